@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds Feedmill and starts it on the demo site (built under demo-site/ when missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$(nproc)"
+
+site="$PWD/demo-site"
+if [ -x build/tools/demo_site/feedmill_demo_site ] && [ ! -d "$site" ]; then
+    build/tools/demo_site/feedmill_demo_site "$site"
+fi
+export TARVIK_ROOT="$site/drives"
+export TARVIK_PROGRAM_FOLDER='C:\Tarvik\'
+export XDG_CONFIG_HOME="$site/config"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+    if command -v xvfb-run >/dev/null; then
+        exec xvfb-run -a build/src/app/feedmill "$@"
+    fi
+    export QT_QPA_PLATFORM=offscreen
+fi
+exec build/src/app/feedmill "$@"

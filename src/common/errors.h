@@ -1,0 +1,128 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <source_location>
+#include <type_traits>
+#include <utility>
+
+namespace common {
+
+// The system's error numbers.
+namespace err {
+inline constexpr int32_t InvalidProcedureCall = 5;
+inline constexpr int32_t Overflow = 6;
+inline constexpr int32_t SubscriptOutOfRange = 9;
+inline constexpr int32_t DivisionByZero = 11;
+inline constexpr int32_t TypeMismatch = 13;
+inline constexpr int32_t BadFileNameOrNumber = 52;
+inline constexpr int32_t FileNotFound = 53;
+inline constexpr int32_t FileAlreadyOpen = 55;
+inline constexpr int32_t DeviceIoError = 57;
+inline constexpr int32_t FileAlreadyExists = 58;
+inline constexpr int32_t DiskFull = 61;
+inline constexpr int32_t PermissionDenied = 70;
+inline constexpr int32_t PathFileAccessError = 75;
+inline constexpr int32_t PathNotFound = 76;
+inline constexpr int32_t ObjectRequired = 424;
+inline constexpr int32_t Cancelled = 32755;
+} // namespace err
+
+// One failure: number, source and description, as the failing component reports them.
+struct Erreur {
+    int32_t numero = 0;
+    QString source;
+    QString description;
+};
+
+// The system's own description of an error number ("File not found" for 53).
+QString descriptionOf(int32_t numero);
+// An error of the given number with its standard description.
+Erreur erreur(int32_t numero, const QString& source = {});
+
+// Thrown by a step that cannot go on; the procedure's scope reports it and returns its default.
+class ErreurException : public std::exception {
+public:
+    ErreurException(Erreur e, std::source_location where)
+        : m_erreur(std::move(e))
+        , m_where(where)
+    {
+    }
+    const Erreur& erreur() const { return m_erreur; }
+    const std::source_location& where() const { return m_where; }
+    const char* what() const noexcept override { return "Feedmill error"; }
+
+private:
+    Erreur m_erreur;
+    std::source_location m_where;
+};
+
+[[noreturn]] void raise(int32_t numero, const QString& description = {},
+                        const QString& source = {},
+                        std::source_location where = std::source_location::current());
+
+// The error scope of one procedure: "log the error and go on with the next step". A failed step
+// is recorded in the error record (number, source, description, source line) and handed to
+// Lib_Public::GestionDesErreurs with the procedure's base index and "Module:Procedure".
+class ErrorScope {
+public:
+    explicit ErrorScope(QString procedure, int16_t noZone = -1)
+        : m_procedure(std::move(procedure))
+        , m_noZone(noZone)
+    {
+    }
+
+    void setZone(int16_t noZone) { m_noZone = noZone; }
+    int16_t zone() const { return m_noZone; }
+    const QString& procedure() const { return m_procedure; }
+    bool failed() const { return m_failures > 0; }
+    int failures() const { return m_failures; }
+    const Erreur& lastError() const { return m_last; }
+
+    void report(const Erreur& e, std::source_location where = std::source_location::current());
+    void report(int32_t numero, const QString& description = {},
+                std::source_location where = std::source_location::current());
+
+    // Runs one step; what it throws is reported and the step yields `fallback`.
+    template <typename F, typename R = std::invoke_result_t<F>>
+        requires(!std::is_void_v<R>)
+    R step(F&& f, R fallback, std::source_location where = std::source_location::current())
+    {
+        try {
+            return std::forward<F>(f)();
+        } catch (const ErreurException& e) {
+            report(e.erreur(), e.where());
+        } catch (const std::exception& e) {
+            reportUnexpected(e, where);
+        }
+        return fallback;
+    }
+
+    // Runs one step with no result; returns false when it failed.
+    template <typename F>
+        requires std::is_void_v<std::invoke_result_t<F>>
+    bool step(F&& f, std::source_location where = std::source_location::current())
+    {
+        const int before = m_failures;
+        try {
+            std::forward<F>(f)();
+        } catch (const ErreurException& e) {
+            report(e.erreur(), e.where());
+        } catch (const std::exception& e) {
+            reportUnexpected(e, where);
+        }
+        return m_failures == before;
+    }
+
+private:
+    void reportUnexpected(const std::exception& e, std::source_location where);
+
+    QString m_procedure;
+    int16_t m_noZone;
+    int m_failures = 0;
+    Erreur m_last;
+};
+
+} // namespace common

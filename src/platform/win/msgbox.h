@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace platform::win {
+
+// The standard message box's button sets, icons, default buttons and answers, with the system's
+// values so that callers can combine them as the suite does (vbCritical + vbAbortRetryIgnore).
+namespace mb {
+inline constexpr int32_t vbOKOnly = 0;
+inline constexpr int32_t vbOKCancel = 1;
+inline constexpr int32_t vbAbortRetryIgnore = 2;
+inline constexpr int32_t vbYesNoCancel = 3;
+inline constexpr int32_t vbYesNo = 4;
+inline constexpr int32_t vbRetryCancel = 5;
+inline constexpr int32_t vbCritical = 16;
+inline constexpr int32_t vbQuestion = 32;
+inline constexpr int32_t vbExclamation = 48;
+inline constexpr int32_t vbInformation = 64;
+inline constexpr int32_t vbDefaultButton1 = 0;
+inline constexpr int32_t vbDefaultButton2 = 256;
+inline constexpr int32_t vbDefaultButton3 = 512;
+inline constexpr int32_t vbSystemModal = 4096;
+inline constexpr int32_t vbMsgBoxSetForeground = 65536;
+
+inline constexpr int32_t vbOK = 1;
+inline constexpr int32_t vbCancel = 2;
+inline constexpr int32_t vbAbort = 3;
+inline constexpr int32_t vbRetry = 4;
+inline constexpr int32_t vbIgnore = 5;
+inline constexpr int32_t vbYes = 6;
+inline constexpr int32_t vbNo = 7;
+} // namespace mb
+
+struct MsgBoxRequest {
+    QString prompt;
+    int32_t buttons = 0;
+    QString title;
+};
+
+// Every standard message box of the program goes through here. Tests install an answerer, which
+// replies without a window; without one, a real modal Qt message box is shown.
+using MsgBoxAnswerer = std::function<int32_t(const MsgBoxRequest&)>;
+int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title,
+               QWidget* owner = nullptr);
+void setMsgBoxAnswerer(MsgBoxAnswerer answerer);
+bool hasMsgBoxAnswerer();
+
+// File and folder choices of the common dialog and the folder browser, answered the same way.
+struct FileDialogRequest {
+    enum class Kind { OpenFile, SaveFile, Folder };
+    Kind kind = Kind::OpenFile;
+    QString title;
+    QString initialFolder; // Windows path
+    QString filter;        // the common dialog's "Text|*.txt|All|*.*" form
+    int filterIndex = 1;
+    QString fileName;      // Windows path
+};
+// The chosen Windows path, or nothing when the user cancels.
+using FileDialogAnswerer = std::function<std::optional<QString>(const FileDialogRequest&)>;
+std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget* owner = nullptr);
+void setFileDialogAnswerer(FileDialogAnswerer answerer);
+
+} // namespace platform::win

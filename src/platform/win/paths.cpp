@@ -1,0 +1,184 @@
+#include "platform/win/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include "platform/win/ansi.h"
+
+namespace platform::win {
+namespace {
+
+QString tarvikRoot()
+{
+    const QString root = qEnvironmentVariable("TARVIK_ROOT");
+    if (!root.isEmpty()) {
+        return QDir::cleanPath(root);
+    }
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty()) {
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    }
+    return QDir::cleanPath(data + QStringLiteral("/tarvik"));
+}
+
+bool isDrivePath(const QString& p)
+{
+    return p.size() >= 2 && p.at(1) == u':' && p.at(0).isLetter() && p.at(0).unicode() < 128;
+}
+
+// Appends the components to a native base, matching each existing one without regard to case.
+QString resolveComponents(QString base, const QStringList& components)
+{
+    bool exists = QFileInfo::exists(base);
+    for (const QString& part : components) {
+        if (part.isEmpty() || part == u'.') {
+            continue;
+        }
+        if (part == QStringLiteral("..")) {
+            base = QFileInfo(base).path();
+            exists = QFileInfo::exists(base);
+            continue;
+        }
+        QString next = base.endsWith(u'/') ? base + part : base + u'/' + part;
+        if (exists && !QFileInfo::exists(next)) {
+            const QStringList entries =
+                QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot);
+            for (const QString& entry : entries) {
+                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
+                    next = base.endsWith(u'/') ? base + entry : base + u'/' + entry;
+                    break;
+                }
+            }
+        }
+        exists = exists && QFileInfo::exists(next);
+        base = next;
+    }
+    return base;
+}
+
+QStringList splitComponents(const QString& rest)
+{
+    QString r = rest;
+    r.replace(u'\\', u'/');
+    return r.split(u'/', Qt::SkipEmptyParts);
+}
+
+// UNC shares configured in C:\Windows\Registry\Shares.ini, section [Shares]: "HOST\share=D:\x".
+QString shareTarget(const QString& hostAndShare)
+{
+    const QString file = resolveComponents(
+        driveFolder(u'C'), {QStringLiteral("Windows"), QStringLiteral("Registry"),
+                            QStringLiteral("Shares.ini")});
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    bool inShares = false;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& raw : lines) {
+        const QString line = fromAnsi(raw).trimmed();
+        if (line.startsWith(u'[')) {
+            inShares = line.compare(QStringLiteral("[Shares]"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!inShares || eq <= 0) {
+            continue;
+        }
+        QString key = line.left(eq).trimmed();
+        while (key.startsWith(u'\\')) {
+            key.remove(0, 1);
+        }
+        if (key.compare(hostAndShare, Qt::CaseInsensitive) == 0) {
+            return line.mid(eq + 1).trimmed();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+QString driveFolder(QChar letter)
+{
+    const QChar upper = letter.toUpper();
+    if (upper == u'Z') {
+        return QStringLiteral("/");
+    }
+    const QByteArray var = QByteArray("TARVIK_DRIVE_") + static_cast<char>(upper.unicode());
+    const QString own = qEnvironmentVariable(var.constData());
+    if (!own.isEmpty()) {
+        return QDir::cleanPath(own);
+    }
+    return tarvikRoot() + u'/' + upper.toLower();
+}
+
+QString toNativePath(const QString& windowsPath)
+{
+    const QString p = windowsPath.trimmed();
+    if (p.isEmpty()) {
+        return {};
+    }
+    if (p.startsWith(u'/')) {
+        return p;
+    }
+    if (isDrivePath(p)) {
+        return resolveComponents(driveFolder(p.at(0)), splitComponents(p.mid(2)));
+    }
+    if (p.startsWith(QStringLiteral("\\\\"))) {
+        const QStringList parts = splitComponents(p.mid(2));
+        if (parts.size() < 2) {
+            return tarvikRoot() + QStringLiteral("/unc/") + parts.join(u'/');
+        }
+        const QString target = shareTarget(parts[0] + u'\\' + parts[1]);
+        const QStringList rest = parts.mid(2);
+        if (!target.isEmpty()) {
+            const QString base = toNativePath(target);
+            return resolveComponents(base, rest);
+        }
+        // An unconfigured share does not exist on this machine.
+        return tarvikRoot() + QStringLiteral("/unc/") + parts.join(u'/');
+    }
+    // A relative path stays relative to the current folder.
+    return resolveComponents(QDir::currentPath(), splitComponents(p));
+}
+
+QString fromNativePath(const QString& nativePath)
+{
+    const QString p = QDir::cleanPath(QFileInfo(nativePath).absoluteFilePath());
+    for (char letter = 'A'; letter <= 'Y'; ++letter) {
+        const QString folder = driveFolder(QChar::fromLatin1(letter));
+        if (p == folder || p.startsWith(folder + u'/')) {
+            QString rest = p.mid(folder.size());
+            rest.replace(u'/', u'\\');
+            return QChar::fromLatin1(letter) + QStringLiteral(":") +
+                   (rest.isEmpty() ? QStringLiteral("\\") : rest);
+        }
+    }
+    QString rest = p;
+    rest.replace(u'/', u'\\');
+    return QStringLiteral("Z:") + rest;
+}
+
+QString programFolder()
+{
+    QString folder = qEnvironmentVariable("TARVIK_PROGRAM_FOLDER");
+    if (folder.isEmpty()) {
+        folder = fromNativePath(QCoreApplication::applicationDirPath());
+    }
+    if (!folder.endsWith(u'\\')) {
+        folder += u'\\';
+    }
+    return folder;
+}
+
+QString executableTitle()
+{
+    const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return title.isEmpty() ? QStringLiteral("feedmill") : title;
+}
+
+} // namespace platform::win

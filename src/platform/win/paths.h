@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace platform::win {
+
+// The system keeps Windows path texts ("D:\Tarvik\Data\") as the suite writes them; this map is
+// the only place that knows where a drive letter lies on this machine.
+
+// Native folder of a drive letter ('C'), without trailing slash: TARVIK_DRIVE_<L>, else
+// TARVIK_ROOT/<l>; 'Z' is "/".
+QString driveFolder(QChar letter);
+// Native path of a Windows path. Each existing component is matched without regard to case when
+// the exact name is missing; the missing rest keeps the case it was given. A path already native
+// (starting with "/") is returned as it stands; UNC paths go through the [Shares] table.
+QString toNativePath(const QString& windowsPath);
+// Windows path of a native path: the drive whose folder holds it, else "Z:".
+QString fromNativePath(const QString& nativePath);
+// The program folder as a Windows path with its trailing "\": TARVIK_PROGRAM_FOLDER, else the
+// executable's folder through the drive map.
+QString programFolder();
+// Name of the executable without extension ("feedmill").
+QString executableTitle();
+
+} // namespace platform::win

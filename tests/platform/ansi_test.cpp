@@ -1,0 +1,46 @@
+#include "platform/win/ansi.h"
+
+#include <gtest/gtest.h>
+
+#include "qt_print.h"
+
+using platform::win::fromAnsi;
+using platform::win::toAnsi;
+
+TEST(Ansi, EveryByteSurvivesARoundTrip)
+{
+    QByteArray all(256, Qt::Uninitialized);
+    for (int i = 0; i < 256; ++i) {
+        all[i] = static_cast<char>(i);
+    }
+    EXPECT_EQ(toAnsi(fromAnsi(all)), all);
+}
+
+TEST(Ansi, MapsTheWindowsCharacters)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"euro", QStringLiteral("€"), QByteArray("\x80")},
+        {"oe ligature", QStringLiteral("œ"), QByteArray("\x9c")},
+        {"accented", QStringLiteral("Émission été"), QByteArray("\xc9mission \xe9t\xe9")},
+        {"undefined 0x81 keeps its code point", QString(QChar(0x81)), QByteArray("\x81")},
+        {"undefined 0x9D keeps its code point", QString(QChar(0x9D)), QByteArray("\x9d")},
+        {"right quote", QStringLiteral("l’été"), QByteArray("l\x92\xe9t\xe9")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(toAnsi(c.text), c.bytes);
+        EXPECT_EQ(fromAnsi(c.bytes), c.text);
+    }
+}
+
+TEST(Ansi, CharactersOutsideWindows1252BecomeQuestionMarks)
+{
+    EXPECT_EQ(toAnsi(QStringLiteral("a\u0141b")), QByteArray("a?b"));
+    // A character outside the basic plane is one question mark, not two.
+    EXPECT_EQ(toAnsi(QStringLiteral("x\U0001F600y")), QByteArray("x?y"));
+}
