@@ -1,0 +1,1 @@
+#include "database/lib_data_btrieve_buffers.h"
