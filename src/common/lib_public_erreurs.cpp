@@ -21,3 +21,17 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure)
 }
 
 } // namespace Lib_Public
+
+namespace Lib_Public {
+
+// TODO(log): the suite's message table and its box.
+void GestErr(int32_t code, const QString& parametre, const QString& titre, bool& silencieux,
+             QString& appelant)
+{
+    Q_UNUSED(silencieux);
+    Q_UNUSED(appelant);
+    TraceLog(-1, -1, -1,
+             QStringLiteral("GestErr: %1 |%2 |%3").arg(code).arg(parametre, titre), true);
+}
+
+} // namespace Lib_Public
