@@ -18,30 +18,26 @@ constexpr int kMaxKeys = 8;
 constexpr int16_t kCompressionFlag = 8;
 constexpr int kCaseInsensitive = 1024;
 
-int16_t toInt16(double value)
-{
+int16_t toInt16(double value) {
     // Rounded to nearest, halves to even, as the description numbers are.
     const double rounded = std::nearbyint(value);
     return static_cast<int16_t>(std::clamp(rounded, -32768.0, 32767.0));
 }
 
-void putInt16(QByteArray& buffer, int offset, int16_t value)
-{
+void putInt16(QByteArray& buffer, int offset, int16_t value) {
     const auto bits = static_cast<uint16_t>(value);
     buffer[offset] = static_cast<char>(bits & 0xFF);
     buffer[offset + 1] = static_cast<char>(bits >> 8);
 }
 
 // Characters `from` to `to` (1-based, inclusive) of a segment text.
-QString columns(const QString& text, int from, int to)
-{
+QString columns(const QString& text, int from, int to) {
     return text.mid(from - 1, to - from + 1);
 }
 
 } // namespace
 
-double ValeurNumerique(const QString& text)
-{
+double ValeurNumerique(const QString& text) {
     qsizetype i = 0;
     while (i < text.size() && text[i] == u' ') {
         ++i;
@@ -68,8 +64,7 @@ double ValeurNumerique(const QString& text)
     return text.mid(start, i - start).toDouble();
 }
 
-QString AppliqueCasse(const QString& segment, const QString& casse)
-{
+QString AppliqueCasse(const QString& segment, const QString& casse) {
     if (casse == u"ON"_s) {
         return segment;
     }
@@ -82,8 +77,7 @@ QString AppliqueCasse(const QString& segment, const QString& casse)
     return result;
 }
 
-QByteArray TamponCreation(const DescriptionFichier& description)
-{
+QByteArray TamponCreation(const DescriptionFichier& description) {
     QByteArray buffer(kBufferSize, '\0');
     const int16_t keyCount =
         std::min<int16_t>(toInt16(ValeurNumerique(description.Nb_Cle)), kMaxKeys);
@@ -106,8 +100,7 @@ QByteArray TamponCreation(const DescriptionFichier& description)
 }
 
 QString NomFichierCree(const QString& fichier, const QString& dossier, int16_t station,
-                       bool exportFichier)
-{
+                       bool exportFichier) {
     QString name = fichier;
     const QString prefix = exportFichier ? u"FExp"_s : u"Vedi"_s;
     name.replace(0, std::min<qsizetype>(4, name.size()), prefix);
@@ -119,8 +112,7 @@ QString NomFichierCree(const QString& fichier, const QString& dossier, int16_t s
 
 int16_t CreeFichierVide(DescriptionFichier description, const QString& casse,
                         const QString& dossier, int16_t station, bool exportFichier,
-                        const QString& extension, QString& chemin)
-{
+                        const QString& extension, QString& chemin) {
     for (QString& segment : description.Cle) {
         segment = AppliqueCasse(segment, casse);
     }

@@ -21,23 +21,64 @@ namespace {
 constexpr int16_t kLastFile = 50;
 
 // Image lengths of every record buffer, by file number; 0 where a file has none.
-constexpr std::array<int32_t, kLastFile + 1> kImageLengths{
-    1000, 300,  100,  904, 104,  148,  404,  108,  0,    1000, // 0-9
-    400,  350,  300,  300, 300,  100,  100,  0,    0,    1004, // 10-19
-    TBtrBuf020::kImageLength, TBtrBuf021::kImageLength, TBtrBuf022::kImageLength, 100, 100,
-    250,  TBtrBuf026::kImageLength, 50, 150, 100, // 20-29
-    250,  50,   250,  100, 200,  408,  795,  408,  900,  0, // 30-39
-    900,  900,  901,  TBtrBuf043::kImageLength, TBtrBuf044::kImageLength,
-    TBtrBuf045::kImageLength, 0, 0, 0, 0, 0}; // 40-50
+constexpr std::array<int32_t, kLastFile + 1> kImageLengths{1000,
+                                                           300,
+                                                           100,
+                                                           904,
+                                                           104,
+                                                           148,
+                                                           404,
+                                                           108,
+                                                           0,
+                                                           1000, // 0-9
+                                                           400,
+                                                           350,
+                                                           300,
+                                                           300,
+                                                           300,
+                                                           100,
+                                                           100,
+                                                           0,
+                                                           0,
+                                                           1004, // 10-19
+                                                           TBtrBuf020::kImageLength,
+                                                           TBtrBuf021::kImageLength,
+                                                           TBtrBuf022::kImageLength,
+                                                           100,
+                                                           100,
+                                                           250,
+                                                           TBtrBuf026::kImageLength,
+                                                           50,
+                                                           150,
+                                                           100, // 20-29
+                                                           250,
+                                                           50,
+                                                           250,
+                                                           100,
+                                                           200,
+                                                           408,
+                                                           795,
+                                                           408,
+                                                           900,
+                                                           0, // 30-39
+                                                           900,
+                                                           900,
+                                                           901,
+                                                           TBtrBuf043::kImageLength,
+                                                           TBtrBuf044::kImageLength,
+                                                           TBtrBuf045::kImageLength,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0}; // 40-50
 
-bool inRange(int16_t noFichier)
-{
+bool inRange(int16_t noFichier) {
     return noFichier >= 0 && noFichier <= kLastFile;
 }
 
 // The files whose fields nobody reads: opaque images, made on first use.
-RecordBuffer* opaqueBuffer(int16_t noFichier)
-{
+RecordBuffer* opaqueBuffer(int16_t noFichier) {
     static std::map<int16_t, std::unique_ptr<RecordBuffer>> buffers;
     std::unique_ptr<RecordBuffer>& buffer = buffers[noFichier];
     if (!buffer) {
@@ -46,33 +87,28 @@ RecordBuffer* opaqueBuffer(int16_t noFichier)
     return buffer.get();
 }
 
-char* at(QByteArray& image, const Field& field, int index)
-{
+char* at(QByteArray& image, const Field& field, int index) {
     return image.data() + field.offset + field.width * index;
 }
 
-const char* at(const QByteArray& image, const Field& field, int index)
-{
+const char* at(const QByteArray& image, const Field& field, int index) {
     return image.constData() + field.offset + field.width * index;
 }
 
-bool validIndex(const Field& field, int index)
-{
+bool validIndex(const Field& field, int index) {
     return index >= 0 && index < field.count;
 }
 
 } // namespace
 
-QString RecordBuffer::text(const Field& field, int index) const
-{
+QString RecordBuffer::text(const Field& field, int index) const {
     if (!validIndex(field, index)) {
         return {};
     }
     return platform::win::fromAnsi(at(m_image, field, index), field.width);
 }
 
-void RecordBuffer::setText(const Field& field, const QString& value, int index)
-{
+void RecordBuffer::setText(const Field& field, const QString& value, int index) {
     if (!validIndex(field, index)) {
         return;
     }
@@ -81,27 +117,23 @@ void RecordBuffer::setText(const Field& field, const QString& value, int index)
     std::memcpy(at(m_image, field, index), bytes.constData(), static_cast<size_t>(field.width));
 }
 
-bool RecordBuffer::isNul(const Field& field, int index) const
-{
+bool RecordBuffer::isNul(const Field& field, int index) const {
     return validIndex(field, index) && *at(m_image, field, index) == '\0';
 }
 
-int16_t RecordBuffer::integer(const Field& field) const
-{
+int16_t RecordBuffer::integer(const Field& field) const {
     const auto* bytes = reinterpret_cast<const uint8_t*>(at(m_image, field, 0));
     return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
 }
 
-void RecordBuffer::setInteger(const Field& field, int16_t value)
-{
+void RecordBuffer::setInteger(const Field& field, int16_t value) {
     const auto bits = static_cast<uint16_t>(value);
     char* bytes = at(m_image, field, 0);
     bytes[0] = static_cast<char>(bits & 0xFF);
     bytes[1] = static_cast<char>(bits >> 8);
 }
 
-int32_t RecordBuffer::longValue(const Field& field) const
-{
+int32_t RecordBuffer::longValue(const Field& field) const {
     const auto* bytes = reinterpret_cast<const uint8_t*>(at(m_image, field, 0));
     uint32_t bits = 0;
     for (int i = 0; i < 4; ++i) {
@@ -110,8 +142,7 @@ int32_t RecordBuffer::longValue(const Field& field) const
     return static_cast<int32_t>(bits);
 }
 
-void RecordBuffer::setLong(const Field& field, int32_t value)
-{
+void RecordBuffer::setLong(const Field& field, int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
     char* bytes = at(m_image, field, 0);
     for (int i = 0; i < 4; ++i) {
@@ -119,13 +150,11 @@ void RecordBuffer::setLong(const Field& field, int32_t value)
     }
 }
 
-int32_t LongueurImage(int16_t noFichier)
-{
+int32_t LongueurImage(int16_t noFichier) {
     return inRange(noFichier) ? kImageLengths[static_cast<size_t>(noFichier)] : 0;
 }
 
-RecordBuffer* Buffer(int16_t noFichier)
-{
+RecordBuffer* Buffer(int16_t noFichier) {
     switch (noFichier) {
     case 20:
         return &PbTBtrBuf020;
@@ -146,8 +175,7 @@ RecordBuffer* Buffer(int16_t noFichier)
     }
 }
 
-QByteArray& ImageBuffer(int16_t noFichier)
-{
+QByteArray& ImageBuffer(int16_t noFichier) {
     if (RecordBuffer* buffer = Buffer(noFichier)) {
         return buffer->image();
     }
@@ -157,8 +185,7 @@ QByteArray& ImageBuffer(int16_t noFichier)
     return none;
 }
 
-bool ABuffer(int16_t noFichier)
-{
+bool ABuffer(int16_t noFichier) {
     return LongueurImage(noFichier) > 0;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <span>
@@ -26,8 +25,7 @@ struct Field {
 
 // True when the fields follow one another in order, integers are aligned to their width, and
 // all lie inside the image.
-consteval bool validLayout(std::span<const Field> fields, int32_t imageLength)
-{
+consteval bool validLayout(std::span<const Field> fields, int32_t imageLength) {
     int32_t next = 0;
     for (const Field& f : fields) {
         if (f.offset < next || f.width <= 0 || f.count <= 0 || f.end() > imageLength) {
@@ -48,9 +46,7 @@ consteval bool validLayout(std::span<const Field> fields, int32_t imageLength)
 class RecordBuffer {
 public:
     explicit RecordBuffer(int32_t imageLength)
-        : m_image(imageLength, '\0')
-    {
-    }
+        : m_image(imageLength, '\0') {}
 
     QByteArray& image() { return m_image; }
     const QByteArray& image() const { return m_image; }
@@ -102,17 +98,16 @@ struct TBtrBuf043 : RecordBuffer {
     static constexpr Field FTPNoPort{"FTPNoPort", 3484, 5};
     static constexpr Field Reserve{"Reserve", 3489, 511, FieldType::Filler};
     static constexpr std::array kFields{
-        Id,          Libelle,     Sujet,        Publier,      Description,    Lien,
-        DateAPublier, HeureAPublier, FTPServeur, FTPUser,     FTPPW,          FTPDossier,
-        FTPCnx,      WebMaster,   Copyright,    Editeur,      Categorie,      Domaine,
-        IdxLangue,   IdxEncodage, Journaliste,  FluxStandard, FluxSpecifique, PublierSon,
-        FormatFichierSon, FTPNoPort, Reserve};
+        Id,          Libelle,      Sujet,          Publier,    Description,
+        Lien,        DateAPublier, HeureAPublier,  FTPServeur, FTPUser,
+        FTPPW,       FTPDossier,   FTPCnx,         WebMaster,  Copyright,
+        Editeur,     Categorie,    Domaine,        IdxLangue,  IdxEncodage,
+        Journaliste, FluxStandard, FluxSpecifique, PublierSon, FormatFichierSon,
+        FTPNoPort,   Reserve};
     static_assert(validLayout(kFields, kImageLength) && kFields.back().end() == kImageLength);
 
     TBtrBuf043()
-        : RecordBuffer(kImageLength)
-    {
-    }
+        : RecordBuffer(kImageLength) {}
 };
 
 // Episodes (file 44). The image is 4008 bytes (the filler is declared 225 wide); only the first
@@ -155,21 +150,46 @@ struct TBtrBuf044 : RecordBuffer {
     static constexpr Field DateModification{"DateModification", 3765, 14};
     static constexpr Field SonPublie{"SonPublie", 3779, 1};
     static constexpr Field Reserve{"Reserve", 3780, 225, FieldType::Filler};
-    static constexpr std::array kFields{
-        Id,           IdEmission,   Ordre,         IdMorceau,        Libelle,
-        Sujet,        Description,  Lien,          DateAPublier,     HeureAPublier,
-        FichierLocal, NomURL,       IdxType,       FormatSon,        FrequenceSon,
-        BitRate,      Auteur,       URL,           Commentaires,     Source,
-        Categorie,    Domaine,      LienPermanent, GUID,             Journaliste,
-        Publier,      TailleFichierSon, FluxStandard, FluxSpecifique, Publication,
-        DatePublication, HeurePublication, DateCreation, DateModification, SonPublie,
-        Reserve};
+    static constexpr std::array kFields{Id,
+                                        IdEmission,
+                                        Ordre,
+                                        IdMorceau,
+                                        Libelle,
+                                        Sujet,
+                                        Description,
+                                        Lien,
+                                        DateAPublier,
+                                        HeureAPublier,
+                                        FichierLocal,
+                                        NomURL,
+                                        IdxType,
+                                        FormatSon,
+                                        FrequenceSon,
+                                        BitRate,
+                                        Auteur,
+                                        URL,
+                                        Commentaires,
+                                        Source,
+                                        Categorie,
+                                        Domaine,
+                                        LienPermanent,
+                                        GUID,
+                                        Journaliste,
+                                        Publier,
+                                        TailleFichierSon,
+                                        FluxStandard,
+                                        FluxSpecifique,
+                                        Publication,
+                                        DatePublication,
+                                        HeurePublication,
+                                        DateCreation,
+                                        DateModification,
+                                        SonPublie,
+                                        Reserve};
     static_assert(validLayout(kFields, kImageLength));
 
     TBtrBuf044()
-        : RecordBuffer(kImageLength)
-    {
-    }
+        : RecordBuffer(kImageLength) {}
 };
 
 // Show images (file 45). The fields end at 3994; the buffer holds the 4000 stored bytes.
@@ -189,16 +209,13 @@ struct TBtrBuf045 : RecordBuffer {
     static constexpr Field Largeur{"Largeur", 2892, 4, FieldType::Long};
     static constexpr Field Hauteur{"Hauteur", 2896, 4, FieldType::Long};
     static constexpr Field Reserve{"Reserve", 2900, 1094, FieldType::Filler};
-    static constexpr std::array kFields{IdEmission,   Titre,   Description, Lien,
-                                        FichierLocal, URL,     TypeDimension, Verrouillage,
-                                        SliderV,      SliderH, Publier,     Largeur,
-                                        Hauteur,      Reserve};
+    static constexpr std::array kFields{
+        IdEmission,   Titre,   Description, Lien,    FichierLocal, URL,     TypeDimension,
+        Verrouillage, SliderV, SliderH,     Publier, Largeur,      Hauteur, Reserve};
     static_assert(validLayout(kFields, kImageLength) && kFields.back().end() == 3994);
 
     TBtrBuf045()
-        : RecordBuffer(kImageLength)
-    {
-    }
+        : RecordBuffer(kImageLength) {}
 };
 
 // Artists (file 20): the fields this program reads.
@@ -211,9 +228,7 @@ struct TBtrBuf020 : RecordBuffer {
     static_assert(validLayout(kFields, kImageLength));
 
     TBtrBuf020()
-        : RecordBuffer(kImageLength)
-    {
-    }
+        : RecordBuffer(kImageLength) {}
 };
 
 // Code table (file 21): categories and their extensions.
@@ -227,9 +242,7 @@ struct TBtrBuf021 : RecordBuffer {
     static_assert(validLayout(kFields, kImageLength) && kFields.back().end() == kImageLength);
 
     TBtrBuf021()
-        : RecordBuffer(kImageLength)
-    {
-    }
+        : RecordBuffer(kImageLength) {}
 };
 
 // Tracks (file 22). The image is 910 bytes; the 900 stored ones leave the last field alone.
@@ -244,9 +257,7 @@ struct TBtrBuf022 : RecordBuffer {
     static_assert(validLayout(kFields, kImageLength));
 
     TBtrBuf022()
-        : RecordBuffer(kImageLength)
-    {
-    }
+        : RecordBuffer(kImageLength) {}
 };
 
 // Recorder table (file 26).
@@ -258,9 +269,7 @@ struct TBtrBuf026 : RecordBuffer {
     static_assert(validLayout(kFields, kImageLength));
 
     TBtrBuf026()
-        : RecordBuffer(kImageLength)
-    {
-    }
+        : RecordBuffer(kImageLength) {}
 };
 
 extern TBtrBuf020 PbTBtrBuf020;
