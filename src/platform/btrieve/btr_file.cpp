@@ -3,10 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstring>
 
 #include <sqlite3.h>
-
-#include <cstring>
 
 #include "platform/btrieve/btrcall.h"
 
@@ -21,8 +20,7 @@ constexpr int32_t kApplicationId = 0x464D4236;
 // Two 4000-byte records fit a page without overflow pages.
 constexpr int kSqlitePageSize = 8192;
 
-int16_t statusOf(int rc)
-{
+int16_t statusOf(int rc) {
     switch (rc & 0xFF) {
     case SQLITE_OK:
     case SQLITE_ROW:
@@ -43,13 +41,11 @@ int16_t statusOf(int rc)
     }
 }
 
-QByteArray keyColumn(int key)
-{
+QByteArray keyColumn(int key) {
     return "k" + QByteArray::number(key);
 }
 
-QByteArray seekSql(Seek how, int key)
-{
+QByteArray seekSql(Seek how, int key) {
     const QByteArray k = keyColumn(key);
     const QByteArray select = "SELECT id, version, " + k + ", data FROM records ";
     const QByteArray up = " ORDER BY " + k + ", id LIMIT 1";
@@ -78,8 +74,7 @@ QByteArray seekSql(Seek how, int key)
     return select + "WHERE id = ?2";
 }
 
-QByteArray schemaSql(const FileSpec& spec)
-{
+QByteArray schemaSql(const FileSpec& spec) {
     QByteArray sql = "CREATE TABLE btr_spec(id INTEGER PRIMARY KEY CHECK (id = 1), "
                      "spec BLOB NOT NULL);"
                      "CREATE TABLE records(id INTEGER PRIMARY KEY, version INTEGER NOT NULL";
@@ -97,8 +92,7 @@ QByteArray schemaSql(const FileSpec& spec)
 
 } // namespace
 
-int16_t BtrFile::create(const QString& nativePath, const QByteArray& specBuffer)
-{
+int16_t BtrFile::create(const QString& nativePath, const QByteArray& specBuffer) {
     if (specBuffer.size() < kCreateBufferSize) {
         return status::DataBufferTooShort;
     }
@@ -120,9 +114,9 @@ int16_t BtrFile::create(const QString& nativePath, const QByteArray& specBuffer)
         if (db.open(building, false, true) != SQLITE_OK) {
             return status::CreateIoError;
         }
-        const QByteArray pragmas = "PRAGMA page_size = " + QByteArray::number(kSqlitePageSize) +
-                                   "; PRAGMA application_id = " +
-                                   QByteArray::number(kApplicationId) + ";";
+        const QByteArray pragmas =
+            "PRAGMA page_size = " + QByteArray::number(kSqlitePageSize) +
+            "; PRAGMA application_id = " + QByteArray::number(kApplicationId) + ";";
         if (db.exec(pragmas.constData()) != SQLITE_OK || db.exec("BEGIN") != SQLITE_OK ||
             db.exec(schemaSql(*spec).constData()) != SQLITE_OK) {
             db.close();
@@ -156,8 +150,7 @@ int16_t BtrFile::create(const QString& nativePath, const QByteArray& specBuffer)
     return status::Success;
 }
 
-bool BtrFile::integrityCheck(const QString& nativePath)
-{
+bool BtrFile::integrityCheck(const QString& nativePath) {
     Connection db;
     if (db.open(nativePath, true, false) != SQLITE_OK) {
         return false;
@@ -174,8 +167,7 @@ bool BtrFile::integrityCheck(const QString& nativePath)
            check.step() == SQLITE_DONE;
 }
 
-int16_t BtrFile::open(const QString& nativePath, bool readOnly)
-{
+int16_t BtrFile::open(const QString& nativePath, bool readOnly) {
     const QFileInfo info(nativePath);
     if (!info.exists() || info.isDir()) {
         return status::FileNotFound;
@@ -226,8 +218,7 @@ int16_t BtrFile::open(const QString& nativePath, bool readOnly)
     return prepareAll();
 }
 
-int16_t BtrFile::prepareAll()
-{
+int16_t BtrFile::prepareAll() {
     const int keyCount = static_cast<int>(m_spec.keys.size());
     for (int how = 0; how < static_cast<int>(Seek::Count); ++how) {
         for (int k = 0; k < keyCount; ++k) {
@@ -261,8 +252,7 @@ int16_t BtrFile::prepareAll()
 }
 
 int16_t BtrFile::seek(Seek how, int key, const QByteArray& indexKey, int64_t id, Found& found,
-                      QByteArray& record, int32_t room, bool& truncated)
-{
+                      QByteArray& record, int32_t room, bool& truncated) {
     Statement& statement = m_seek[static_cast<size_t>(how)][static_cast<size_t>(key)];
     Statement::Use use(statement);
     if (how != Seek::First && how != Seek::Last && how != Seek::ById) {
@@ -296,16 +286,14 @@ int16_t BtrFile::seek(Seek how, int key, const QByteArray& indexKey, int64_t id,
     return status::Success;
 }
 
-void BtrFile::bindKeys(Statement& statement, int firstIndex, const char* record)
-{
+void BtrFile::bindKeys(Statement& statement, int firstIndex, const char* record) {
     for (size_t k = 0; k < m_spec.keys.size(); ++k) {
         m_keyScratch[k] = indexValue(m_spec.keys[k], record);
         statement.bindBlob(firstIndex + static_cast<int>(k), m_keyScratch[k]);
     }
 }
 
-int16_t BtrFile::insert(const char* record, int64_t& id)
-{
+int16_t BtrFile::insert(const char* record, int64_t& id) {
     Statement::Use use(m_insert);
     const QByteArray data = QByteArray::fromRawData(record, m_spec.recordLength);
     m_insert.bindBlob(1, data);
@@ -318,8 +306,7 @@ int16_t BtrFile::insert(const char* record, int64_t& id)
     return status::Success;
 }
 
-int16_t BtrFile::update(int64_t id, int64_t version, const char* record)
-{
+int16_t BtrFile::update(int64_t id, int64_t version, const char* record) {
     Statement::Use use(m_update);
     const QByteArray data = QByteArray::fromRawData(record, m_spec.recordLength);
     m_update.bindBlob(1, data);
@@ -333,8 +320,7 @@ int16_t BtrFile::update(int64_t id, int64_t version, const char* record)
     return m_db.changes() == 1 ? status::Success : status::Conflict;
 }
 
-int16_t BtrFile::remove(int64_t id, int64_t version)
-{
+int16_t BtrFile::remove(int64_t id, int64_t version) {
     Statement::Use use(m_delete);
     m_delete.bindInt64(2, id);
     m_delete.bindInt64(3, version);
@@ -345,16 +331,14 @@ int16_t BtrFile::remove(int64_t id, int64_t version)
     return m_db.changes() == 1 ? status::Success : status::Conflict;
 }
 
-int16_t BtrFile::begin()
-{
+int16_t BtrFile::begin() {
     // IMMEDIATE takes the write lock now, so a locked file answers at the first write.
     const int rc = m_db.exec("BEGIN IMMEDIATE");
     m_inTransaction = rc == SQLITE_OK;
     return statusOf(rc);
 }
 
-int16_t BtrFile::commit()
-{
+int16_t BtrFile::commit() {
     const int rc = m_db.exec("COMMIT");
     if (rc == SQLITE_OK) {
         m_inTransaction = false;
@@ -362,8 +346,7 @@ int16_t BtrFile::commit()
     return statusOf(rc);
 }
 
-void BtrFile::rollback()
-{
+void BtrFile::rollback() {
     static_cast<void>(m_db.exec("ROLLBACK"));
     m_inTransaction = false;
 }

@@ -7,21 +7,18 @@ namespace platform::btrieve {
 
 namespace {
 
-Engine& engineOverride()
-{
+Engine& engineOverride() {
     static Engine engine;
     return engine;
 }
 
 } // namespace
 
-void setEngineForTests(Engine engine)
-{
+void setEngineForTests(Engine engine) {
     engineOverride() = std::move(engine);
 }
 
-bool checkFileIntegrity(const QString& nativePath)
-{
+bool checkFileIntegrity(const QString& nativePath) {
     return BtrFile::integrityCheck(nativePath);
 }
 
@@ -29,8 +26,7 @@ bool checkFileIntegrity(const QString& nativePath)
 
 int16_t BTRCALL(int16_t operation, platform::btrieve::PositionBlock& positionBlock,
                 QByteArray& dataBuffer, int32_t& dataLength, QByteArray& keyBuffer,
-                int16_t keyLength, int16_t keyNumber)
-{
+                int16_t keyLength, int16_t keyNumber) {
     using namespace platform::btrieve;
     if (const Engine& scripted = engineOverride()) {
         return scripted(operation, positionBlock, dataBuffer, dataLength, keyBuffer, keyLength,

@@ -14,8 +14,7 @@ constexpr int16_t kOpenReadOnly = -2;
 
 // The open and create calls pass the path followed by a blank. The blank, and anything after a
 // NUL, end the name; blanks inside it stay, since folder names may hold them.
-QString pathOf(const QByteArray& keyBuffer, int16_t keyLength)
-{
+QString pathOf(const QByteArray& keyBuffer, int16_t keyLength) {
     QByteArray bytes = keyLength > 0 ? keyBuffer.left(keyLength) : keyBuffer;
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0) {
@@ -27,16 +26,14 @@ QString pathOf(const QByteArray& keyBuffer, int16_t keyLength)
     return platform::win::toNativePath(win::fromAnsi(bytes));
 }
 
-void writeInt32(char* at, int32_t value)
-{
+void writeInt32(char* at, int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
     for (int i = 0; i < 4; ++i) {
         at[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
     }
 }
 
-int32_t readInt32(const char* at)
-{
+int32_t readInt32(const char* at) {
     uint32_t bits = 0;
     for (int i = 0; i < 4; ++i) {
         bits |= static_cast<uint32_t>(static_cast<uint8_t>(at[i])) << (8 * i);
@@ -44,8 +41,7 @@ int32_t readInt32(const char* at)
     return static_cast<int32_t>(bits);
 }
 
-void putKey(QByteArray& keyBuffer, const QByteArray& key)
-{
+void putKey(QByteArray& keyBuffer, const QByteArray& key) {
     if (keyBuffer.size() < key.size()) {
         keyBuffer.resize(key.size());
     }
@@ -54,14 +50,12 @@ void putKey(QByteArray& keyBuffer, const QByteArray& key)
 
 } // namespace
 
-RecordEngine& RecordEngine::instance()
-{
+RecordEngine& RecordEngine::instance() {
     static RecordEngine engine;
     return engine;
 }
 
-RecordEngine::Handle* RecordEngine::handleOf(const PositionBlock& positionBlock)
-{
+RecordEngine::Handle* RecordEngine::handleOf(const PositionBlock& positionBlock) {
     if (std::memcmp(positionBlock.data(), kMagic, sizeof kMagic) != 0) {
         return nullptr;
     }
@@ -72,8 +66,7 @@ RecordEngine::Handle* RecordEngine::handleOf(const PositionBlock& positionBlock)
 
 int16_t RecordEngine::call(int16_t operation, PositionBlock& positionBlock, QByteArray& dataBuffer,
                            int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
-                           int16_t keyNumber)
-{
+                           int16_t keyNumber) {
     switch (operation) {
     case op::Open:
         return open(positionBlock, keyBuffer, keyLength, keyNumber);
@@ -139,8 +132,7 @@ int16_t RecordEngine::call(int16_t operation, PositionBlock& positionBlock, QByt
 }
 
 int16_t RecordEngine::open(PositionBlock& positionBlock, const QByteArray& keyBuffer,
-                           int16_t keyLength, int16_t mode)
-{
+                           int16_t keyLength, int16_t mode) {
     const QString path = pathOf(keyBuffer, keyLength);
     if (path.isEmpty()) {
         return status::FileNotFound;
@@ -161,8 +153,7 @@ int16_t RecordEngine::open(PositionBlock& positionBlock, const QByteArray& keyBu
 }
 
 int16_t RecordEngine::create(const QByteArray& dataBuffer, int32_t dataLength,
-                             const QByteArray& keyBuffer, int16_t keyLength)
-{
+                             const QByteArray& keyBuffer, int16_t keyLength) {
     if (dataLength < kCreateBufferSize || dataBuffer.size() < kCreateBufferSize) {
         return status::DataBufferTooShort;
     }
@@ -173,8 +164,7 @@ int16_t RecordEngine::create(const QByteArray& dataBuffer, int32_t dataLength,
     return BtrFile::create(path, dataBuffer);
 }
 
-int16_t RecordEngine::endTransaction(bool commit)
-{
+int16_t RecordEngine::endTransaction(bool commit) {
     if (!m_transaction) {
         return status::NoTransaction;
     }
@@ -197,8 +187,7 @@ int16_t RecordEngine::endTransaction(bool commit)
     return result;
 }
 
-int16_t RecordEngine::joinTransaction(Handle& handle)
-{
+int16_t RecordEngine::joinTransaction(Handle& handle) {
     if (!m_transaction || handle.file->inTransaction()) {
         return status::Success;
     }
@@ -207,8 +196,7 @@ int16_t RecordEngine::joinTransaction(Handle& handle)
 
 int16_t RecordEngine::get(Handle& handle, int16_t operation, QByteArray& dataBuffer,
                           int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
-                          int16_t keyNumber)
-{
+                          int16_t keyNumber) {
     const FileSpec& spec = handle.file->spec();
     if (keyNumber < 0 || keyNumber >= static_cast<int16_t>(spec.keys.size())) {
         return status::InvalidKeyNumber;
@@ -263,8 +251,8 @@ int16_t RecordEngine::get(Handle& handle, int16_t operation, QByteArray& dataBuf
     int16_t result =
         handle.file->seek(how, keyNumber, search, id, found, dataBuffer, room, truncated);
     if (operation == op::GetLessOrEqual && result == status::KeyNotFound) {
-        result =
-            handle.file->seek(Seek::Less, keyNumber, search, id, found, dataBuffer, room, truncated);
+        result = handle.file->seek(Seek::Less, keyNumber, search, id, found, dataBuffer, room,
+                                   truncated);
     }
     if (operation == op::GetDirect && result == status::EndOfFile) {
         return status::InvalidRecordAddress;
@@ -284,8 +272,7 @@ int16_t RecordEngine::get(Handle& handle, int16_t operation, QByteArray& dataBuf
 }
 
 int16_t RecordEngine::write(Handle& handle, int16_t operation, QByteArray& dataBuffer,
-                            int32_t dataLength, QByteArray& keyBuffer, int16_t keyNumber)
-{
+                            int32_t dataLength, QByteArray& keyBuffer, int16_t keyNumber) {
     const FileSpec& spec = handle.file->spec();
     const auto keyCount = static_cast<int16_t>(spec.keys.size());
     if (operation != op::Delete) {

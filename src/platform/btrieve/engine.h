@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -24,7 +23,7 @@ public:
 private:
     struct Handle {
         std::unique_ptr<BtrFile> file;
-        int key = -1;          // key of the last positioning
+        int key = -1;            // key of the last positioning
         bool positioned = false; // a place in the key's order exists (next/previous can go on)
         bool current = false;    // that place holds a record (update/delete/get position)
         int64_t id = 0;

@@ -6,15 +6,13 @@ namespace platform::btrieve {
 
 namespace {
 
-int16_t readInt16(const QByteArray& buffer, int offset)
-{
+int16_t readInt16(const QByteArray& buffer, int offset) {
     const auto low = static_cast<uint8_t>(buffer[offset]);
     const auto high = static_cast<uint8_t>(buffer[offset + 1]);
     return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
 }
 
-constexpr std::array<unsigned char, 256> makeUpperTable()
-{
+constexpr std::array<unsigned char, 256> makeUpperTable() {
     std::array<unsigned char, 256> table{};
     for (int i = 0; i < 256; ++i) {
         table[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
@@ -37,8 +35,7 @@ constexpr std::array<unsigned char, 256> makeUpperTable()
 
 constexpr std::array<unsigned char, 256> kUpper = makeUpperTable();
 
-void appendSegment(QByteArray& out, const KeySegment& segment, const char* bytes, bool fold)
-{
+void appendSegment(QByteArray& out, const KeySegment& segment, const char* bytes, bool fold) {
     const qsizetype start = out.size();
     out.append(bytes, segment.length);
     if (fold && segment.caseInsensitive) {
@@ -51,13 +48,11 @@ void appendSegment(QByteArray& out, const KeySegment& segment, const char* bytes
 
 } // namespace
 
-unsigned char ansiUpper(unsigned char byte)
-{
+unsigned char ansiUpper(unsigned char byte) {
     return kUpper[byte];
 }
 
-std::optional<FileSpec> parseFileSpec(const QByteArray& buffer)
-{
+std::optional<FileSpec> parseFileSpec(const QByteArray& buffer) {
     if (buffer.size() < kCreateBufferSize) {
         return std::nullopt;
     }
@@ -97,8 +92,7 @@ std::optional<FileSpec> parseFileSpec(const QByteArray& buffer)
     return spec;
 }
 
-QByteArray keyValue(const KeyDef& key, const char* record)
-{
+QByteArray keyValue(const KeyDef& key, const char* record) {
     QByteArray out;
     out.reserve(key.length);
     for (const KeySegment& segment : key.segments) {
@@ -107,8 +101,7 @@ QByteArray keyValue(const KeyDef& key, const char* record)
     return out;
 }
 
-QByteArray indexValue(const KeyDef& key, const char* record)
-{
+QByteArray indexValue(const KeyDef& key, const char* record) {
     QByteArray out;
     out.reserve(key.length);
     for (const KeySegment& segment : key.segments) {
@@ -117,8 +110,7 @@ QByteArray indexValue(const KeyDef& key, const char* record)
     return out;
 }
 
-QByteArray searchValue(const KeyDef& key, const QByteArray& keyBuffer)
-{
+QByteArray searchValue(const KeyDef& key, const QByteArray& keyBuffer) {
     QByteArray raw = keyBuffer.left(key.length);
     if (raw.size() < key.length) {
         raw.append(key.length - raw.size(), '\0');

@@ -5,59 +5,47 @@
 namespace platform::btrieve {
 
 Statement::Statement(sqlite3_stmt* statement)
-    : m_statement(statement)
-{
-}
+    : m_statement(statement) {}
 
-void Statement::Finalizer::operator()(sqlite3_stmt* statement) const
-{
+void Statement::Finalizer::operator()(sqlite3_stmt* statement) const {
     sqlite3_finalize(statement);
 }
 
-void Statement::bindBlob(int index, const QByteArray& bytes)
-{
+void Statement::bindBlob(int index, const QByteArray& bytes) {
     sqlite3_bind_blob(m_statement.get(), index, bytes.constData(), static_cast<int>(bytes.size()),
                       SQLITE_STATIC);
 }
 
-void Statement::bindInt64(int index, int64_t value)
-{
+void Statement::bindInt64(int index, int64_t value) {
     sqlite3_bind_int64(m_statement.get(), index, value);
 }
 
-int Statement::step()
-{
+int Statement::step() {
     return sqlite3_step(m_statement.get());
 }
 
-void Statement::reset()
-{
+void Statement::reset() {
     sqlite3_reset(m_statement.get());
     sqlite3_clear_bindings(m_statement.get());
 }
 
-int64_t Statement::columnInt64(int column) const
-{
+int64_t Statement::columnInt64(int column) const {
     return sqlite3_column_int64(m_statement.get(), column);
 }
 
-const char* Statement::columnBlob(int column) const
-{
+const char* Statement::columnBlob(int column) const {
     return static_cast<const char*>(sqlite3_column_blob(m_statement.get(), column));
 }
 
-int Statement::columnBytes(int column) const
-{
+int Statement::columnBytes(int column) const {
     return sqlite3_column_bytes(m_statement.get(), column);
 }
 
-void Connection::Closer::operator()(sqlite3* db) const
-{
+void Connection::Closer::operator()(sqlite3* db) const {
     sqlite3_close_v2(db);
 }
 
-int Connection::open(const QString& nativePath, bool readOnly, bool create)
-{
+int Connection::open(const QString& nativePath, bool readOnly, bool create) {
     int flags = readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     if (create) {
         flags |= SQLITE_OPEN_CREATE;
@@ -75,13 +63,11 @@ int Connection::open(const QString& nativePath, bool readOnly, bool create)
     return SQLITE_OK;
 }
 
-int Connection::exec(const char* sql)
-{
+int Connection::exec(const char* sql) {
     return sqlite3_exec(m_db.get(), sql, nullptr, nullptr, nullptr);
 }
 
-int Connection::prepare(const QByteArray& sql, Statement& out)
-{
+int Connection::prepare(const QByteArray& sql, Statement& out) {
     sqlite3_stmt* statement = nullptr;
     const int rc = sqlite3_prepare_v3(m_db.get(), sql.constData(), static_cast<int>(sql.size()),
                                       SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
@@ -89,13 +75,11 @@ int Connection::prepare(const QByteArray& sql, Statement& out)
     return rc;
 }
 
-int Connection::changes() const
-{
+int Connection::changes() const {
     return sqlite3_changes(m_db.get());
 }
 
-int64_t Connection::lastInsertRowId() const
-{
+int64_t Connection::lastInsertRowId() const {
     return sqlite3_last_insert_rowid(m_db.get());
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <memory>
 
@@ -33,9 +32,7 @@ public:
     class Use {
     public:
         explicit Use(Statement& statement)
-            : m_statement(statement)
-        {
-        }
+            : m_statement(statement) {}
         ~Use() { m_statement.reset(); }
         Use(const Use&) = delete;
         Use& operator=(const Use&) = delete;
