@@ -13,7 +13,6 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_site_fenetre.h"
 #include "platform/btrieve/btrcall.h"
-#include "platform/win/ansi.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
@@ -48,9 +47,6 @@ constexpr std::array<LigneDescription, 10> kDescriptionsInternes = {{
       nullptr}},
     {u"CLE_02", {nullptr, nullptr, u"POS:0030 LNG:0060 FLG:1027", nullptr}},
 }};
-
-constexpr int16_t kFlagsCasse = 1024;
-constexpr qsizetype kColonneFlags = 22; // 0-based start of characters 23 to 26
 
 QString cleSegment(int k) {
     return u"CLE_"_s + QString::number(k).rightJustified(2, u'0');
@@ -126,7 +122,7 @@ bool EcritureDescriptionInterne(const QString& fichierIni, const QString& sectio
     return ecrit;
 }
 
-std::optional<DescriptionFichier> RechercheDescription(int16_t noZone, int16_t noFichier) {
+std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t noFichier) {
     common::ErrorScope scope(kModule + u"BTr_Ouverture"_s, noZone);
     const QString fichierIni = FichierDescriptions(noZone);
     const QString libelle = LibelleFichier(noZone, noFichier);
@@ -149,7 +145,7 @@ std::optional<DescriptionFichier> RechercheDescription(int16_t noZone, int16_t n
         }
         return std::nullopt;
     }
-    DescriptionFichier description;
+    DescriptionOuverture description;
     description.fichier = fichier;
     description.dossier = Lib_Main::LectureIni(fichierIni, section, u"Dossier"_s, QString());
     description.lngEnregistrement = scope.step(
@@ -159,29 +155,6 @@ std::optional<DescriptionFichier> RechercheDescription(int16_t noZone, int16_t n
         },
         int32_t{0});
     return description;
-}
-
-SegmentCle LectureSegment(const QString& texte) {
-    return {.position = common::toInt16(common::leadingNumber(texte.mid(4, 4))),
-            .longueur = common::toInt16(common::leadingNumber(texte.mid(13, 4))),
-            .flags = common::toInt16(common::leadingNumber(texte.mid(kColonneFlags, 4)))};
-}
-
-QString AppliqueCasse(const QString& segment, const QString& casse) {
-    if (casse == u"ON"_s) {
-        return segment;
-    }
-    const double flags = common::leadingNumber(segment.mid(kColonneFlags, 4));
-    if (flags <= kFlagsCasse || segment.size() <= kColonneFlags) {
-        return segment;
-    }
-    const QString nouveaux =
-        QString::number(common::toInt16(flags - kFlagsCasse)).rightJustified(4, u'0');
-    QString resultat = segment;
-    // Like a fixed-column overwrite: only the characters that exist are replaced.
-    const qsizetype place = std::min<qsizetype>(4, resultat.size() - kColonneFlags);
-    resultat.replace(kColonneFlags, place, nouveaux.left(place));
-    return resultat;
 }
 
 QString NomFichierStation(const QString& fichier, const QString& dossier, int32_t station) {
@@ -198,61 +171,35 @@ void CreationStructureVide(int16_t noZone, int16_t noFichier, const QString& sec
     Q_UNUSED(noFichier);
     common::ErrorScope scope(kModule + u"CreationStructureVide"_s, noZone);
     const QString fichierIni = FichierDescriptions(noZone);
-    DescriptionComplete description;
-    scope.step([&] {
-        description.fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
-        description.dossier = Lib_Main::LectureIni(fichierIni, section, u"Dossier"_s, u"N"_s);
-        description.lngEnregistrement = common::toInt16(common::leadingNumber(
-            Lib_Main::LectureIni(fichierIni, section, u"Lng_Enregistrement"_s, QString())));
-        description.lngPage = common::toInt16(common::leadingNumber(
-            Lib_Main::LectureIni(fichierIni, section, u"Lng_Page"_s, QString())));
-        description.nbCle = common::toInt16(common::leadingNumber(
-            Lib_Main::LectureIni(fichierIni, section, u"Nb_Cle"_s, QString())));
-        if (description.nbCle > kNbSegmentsMax) {
-            description.nbCle = kNbSegmentsMax;
-        }
-    });
-    scope.step([&] {
-        const QString casse =
-            Lib_Main::LectureIni(FichierSysteme(noZone), u"BTrieve"_s, u"Casse"_s, u"0FF"_s);
-        for (int k = 0; k < kNbSegmentsMax; ++k) {
-            description.segments[static_cast<std::size_t>(k)] = AppliqueCasse(
-                Lib_Main::LectureIni(fichierIni, section, cleSegment(k), QString()), casse);
-        }
-    });
-
-    QString nom = description.fichier;
-    nom.replace(0, std::min<qsizetype>(4, nom.size()), exporter ? u"FExp"_s : u"Vedi"_s);
-    nom = NomFichierStation(nom, description.dossier, station);
-    const QString ext = extension.trimmed().isEmpty() ? u".bt6"_s : extension;
-    const QString nouveau = dossier + nom + ext;
-    chemin = nouveau + u" "_s;
+    DescriptionFichier description;
+    description.Fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
+    description.Dossier = Lib_Main::LectureIni(fichierIni, section, u"Dossier"_s, u"N"_s);
+    description.Lng_Enregistrement =
+        Lib_Main::LectureIni(fichierIni, section, u"Lng_Enregistrement"_s, QString());
+    description.Lng_Page = Lib_Main::LectureIni(fichierIni, section, u"Lng_Page"_s, QString());
+    description.Nb_Cle = Lib_Main::LectureIni(fichierIni, section, u"Nb_Cle"_s, QString());
+    for (std::size_t k = 0; k < description.Cle.size(); ++k) {
+        description.Cle[k] =
+            Lib_Main::LectureIni(fichierIni, section, cleSegment(static_cast<int>(k)), QString());
+    }
+    const QString casse =
+        Lib_Main::LectureIni(FichierSysteme(noZone), u"BTrieve"_s, u"Casse"_s, u"0FF"_s);
+    const auto noStation =
+        scope.step([&] { return common::toInt16(static_cast<double>(station)); }, int16_t{1});
 
     // The engine's create replaces a file of that name: a file that exists under another case
     // of its name is a podcast file with its records, which must stay.
-    if (Lib_Main::File_Exist(nouveau, kModule + u"CreationStructureVide"_s, false)) {
+    const QString ext = extension.trimmed().isEmpty() ? u".bt6"_s : extension;
+    const QString prevu =
+        dossier + NomFichierCree(description.Fichier, description.Dossier, noStation, exporter) +
+        ext;
+    if (Lib_Main::File_Exist(prevu, kModule + u"CreationStructureVide"_s, false)) {
+        chemin = prevu + u" "_s;
         PbIBtrStatus = platform::btrieve::status::Success;
         return;
     }
-    scope.step([&] {
-        std::array<std::optional<SpecCle>, kNbSegmentsMax> cles;
-        for (std::size_t k = 0; k < cles.size(); ++k) {
-            const SegmentCle segment = LectureSegment(description.segments[k]);
-            if (segment.longueur != 0) {
-                cles[k] = SpecCle{.position = segment.position,
-                                  .longueur = segment.longueur,
-                                  .flags = segment.flags};
-            }
-        }
-        QByteArray buffer = BufferCreation(description.lngEnregistrement, description.lngPage,
-                                           description.nbCle, cles);
-        platform::btrieve::PositionBlock bloc;
-        bloc.fill(std::byte{' '});
-        int32_t longueur = static_cast<int32_t>(buffer.size());
-        QByteArray cle = platform::win::toAnsi(chemin);
-        PbIBtrStatus = BTRCALL(platform::btrieve::op::Create, bloc, buffer, longueur, cle,
-                               common::toInt16(static_cast<double>(chemin.size())), 0);
-    });
+    PbIBtrStatus =
+        CreeFichierVide(description, casse, dossier, noStation, exporter, extension, chemin);
 }
 
 } // namespace Lib_Data_BTRieve

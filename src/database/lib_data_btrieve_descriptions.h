@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -9,30 +8,11 @@
 // the creation of an empty file from its description.
 namespace Lib_Data_BTRieve {
 
-inline constexpr int kNbSegmentsMax = 8;
-
 // What the opening needs of a file's description.
-struct DescriptionFichier {
+struct DescriptionOuverture {
     QString fichier; // base name without extension ("VEDI043")
     QString dossier; // "O": one file per station
     int32_t lngEnregistrement = 0;
-};
-
-// One key segment read from its fixed-column text ("POS:0001 LNG:0008 FLG:0002").
-struct SegmentCle {
-    int16_t position = 0;
-    int16_t longueur = 0;
-    int16_t flags = 0;
-};
-
-// A whole description as the creation reads it.
-struct DescriptionComplete {
-    QString fichier;
-    QString dossier;
-    int16_t lngEnregistrement = 0;
-    int16_t lngPage = 0;
-    int16_t nbCle = 0;
-    std::array<QString, kNbSegmentsMax> segments;
 };
 
 // ZB_BTR.ini and ZB_SYS.ini of a zone's base: its configuration folder, used as stored.
@@ -52,14 +32,9 @@ QString LibelleFichier(int16_t noZone, int16_t noFichier);
 
 // The lookup made by the opening for each file: label, section, built-in description written
 // when missing, and the reports of a missing description. Nothing when the lookup failed.
-[[nodiscard]] std::optional<DescriptionFichier> RechercheDescription(int16_t noZone,
-                                                                     int16_t noFichier);
+[[nodiscard]] std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone,
+                                                                       int16_t noFichier);
 
-// Position, length and flags of a segment text (characters 5-8, 14-17 and 23-26).
-[[nodiscard]] SegmentCle LectureSegment(const QString& texte);
-// Keeps case-insensitive keys only when `casse` is exactly "ON": otherwise flags above 1024 lose
-// 1024, written back as four digits.
-[[nodiscard]] QString AppliqueCasse(const QString& segment, const QString& casse);
 // The file's name for a station: the fifth character becomes 'A' + station - 1 when `dossier` is
 // "O".
 [[nodiscard]] QString NomFichierStation(const QString& fichier, const QString& dossier,

@@ -7,8 +7,7 @@ namespace Lib_Data_BTRieve {
 
 // TODO(calllayer): the status report with its box.
 void ErreurBTrieve(int16_t noZone, int16_t noFichier, const QString& cle, const QString& titre,
-                   bool& sansHistorique, bool& information)
-{
+                   bool& sansHistorique, bool& information) {
     Q_UNUSED(sansHistorique);
     Q_UNUSED(information);
     if (PbIBtrStatus == 0) {

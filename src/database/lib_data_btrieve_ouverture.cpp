@@ -139,7 +139,7 @@ bool BTr_Ouverture(int16_t noZone, int16_t selecteurFichier, QString& dossier,
                 PbBBtrFichierOuvert[idx(noZone)][idx(f)][idx(s)]) {
                 continue;
             }
-            const std::optional<DescriptionFichier> description = RechercheDescription(noZone, f);
+            const std::optional<DescriptionOuverture> description = RechercheDescription(noZone, f);
             if (!description) {
                 resultat = false;
                 continue;

@@ -1,0 +1,228 @@
+#include "site_fixture.h"
+
+#include <QtGlobal>
+
+#include "common/lib_public_globals.h"
+#include "common/lib_public_settings.h"
+#include "database/frm_select_base.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_ouverture.h"
+#include "database/lib_site.h"
+#include "database/lib_sons.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/win/ansi.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sitetest {
+namespace {
+
+QStringList& capture() {
+    static QStringList lignes;
+    return lignes;
+}
+
+void gestionnaire(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtInfoMsg) {
+        capture() << message;
+    }
+}
+
+void ecrit16(QByteArray& b, int offset, int16_t v) {
+    b[offset] = static_cast<char>(static_cast<uint16_t>(v) & 0xFF);
+    b[offset + 1] = static_cast<char>(static_cast<uint16_t>(v) >> 8);
+}
+
+QByteArray cleChemin(const QString& chemin) {
+    return platform::win::toAnsi(chemin + u" "_s);
+}
+
+struct Ouvert {
+    platform::btrieve::PositionBlock bloc{};
+    bool ok = false;
+};
+
+Ouvert ouvre(const QString& chemin, int32_t lng) {
+    Ouvert o;
+    QByteArray donnees(lng, '\0');
+    int32_t longueur = lng;
+    QByteArray cle = cleChemin(chemin);
+    o.ok = BTRCALL(platform::btrieve::op::Open, o.bloc, donnees, longueur, cle, 255, 0) == 0;
+    return o;
+}
+
+void ferme(platform::btrieve::PositionBlock& bloc) {
+    QByteArray donnees;
+    int32_t longueur = 0;
+    QByteArray cle;
+    (void)BTRCALL(platform::btrieve::op::Close, bloc, donnees, longueur, cle, 0, 0);
+}
+
+void reinitialiseEtat() {
+    Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
+    Lib_Public::PbBModeDeveloppement = false;
+    Lib_Public::PbSDossierConfig.fill(QString());
+    for (auto* table : {&Lib_Public::PbSDossierLocal, &Lib_Public::PbSDossierSonLocal,
+                        &Lib_Public::PbSDossierFTPUpload, &Lib_Public::PbSDossierIniLocal,
+                        &Lib_Public::PbSDossierData, &Lib_Public::PbSDossierPartage,
+                        &Lib_Public::PbSDossierBlocNotes}) {
+        table->fill(QString());
+    }
+    Lib_Public::PbSDossierLog.clear();
+    Lib_Public::PbLNoStation.fill(1);
+    Lib_Public::PbSDossierSettings.clear();
+
+    Lib_Site::PbSFichierConfigGlobal.clear();
+    Lib_Site::PbSDossierBase.fill(QString());
+    Lib_Site::PbINbBase = 0;
+    Lib_Site::PbINoBase = 0;
+    Lib_Site::PbSDossierSettingsLocal.clear();
+    Lib_Site::PbTParametresSite = {};
+    Lib_Site::PbTBase = {};
+    Lib_Sons::PbSDossierSon = {};
+
+    namespace db = Lib_Data_BTRieve;
+    for (std::size_t z = 0; z < db::PbBBtrFichierOuvert.size(); ++z) {
+        for (std::size_t f = 0; f < db::PbBBtrFichierOuvert[z].size(); ++f) {
+            for (std::size_t s = 0; s < db::PbBBtrFichierOuvert[z][f].size(); ++s) {
+                if (db::PbBBtrFichierOuvert[z][f][s]) {
+                    ferme(db::PbSBtrBlocPosition[z][f][s]);
+                }
+            }
+        }
+    }
+    db::PbBBtrFichierOuvert = {};
+    db::PbIBtrFichierDemande = {};
+    db::PbSBtrLibelleFichier = {};
+    db::PbSBtrHistorique = {};
+    db::PbSBtrBlocPosition = {};
+    db::PbIBtrLngEnregistrement = {};
+    db::PbIBtrStatus = 0;
+}
+
+} // namespace
+
+QByteArray ini(const std::vector<Section>& sections) {
+    QString texte;
+    for (const Section& s : sections) {
+        texte += u"["_s + s.nom + u"]\r\n"_s;
+        for (const auto& [cle, valeur] : s.cles) {
+            texte += cle + u"="_s + valeur + u"\r\n"_s;
+        }
+    }
+    return platform::win::toAnsi(texte);
+}
+
+void SiteDbTest::SetUp() {
+    reinitialiseEtat();
+    capture().clear();
+    qInstallMessageHandler(gestionnaire);
+    platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& demande) {
+        msgBoxes.push_back(demande);
+        if (reponsesMsgBox.empty()) {
+            return platform::win::mb::vbOK;
+        }
+        const int32_t reponse = reponsesMsgBox.front();
+        reponsesMsgBox.erase(reponsesMsgBox.begin());
+        return reponse;
+    });
+    platform::win::setFileDialogAnswerer(
+        [this](const platform::win::FileDialogRequest& demande) -> std::optional<QString> {
+            dossiersDemandes.push_back(demande);
+            if (reponsesDossier.empty()) {
+                return std::nullopt;
+            }
+            const std::optional<QString> reponse = reponsesDossier.front();
+            reponsesDossier.erase(reponsesDossier.begin());
+            return reponse;
+        });
+    FrmSelectBase::setAnswererForTests(
+        [](FrmSelectBase&) { ADD_FAILURE() << "unexpected base chooser"; });
+    Lib_Site::setFinImmediatePourTests([this] { ++finsImmediates; });
+}
+
+void SiteDbTest::TearDown() {
+    reinitialiseEtat();
+    qInstallMessageHandler(nullptr);
+    platform::win::setMsgBoxAnswerer({});
+    platform::win::setFileDialogAnswerer({});
+    FrmSelectBase::setAnswererForTests({});
+    Lib_Site::setFinImmediatePourTests({});
+    platform::btrieve::setEngineForTests({});
+}
+
+QStringList SiteDbTest::lignesLog() const {
+    return capture();
+}
+
+bool SiteDbTest::logContient(const QString& texte) const {
+    return std::any_of(capture().begin(), capture().end(),
+                       [&](const QString& l) { return l.endsWith(u" "_s + texte); });
+}
+
+QStringList SiteDbTest::lignesLogCommencant(const QString& debut) const {
+    QStringList resultat;
+    for (const QString& l : capture()) {
+        const qsizetype at = l.indexOf(debut);
+        if (at >= 0) {
+            resultat << l.mid(at);
+        }
+    }
+    return resultat;
+}
+
+void SiteDbTest::creeFichierBase(const QString& chemin, int32_t lngEnregistrement,
+                                 int16_t longueurCle) {
+    QByteArray buffer(160, '\0');
+    ecrit16(buffer, 0, static_cast<int16_t>(lngEnregistrement));
+    ecrit16(buffer, 2, 1024);
+    ecrit16(buffer, 4, 1);
+    ecrit16(buffer, 16, 1);
+    ecrit16(buffer, 18, longueurCle);
+    ecrit16(buffer, 20, 2);
+    platform::btrieve::PositionBlock bloc{};
+    int32_t longueur = 160;
+    QByteArray cle = cleChemin(chemin);
+    ASSERT_EQ(BTRCALL(platform::btrieve::op::Create, bloc, buffer, longueur, cle,
+                      static_cast<int16_t>(cle.size()), 0),
+              0)
+        << chemin.toStdString();
+}
+
+int16_t SiteDbTest::insereEnregistrement(const QString& chemin, int32_t lngEnregistrement,
+                                         const QByteArray& cle) {
+    Ouvert o = ouvre(chemin, lngEnregistrement);
+    if (!o.ok) {
+        return -1;
+    }
+    QByteArray donnees(lngEnregistrement, ' ');
+    donnees.replace(0, cle.size(), cle);
+    int32_t longueur = lngEnregistrement;
+    QByteArray tampon = cle;
+    const int16_t status = BTRCALL(platform::btrieve::op::Insert, o.bloc, donnees, longueur, tampon,
+                                   static_cast<int16_t>(tampon.size()), 0);
+    ferme(o.bloc);
+    return status;
+}
+
+int SiteDbTest::compteEnregistrements(const QString& chemin, int32_t lngEnregistrement) {
+    Ouvert o = ouvre(chemin, lngEnregistrement);
+    if (!o.ok) {
+        return -1;
+    }
+    int compte = 0;
+    QByteArray donnees(lngEnregistrement, '\0');
+    int32_t longueur = lngEnregistrement;
+    QByteArray cle(255, '\0');
+    int16_t status =
+        BTRCALL(platform::btrieve::op::GetFirst, o.bloc, donnees, longueur, cle, 255, 0);
+    while (status == 0) {
+        ++compte;
+        longueur = lngEnregistrement;
+        status = BTRCALL(platform::btrieve::op::GetNext, o.bloc, donnees, longueur, cle, 255, 0);
+    }
+    ferme(o.bloc);
+    return compte;
+}
+
+} // namespace sitetest
