@@ -1,5 +1,6 @@
 #include "site_fixture.h"
 
+#include <QDir>
 #include <QtGlobal>
 
 #include "common/lib_public_globals.h"
@@ -203,6 +204,30 @@ int16_t SiteDbTest::insereEnregistrement(const QString& chemin, int32_t lngEnreg
                                    static_cast<int16_t>(tampon.size()), 0);
     ferme(o.bloc);
     return status;
+}
+
+void SiteDbTest::construitBase(const QString& dossierConfig, const QString& dossierData,
+                               const std::vector<int16_t>& absents) {
+    std::vector<Section> sections;
+    for (const int16_t f : {0, 20, 21, 22, 24, 26, 27, 28, 29}) {
+        const QString numero = QString::number(f).rightJustified(3, u'0');
+        const bool parStation = f != 0;
+        sections.push_back({u"FIC_Vedi"_s + numero,
+                            {{u"Libelle"_s, u"Fichier "_s + numero},
+                             {u"Fichier"_s, u"VEDI"_s + numero},
+                             {u"Dossier"_s, parStation ? u"O"_s : u"N"_s},
+                             {u"Compression"_s, u"N"_s},
+                             {u"Lng_Enregistrement"_s, u"0100"_s},
+                             {u"Lng_Page"_s, u"1024"_s},
+                             {u"Nb_Cle"_s, u"1"_s},
+                             {u"CLE_00"_s, u"POS:0001 LNG:0008 FLG:0002"_s}}});
+        if (std::find(absents.begin(), absents.end(), f) == absents.end()) {
+            const QString nom = parStation ? u"VEDIA"_s + numero.mid(1) : u"VEDI"_s + numero;
+            QDir().mkpath(site.native(dossierData));
+            creeFichierBase(dossierData + nom + u".bt6"_s);
+        }
+    }
+    site.writeFile(dossierConfig + u"ZB_BTR.ini"_s, ini(sections));
 }
 
 int SiteDbTest::compteEnregistrements(const QString& chemin, int32_t lngEnregistrement) {

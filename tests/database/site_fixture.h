@@ -50,6 +50,11 @@ protected:
     // Inserts one record (its key first) into a database file; returns the engine status.
     int16_t insereEnregistrement(const QString& chemin, int32_t lngEnregistrement,
                                  const QByteArray& cle);
+    // A base whose description file describes files 0 to 29 of the start (file 0 one for all
+    // stations, the others one per station) and whose database folder holds them, except
+    // `absents`. The podcast files are left to the opening.
+    void construitBase(const QString& dossierConfig, const QString& dossierData,
+                       const std::vector<int16_t>& absents = {});
     // Number of records of a database file (walk by get first / get next on key 0).
     int compteEnregistrements(const QString& chemin, int32_t lngEnregistrement);
 
