@@ -13,8 +13,8 @@ QString PbSDossierLocalProgramme;
 // TODO(ini): the settings issue's full version (development folder, older settings file).
 void NomDossierSettings()
 {
-    PbSDossierSettings = PbSDossierProgramme + u"Settings\\"_s;
-    PbSDossierLocalProgramme = PbSDossierSettings + u"_Local\\"_s;
+    PbSDossierSettings = PbSDossierProgramme + u"Settings\\TK7_Feedmill\\"_s;
+    PbSDossierLocalProgramme = PbSDossierProgramme + u"Local\\TK7_Feedmill\\"_s;
     Lib_Main::CheckAndCreateFolder(PbSDossierSettings, true);
     Lib_Main::CheckAndCreateFolder(PbSDossierLocalProgramme, true);
 }
