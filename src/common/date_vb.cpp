@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/errors.h"
+#include "platform/win/clock.h"
 #include "platform/win/regional.h"
 
 namespace common {
@@ -29,6 +30,10 @@ QString twoDigits(int value) {
 }
 
 } // namespace
+
+DateVb DateVb::now() {
+    return fromQDateTime(platform::win::clock::now());
+}
 
 DateVb DateVb::earliest() {
     return DateVb(kFirstSecond);

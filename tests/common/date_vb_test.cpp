@@ -2,6 +2,7 @@
 
 #include "common/date_vb.h"
 #include "common/errors.h"
+#include "local_clock.h"
 #include "qt_print.h"
 
 using common::DateVb;
@@ -112,6 +113,12 @@ TEST(DateVb, ConvertsToAndFromQDateTime) {
     EXPECT_EQ(
         raisedBy([] { (void)DateVb::fromQDateTime(QDateTime(QDate(10000, 1, 1), QTime(0, 0))); }),
         common::err::Overflow);
+}
+
+TEST(DateVb, NowIsTheClockReadingToTheSecond) {
+    testsupport::LocalClock clock;
+    clock.set(QDate(2026, 3, 29), QTime(3, 0, 1, 999));
+    EXPECT_EQ(DateVb::now(), at(2026, 3, 29, 3, 0, 1));
 }
 
 TEST(DateVb, FormatsThroughPictures) {
