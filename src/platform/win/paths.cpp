@@ -11,7 +11,8 @@
 namespace platform::win {
 namespace {
 
-QString tarvikRoot() {
+QString tarvikRoot()
+{
     const QString root = qEnvironmentVariable("TARVIK_ROOT");
     if (!root.isEmpty()) {
         return QDir::cleanPath(root);
@@ -23,14 +24,16 @@ QString tarvikRoot() {
     return QDir::cleanPath(data + QStringLiteral("/tarvik"));
 }
 
-bool isDrivePath(const QString& p) {
+bool isDrivePath(const QString& p)
+{
     return p.size() >= 2 && p.at(1) == u':' && p.at(0).isLetter() && p.at(0).unicode() < 128;
 }
 
 // Appends the components to a native base, matching each existing one without regard to case.
 // As on Windows, ".." never climbs above the base (the drive's root).
 QString resolveComponents(QString base, const QStringList& components,
-                          bool climbAboveBase = false) {
+                          bool climbAboveBase = false)
+{
     const QString top = base;
     bool exists = QFileInfo::exists(base);
     for (const QString& part : components) {
@@ -47,8 +50,9 @@ QString resolveComponents(QString base, const QStringList& components,
         }
         QString next = base.endsWith(u'/') ? base + part : base + u'/' + part;
         if (exists && !QFileInfo::exists(next)) {
-            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden |
-                                                             QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries =
+                QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot);
             for (const QString& entry : entries) {
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                     next = base.endsWith(u'/') ? base + entry : base + u'/' + entry;
@@ -62,17 +66,19 @@ QString resolveComponents(QString base, const QStringList& components,
     return base;
 }
 
-QStringList splitComponents(const QString& rest) {
+QStringList splitComponents(const QString& rest)
+{
     QString r = rest;
     r.replace(u'\\', u'/');
     return r.split(u'/', Qt::SkipEmptyParts);
 }
 
 // UNC shares configured in C:\Windows\Registry\Shares.ini, section [Shares]: "HOST\share=D:\x".
-QString shareTarget(const QString& hostAndShare) {
-    const QString file =
-        resolveComponents(driveFolder(u'C'), {QStringLiteral("Windows"), QStringLiteral("Registry"),
-                                              QStringLiteral("Shares.ini")});
+QString shareTarget(const QString& hostAndShare)
+{
+    const QString file = resolveComponents(
+        driveFolder(u'C'), {QStringLiteral("Windows"), QStringLiteral("Registry"),
+                            QStringLiteral("Shares.ini")});
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         return {};
@@ -102,7 +108,8 @@ QString shareTarget(const QString& hostAndShare) {
 
 } // namespace
 
-QString driveFolder(QChar letter) {
+QString driveFolder(QChar letter)
+{
     const QChar upper = letter.toUpper();
     if (upper == u'Z') {
         return QStringLiteral("/");
@@ -115,7 +122,8 @@ QString driveFolder(QChar letter) {
     return tarvikRoot() + u'/' + upper.toLower();
 }
 
-QString toNativePath(const QString& windowsPath) {
+QString toNativePath(const QString& windowsPath)
+{
     const QString p = windowsPath.trimmed();
     if (p.isEmpty()) {
         return {};
@@ -144,7 +152,8 @@ QString toNativePath(const QString& windowsPath) {
     return resolveComponents(QDir::currentPath(), splitComponents(p), true);
 }
 
-QString fromNativePath(const QString& nativePath) {
+QString fromNativePath(const QString& nativePath)
+{
     const QString p = QDir::cleanPath(QFileInfo(nativePath).absoluteFilePath());
     for (char letter = 'A'; letter <= 'Y'; ++letter) {
         const QString folder = driveFolder(QChar::fromLatin1(letter));
@@ -160,7 +169,8 @@ QString fromNativePath(const QString& nativePath) {
     return QStringLiteral("Z:") + rest;
 }
 
-QString programFolder() {
+QString programFolder()
+{
     QString folder = qEnvironmentVariable("TARVIK_PROGRAM_FOLDER");
     if (folder.isEmpty()) {
         folder = fromNativePath(QCoreApplication::applicationDirPath());
@@ -171,7 +181,8 @@ QString programFolder() {
     return folder;
 }
 
-QString executableTitle() {
+QString executableTitle()
+{
     const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return title.isEmpty() ? QStringLiteral("feedmill") : title;
 }
