@@ -3,14 +3,31 @@
 #include <array>
 
 #include "common/errors.h"
+#include "platform/win/clock.h"
 #include "platform/win/regional.h"
 
 namespace common {
 namespace {
 
-const int64_t kZeroJulianDay = QDate(1899, 12, 30).toJulianDay();
-const int64_t kFirstSecond = (QDate(100, 1, 1).toJulianDay() - kZeroJulianDay) * 86400;
-const int64_t kLastSecond = (QDate(9999, 12, 31).toJulianDay() - kZeroJulianDay) * 86400 + 86399;
+// Days from 1 January 1970 in the proleptic Gregorian calendar; constant so that the bounds
+// below are ready before any other static initialiser may use the type.
+constexpr int64_t daysFromCivil(int64_t y, int64_t m, int64_t d) {
+    y -= m <= 2 ? 1 : 0;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const int64_t yoe = y - era * 400;
+    const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+constexpr int64_t kUnixEpochJulianDay = 2440588;
+constexpr int64_t kZeroDay = daysFromCivil(1899, 12, 30);
+constexpr int64_t kZeroJulianDay = kUnixEpochJulianDay + kZeroDay;
+constexpr int64_t kFirstSecond = (daysFromCivil(100, 1, 1) - kZeroDay) * 86400;
+constexpr int64_t kLastSecond = (daysFromCivil(9999, 12, 31) - kZeroDay) * 86400 + 86399;
+static_assert(kZeroJulianDay == 2415019);
+static_assert(kFirstSecond == -657434LL * 86400);
+static_assert(kLastSecond == 2958465LL * 86400 + 86399);
 
 int64_t floorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
@@ -21,14 +38,18 @@ bool inRange(int64_t seconds) {
     return seconds >= kFirstSecond && seconds <= kLastSecond;
 }
 
-const std::array<QStringView, 12> kEnglishMonths = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
-                                                    u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+constexpr std::array<QStringView, 12> kEnglishMonths = {
+    u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 
 QString twoDigits(int value) {
     return QString::number(value).rightJustified(2, u'0');
 }
 
 } // namespace
+
+DateVb DateVb::now() {
+    return fromQDateTime(platform::win::clock::now());
+}
 
 DateVb DateVb::earliest() {
     return DateVb(kFirstSecond);

@@ -21,6 +21,9 @@ public:
     // The zero date-time, 30 December 1899 at midnight.
     constexpr DateVb() = default;
 
+    // The clock service's local date and time now.
+    static DateVb now();
+
     // 1 January 100 at midnight and 31 December 9999 at 23:59:59.
     static DateVb earliest();
     static DateVb latest();

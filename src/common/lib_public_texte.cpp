@@ -6,7 +6,6 @@
 #include "common/errors.h"
 #include "common/numbers.h"
 #include "platform/win/ansi.h"
-#include "platform/win/clock.h"
 #include "platform/win/regional.h"
 
 using namespace Qt::StringLiterals;
@@ -127,9 +126,7 @@ QString D2S(const common::DateVb& date) {
     };
     QString texte = scope.step([&] { return dayText(date); }, QString());
     if (scope.failed()) {
-        texte = scope.step(
-            [&] { return dayText(common::DateVb::fromQDateTime(platform::win::clock::now())); },
-            QString());
+        texte = scope.step([&] { return dayText(common::DateVb::now()); }, QString());
     }
     return texte;
 }
