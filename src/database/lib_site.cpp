@@ -1,8 +1,6 @@
 #include "database/lib_site.h"
 
 #include <QComboBox>
-#include <cstdio>
-#include <cstdlib>
 
 #include "common/errors.h"
 #include "common/frm_msg.h"
@@ -32,19 +30,9 @@ namespace {
 
 const QString kModule = u"Lib_Site:"_s;
 
-FinImmediate& finImmediate() {
-    static FinImmediate fin;
-    return fin;
-}
-
-// TODO(log): the log-flushing end of the program once the log issue lands.
+// The user chose to stop: the program ends at once, its log written.
 void TermineProgramme() {
-    if (finImmediate()) {
-        finImmediate()();
-        return;
-    }
-    std::fflush(nullptr);
-    std::_Exit(0);
+    Lib_Public::endProgramNow(0);
 }
 
 QString LectureSite(const QString& cle, const QString& defaut) {
@@ -108,10 +96,6 @@ int16_t ChoixDeLaBase() {
 }
 
 } // namespace
-
-void setFinImmediatePourTests(FinImmediate fin) {
-    finImmediate() = std::move(fin);
-}
 
 void InitGeneralPath(int16_t& index) {
     common::ErrorScope scope(kModule + u"InitGeneralPath"_s, -1);

@@ -85,9 +85,4 @@ void InitGeneralTableurs(const std::function<void(int16_t, int16_t&, int16_t&)>&
                          const std::function<void(int16_t, int16_t)>& chargerDonnees,
                          int16_t noZoneCourante);
 
-// How the program ends at once (abandoned chooser, database question cancelled): the log is
-// written, then the process ends. Tests install their own, which returns.
-using FinImmediate = std::function<void()>;
-void setFinImmediatePourTests(FinImmediate fin);
-
 } // namespace Lib_Site

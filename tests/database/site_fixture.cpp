@@ -4,6 +4,7 @@
 #include <QtGlobal>
 
 #include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
 #include "database/frm_select_base.h"
 #include "database/lib_data_btrieve.h"
@@ -139,7 +140,7 @@ void SiteDbTest::SetUp() {
         });
     FrmSelectBase::setAnswererForTests(
         [](FrmSelectBase&) { ADD_FAILURE() << "unexpected base chooser"; });
-    Lib_Site::setFinImmediatePourTests([this] { ++finsImmediates; });
+    Lib_Public::setEndProgramNowForTests([this] { ++finsImmediates; });
 }
 
 void SiteDbTest::TearDown() {
@@ -148,7 +149,7 @@ void SiteDbTest::TearDown() {
     platform::win::setMsgBoxAnswerer({});
     platform::win::setFileDialogAnswerer({});
     FrmSelectBase::setAnswererForTests({});
-    Lib_Site::setFinImmediatePourTests({});
+    Lib_Public::setEndProgramNowForTests({});
     platform::btrieve::setEngineForTests({});
 }
 
