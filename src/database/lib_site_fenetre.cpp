@@ -7,7 +7,7 @@ namespace Lib_Site {
 
 QWidget* FenetrePrincipale() {
     for (QWidget* fenetre : QApplication::topLevelWidgets()) {
-        if (fenetre->inherits("Frm_Main")) {
+        if (fenetre->objectName() == u"Frm_Main") {
             return fenetre;
         }
     }

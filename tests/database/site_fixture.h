@@ -13,10 +13,12 @@
 #include "test_site.h"
 
 // Stands for the main window: the site's boxes take its caption as title and it as owner.
-class Frm_Main : public QWidget {
-    Q_OBJECT
+class FenetrePrincipale : public QWidget {
 public:
-    Frm_Main() { setWindowTitle(QStringLiteral("Tarvik: Feedmill - 7.00.000")); }
+    FenetrePrincipale() {
+        setObjectName(QStringLiteral("Frm_Main"));
+        setWindowTitle(QStringLiteral("Tarvik: Feedmill - 7.00.000"));
+    }
 };
 
 namespace sitetest {
@@ -66,7 +68,7 @@ protected:
     std::vector<platform::win::FileDialogRequest> dossiersDemandes;
     // Immediate ends of the program asked for.
     int finsImmediates = 0;
-    Frm_Main fenetrePrincipale;
+    FenetrePrincipale fenetrePrincipale;
 };
 
 } // namespace sitetest
