@@ -59,6 +59,11 @@ bool OuvertureFichierBTrieve(int16_t noZone, int16_t noFichier, QString chemin,
                              int32_t& lngEnregistrement, int32_t station, int16_t modeOuverture,
                              const QString& dossier) {
     common::ErrorScope scope(kModule + u"OuvertureFichierBTrieve"_s, noZone);
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones || noFichier < 0 || noFichier >= kNbFichiers ||
+        station < 1 || station > kNbStations) {
+        scope.report(common::err::SubscriptOutOfRange);
+        return false;
+    }
     const QString appelant = kModule + u"OuvertureFichierBTrieve"_s;
     const QString section = sectionCreation(noFichier);
     if (!section.isEmpty() && !Lib_Main::File_Exist(sansBlancFinal(chemin), appelant, false)) {
@@ -111,6 +116,10 @@ bool OuvertureFichierBTrieve(int16_t noZone, int16_t noFichier, QString chemin,
 bool BTr_Ouverture(int16_t noZone, int16_t selecteurFichier, QString& dossier,
                    int16_t& selecteurStation) {
     common::ErrorScope scope(kModule + u"BTr_Ouverture"_s, noZone);
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
+        scope.report(common::err::SubscriptOutOfRange);
+        return false;
+    }
     const QString repertoire =
         dossier.trimmed().isEmpty() ? Lib_Public::PbSDossierData[idx(noZone)] : dossier;
     int16_t premierFichier = 0;
@@ -127,7 +136,8 @@ bool BTr_Ouverture(int16_t noZone, int16_t selecteurFichier, QString& dossier,
         premiereStation = selecteurStation;
         derniereStation = selecteurStation;
     }
-    if (premierFichier >= kNbFichiers || premiereStation < 1 || derniereStation > kNbStations) {
+    if (premierFichier < 0 || premierFichier >= kNbFichiers || premiereStation < 1 ||
+        derniereStation > kNbStations) {
         scope.report(common::err::SubscriptOutOfRange);
         return false;
     }

@@ -48,6 +48,10 @@ void Trace(int16_t colonne, const QString& libelle, const QString& valeur) {
 
 void InitGeneralConfig(int16_t noZone) {
     common::ErrorScope scope(u"FrmSetup:InitGeneral"_s, -1);
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
+        scope.report(common::err::SubscriptOutOfRange);
+        return;
+    }
     scope.step([&] {
         const auto base = static_cast<int16_t>(noZone + 1);
         Lib_Public::PbSDossierConfig[idx(noZone)] = Lib_Public::DetermineDossierConfig_Fichier(
@@ -62,6 +66,10 @@ void InitGeneralConfig(int16_t noZone) {
 
 void InitGeneralDossiers(int16_t noZone) {
     common::ErrorScope scope(u"FrmSetup:InitGeneralDossiers"_s, noZone);
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
+        scope.report(common::err::SubscriptOutOfRange);
+        return;
+    }
     const std::size_t z = idx(noZone);
     const QString zbSys = Lib_Public::PbSDossierConfig[z] + u"ZB_SYS.ini"_s;
     const QString ordinateur = scope.step([] { return Lib_Main::ComputerName(); }, QString());

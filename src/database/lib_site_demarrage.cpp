@@ -10,6 +10,10 @@ namespace Lib_Site {
 
 void InitGeneralDonnees(int16_t noZone) {
     common::ErrorScope scope(u"Frm_Main:InitGeneralDonnees"_s, -1);
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
+        scope.report(common::err::SubscriptOutOfRange);
+        return;
+    }
     const auto z = static_cast<std::size_t>(noZone);
     Lib_Public::PbLNoStation[z] = 1;
     const auto station = static_cast<std::size_t>(Lib_Public::PbLNoStation[z]);

@@ -39,6 +39,10 @@ bool DossierUtilise(const QString& valeur) {
 void InitGeneralSettings(int16_t noZone, bool& annuler) {
     Q_UNUSED(annuler);
     common::ErrorScope scope(u"Frm_Main:InitGeneralSettings"_s, noZone);
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
+        scope.report(common::err::SubscriptOutOfRange);
+        return;
+    }
     const auto z = static_cast<std::size_t>(noZone);
     const QString ordinateur = scope.step([] { return Lib_Main::ComputerName(); }, QString());
     const int32_t noStation = Lib_Public::PbLNoStation[z];

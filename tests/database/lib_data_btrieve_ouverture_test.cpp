@@ -238,3 +238,26 @@ TEST_F(OuvertureTest, ASecondStartKeepsThePodcastFilesAndTheirRecords) {
     EXPECT_EQ(site.readFile(kConfig + u"ZB_BTR.ini"_s), descriptions);
     EXPECT_EQ(QDir(site.native(kData)).entryList({u"*.bt6"_s}, QDir::Files).size(), 12);
 }
+
+TEST_F(OuvertureTest, SelectionsOutsideTheTablesOpenNothing) {
+    construitBase(kConfig, kData);
+    demande();
+    struct Cas {
+        const char* nom;
+        int16_t zone;
+        int16_t fichier;
+        int16_t station;
+    };
+    for (const Cas& c : {Cas{"zone 8", 8, 0, -1}, Cas{"zone -1", -1, 0, -1},
+                         Cas{"file 51", 0, -51, -1}, Cas{"file -32768", 0, -32768, -1},
+                         Cas{"station 0", 0, 0, 0}, Cas{"station 11", 0, 0, 11}}) {
+        SCOPED_TRACE(c.nom);
+        QString dossier;
+        int16_t station = c.station;
+        EXPECT_FALSE(db::BTr_Ouverture(c.zone, c.fichier, dossier, station));
+    }
+    int32_t longueur = 100;
+    EXPECT_FALSE(
+        db::OuvertureFichierBTrieve(0, 51, kData + u"VEDI000.bt6 "_s, longueur, 1, 0, kData));
+    EXPECT_TRUE(ouvertures.isEmpty());
+}
