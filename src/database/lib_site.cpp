@@ -56,7 +56,12 @@ int16_t ChoixDeLaBase() {
     fenetre->PvNoBaseParPosition.clear();
     const QString courant = Lib_Public::CheckRep(LectureSite(u"Dossier_Config_Global"_s, {}));
     int preselection = 0;
-    for (int16_t n = 1; n <= PbINbBase; ++n) {
+    // A site has at most as many bases as base slots.
+    const int dernier = std::min<int>(PbINbBase, kNbSlotsBase);
+    if (PbINbBase > kNbSlotsBase) {
+        scope.report(common::err::SubscriptOutOfRange);
+    }
+    for (int16_t n = 1; n <= dernier; ++n) {
         const QString dossier =
             Lib_Public::DetermineDossierConfig_Bases_Dossier(PbSFichierConfigGlobal, n, true);
         if (dossier.trimmed().isEmpty()) {
