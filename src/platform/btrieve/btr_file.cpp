@@ -63,10 +63,16 @@ QByteArray seekSql(Seek how, int key) {
         return select + up;
     case Seek::Last:
         return select + down;
+    // The later (earlier) duplicates of the current value, in insertion order, then the next
+    // (previous) value: one statement, so one read of the file, two index seeks.
     case Seek::Next:
-        return select + "WHERE (" + k + ", id) > (?1, ?2)" + up;
+        return "SELECT * FROM (" + select + "WHERE " + k +
+               " = ?1 AND id > ?2 ORDER BY id LIMIT 1)" + " UNION ALL SELECT * FROM (" + select +
+               "WHERE " + k + " > ?1" + up + ") LIMIT 1";
     case Seek::Previous:
-        return select + "WHERE (" + k + ", id) < (?1, ?2)" + down;
+        return "SELECT * FROM (" + select + "WHERE " + k + " = ?1 AND id < ?2 ORDER BY id DESC " +
+               "LIMIT 1) UNION ALL SELECT * FROM (" + select + "WHERE " + k + " < ?1" + down +
+               ") LIMIT 1";
     case Seek::ById:
     case Seek::Count:
         break;
@@ -211,7 +217,10 @@ int16_t BtrFile::open(const QString& nativePath, bool readOnly) {
         m_spec = *spec;
     }
     // Every write is durable once it returns; no busy timeout: a locked file answers at once.
-    rc = m_db.exec("PRAGMA synchronous = FULL");
+    // Reads come from a memory map and a cache that holds the key indexes: each call is its own
+    // read transaction, so the pages must stay close.
+    rc = m_db.exec("PRAGMA synchronous = FULL; PRAGMA mmap_size = 268435456; "
+                   "PRAGMA cache_size = -16384");
     if (rc != SQLITE_OK) {
         return statusOf(rc);
     }
