@@ -36,6 +36,9 @@ int16_t statusOf(int rc) {
         return status::NotABtrieveFile;
     case SQLITE_FULL:
         return status::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return status::AccessDenied;
     default:
         return status::IoError;
     }
@@ -45,7 +48,7 @@ QByteArray keyColumn(int key) {
     return "k" + QByteArray::number(key);
 }
 
-QByteArray seekSql(Seek how, int key) {
+QByteArray seekSql(Seek how, int key, bool duplicates) {
     const QByteArray k = keyColumn(key);
     const QByteArray select = "SELECT id, version, " + k + ", data FROM records ";
     const QByteArray up = " ORDER BY " + k + ", id LIMIT 1";
@@ -65,14 +68,25 @@ QByteArray seekSql(Seek how, int key) {
         return select + down;
     // The later (earlier) duplicates of the current value, in insertion order, then the next
     // (previous) value: one statement, so one read of the file, two index seeks.
+    // Unique keys step to the neighbouring value. With duplicates, the later (earlier) records
+    // of the same value come first, in insertion order: two index seeks on the key's index alone,
+    // then one read of the record, all in one statement.
     case Seek::Next:
-        return "SELECT * FROM (" + select + "WHERE " + k +
-               " = ?1 AND id > ?2 ORDER BY id LIMIT 1)" + " UNION ALL SELECT * FROM (" + select +
-               "WHERE " + k + " > ?1" + up + ") LIMIT 1";
+        if (!duplicates) {
+            return select + "WHERE " + k + " > ?1" + up;
+        }
+        return select + "WHERE id = (SELECT id FROM (SELECT id FROM records WHERE " + k +
+               " = ?1 AND id > ?2 ORDER BY id LIMIT 1) UNION ALL SELECT id FROM (SELECT id FROM "
+               "records WHERE " +
+               k + " > ?1" + up + ") LIMIT 1)";
     case Seek::Previous:
-        return "SELECT * FROM (" + select + "WHERE " + k + " = ?1 AND id < ?2 ORDER BY id DESC " +
-               "LIMIT 1) UNION ALL SELECT * FROM (" + select + "WHERE " + k + " < ?1" + down +
-               ") LIMIT 1";
+        if (!duplicates) {
+            return select + "WHERE " + k + " < ?1" + down;
+        }
+        return select + "WHERE id = (SELECT id FROM (SELECT id FROM records WHERE " + k +
+               " = ?1 AND id < ?2 ORDER BY id DESC LIMIT 1) UNION ALL SELECT id FROM (SELECT id "
+               "FROM records WHERE " +
+               k + " < ?1" + down + ") LIMIT 1)";
     case Seek::ById:
     case Seek::Count:
         break;
@@ -231,8 +245,9 @@ int16_t BtrFile::prepareAll() {
     const int keyCount = static_cast<int>(m_spec.keys.size());
     for (int how = 0; how < static_cast<int>(Seek::Count); ++how) {
         for (int k = 0; k < keyCount; ++k) {
-            const int rc = m_db.prepare(seekSql(static_cast<Seek>(how), k),
-                                        m_seek[static_cast<size_t>(how)][static_cast<size_t>(k)]);
+            const int rc = m_db.prepare(
+                seekSql(static_cast<Seek>(how), k, m_spec.keys[static_cast<size_t>(k)].duplicates),
+                m_seek[static_cast<size_t>(how)][static_cast<size_t>(k)]);
             if (rc != SQLITE_OK) {
                 return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
             }

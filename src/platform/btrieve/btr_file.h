@@ -10,18 +10,7 @@
 
 namespace platform::btrieve {
 
-enum class Seek {
-    Equal,
-    Greater,
-    GreaterOrEqual,
-    Less,
-    First,
-    Last,
-    Next,
-    Previous,
-    ById,
-    Count
-};
+enum class Seek { Equal, Greater, GreaterOrEqual, Less, First, Last, Next, Previous, ById, Count };
 
 // A record found by a seek: where it is, its change counter, and its keys.
 struct Found {
