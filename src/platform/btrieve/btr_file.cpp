@@ -17,7 +17,7 @@ namespace {
 
 // Marks the SQLite databases that are ours ("FMB6"); any other file answers status 30.
 constexpr int32_t kApplicationId = 0x464D4236;
-// Two 4000-byte records fit a page without overflow pages.
+// A 4000-byte record and its keys fit one page: no overflow pages to follow.
 constexpr int kSqlitePageSize = 8192;
 
 int16_t statusOf(int rc) {
