@@ -494,6 +494,11 @@ TEST_F(Engine, CallErrors) {
     EXPECT_EQ(BTRCALL(op::GetEqual, f.pb, empty, len, key, 4, 0), st::KeyBufferTooShort);
     EXPECT_EQ(f.call(99, 0), st::InvalidOperation);
 
+    File reader;
+    ASSERT_EQ(reader.open(path(), btr::openmode::ReadOnly), st::Success);
+    EXPECT_EQ(reader.get(op::GetEqual, 0, "ART00001"), st::Success);
+    EXPECT_EQ(reader.insert(episode("ART00009", "POD00001", "00001", u"Non"_s)), st::AccessDenied);
+
     ASSERT_EQ(f.call(op::Close, 0), st::Success);
     EXPECT_EQ(f.get(op::GetFirst, 0), st::FileNotOpen) << "closed";
     btr::PositionBlock foreign;

@@ -17,7 +17,7 @@ namespace {
 
 // Marks the SQLite databases that are ours ("FMB6"); any other file answers status 30.
 constexpr int32_t kApplicationId = 0x464D4236;
-// Two 4000-byte records fit a page without overflow pages.
+// A 4000-byte record and its keys fit one page: no overflow pages to follow.
 constexpr int kSqlitePageSize = 8192;
 
 int16_t statusOf(int rc) {
@@ -36,6 +36,9 @@ int16_t statusOf(int rc) {
         return status::NotABtrieveFile;
     case SQLITE_FULL:
         return status::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return status::AccessDenied;
     default:
         return status::IoError;
     }
@@ -45,7 +48,7 @@ QByteArray keyColumn(int key) {
     return "k" + QByteArray::number(key);
 }
 
-QByteArray seekSql(Seek how, int key) {
+QByteArray seekSql(Seek how, int key, bool duplicates) {
     const QByteArray k = keyColumn(key);
     const QByteArray select = "SELECT id, version, " + k + ", data FROM records ";
     const QByteArray up = " ORDER BY " + k + ", id LIMIT 1";
@@ -63,10 +66,27 @@ QByteArray seekSql(Seek how, int key) {
         return select + up;
     case Seek::Last:
         return select + down;
+    // The later (earlier) duplicates of the current value, in insertion order, then the next
+    // (previous) value: one statement, so one read of the file, two index seeks.
+    // Unique keys step to the neighbouring value. With duplicates, the later (earlier) records
+    // of the same value come first, in insertion order: two index seeks on the key's index alone,
+    // then one read of the record, all in one statement.
     case Seek::Next:
-        return select + "WHERE (" + k + ", id) > (?1, ?2)" + up;
+        if (!duplicates) {
+            return select + "WHERE " + k + " > ?1" + up;
+        }
+        return select + "WHERE id = (SELECT id FROM (SELECT id FROM records WHERE " + k +
+               " = ?1 AND id > ?2 ORDER BY id LIMIT 1) UNION ALL SELECT id FROM (SELECT id FROM "
+               "records WHERE " +
+               k + " > ?1" + up + ") LIMIT 1)";
     case Seek::Previous:
-        return select + "WHERE (" + k + ", id) < (?1, ?2)" + down;
+        if (!duplicates) {
+            return select + "WHERE " + k + " < ?1" + down;
+        }
+        return select + "WHERE id = (SELECT id FROM (SELECT id FROM records WHERE " + k +
+               " = ?1 AND id < ?2 ORDER BY id DESC LIMIT 1) UNION ALL SELECT id FROM (SELECT id "
+               "FROM records WHERE " +
+               k + " < ?1" + down + ") LIMIT 1)";
     case Seek::ById:
     case Seek::Count:
         break;
@@ -211,7 +231,10 @@ int16_t BtrFile::open(const QString& nativePath, bool readOnly) {
         m_spec = *spec;
     }
     // Every write is durable once it returns; no busy timeout: a locked file answers at once.
-    rc = m_db.exec("PRAGMA synchronous = FULL");
+    // Reads come from a memory map and a cache that holds the key indexes: each call is its own
+    // read transaction, so the pages must stay close.
+    rc = m_db.exec("PRAGMA synchronous = FULL; PRAGMA mmap_size = 268435456; "
+                   "PRAGMA cache_size = -16384");
     if (rc != SQLITE_OK) {
         return statusOf(rc);
     }
@@ -222,8 +245,9 @@ int16_t BtrFile::prepareAll() {
     const int keyCount = static_cast<int>(m_spec.keys.size());
     for (int how = 0; how < static_cast<int>(Seek::Count); ++how) {
         for (int k = 0; k < keyCount; ++k) {
-            const int rc = m_db.prepare(seekSql(static_cast<Seek>(how), k),
-                                        m_seek[static_cast<size_t>(how)][static_cast<size_t>(k)]);
+            const int rc = m_db.prepare(
+                seekSql(static_cast<Seek>(how), k, m_spec.keys[static_cast<size_t>(k)].duplicates),
+                m_seek[static_cast<size_t>(how)][static_cast<size_t>(k)]);
             if (rc != SQLITE_OK) {
                 return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
             }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,12 @@ inline constexpr int16_t GetDirect = 23;
 inline constexpr int16_t BeginConcurrentTransaction = 1019;
 } // namespace op
 
+// Open modes, passed as the key number of the open call.
+namespace openmode {
+inline constexpr int16_t Normal = 0;
+inline constexpr int16_t ReadOnly = -2;
+} // namespace openmode
+
 namespace status {
 inline constexpr int16_t Success = 0;
 inline constexpr int16_t InvalidOperation = 1;
@@ -58,6 +65,7 @@ inline constexpr int16_t TransactionActive = 37;
 inline constexpr int16_t NoTransaction = 39;
 inline constexpr int16_t NotAllowed = 41;
 inline constexpr int16_t InvalidRecordAddress = 43;
+inline constexpr int16_t AccessDenied = 46;
 inline constexpr int16_t Conflict = 80;
 inline constexpr int16_t RecordLocked = 84;
 inline constexpr int16_t FileLocked = 85;
@@ -65,7 +73,8 @@ inline constexpr int16_t FileLocked = 85;
 
 using Engine = std::function<int16_t(int16_t operation, PositionBlock& positionBlock,
                                      QByteArray& dataBuffer, int32_t& dataLength,
-                                     QByteArray& keyBuffer, int16_t keyLength, int16_t keyNumber)>;
+                                     QByteArray& keyBuffer, int16_t keyLength,
+                                     int16_t keyNumber)>;
 // Tests that script the engine's statuses install their own; an empty function restores the
 // real engine.
 void setEngineForTests(Engine engine);

@@ -10,7 +10,6 @@ namespace platform::btrieve {
 namespace {
 
 constexpr char kMagic[4] = {'F', 'M', 'B', '6'};
-constexpr int16_t kOpenReadOnly = -2;
 
 // The open and create calls pass the path followed by a blank. The blank, and anything after a
 // NUL, end the name; blanks inside it stay, since folder names may hold them.
@@ -138,7 +137,7 @@ int16_t RecordEngine::open(PositionBlock& positionBlock, const QByteArray& keyBu
         return status::FileNotFound;
     }
     auto file = std::make_unique<BtrFile>();
-    const int16_t result = file->open(path, mode == kOpenReadOnly);
+    const int16_t result = file->open(path, mode == openmode::ReadOnly);
     if (result != status::Success) {
         return result;
     }
