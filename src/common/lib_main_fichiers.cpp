@@ -14,8 +14,7 @@ namespace Lib_Main {
 QString PbSDossierSelection;
 
 // TODO(ini): the file operations issue's full versions with their log lines.
-bool File_Exist(const QString& nomFichier, const QString& appelant, bool nonVide)
-{
+bool File_Exist(const QString& nomFichier, const QString& appelant, bool nonVide) {
     Q_UNUSED(appelant);
     if (nomFichier.trimmed().isEmpty()) {
         return false;
@@ -24,22 +23,19 @@ bool File_Exist(const QString& nomFichier, const QString& appelant, bool nonVide
     return info.exists() && (!nonVide || info.size() > 0);
 }
 
-void CheckAndCreateFolder(const QString& dossier, bool signalerEchec)
-{
+void CheckAndCreateFolder(const QString& dossier, bool signalerEchec) {
     Q_UNUSED(signalerEchec);
     if (!dossier.trimmed().isEmpty()) {
         QDir().mkpath(platform::win::toNativePath(dossier));
     }
 }
 
-double CheckFreeSpace(const QString& racine)
-{
+double CheckFreeSpace(const QString& racine) {
     const QStorageInfo info(platform::win::toNativePath(racine));
     return info.isValid() ? static_cast<double>(info.bytesAvailable()) : 0.0;
 }
 
-QString LibSize(double octets)
-{
+QString LibSize(double octets) {
     const char16_t* unites[] = {u" Ko", u" Mo", u" Go", u" To"};
     double valeur = octets / 1024.0;
     int u = 0;
@@ -51,8 +47,9 @@ QString LibSize(double octets)
     return texte + QString::fromUtf16(unites[u]);
 }
 
-QString SelectionDossier(QWidget* form, const QString& cheminDepart, const QString& titre)
-{
+void resetFolderMemory() {}
+
+QString SelectionDossier(QWidget* form, const QString& cheminDepart, const QString& titre) {
     PbSDossierSelection = cheminDepart;
     platform::win::FileDialogRequest demande;
     demande.kind = platform::win::FileDialogRequest::Kind::Folder;

@@ -406,17 +406,19 @@ TEST_F(SiteTest, BadNumbersInTheBaseRecordAreLoggedAndGiveNoStation) {
 TEST_F(SiteTest, BaseFoldersOfEverySlotAreSetAndCreated) {
     ecritConfig({{u"Site"_s, {{u"NbBase"_s, u"2"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}},
-                 {u"Base_02"_s, {{u"Dossier_Config_Global"_s, u"D:\\Base2\\Config"_s}}}});
+                 {u"Base_02"_s, {{u"Dossier_Config_Global"_s, u"D:\\Neuve\\Config"_s}}}});
 
     int16_t toutes = -1;
     Lib_Site::InitGeneralPath(toutes);
 
     EXPECT_EQ(Lib_Site::PbSFichierConfigGlobal, kConfigSuite);
     EXPECT_EQ(Lib_Site::PbSDossierBase[0], kBase1);
-    EXPECT_EQ(Lib_Site::PbSDossierBase[1], kBase2);
+    // A folder text that no other test uses: the run remembers the folders it has seen.
+    const QString neuve = u"D:\\Neuve\\Config\\"_s;
+    EXPECT_EQ(Lib_Site::PbSDossierBase[1], neuve);
     EXPECT_TRUE(Lib_Site::PbSDossierBase[2].isEmpty());
-    EXPECT_TRUE(existe(kBase2));
-    EXPECT_EQ(Lib_Site::DetermineFichierSysteme(1), kBase2 + u"TK7_Systeme.ini"_s);
+    EXPECT_TRUE(existe(neuve));
+    EXPECT_EQ(Lib_Site::DetermineFichierSysteme(1), neuve + u"TK7_Systeme.ini"_s);
     Lib_Site::PbSDossierBase[0].clear();
     EXPECT_EQ(Lib_Site::DetermineFichierSysteme(0), kBase1 + u"TK7_Systeme.ini"_s);
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QtGlobal>
 
+#include "common/lib_main_fichiers.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
