@@ -112,10 +112,13 @@ TEST_F(OuvertureTest, MissingFileStopsTheOpeningAndASecondCallResumesThere) {
     EXPECT_FALSE(estOuvert(21));
     EXPECT_FALSE(estOuvert(22));
     const QString chemin = kData + u"VEDIA21.bt6 "_s;
-    EXPECT_EQ(db::PbSBtrHistorique[0][0],
-              u"File:21 |"_s + chemin + u" Station:1 OP:00 K:00 ["_s + chemin + u"]"_s);
-    EXPECT_TRUE(logContient(u"ErreurBTrieve: 12 File:21 ["_s + chemin +
-                            u"] Lib_Data_Pervasive:OuvertureFichierBTrieve"_s));
+    const QString historique =
+        u"File:21 |"_s + chemin + u" Station:1 OP:00 K:00 ["_s + chemin + u"]"_s;
+    // The status report puts the status in front of the line it shows.
+    EXPECT_EQ(db::PbSBtrHistorique[0][0], u"S:12 "_s + historique);
+    ASSERT_EQ(msgBoxes.size(), 1U);
+    EXPECT_EQ(msgBoxes[0].title, u"Lib_Data_Pervasive:OuvertureFichierBTrieve"_s);
+    EXPECT_TRUE(msgBoxes[0].prompt.contains(historique));
 
     // The call layer hands the engine this block for file 21: it answers "file not open".
     platform::btrieve::PositionBlock bloc = db::PbSBtrBlocPosition[0][21][1];
@@ -145,7 +148,8 @@ TEST_F(OuvertureTest, HistoryOfARefusedOpenHasNoPath) {
     EXPECT_TRUE(estOuvert(21));
     EXPECT_FALSE(estOuvert(24));
     const QString chemin = kData + u"VEDIA22.bt6 "_s;
-    EXPECT_EQ(db::PbSBtrHistorique[0][0], u"File:22 Station:1 OP:00 K:00 ["_s + chemin + u"]"_s);
+    EXPECT_EQ(db::PbSBtrHistorique[0][0],
+              u"S:%1 File:22 Station:1 OP:00 K:00 ["_s.arg(db::PbIBtrStatus) + chemin + u"]"_s);
 }
 
 TEST_F(OuvertureTest, SelectorsChooseFilesAndStations) {
@@ -185,7 +189,7 @@ TEST_F(OuvertureTest, AFileForAllStationsServesEachStationAndAnyFolderCanBeGiven
     EXPECT_EQ(noms, (QStringList{u"E:\\Autre\\VEDI000.bt6"_s, u"E:\\Autre\\VEDI000.bt6"_s}));
     const QString chemin = u"E:\\Autre\\VEDIB20.bt6 "_s;
     EXPECT_EQ(db::PbSBtrHistorique[0][0],
-              u"File:20 |"_s + chemin + u" Station:2 OP:00 K:00 ["_s + chemin + u"]"_s);
+              u"S:12 File:20 |"_s + chemin + u" Station:2 OP:00 K:00 ["_s + chemin + u"]"_s);
 }
 
 TEST_F(OuvertureTest, FileNamesAreFoundWhateverTheirCase) {

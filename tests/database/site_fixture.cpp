@@ -118,6 +118,11 @@ QByteArray ini(const std::vector<Section>& sections) {
 
 void SiteDbTest::SetUp() {
     reinitialiseEtat();
+    Lib_Main::resetFolderMemory();
+    // The drives the fixtures use exist, as on a workstation of the suite.
+    for (const char* lecteur : {"/drives/d", "/drives/e"}) {
+        QDir().mkpath(site.root() + QLatin1String(lecteur));
+    }
     capture().clear();
     qInstallMessageHandler(gestionnaire);
     platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& demande) {
