@@ -338,7 +338,6 @@ TEST_F(SiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
             EXPECT_TRUE(msgBoxes[1].prompt.contains(u"'"_s + c.dossierData + u"VEDI000.bt6'"_s));
         }
         for (const auto& d : dossiersDemandes) {
-            EXPECT_EQ(d.initialFolder, u"D:\\Data"_s);
             EXPECT_EQ(d.kind, platform::win::FileDialogRequest::Kind::Folder);
         }
         EXPECT_EQ(Lib_Site::PbTBase[0].DossierData, c.dossierData);

@@ -71,7 +71,8 @@ void reinitialiseEtat() {
                         &Lib_Public::PbSDossierBlocNotes}) {
         table->fill(QString());
     }
-    Lib_Public::PbSDossierLog.clear();
+    // Where an immediate end writes the log lines of the test.
+    Lib_Public::PbSDossierLog = u"C:\\Tarvik\\Logs\\"_s;
     Lib_Public::PbLNoStation.fill(1);
     Lib_Public::PbSDossierSettings.clear();
 
