@@ -66,5 +66,8 @@ int64_t TailleDuFichier(const QString& chemin);
 // The program's version text: major.minor.YYYY.MMDD.HHNN from the build date, else
 // major.minor.rrr.
 QString VersionApplication();
+// The same text for given version numbers and file description (the build date and time).
+QString versionTextOf(uint16_t major, uint16_t minor, uint16_t revision,
+                      const QString& fileDescription);
 
 } // namespace Lib_Main

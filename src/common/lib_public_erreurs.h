@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace Lib_Public {
@@ -14,5 +13,9 @@ extern int32_t PbLErreurLigne;
 
 // Writes the framed error entry of the error record into the log and the incidents list.
 void GestionDesErreurs(int16_t noZone, const QString& procedure);
+
+// Shows the suite's French message for a numbered error (nothing when `silencieux`).
+void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
+             const QString& appelant);
 
 } // namespace Lib_Public
