@@ -11,7 +11,8 @@ QString PbSErreurDescription;
 int32_t PbLErreurLigne = 0;
 
 // TODO(log): the framed entry, re-entry and closing guards and the suite's messages.
-void GestionDesErreurs(int16_t noZone, const QString& procedure) {
+void GestionDesErreurs(int16_t noZone, const QString& procedure)
+{
     TraceLog(noZone, -1, -1,
              QStringLiteral("Err:%1 (%2)  Source:%3:%4")
                  .arg(PbLErreurNumero)
@@ -22,7 +23,8 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure) {
 
 // TODO(log): the suite's message table; only the folder message is known here.
 void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
-             const QString& appelant) {
+             const QString& appelant)
+{
     if (silencieux) {
         return;
     }

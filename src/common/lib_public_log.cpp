@@ -6,7 +6,8 @@ namespace Lib_Public {
 
 // TODO(log): the log list, the day file and the incidents list.
 void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& texte, bool incident,
-              bool ecritureAutorisee) {
+              bool ecritureAutorisee)
+{
     Q_UNUSED(ecritureAutorisee);
     qInfo().noquote() << col1 << col2 << col3 << (incident ? "!" : " ") << texte;
 }
