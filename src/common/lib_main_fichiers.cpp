@@ -307,4 +307,10 @@ QString GetWinSysDir() {
     return u"C:\\Windows\\System32"_s;
 }
 
+void resetFolderMemory() {
+    PvSDossiersConnus.clear();
+    PvSDossiersEnEchec.clear();
+    PvSDernierDossier.clear();
+}
+
 } // namespace Lib_Main

@@ -48,4 +48,7 @@ QString GetSpecialFolderLocation(int32_t csidl);
 QString GetWinDir();
 QString GetWinSysDir();
 
+// Forgets the folders found, made and failed in this run, as at start (for tests).
+void resetFolderMemory();
+
 } // namespace Lib_Main
