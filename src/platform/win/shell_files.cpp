@@ -12,6 +12,8 @@
 
 #include "platform/win/paths.h"
 
+using namespace Qt::StringLiterals;
+
 namespace platform::win::shell {
 namespace {
 
@@ -100,6 +102,24 @@ int32_t copyFolder(const QString& from, const QString& to) {
     return kSuccess;
 }
 
+// The drive or share that a Windows path lies on exists here: the shell makes missing folders of
+// a target, never a drive or a share.
+bool rootExists(const QString& windowsPath) {
+    QString root;
+    if (windowsPath.startsWith(u"\\\\"_s)) {
+        const QStringList parts = windowsPath.mid(2).split(u'\\', Qt::SkipEmptyParts);
+        if (parts.size() < 2) {
+            return false;
+        }
+        root = u"\\\\"_s + parts[0] + u'\\' + parts[1] + u'\\';
+    } else if (windowsPath.size() >= 2 && windowsPath.at(1) == u':') {
+        root = windowsPath.left(2) + u'\\';
+    } else {
+        return true;
+    }
+    return QFileInfo(toNativePath(root)).isDir();
+}
+
 } // namespace
 
 int32_t copyFile(const QString& source, const QString& target, int32_t flags) {
@@ -110,7 +130,7 @@ int32_t copyFile(const QString& source, const QString& target, int32_t flags) {
         return kSourceMissing;
     }
     QString to = toNativePath(target);
-    if (to.isEmpty()) {
+    if (to.isEmpty() || !rootExists(target.trimmed())) {
         return kPathNotFound;
     }
     if (QFileInfo(to).isDir() && !fromInfo.isDir()) {
