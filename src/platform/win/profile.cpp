@@ -303,6 +303,39 @@ const IniDocument* cachedDocument(const QString& nativePath) {
     return &cache().find(nativePath)->document;
 }
 
+// Where each drive-letter file name was last found: mapping a name walks its folders, one system
+// call per level, which a settings load of hundreds of keys would pay for every key. An entry is
+// used only while its file is still there; the drive's folder is part of the key, so a changed
+// drive map never reaches a stale entry.
+QHash<QString, QString>& resolvedNames() {
+    static QHash<QString, QString> names;
+    return names;
+}
+
+const IniDocument* cachedProfile(const QString& file) {
+    const QString name = file.trimmed();
+    if (name.size() < 3 || name.at(1) != u':' || name.at(2) != u'\\') {
+        return cachedDocument(nativeProfilePath(name));
+    }
+    const QString key = driveFolder(name.at(0)) + u'|' + name;
+    QHash<QString, QString>& names = resolvedNames();
+    if (const auto it = names.constFind(key); it != names.cend()) {
+        if (const IniDocument* document = cachedDocument(*it)) {
+            return document;
+        }
+        names.remove(key);
+    }
+    const QString native = nativeProfilePath(name);
+    const IniDocument* document = cachedDocument(native);
+    if (document != nullptr) {
+        if (names.size() >= kMaxCachedFiles) {
+            names.clear();
+        }
+        names.insert(key, native);
+    }
+    return document;
+}
+
 QString withoutTrailingBlanks(QString text) {
     while (text.endsWith(u' ')) {
         text.chop(1);
@@ -351,7 +384,7 @@ bool save(const QString& nativePath, const IniDocument& document) {
 
 QString readString(const QString& file, const QString& section, const QString& key,
                    const QString& defaultValue) {
-    const IniDocument* document = cachedDocument(nativeProfilePath(file));
+    const IniDocument* document = cachedProfile(file);
     if (document != nullptr) {
         if (std::optional<QString> found = document->value(section, key)) {
             return *std::move(found);
@@ -361,7 +394,7 @@ QString readString(const QString& file, const QString& section, const QString& k
 }
 
 std::vector<ProfileEntry> readSection(const QString& file, const QString& section) {
-    const IniDocument* document = cachedDocument(nativeProfilePath(file));
+    const IniDocument* document = cachedProfile(file);
     return document != nullptr ? document->section(section) : std::vector<ProfileEntry>{};
 }
 
