@@ -7,7 +7,6 @@
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_chemins.h"
-#include "platform/win/clock.h"
 #include "platform/win/file_system.h"
 #include "platform/win/paths.h"
 #include "platform/win/sysinfo.h"
@@ -17,10 +16,7 @@ using namespace Qt::StringLiterals;
 namespace Lib_Public {
 namespace {
 
-// Dates are kept to the second.
-QDateTime toSecond(const QDateTime& t) {
-    return t.isValid() ? t.addMSecs(-t.time().msec()) : t;
-}
+common::DateVb toDate(const QDateTime& t) { return common::DateVb::fromQDateTime(t); }
 
 QString attributeLetters(uint32_t a) {
     QString letters;
@@ -54,7 +50,7 @@ void InformationsFichier(const QString& chemin, TInformationsFichier& infos, boo
     });
     const QString complet = dossier + nom;
     if (!Lib_Main::File_Exist(complet, u"Lib_Public:InformationsFichier"_s, false)) {
-        const QDateTime maintenant = toSecond(platform::win::clock::now());
+        const common::DateVb maintenant = common::DateVb::now();
         infos = TInformationsFichier{};
         infos.DateModification = maintenant;
         infos.DateCreation = maintenant;
@@ -63,7 +59,7 @@ void InformationsFichier(const QString& chemin, TInformationsFichier& infos, boo
         return;
     }
     const QFileInfo fichier(platform::win::toNativePath(complet));
-    const QDateTime modification = toSecond(fichier.lastModified());
+    const common::DateVb modification = toDate(fichier.lastModified());
     if (datesSeulement) {
         infos.DateModification = modification;
         return;
@@ -80,8 +76,8 @@ void InformationsFichier(const QString& chemin, TInformationsFichier& infos, boo
             infos.DateModification = modification;
             // The file system's birth time where it keeps one.
             const QDateTime naissance = fichier.birthTime();
-            infos.DateCreation = naissance.isValid() ? toSecond(naissance) : modification;
-            infos.DateAcces = toSecond(fichier.lastRead());
+            infos.DateCreation = naissance.isValid() ? toDate(naissance) : modification;
+            infos.DateAcces = toDate(fichier.lastRead());
             infos.Drapeaux = attributeLetters(platform::win::fs::attributes(complet).value_or(0));
             infos.Proprietaire = fichier.owner();
         });

@@ -1,13 +1,12 @@
 #include "common/lib_main_ini.h"
 
-#include <cmath>
-#include <limits>
 #include <optional>
 
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_chemins.h"
 #include "common/lib_public_settings.h"
+#include "common/numbers.h"
 #include "platform/win/ansi.h"
 #include "platform/win/file_system.h"
 #include "platform/win/profile.h"
@@ -33,41 +32,6 @@ std::optional<int32_t> effectiveRoot(int32_t racine) {
     default:
         return std::nullopt;
     }
-}
-
-// The number at the start of the text, "." as decimal separator; 0 when there is none.
-double leadingNumber(const QString& text) {
-    const QString t = text.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+')) {
-        ++end;
-    }
-    const qsizetype digitsFrom = end;
-    while (end < t.size() && t[end].isDigit()) {
-        ++end;
-    }
-    if (end < t.size() && t[end] == u'.') {
-        ++end;
-        while (end < t.size() && t[end].isDigit()) {
-            ++end;
-        }
-    }
-    if (end == digitsFrom || (end == digitsFrom + 1 && t[digitsFrom] == u'.')) {
-        return 0;
-    }
-    if (end < t.size() && (t[end] == u'e' || t[end] == u'E')) {
-        qsizetype e = end + 1;
-        if (e < t.size() && (t[e] == u'-' || t[e] == u'+')) {
-            ++e;
-        }
-        if (e < t.size() && t[e].isDigit()) {
-            while (e < t.size() && t[e].isDigit()) {
-                ++e;
-            }
-            end = e;
-        }
-    }
-    return t.left(end).toDouble();
 }
 
 } // namespace
@@ -182,14 +146,10 @@ int32_t SetRegValue(int32_t racine, const QString& cle, const QString& nomValeur
         if (typeValeur == REG_DWORD) {
             value.type = reg::kRegDword;
             if (!valeur.isEmpty()) {
-                const double n = std::nearbyint(leadingNumber(valeur));
-                if (!(n >= std::numeric_limits<int32_t>::min() &&
-                      n <= std::numeric_limits<int32_t>::max())) {
-                    // Nothing is written: the caller must not take this for a success.
-                    resultat = reg::kErrorInvalidParameter;
-                    common::raise(common::err::Overflow);
-                }
-                const auto u = static_cast<uint32_t>(static_cast<int32_t>(n));
+                // A number beyond 32 bits is not written, and the caller must not read success.
+                resultat = reg::kErrorInvalidParameter;
+                const auto u =
+                    static_cast<uint32_t>(common::toInt32(common::leadingNumber(valeur)));
                 for (int i = 0; i < 4; ++i) {
                     value.data.append(static_cast<char>((u >> (8 * i)) & 0xFF));
                 }

@@ -32,9 +32,9 @@ TEST_F(LibMainInfosFichier, MissingFileClearsTheRecord) {
     EXPECT_EQ(infos.Titre, QString());
     EXPECT_EQ(infos.Taille, 0);
     EXPECT_EQ(infos.Piste, 0);
-    for (const QDateTime& d :
+    for (const common::DateVb& d :
          {infos.DateModification, infos.DateCreation, infos.DateAcces, infos.DatePriseDeVue}) {
-        EXPECT_EQ(d, m_now);
+        EXPECT_EQ(d.toQDateTime(), m_now);
     }
 }
 
@@ -64,7 +64,7 @@ TEST_F(LibMainInfosFichier, ExistingFileGivesSizePathsAndDates) {
         infos.Taille = 7;
         infos.Extension = u"keep"_s;
         Lib_Public::InformationsFichier(u"C:\\Sons\\x.mp3"_s, infos, c.datesOnly, c.sizeAndDate);
-        EXPECT_EQ(infos.DateModification, written);
+        EXPECT_EQ(infos.DateModification.toQDateTime(), written);
         EXPECT_EQ(infos.Taille, c.size);
         EXPECT_EQ(infos.Extension, c.extension);
     }
@@ -74,8 +74,8 @@ TEST_F(LibMainInfosFichier, ExistingFileGivesSizePathsAndDates) {
     EXPECT_EQ(infos.Nom, u"x.mp3"_s);
     EXPECT_EQ(infos.CheminComplet, u"C:\\Sons\\x.mp3"_s);
     EXPECT_EQ(infos.DossierParent, u"C:\\Sons"_s);
-    EXPECT_TRUE(infos.DateCreation.isValid());
-    EXPECT_LE(infos.DateCreation, QDateTime::currentDateTime());
+    EXPECT_GE(infos.DateCreation.toQDateTime(), QDateTime(QDate(2026, 1, 1), QTime()));
+    EXPECT_LE(infos.DateCreation.toQDateTime(), QDateTime::currentDateTime());
 }
 
 TEST_F(LibMainInfosFichier, SizesAreSixtyFourBit) {
