@@ -96,12 +96,14 @@ TEST_F(LibMainFichiers, FileCopyCopiesAndLogsEachCase) {
     site.writeFile(u"D:\\Cible\\a.mp3"_s, "old");
     site.writeFile(u"C:\\Sons\\vide.mp3"_s, "");
     site.writeFile(u"C:\\Sons\\fichier"_s, "a file, not a folder");
-    LogCapture log;
-    EXPECT_TRUE(Lib_Main::File_Copy(u"C:\\Sons\\a.mp3"_s, u"D:\\Cible\\a.mp3"_s, 5764, 0));
-    EXPECT_EQ(site.readFile(u"D:\\Cible\\a.mp3"_s), "new bytes");
-    EXPECT_TRUE(Lib_Main::File_Copy(u"C:\\Sons\\a.mp3"_s, u"D:\\Neuf\\Sous\\b.mp3"_s, 0, 0));
-    EXPECT_EQ(site.readFile(u"D:\\Neuf\\Sous\\b.mp3"_s), "new bytes");
-    EXPECT_TRUE(log.texts().isEmpty());
+    {
+        LogCapture log;
+        EXPECT_TRUE(Lib_Main::File_Copy(u"C:\\Sons\\a.mp3"_s, u"D:\\Cible\\a.mp3"_s, 5764, 0));
+        EXPECT_EQ(site.readFile(u"D:\\Cible\\a.mp3"_s), "new bytes");
+        EXPECT_TRUE(Lib_Main::File_Copy(u"C:\\Sons\\a.mp3"_s, u"D:\\Neuf\\Sous\\b.mp3"_s, 0, 0));
+        EXPECT_EQ(site.readFile(u"D:\\Neuf\\Sous\\b.mp3"_s), "new bytes");
+        EXPECT_TRUE(log.texts().isEmpty());
+    }
 
     struct Case {
         const char* name;
