@@ -184,15 +184,21 @@ TEST_F(LibMainFichiers, CheckAndCreateFolderReportsALevelOncePerRun) {
     const QString first = u"\\\\Serveur\\Partage\\Dossier\\"_s;
     Lib_Main::CheckAndCreateFolder(first, true);
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts[0].startsWith(u"Dossier '\\\\Serveur\\Partage\\\n("_s))
-        << prompts[0].toStdString();
+    // The level first, then the folder cleaned and as given (line breaks may become blanks).
+    const auto namesLevel = [](const QString& prompt, const QString& level) {
+        const QString head = u"Dossier '"_s + level;
+        return prompt.startsWith(head) && prompt.size() > head.size() &&
+               prompt[head.size()].isSpace();
+    };
+    EXPECT_TRUE(namesLevel(prompts[0], u"\\\\Serveur\\Partage\\"_s)) << prompts[0].toStdString();
     EXPECT_TRUE(prompts[0].contains(u"' non trouvé"_s));
 
     // The same folder again: nothing; a folder below: the first deeper level that fails.
     Lib_Main::CheckAndCreateFolder(first, true);
     Lib_Main::CheckAndCreateFolder(u"\\\\Serveur\\Partage\\Autre\\X"_s, true);
     ASSERT_EQ(prompts.size(), 2);
-    EXPECT_TRUE(prompts[1].startsWith(u"Dossier '\\\\Serveur\\Partage\\Autre\\\n"_s));
+    EXPECT_TRUE(namesLevel(prompts[1], u"\\\\Serveur\\Partage\\Autre\\"_s))
+        << prompts[1].toStdString();
 
     // Not asked to report, or an administrative share: silent.
     Lib_Main::CheckAndCreateFolder(u"Q:\\Lecteur\\Absent\\"_s, false);
