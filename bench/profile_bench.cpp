@@ -65,6 +65,22 @@ void BM_LectureIni1000KeysOfAFreshFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LectureIni1000KeysOfAFreshFile)->Unit(benchmark::kMillisecond);
 
+// The options window's save: one key written at a time into the same file.
+void BM_EcritureIni100Keys(benchmark::State& state) {
+    SettingsFile file;
+    const QString path = u"C:\\TK7_Feedmill.Ini"_s;
+    int round = 0;
+    for (auto _ : state) {
+        ++round;
+        for (int i = 0; i < 100; ++i) {
+            benchmark::DoNotOptimize(Lib_Main::EcritureIni(path, u"Section%1"_s.arg(i % 25),
+                                                           u"Cle%1"_s.arg(i % 19),
+                                                           u"Valeur %1"_s.arg(round)));
+        }
+    }
+}
+BENCHMARK(BM_EcritureIni100Keys)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

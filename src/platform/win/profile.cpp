@@ -1,7 +1,9 @@
 #include "platform/win/profile.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cstdio>
 #include <ctime>
 
 #include <sys/stat.h>
@@ -9,6 +11,8 @@
 
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
+
+using namespace Qt::StringLiterals;
 
 namespace platform::win::profile {
 namespace {
@@ -371,11 +375,23 @@ bool save(const QString& nativePath, const IniDocument& document) {
             return false;
         }
     }
-    QSaveFile file(nativePath);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(document.bytes()) != document.bytes().size() || !file.commit()) {
+    // Written beside the file, then renamed over it: a reader sees the old file or the new one,
+    // never half of it. No flush to the disk on each write, as Windows' profile functions do
+    // not: a settings save writes hundreds of keys one by one.
+    const QFileInfo info(nativePath);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : nativePath;
+    QTemporaryFile file(target + u".XXXXXX"_s);
+    if (!file.open() || file.write(document.bytes()) != document.bytes().size() || !file.flush()) {
         return false;
     }
+    file.setPermissions(info.exists() ? QFileInfo(target).permissions()
+                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    if (::rename(QFile::encodeName(file.fileName()).constData(),
+                 QFile::encodeName(target).constData()) != 0) {
+        return false;
+    }
+    file.setAutoRemove(false);
     if (const std::optional<Stamp> stamp = stampOf(nativePath)) {
         remember(nativePath, *stamp, document);
     }
