@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace Lib_Public {
@@ -14,5 +13,13 @@ extern int32_t PbLErreurLigne;
 
 // Writes the framed error entry of the error record into the log and the incidents list.
 void GestionDesErreurs(int16_t noZone, const QString& procedure);
+
+} // namespace Lib_Public
+
+namespace Lib_Public {
+
+// Shows the suite's French message of `code` (unless `silencieux`), built around `parametre`.
+void GestErr(int32_t code, const QString& parametre, const QString& titre, bool& silencieux,
+             QString& appelant);
 
 } // namespace Lib_Public
