@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+
 #include <cstdint>
 
 namespace Lib_Data_BTRieve {

@@ -1,11 +1,12 @@
-#include <map>
-
 #include "database/lib_data_btrieve_buffers.h"
+
+#include <map>
 
 namespace Lib_Data_BTRieve {
 
 // TODO(engine): replaced by the record buffers with their field tables and image lengths.
-QByteArray& ImageBuffer(int16_t noFichier) {
+QByteArray& ImageBuffer(int16_t noFichier)
+{
     static std::map<int16_t, QByteArray> buffers;
     QByteArray& image = buffers[noFichier];
     if (image.isEmpty()) {
@@ -14,7 +15,8 @@ QByteArray& ImageBuffer(int16_t noFichier) {
     return image;
 }
 
-bool ABuffer(int16_t noFichier) {
+bool ABuffer(int16_t noFichier)
+{
     return noFichier >= 0 && noFichier <= 45 && noFichier != 8 && noFichier != 17 &&
            noFichier != 18 && noFichier != 39;
 }
