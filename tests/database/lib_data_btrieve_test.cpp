@@ -34,8 +34,7 @@ TEST_F(CallLayer, HistoryShowsTheKeyCleanedButTheEngineGetsItUnchanged) {
     EXPECT_EQ(engine.calls[0].key, QByteArray("A\tB"));
 }
 
-TEST_F(CallLayer, CallWithoutSourceLeavesNoLine)
-{
+TEST_F(CallLayer, CallWithoutSourceLeavesNoLine) {
     engine.install();
     call(op::GetEqual, 44, u"POD00001"_s, 1, u"Frm:Lire"_s);
     const auto before = btr::PbSBtrHistorique[0];
@@ -365,6 +364,35 @@ TEST_F(CallLayer, DevelopmentModeRunsTheKeyTest) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].prompt.startsWith(u"Key too short: "_s));
     EXPECT_EQ(engine.calls.size(), 1u) << "the call goes on after the box";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CallLayer, ReadsAndWritesARealFile) {
+    createAndOpen(44);
+    insertCode(44, u"ART00001"_s);
+    insertCode(44, u"ART00002"_s);
+
+    EXPECT_EQ(call(op::GetEqual, 44, u"ART00001"_s), 0);
+    EXPECT_EQ(btr::PbSBtrHistorique[0][0],
+              u"S:0 File:44 Station:1 OP:05 K:00 [ART00001] [Test:Appel]"_s);
+    EXPECT_EQ(call(op::GetNext, 44, btr::PbSBtrCle), 0);
+    EXPECT_EQ(btr::PbSBtrCle.left(8), u"ART00002"_s);
+    EXPECT_EQ(btr::ImageBuffer(44).left(8), QByteArray("ART00002"));
+
+    btr::ImageBuffer(44).replace(8, 5, "Titre");
+    EXPECT_EQ(call(op::Update, 44, btr::PbSBtrCle), 0);
+    EXPECT_EQ(call(op::Delete, 44, btr::PbSBtrCle), 0);
+    EXPECT_EQ(call(op::GetNext, 44, u"ART00002"_s), 9);
+    EXPECT_EQ(call(op::GetEqual, 44, u"ART00002"_s), 4);
+    btr::ImageBuffer(44).replace(0, 8, "ART00001");
+    EXPECT_EQ(call(op::Insert, 44, u"ART00001"_s), 5);
+    EXPECT_TRUE(boxes.empty()) << "4, 5 and 9 are the caller's business";
+
+    EXPECT_EQ(btr::PbSBtrHistorique[0][1],
+              u"S:4 File:44 Station:1 OP:05 K:00 [ART00002] [Test:Appel]"_s);
 }
 
 } // namespace
