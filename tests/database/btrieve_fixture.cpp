@@ -98,18 +98,7 @@ void BtrieveTest::createAndOpen(int16_t noFichier) {
     QDir().mkpath(site.native(folder));
     const QString path = folder + u"VediA%1.bt6 "_s.arg(noFichier, 2, 10, QChar(u'0'));
 
-    // Record length 4000, page 4096, two keys: the code (unique) and a title with duplicates.
-    QByteArray spec(160, '\0');
-    putInt16(spec, 0, 4000);
-    putInt16(spec, 2, 4096);
-    putInt16(spec, 4, 2);
-    putInt16(spec, 10, 8);
-    putInt16(spec, 16, 1);
-    putInt16(spec, 18, 8);
-    putInt16(spec, 20, 2);
-    putInt16(spec, 32, 9);
-    putInt16(spec, 34, 60);
-    putInt16(spec, 36, 3);
+    QByteArray spec = createSpec(2);
     platform::btrieve::PositionBlock createBlock{};
     createBlock.fill(std::byte{' '});
     int32_t specLength = 160;

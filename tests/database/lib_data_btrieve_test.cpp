@@ -370,7 +370,9 @@ TEST_F(CallLayer, DevelopmentModeRunsTheKeyTest) {
 
 namespace {
 
-TEST_F(CallLayer, ReadsAndWritesARealFile) {
+using CallLayerOnFile = testsupport::RealFileTest;
+
+TEST_F(CallLayerOnFile, ReadsAndWritesARealFile) {
     createAndOpen(44);
     insertCode(44, u"ART00001"_s);
     insertCode(44, u"ART00002"_s);

@@ -36,7 +36,7 @@ TEST(DetermineNouveauCodePlusUn, NumericSuccessorOfTheRecordInTheBuffer) {
 }
 
 // New codes searched in a real file of the engine.
-class NewCode : public testsupport::BtrieveTest {
+class NewCode : public testsupport::RealFileTest {
 protected:
     QString newCode(const QString& prefix = u"POD"_s, int16_t noFichier = 43) {
         return btr::DetermineNouveauCode(0, 1, prefix, u"00001"_s, u"ZZZZZ"_s, noFichier);
