@@ -1,6 +1,9 @@
 #include "common/lib_public_erreurs.h"
 
+#include "common/lib_public_libelle.h"
 #include "common/lib_public_log.h"
+#include "common/lib_public_texte.h"
+#include "platform/win/msgbox.h"
 
 namespace Lib_Public {
 
@@ -10,7 +13,8 @@ QString PbSErreurDescription;
 int32_t PbLErreurLigne = 0;
 
 // TODO(log): the framed entry, re-entry and closing guards and the suite's messages.
-void GestionDesErreurs(int16_t noZone, const QString& procedure) {
+void GestionDesErreurs(int16_t noZone, const QString& procedure)
+{
     TraceLog(noZone, -1, -1,
              QStringLiteral("Err:%1 (%2)  Source:%3:%4")
                  .arg(PbLErreurNumero)
@@ -21,15 +25,12 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure) {
 
 } // namespace Lib_Public
 
-#include "common/lib_public_libelle.h"
-#include "common/lib_public_texte.h"
-#include "platform/win/msgbox.h"
-
 namespace Lib_Public {
 
 // TODO(log): the whole message table and its icons.
 void GestErr(int32_t code, const QString& parametre, const QString& titre, bool& silencieux,
-             QString& appelant) {
+             QString& appelant)
+{
     QString p = parametre;
     p = ClearChaine(p).trimmed();
     QString message;

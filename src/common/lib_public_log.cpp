@@ -2,24 +2,26 @@
 
 #include <QDebug>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace Lib_Public {
 
 // TODO(log): the log list, the day file and the incidents list.
 void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& texte, bool incident,
-              bool ecritureAutorisee) {
+              bool ecritureAutorisee)
+{
     Q_UNUSED(ecritureAutorisee);
     qInfo().noquote() << col1 << col2 << col3 << (incident ? "!" : " ") << texte;
 }
 
 } // namespace Lib_Public
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace Lib_Public {
 
 void TraceLogEncadre(int16_t col1, int16_t col2, int16_t col3, const QString& texte,
-                     const QString& cadre, bool incident) {
+                     const QString& cadre, bool incident)
+{
     const QString ligne = QString(texte.size(), cadre.isEmpty() ? QChar(u' ') : cadre.at(0));
     TraceLog(col1, col2, col3, ligne, false, true);
     TraceLog(col1, col2, col3, texte, incident, true);
@@ -27,14 +29,16 @@ void TraceLogEncadre(int16_t col1, int16_t col2, int16_t col3, const QString& te
 }
 
 namespace {
-std::function<void()>& replacementEnd() {
+std::function<void()>& replacementEnd()
+{
     static std::function<void()> f;
     return f;
 }
 } // namespace
 
 // TODO(log): write the log list to the day file before leaving.
-void endProgramNow() {
+void endProgramNow()
+{
     if (replacementEnd()) {
         replacementEnd()();
         return;
@@ -43,7 +47,8 @@ void endProgramNow() {
     std::_Exit(EXIT_FAILURE);
 }
 
-void setEndProgramNowForTests(std::function<void()> replacement) {
+void setEndProgramNowForTests(std::function<void()> replacement)
+{
     replacementEnd() = std::move(replacement);
 }
 
