@@ -8,13 +8,14 @@
 #include <optional>
 #include <span>
 
+#include "common/date_vb.h"
 #include "common/errors.h"
+#include "common/lib_main_temps.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_texte.h"
 #include "database/lib_data_btrieve.h"
-#include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
@@ -136,9 +137,8 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
     int32_t reponse = mb::vbIgnore;
     scope.step([&] {
         QString message;
-        const QString maintenant = Lib_Public::Date2StringEx(platform::win::clock::now(),
-                                                             Lib_Public::PbSFormatDate + u' ' +
-                                                                 Lib_Public::PbSFormatHeure);
+        const QString maintenant = Lib_Public::Date2StringEx(
+            common::DateVb::now(), Lib_Public::PbSFormatDate + u' ' + Lib_Public::PbSFormatHeure);
         if (noFichier >= 0) {
             const QString libelle = inZone(noZone) && noFichier < kNbFichiers
                                         ? PbSBtrLibelleFichier[noZone][noFichier]
@@ -174,7 +174,7 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
         if (status >= kFirstNetworkStatus && status <= kLastNetworkStatus) {
             // Only the log line is held back for a repeated network failure: the user still
             // gets the box and its answer counts.
-            const int64_t tick = platform::win::clock::uptimeMilliseconds();
+            const int64_t tick = Lib_Main::GetTickCount64();
             if (!PvLDernierRapportReseau ||
                 tick - *PvLDernierRapportReseau >= kNetworkReportQuietMs) {
                 Lib_Public::TraceLogEncadre(noZone, -1, -1,

@@ -91,7 +91,33 @@ void putInt16(QByteArray& buffer, int offset, int value) {
     buffer[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
+QByteArray createSpec(int16_t keyCount) {
+    // Record length 4000, page 4096; key 0 the code (unique), key 1 a title with duplicates.
+    QByteArray spec(160, '\0');
+    putInt16(spec, 0, 4000);
+    putInt16(spec, 2, 4096);
+    putInt16(spec, 4, keyCount);
+    putInt16(spec, 10, 8);
+    putInt16(spec, 16, 1);
+    putInt16(spec, 18, 8);
+    putInt16(spec, 20, 2);
+    putInt16(spec, 32, 9);
+    putInt16(spec, 34, 60);
+    putInt16(spec, 36, 3);
+    return spec;
+}
+
 } // namespace
+
+bool BtrieveTest::realEngineAvailable() {
+    QDir().mkpath(site.native(u"C:\\Tarvik\\"_s));
+    QByteArray spec = createSpec(1);
+    platform::btrieve::PositionBlock block{};
+    int32_t length = 160;
+    QByteArray path = platform::win::toAnsi(u"C:\\Tarvik\\Sonde.bt6 "_s);
+    return BTRCALL(platform::btrieve::op::Create, block, spec, length, path,
+                   static_cast<int16_t>(path.size()), 0) == 0;
+}
 
 void BtrieveTest::createAndOpen(int16_t noFichier) {
     const QString folder = u"C:\\Tarvik\\Data\\"_s;

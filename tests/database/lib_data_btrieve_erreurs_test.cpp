@@ -20,13 +20,13 @@ protected:
         BtrieveTest::SetUp();
         platform::win::clock::setNowSource(
             [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3, 7)); });
-        platform::win::clock::setUptimeSource([this] { return uptime; });
+        platform::win::clock::setTickSource([this] { return uptime; });
         btr::PbSBtrHistorique[0][0] = u"File:44 Station:1 OP:04 K:00 [ART00007] [Frm:Sup]"_s;
         btr::PbSBtrHistorique[0][1] = u"S:0 File:44 Station:1 OP:05 K:00 [ART00007] [Frm:Lire]"_s;
     }
     void TearDown() override {
         platform::win::clock::setNowSource({});
-        platform::win::clock::setUptimeSource({});
+        platform::win::clock::setTickSource({});
         BtrieveTest::TearDown();
     }
 
@@ -43,7 +43,7 @@ protected:
         return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     }
 
-    int64_t uptime = 1000000;
+    uint32_t uptime = 1000000;
 };
 
 TEST_F(StatusReport, SuccessShowsNothingAndKeepsTheHistory) {
