@@ -88,6 +88,7 @@ public:
 
     QString minimum;
     QString maximum;
+    bool echecVerification = false;
 
     // Pass: the highest code at or below `cleHaute`, and its successor.
     QString passe(QString cleHaute) {
@@ -143,8 +144,10 @@ public:
                 return resultat;
             }
             if (status != 0) {
-                // Reported once: reading the same code again would repeat without end.
+                // Reported once, and the search ends: reading the same code again, or searching
+                // the whole range again, would only meet the same failure.
                 signaler();
+                echecVerification = true;
                 return {};
             }
             if (queDes9(resultat)) {
@@ -255,7 +258,8 @@ QString DetermineNouveauCode(int16_t noZone, int16_t noStation, const QString& p
                     }
                 }
                 resultat = recherche.verifier(resultat);
-                if (resultat.isEmpty() && deuxPasses && passe == 0) {
+                if (resultat.isEmpty() && deuxPasses && passe == 0 &&
+                    !recherche.echecVerification) {
                     relance = true;
                     continue;
                 }

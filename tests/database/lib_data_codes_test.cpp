@@ -2,6 +2,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_codes.h"
+#include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
 namespace btr = Lib_Data_BTRieve;
@@ -33,6 +34,35 @@ TEST(DetermineNouveauCodePlusUn, NumericSuccessorOfTheRecordInTheBuffer) {
     btr::ImageBuffer(44).replace(0, 8, "ART99999");
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"ART"_s, u"00001"_s, u"ZZZZZ"_s, 44), u"00000"_s);
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 22), QString());
+}
+
+TEST(DetermineNouveauCodeCheck, FailedCheckIsReportedOnceAndEndsTheSearch) {
+    testsupport::TestSite site;
+    btr::PbIBtrFichierDemande[0][43][1] = -1;
+    btr::PbSBtrHistorique = {};
+    std::vector<platform::win::MsgBoxRequest> boxes;
+    platform::win::setMsgBoxAnswerer([&](const platform::win::MsgBoxRequest& r) {
+        boxes.push_back(r);
+        return platform::win::mb::vbIgnore;
+    });
+    testsupport::ScriptedEngine engine;
+    engine.statuses = {0, 2};
+    engine.onCall = [](const testsupport::EngineCall& c, QByteArray& image, QByteArray& key) {
+        if (c.operation == op::GetLessOrEqual) {
+            image.replace(0, 8, "POD00041");
+            key = "POD00041";
+        }
+    };
+    engine.install();
+    EXPECT_EQ(btr::DetermineNouveauCode(0, 1, u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 43), QString());
+    platform::btrieve::setEngineForTests({});
+    platform::win::setMsgBoxAnswerer({});
+    ASSERT_EQ(engine.calls.size(), 2u);
+    EXPECT_EQ(engine.calls[1].operation, op::GetEqual);
+    EXPECT_EQ(engine.calls[1].key, QByteArray("POD00042"));
+    // One report from the call layer, one from the search.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].title, u"Lib_Data_Pervasive:DetermineNouveauCode"_s);
 }
 
 // New codes searched in a real file of the engine.
