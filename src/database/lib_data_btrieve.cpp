@@ -46,14 +46,14 @@ constexpr int16_t kLastFileWithPositionField = 42;
 constexpr int kPositionBytes = 4;
 
 // The position saved by the last get position, for a later get direct.
-QByteArray PvSPositionSauvee;
+QByteArray savedPosition;
 
 Sleeper& sleeper() {
     static Sleeper s;
     return s;
 }
 
-void attendre(int milliseconds) {
+void wait(int milliseconds) {
     if (sleeper()) {
         sleeper()(milliseconds);
         return;
@@ -62,7 +62,7 @@ void attendre(int milliseconds) {
 }
 
 // Busy and locked statuses: the same call is tried again a second later.
-bool statutAttente(int16_t status) {
+bool isLockStatus(int16_t status) {
     switch (status) {
     case 36:
     case 37:
@@ -79,31 +79,31 @@ bool statutAttente(int16_t status) {
     }
 }
 
-bool estLecture(int16_t operation) {
+bool isGetNextOrPrevious(int16_t operation) {
     return operation == op::GetNext || operation == op::GetPrevious;
 }
 
-QString deuxChiffres(int value) {
+QString twoDigits(int value) {
     return Lib_Public::N2S(value, 2, 0, u"0"_s);
 }
 
-QString ligneHistorique(int16_t noFichier, int32_t noStation, int16_t operation, int16_t noCle,
-                        const QString& cle, const QString& source) {
-    QString cleNettoyee = cle;
-    Lib_Public::ClearChaine(cleNettoyee);
-    return u"File:"_s + deuxChiffres(noFichier) + u" Station:"_s + QString::number(noStation) +
-           u" OP:"_s + deuxChiffres(operation) + u" K:"_s + deuxChiffres(noCle) + u" ["_s +
-           cleNettoyee + u"] ["_s + source + u']';
+QString historyLine(int16_t noFichier, int32_t noStation, int16_t operation, int16_t noCle,
+                    const QString& cle, const QString& source) {
+    QString cleanKey = cle;
+    Lib_Public::ClearChaine(cleanKey);
+    return u"File:"_s + twoDigits(noFichier) + u" Station:"_s + QString::number(noStation) +
+           u" OP:"_s + twoDigits(operation) + u" K:"_s + twoDigits(noCle) + u" ["_s + cleanKey +
+           u"] ["_s + source + u']';
 }
 
-void ajouterHistorique(int16_t noZone, const QString& ligne) {
-    auto& historique = PbSBtrHistorique[noZone];
-    std::shift_right(historique.begin(), historique.end(), 1);
-    historique[0] = ligne;
+void pushHistoryLine(int16_t noZone, const QString& line) {
+    auto& history = PbSBtrHistorique[noZone];
+    std::shift_right(history.begin(), history.end(), 1);
+    history[0] = line;
 }
 
-void BTRieveCorps(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
-                  int32_t noStation, const QString& source) {
+void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
+               int32_t noStation, const QString& source) {
     if ((operation == op::EndTransaction || operation == op::AbortTransaction) &&
         !PbBBtrTransaction) {
         return;
@@ -116,64 +116,63 @@ void BTRieveCorps(int16_t noZone, int16_t operation, QString& cle, int16_t noCle
     }
     noStation = std::max(noStation, 1);
     if (!source.trimmed().isEmpty()) {
-        ajouterHistorique(noZone,
-                          ligneHistorique(noFichier, noStation, operation, noCle, cle, source));
+        pushHistoryLine(noZone, historyLine(noFichier, noStation, operation, noCle, cle, source));
     }
     if (Lib_Public::PbBModeDeveloppement) {
         BTrieveTestCle(operation, cle, noCle, noFichier, source);
     }
 
-    bool nonSilencieux = false;
-    QString aucunAppelant;
+    bool notSilent = false;
+    QString noCaller;
     if (noStation > kNbStations) {
         Lib_Public::GestErr(9, QString::number(noStation), u"BTrieve |Source:"_s + source,
-                            nonSilencieux, aucunAppelant);
+                            notSilent, noCaller);
         PbIBtrStatus = operation == op::GetEqual ? platform::btrieve::status::KeyNotFound
                                                  : platform::btrieve::status::EndOfFile;
         return;
     }
 
-    const QString sourceCouche = u"Lib_Data_Pervasive:BTRieve"_s;
+    const QString layerSource = u"Lib_Data_Pervasive:BTRieve"_s;
     if (PbIBtrFichierDemande[noZone][noFichier][noStation] != -1) {
-        const QString libelle = PbSBtrLibelleFichier[noZone][noFichier].trimmed().isEmpty()
-                                    ? u"#: "_s + QString::number(noFichier)
-                                    : PbSBtrLibelleFichier[noZone][noFichier];
-        Lib_Public::GestErr(2003, libelle, u" |Source:"_s + source, nonSilencieux, aucunAppelant);
+        const QString label = PbSBtrLibelleFichier[noZone][noFichier].trimmed().isEmpty()
+                                  ? u"#: "_s + QString::number(noFichier)
+                                  : PbSBtrLibelleFichier[noZone][noFichier];
+        Lib_Public::GestErr(2003, label, u" |Source:"_s + source, notSilent, noCaller);
         PbIBtrStatus = kStatusNotOpenAtStart;
         bool sansHistorique = false;
         bool information = false;
-        ErreurBTrieve(noZone, noFichier, cle, sourceCouche, sansHistorique, information);
+        ErreurBTrieve(noZone, noFichier, cle, layerSource, sansHistorique, information);
         Lib_Public::endProgramNow();
         return;
     }
 
-    auto& blocFichier = PbSBtrBlocPosition[noZone][noFichier][noStation];
-    int16_t dernierStatutMoteur = 0;
-    const auto appeler = [&](int16_t operationAppel) {
+    auto& fileBlock = PbSBtrBlocPosition[noZone][noFichier][noStation];
+    int16_t lastEngineStatus = 0;
+    const auto callEngine = [&](int16_t callOperation) {
         int16_t lngDonnees = PbIBtrLngEnregistrement[noFichier];
-        platform::btrieve::PositionBlock bloc = blocFichier;
+        platform::btrieve::PositionBlock block = fileBlock;
         if (cle.isEmpty()) {
             cle = QString(100, u' ');
         }
         const int16_t status =
-            BTRieve_Reel(noFichier, operationAppel, bloc, lngDonnees, cle, noCle);
+            BTRieve_Reel(noFichier, callOperation, block, lngDonnees, cle, noCle);
         PbIBtrLngEnregistrement[noFichier] = lngDonnees;
-        blocFichier = bloc;
+        fileBlock = block;
         return status;
     };
-    const auto rapporter = [&](bool final80 = false) {
-        return detail::report(noZone, noFichier, cle, sourceCouche, false, false, final80);
+    const auto reportStatus = [&](bool finalConflict = false) {
+        return detail::report(noZone, noFichier, cle, layerSource, false, false, finalConflict);
     };
     // A retried update or delete first reads its record again to refresh the position; the
     // caller's record image then goes back into the buffer, so the update still writes it.
-    const bool garderImage =
+    const bool keepCallerImage =
         (operation == op::Update || operation == op::Delete) && ABuffer(noFichier);
-    const QByteArray imageAppelant = garderImage ? ImageBuffer(noFichier) : QByteArray();
+    const QByteArray callerImage = keepCallerImage ? ImageBuffer(noFichier) : QByteArray();
 
-    int essais = 0;
+    int tries = 0;
     for (;;) {
-        PbIBtrStatus = appeler(operation);
-        dernierStatutMoteur = PbIBtrStatus;
+        PbIBtrStatus = callEngine(operation);
+        lastEngineStatus = PbIBtrStatus;
         const int16_t status = PbIBtrStatus;
         if (status == 0) {
             if (operation == op::BeginTransaction || operation == op::BeginConcurrentTransaction) {
@@ -184,37 +183,37 @@ void BTRieveCorps(int16_t noZone, int16_t operation, QString& cle, int16_t noCle
             break;
         }
         if (status == kStatusConflict) {
-            if (++essais > kMaxSilentTries) {
-                rapporter(true);
+            if (++tries > kMaxSilentTries) {
+                reportStatus(true);
                 break;
             }
-            attendre(kConflictWaitMs);
-            if (garderImage) {
-                static_cast<void>(appeler(op::GetEqual));
-                ImageBuffer(noFichier) = imageAppelant;
+            wait(kConflictWaitMs);
+            if (keepCallerImage) {
+                static_cast<void>(callEngine(op::GetEqual));
+                ImageBuffer(noFichier) = callerImage;
             }
             continue;
         }
-        if (statutAttente(status)) {
-            if (++essais > kMaxSilentTries && rapporter() != mb::vbRetry) {
+        if (isLockStatus(status)) {
+            if (++tries > kMaxSilentTries && reportStatus() != mb::vbRetry) {
                 break;
             }
-            attendre(kLockWaitMs);
+            wait(kLockWaitMs);
             continue;
         }
         if (status == platform::btrieve::status::DifferentKeyNumber) {
             if ((operation == op::Update && noFichier == 35) ||
-                (estLecture(operation) && noFichier == 34)) {
+                (isGetNextOrPrevious(operation) && noFichier == 34)) {
                 break;
             }
-            if (estLecture(operation)) {
-                if (appeler(op::GetEqual) == 0) {
+            if (isGetNextOrPrevious(operation)) {
+                if (callEngine(op::GetEqual) == 0) {
                     PbIBtrStatus = status;
                     break;
                 }
                 PbIBtrStatus = status;
             }
-            if (rapporter() != mb::vbRetry) {
+            if (reportStatus() != mb::vbRetry) {
                 break;
             }
             continue;
@@ -223,24 +222,24 @@ void BTRieveCorps(int16_t noZone, int16_t operation, QString& cle, int16_t noCle
             if (operation == op::Update && noFichier == 35) {
                 PbIBtrStatus = 0;
             } else {
-                rapporter();
+                reportStatus();
             }
             break;
         }
-        const bool attendu = (operation == op::Insert || operation == op::Update)
-                                 ? status == platform::btrieve::status::DuplicateKey
-                                 : (status == platform::btrieve::status::KeyNotFound ||
-                                    status == platform::btrieve::status::DuplicateKey ||
-                                    status == platform::btrieve::status::EndOfFile);
-        if (!attendu) {
-            rapporter();
+        const bool expected = (operation == op::Insert || operation == op::Update)
+                                  ? status == platform::btrieve::status::DuplicateKey
+                                  : (status == platform::btrieve::status::KeyNotFound ||
+                                     status == platform::btrieve::status::DuplicateKey ||
+                                     status == platform::btrieve::status::EndOfFile);
+        if (!expected) {
+            reportStatus();
         }
         break;
     }
 
-    auto& ligne0 = PbSBtrHistorique[noZone][0];
-    if (!ligne0.startsWith(u"S:")) {
-        ligne0 = u"S:%1 "_s.arg(dernierStatutMoteur) + ligne0;
+    auto& line0 = PbSBtrHistorique[noZone][0];
+    if (!line0.startsWith(u"S:")) {
+        line0 = u"S:%1 "_s.arg(lastEngineStatus) + line0;
     }
 }
 
@@ -249,7 +248,7 @@ void BTRieveCorps(int16_t noZone, int16_t operation, QString& cle, int16_t noCle
 void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
              int32_t noStation, const QString& source) {
     common::ErrorScope scope(u"Lib_Data_Pervasive:BTRieve"_s, -1);
-    scope.step([&] { BTRieveCorps(noZone, operation, cle, noCle, noFichier, noStation, source); });
+    scope.step([&] { callLayer(noZone, operation, cle, noCle, noFichier, noStation, source); });
 }
 
 int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
@@ -262,19 +261,19 @@ int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
                 return 0;
             }
             QByteArray& image = ImageBuffer(noFichier);
-            const bool champPosition = noFichier <= kLastFileWithPositionField;
-            if (operation == op::GetDirect && champPosition && !PvSPositionSauvee.isEmpty()) {
-                image.replace(0, PvSPositionSauvee.size(), PvSPositionSauvee);
+            const bool hasPositionField = noFichier <= kLastFileWithPositionField;
+            if (operation == op::GetDirect && hasPositionField && !savedPosition.isEmpty()) {
+                image.replace(0, savedPosition.size(), savedPosition);
             }
-            QByteArray cleAnsi = platform::win::toAnsi(cle);
-            int32_t longueur = lngDonnees;
+            QByteArray ansiKey = platform::win::toAnsi(cle);
+            int32_t length = lngDonnees;
             const int16_t status =
-                BTRCALL(operation, blocPosition, image, longueur, cleAnsi, 255, noCle);
+                BTRCALL(operation, blocPosition, image, length, ansiKey, 255, noCle);
             lngDonnees = static_cast<int16_t>(
-                std::clamp<int32_t>(longueur, 0, std::numeric_limits<int16_t>::max()));
-            cle = platform::win::fromAnsi(cleAnsi);
-            if (operation == op::GetPosition && champPosition) {
-                PvSPositionSauvee = image.left(kPositionBytes);
+                std::clamp<int32_t>(length, 0, std::numeric_limits<int16_t>::max()));
+            cle = platform::win::fromAnsi(ansiKey);
+            if (operation == op::GetPosition && hasPositionField) {
+                savedPosition = image.left(kPositionBytes);
             }
             return status;
         },

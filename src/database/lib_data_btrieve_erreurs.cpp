@@ -33,15 +33,15 @@ constexpr int16_t kLastNetworkStatus = 3132;
 constexpr int64_t kNetworkReportQuietMs = 300000;
 
 // Tick count of the last network report written to the log.
-std::optional<int64_t> PvLDernierRapportReseau;
+std::optional<int64_t> lastNetworkReportTick;
 
 // Minimum key lengths of the key test, by file and key number.
-struct LongueursCles {
-    int16_t fichier;
-    std::array<int16_t, 7> longueurs;
-    int16_t nbCles;
+struct KeyLengths {
+    int16_t file;
+    std::array<int16_t, 7> lengths;
+    int16_t keyCount;
 };
-constexpr LongueursCles kLongueursCles[] = {
+constexpr KeyLengths kMinimumKeyLengths[] = {
     {0, {10}, 1},
     {1, {8, 10}, 2},
     {2, {10, 10}, 2},
@@ -78,16 +78,16 @@ constexpr LongueursCles kLongueursCles[] = {
     {38, {39, 30, 40}, 3},
 };
 
-std::optional<int16_t> longueurMinimale(int16_t noFichier, int16_t noCle) {
-    for (const auto& l : kLongueursCles) {
-        if (l.fichier == noFichier && noCle >= 0 && noCle < l.nbCles) {
-            return l.longueurs[static_cast<size_t>(noCle)];
+std::optional<int16_t> minimumKeyLength(int16_t noFichier, int16_t noCle) {
+    for (const auto& entry : kMinimumKeyLengths) {
+        if (entry.file == noFichier && noCle >= 0 && noCle < entry.keyCount) {
+            return entry.lengths[static_cast<size_t>(noCle)];
         }
     }
     return std::nullopt;
 }
 
-bool conseilRestauration(int16_t status, int16_t operation) {
+bool needsRestoreAdvice(int16_t status, int16_t operation) {
     switch (status) {
     case 2:
     case 14:
@@ -102,7 +102,7 @@ bool conseilRestauration(int16_t status, int16_t operation) {
     }
 }
 
-QString nomExecutable() {
+QString executableName() {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
@@ -124,7 +124,7 @@ QString mainWindowCaption() {
 }
 
 void resetNetworkReport() {
-    PvLDernierRapportReseau.reset();
+    lastNetworkReportTick.reset();
 }
 
 int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QString& titre,
@@ -134,36 +134,36 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
     if (status == 0) {
         return mb::vbIgnore;
     }
-    int32_t reponse = mb::vbIgnore;
+    int32_t answer = mb::vbIgnore;
     scope.step([&] {
         QString message;
-        const QString maintenant = Lib_Public::Date2StringEx(
+        const QString nowText = Lib_Public::Date2StringEx(
             common::DateVb::now(), Lib_Public::PbSFormatDate + u' ' + Lib_Public::PbSFormatHeure);
         if (noFichier >= 0) {
-            const QString libelle = inZone(noZone) && noFichier < kNbFichiers
-                                        ? PbSBtrLibelleFichier[noZone][noFichier]
-                                        : QString();
-            message = Lib_Public::Libelle(u"Internet"_s, 8) + u" :"_s + libelle + u" |"_s +
-                      nomExecutable() + u" |"_s + maintenant;
+            const QString label = inZone(noZone) && noFichier < kNbFichiers
+                                      ? PbSBtrLibelleFichier[noZone][noFichier]
+                                      : QString();
+            message = Lib_Public::Libelle(u"Internet"_s, 8) + u" :"_s + label + u" |"_s +
+                      executableName() + u" |"_s + nowText;
         } else {
-            message = maintenant;
+            message = nowText;
         }
         message += u'\n';
         message += ErreurBTrieveLibelle(status, cle) + u'\n';
 
         if (!sansHistorique && inZone(noZone)) {
-            auto& historique = PbSBtrHistorique[noZone];
+            auto& history = PbSBtrHistorique[noZone];
             if (status != kStatusLicences) {
-                if (!historique[0].startsWith(u"S:")) {
-                    historique[0] = u"S:%1 "_s.arg(status) + historique[0];
+                if (!history[0].startsWith(u"S:")) {
+                    history[0] = u"S:%1 "_s.arg(status) + history[0];
                 }
                 for (int i = 0; i < kNbLignesHistorique; ++i) {
-                    if (!historique[i].trimmed().isEmpty()) {
-                        message += u" %1>%2\n"_s.arg(i).arg(historique[i]);
+                    if (!history[i].trimmed().isEmpty()) {
+                        message += u" %1>%2\n"_s.arg(i).arg(history[i]);
                     }
                 }
             }
-            if (conseilRestauration(status, PbIBtrOperation)) {
+            if (needsRestoreAdvice(status, PbIBtrOperation)) {
                 message += u'\n' + Lib_Public::Libelle(u"Divers00"_s, 34) + u'\n';
             }
         }
@@ -175,12 +175,11 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
             // Only the log line is held back for a repeated network failure: the user still
             // gets the box and its answer counts.
             const int64_t tick = Lib_Main::GetTickCount64();
-            if (!PvLDernierRapportReseau ||
-                tick - *PvLDernierRapportReseau >= kNetworkReportQuietMs) {
+            if (!lastNetworkReportTick || tick - *lastNetworkReportTick >= kNetworkReportQuietMs) {
                 Lib_Public::TraceLogEncadre(noZone, -1, -1,
                                             u"Err: Network Pervasive errors: %1"_s.arg(status),
                                             u"="_s, true);
-                PvLDernierRapportReseau = tick;
+                lastNetworkReportTick = tick;
             }
             message = u"Le programme a rencontré un problème de connexion au serveur.\n\n"
                       u"Veuillez vérifier la connectique de votre réseau."_s;
@@ -189,12 +188,12 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
             platform::win::MsgBox(message, mb::vbInformation, mainWindowCaption());
             return;
         }
-        reponse = platform::win::MsgBox(message, mb::vbCritical + mb::vbAbortRetryIgnore, titre);
+        answer = platform::win::MsgBox(message, mb::vbCritical + mb::vbAbortRetryIgnore, titre);
     });
-    if (reponse == mb::vbAbort) {
+    if (answer == mb::vbAbort) {
         Lib_Public::endProgramNow();
     }
-    return reponse;
+    return answer;
 }
 
 } // namespace detail
@@ -205,62 +204,62 @@ void ErreurBTrieve(int16_t noZone, int16_t noFichier, const QString& cle, const 
 }
 
 QString ErreurBTrieveLibelle(int16_t status, const QString& cle) {
-    QString texte;
+    QString text;
     switch (status) {
     case 1:
-        texte = u"1: The operation parameter is invalid"_s;
+        text = u"1: The operation parameter is invalid"_s;
         break;
     case 2:
-        texte = u"2: The application encountered an I/O error"_s;
+        text = u"2: The application encountered an I/O error"_s;
         break;
     case 3:
-        texte = u"3: The file is not open"_s;
+        text = u"3: The file is not open"_s;
         break;
     case 4:
-        texte = u"4: The application cannot find the key value"_s;
+        text = u"4: The application cannot find the key value"_s;
         break;
     case 5:
-        texte = u"5: The record has a key field containing a duplicate key value"_s;
+        text = u"5: The record has a key field containing a duplicate key value"_s;
         break;
     case 6:
-        texte = u"6: The key number parameter is invalid"_s;
+        text = u"6: The key number parameter is invalid"_s;
         break;
     case 7:
-        texte = u"7: The key number has changed"_s;
+        text = u"7: The key number has changed"_s;
         break;
     case 8:
-        texte = u"8: The current positioning is invalid"_s;
+        text = u"8: The current positioning is invalid"_s;
         break;
     case 11:
-        texte = u"11: The specified filename is invalid |"_s + cle;
+        text = u"11: The specified filename is invalid |"_s + cle;
         break;
     case 12:
-        texte = u"12: The MicroKernel cannot find the specified file |"_s + cle;
+        text = u"12: The MicroKernel cannot find the specified file |"_s + cle;
         break;
     case 18:
-        texte = u"18: The disk is full"_s;
+        text = u"18: The disk is full"_s;
         break;
     case 19:
-        texte = u"19: The application encountered an unrecoverable error"_s;
+        text = u"19: The application encountered an unrecoverable error"_s;
         break;
     case 30:
-        texte = u"30: The file specified is not a MicroKernel file"_s;
+        text = u"30: The file specified is not a MicroKernel file"_s;
         break;
     case 46:
-        texte = u"46: Access to the requested file is denied (File locked ?)"_s;
+        text = u"46: Access to the requested file is denied (File locked ?)"_s;
         break;
     case 161:
-        texte = u"161: The maximum number of user count licenses has been reached"_s;
+        text = u"161: The maximum number of user count licenses has been reached"_s;
         break;
     case 2007:
-        texte = u"2007: A pointer parameter is invalid"_s;
+        text = u"2007: A pointer parameter is invalid"_s;
         break;
     default:
-        texte = status >= 3103 && status <= 3132 ? u"%1: Network error"_s.arg(status)
-                                                 : QString::number(status);
+        text = status >= 3103 && status <= 3132 ? u"%1: Network error"_s.arg(status)
+                                                : QString::number(status);
         break;
     }
-    return u"Err:"_s + texte + u'\n';
+    return u"Err:"_s + text + u'\n';
 }
 
 void BTrieveTestCle(int16_t operation, const QString& cle, int16_t noCle, int16_t noFichier,
@@ -271,17 +270,17 @@ void BTrieveTestCle(int16_t operation, const QString& cle, int16_t noCle, int16_
         operation == op::AbortTransaction || operation == op::BeginConcurrentTransaction) {
         return;
     }
-    const auto minimum = longueurMinimale(noFichier, noCle);
+    const auto minimum = minimumKeyLength(noFichier, noCle);
     if (!minimum || cle.size() >= *minimum) {
         return;
     }
-    const QString texte = u"Key too short: Fichier:%1 N° Clé:%2 Longueur Clé:%3 Opération:%4\n"
-                          u"Key:%5\n |Source:%6"_s.arg(noFichier)
-                              .arg(noCle)
-                              .arg(cle.size())
-                              .arg(operation)
-                              .arg(cle, source);
-    platform::win::MsgBox(texte, mb::vbCritical, detail::mainWindowCaption());
+    const QString text = u"Key too short: Fichier:%1 N° Clé:%2 Longueur Clé:%3 Opération:%4\n"
+                         u"Key:%5\n |Source:%6"_s.arg(noFichier)
+                             .arg(noCle)
+                             .arg(cle.size())
+                             .arg(operation)
+                             .arg(cle, source);
+    platform::win::MsgBox(text, mb::vbCritical, detail::mainWindowCaption());
 }
 
 } // namespace Lib_Data_BTRieve

@@ -24,49 +24,49 @@ constexpr int kCodeLength = 8;
 constexpr int kMaxTakenCodes = 100;
 constexpr int kTriesBeforeJump = 99;
 
-bool estFichierPodcast(int16_t noFichier) {
+bool isPodcastFile(int16_t noFichier) {
     return noFichier >= 43 && noFichier <= 45;
 }
 
-struct Plage {
+struct Range {
     QString minimum;
     QString maximum;
 };
 
 // The range of the podcast files, filled at the first call.
-std::optional<Plage> plageFixe(const QString& prefixe, int16_t noFichier) {
-    static const std::array<Plage, 3> kPlages = [] {
-        std::array<Plage, 3> plages;
-        plages.fill({u"00001"_s, u"ZZZZZ"_s});
-        return plages;
+std::optional<Range> fixedRange(const QString& prefixe, int16_t noFichier) {
+    static const std::array<Range, 3> kRanges = [] {
+        std::array<Range, 3> ranges;
+        ranges.fill({u"00001"_s, u"ZZZZZ"_s});
+        return ranges;
     }();
-    if ((prefixe == u"POD" || prefixe == u"ART") && estFichierPodcast(noFichier)) {
-        return kPlages[static_cast<size_t>(noFichier - 43)];
+    if ((prefixe == u"POD" || prefixe == u"ART") && isPodcastFile(noFichier)) {
+        return kRanges[static_cast<size_t>(noFichier - 43)];
     }
     return std::nullopt;
 }
 
-bool estChiffre(QChar c) {
+bool isDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-bool estNumerique(const QString& s) {
+bool isNumeric(const QString& s) {
     const QString t = s.trimmed();
-    return !t.isEmpty() && std::all_of(t.begin(), t.end(), estChiffre);
+    return !t.isEmpty() && std::all_of(t.begin(), t.end(), isDigit);
 }
 
-bool queDes9(const QString& s) {
+bool onlyNines(const QString& s) {
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c == u'9'; });
 }
 
 // The number at the start of a text, blanks skipped, as the system's Val reads a code.
-qint64 valeur(const QString& s) {
+qint64 leadingNumber(const QString& s) {
     qint64 v = 0;
     for (const QChar c : s) {
         if (c == u' ' || c == u'\t') {
             continue;
         }
-        if (!estChiffre(c)) {
+        if (!isDigit(c)) {
             break;
         }
         v = v * 10 + (c.unicode() - u'0');
@@ -74,58 +74,58 @@ qint64 valeur(const QString& s) {
     return v;
 }
 
-QString codeDuBuffer(int16_t noFichier) {
+QString bufferCode(int16_t noFichier) {
     return platform::win::fromAnsi(ImageBuffer(noFichier).left(kCodeLength));
 }
 
-class Recherche {
+class CodeSearch {
 public:
-    Recherche(int16_t noZone, int16_t noStation, const QString& prefixe, int16_t noFichier)
+    CodeSearch(int16_t noZone, int16_t noStation, const QString& prefixe, int16_t noFichier)
         : m_zone(noZone)
         , m_station(noStation)
-        , m_prefixe(prefixe)
-        , m_fichier(noFichier) {}
+        , m_prefix(prefixe)
+        , m_file(noFichier) {}
 
     QString minimum;
     QString maximum;
-    bool echecVerification = false;
+    bool checkFailed = false;
 
-    // Pass: the highest code at or below `cleHaute`, and its successor.
-    QString passe(QString cleHaute) {
-        const QString cleBasse = m_prefixe + minimum;
-        int essais = 1;
-        int16_t status = lire(op::GetLessOrEqual, cleHaute);
+    // Pass: the highest code at or below `highKey`, and its successor.
+    QString pass(QString highKey) {
+        const QString lowKey = m_prefix + minimum;
+        int tries = 1;
+        int16_t status = read(op::GetLessOrEqual, highKey);
         for (;;) {
             if (status == st::EndOfFile) {
                 return minimum;
             }
             if (status != 0) {
-                signaler();
+                reportFailure();
                 return {};
             }
-            if (PbSBtrCle < cleBasse) {
+            if (PbSBtrCle < lowKey) {
                 return minimum;
             }
-            const QString s = suffixe();
-            if (estNumerique(s)) {
-                if (queDes9(s)) {
-                    return apresLesNeuf();
+            const QString s = suffix();
+            if (isNumeric(s)) {
+                if (onlyNines(s)) {
+                    return afterNines();
                 }
                 if (s.trimmed().size() < minimum.size()) {
                     // A short code is passed over for the record before it.
-                    if (essais == kTriesBeforeJump) {
-                        cleHaute = m_prefixe + maximum;
-                        status = lire(op::GetLessOrEqual, cleHaute);
+                    if (tries == kTriesBeforeJump) {
+                        highKey = m_prefix + maximum;
+                        status = read(op::GetLessOrEqual, highKey);
                     } else {
-                        status = lire(op::GetPrevious, PbSBtrCle);
+                        status = read(op::GetPrevious, PbSBtrCle);
                     }
-                    ++essais;
+                    ++tries;
                     continue;
                 }
-                return plusUn();
+                return numericSuccessor();
             }
-            if (essais == 1 && estChiffre(s.isEmpty() ? QChar() : s.at(0))) {
-                return marcheArriere(cleHaute, cleBasse);
+            if (tries == 1 && isDigit(s.isEmpty() ? QChar() : s.at(0))) {
+                return walkBack(highKey, lowKey);
             }
             maximum.fill(u'z');
             return DetermineNouveauCodePlusA(s);
@@ -133,98 +133,98 @@ public:
     }
 
     // Check: the candidate and its successors against the file until one is free.
-    QString verifier(QString resultat) {
-        int pris = 0;
-        while (!resultat.isEmpty()) {
-            if (m_prefixe + resultat > m_prefixe + maximum || pris > kMaxTakenCodes) {
+    QString check(QString result) {
+        int taken = 0;
+        while (!result.isEmpty()) {
+            if (m_prefix + result > m_prefix + maximum || taken > kMaxTakenCodes) {
                 return {};
             }
-            const int16_t status = lire(op::GetEqual, m_prefixe + resultat);
+            const int16_t status = read(op::GetEqual, m_prefix + result);
             if (status == st::KeyNotFound) {
-                return resultat;
+                return result;
             }
             if (status != 0) {
                 // Reported once, and the search ends: reading the same code again, or searching
                 // the whole range again, would only meet the same failure.
-                signaler();
-                echecVerification = true;
+                reportFailure();
+                checkFailed = true;
                 return {};
             }
-            if (queDes9(resultat)) {
-                resultat = apresLesNeuf();
-            } else if (estNumerique(resultat)) {
-                resultat = plusUn();
+            if (onlyNines(result)) {
+                result = afterNines();
+            } else if (isNumeric(result)) {
+                result = numericSuccessor();
             } else {
                 maximum.fill(u'z');
-                resultat = DetermineNouveauCodePlusA(resultat);
+                result = DetermineNouveauCodePlusA(result);
             }
-            ++pris;
+            ++taken;
         }
-        return resultat;
+        return result;
     }
 
 private:
     int16_t m_zone;
     int16_t m_station;
-    QString m_prefixe;
-    int16_t m_fichier;
+    QString m_prefix;
+    int16_t m_file;
 
-    int16_t lire(int16_t operation, const QString& cle) {
+    int16_t read(int16_t operation, const QString& cle) {
         PbIBtrOperation = operation;
         PbIBtrNoCle = 0;
-        PbIBtrNoFichier = m_fichier;
+        PbIBtrNoFichier = m_file;
         PbSBtrCle = cle;
         BTRieve(m_zone, PbIBtrOperation, PbSBtrCle, PbIBtrNoCle, PbIBtrNoFichier, m_station,
                 u"Lib_Data_Pervasive:DetermineNouveauCode"_s);
         return PbIBtrStatus;
     }
 
-    void signaler() {
+    void reportFailure() {
         bool sansHistorique = false;
         bool information = false;
-        ErreurBTrieve(m_zone, m_fichier, PbSBtrCle, u"Lib_Data_Pervasive:DetermineNouveauCode"_s,
+        ErreurBTrieve(m_zone, m_file, PbSBtrCle, u"Lib_Data_Pervasive:DetermineNouveauCode"_s,
                       sansHistorique, information);
     }
 
-    QString suffixe() const {
-        const QString code = estFichierPodcast(m_fichier) ? codeDuBuffer(m_fichier) : PbSBtrCle;
-        if (estFichierPodcast(m_fichier) && !m_prefixe.trimmed().isEmpty()) {
-            return code.mid(m_prefixe.size());
+    QString suffix() const {
+        const QString code = isPodcastFile(m_file) ? bufferCode(m_file) : PbSBtrCle;
+        if (isPodcastFile(m_file) && !m_prefix.trimmed().isEmpty()) {
+            return code.mid(m_prefix.size());
         }
         return code;
     }
 
-    QString plusUn() const {
-        return DetermineNouveauCodePlusUn(m_prefixe, minimum, maximum, m_fichier);
+    QString numericSuccessor() const {
+        return DetermineNouveauCodePlusUn(m_prefix, minimum, maximum, m_file);
     }
 
-    QString apresLesNeuf() {
+    QString afterNines() {
         maximum.fill(u'z');
         return DetermineNouveauCodePlusA(QString(maximum.size(), u'A'));
     }
 
-    QString marcheArriere(const QString& cleHaute, const QString& cleBasse) {
-        int16_t status = lire(op::GetLessOrEqual, cleHaute);
+    QString walkBack(const QString& highKey, const QString& lowKey) {
+        int16_t status = read(op::GetLessOrEqual, highKey);
         for (;;) {
             if (status == st::EndOfFile) {
                 return {};
             }
             if (status != 0) {
-                signaler();
+                reportFailure();
                 return {};
             }
-            if (PbSBtrCle < cleBasse) {
+            if (PbSBtrCle < lowKey) {
                 return minimum;
             }
-            const QString s = suffixe();
-            if (estNumerique(s)) {
-                return queDes9(s) ? apresLesNeuf() : plusUn();
+            const QString s = suffix();
+            if (isNumeric(s)) {
+                return onlyNines(s) ? afterNines() : numericSuccessor();
             }
-            if (s.isEmpty() || !estChiffre(s.at(0))) {
+            if (s.isEmpty() || !isDigit(s.at(0))) {
                 maximum.fill(u'z');
                 return DetermineNouveauCodePlusA(s);
             }
-            status = lire(op::GetPrevious, PbSBtrCle);
+            status = read(op::GetPrevious, PbSBtrCle);
         }
     }
 };
@@ -236,34 +236,32 @@ QString DetermineNouveauCode(int16_t noZone, int16_t noStation, const QString& p
     common::ErrorScope scope(u"Lib_Data_Pervasive:DetermineNouveauCode"_s, -1);
     return scope.step(
         [&] {
-            bool relance = false;
+            bool restarted = false;
             for (;;) {
-                Recherche recherche(noZone, noStation, prefixe, noFichier);
-                const auto fixe = plageFixe(prefixe, noFichier);
-                recherche.minimum = fixe ? fixe->minimum : minimum;
-                recherche.maximum = fixe ? fixe->maximum : maximum;
-                const QString neufs(recherche.minimum.size(), u'9');
-                const bool deuxPasses = !relance && estNumerique(recherche.minimum) &&
-                                        !estNumerique(recherche.maximum) && prefixe != u"PRE" &&
-                                        prefixe != u"CATEG" && recherche.minimum < neufs;
-                const int nbPasses = deuxPasses ? 2 : 1;
-                QString resultat;
-                int passe = 0;
-                for (; passe < nbPasses; ++passe) {
-                    const bool premiereDeDeux = deuxPasses && passe == 0;
-                    resultat =
-                        recherche.passe(prefixe + (premiereDeDeux ? neufs : recherche.maximum));
-                    if (!resultat.isEmpty()) {
+                CodeSearch search(noZone, noStation, prefixe, noFichier);
+                const auto fixed = fixedRange(prefixe, noFichier);
+                search.minimum = fixed ? fixed->minimum : minimum;
+                search.maximum = fixed ? fixed->maximum : maximum;
+                const QString nines(search.minimum.size(), u'9');
+                const bool twoPasses = !restarted && isNumeric(search.minimum) &&
+                                       !isNumeric(search.maximum) && prefixe != u"PRE" &&
+                                       prefixe != u"CATEG" && search.minimum < nines;
+                const int passCount = twoPasses ? 2 : 1;
+                QString result;
+                int passIndex = 0;
+                for (; passIndex < passCount; ++passIndex) {
+                    const bool firstOfTwo = twoPasses && passIndex == 0;
+                    result = search.pass(prefixe + (firstOfTwo ? nines : search.maximum));
+                    if (!result.isEmpty()) {
                         break;
                     }
                 }
-                resultat = recherche.verifier(resultat);
-                if (resultat.isEmpty() && deuxPasses && passe == 0 &&
-                    !recherche.echecVerification) {
-                    relance = true;
+                result = search.check(result);
+                if (result.isEmpty() && twoPasses && passIndex == 0 && !search.checkFailed) {
+                    restarted = true;
                     continue;
                 }
-                return resultat;
+                return result;
             }
         },
         QString());
@@ -296,13 +294,14 @@ QString DetermineNouveauCodePlusUn(const QString& prefixe, const QString& minimu
     Q_UNUSED(minimum);
     Q_UNUSED(maximum);
     common::ErrorScope scope(u"Lib_Data_Pervasive:DetermineNouveauCodePlusUn"_s, -1);
-    if (!estFichierPodcast(noFichier)) {
+    if (!isPodcastFile(noFichier)) {
         return {};
     }
-    const QString code = codeDuBuffer(noFichier);
-    const bool sansPrefixe = prefixe.isEmpty();
-    const QString partie = sansPrefixe ? code : code.mid(3, 5);
-    return Lib_Public::N2S(static_cast<double>(valeur(partie) + 1), sansPrefixe ? 8 : 5, 0, u"0"_s);
+    const QString code = bufferCode(noFichier);
+    const bool noPrefix = prefixe.isEmpty();
+    const QString part = noPrefix ? code : code.mid(3, 5);
+    return Lib_Public::N2S(static_cast<double>(leadingNumber(part) + 1), noPrefix ? 8 : 5, 0,
+                           u"0"_s);
 }
 
 } // namespace Lib_Data_BTRieve

@@ -129,7 +129,7 @@ TEST_F(NewCode, FailedReadIsReportedOnceAndGivesNoCode) {
     btr::PbSBtrBlocPosition[0][43][1].fill(std::byte{0});
     EXPECT_EQ(newCode(), QString());
     // The layer reports the engine's "not open", then the search reports it once; the second pass
-    // and the restart over the whole range meet the same failure.
+    // meets the same failure.
     EXPECT_FALSE(boxes.empty());
     for (const auto& b : boxes) {
         EXPECT_TRUE(b.prompt.contains(u"Err:3: The file is not open"_s));
