@@ -28,8 +28,8 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure)
 namespace Lib_Public {
 
 // TODO(log): the whole message table and its icons.
-void GestErr(int32_t code, const QString& parametre, const QString& titre, bool& silencieux,
-             QString& appelant)
+void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
+             const QString& appelant)
 {
     QString p = parametre;
     p = ClearChaine(p).trimmed();

@@ -20,7 +20,7 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure);
 namespace Lib_Public {
 
 // Shows the suite's French message of `code` (unless `silencieux`), built around `parametre`.
-void GestErr(int32_t code, const QString& parametre, const QString& titre, bool& silencieux,
-             QString& appelant);
+void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
+             const QString& appelant);
 
 } // namespace Lib_Public

@@ -37,14 +37,14 @@ std::function<void()>& replacementEnd()
 } // namespace
 
 // TODO(log): write the log list to the day file before leaving.
-void endProgramNow()
+void endProgramNow(int code)
 {
     if (replacementEnd()) {
         replacementEnd()();
         return;
     }
     std::fflush(nullptr);
-    std::_Exit(EXIT_FAILURE);
+    std::_Exit(code);
 }
 
 void setEndProgramNowForTests(std::function<void()> replacement)

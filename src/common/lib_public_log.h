@@ -24,7 +24,7 @@ void TraceLogEncadre(int16_t col1, int16_t col2, int16_t col3, const QString& te
 // Ends the program at once, without the main window's shutdown steps, once the log list has been
 // written to the day file. Tests install a replacement so that the test process goes on; the
 // call then returns.
-void endProgramNow();
+void endProgramNow(int code = 1);
 void setEndProgramNowForTests(std::function<void()> replacement);
 
 } // namespace Lib_Public

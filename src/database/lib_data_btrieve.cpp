@@ -122,11 +122,9 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
         BTrieveTestCle(operation, cle, noCle, noFichier, source);
     }
 
-    bool notSilent = false;
-    QString noCaller;
     if (noStation > kNbStations) {
-        Lib_Public::GestErr(9, QString::number(noStation), u"BTrieve |Source:"_s + source,
-                            notSilent, noCaller);
+        Lib_Public::GestErr(9, QString::number(noStation), u"BTrieve |Source:"_s + source, false,
+                            QString());
         PbIBtrStatus = operation == op::GetEqual ? platform::btrieve::status::KeyNotFound
                                                  : platform::btrieve::status::EndOfFile;
         return;
@@ -137,7 +135,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
         const QString label = PbSBtrLibelleFichier[noZone][noFichier].trimmed().isEmpty()
                                   ? u"#: "_s + QString::number(noFichier)
                                   : PbSBtrLibelleFichier[noZone][noFichier];
-        Lib_Public::GestErr(2003, label, u" |Source:"_s + source, notSilent, noCaller);
+        Lib_Public::GestErr(2003, label, u" |Source:"_s + source, false, QString());
         PbIBtrStatus = kStatusNotOpenAtStart;
         bool sansHistorique = false;
         bool information = false;
