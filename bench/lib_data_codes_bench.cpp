@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "database/btr_creation.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_codes.h"
@@ -19,25 +20,18 @@ namespace {
 constexpr int kEpisodes = 10000;
 constexpr int16_t kFile = 44;
 
-void putInt16(QByteArray& buffer, int offset, int value) {
-    buffer[offset] = static_cast<char>(value & 0xFF);
-    buffer[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
 // An episodes file of 10,000 records in a temporary drive, opened as the start-up does.
 bool prepareEpisodes(const QTemporaryDir& dir) {
     qputenv("TARVIK_ROOT", dir.path().toUtf8());
     QDir().mkpath(dir.path() + u"/c/Data"_s);
     const QByteArray path = platform::win::toAnsi(u"C:\\Data\\VediA44.bt6 "_s);
 
-    QByteArray spec(160, '\0');
-    putInt16(spec, 0, 4000);
-    putInt16(spec, 2, 4096);
-    putInt16(spec, 4, 1);
-    putInt16(spec, 10, 8);
-    putInt16(spec, 16, 1);
-    putInt16(spec, 18, 8);
-    putInt16(spec, 20, 2);
+    QByteArray spec = btr::TamponCreation({.Fichier = u"VEDI044"_s,
+                                           .Dossier = u"O"_s,
+                                           .Lng_Enregistrement = u"4000"_s,
+                                           .Lng_Page = u"4096"_s,
+                                           .Nb_Cle = u"1"_s,
+                                           .Cle = {u"POS:0001 LNG:0008 FLG:0002"_s}});
     platform::btrieve::PositionBlock block{};
     int32_t length = 160;
     QByteArray key = path;

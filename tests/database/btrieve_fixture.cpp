@@ -5,6 +5,7 @@
 
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
+#include "database/btr_creation.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
 #include "platform/win/ansi.h"
@@ -84,47 +85,19 @@ void BtrieveTest::wantFile(int16_t noFichier, int16_t dataLength) {
     btr::PbIBtrLngEnregistrement[noFichier] = dataLength;
 }
 
-namespace {
-
-void putInt16(QByteArray& buffer, int offset, int value) {
-    buffer[offset] = static_cast<char>(value & 0xFF);
-    buffer[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
-QByteArray createSpec(int16_t keyCount) {
-    // Record length 4000, page 4096; key 0 the code (unique), key 1 a title with duplicates.
-    QByteArray spec(160, '\0');
-    putInt16(spec, 0, 4000);
-    putInt16(spec, 2, 4096);
-    putInt16(spec, 4, keyCount);
-    putInt16(spec, 10, 8);
-    putInt16(spec, 16, 1);
-    putInt16(spec, 18, 8);
-    putInt16(spec, 20, 2);
-    putInt16(spec, 32, 9);
-    putInt16(spec, 34, 60);
-    putInt16(spec, 36, 3);
-    return spec;
-}
-
-} // namespace
-
-bool BtrieveTest::realEngineAvailable() {
-    QDir().mkpath(site.native(u"C:\\Tarvik\\"_s));
-    QByteArray spec = createSpec(1);
-    platform::btrieve::PositionBlock block{};
-    int32_t length = 160;
-    QByteArray path = platform::win::toAnsi(u"C:\\Tarvik\\Sonde.bt6 "_s);
-    return BTRCALL(platform::btrieve::op::Create, block, spec, length, path,
-                   static_cast<int16_t>(path.size()), 0) == 0;
-}
-
 void BtrieveTest::createAndOpen(int16_t noFichier) {
     const QString folder = u"C:\\Tarvik\\Data\\"_s;
     QDir().mkpath(site.native(folder));
     const QString path = folder + u"VediA%1.bt6 "_s.arg(noFichier, 2, 10, QChar(u'0'));
 
-    QByteArray spec = createSpec(2);
+    // The podcast files' shape: record 4000, page 4096, key 0 the code, key 1 a title.
+    QByteArray spec = btr::TamponCreation(
+        {.Fichier = u"VEDI%1"_s.arg(noFichier, 3, 10, QChar(u'0')),
+         .Dossier = u"O"_s,
+         .Lng_Enregistrement = u"4000"_s,
+         .Lng_Page = u"4096"_s,
+         .Nb_Cle = u"2"_s,
+         .Cle = {u"POS:0001 LNG:0008 FLG:0002"_s, u"POS:0009 LNG:0060 FLG:0003"_s}});
     platform::btrieve::PositionBlock createBlock{};
     createBlock.fill(std::byte{' '});
     int32_t specLength = 160;

@@ -41,8 +41,6 @@ protected:
 
     // Marks a file wanted for zone 0, station 1, with its label and data length.
     static void wantFile(int16_t noFichier, int16_t dataLength = 4000);
-    // True once the record engine answers: creating a file succeeds.
-    bool realEngineAvailable();
     // Creates an empty podcast-like file (key 0 the eight-character code) through the engine,
     // opens it and fills the layer's tables as the opening does.
     void createAndOpen(int16_t noFichier);
@@ -57,17 +55,6 @@ protected:
     std::vector<int> waits;
     int programEnds = 0;
     ScriptedEngine engine;
-};
-
-// Tests on real files of the record engine; they wait for the engine to be built.
-class RealFileTest : public BtrieveTest {
-protected:
-    void SetUp() override {
-        BtrieveTest::SetUp();
-        if (!realEngineAvailable()) {
-            GTEST_SKIP() << "the record engine is not built in this tree yet";
-        }
-    }
 };
 
 } // namespace testsupport

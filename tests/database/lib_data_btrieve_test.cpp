@@ -370,7 +370,7 @@ TEST_F(CallLayer, DevelopmentModeRunsTheKeyTest) {
 
 namespace {
 
-using CallLayerOnFile = testsupport::RealFileTest;
+using CallLayerOnFile = testsupport::BtrieveTest;
 
 TEST_F(CallLayerOnFile, ReadsAndWritesARealFile) {
     createAndOpen(44);
