@@ -16,3 +16,11 @@ extern int32_t PbLErreurLigne;
 void GestionDesErreurs(int16_t noZone, const QString& procedure);
 
 } // namespace Lib_Public
+
+namespace Lib_Public {
+
+// Shows the suite's French message of `code` (unless `silencieux`), built around `parametre`.
+void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
+             const QString& appelant);
+
+} // namespace Lib_Public
