@@ -275,7 +275,8 @@ int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
             }
             return status;
         },
-        int16_t{0});
+        // A call that could not be made is an I/O error for the caller, never a success.
+        platform::btrieve::status::IoError);
 }
 
 void setSleeperForTests(Sleeper s) {
