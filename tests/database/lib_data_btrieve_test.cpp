@@ -1,3 +1,5 @@
+#include <stdexcept>
+
 #include "btrieve_fixture.h"
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
@@ -162,6 +164,16 @@ TEST_F(CallLayer, FileWithoutBufferAnswersSuccessWithoutEngineCall) {
     EXPECT_EQ(btr::PbIBtrStatus, 0);
     EXPECT_TRUE(engine.calls.empty());
     EXPECT_TRUE(btr::PbSBtrHistorique[0][0].startsWith(u"S:0 File:08 "_s));
+}
+
+TEST_F(CallLayer, EngineThatFailsToAnswerIsAnIoErrorNotASuccess) {
+    engine.install();
+    engine.onCall = [](const testsupport::EngineCall&, QByteArray&, QByteArray&) {
+        throw std::runtime_error("engine gone");
+    };
+    call(op::GetEqual, 44, u"POD00001"_s);
+    EXPECT_EQ(btr::PbIBtrStatus, platform::btrieve::status::IoError);
+    EXPECT_FALSE(boxes.empty()) << "the failure is reported like any other";
 }
 
 TEST_F(CallLayer, FileNotWantedAtStartReportsAndEndsTheProgram) {
