@@ -1,6 +1,8 @@
 #include "common/lib_public_erreurs.h"
 
+#include "common/lib_public_libelle.h"
 #include "common/lib_public_log.h"
+#include "common/lib_public_texte.h"
 #include "platform/win/msgbox.h"
 
 namespace Lib_Public {
@@ -21,18 +23,47 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure)
              true, true);
 }
 
-// TODO(log): the suite's message table; only the folder message is known here.
+} // namespace Lib_Public
+
+namespace Lib_Public {
+
+// TODO(log): the whole message table and its icons.
 void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
              const QString& appelant)
 {
+    QString p = parametre;
+    p = ClearChaine(p).trimmed();
+    QString message;
+    switch (code) {
+    case 9:
+        message = QStringLiteral("N° station hors limite:") + p;
+        break;
+    case 1010:
+        message = QStringLiteral("Dossier '") + p + QStringLiteral("' non trouvé");
+        break;
+    case 2003:
+        message = QStringLiteral("Fichier ") + p + QStringLiteral(" non ouvert");
+        break;
+    default:
+        message = QStringLiteral("Err:%1 inconnue").arg(code);
+        break;
+    }
+    QString title = titre;
+    if (titre.indexOf(u"Source:", 0, Qt::CaseInsensitive) == 1) {
+        message += QStringLiteral("\r\n") + titre;
+        title = Libelle(QStringLiteral("Droits"), 3);
+    } else if (titre.trimmed().isEmpty()) {
+        title = Libelle(QStringLiteral("Droits"), 3);
+    }
+    if (!appelant.trimmed().isEmpty()) {
+        message += QStringLiteral("\n(Sub: ") + appelant + u')';
+    }
     if (silencieux) {
         return;
     }
-    const QString message = code == 1010 ? QStringLiteral("Dossier '") + parametre.trimmed() +
-                                               QStringLiteral("' non trouvé")
-                                         : QStringLiteral("Err:%1 inconnue").arg(code);
-    platform::win::MsgBox(message + QStringLiteral("\n(Sub: ") + appelant + u')',
-                          platform::win::mb::vbExclamation, titre);
+    const int32_t icon =
+        code == 9 ? platform::win::mb::vbCritical : platform::win::mb::vbExclamation;
+    platform::win::MsgBox(message.trimmed(), platform::win::mb::vbOKOnly + icon, title);
 }
 
 } // namespace Lib_Public

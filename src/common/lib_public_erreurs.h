@@ -15,7 +15,11 @@ extern int32_t PbLErreurLigne;
 // Writes the framed error entry of the error record into the log and the incidents list.
 void GestionDesErreurs(int16_t noZone, const QString& procedure);
 
-// Shows the suite's French message for a numbered error (nothing when `silencieux`).
+} // namespace Lib_Public
+
+namespace Lib_Public {
+
+// Shows the suite's French message of `code` (unless `silencieux`), built around `parametre`.
 void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
              const QString& appelant);
 
