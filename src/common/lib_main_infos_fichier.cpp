@@ -16,7 +16,9 @@ using namespace Qt::StringLiterals;
 namespace Lib_Public {
 namespace {
 
-common::DateVb toDate(const QDateTime& t) { return common::DateVb::fromQDateTime(t); }
+common::DateVb toDate(const QDateTime& t) {
+    return common::DateVb::fromQDateTime(t);
+}
 
 QString attributeLetters(uint32_t a) {
     QString letters;
