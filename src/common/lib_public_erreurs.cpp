@@ -38,6 +38,9 @@ void GestErr(int32_t code, const QString& parametre, const QString& titre, bool 
     case 9:
         message = QStringLiteral("N° station hors limite:") + p;
         break;
+    case 1010:
+        message = QStringLiteral("Dossier '") + p + QStringLiteral("' non trouvé");
+        break;
     case 2003:
         message = QStringLiteral("Fichier ") + p + QStringLiteral(" non ouvert");
         break;

@@ -11,6 +11,9 @@ QString Libelle(const QString& section, int32_t numero, int16_t option) {
     if (section == u"Internet" && numero == 8) {
         return QStringLiteral("Fichier");
     }
+    if (section == u"Divers00" && numero == 36) {
+        return QStringLiteral("Sélectionnez un dossier: ");
+    }
     if (section == u"Divers00" && numero == 34) {
         return QStringLiteral("Faîtes une restauration de ce fichier");
     }
