@@ -6,13 +6,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "platform/win/ansi.h"
+#include "platform/win/sysinfo.h"
 
 namespace platform::win {
 namespace {
 
-QString tarvikRoot()
-{
+QString tarvikRoot() {
     const QString root = qEnvironmentVariable("TARVIK_ROOT");
     if (!root.isEmpty()) {
         return QDir::cleanPath(root);
@@ -24,14 +23,12 @@ QString tarvikRoot()
     return QDir::cleanPath(data + QStringLiteral("/tarvik"));
 }
 
-bool isDrivePath(const QString& p)
-{
+bool isDrivePath(const QString& p) {
     return p.size() >= 2 && p.at(1) == u':' && p.at(0).isLetter() && p.at(0).unicode() < 128;
 }
 
 // Appends the components to a native base, matching each existing one without regard to case.
-QString resolveComponents(QString base, const QStringList& components)
-{
+QString resolveComponents(QString base, const QStringList& components) {
     bool exists = QFileInfo::exists(base);
     for (const QString& part : components) {
         if (part.isEmpty() || part == u'.') {
@@ -44,9 +41,8 @@ QString resolveComponents(QString base, const QStringList& components)
         }
         QString next = base.endsWith(u'/') ? base + part : base + u'/' + part;
         if (exists && !QFileInfo::exists(next)) {
-            const QStringList entries =
-                QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
+            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden |
+                                                             QDir::System | QDir::NoDotAndDotDot);
             for (const QString& entry : entries) {
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                     next = base.endsWith(u'/') ? base + entry : base + u'/' + entry;
@@ -60,41 +56,19 @@ QString resolveComponents(QString base, const QStringList& components)
     return base;
 }
 
-QStringList splitComponents(const QString& rest)
-{
+QStringList splitComponents(const QString& rest) {
     QString r = rest;
     r.replace(u'\\', u'/');
     return r.split(u'/', Qt::SkipEmptyParts);
 }
 
 // UNC shares configured in C:\Windows\Registry\Shares.ini, section [Shares]: "HOST\share=D:\x".
-QString shareTarget(const QString& hostAndShare)
-{
-    const QString file = resolveComponents(
-        driveFolder(u'C'), {QStringLiteral("Windows"), QStringLiteral("Registry"),
-                            QStringLiteral("Shares.ini")});
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    bool inShares = false;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& raw : lines) {
-        const QString line = fromAnsi(raw).trimmed();
-        if (line.startsWith(u'[')) {
-            inShares = line.compare(QStringLiteral("[Shares]"), Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (!inShares || eq <= 0) {
-            continue;
-        }
-        QString key = line.left(eq).trimmed();
-        while (key.startsWith(u'\\')) {
-            key.remove(0, 1);
-        }
-        if (key.compare(hostAndShare, Qt::CaseInsensitive) == 0) {
-            return line.mid(eq + 1).trimmed();
+QString shareTarget(const QString& host, const QString& share) {
+    const QList<ConfiguredShare> shares = configuredShares();
+    for (const ConfiguredShare& s : shares) {
+        if (s.host.compare(host, Qt::CaseInsensitive) == 0 &&
+            s.name.compare(share, Qt::CaseInsensitive) == 0) {
+            return s.path;
         }
     }
     return {};
@@ -102,8 +76,7 @@ QString shareTarget(const QString& hostAndShare)
 
 } // namespace
 
-QString driveFolder(QChar letter)
-{
+QString driveFolder(QChar letter) {
     const QChar upper = letter.toUpper();
     if (upper == u'Z') {
         return QStringLiteral("/");
@@ -116,8 +89,7 @@ QString driveFolder(QChar letter)
     return tarvikRoot() + u'/' + upper.toLower();
 }
 
-QString toNativePath(const QString& windowsPath)
-{
+QString toNativePath(const QString& windowsPath) {
     const QString p = windowsPath.trimmed();
     if (p.isEmpty()) {
         return {};
@@ -133,7 +105,7 @@ QString toNativePath(const QString& windowsPath)
         if (parts.size() < 2) {
             return tarvikRoot() + QStringLiteral("/unc/") + parts.join(u'/');
         }
-        const QString target = shareTarget(parts[0] + u'\\' + parts[1]);
+        const QString target = shareTarget(parts[0], parts[1]);
         const QStringList rest = parts.mid(2);
         if (!target.isEmpty()) {
             const QString base = toNativePath(target);
@@ -146,8 +118,7 @@ QString toNativePath(const QString& windowsPath)
     return resolveComponents(QDir::currentPath(), splitComponents(p));
 }
 
-QString fromNativePath(const QString& nativePath)
-{
+QString fromNativePath(const QString& nativePath) {
     const QString p = QDir::cleanPath(QFileInfo(nativePath).absoluteFilePath());
     for (char letter = 'A'; letter <= 'Y'; ++letter) {
         const QString folder = driveFolder(QChar::fromLatin1(letter));
@@ -163,8 +134,7 @@ QString fromNativePath(const QString& nativePath)
     return QStringLiteral("Z:") + rest;
 }
 
-QString programFolder()
-{
+QString programFolder() {
     QString folder = qEnvironmentVariable("TARVIK_PROGRAM_FOLDER");
     if (folder.isEmpty()) {
         folder = fromNativePath(QCoreApplication::applicationDirPath());
@@ -175,8 +145,7 @@ QString programFolder()
     return folder;
 }
 
-QString executableTitle()
-{
+QString executableTitle() {
     const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return title.isEmpty() ? QStringLiteral("feedmill") : title;
 }
