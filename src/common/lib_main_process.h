@@ -5,13 +5,8 @@
 
 class QWidget;
 
-// External programs and documents, the start-up shortcut, the computer restart and the key flags.
+// External programs and documents, the start-up shortcut and the computer restart.
 namespace Lib_Main {
-
-// Shift, Ctrl and Alt as held at the last key-up event that recorded them.
-extern bool PbBToucheShift;
-extern bool PbBToucheCtrl;
-extern bool PbBToucheAlt;
 
 // Show modes and shutdown modes of the system.
 inline constexpr int32_t SW_SHOWNORMAL = 1;
@@ -40,8 +35,5 @@ void CreateShortCutLaunchBroadcasting(bool creer, int32_t& delai, const QString&
 // Writes the pending log lines, then asks the system to end the session in `mode` (EWX_*), by
 // force.
 void ShutdownWindowsNT(int32_t mode);
-
-// Records Shift (1), Ctrl (2) and Alt (4) of a key event's shift mask.
-void TouchesEnfoncees(int16_t masque);
 
 } // namespace Lib_Main

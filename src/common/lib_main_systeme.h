@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-// What the program runs on, what the system keeps about files, and the disk shares of this
-// computer.
+// What the program runs on, the key flags, what the system keeps about files, and the disk shares
+// of this computer.
 namespace Lib_Main {
 
 // Windows version code: 5 XP, 6 Vista/Server 2008, 7, 8, 2000, 2003 (Server 2003, XP x64);
@@ -14,6 +14,10 @@ namespace Lib_Main {
 extern int32_t PbLVersionWindows;
 // Set by the Windows 7 and 8 branches on a 64-bit processor; never set back.
 extern bool PbBWindows64;
+// Shift, Ctrl and Alt as held at the last key-up event that recorded them.
+extern bool PbBToucheShift;
+extern bool PbBToucheCtrl;
+extern bool PbBToucheAlt;
 // File version ("07.01.048") of the last file given to VersionDesFichiers, empty without one.
 extern QString PbSVersionFichier;
 
@@ -31,7 +35,7 @@ struct TFileInfo {
     QString NomFichier;    // text after the last "\" of the path
     QString CheminComplet; // the path as given
     QString Extension;     // text after the last "." of the whole path, without the dot
-    int32_t Taille = 0;
+    int64_t Taille = 0;    // bytes, whole: sizes of 2 GiB and more are not cut
     QString CreeLe;
     QString AccedeLe;
     QString ModifieLe;
@@ -69,6 +73,8 @@ inline constexpr int32_t kShareTypeSpecial = static_cast<int32_t>(0x80000000u);
 QString GetOSDisplayString();
 // This computer's name; empty when it cannot be read.
 QString ComputerName();
+// Records Shift (1), Ctrl (2) and Alt (4) of a key event's shift mask.
+void TouchesEnfoncees(int16_t masque);
 
 // Fills PbSVersionFichier with the file's version, or leaves it empty.
 void VersionDesFichiers(const QString& fichier);

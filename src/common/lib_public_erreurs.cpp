@@ -20,4 +20,14 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure)
              true, true);
 }
 
+// TODO(log): minimal body until the suite's messages land.
+void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
+             const QString& appelant)
+{
+    Q_UNUSED(titre);
+    Q_UNUSED(silencieux);
+    TraceLog(-1, -1, -1, QStringLiteral("GestErr:%1 [%2] %3").arg(code).arg(parametre, appelant),
+             true, true);
+}
+
 } // namespace Lib_Public

@@ -11,7 +11,8 @@
 namespace platform::win {
 namespace {
 
-QString tarvikRoot() {
+QString tarvikRoot()
+{
     const QString root = qEnvironmentVariable("TARVIK_ROOT");
     if (!root.isEmpty()) {
         return QDir::cleanPath(root);
@@ -23,12 +24,14 @@ QString tarvikRoot() {
     return QDir::cleanPath(data + QStringLiteral("/tarvik"));
 }
 
-bool isDrivePath(const QString& p) {
+bool isDrivePath(const QString& p)
+{
     return p.size() >= 2 && p.at(1) == u':' && p.at(0).isLetter() && p.at(0).unicode() < 128;
 }
 
 // Appends the components to a native base, matching each existing one without regard to case.
-QString resolveComponents(QString base, const QStringList& components) {
+QString resolveComponents(QString base, const QStringList& components)
+{
     bool exists = QFileInfo::exists(base);
     for (const QString& part : components) {
         if (part.isEmpty() || part == u'.') {
@@ -41,8 +44,9 @@ QString resolveComponents(QString base, const QStringList& components) {
         }
         QString next = base.endsWith(u'/') ? base + part : base + u'/' + part;
         if (exists && !QFileInfo::exists(next)) {
-            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden |
-                                                             QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries =
+                QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                     QDir::NoDotAndDotDot);
             for (const QString& entry : entries) {
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                     next = base.endsWith(u'/') ? base + entry : base + u'/' + entry;
@@ -56,14 +60,16 @@ QString resolveComponents(QString base, const QStringList& components) {
     return base;
 }
 
-QStringList splitComponents(const QString& rest) {
+QStringList splitComponents(const QString& rest)
+{
     QString r = rest;
     r.replace(u'\\', u'/');
     return r.split(u'/', Qt::SkipEmptyParts);
 }
 
 // UNC shares configured in C:\Windows\Registry\Shares.ini, section [Shares]: "HOST\share=D:\x".
-QString shareTarget(const QString& host, const QString& share) {
+QString shareTarget(const QString& host, const QString& share)
+{
     const QList<ConfiguredShare> shares = configuredShares();
     for (const ConfiguredShare& s : shares) {
         if (s.host.compare(host, Qt::CaseInsensitive) == 0 &&
@@ -76,7 +82,8 @@ QString shareTarget(const QString& host, const QString& share) {
 
 } // namespace
 
-QString driveFolder(QChar letter) {
+QString driveFolder(QChar letter)
+{
     const QChar upper = letter.toUpper();
     if (upper == u'Z') {
         return QStringLiteral("/");
@@ -89,7 +96,8 @@ QString driveFolder(QChar letter) {
     return tarvikRoot() + u'/' + upper.toLower();
 }
 
-QString toNativePath(const QString& windowsPath) {
+QString toNativePath(const QString& windowsPath)
+{
     const QString p = windowsPath.trimmed();
     if (p.isEmpty()) {
         return {};
@@ -118,7 +126,8 @@ QString toNativePath(const QString& windowsPath) {
     return resolveComponents(QDir::currentPath(), splitComponents(p));
 }
 
-QString fromNativePath(const QString& nativePath) {
+QString fromNativePath(const QString& nativePath)
+{
     const QString p = QDir::cleanPath(QFileInfo(nativePath).absoluteFilePath());
     for (char letter = 'A'; letter <= 'Y'; ++letter) {
         const QString folder = driveFolder(QChar::fromLatin1(letter));
@@ -134,7 +143,8 @@ QString fromNativePath(const QString& nativePath) {
     return QStringLiteral("Z:") + rest;
 }
 
-QString programFolder() {
+QString programFolder()
+{
     QString folder = qEnvironmentVariable("TARVIK_PROGRAM_FOLDER");
     if (folder.isEmpty()) {
         folder = fromNativePath(QCoreApplication::applicationDirPath());
@@ -145,7 +155,8 @@ QString programFolder() {
     return folder;
 }
 
-QString executableTitle() {
+QString executableTitle()
+{
     const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return title.isEmpty() ? QStringLiteral("feedmill") : title;
 }
