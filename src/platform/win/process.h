@@ -23,8 +23,8 @@ void releaseProcess(int32_t id);
 
 // What the shell does for "open": opens a document, folder or link with the desktop's opener
 // (xdg-open, the path as one argument), or starts a program file with its parameters split into
-// arguments. Greater than 32 on success, else 2 file not found, 3 path not found, 5 access
-// denied, 31 no association.
+// arguments as the system's command lines are (blanks separate, double quotes group). Greater than
+// 32 on success, else 2 file not found, 3 path not found, 5 access denied, 31 no association.
 [[nodiscard]] int32_t shellOpen(const QString& verb, const QString& file, const QString& parameters,
                                 const QString& workingFolder);
 
