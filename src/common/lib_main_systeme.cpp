@@ -245,8 +245,9 @@ void VersionDesFichiers(const QString& fichier) {
         if (!v) {
             return;
         }
-        PbSVersionFichier = Lib_Public::N2S(v->major, 2) + u'.' + Lib_Public::N2S(v->minor, 2) +
-                            u'.' + Lib_Public::N2S(v->revision, 3);
+        PbSVersionFichier = Lib_Public::N2S(v->major, 2, 0, u"0"_s) + u'.' +
+                            Lib_Public::N2S(v->minor, 2, 0, u"0"_s) + u'.' +
+                            Lib_Public::N2S(v->revision, 3, 0, u"0"_s);
     });
 }
 

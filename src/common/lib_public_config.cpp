@@ -3,8 +3,6 @@
 #include <QFileInfo>
 #include <QSet>
 #include <array>
-#include <cmath>
-#include <limits>
 
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
@@ -14,6 +12,7 @@
 #include "common/lib_public_erreurs.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_texte.h"
+#include "common/numbers.h"
 #include "platform/win/paths.h"
 
 using namespace Qt::StringLiterals;
@@ -70,27 +69,22 @@ QString programFolder() {
 }
 
 QString nn(int32_t n) {
-    return N2S(n, 2);
+    return N2S(n, 2, 0, u"0"_s);
 }
 
 QString nnn(int32_t n) {
-    return N2S(n, 3);
+    return N2S(n, 3, 0, u"0"_s);
 }
 
-// A text taken as a number and converted to the nearest 16-bit integer, halves to even, as the
-// suite's Integer conversion does: error 13 for a text without a number, 6 out of range.
+// A text taken as a number and converted to the nearest Integer, as the suite's conversion does:
+// error 13 for a text that is not a number, 6 out of range.
 int16_t toInteger(const QString& texte) {
     bool ok = false;
     const double value = texte.trimmed().toDouble(&ok);
     if (!ok) {
         common::raise(common::err::TypeMismatch);
     }
-    const double rounded = std::nearbyint(value);
-    if (rounded < std::numeric_limits<int16_t>::min() ||
-        rounded > std::numeric_limits<int16_t>::max()) {
-        common::raise(common::err::Overflow);
-    }
-    return static_cast<int16_t>(rounded);
+    return common::toInt16(value);
 }
 
 bool isOn(const QString& value) {
