@@ -18,7 +18,7 @@ bool File_Exist(const QString& fichier, const QString& appelant, bool nonVide) {
     return info.isFile() && (!nonVide || info.size() > 0);
 }
 
-bool File_Delete(const QString& fichier, int32_t flags, QWidget* proprietaire) {
+bool File_Delete(const QString& fichier, int32_t flags, int32_t proprietaire) {
     Q_UNUSED(flags);
     Q_UNUSED(proprietaire);
     return QFile::remove(platform::win::toNativePath(fichier));

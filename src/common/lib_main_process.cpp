@@ -127,7 +127,7 @@ void CreateShortCutLaunchBroadcasting(bool creer, int32_t& delai, const QString&
     if (!creer) {
         scope.step([&] {
             if (File_Exist(raccourci, u"Lib_Main:CreateShortCutLaunchBroadcasting"_s, false)) {
-                static_cast<void>(File_Delete(raccourci, 0, nullptr));
+                static_cast<void>(File_Delete(raccourci));
             }
         });
         return;
