@@ -210,6 +210,7 @@ protected:
                         u"AUTRE\\Sons=F:\\Ailleurs\r\n"_s + host + u"\\Bloque=D:\\Bloque\r\n"_s)
                            .toUtf8());
         site.writeFile(u"D:\\Bloque"_s, "a file, not a folder");
+        QDir().mkpath(site.native(u"E:\\"_s));
     }
     static QStringList logLines() {
         return common::logControls().ListeLog + common::logControls().ListeLogTemp;

@@ -168,17 +168,19 @@ TEST_F(ConfigTest, UnreadableBaseCountGivesOneBaseInTheSuiteFolder) {
                           {"negative", u"Nb_Base=-3\n"_s},
                           {"letters", u"Nb_Base=deux\n"_s},
                           {"too large", u"Nb_Base=40000\n"_s}};
+    QDir().mkpath(site.native(u"E:\\Suite"_s));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::TestSite own;
+        QFile::remove(site.native(configFile));
+        QFile::remove(site.native(u"E:\\Suite\\TK7_Systeme.ini"_s));
         Lib_Public::PbBModeFichierConfig = false;
-        own.writeFile(u"C:\\Windows\\Win.ini"_s,
-                      ini(u"[Brennick]\nINI_TARVIK=E:\\Suite\\\n"_s + c.line));
+        site.writeFile(u"C:\\Windows\\Win.ini"_s,
+                       ini(u"[Brennick]\nINI_TARVIK=E:\\Suite\\\n"_s + c.line));
         static_cast<void>(Lib_Public::DetermineDossierConfig(1));
-        const QStringList entries = iniEntries(own.readFile(configFile));
+        const QStringList entries = iniEntries(site.readFile(configFile));
         EXPECT_TRUE(entries.contains(u"[Site] NbBase=1"_s)) << entries.join(u'|').toStdString();
         EXPECT_TRUE(entries.contains(u"[Base_01] Dossier_Config_Global=E:\\Suite\\"_s));
-        EXPECT_FALSE(iniEntries(own.readFile(u"E:\\Suite\\TK7_Systeme.ini"_s)).isEmpty());
+        EXPECT_FALSE(iniEntries(site.readFile(u"E:\\Suite\\TK7_Systeme.ini"_s)).isEmpty());
     }
 }
 
