@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
@@ -30,6 +31,13 @@ inline constexpr int32_t kCsidlStartup = 7;
 // Window events are processed at least this often while a process is awaited; between two
 // turns the thread sleeps until the process ends or this time passes.
 inline constexpr int kTourAttenteMs = 20;
+
+// Waits in progress per process: a handler that runs during a wait may wait for the same process,
+// and each wait must read its exit code.
+std::map<int32_t, int>& PvAttentesEnCours() {
+    static std::map<int32_t, int> attentes;
+    return attentes;
+}
 
 const QString kNomRaccourci = u"Tarvik - Feedmill.desktop"_s;
 
@@ -100,6 +108,7 @@ int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi) {
             return;
         }
         code = *first;
+        ++PvAttentesEnCours()[idProcessus];
         const int64_t debut = GetTickCount64();
         while (code == kStillActive) {
             QCoreApplication::processEvents();
@@ -109,8 +118,11 @@ int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi) {
                 break;
             }
         }
-        if (code != kStillActive) {
-            platform::win::releaseProcess(idProcessus);
+        if (--PvAttentesEnCours()[idProcessus] == 0) {
+            PvAttentesEnCours().erase(idProcessus);
+            if (code != kStillActive) {
+                platform::win::releaseProcess(idProcessus);
+            }
         }
     });
     return code;

@@ -75,6 +75,21 @@ TEST_F(ProcessTest, WaitReturnsTheExitCodeWhileATimerRuns) {
     EXPECT_EQ(Lib_Main::AttenteFinProcessusExterne(id, 0), 0);
 }
 
+TEST_F(ProcessTest, WaitStartedByAHandlerDuringAWaitReadsTheSameCode) {
+    const QString flag = site.root() + u"/go"_s;
+    const QString waiter =
+        script(u"waiter.sh"_s, "while [ ! -e \"$1\" ]; do sleep 0.01; done\nexit 5\n");
+    const int32_t id = platform::win::startProcess(u"/bin/sh"_s, {waiter, flag});
+    ASSERT_NE(id, 0);
+    int32_t inner = -1;
+    QTimer::singleShot(10, [&] {
+        QTimer::singleShot(10, [&] { QFile(flag).open(QIODevice::WriteOnly); });
+        inner = Lib_Main::AttenteFinProcessusExterne(id, 0);
+    });
+    EXPECT_EQ(Lib_Main::AttenteFinProcessusExterne(id, 0), 5);
+    EXPECT_EQ(inner, 5);
+}
+
 TEST_F(ProcessTest, WaitGivesUpAfterTheTimeOut) {
     // The tick counter moves only when the program's timer runs during the wait.
     uint32_t ticks = 5000;
