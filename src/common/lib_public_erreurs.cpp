@@ -23,9 +23,7 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure)
              true, true);
 }
 
-} // namespace Lib_Public
 
-namespace Lib_Public {
 
 // TODO(log): the whole message table and its icons.
 void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,

@@ -15,6 +15,10 @@ extern int32_t PbLErreurLigne;
 // Writes the framed error entry of the error record into the log and the incidents list.
 void GestionDesErreurs(int16_t noZone, const QString& procedure);
 
+// Shows (unless silent) and logs the suite's message of `code` with its parameter.
+void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
+             const QString& appelant);
+
 } // namespace Lib_Public
 
 namespace Lib_Public {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,8 @@ namespace Lib_Public {
 // goes to the incidents list. `ecritureAutorisee` lets this call write the list to the day file.
 void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& texte,
               bool incident = false, bool ecritureAutorisee = true);
+// Writes the list to the day file and empties it. An empty date text means today's file.
+void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier);
 
 } // namespace Lib_Public
 
