@@ -1,0 +1,43 @@
+#include "common/program_end.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "common/log_lists.h"
+
+namespace common {
+
+void endProgramNow(int code) {
+    LogControls& c = logControls();
+    // Every line logged so far, in the order logged: before the options window loaded they wait
+    // in the temporary list, after it loaded in the log list.
+    QStringList lignes;
+    if (Lib_Public::PbBFrmSetupCharge) {
+        lignes = c.ListeLogTemp + c.ListeLog;
+    } else {
+        lignes = c.ListeLog + c.ListeLogTemp;
+    }
+    c.ListeLog.clear();
+    c.ListeLogTemp.clear();
+    QString date;
+    Lib_Public::TraceLogForce(lignes, date, false);
+    // Lines logged while writing (advices, the entry of a failed write) go out too.
+    lignes = c.ListeLog + c.ListeLogTemp;
+    c.ListeLog.clear();
+    c.ListeLogTemp.clear();
+    if (!lignes.isEmpty()) {
+        date.clear();
+        Lib_Public::TraceLogForce(lignes, date, false);
+    }
+    // What could not reach a day file at least reaches the standard error.
+    for (const QString& ligne : keptLogLines() + c.ListeLog + c.ListeLogTemp) {
+        std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
+    }
+    std::fflush(nullptr);
+    // No static destructors: the program may end from deep inside a call.
+    std::quick_exit(code);
+}
+
+} // namespace common
