@@ -94,7 +94,8 @@ struct Uptime {
 };
 
 Uptime uptime() {
-    const double seconds = static_cast<double>(Lib_Main::GetTickCount64()) / 1000.0;
+    // The computer's 64-bit uptime: what the tick counter's 64-bit reading measures.
+    const double seconds = static_cast<double>(platform::win::clock::uptimeMilliseconds()) / 1000.0;
     int64_t minutes = static_cast<int64_t>(std::floor(seconds / 60.0));
     // Nearest whole second, a half to the even one (the default rounding mode).
     const int64_t secs = static_cast<int64_t>(std::nearbyint(seconds)) % 60;
