@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringBuilder>
 #include <cmath>
 #include <utility>
 
@@ -21,7 +22,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
-#include "platform/win/process.h"
+#include "platform/win/text_viewer.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,13 +80,12 @@ QString columnText(int16_t value, bool letters) {
 
 // Time, " :" and the three columns, or "Debug:" in their place.
 QString linePrefix(int16_t col1, int16_t col2, int16_t col3) {
-    QString p = Lib_Main::TimingMilliSec() + u" :"_s;
+    const QString time = Lib_Main::TimingMilliSec();
     if (col2 == -2 && col3 == -2) {
-        return p + u"Debug:"_s;
+        return time % u" :Debug:";
     }
-    p += columnText(col1, false) + u':' + columnText(col2, false) + u':' + columnText(col3, true) +
-         u':';
-    return p;
+    return time % u" :" % columnText(col1, false) % u':' % columnText(col2, false) % u':' %
+           columnText(col3, true) % u':';
 }
 
 struct Uptime {
@@ -300,6 +300,7 @@ void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier) {
         lines.append(std::exchange(liste, {}));
 
         QByteArray bytes;
+        bytes.reserve(lines.size() * 96);
         for (const QString& line : std::as_const(lines)) {
             bytes += platform::win::toAnsi(line);
             bytes += "\r\n";

@@ -244,11 +244,15 @@ TEST_F(LogTest, PurgeDeletesDayFilesOlderThan45Days) {
         bool kept;
     };
     const Case cases[] = {
-        {u"20240101.Log"_s, false}, {u"20231231.LOG"_s, false}, {u"20240129.Log"_s, false},
+        {u"20240101.Log"_s, false},
+        {u"20231231.LOG"_s, false},
+        {u"20240129.Log"_s, false},
         {u"20240130.Log"_s, true}, // exactly 45 days before 15 March 2024
-        {u"20240301.Log"_s, true},  {u"0000notes.Log"_s, true}, // not a date, though it sorts
-                                                                // before the limit
-        {u"2024011.Log"_s, true},   {u"20240101.txt"_s, true},
+        {u"20240301.Log"_s, true},
+        {u"0000notes.Log"_s, true}, // not a date, though it sorts
+                                    // before the limit
+        {u"2024011.Log"_s, true},
+        {u"20240101.txt"_s, true},
     };
     for (const Case& c : cases) {
         site.writeFile(kLogFolder + c.name, "x");

@@ -1,4 +1,4 @@
-#include "platform/win/process.h"
+#include "platform/win/text_viewer.h"
 
 #include <QProcess>
 
@@ -6,7 +6,6 @@
 
 namespace platform::win {
 
-// TODO(config): minimal body until the process layer lands.
 bool openInTextViewer(const QString& windowsPath) {
     QString viewer = qEnvironmentVariable("TARVIK_TEXT_VIEWER");
     if (viewer.isEmpty()) {
