@@ -4,9 +4,10 @@
 #include <optional>
 #include <span>
 
+#include "common/date_vb.h"
 #include "common/errors.h"
 #include "common/lib_public_globals.h"
-#include "platform/win/clock.h"
+#include "common/lib_public_texte.h"
 
 using namespace Qt::StringLiterals;
 
@@ -525,11 +526,9 @@ std::optional<QString> divers00(int32_t numero) {
 
 std::optional<QString> divers08(int32_t numero) {
     if (numero == 11) {
-        // The log's day and time formats use Windows' picture letters: MM after HH is minutes.
-        QString heure = PbSFormatHeure;
-        heure.replace(u"MM"_s, u"mm"_s).replace(u"SS"_s, u"ss"_s);
-        const QDateTime now = platform::win::clock::now();
-        return u"Nouvelle banque :"_s + now.toString(PbSFormatDate) + u' ' + now.toString(heure);
+        const common::DateVb now = common::DateVb::now();
+        return u"Nouvelle banque :"_s + Date2StringEx(now, PbSFormatDate) + u' ' +
+               Date2StringEx(now, PbSFormatHeure);
     }
     return find(kDivers08, numero);
 }

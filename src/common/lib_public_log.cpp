@@ -8,6 +8,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/date_vb.h"
 #include "common/errors.h"
 #include "common/frm_debug_ecran.h"
 #include "common/lib_main_fichiers.h"
@@ -17,6 +18,7 @@
 #include "common/lib_main_temps.h"
 #include "common/lib_public_chemins.h"
 #include "common/lib_public_fenetres.h"
+#include "common/lib_public_texte.h"
 #include "common/log_lists.h"
 #include "platform/win/ansi.h"
 #include "platform/win/clock.h"
@@ -60,12 +62,8 @@ QString trimBlanks(const QString& s) {
     return s.mid(b, e - b);
 }
 
-QString dayText(const QDate& d) {
-    return d.toString(PbSFormatDate);
-}
-
-QString d2s(const QDate& d) {
-    return d.toString(u"yyyyMMdd"_s);
+QString dayText(const common::DateVb& d) {
+    return Date2StringEx(d, PbSFormatDate);
 }
 
 QString columnText(int16_t value, bool letters) {
@@ -184,8 +182,8 @@ int32_t appendWhole(const QString& windowsPath, const QByteArray& bytes) {
     return file.error() == QFileDevice::NoError ? 0 : common::err::DeviceIoError;
 }
 
-void purge(const QDate& today) {
-    const QString limite = d2s(today.addDays(-common::kLogKeepDays));
+void purge(const common::DateVb& today) {
+    const QString limite = D2S(today.addDays(-common::kLogKeepDays));
     const QDir dir(platform::win::toNativePath(PbSDossierLog));
     const QStringList names =
         dir.entryList({u"*.log"_s}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -270,14 +268,14 @@ void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier) {
         TraceDebugEcran(u"Lib_Public:TraceLogForce"_s);
     }
     EtatLog& etat = PvTEtatLibPublic;
-    const QDate today = platform::win::clock::now().date();
-    const QDate reference = hier ? today.addDays(-1) : today;
+    const common::DateVb today = common::DateVb::now().dateOnly();
+    const common::DateVb reference = hier ? today.addDays(-1) : today;
     const QString referenceText = dayText(reference);
     if (liste.isEmpty() && etat.lignesRetenues.isEmpty() && referenceText == etat.derniereEntete) {
         return;
     }
     if (trimBlanks(dateTexte).isEmpty()) {
-        dateTexte = d2s(reference);
+        dateTexte = D2S(reference);
     }
     int32_t erreur = 0;
     scope.step([&] {
@@ -357,7 +355,7 @@ void LectureLog(const QString& dossier, const QString& prefixe) {
             .initialFolder = dossier,
             .filter = u"Logs|*.log"_s,
             .filterIndex = 1,
-            .fileName = dossier + prefixe + d2s(platform::win::clock::now().date()) + u".Log"_s,
+            .fileName = dossier + prefixe + D2S(common::DateVb::now()) + u".Log"_s,
         };
         AfficherMessageBoxOuInputBox(true);
         const std::optional<QString> choisi = platform::win::showFileDialog(request);
