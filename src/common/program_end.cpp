@@ -1,16 +1,27 @@
-#include "common/program_end.h"
-
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
 
-namespace common {
+namespace Lib_Public {
+namespace {
+
+std::function<void(int)>& replacementEnd() {
+    static std::function<void(int)> replacement;
+    return replacement;
+}
+
+} // namespace
+
+void setEndProgramNowForTests(std::function<void(int)> replacement) {
+    replacementEnd() = std::move(replacement);
+}
 
 void endProgramNow(int code) {
-    LogControls& c = logControls();
+    common::LogControls& c = common::logControls();
     // Every line logged so far, in the order logged: before the options window loaded they wait
     // in the temporary list, after it loaded in the log list.
     QStringList lignes;
@@ -32,12 +43,16 @@ void endProgramNow(int code) {
         Lib_Public::TraceLogForce(lignes, date, false);
     }
     // What could not reach a day file at least reaches the standard error.
-    for (const QString& ligne : keptLogLines() + c.ListeLog + c.ListeLogTemp) {
+    for (const QString& ligne : common::keptLogLines() + c.ListeLog + c.ListeLogTemp) {
         std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
+    }
+    if (replacementEnd()) {
+        replacementEnd()(code);
+        return;
     }
     std::fflush(nullptr);
     // No static destructors: the program may end from deep inside a call.
     std::quick_exit(code);
 }
 
-} // namespace common
+} // namespace Lib_Public
