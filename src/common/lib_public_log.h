@@ -38,7 +38,7 @@ void LectureLog(const QString& dossier, const QString& prefixe);
 // Abort, the abandoned base chooser): every line logged so far goes to the day file first. Tests
 // install a replacement, called after the log is written, and the call then returns.
 void endProgramNow(int code = 1);
-void setEndProgramNowForTests(std::function<void(int)> replacement);
+void setEndProgramNowForTests(std::function<void()> replacement);
 
 } // namespace Lib_Public
 

@@ -9,14 +9,14 @@
 namespace Lib_Public {
 namespace {
 
-std::function<void(int)>& replacementEnd() {
-    static std::function<void(int)> replacement;
+std::function<void()>& replacementEnd() {
+    static std::function<void()> replacement;
     return replacement;
 }
 
 } // namespace
 
-void setEndProgramNowForTests(std::function<void(int)> replacement) {
+void setEndProgramNowForTests(std::function<void()> replacement) {
     replacementEnd() = std::move(replacement);
 }
 
@@ -47,7 +47,7 @@ void endProgramNow(int code) {
         std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
     }
     if (replacementEnd()) {
-        replacementEnd()(code);
+        replacementEnd()();
         return;
     }
     std::fflush(nullptr);

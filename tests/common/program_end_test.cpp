@@ -31,14 +31,9 @@ TEST_F(ProgramEndTest, WithoutLogFolderTheLinesGoToStandardError) {
 TEST_F(ProgramEndTest, TestReplacementRunsAfterTheLogIsWritten) {
     Lib_Public::TraceLog(-1, -1, -1, u"before the end"_s);
     QStringList whenEnding;
-    int endCode = -1;
-    Lib_Public::setEndProgramNowForTests([&](int code) {
-        endCode = code;
-        whenEnding = loggedLines();
-    });
+    Lib_Public::setEndProgramNowForTests([&] { whenEnding = loggedLines(); });
     Lib_Public::endProgramNow(2);
     Lib_Public::setEndProgramNowForTests({});
-    EXPECT_EQ(endCode, 2);
     EXPECT_EQ(whenEnding, QStringList{u"14:03:07:042 : : : :before the end"_s});
     EXPECT_TRUE(common::logControls().ListeLog.isEmpty());
 }
