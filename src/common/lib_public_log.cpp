@@ -284,7 +284,7 @@ void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier) {
         if (entete) {
             const Uptime up = uptime();
             lines = headerBlock(up);
-            // Logged into the list, so written with this batch right after the header.
+            // Logged into the list, so they go out in this very batch.
             rebootAdvice(up);
         }
         qsizetype notKept = lines.size();
