@@ -336,3 +336,14 @@ TEST_F(LogTest, FramedEntry) {
                            u"14:03:07:042 :1: : :*****"_s}));
     EXPECT_EQ(common::logControls().ListeIncidents.ListCount(), 0);
 }
+
+TEST_F(LogTest, LogFolderThatIsAFileKeepsTheLines) {
+    site.writeFile(u"C:\\Blocked"_s, "not a folder");
+    Lib_Public::PbSDossierLog = u"C:\\Blocked\\"_s;
+    TraceLog(-1, -1, -1, u"held back"_s);
+    flush();
+    ASSERT_EQ(common::logControls().ListeIncidents.ListCount(), 1);
+    EXPECT_TRUE(common::logControls().ListeIncidents.lines()[0].contains(u"Err:76"_s));
+    EXPECT_TRUE(common::keptLogLines().contains(u"14:03:07:042 : : : :held back"_s));
+    EXPECT_EQ(site.readFile(u"C:\\Blocked"_s), QByteArray("not a folder"));
+}
