@@ -1,11 +1,6 @@
 #include "log_capture.h"
 
-#include <QtGlobal>
-
-#if __has_include("common/log_lists.h")
 #include "common/log_lists.h"
-#define FEEDMILL_LOG_LISTS 1
-#endif
 
 namespace {
 
@@ -13,8 +8,6 @@ struct Captured {
     bool incident = false;
     QString text;
 };
-
-#ifdef FEEDMILL_LOG_LISTS
 
 // A log line is "time :col1:col2:col3:text".
 QString textOf(const QString& line) {
@@ -53,49 +46,6 @@ QList<Captured> lines() {
     }
     return result;
 }
-
-#else
-
-QList<Captured>& captured() {
-    static QList<Captured> lines;
-    return lines;
-}
-
-QtMessageHandler& previous() {
-    static QtMessageHandler handler = nullptr;
-    return handler;
-}
-
-// The minimal TraceLog writes "col1 col2 col3 flag text", the flag "!" for an incident.
-void handler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtInfoMsg) {
-        const QStringList parts = message.split(u' ');
-        if (parts.size() >= 5) {
-            const qsizetype skip = parts[0].size() + parts[1].size() + parts[2].size() + 5;
-            captured().append({parts[3] == u'!', message.mid(skip)});
-            return;
-        }
-    }
-    if (previous() != nullptr) {
-        previous()(type, context, message);
-    }
-}
-
-void start() {
-    captured().clear();
-    previous() = qInstallMessageHandler(handler);
-}
-
-void stop() {
-    qInstallMessageHandler(previous());
-    captured().clear();
-}
-
-QList<Captured> lines() {
-    return captured();
-}
-
-#endif
 
 } // namespace
 
