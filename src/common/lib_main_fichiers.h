@@ -25,11 +25,13 @@ inline constexpr int32_t CSIDL_PROGRAM_FILES = 38;
 // Does the file (or folder) exist; with `nonVide`, an empty file counts as missing. A name with
 // a blank before its dot ("Titre .mp3") is also looked for without that blank.
 [[nodiscard]] bool File_Exist(const QString& nomFichier, const QString& appelant, bool nonVide);
-// Deletes one file for good; every failure is logged in words.
-[[nodiscard]] bool File_Delete(const QString& nomFichier, int32_t drapeaux, QWidget* proprietaire);
+// Deletes one file for good; every failure is logged in words. The owner window handle is
+// accepted for the callers' sake: no dialog is ever shown.
+[[nodiscard]] bool File_Delete(const QString& nomFichier, int32_t drapeaux = 0,
+                               int32_t proprietaire = 0);
 // Copies one file, overwriting the target; True also when source and target are the same file.
-[[nodiscard]] bool File_Copy(const QString& source, const QString& cible, int32_t drapeaux,
-                             QWidget* proprietaire);
+[[nodiscard]] bool File_Copy(const QString& source, const QString& cible, int32_t drapeaux = 0,
+                             int32_t proprietaire = 0);
 // Makes sure that the folder exists, creating it level by level; a level that cannot be made is
 // reported once per run when `signalerEchec` is set.
 void CheckAndCreateFolder(const QString& dossier, bool signalerEchec);

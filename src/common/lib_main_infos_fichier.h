@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
 #include <cstdint>
+
+#include "common/date_vb.h"
 
 namespace Lib_Public {
 
@@ -12,9 +13,9 @@ struct TInformationsFichier {
     QString Nom;
     int64_t Taille = 0;
     QString Type;
-    QDateTime DateModification;
-    QDateTime DateCreation;
-    QDateTime DateAcces;
+    common::DateVb DateModification;
+    common::DateVb DateCreation;
+    common::DateVb DateAcces;
     QString Drapeaux;
     QString Statut;
     QString Proprietaire;
@@ -34,7 +35,7 @@ struct TInformationsFichier {
     QString DebitBinaire;
     QString Protege;
     QString ModeleAppareil;
-    QDateTime DatePriseDeVue;
+    common::DateVb DatePriseDeVue;
     QString Dimensions;
     QString Colonne27;
     QString Colonne28;
@@ -66,5 +67,8 @@ int64_t TailleDuFichier(const QString& chemin);
 // The program's version text: major.minor.YYYY.MMDD.HHNN from the build date, else
 // major.minor.rrr.
 QString VersionApplication();
+// The same text for given version numbers and file description (the build date and time).
+QString versionTextOf(uint16_t major, uint16_t minor, uint16_t revision,
+                      const QString& fileDescription);
 
 } // namespace Lib_Main

@@ -2,6 +2,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "common/lib_main_systeme.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_settings.h"
 #include "database/lib_dossiers.h"
@@ -68,12 +69,11 @@ TEST_F(DossiersTest, WithoutSuiteFolderFileEveryFolderHasItsDefault) {
         u"Folder_Shared: C:\\Tarvik\\"_s,
         u"Folder_Bloc_Notes: C:\\Tarvik\\"_s,
     };
+    // Each line once, in this order, with the zone in the first context column.
     QStringList lignes;
     for (const QString& l : lignesLog()) {
-        for (const QString& a : attendues) {
-            if (l.endsWith(u" "_s + a)) {
-                lignes << a;
-            }
+        if (l.startsWith(u"0: : :"_s) && attendues.contains(l.mid(6))) {
+            lignes << l.mid(6);
         }
     }
     EXPECT_EQ(lignes, attendues);
@@ -131,9 +131,9 @@ TEST_F(DossiersTest, OtherZonesLogLessAndHaveNoUploadFolder) {
 
     EXPECT_EQ(pub::PbSDossierSonLocal[3], u"C:\\Tarvik\\Serveur_Sons\\Feedmill\\03\\"_s);
     EXPECT_TRUE(pub::PbSDossierFTPUpload[3].isEmpty());
-    EXPECT_FALSE(logContient(u"Local_Folder: C:\\Tarvik\\"_s));
-    EXPECT_FALSE(logContient(u"Log_Tech_Folder: C:\\AudioLog\\Histo_TK7_Feedmill\\"_s));
-    EXPECT_TRUE(logContient(u"Data_Folder: C:\\BTRieve\\Data\\"_s));
+    EXPECT_FALSE(logContient(u"Local_Folder: C:\\Tarvik\\"_s, 3));
+    EXPECT_FALSE(logContient(u"Log_Tech_Folder: C:\\AudioLog\\Histo_TK7_Feedmill\\"_s, 3));
+    EXPECT_TRUE(logContient(u"Data_Folder: C:\\BTRieve\\Data\\"_s, 3));
 }
 
 TEST_F(DossiersTest, ALocalFolderOnAnotherComputerIsUsedUnchanged) {
@@ -156,4 +156,24 @@ TEST_F(DossiersTest, ConfigurationFolderComesFromTheSuiteConfigurationForEveryBl
     EXPECT_EQ(pub::PbSDossierConfig[0], u"D:\\Base2\\Config"_s) << "used exactly as stored";
     EXPECT_EQ(pub::PbSDossierConfig[7], u"D:\\Base2\\Config"_s);
     EXPECT_EQ(pub::PbSDossierConfig[5], u"F:\\Cinq\\"_s);
+}
+
+TEST_F(DossiersTest, FoldersOnAShareOfThisComputerBecomeLocal) {
+    const QString ordinateur = Lib_Main::ComputerName();
+    ASSERT_FALSE(ordinateur.isEmpty());
+    site.writeFile(u"C:\\Windows\\Registry\\Shares.ini"_s,
+                   ini({{u"Shares"_s, {{ordinateur + u"\\Donnees"_s, u"D:\\Partage"_s}}}}));
+    const QString partage = u"\\\\"_s + ordinateur.toLower() + u"\\Donnees\\"_s;
+    ecritZbSys({{u"UNC_Actif"_s, {{u"REPBTR"_s, u"ON"_s}, {u"REPLOCAL"_s, u"ON"_s}}},
+                {u"Repertoires_UNC"_s,
+                 {{u"REPBTR"_s, partage + u"Base"_s},
+                  {u"REPLOCAL"_s, partage + u"Local"_s},
+                  {u"REPPARTAGE"_s, partage + u"Mauvais"_s}}},
+                {u"Repertoires"_s, {{u"REPPARTAGE"_s, partage + u"Commun"_s}}}});
+
+    Lib_Dossiers::InitGeneralDossiers(0);
+
+    EXPECT_EQ(pub::PbSDossierData[0], u"D:\\Partage\\Base\\"_s);
+    EXPECT_EQ(pub::PbSDossierPartage[0], u"D:\\Partage\\Commun\\"_s);
+    EXPECT_EQ(pub::PbSDossierLocal[0], partage + u"Local\\"_s) << "the local folder stays as read";
 }

@@ -1,3 +1,4 @@
+#include "common/lib_main_systeme.h"
 #include "common/lib_public_globals.h"
 #include "database/lib_sons.h"
 #include "site_fixture.h"
@@ -119,4 +120,19 @@ TEST_F(SonsTest, ARunRebuildsTheWholeTableAndTenFoldersFillAKind) {
         EXPECT_EQ(temporaires[static_cast<std::size_t>(v)],
                   u"T:\\"_s + QString::number(v) + u"\\"_s);
     }
+}
+
+TEST_F(SonsTest, FoldersOnAShareOfThisComputerBecomeLocal) {
+    const QString ordinateur = Lib_Main::ComputerName();
+    ASSERT_FALSE(ordinateur.isEmpty());
+    site.writeFile(u"C:\\Windows\\Registry\\Shares.ini"_s,
+                   ini({{u"Shares"_s, {{ordinateur + u"\\Sons"_s, u"D:\\Sons"_s}}}}));
+    ecritZbSys({{u"UNC_Actif001"_s, {{u"INF_02"_s, u"ON"_s}}},
+                {u"Repertoire_Station_UNC_001"_s,
+                 {{u"INF_02"_s, u"O,\\\\"_s + ordinateur.toLower() + u"\\Sons\\Infos"_s}}}});
+
+    lance();
+
+    EXPECT_EQ(dossiers(Infos)[1], u"D:\\Sons\\Infos\\"_s);
+    EXPECT_TRUE(logContient(u"Sound Folder: INF: D:\\Sons\\Infos\\"_s));
 }

@@ -7,6 +7,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
+#include "common/log_lists.h"
 #include "database/frm_select_base.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_ouverture.h"
@@ -19,17 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace sitetest {
 namespace {
-
-QStringList& capture() {
-    static QStringList lignes;
-    return lignes;
-}
-
-void gestionnaire(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtInfoMsg) {
-        capture() << message;
-    }
-}
 
 void ecrit16(QByteArray& b, int offset, int16_t v) {
     b[offset] = static_cast<char>(static_cast<uint16_t>(v) & 0xFF);
@@ -124,8 +114,8 @@ void SiteDbTest::SetUp() {
     for (const char* lecteur : {"/drives/d", "/drives/e"}) {
         QDir().mkpath(site.root() + QLatin1String(lecteur));
     }
-    capture().clear();
-    qInstallMessageHandler(gestionnaire);
+    common::logControls().ListeLogTemp.clear();
+    common::logControls().ListeLog.clear();
     platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& demande) {
         msgBoxes.push_back(demande);
         if (reponsesMsgBox.empty()) {
@@ -152,7 +142,6 @@ void SiteDbTest::SetUp() {
 
 void SiteDbTest::TearDown() {
     reinitialiseEtat();
-    qInstallMessageHandler(nullptr);
     platform::win::setMsgBoxAnswerer({});
     platform::win::setFileDialogAnswerer({});
     FrmSelectBase::setAnswererForTests({});
@@ -161,17 +150,23 @@ void SiteDbTest::TearDown() {
 }
 
 QStringList SiteDbTest::lignesLog() const {
-    return capture();
+    // A log line is the time, " :", the three context columns each followed by ":", the text.
+    QStringList lignes;
+    for (const QString& l : common::logControls().ListeLogTemp + common::logControls().ListeLog) {
+        const qsizetype debut = l.indexOf(u" :"_s);
+        lignes << (debut < 0 ? l : l.mid(debut + 2));
+    }
+    return lignes;
 }
 
-bool SiteDbTest::logContient(const QString& texte) const {
-    return std::any_of(capture().begin(), capture().end(),
-                       [&](const QString& l) { return l.endsWith(u" "_s + texte); });
+bool SiteDbTest::logContient(const QString& texte, int16_t colonne) const {
+    const QString colonnes = colonne < 0 ? u" : : :"_s : u"%1: : :"_s.arg(colonne);
+    return lignesLog().contains(colonnes + texte);
 }
 
 QStringList SiteDbTest::lignesLogCommencant(const QString& debut) const {
     QStringList resultat;
-    for (const QString& l : capture()) {
+    for (const QString& l : lignesLog()) {
         const qsizetype at = l.indexOf(debut);
         if (at >= 0) {
             resultat << l.mid(at);

@@ -39,9 +39,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Log lines captured since the start of the test (their text only).
+    // Log lines since the start of the test: context columns and text, without the time.
     QStringList lignesLog() const;
-    bool logContient(const QString& texte) const;
+    // True when a line holds exactly this text with this first context column (-1: blank).
+    bool logContient(const QString& texte, int16_t colonne = 0) const;
     // The texts of the lines that begin with `debut`.
     QStringList lignesLogCommencant(const QString& debut) const;
 
