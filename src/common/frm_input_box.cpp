@@ -83,6 +83,10 @@ FrmInputBox::FrmInputBox(QWidget* owner)
     CmdAbandonner = new QPushButton(u"Annuler"_s, this);
     CmdAbandonner->setGeometry(pixels(kCmdAbandonner));
     CmdAbandonner->setAutoDefault(false);
+    for (QWidget* controle : {static_cast<QWidget*>(TexteSaisie), static_cast<QWidget*>(CmdValider),
+                              static_cast<QWidget*>(CmdAbandonner)}) {
+        controle->installEventFilter(this);
+    }
     connect(CmdValider, &QPushButton::clicked, this, &FrmInputBox::CmdValider_Click);
     connect(CmdAbandonner, &QPushButton::clicked, this, &FrmInputBox::CmdAbandonner_Click);
 }
@@ -140,6 +144,14 @@ void FrmInputBox::keyPressEvent(QKeyEvent* event) {
 void FrmInputBox::keyReleaseEvent(QKeyEvent* event) {
     Lib_Main::TouchesEnfoncees(shiftMask(event->modifiers()));
     QDialog::keyReleaseEvent(event);
+}
+
+// The window sees its controls' key releases first, as with the system's key preview.
+bool FrmInputBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        Lib_Main::TouchesEnfoncees(shiftMask(static_cast<QKeyEvent*>(event)->modifiers()));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FrmInputBox::mouseMoveEvent(QMouseEvent* event) {

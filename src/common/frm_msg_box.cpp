@@ -170,6 +170,7 @@ FrmMsgBox::FrmMsgBox()
 
 QPushButton* FrmMsgBox::newButton() {
     auto* b = new QPushButton(this);
+    b->installEventFilter(this);
     const int index = static_cast<int>(BtnMsgBox.size());
     connect(b, &QPushButton::clicked, this, [this, index] { BtnMsgBox_Click(index); });
     return b;
@@ -245,6 +246,14 @@ void FrmMsgBox::keyPressEvent(QKeyEvent* event) {
 void FrmMsgBox::keyReleaseEvent(QKeyEvent* event) {
     Lib_Main::TouchesEnfoncees(shiftMask(event->modifiers()));
     QDialog::keyReleaseEvent(event);
+}
+
+// The window sees its controls' key releases first, as with the system's key preview.
+bool FrmMsgBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        Lib_Main::TouchesEnfoncees(shiftMask(static_cast<QKeyEvent*>(event)->modifiers()));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FrmMsgBox::mouseMoveEvent(QMouseEvent* event) {
