@@ -5,7 +5,6 @@
 #include <QVariant>
 #include <QWidget>
 #include <algorithm>
-#include <cmath>
 #include <iterator>
 
 #include "common/errors.h"
@@ -14,6 +13,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_settings.h"
+#include "common/numbers.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
@@ -71,23 +71,6 @@ QString keyPrefix(const QWidget* fenetre, const QString& prefixe) {
     return p + common::windowName(fenetre);
 }
 
-// The number a text begins with, "." as decimal point; 0 when it begins with none.
-double leadingNumber(const QString& texte) {
-    const QString t = texte.trimmed();
-    qsizetype end = 0;
-    if (end < t.size() && (t[end] == u'-' || t[end] == u'+')) {
-        ++end;
-    }
-    bool point = false;
-    while (end < t.size() && (t[end].isDigit() || (t[end] == u'.' && !point))) {
-        point = point || t[end] == u'.';
-        ++end;
-    }
-    bool ok = false;
-    const double v = t.left(end).toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
 QRect screenOf(const QWidget* fenetre) {
     const QScreen* s = fenetre->screen();
     if (s == nullptr) {
@@ -106,10 +89,14 @@ void PositionFeuille(QWidget* fenetre, const QString& prefixe) {
     }
     const QString fichier = positionsFile();
     const QString cle = keyPrefix(fenetre, prefixe);
-    double left =
-        leadingNumber(Lib_Main::LectureIni(fichier, kSectionPositions, cle + u"_Left"_s, u"0"_s));
-    double top =
-        leadingNumber(Lib_Main::LectureIni(fichier, kSectionPositions, cle + u"_Top"_s, u"0"_s));
+    // A value too large for a number is reported and reads as 0.
+    const auto lire = [&](const QString& suffixe) {
+        const QString texte =
+            Lib_Main::LectureIni(fichier, kSectionPositions, cle + suffixe, u"0"_s);
+        return scope.step([&] { return common::leadingNumber(texte); }, 0.0);
+    };
+    double left = lire(u"_Left"_s);
+    double top = lire(u"_Top"_s);
     // The corrections work on the twips as stored, before any rounding to whole pixels.
     const double hauteurEcran = common::twips::fromPixels(screenOf(fenetre).height());
     const double hauteur = common::twips::fromPixels(fenetre->frameGeometry().height());
@@ -237,8 +224,8 @@ QString SelectionFichier(const QString& fichier, const QString& filtre, QWidget*
                     // With "description|pattern" pairs, the k-th pattern has 2k - 1 bars before it.
                     const auto n = dialogue.filter.left(p).count(u'|');
                     if (n > 1) {
-                        dialogue.filterIndex =
-                            static_cast<int>(std::nearbyint((static_cast<double>(n) + 1) / 2));
+                        dialogue.filterIndex = static_cast<int>(
+                            common::roundHalfEven((static_cast<double>(n) + 1) / 2));
                     }
                 }
                 dialogue.fileName = morceaux.Fic + morceaux.Ext;

@@ -93,6 +93,16 @@ TEST_F(LibPublicFenetres, RestoresPositionsAndPullsBackThoseOffTheScreen) {
     EXPECT_EQ(Lib_Public::PbLErreurNumero, 0);
 }
 
+TEST_F(LibPublicFenetres, ValueTooLargeIsReportedAndReadsZero) {
+    ASSERT_TRUE(Lib_Main::EcritureIni(positions(), u"FrmPos"_s, u"FrmEssai_Left"_s, u"1e400"_s));
+    ASSERT_TRUE(Lib_Main::EcritureIni(positions(), u"FrmPos"_s, u"FrmEssai_Top"_s, u"1500"_s));
+    QWidget w;
+    w.setObjectName(u"FrmEssai"_s);
+    Lib_Public::PositionFeuille(&w, QString());
+    EXPECT_EQ(Lib_Public::PbLErreurNumero, 6);
+    EXPECT_EQ(w.pos(), QPoint(0, 100));
+}
+
 TEST_F(LibPublicFenetres, WritesPositionsBackAndReadsThemAgain) {
     QWidget w;
     w.setObjectName(u"FrmSetup"_s);

@@ -30,14 +30,20 @@ bool isDrivePath(const QString& p)
 }
 
 // Appends the components to a native base, matching each existing one without regard to case.
-QString resolveComponents(QString base, const QStringList& components)
+// As on Windows, ".." never climbs above the base (the drive's root).
+QString resolveComponents(QString base, const QStringList& components,
+                          bool climbAboveBase = false)
 {
+    const QString top = base;
     bool exists = QFileInfo::exists(base);
     for (const QString& part : components) {
         if (part.isEmpty() || part == u'.') {
             continue;
         }
         if (part == QStringLiteral("..")) {
+            if (base == top && !climbAboveBase) {
+                continue;
+            }
             base = QFileInfo(base).path();
             exists = QFileInfo::exists(base);
             continue;
@@ -143,7 +149,7 @@ QString toNativePath(const QString& windowsPath)
         return tarvikRoot() + QStringLiteral("/unc/") + parts.join(u'/');
     }
     // A relative path stays relative to the current folder.
-    return resolveComponents(QDir::currentPath(), splitComponents(p));
+    return resolveComponents(QDir::currentPath(), splitComponents(p), true);
 }
 
 QString fromNativePath(const QString& nativePath)
