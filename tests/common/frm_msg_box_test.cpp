@@ -17,11 +17,37 @@
 #include "platform/win/clock.h"
 #include "qt_print.h"
 
+#if __has_include("common/log_lists.h")
+#include "common/log_lists.h"
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The log lines written while it lives, as "col1 col2 col3 flag text".
+#if __has_include("common/log_lists.h")
+// The log lines written while it lives, without their time of day.
+class LogCapture {
+public:
+    LogCapture()
+        : m_debut(common::logControls().ListeLogTemp.size()) {}
+    QStringList lines() const {
+        QStringList out;
+        for (const QString& l : common::logControls().ListeLogTemp.mid(m_debut)) {
+            out << l.mid(12);
+        }
+        return out;
+    }
+    // A line as the log writes it, columns 2 and 3 blank.
+    static QString line(int16_t col1, const QString& texte) {
+        return u" :%1: : :"_s.arg(col1) + texte;
+    }
+
+private:
+    qsizetype m_debut;
+};
+#else
+// The log lines written while it lives.
 class LogCapture {
 public:
     LogCapture() {
@@ -31,11 +57,15 @@ public:
     }
     ~LogCapture() { qInstallMessageHandler(m_previous); }
     QStringList lines() const { return s_lines; }
+    static QString line(int16_t col1, const QString& texte) {
+        return u"%1 -1 -1   "_s.arg(col1) + texte;
+    }
 
 private:
     static inline QStringList s_lines;
     QtMessageHandler m_previous;
 };
+#endif
 
 class FrmMsgBoxTest : public ::testing::Test {
 protected:
@@ -195,11 +225,11 @@ TEST_F(FrmMsgBoxTest, ThreeButtonBoxLaysOutLogsAndAnswers) {
     EXPECT_EQ(id, avant + 1);
     const QString texte = u"MsgBox: Publier l'épisode ? |Id:%1"_s.arg(id);
     const QStringList lignes = log.lines();
-    const auto at = lignes.indexOf(u"3 -1 -1   "_s + texte);
+    const auto at = lignes.indexOf(LogCapture::line(3, texte));
     ASSERT_GE(at, 1) << lignes.join(u'\n').toStdString();
-    EXPECT_EQ(lignes[at - 1], u"3 -1 -1   "_s + QString(texte.size(), u'*'));
+    EXPECT_EQ(lignes[at - 1], LogCapture::line(3, QString(texte.size(), u'*')));
     EXPECT_EQ(lignes[at + 1], lignes[at - 1]);
-    EXPECT_TRUE(lignes.contains(u"3 -1 -1   MsgBox: Id:%1 closed"_s.arg(id)));
+    EXPECT_TRUE(lignes.contains(LogCapture::line(3, u"MsgBox: Id:%1 closed"_s.arg(id))));
 }
 
 TEST_F(FrmMsgBoxTest, MessageLinesTable) {
