@@ -6,12 +6,13 @@
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_erreurs.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_libelle.h"
 #include "common/numbers.h"
 #include "database/btr_creation.h"
 #include "database/lib_data_btrieve.h"
-#include "database/lib_site_fenetre.h"
+#include "database/lib_data_btrieve_erreurs.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/msgbox.h"
 
@@ -59,7 +60,7 @@ QString titreOuverture() {
 // A missing description of file 0: the description file itself or its section is missing.
 void SignaleDescriptionParametrageAbsente(const QString& fichierIni, const QString& section) {
     namespace mb = platform::win::mb;
-    const QString titre = Lib_Site::TitreFenetrePrincipale();
+    const QString titre = Lib_Data_BTRieve::detail::mainWindowCaption();
     if (!Lib_Main::File_Exist(fichierIni, kModule + u"BTr_Ouverture"_s, false)) {
         platform::win::MsgBox(Lib_Public::Libelle(u"Setup"_s, 30) + u" "_s + fichierIni,
                               mb::vbInformation, titre);

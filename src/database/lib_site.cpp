@@ -8,11 +8,11 @@
 #include "common/lib_main_ini.h"
 #include "common/lib_public_chemins.h"
 #include "common/lib_public_config.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_log.h"
 #include "common/numbers.h"
 #include "database/frm_select_base.h"
 #include "database/lib_site_base.h"
-#include "database/lib_site_fenetre.h"
 
 using namespace Qt::StringLiterals;
 
@@ -92,7 +92,7 @@ int16_t ChoixDeLaBase() {
     if (splash) {
         FrmMsg::instance()->hide();
     }
-    fenetre->AfficheModal(FenetrePrincipale());
+    fenetre->AfficheModal(common::mainWindow());
     if (splash && FrmMsg::isLoaded()) {
         FrmMsg::instance()->show();
     }

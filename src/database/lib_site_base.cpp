@@ -6,11 +6,12 @@
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_chemins.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_texte.h"
 #include "common/numbers.h"
+#include "database/lib_data_btrieve_erreurs.h"
 #include "database/lib_site.h"
-#include "database/lib_site_fenetre.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
@@ -110,9 +111,9 @@ Presence TestPresenceBase(const FichierBase& f, TBase& base) {
             u"\r\n\r\n"_s +
             u"Voulez-vous rechercher manuellement la localisation de la base de données "
             u"Tarvik ?"_s;
-        const int32_t reponse =
-            platform::win::MsgBox(question, mb::vbYesNoCancel + mb::vbQuestion,
-                                  TitreFenetrePrincipale(), FenetrePrincipale());
+        const int32_t reponse = platform::win::MsgBox(question, mb::vbYesNoCancel + mb::vbQuestion,
+                                                      Lib_Data_BTRieve::detail::mainWindowCaption(),
+                                                      common::mainWindow());
         if (reponse == mb::vbCancel) {
             return Presence::Arret;
         }
@@ -123,7 +124,7 @@ Presence TestPresenceBase(const FichierBase& f, TBase& base) {
         if (depart.size() > 1 && depart.endsWith(u'\\')) {
             depart.chop(1);
         }
-        const QString choix = Lib_Main::SelectionDossier(FenetrePrincipale(), depart, QString());
+        const QString choix = Lib_Main::SelectionDossier(common::mainWindow(), depart, QString());
         if (choix != u"*"_s) {
             base.DossierData = Lib_Public::CheckRep(choix);
             if (Lib_Main::File_Exist(base.DossierData + kMarqueurBase, kProcedure, true)) {

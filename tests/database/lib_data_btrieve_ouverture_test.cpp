@@ -120,13 +120,13 @@ TEST_F(OuvertureTest, MissingFileStopsTheOpeningAndASecondCallResumesThere) {
     EXPECT_EQ(msgBoxes[0].title, u"Lib_Data_Pervasive:OuvertureFichierBTrieve"_s);
     EXPECT_TRUE(msgBoxes[0].prompt.contains(historique));
 
-    // The call layer hands the engine this block for file 21: it answers "file not open".
-    platform::btrieve::PositionBlock bloc = db::PbSBtrBlocPosition[0][21][1];
-    QByteArray donnees(100, '\0');
-    int32_t longueur = 100;
-    QByteArray cle(8, ' ');
-    EXPECT_EQ(BTRCALL(platform::btrieve::op::GetFirst, bloc, donnees, longueur, cle, 8, 0),
-              platform::btrieve::status::FileNotOpen);
+    // A later read of the wanted file that could not be opened: "file not open", reported.
+    msgBoxes.clear();
+    QString cle = u"00000001"_s;
+    db::BTRieve(0, platform::btrieve::op::GetFirst, cle, 0, 21, 1, u"Test:Lecture"_s);
+    EXPECT_EQ(db::PbIBtrStatus, platform::btrieve::status::FileNotOpen);
+    EXPECT_EQ(finsImmediates, 0);
+    EXPECT_EQ(msgBoxes.size(), 1U);
 
     creeFichierBase(kData + u"VEDIA21.bt6"_s);
     ouvertures.clear();
