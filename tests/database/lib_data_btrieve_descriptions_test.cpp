@@ -163,12 +163,14 @@ TEST_F(DescriptionsTest, ExistingDescriptionIsReadAsItStands) {
     EXPECT_EQ(site.readFile(kConfig + u"ZB_BTR.ini"_s), avant);
 }
 
-TEST_F(DescriptionsTest, MissingDescriptionOfAnotherFileFailsWithoutBox) {
+TEST_F(DescriptionsTest, MissingDescriptionOfAnotherFileIsReportedAsUnknown) {
     ecritDescriptions({{u"FIC_Vedi000"_s, {{u"Fichier"_s, u"VEDI000"_s}}}});
     EXPECT_FALSE(db::RechercheDescription(0, 21).has_value());
-    EXPECT_TRUE(std::none_of(msgBoxes.begin(), msgBoxes.end(), [](const auto& b) {
-        return b.prompt.startsWith(u"Clé non trouvée"_s);
-    }));
+    ASSERT_EQ(msgBoxes.size(), 1U);
+    EXPECT_TRUE(
+        msgBoxes[0].prompt.startsWith(u"Fichier 'Vedi021' |"_s + kConfig + u"ZB_BTR.ini inconnu"_s))
+        << msgBoxes[0].prompt.toStdString();
+    EXPECT_EQ(msgBoxes[0].title, u"Lib_Data_Pervasive:BTr_Ouverture"_s);
 }
 
 TEST_F(DescriptionsTest, MissingDescriptionOfFileZeroIsExplained) {
@@ -176,8 +178,10 @@ TEST_F(DescriptionsTest, MissingDescriptionOfFileZeroIsExplained) {
     {
         SCOPED_TRACE("no description file");
         EXPECT_FALSE(db::RechercheDescription(0, 0).has_value());
-        ASSERT_GE(msgBoxes.size(), 1U);
+        ASSERT_EQ(msgBoxes.size(), 2U);
         EXPECT_EQ(msgBoxes[0].prompt, u"Fichier non trouvé: "_s + fichierIni);
+        EXPECT_TRUE(msgBoxes[1].prompt.startsWith(
+            u"Problème à l'ouverture des fichiers de la base de données"_s));
         EXPECT_EQ(msgBoxes[0].buttons, platform::win::mb::vbInformation);
         EXPECT_EQ(msgBoxes[0].title, u"Tarvik: Feedmill - 7.00.000"_s);
     }
@@ -186,9 +190,11 @@ TEST_F(DescriptionsTest, MissingDescriptionOfFileZeroIsExplained) {
         SCOPED_TRACE("no section for file 0");
         ecritDescriptions({{u"FIC_Vedi020"_s, {{u"Fichier"_s, u"VEDI020"_s}}}});
         EXPECT_FALSE(db::RechercheDescription(0, 0).has_value());
-        ASSERT_GE(msgBoxes.size(), 2U);
+        ASSERT_EQ(msgBoxes.size(), 3U);
         EXPECT_EQ(msgBoxes[0].prompt, u"Clé non trouvée:FIC_Vedi000"_s);
         EXPECT_EQ(msgBoxes[1].prompt, u"Fichier: '"_s + fichierIni + u"'"_s);
+        EXPECT_TRUE(msgBoxes[2].prompt.startsWith(
+            u"Problème à l'ouverture des fichiers de la base de données"_s));
     }
 }
 

@@ -265,3 +265,19 @@ TEST_F(OuvertureTest, SelectionsOutsideTheTablesOpenNothing) {
         db::OuvertureFichierBTrieve(0, 51, kData + u"VEDI000.bt6 "_s, longueur, 1, 0, kData));
     EXPECT_TRUE(ouvertures.isEmpty());
 }
+
+TEST_F(OuvertureTest, WithoutTheDescriptionOfFileZeroNothingIsOpened) {
+    construitBase(kConfig, kData);
+    QString texte = platform::win::fromAnsi(site.readFile(kConfig + u"ZB_BTR.ini"_s));
+    site.writeFile(kConfig + u"ZB_BTR.ini"_s,
+                   platform::win::toAnsi(texte.replace(u"[FIC_Vedi000]"_s, u"[Autre]"_s)));
+    demande();
+
+    EXPECT_FALSE(ouvre());
+
+    EXPECT_TRUE(ouvertures.isEmpty());
+    EXPECT_FALSE(estOuvert(0));
+    EXPECT_FALSE(estOuvert(20));
+    ASSERT_EQ(msgBoxes.size(), 3U);
+    EXPECT_EQ(msgBoxes[0].prompt, u"Clé non trouvée:FIC_Vedi000"_s);
+}
