@@ -87,16 +87,20 @@ QString FichierSysteme(int16_t noZone) {
 }
 
 QString LibelleFichier(int16_t noZone, int16_t noFichier) {
-    QString& libelle =
-        PbSBtrLibelleFichier[static_cast<std::size_t>(noZone)][static_cast<std::size_t>(noFichier)];
-    if (libelle.trimmed().isEmpty()) {
-        libelle = u"Vedi"_s + QString::number(noFichier).rightJustified(3, u'0');
-        // Files 35 and 37 share one description.
-        if (noFichier == 37) {
-            libelle.replace(u"037"_s, u"035"_s);
-        }
+    QString libelle = u"Vedi"_s + QString::number(noFichier).rightJustified(3, u'0');
+    // Files 35 and 37 share one description.
+    if (noFichier == 37) {
+        libelle.replace(u"037"_s, u"035"_s);
     }
-    return libelle;
+    if (noZone < 0 || noZone >= kNbZones || noFichier < 0 || noFichier >= kNbFichiers) {
+        return libelle;
+    }
+    QString& retenu =
+        PbSBtrLibelleFichier[static_cast<std::size_t>(noZone)][static_cast<std::size_t>(noFichier)];
+    if (retenu.trimmed().isEmpty()) {
+        retenu = libelle;
+    }
+    return retenu;
 }
 
 bool DescriptionInterneConnue(int16_t noFichier) {
