@@ -3,7 +3,6 @@
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 // The site of the suite: its bases from TK7_Config.ini, the choice of the base in use (slot 0 for
 // the rest of the run), that base's record from its TK7_Systeme.ini, and the database start.
@@ -80,9 +79,8 @@ void InitGeneralDonnees(int16_t noZone);
 // Files the program needs for a zone's station.
 inline constexpr std::array<int16_t, 12> kFichiersDemandes = {0,  20, 21, 22, 24, 26,
                                                               27, 28, 29, 43, 44, 45};
-// The grids handed to the record window: both laid out, then the show grid filled.
-void InitGeneralTableurs(const std::function<void(int16_t, int16_t&, int16_t&)>& initGeneralTableur,
-                         const std::function<void(int16_t, int16_t)>& chargerDonnees,
-                         int16_t noZoneCourante);
+// The station sound folders of the zone (Lib_Sons::PbSDossierSon) from its ZB_SYS.ini.
+// `annuler`, the start's cancel flag, is left as it is.
+void InitGeneralSettings(int16_t noZone, bool& annuler);
 
 } // namespace Lib_Site

@@ -26,24 +26,4 @@ void InitGeneralDonnees(int16_t noZone) {
     (void)Lib_Data_BTRieve::BTr_Ouverture(noZone, 0, dossier, toutesStations);
 }
 
-void InitGeneralTableurs(const std::function<void(int16_t, int16_t&, int16_t&)>& initGeneralTableur,
-                         const std::function<void(int16_t, int16_t)>& chargerDonnees,
-                         int16_t noZoneCourante) {
-    common::ErrorScope scope(u"Frm_Main:InitGeneralTableurs"_s, -1);
-    for (const int16_t grille : {int16_t{0}, int16_t{1}}) {
-        scope.step([&] {
-            int16_t theme = -1;
-            int16_t largeur = -1;
-            if (initGeneralTableur) {
-                initGeneralTableur(grille, theme, largeur);
-            }
-        });
-    }
-    scope.step([&] {
-        if (chargerDonnees) {
-            chargerDonnees(0, noZoneCourante);
-        }
-    });
-}
-
 } // namespace Lib_Site

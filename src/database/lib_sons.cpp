@@ -7,12 +7,15 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_texte.h"
+#include "database/lib_site.h"
 
 using namespace Qt::StringLiterals;
 
 namespace Lib_Sons {
 
 std::array<DossiersSons, 8> PbSDossierSon;
+
+} // namespace Lib_Sons
 
 namespace {
 
@@ -36,6 +39,8 @@ bool DossierUtilise(const QString& valeur) {
 
 } // namespace
 
+namespace Lib_Site {
+
 void InitGeneralSettings(int16_t noZone, bool& annuler) {
     Q_UNUSED(annuler);
     common::ErrorScope scope(u"Frm_Main:InitGeneralSettings"_s, noZone);
@@ -50,12 +55,14 @@ void InitGeneralSettings(int16_t noZone, bool& annuler) {
     const QString zbSys = Lib_Public::PbSDossierConfig[z] + u"ZB_SYS.ini"_s;
     const QString local = Lib_Public::PbSDossierLocal[z];
 
-    for (std::size_t k = 0; k < kNbGenres; ++k) {
-        const QString code = QString::fromUtf16(kCodesGenres[k]);
-        std::array<QString, kNbDossiersParGenre>& dossiers = PbSDossierSon[z][k];
+    for (std::size_t k = 0; k < Lib_Sons::kNbGenres; ++k) {
+        const QString code = QString::fromUtf16(Lib_Sons::kCodesGenres[k]);
+        std::array<QString, Lib_Sons::kNbDossiersParGenre>& dossiers =
+            Lib_Sons::PbSDossierSon[z][k];
         dossiers.fill(QString());
         int compte = -1;
-        for (int v = 0; v < kNbDossiersParGenre && compte < kNbDossiersParGenre - 1; ++v) {
+        for (int v = 0;
+             v < Lib_Sons::kNbDossiersParGenre && compte < Lib_Sons::kNbDossiersParGenre - 1; ++v) {
             scope.step([&] {
                 const QString cle = code + u"_"_s + Lib_Public::N2S(v, 2, 0, u"0"_s);
                 QString valeur = LectureCle(zbSys, station, cle);
@@ -63,8 +70,8 @@ void InitGeneralSettings(int16_t noZone, bool& annuler) {
                     valeur = LectureCle(zbSys, troisChiffres(1), cle);
                 }
                 if (v == 0 && valeur.trimmed().isEmpty()) {
-                    valeur = k == kNbGenres - 1 ? u"O,"_s + local + u"Sons_Recorder\\"_s
-                                                : u"O,"_s + local;
+                    valeur = k == Lib_Sons::kNbGenres - 1 ? u"O,"_s + local + u"Sons_Recorder\\"_s
+                                                          : u"O,"_s + local;
                 }
                 if (!DossierUtilise(valeur)) {
                     return;
@@ -83,4 +90,4 @@ void InitGeneralSettings(int16_t noZone, bool& annuler) {
     }
 }
 
-} // namespace Lib_Sons
+} // namespace Lib_Site

@@ -15,12 +15,8 @@ inline constexpr std::array<const char16_t*, kNbGenres> kCodesGenres = {
     u"000", u"JIN", u"LIN", u"RUB", u"INF", u"PRE", u"PUB", u"TMP", u"NUM"};
 
 // [zone][kind][position]: folders with their trailing "\", packed from position 0; the other
-// positions are empty.
+// positions are empty. Filled by Lib_Site::InitGeneralSettings.
 using DossiersSons = std::array<std::array<QString, kNbDossiersParGenre>, kNbGenres>;
 extern std::array<DossiersSons, 8> PbSDossierSon;
-
-// Fills the zone's sound folders for its station. `annuler`, the start's cancel flag, is left
-// as it is.
-void InitGeneralSettings(int16_t noZone, bool& annuler);
 
 } // namespace Lib_Sons

@@ -44,19 +44,9 @@ protected:
         Lib_Dossiers::InitGeneralDossiers(0);
         Lib_Site::InitGeneralDonnees(0);
         bool annuler = false;
-        Lib_Site::InitGeneralTableurs(
-            [this](int16_t grille, int16_t& theme, int16_t& largeur) {
-                appels << u"InitGeneralTableur %1 %2 %3"_s.arg(grille).arg(theme).arg(largeur);
-            },
-            [this](int16_t grille, int16_t zone) {
-                appels << u"ChargerDonnees %1 %2"_s.arg(grille).arg(zone);
-            },
-            0);
-        Lib_Sons::InitGeneralSettings(0, annuler);
+        Lib_Site::InitGeneralSettings(0, annuler);
         EXPECT_FALSE(annuler);
     }
-
-    QStringList appels;
 };
 
 } // namespace
@@ -80,8 +70,6 @@ TEST_F(DemarrageTest, AStartOpensTheBaseAndASecondStartKeepsItsPodcastRecords) {
     }
     EXPECT_EQ(Lib_Sons::PbSDossierSon[0][0][0], u"D:\\Musique\\"_s);
     EXPECT_EQ(Lib_Sons::PbSDossierSon[0][8][0], u"C:\\Tarvik\\Local\\Sons_Recorder\\"_s);
-    EXPECT_EQ(appels, (QStringList{u"InitGeneralTableur 0 -1 -1"_s, u"InitGeneralTableur 1 -1 -1"_s,
-                                   u"ChargerDonnees 0 0"_s}));
     EXPECT_TRUE(msgBoxes.empty());
 
     ASSERT_EQ(insereEnregistrement(kData + u"VediA43.bt6"_s, 4000, "POD00001"), 0);
@@ -106,5 +94,4 @@ TEST_F(DemarrageTest, AMissingSuiteFileStopsTheOpeningButNotTheStart) {
     EXPECT_FALSE(QFileInfo::exists(site.native(kData + u"VediA43.bt6"_s)));
     EXPECT_EQ(db::PbIBtrStatus, 12);
     EXPECT_EQ(Lib_Sons::PbSDossierSon[0][0][0], u"D:\\Musique\\"_s) << "the start went on";
-    EXPECT_EQ(appels.size(), 3);
 }

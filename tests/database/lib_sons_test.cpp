@@ -1,5 +1,6 @@
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_globals.h"
+#include "database/lib_site.h"
 #include "database/lib_sons.h"
 #include "site_fixture.h"
 
@@ -27,7 +28,7 @@ protected:
 
     void lance() {
         bool annuler = false;
-        Lib_Sons::InitGeneralSettings(0, annuler);
+        Lib_Site::InitGeneralSettings(0, annuler);
         EXPECT_FALSE(annuler);
     }
 
