@@ -77,7 +77,7 @@ TEST_F(DossiersTest, WithoutSuiteFolderFileEveryFolderHasItsDefault) {
         }
     }
     EXPECT_EQ(lignes, attendues);
-    EXPECT_FALSE(logContient(u"Specific_Local_Sound_Folder: "_s));
+    EXPECT_TRUE(lignesLogCommencant(u"Specific_Local_Sound_Folder: "_s).isEmpty());
     EXPECT_TRUE(kTailleFrancaise.match(espaceLibre(u"C:\\"_s)).hasMatch())
         << espaceLibre(u"C:\\"_s).toStdString();
     EXPECT_TRUE(logContient(espaceLibre(u"C:\\"_s), -1)) << "no zone in its first column";
