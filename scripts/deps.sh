@@ -9,7 +9,7 @@ packages=(
     ffmpeg
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-pyftpdlib
-    fonts-dejavu-core
+    fonts-dejavu-core tzdata
     xvfb xauth
 )
 

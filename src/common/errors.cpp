@@ -6,8 +6,7 @@
 
 namespace common {
 
-QString descriptionOf(int32_t numero)
-{
+QString descriptionOf(int32_t numero) {
     switch (numero) {
     case err::InvalidProcedureCall:
         return QStringLiteral("Invalid procedure call or argument");
@@ -48,23 +47,20 @@ QString descriptionOf(int32_t numero)
     }
 }
 
-Erreur erreur(int32_t numero, const QString& source)
-{
+Erreur erreur(int32_t numero, const QString& source) {
     return {.numero = numero, .source = source, .description = descriptionOf(numero)};
 }
 
 void raise(int32_t numero, const QString& description, const QString& source,
-           std::source_location where)
-{
-    throw ErreurException({.numero = numero,
-                           .source = source,
-                           .description = description.isEmpty() ? descriptionOf(numero)
-                                                                 : description},
-                          where);
+           std::source_location where) {
+    throw ErreurException(
+        {.numero = numero,
+         .source = source,
+         .description = description.isEmpty() ? descriptionOf(numero) : description},
+        where);
 }
 
-void ErrorScope::report(const Erreur& e, std::source_location where)
-{
+void ErrorScope::report(const Erreur& e, std::source_location where) {
     ++m_failures;
     m_last = e;
     Lib_Public::PbLErreurNumero = e.numero;
@@ -74,16 +70,14 @@ void ErrorScope::report(const Erreur& e, std::source_location where)
     Lib_Public::GestionDesErreurs(m_noZone, m_procedure);
 }
 
-void ErrorScope::report(int32_t numero, const QString& description, std::source_location where)
-{
+void ErrorScope::report(int32_t numero, const QString& description, std::source_location where) {
     report({.numero = numero,
             .source = {},
             .description = description.isEmpty() ? descriptionOf(numero) : description},
            where);
 }
 
-void ErrorScope::reportUnexpected(const std::exception& e, std::source_location where)
-{
+void ErrorScope::reportUnexpected(const std::exception& e, std::source_location where) {
     if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
         report(7, {}, where);
         return;

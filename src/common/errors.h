@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 #include <exception>
 #include <source_location>
@@ -47,9 +46,7 @@ class ErreurException : public std::exception {
 public:
     ErreurException(Erreur e, std::source_location where)
         : m_erreur(std::move(e))
-        , m_where(where)
-    {
-    }
+        , m_where(where) {}
     const Erreur& erreur() const { return m_erreur; }
     const std::source_location& where() const { return m_where; }
     const char* what() const noexcept override { return "Feedmill error"; }
@@ -59,8 +56,7 @@ private:
     std::source_location m_where;
 };
 
-[[noreturn]] void raise(int32_t numero, const QString& description = {},
-                        const QString& source = {},
+[[noreturn]] void raise(int32_t numero, const QString& description = {}, const QString& source = {},
                         std::source_location where = std::source_location::current());
 
 // The error scope of one procedure: "log the error and go on with the next step". A failed step
@@ -70,9 +66,7 @@ class ErrorScope {
 public:
     explicit ErrorScope(QString procedure, int16_t noZone = -1)
         : m_procedure(std::move(procedure))
-        , m_noZone(noZone)
-    {
-    }
+        , m_noZone(noZone) {}
 
     void setZone(int16_t noZone) { m_noZone = noZone; }
     int16_t zone() const { return m_noZone; }
@@ -87,9 +81,8 @@ public:
 
     // Runs one step; what it throws is reported and the step yields `fallback`.
     template <typename F, typename R = std::invoke_result_t<F>>
-        requires(!std::is_void_v<R>)
-    R step(F&& f, R fallback, std::source_location where = std::source_location::current())
-    {
+    requires(!std::is_void_v<R>) R
+        step(F&& f, R fallback, std::source_location where = std::source_location::current()) {
         try {
             return std::forward<F>(f)();
         } catch (const ErreurException& e) {
@@ -102,9 +95,8 @@ public:
 
     // Runs one step with no result; returns false when it failed.
     template <typename F>
-        requires std::is_void_v<std::invoke_result_t<F>>
-    bool step(F&& f, std::source_location where = std::source_location::current())
-    {
+    requires std::is_void_v<std::invoke_result_t<F>>
+    bool step(F&& f, std::source_location where = std::source_location::current()) {
         const int before = m_failures;
         try {
             std::forward<F>(f)();

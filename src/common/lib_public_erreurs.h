@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <cstdint>
 
 namespace Lib_Public {
@@ -11,8 +10,24 @@ extern int32_t PbLErreurNumero;
 extern QString PbSErreurSource;
 extern QString PbSErreurDescription;
 extern int32_t PbLErreurLigne;
+// The count of bases known to the logger; a base index at or above it is logged as this count.
+extern int16_t PbINbZones;
 
-// Writes the framed error entry of the error record into the log and the incidents list.
+// Base of the error numbers that the program raises itself.
+inline constexpr int32_t kErreurProgramme = static_cast<int32_t>(0x80040000U);
+// Automation error of an object disconnected from its clients.
+inline constexpr int32_t kErreurObjetDeconnecte = static_cast<int32_t>(0x80010108U);
+
+// Writes the framed error entry of the error record into the log and the incidents list; shows
+// nothing, and writes nothing while the program is closing or an error is being logged.
 void GestionDesErreurs(int16_t noZone, const QString& procedure);
+
+// Shows the suite's French message for a numbered error (nothing when `silencieux`).
+void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
+             const QString& appelant);
+void GestErr_Fra(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
+                 const QString& appelant);
+// The French text of a suite error code with its parameter.
+QString GestErr_Message(int32_t code, const QString& p);
 
 } // namespace Lib_Public

@@ -1,15 +1,382 @@
 #include "common/lib_public_log.h"
 
-#include <QDebug>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringBuilder>
+#include <cmath>
+#include <utility>
+
+#include "common/date_vb.h"
+#include "common/errors.h"
+#include "common/frm_debug_ecran.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_infos_fichier.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_main_systeme.h"
+#include "common/lib_main_temps.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_texte.h"
+#include "common/log_lists.h"
+#include "platform/win/ansi.h"
+#include "platform/win/clock.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/paths.h"
+#include "platform/win/text_viewer.h"
+
+using namespace Qt::StringLiterals;
 
 namespace Lib_Public {
 
-// TODO(log): the log list, the day file and the incidents list.
+bool PbBTraceLogDebug = false;
+bool PbBTraceDebugEcran = false;
+std::array<int16_t, kNbZones> PbIIncidentsMuets{};
+
+namespace {
+
+// The run's log bookkeeping.
+struct EtatLog {
+    QString derniereEntete; // day of the last header block, in PbSFormatDate
+    QString dernierePurge;  // day of the last purge, in PbSFormatDate
+    bool conseil45 = false;
+    bool conseil48 = false;
+    QStringList lignesRetenues;  // lines of failed writes, oldest first
+    qsizetype lignesPerdues = 0; // kept lines dropped past the bound
+};
+EtatLog PvTEtatLibPublic;
+
+const QString kFiller = u"==:==:==:====:=:=:=:"_s;
+
+// VB's Trim: blanks only.
+QString trimBlanks(const QString& s) {
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s.at(b) == u' ') {
+        ++b;
+    }
+    while (e > b && s.at(e - 1) == u' ') {
+        --e;
+    }
+    return s.mid(b, e - b);
+}
+
+QString dayText(const common::DateVb& d) {
+    return Date2StringEx(d, PbSFormatDate);
+}
+
+QString columnText(int16_t value, bool letters) {
+    if (value < 0) {
+        return u" "_s;
+    }
+    if (letters && value >= 10) {
+        return QString(QChar(static_cast<char16_t>(value + 55)));
+    }
+    return QString::number(value);
+}
+
+// Time, " :" and the three columns, or "Debug:" in their place.
+QString linePrefix(int16_t col1, int16_t col2, int16_t col3) {
+    const QString time = Lib_Main::TimingMilliSec();
+    if (col2 == -2 && col3 == -2) {
+        return time % u" :Debug:";
+    }
+    return time % u" :" % columnText(col1, false) % u':' % columnText(col2, false) % u':' %
+           columnText(col3, true) % u':';
+}
+
+struct Uptime {
+    int64_t days = 0;
+    QString text;
+};
+
+Uptime uptime() {
+    // The computer's 64-bit uptime: what the tick counter's 64-bit reading measures.
+    const double seconds = static_cast<double>(platform::win::clock::uptimeMilliseconds()) / 1000.0;
+    int64_t minutes = static_cast<int64_t>(std::floor(seconds / 60.0));
+    // Nearest whole second, a half to the even one (the default rounding mode).
+    const int64_t secs = static_cast<int64_t>(std::nearbyint(seconds)) % 60;
+    int64_t hours = 0;
+    int64_t days = 0;
+    if (minutes >= 60) {
+        hours = minutes / 60;
+        minutes %= 60;
+    }
+    if (hours >= 24) {
+        days = hours / 24;
+        hours %= 24;
+    }
+    QString text;
+    if (days > 0) {
+        text = u"%1 D %2 H "_s.arg(days).arg(hours);
+    } else if (hours > 0) {
+        text = u"%1 H "_s.arg(hours);
+    }
+    text += u"%1 Min %2 Sec"_s.arg(minutes).arg(secs);
+    return {.days = days, .text = text};
+}
+
+QStringList headerBlock(const Uptime& up) {
+    QString theme;
+    const int32_t rc = Lib_Main::GetRegValue(
+        Lib_Main::HKEY_CURRENT_USER,
+        u"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"_s, u"ThemeActive"_s, theme);
+    const bool themeActif = rc == 0 && theme.trimmed().toLongLong() != 0;
+    const QString separateur = kFiller + QString(43, u'=');
+    return {
+        separateur,
+        kFiller + u"System started since "_s + up.text,
+        kFiller + u"App.Version: "_s + Lib_Main::VersionApplication(),
+        kFiller + u"App.ExeName: "_s + CheckRep(platform::win::programFolder()) +
+            QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
+        kFiller + u"App.ProductName: "_s + QCoreApplication::applicationName(),
+        kFiller + u"Computer.Name: "_s + Lib_Main::ComputerName() + u" |"_s +
+            common::logControls().TexteAdresseIP,
+        kFiller + u"ActiveTheme: "_s + (themeActif ? u"WinXP"_s : u"WinClassic"_s),
+        kFiller + u"Operating System: "_s + Lib_Main::GetOSDisplayString(),
+        // No station identity is kept by this program: number 0, empty name.
+        kFiller + u"Id Radio: "_s + QString::number(0) + u": "_s,
+        separateur,
+    };
+}
+
+void rebootAdvice(const Uptime& up) {
+    if (up.days > 45 && !PvTEtatLibPublic.conseil45) {
+        TraceLog(-1, -1, -1, u"Reboot needed because computer started since more 45 days"_s, true,
+                 false);
+        PvTEtatLibPublic.conseil45 = true;
+    }
+    if (up.days > 48 && !PvTEtatLibPublic.conseil48) {
+        TraceLog(-1, -1, -1, u"Reboot needed because computer started since more 48 days"_s, true,
+                 false);
+        PvTEtatLibPublic.conseil48 = true;
+    }
+}
+
+// Keeps the lines of a failed write for the next one, within the bound.
+void keep(QStringList lines) {
+    QStringList& kept = PvTEtatLibPublic.lignesRetenues;
+    kept = std::move(lines);
+    const qsizetype excess = kept.size() - common::kMaxKeptLogLines;
+    if (excess > 0) {
+        kept.erase(kept.begin(), kept.begin() + excess);
+        PvTEtatLibPublic.lignesPerdues += excess;
+    }
+}
+
+// Appends the bytes to the file whole or not at all; the system's error number on failure.
+int32_t appendWhole(const QString& windowsPath, const QByteArray& bytes) {
+    const QString native = platform::win::toNativePath(windowsPath);
+    QFile file(native);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        return QFileInfo(native).absoluteDir().exists() ? common::err::PermissionDenied
+                                                        : common::err::PathNotFound;
+    }
+    const qint64 before = file.size();
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.resize(before);
+        return common::err::DiskFull;
+    }
+    file.close();
+    return file.error() == QFileDevice::NoError ? 0 : common::err::DeviceIoError;
+}
+
+void purge(const common::DateVb& today) {
+    const QString limite = D2S(today.addDays(-common::kLogKeepDays));
+    const QDir dir(platform::win::toNativePath(PbSDossierLog));
+    const QStringList names =
+        dir.entryList({u"*.log"_s}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        EclateRepFicExt(name);
+        const QString titre = PbTRepFicExt.Fic;
+        // Only day files: a title of eight digits, a date before the limit.
+        const bool jour = titre.size() == 8 && std::all_of(titre.begin(), titre.end(), [](QChar c) {
+                              return c >= u'0' && c <= u'9';
+                          });
+        if (jour && titre < limite) {
+            (void)Lib_Main::File_Delete(PbSDossierLog + name, 0, 0);
+        }
+    }
+}
+
+} // namespace
+
 void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& texte, bool incident,
-              bool ecritureAutorisee)
-{
-    Q_UNUSED(ecritureAutorisee);
-    qInfo().noquote() << col1 << col2 << col3 << (incident ? "!" : " ") << texte;
+              bool ecritureAutorisee) {
+    common::ErrorScope scope(u"Lib_Public:TraceLog"_s, col1);
+    if (PbBTraceDebugEcran) {
+        TraceDebugEcran(u"Lib_Public:TraceLog"_s);
+    }
+    scope.step([&] {
+        common::LogControls& c = common::logControls();
+        const QString prefix = linePrefix(col1, col2, col3);
+        if (PbBFrmSetupCharge) {
+            if (!c.ListeLogTemp.isEmpty()) {
+                c.ListeLog.append(c.ListeLogTemp);
+                c.ListeLogTemp.clear();
+            }
+            c.ListeLog.append(prefix + texte);
+        } else {
+            c.ListeLogTemp.append(prefix + texte);
+        }
+        if (incident) {
+            if (c.ListeIncidents.ListCount() > common::kMaxIncidentLines) {
+                c.ListeIncidents.Clear();
+            }
+            QString court = trimBlanks(texte);
+            if (court.startsWith(u':')) {
+                court = trimBlanks(court.mid(1));
+            }
+            c.ListeIncidents.AddItem(prefix + court);
+            if (PbIIncidentsMuets[0] == 0) {
+                c.CheckIncidents.setValue(true);
+            }
+            if (PbBFrmSetupCharge && ecritureAutorisee) {
+                QString date;
+                TraceLogForce(c.ListeLog, date, false);
+            }
+        }
+        if (PbBFrmSetupCharge && c.ListeLog.size() >= common::kLogBatchLines &&
+            !PbSDossierLog.isEmpty() && ecritureAutorisee) {
+            QString date;
+            TraceLogForce(c.ListeLog, date, false);
+        }
+    });
+}
+
+void TraceLogEncadre(int16_t col1, int16_t col2, int16_t col3, const QString& texte,
+                     const QString& cadre, bool incident) {
+    common::ErrorScope scope(u"Lib_Public:TraceLogEncadre"_s, col1);
+    if (PbBTraceDebugEcran) {
+        TraceDebugEcran(u"Lib_Public:TraceLogEncadre"_s);
+    }
+    QString ligne;
+    if (cadre.isEmpty()) {
+        scope.report(common::err::InvalidProcedureCall);
+    } else {
+        ligne = QString(texte.size(), cadre.at(0));
+    }
+    TraceLog(col1, col2, col3, ligne, false, true);
+    TraceLog(col1, col2, col3, texte, incident, true);
+    TraceLog(col1, col2, col3, ligne, false, true);
+}
+
+void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier) {
+    common::ErrorScope scope(u"Lib_Public:TraceLogForce"_s, -1);
+    if (PbBTraceDebugEcran) {
+        TraceDebugEcran(u"Lib_Public:TraceLogForce"_s);
+    }
+    EtatLog& etat = PvTEtatLibPublic;
+    const common::DateVb today = common::DateVb::now().dateOnly();
+    const common::DateVb reference = hier ? today.addDays(-1) : today;
+    const QString referenceText = dayText(reference);
+    if (liste.isEmpty() && etat.lignesRetenues.isEmpty() && referenceText == etat.derniereEntete) {
+        return;
+    }
+    if (trimBlanks(dateTexte).isEmpty()) {
+        dateTexte = D2S(reference);
+    }
+    int32_t erreur = 0;
+    scope.step([&] {
+        QStringList lines;
+        const bool entete = referenceText != etat.derniereEntete;
+        if (entete) {
+            const Uptime up = uptime();
+            lines = headerBlock(up);
+            // Logged into the list, so they go out in this very batch.
+            rebootAdvice(up);
+        }
+        qsizetype notKept = lines.size();
+        if (etat.lignesPerdues > 0) {
+            ++notKept;
+            lines.append(
+                linePrefix(-1, -1, -1) +
+                u"Log: %1 lines lost: the day file could not be written"_s.arg(etat.lignesPerdues));
+        }
+        lines.append(std::exchange(etat.lignesRetenues, {}));
+        lines.append(std::exchange(liste, {}));
+
+        QByteArray bytes;
+        bytes.reserve(lines.size() * 96);
+        for (const QString& line : std::as_const(lines)) {
+            bytes += platform::win::toAnsi(line);
+            bytes += "\r\n";
+        }
+        erreur = PbSDossierLog.isEmpty()
+                     ? common::err::PathNotFound
+                     : appendWhole(PbSDossierLog + dateTexte + u".Log"_s, bytes);
+        if (erreur == 0) {
+            etat.lignesPerdues = 0;
+            if (entete) {
+                etat.derniereEntete = referenceText;
+            }
+        } else {
+            // The header and the loss line go out again at the next write.
+            keep(lines.mid(notKept));
+        }
+    });
+    if (erreur != 0) {
+        // Reported once the bookkeeping is whole: the report logs an incident, which writes again.
+        scope.report(erreur);
+    }
+    const QString todayText = dayText(today);
+    if (todayText != etat.dernierePurge && !PbSDossierLog.isEmpty()) {
+        scope.step([&] { purge(today); });
+        etat.dernierePurge = todayText;
+    }
+}
+
+void TraceLogDebug(const QString& texte) {
+    try {
+        TraceLog(-2, -2, -2, u"     "_s + texte, false, true);
+    } catch (...) { // NOLINT(bugprone-empty-catch): the debug trace ignores its errors
+    }
+}
+
+void TraceDebugEcran(const QString& texte) {
+    try {
+        QListWidget* liste = FrmDebugEcran::instance()->ListeDebug;
+        if (liste->count() > common::kMaxDebugLines) {
+            liste->clear();
+        }
+        liste->insertItem(0, Lib_Main::TimingMilliSec() + u' ' + texte);
+    } catch (...) { // NOLINT(bugprone-empty-catch): the screen trace ignores its errors
+    }
+}
+
+void LectureLog(const QString& dossier, const QString& prefixe) {
+    try {
+        QString date;
+        TraceLogForce(common::logControls().ListeLog, date, false);
+        const platform::win::FileDialogRequest request{
+            .kind = platform::win::FileDialogRequest::Kind::OpenFile,
+            .title = {},
+            .initialFolder = dossier,
+            .filter = u"Logs|*.log"_s,
+            .filterIndex = 1,
+            .fileName = dossier + prefixe + D2S(common::DateVb::now()) + u".Log"_s,
+        };
+        AfficherMessageBoxOuInputBox(true);
+        const std::optional<QString> choisi = platform::win::showFileDialog(request);
+        AfficherMessageBoxOuInputBox(false);
+        if (choisi) {
+            (void)platform::win::openInTextViewer(*choisi);
+        }
+    } catch (...) { // NOLINT(bugprone-empty-catch): the viewer ends silently on any error
+    }
 }
 
 } // namespace Lib_Public
+
+namespace common {
+
+const QStringList& keptLogLines() {
+    return Lib_Public::PvTEtatLibPublic.lignesRetenues;
+}
+
+void resetLogState() {
+    Lib_Public::PvTEtatLibPublic = {};
+}
+
+} // namespace common

@@ -1,14 +1,59 @@
 #pragma once
 
 #include <QString>
-
+#include <QStringList>
+#include <array>
 #include <cstdint>
+#include <functional>
+
+#include "common/lib_public_globals.h"
 
 namespace Lib_Public {
 
+// Debug switches, off in normal use: every procedure's preamble traces its name to the log
+// (PbBTraceLogDebug) or to the on-screen debug list (PbBTraceDebugEcran).
+extern bool PbBTraceLogDebug;
+extern bool PbBTraceDebugEcran;
+// One flag per base; while the first is non-zero an incident does not tick the Incidents box.
+extern std::array<int16_t, kNbZones> PbIIncidentsMuets;
+
 // Appends one log line (time, three context columns, text) to the log list; an incident also
 // goes to the incidents list. `ecritureAutorisee` lets this call write the list to the day file.
-void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& texte,
-              bool incident = false, bool ecritureAutorisee = true);
+void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& texte, bool incident = false,
+              bool ecritureAutorisee = true);
+// The text between two lines of the frame character, as long as the text.
+void TraceLogEncadre(int16_t col1, int16_t col2, int16_t col3, const QString& texte,
+                     const QString& cadre, bool incident);
+// Writes the list to the day file and empties it. An empty date text means today's file and is
+// filled with today's date as YYYYMMDD; `hier` files the lines under the previous day.
+void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier);
+// The debug form of a line: "Debug:" in place of the columns.
+void TraceLogDebug(const QString& texte);
+// Adds a line on top of the on-screen debug list.
+void TraceDebugEcran(const QString& texte);
+// Lets the user pick a log file of the folder and opens it in the text viewer.
+void LectureLog(const QString& dossier, const QString& prefixe);
+
+// Ends the program at once, without the main window's shutdown steps (the database layer's
+// Abort, the abandoned base chooser): every line logged so far goes to the day file first. Tests
+// install a replacement, called after the log is written, and the call then returns.
+void endProgramNow(int code = 1);
+void setEndProgramNowForTests(std::function<void()> replacement);
 
 } // namespace Lib_Public
+
+namespace common {
+
+inline constexpr qsizetype kLogBatchLines = 200;
+inline constexpr qsizetype kMaxIncidentLines = 1000;
+inline constexpr qsizetype kMaxDebugLines = 2000;
+// Lines kept in memory while the day file cannot be written.
+inline constexpr qsizetype kMaxKeptLogLines = 10000;
+inline constexpr int kLogKeepDays = 45;
+
+// Lines kept after failed writes, oldest first, waiting for the next write.
+const QStringList& keptLogLines();
+// Forgets the run's log bookkeeping (header and purge dates, advices, kept lines), as at start.
+void resetLogState();
+
+} // namespace common

@@ -61,3 +61,23 @@ TEST_F(Paths, ConfiguredSharesMapUncPaths)
               d + QStringLiteral("/a.ini"));
     EXPECT_FALSE(QFile::exists(toNativePath(QStringLiteral("\\\\autre\\x\\a.ini"))));
 }
+
+TEST_F(Paths, ParentFoldersStopAtTheDriveRoot)
+{
+    const QString drive = site.root() + QStringLiteral("/drives/c");
+    QDir().mkpath(drive + QStringLiteral("/tarvik/data"));
+    struct Case {
+        const char* path;
+        QString out;
+    };
+    const Case cases[] = {
+        {"C:\\Tarvik\\Data\\..\\Log.txt", drive + QStringLiteral("/tarvik/Log.txt")},
+        {"C:\\..\\Tarvik", drive + QStringLiteral("/tarvik")},
+        {"C:\\Tarvik\\..\\..\\..\\..\\etc\\passwd",
+         drive + QStringLiteral("/etc/passwd")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(toNativePath(QString::fromUtf8(c.path)), c.out);
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <array>
 #include <cstddef>
@@ -36,8 +37,15 @@ inline constexpr int16_t GetDirect = 23;
 inline constexpr int16_t BeginConcurrentTransaction = 1019;
 } // namespace op
 
+// Open modes, passed as the key number of the open call.
+namespace openmode {
+inline constexpr int16_t Normal = 0;
+inline constexpr int16_t ReadOnly = -2;
+} // namespace openmode
+
 namespace status {
 inline constexpr int16_t Success = 0;
+inline constexpr int16_t InvalidOperation = 1;
 inline constexpr int16_t IoError = 2;
 inline constexpr int16_t FileNotOpen = 3;
 inline constexpr int16_t KeyNotFound = 4;
@@ -47,8 +55,17 @@ inline constexpr int16_t DifferentKeyNumber = 7;
 inline constexpr int16_t InvalidPositioning = 8;
 inline constexpr int16_t EndOfFile = 9;
 inline constexpr int16_t FileNotFound = 12;
+inline constexpr int16_t DiskFull = 18;
+inline constexpr int16_t KeyBufferTooShort = 21;
 inline constexpr int16_t DataBufferTooShort = 22;
+inline constexpr int16_t CreateIoError = 25;
+inline constexpr int16_t InvalidKeyPosition = 27;
 inline constexpr int16_t NotABtrieveFile = 30;
+inline constexpr int16_t TransactionActive = 37;
+inline constexpr int16_t NoTransaction = 39;
+inline constexpr int16_t NotAllowed = 41;
+inline constexpr int16_t InvalidRecordAddress = 43;
+inline constexpr int16_t AccessDenied = 46;
 inline constexpr int16_t Conflict = 80;
 inline constexpr int16_t RecordLocked = 84;
 inline constexpr int16_t FileLocked = 85;
@@ -61,6 +78,9 @@ using Engine = std::function<int16_t(int16_t operation, PositionBlock& positionB
 // Tests that script the engine's statuses install their own; an empty function restores the
 // real engine.
 void setEngineForTests(Engine engine);
+
+// SQLite's own consistency check of a ".bt6" file given by its native path.
+[[nodiscard]] bool checkFileIntegrity(const QString& nativePath);
 
 } // namespace platform::btrieve
 

@@ -37,6 +37,15 @@ QDateTime now()
     if (nowSource()) {
         return nowSource()();
     }
+    // With TZ unset the C library stats /etc/localtime again at every local-time reading, which
+    // costs more than the rest of a log line; naming the same zone file reads it once.
+    static const bool zoneNamed = [] {
+        if (!qEnvironmentVariableIsSet("TZ")) {
+            qputenv("TZ", ":/etc/localtime");
+        }
+        return true;
+    }();
+    Q_UNUSED(zoneNamed);
     return QDateTime::currentDateTime();
 }
 

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "platform/win/ansi.h"
+#include "platform/win/sysinfo.h"
 
 namespace platform::win {
 namespace {
@@ -30,14 +30,20 @@ bool isDrivePath(const QString& p)
 }
 
 // Appends the components to a native base, matching each existing one without regard to case.
-QString resolveComponents(QString base, const QStringList& components)
+// As on Windows, ".." never climbs above the base (the drive's root).
+QString resolveComponents(QString base, const QStringList& components,
+                          bool climbAboveBase = false)
 {
+    const QString top = base;
     bool exists = QFileInfo::exists(base);
     for (const QString& part : components) {
         if (part.isEmpty() || part == u'.') {
             continue;
         }
         if (part == QStringLiteral("..")) {
+            if (base == top && !climbAboveBase) {
+                continue;
+            }
             base = QFileInfo(base).path();
             exists = QFileInfo::exists(base);
             continue;
@@ -68,33 +74,13 @@ QStringList splitComponents(const QString& rest)
 }
 
 // UNC shares configured in C:\Windows\Registry\Shares.ini, section [Shares]: "HOST\share=D:\x".
-QString shareTarget(const QString& hostAndShare)
+QString shareTarget(const QString& host, const QString& share)
 {
-    const QString file = resolveComponents(
-        driveFolder(u'C'), {QStringLiteral("Windows"), QStringLiteral("Registry"),
-                            QStringLiteral("Shares.ini")});
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return {};
-    }
-    bool inShares = false;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& raw : lines) {
-        const QString line = fromAnsi(raw).trimmed();
-        if (line.startsWith(u'[')) {
-            inShares = line.compare(QStringLiteral("[Shares]"), Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (!inShares || eq <= 0) {
-            continue;
-        }
-        QString key = line.left(eq).trimmed();
-        while (key.startsWith(u'\\')) {
-            key.remove(0, 1);
-        }
-        if (key.compare(hostAndShare, Qt::CaseInsensitive) == 0) {
-            return line.mid(eq + 1).trimmed();
+    const QList<ConfiguredShare> shares = configuredShares();
+    for (const ConfiguredShare& s : shares) {
+        if (s.host.compare(host, Qt::CaseInsensitive) == 0 &&
+            s.name.compare(share, Qt::CaseInsensitive) == 0) {
+            return s.path;
         }
     }
     return {};
@@ -133,7 +119,7 @@ QString toNativePath(const QString& windowsPath)
         if (parts.size() < 2) {
             return tarvikRoot() + QStringLiteral("/unc/") + parts.join(u'/');
         }
-        const QString target = shareTarget(parts[0] + u'\\' + parts[1]);
+        const QString target = shareTarget(parts[0], parts[1]);
         const QStringList rest = parts.mid(2);
         if (!target.isEmpty()) {
             const QString base = toNativePath(target);
@@ -143,7 +129,7 @@ QString toNativePath(const QString& windowsPath)
         return tarvikRoot() + QStringLiteral("/unc/") + parts.join(u'/');
     }
     // A relative path stays relative to the current folder.
-    return resolveComponents(QDir::currentPath(), splitComponents(p));
+    return resolveComponents(QDir::currentPath(), splitComponents(p), true);
 }
 
 QString fromNativePath(const QString& nativePath)

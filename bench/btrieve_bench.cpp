@@ -1,0 +1,281 @@
+// The record engine next to raw SQLite prepared statements on the same database file: the raw
+// side opens the very file the engine created, so schema, indexes and pages are the same.
+#include <QByteArray>
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include "platform/btrieve/btrcall.h"
+
+namespace btr = platform::btrieve;
+
+namespace {
+
+constexpr int kRecords = 10000;
+constexpr int kRecordLength = 4000;
+
+void putInt16(QByteArray& buffer, int offset, int16_t value) {
+    buffer[offset] = static_cast<char>(value & 0xFF);
+    buffer[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+// Episodes: code (unique), show code + order + track (duplicates), title (case-insensitive).
+QByteArray episodeSpec() {
+    QByteArray spec(160, '\0');
+    putInt16(spec, 0, kRecordLength);
+    putInt16(spec, 2, 4096);
+    putInt16(spec, 4, 3);
+    const int16_t segments[3][3] = {{1, 8, 2}, {9, 21, 3}, {30, 60, 1027}};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            putInt16(spec, 16 * (i + 1) + 2 * j, segments[i][j]);
+        }
+    }
+    return spec;
+}
+
+QByteArray code(int i) {
+    return "ART" + QByteArray::number(i).rightJustified(5, '0');
+}
+
+QByteArray episode(const QByteArray& id, int i) {
+    QByteArray record(kRecordLength, ' ');
+    record.replace(0, 8, id);
+    record.replace(8, 8, "POD" + QByteArray::number(i % 100).rightJustified(5, '0'));
+    record.replace(16, 5, QByteArray::number(i / 100).rightJustified(5, '0'));
+    record.replace(29, 14, "Titre \xe9pisode " + QByteArray::number((i * 7919) % kRecords));
+    return record;
+}
+
+struct EngineFile {
+    btr::PositionBlock pb{};
+    QByteArray data = QByteArray(4008, '\0');
+    QByteArray key = QByteArray(255, ' ');
+    int32_t length = kRecordLength;
+
+    int16_t call(int16_t operation, int16_t keyNumber) {
+        return BTRCALL(operation, pb, data, length, key, 255, keyNumber);
+    }
+};
+
+struct Sqlite {
+    sqlite3* db = nullptr;
+    explicit Sqlite(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        // The engine's own connection settings, so only the layer differs.
+        sqlite3_exec(db,
+                     "PRAGMA synchronous = FULL; PRAGMA mmap_size = 268435456; "
+                     "PRAGMA cache_size = -16384",
+                     nullptr, nullptr, nullptr);
+    }
+    ~Sqlite() { sqlite3_close_v2(db); }
+    sqlite3_stmt* prepare(const char* sql) const {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        return statement;
+    }
+};
+
+// One file of 10,000 episodes, made once for the whole run.
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    std::vector<QByteArray> randomCodes;
+
+    Fixture() {
+        path = QDir(dir.path()).filePath(QStringLiteral("VediA44.bt6"));
+        btr::PositionBlock pb{};
+        QByteArray spec = episodeSpec();
+        int32_t length = 160;
+        QByteArray name = path.toLocal8Bit() + ' ';
+        if (BTRCALL(btr::op::Create, pb, spec, length, name, 255, 0) != 0) {
+            std::abort();
+        }
+        EngineFile f = open();
+        static_cast<void>(f.call(btr::op::BeginTransaction, 0));
+        for (int i = 0; i < kRecords; ++i) {
+            f.data = episode(code(i), i);
+            f.length = kRecordLength;
+            if (f.call(btr::op::Insert, 0) != 0) {
+                std::abort();
+            }
+        }
+        static_cast<void>(f.call(btr::op::EndTransaction, 0));
+        QRandomGenerator gen(7);
+        for (int i = 0; i < 4096; ++i) {
+            randomCodes.push_back(code(static_cast<int>(gen.bounded(kRecords))));
+        }
+    }
+
+    EngineFile open() const {
+        EngineFile f;
+        QByteArray name = path.toLocal8Bit() + ' ';
+        int32_t length = 0;
+        QByteArray none;
+        if (BTRCALL(btr::op::Open, f.pb, none, length, name, 255, 0) != 0) {
+            std::abort();
+        }
+        return f;
+    }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+void EngineGetEqual(benchmark::State& state) {
+    EngineFile f = fixture().open();
+    size_t i = 0;
+    for (auto _ : state) {
+        const QByteArray& id = fixture().randomCodes[i++ % fixture().randomCodes.size()];
+        std::memcpy(f.key.data(), id.constData(), 8);
+        f.length = kRecordLength;
+        if (f.call(btr::op::GetEqual, 0) != 0) {
+            state.SkipWithError("get equal failed");
+        }
+        benchmark::DoNotOptimize(f.data.constData());
+    }
+}
+
+void RawGetEqual(benchmark::State& state) {
+    Sqlite db(fixture().path);
+    sqlite3_stmt* get = db.prepare("SELECT id, version, data FROM records WHERE k0 = ?1");
+    QByteArray data(4008, '\0');
+    size_t i = 0;
+    for (auto _ : state) {
+        const QByteArray& id = fixture().randomCodes[i++ % fixture().randomCodes.size()];
+        sqlite3_bind_blob(get, 1, id.constData(), 8, SQLITE_STATIC);
+        if (sqlite3_step(get) != SQLITE_ROW) {
+            state.SkipWithError("select failed");
+        }
+        std::memcpy(data.data(), sqlite3_column_blob(get, 2), kRecordLength);
+        sqlite3_reset(get);
+        benchmark::DoNotOptimize(data.constData());
+    }
+    sqlite3_finalize(get);
+}
+
+void EngineWalkKey1(benchmark::State& state) {
+    EngineFile f = fixture().open();
+    for (auto _ : state) {
+        int count = 0;
+        f.length = kRecordLength;
+        for (int16_t s = f.call(btr::op::GetFirst, 1); s == 0; s = f.call(btr::op::GetNext, 1)) {
+            ++count;
+            f.length = kRecordLength;
+        }
+        if (count != kRecords) {
+            state.SkipWithError("walk incomplete");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+void RawWalkKey1(benchmark::State& state) {
+    Sqlite db(fixture().path);
+    sqlite3_stmt* walk = db.prepare("SELECT id, version, k1, data FROM records ORDER BY k1, id");
+    QByteArray data(4008, '\0');
+    for (auto _ : state) {
+        int count = 0;
+        while (sqlite3_step(walk) == SQLITE_ROW) {
+            std::memcpy(data.data(), sqlite3_column_blob(walk, 3), kRecordLength);
+            benchmark::DoNotOptimize(data.constData());
+            ++count;
+        }
+        sqlite3_reset(walk);
+        if (count != kRecords) {
+            state.SkipWithError("walk incomplete");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+    sqlite3_finalize(walk);
+}
+
+// The same walk one record per statement, as a program that must see other processes' changes
+// at every step reads: each step is its own read of the file.
+void RawWalkKey1BySeeks(benchmark::State& state) {
+    Sqlite db(fixture().path);
+    sqlite3_stmt* first =
+        db.prepare("SELECT id, version, k1, data FROM records ORDER BY k1, id LIMIT 1");
+    sqlite3_stmt* next = db.prepare("SELECT id, version, k1, data FROM records "
+                                    "WHERE (k1, id) > (?1, ?2) ORDER BY k1, id LIMIT 1");
+    QByteArray data(4008, '\0');
+    QByteArray key;
+    for (auto _ : state) {
+        int count = 0;
+        sqlite3_stmt* statement = first;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::memcpy(data.data(), sqlite3_column_blob(statement, 3), kRecordLength);
+            benchmark::DoNotOptimize(data.constData());
+            const int64_t id = sqlite3_column_int64(statement, 0);
+            key = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 2)),
+                             sqlite3_column_bytes(statement, 2));
+            sqlite3_reset(statement);
+            statement = next;
+            sqlite3_bind_blob(next, 1, key.constData(), static_cast<int>(key.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_int64(next, 2, id);
+            ++count;
+        }
+        sqlite3_reset(statement);
+        if (count != kRecords) {
+            state.SkipWithError("walk incomplete");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+    sqlite3_finalize(first);
+    sqlite3_finalize(next);
+}
+
+void EngineInsert(benchmark::State& state) {
+    EngineFile f = fixture().open();
+    static int next = 100000;
+    for (auto _ : state) {
+        const int i = next++;
+        f.data = episode("B" + QByteArray::number(i).rightJustified(7, '0'), i);
+        f.length = kRecordLength;
+        if (f.call(btr::op::Insert, 0) != 0) {
+            state.SkipWithError("insert failed");
+        }
+    }
+}
+
+void RawInsert(benchmark::State& state) {
+    Sqlite db(fixture().path);
+    sqlite3_stmt* insert =
+        db.prepare("INSERT INTO records(version, k0, k1, k2, data) VALUES (1, ?1, ?2, ?3, ?4)");
+    static int next = 100000;
+    for (auto _ : state) {
+        const int i = next++;
+        const QByteArray record = episode("C" + QByteArray::number(i).rightJustified(7, '0'), i);
+        QByteArray title = record.mid(29, 60).toUpper();
+        sqlite3_bind_blob(insert, 1, record.constData(), 8, SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 2, record.constData() + 8, 21, SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 3, title.constData(), 60, SQLITE_STATIC);
+        sqlite3_bind_blob(insert, 4, record.constData(), kRecordLength, SQLITE_STATIC);
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+            state.SkipWithError("insert failed");
+        }
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+}
+
+} // namespace
+
+BENCHMARK(EngineGetEqual);
+BENCHMARK(RawGetEqual);
+BENCHMARK(EngineWalkKey1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawWalkKey1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RawWalkKey1BySeeks)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineInsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(RawInsert)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

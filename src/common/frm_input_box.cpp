@@ -1,0 +1,232 @@
+#include "common/frm_input_box.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+
+#include "common/errors.h"
+#include "common/lib_main_systeme.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using common::twips::toPixels;
+
+// Design of the window, in twips.
+constexpr int kClientWidth = 7410;
+constexpr int kClientHeight = 1740;
+constexpr std::array<int, 3> kLabelTops{120, 480, 900};
+constexpr int kLabelLeft = 120;
+constexpr QRect kTexteSaisie{60, 1380, 7275, 285};
+constexpr QRect kCmdValider{6480, 60, 855, 375};
+constexpr QRect kCmdAbandonner{6480, 540, 855, 375};
+
+QRect pixels(const QRect& t) {
+    return {toPixels(t.x()), toPixels(t.y()), toPixels(t.width()), toPixels(t.height())};
+}
+
+InputBoxAnswerer& answerer() {
+    static InputBoxAnswerer a;
+    return a;
+}
+
+// The field masks with the caller's own character rather than the style's.
+class MaskStyle : public QProxyStyle {
+public:
+    explicit MaskStyle(QChar masque)
+        : m_masque(masque) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter) {
+            return m_masque.unicode();
+        }
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar m_masque;
+};
+
+int16_t shiftMask(Qt::KeyboardModifiers m) {
+    return static_cast<int16_t>((m.testFlag(Qt::ShiftModifier) ? 1 : 0) |
+                                (m.testFlag(Qt::ControlModifier) ? 2 : 0) |
+                                (m.testFlag(Qt::AltModifier) ? 4 : 0));
+}
+
+} // namespace
+
+QPointer<FrmInputBox> FrmInputBox::s_instance;
+
+FrmInputBox::FrmInputBox(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(u"FrmInputBox"_s);
+    setWindowTitle(u"Saisie"_s);
+    setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
+    setMouseTracking(true);
+    for (std::size_t i = 0; i < LabelInputBox.size(); ++i) {
+        auto* l = new common::AutoSizeLabel(this);
+        l->move(toPixels(kLabelLeft), toPixels(kLabelTops[i]));
+        l->setText(u"Saisissez l'information ici"_s);
+        LabelInputBox[i] = l;
+    }
+    TexteSaisie = new QLineEdit(this);
+    TexteSaisie->setGeometry(pixels(kTexteSaisie));
+    TexteSaisie->setStyleSheet(u"background: white"_s);
+    CmdValider = new QPushButton(u"OK"_s, this);
+    CmdValider->setGeometry(pixels(kCmdValider));
+    CmdValider->setDefault(true);
+    CmdAbandonner = new QPushButton(u"Annuler"_s, this);
+    CmdAbandonner->setGeometry(pixels(kCmdAbandonner));
+    CmdAbandonner->setAutoDefault(false);
+    for (QWidget* controle : {static_cast<QWidget*>(TexteSaisie), static_cast<QWidget*>(CmdValider),
+                              static_cast<QWidget*>(CmdAbandonner)}) {
+        controle->installEventFilter(this);
+    }
+    connect(CmdValider, &QPushButton::clicked, this, &FrmInputBox::CmdValider_Click);
+    connect(CmdAbandonner, &QPushButton::clicked, this, &FrmInputBox::CmdAbandonner_Click);
+}
+
+FrmInputBox* FrmInputBox::instance() {
+    if (s_instance.isNull()) {
+        s_instance = new FrmInputBox(common::mainWindow());
+    }
+    return s_instance;
+}
+
+bool FrmInputBox::isLoaded() {
+    return !s_instance.isNull();
+}
+
+void FrmInputBox::unload() {
+    if (FrmInputBox* box = s_instance) {
+        s_instance.clear();
+        box->hide();
+        box->deleteLater();
+    }
+}
+
+void FrmInputBox::setAnswerer(InputBoxAnswerer a) {
+    answerer() = std::move(a);
+}
+
+void FrmInputBox::CmdValider_Click() {
+    m_answer = 1;
+    emit answered(m_answer);
+}
+
+void FrmInputBox::CmdAbandonner_Click() {
+    m_answer = -1;
+    emit answered(m_answer);
+}
+
+void FrmInputBox::closeEvent(QCloseEvent* event) {
+    // Whatever asks for the close, it answers like "Annuler" and is never refused.
+    event->accept();
+    m_answer = -1;
+    emit answered(m_answer);
+    unload();
+}
+
+void FrmInputBox::keyPressEvent(QKeyEvent* event) {
+    // Escape does nothing: the box has no cancel key.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void FrmInputBox::keyReleaseEvent(QKeyEvent* event) {
+    Lib_Main::TouchesEnfoncees(shiftMask(event->modifiers()));
+    QDialog::keyReleaseEvent(event);
+}
+
+// The window sees its controls' key releases first, as with the system's key preview.
+bool FrmInputBox::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        Lib_Main::TouchesEnfoncees(shiftMask(static_cast<QKeyEvent*>(event)->modifiers()));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmInputBox::mouseMoveEvent(QMouseEvent* event) {
+    activateWindow();
+    QDialog::mouseMoveEvent(event);
+}
+
+void FrmInputBox::setMask(const QString& passWordCar) {
+    if (passWordCar.isEmpty()) {
+        TexteSaisie->setEchoMode(QLineEdit::Normal);
+        TexteSaisie->setStyle(nullptr);
+        return;
+    }
+    auto* style = new MaskStyle(passWordCar.front());
+    style->setParent(TexteSaisie);
+    TexteSaisie->setStyle(style);
+    TexteSaisie->setEchoMode(QLineEdit::Password);
+}
+
+QString FrmInputBox::InputBox(const QString& texteASaisir, const QString& titre,
+                              const QString& chaine, const QString& passWordCar) {
+    if (answerer()) {
+        return answerer()({.texteASaisir = texteASaisir,
+                           .titre = titre,
+                           .chaine = chaine,
+                           .masque = !passWordCar.isEmpty()});
+    }
+    common::ErrorScope scope(u"FrmInputBox:InputBox"_s, -1);
+    QPointer<FrmInputBox> box = instance();
+    scope.step([&] { box->TexteSaisie->setText(texteASaisir); });
+    scope.step([&] { box->setWindowTitle(titre.isEmpty() ? u"Saisie  "_s : titre); });
+    scope.step([&] {
+        for (common::AutoSizeLabel* l : box->LabelInputBox) {
+            l->setText(QString());
+        }
+        QString reste = chaine;
+        for (common::AutoSizeLabel* l : box->LabelInputBox) {
+            const qsizetype crlf = reste.indexOf(u"\r\n"_s);
+            if (crlf < 0) {
+                l->setText(reste);
+                break;
+            }
+            l->setText(reste.left(crlf));
+            reste = reste.mid(crlf + 2);
+        }
+    });
+    scope.step([&] { box->setMask(passWordCar); });
+    scope.step([&] {
+        box->show();
+        box->activateWindow();
+        box->TexteSaisie->setFocus();
+    });
+    Lib_Public::AfficherMessageBoxOuInputBox(true);
+
+    // Wait while every event of the program runs; the close box unloads the window meanwhile.
+    int32_t answer = 0;
+    {
+        QEventLoop loop;
+        box->m_answer = 0;
+        connect(box, &FrmInputBox::answered, &loop, [&](int32_t code) {
+            answer = code;
+            loop.quit();
+        });
+        connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
+        while (answer == 0 && box != nullptr && box == s_instance) {
+            loop.exec();
+        }
+    }
+    QString resultat;
+    if (answer == 1 && box != nullptr) {
+        resultat = box->TexteSaisie->text();
+    }
+    Lib_Public::AfficherMessageBoxOuInputBox(false);
+    if (box != nullptr && box == s_instance) {
+        unload();
+    }
+    return resultat;
+}

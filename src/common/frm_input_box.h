@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "common/lib_public_fenetres.h"
+
+class QLineEdit;
+class QPushButton;
+
+// Replies in place of the input box, without a window (tests of the box's callers).
+struct InputBoxRequest {
+    QString texteASaisir;
+    QString titre;
+    QString chaine;
+    bool masque = false;
+};
+using InputBoxAnswerer = std::function<QString(const InputBoxRequest&)>;
+
+// The program's own input box: up to three prompt lines, one entry field, "OK" and "Annuler".
+class FrmInputBox : public QDialog {
+    Q_OBJECT
+public:
+    static FrmInputBox* instance();
+    static bool isLoaded();
+    static void unload();
+
+    // Shows the box and waits, while every event of the program runs, for "OK" (the text typed)
+    // or "Annuler" and the close box (an empty text).
+    static QString InputBox(const QString& texteASaisir, const QString& titre,
+                            const QString& chaine, const QString& passWordCar);
+    static void setAnswerer(InputBoxAnswerer answerer);
+
+    std::array<common::AutoSizeLabel*, 3> LabelInputBox{};
+    QLineEdit* TexteSaisie = nullptr;
+    QPushButton* CmdValider = nullptr;
+    QPushButton* CmdAbandonner = nullptr;
+
+signals:
+    void answered(int32_t code);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    explicit FrmInputBox(QWidget* owner);
+    void CmdValider_Click();
+    void CmdAbandonner_Click();
+    void setMask(const QString& passWordCar);
+
+    int32_t m_answer = 0;
+    static QPointer<FrmInputBox> s_instance;
+};

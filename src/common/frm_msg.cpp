@@ -1,0 +1,120 @@
+#include "common/frm_msg.h"
+
+#include <QGuiApplication>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QScreen>
+
+#include "common/errors.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using common::twips::toPixels;
+
+// Design of the window, in twips.
+constexpr int kClientWidth = 5400;
+constexpr int kClientHeight = 1125;
+constexpr QRect kLabelPatientez0{630, 60, 4170, 660};
+constexpr int kShadowOffset = 45;
+constexpr QPoint kLabelMsgInit{2280, 900};
+// The corners are cut to ellipses of this size, in pixels.
+constexpr int kCornerEllipse = 24;
+
+QRect pixels(const QRect& t) {
+    return {toPixels(t.x()), toPixels(t.y()), toPixels(t.width()), toPixels(t.height())};
+}
+
+// The title font is drawn with whatever stands in for Arial here; a wider stand-in is brought
+// down until the words fit their design box.
+QFont titleFont(const QString& texte, int largeur) {
+    QFont f(u"Arial"_s);
+    f.setPointSizeF(27.75);
+    f.setBold(true);
+    while (f.pointSizeF() > 8 && QFontMetrics(f).horizontalAdvance(texte) > largeur) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    }
+    return f;
+}
+
+} // namespace
+
+QPointer<FrmMsg> FrmMsg::s_instance;
+
+FrmMsg::FrmMsg()
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
+    setObjectName(u"FrmMsg"_s);
+    setWindowTitle(u"Tarvik"_s);
+    setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
+
+    const QString patientez = u"Patientez S.V.P."_s;
+    const QRect box = pixels(kLabelPatientez0);
+    const QFont font = titleFont(patientez, box.width());
+    // Label 1, in black, is drawn over label 0, in white, a little to the right and below.
+    for (std::size_t i = 0; i < LabelPatientez.size(); ++i) {
+        auto* l = new QLabel(patientez, this);
+        l->setFont(font);
+        l->setAlignment(Qt::AlignCenter);
+        l->setAttribute(Qt::WA_TranslucentBackground);
+        l->setStyleSheet(i == 0 ? u"color: white"_s : u"color: black"_s);
+        l->setGeometry(box.translated(
+            i == 0 ? QPoint() : QPoint(toPixels(kShadowOffset), toPixels(kShadowOffset))));
+        LabelPatientez[i] = l;
+    }
+    LabelMsgInit = new common::AutoSizeLabel(this);
+    QFont small(u"Arial"_s);
+    small.setPointSizeF(8.25);
+    LabelMsgInit->setFont(small);
+    LabelMsgInit->setAlignment(Qt::AlignCenter);
+    LabelMsgInit->setStyleSheet(u"color: white"_s);
+    LabelMsgInit->move(toPixels(kLabelMsgInit.x()), toPixels(kLabelMsgInit.y()));
+    LabelMsgInit->setText(u"Tarvik"_s);
+    Form_Load();
+}
+
+void FrmMsg::Form_Load() {
+    common::ErrorScope scope(u"FrmMsg:Form_Load"_s, -1);
+    scope.step([&] {
+        const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+        const QRect ecran = s != nullptr ? s->geometry() : QRect();
+        move(ecran.x() + ecran.width() / 2 - width() / 2, ecran.y());
+    });
+    scope.step([&] {
+        QPainterPath arrondi;
+        arrondi.addRoundedRect(QRectF(0, 0, width(), height()), kCornerEllipse / 2.0,
+                               kCornerEllipse / 2.0);
+        setMask(QRegion(arrondi.toFillPolygon().toPolygon()));
+    });
+}
+
+FrmMsg* FrmMsg::instance() {
+    if (s_instance.isNull()) {
+        s_instance = new FrmMsg();
+    }
+    return s_instance;
+}
+
+bool FrmMsg::isLoaded() {
+    return !s_instance.isNull();
+}
+
+void FrmMsg::unload() {
+    if (FrmMsg* splash = s_instance) {
+        s_instance.clear();
+        splash->hide();
+        splash->deleteLater();
+    }
+}
+
+void FrmMsg::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event);
+    // The background picture: a deep blue band fading to a lighter one.
+    QPainter p(this);
+    QLinearGradient fond(0, 0, 0, height());
+    fond.setColorAt(0, QColor(0x1c, 0x3f, 0x78));
+    fond.setColorAt(1, QColor(0x4f, 0x86, 0xc6));
+    p.fillRect(rect(), fond);
+}

@@ -1,0 +1,316 @@
+#include "common/lib_main_fichiers.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "common/errors.h"
+#include "common/lib_main_infos_fichier.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_config.h"
+#include "common/lib_public_erreurs.h"
+#include "common/lib_public_libelle.h"
+#include "common/lib_public_log.h"
+#include "platform/win/file_system.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/paths.h"
+#include "platform/win/regional.h"
+#include "platform/win/shell_files.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Lib_Main {
+
+QString PbSDossierSelection;
+
+namespace {
+
+namespace shell = platform::win::shell;
+namespace fs = platform::win::fs;
+
+// Folder-creation memory for the whole run: levels found or made, levels that failed, and the
+// last folder handled.
+QString PvSDossiersConnus;
+QString PvSDossiersEnEchec;
+QString PvSDernierDossier;
+
+void trace(const QString& texte, bool incident) {
+    Lib_Public::TraceLog(-1, -1, -1, texte, incident, true);
+}
+
+bool isGpx(const QString& nom) {
+    return nom.contains(u".gpx"_s, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool File_Exist(const QString& nomFichier, const QString& appelant, bool nonVide) {
+    Q_UNUSED(appelant);
+    common::ErrorScope scope(u"Lib_Main:File_Exist"_s);
+    return scope.step(
+        [&] {
+            const QString premiereForme = nomFichier.trimmed();
+            if (premiereForme.isEmpty()) {
+                return false;
+            }
+            QString nom = premiereForme;
+            if (nom.contains(u' ')) {
+                while (nom.contains(u" ."_s)) {
+                    nom.replace(u" ."_s, u"."_s, Qt::CaseInsensitive);
+                }
+            }
+            for (int tour = 0; tour < 2; ++tour) {
+                bool trouve = fs::findFirstFile(nom);
+                if (trouve && nonVide && TailleDuFichier(nom) == 0) {
+                    trouve = false;
+                }
+                if (trouve || nom == premiereForme) {
+                    return trouve;
+                }
+                nom = premiereForme;
+            }
+            return false;
+        },
+        false);
+}
+
+bool File_Delete(const QString& nomFichier, int32_t drapeaux, int32_t proprietaire) {
+    Q_UNUSED(proprietaire);
+    common::ErrorScope scope(u"Lib_Main:File_Delete"_s);
+    return scope.step(
+        [&] {
+            if (nomFichier.trimmed().isEmpty()) {
+                trace(u"Warning: File_Delete: File name null"_s, false);
+                return false;
+            }
+            // An empty file is a file like any other here: it is deleted.
+            if (!File_Exist(nomFichier, u"Lib_Main:File_Delete"_s, false)) {
+                if (!isGpx(nomFichier)) {
+                    trace(u"Warning: File_Delete: File not found: "_s + nomFichier, false);
+                }
+                return false;
+            }
+            const int32_t flags = drapeaux == 0
+                                      ? FOF_NOCONFIRMATION + FOF_FILESONLY + FOF_NOERRORUI
+                                      : static_cast<int32_t>(static_cast<uint16_t>(drapeaux));
+            const int32_t resultat = shell::deleteFile(nomFichier, flags);
+            switch (resultat) {
+            case shell::kSuccess:
+                return true;
+            case shell::kInUse:
+                trace(u"File_Delete: pb: %1 |File in use: "_s.arg(resultat) + nomFichier, false);
+                break;
+            case shell::kSourceMissing:
+                trace(u"File_Delete: Err: %1 |Source file missing: "_s.arg(resultat) + nomFichier,
+                      false);
+                break;
+            case shell::kCancelled:
+                trace(u"File_Delete: Err: %1 |Cancelled: File: "_s.arg(resultat) + nomFichier,
+                      false);
+                break;
+            default:
+                trace(u"File_Delete: Err: %1 |"_s.arg(resultat) + nomFichier, true);
+                break;
+            }
+            return false;
+        },
+        false);
+}
+
+bool File_Copy(const QString& source, const QString& cible, int32_t drapeaux,
+               int32_t proprietaire) {
+    Q_UNUSED(proprietaire);
+    common::ErrorScope scope(u"Lib_Main:File_Copy"_s);
+    return scope.step(
+        [&] {
+            if (source.trimmed().isEmpty()) {
+                trace(u"Err: File_Copy: File name null"_s, false);
+                return false;
+            }
+            if (!File_Exist(source, u"Lib_Main:File_Copy"_s, true)) {
+                if (!isGpx(source)) {
+                    trace(u"Err: File_Copy: File not found: "_s + source, false);
+                }
+                return false;
+            }
+            const QString memeFichier =
+                u"File_Copy: Source = Target: |Source: "_s + source + u"  Target: "_s + cible;
+            if (cible == source) {
+                trace(memeFichier, false);
+                return true;
+            }
+            const int32_t resultat = shell::copyFile(source, cible, drapeaux + FOF_NOCONFIRMATION);
+            const QString chemins = u"Source: "_s + source + u"  Target: "_s + cible;
+            switch (resultat) {
+            case shell::kSuccess:
+                return true;
+            case shell::kSameFile:
+                trace(memeFichier, false);
+                return true;
+            case shell::kInUse:
+                trace(u"File_Copy: Err: %1 |File in use. "_s.arg(resultat) + chemins, true);
+                break;
+            case shell::kSourceMissing:
+                trace(u"File_Copy: Err: %1 |Source file missing. "_s.arg(resultat) + chemins, true);
+                break;
+            case shell::kCancelled:
+                trace(u"File_Copy: Err: %1 |Cancelled. "_s.arg(resultat) + chemins, true);
+                break;
+            default:
+                trace(u"File_Copy: Err: %1 |"_s.arg(resultat) + chemins, true);
+                break;
+            }
+            const QString racine = cible.left(3);
+            trace(u"Free space for "_s + racine + u": "_s + LibSize(CheckFreeSpace(racine)), false);
+            return false;
+        },
+        false);
+}
+
+void CheckAndCreateFolder(const QString& dossier, bool signalerEchec) {
+    common::ErrorScope scope(u"Lib_Main:CheckAndCreateFolder"_s);
+    scope.step([&] {
+        QString nettoye = Lib_Public::NettoieNomDeDossier(dossier);
+        if (nettoye.trimmed().isEmpty()) {
+            return;
+        }
+        nettoye = Lib_Public::CheckRep(nettoye);
+        if (PvSDossiersConnus.trimmed().isEmpty()) {
+            PvSDossiersConnus = u","_s;
+        }
+        if (PvSDossiersConnus.contains(nettoye, Qt::CaseInsensitive) ||
+            nettoye == PvSDernierDossier) {
+            return;
+        }
+        const bool unc = nettoye.startsWith(u"\\\\"_s);
+        int niveau = 0;
+        QString chemin;
+        for (const QChar c : nettoye) {
+            chemin += c;
+            if (c != u'\\' || chemin.size() <= 3) {
+                continue;
+            }
+            ++niveau;
+            if (unc && niveau == 1) {
+                continue;
+            }
+            if (fs::isFolder(chemin) || fs::makeFolder(chemin)) {
+                PvSDossiersConnus += chemin + u',';
+                continue;
+            }
+            if (chemin.contains(u'$') || PvSDossiersEnEchec.contains(chemin, Qt::CaseInsensitive)) {
+                continue;
+            }
+            if (signalerEchec) {
+                Lib_Public::GestErr(1010, chemin + u"\n("_s + nettoye + u")\n("_s + dossier + u')',
+                                    QString(), false, u"Lib_Main:CheckAndCreateFolder"_s);
+            }
+            PvSDossiersEnEchec += chemin + u',';
+            PvSDernierDossier = nettoye;
+            return;
+        }
+        PvSDernierDossier = nettoye;
+    });
+}
+
+double CheckFreeSpace(const QString& racine) {
+    if (racine.trimmed().isEmpty()) {
+        return 0;
+    }
+    return fs::freeBytes(racine).value_or(0);
+}
+
+QString LibSize(double octets) {
+    common::ErrorScope scope(u"Lib_Main:LibSize"_s);
+    return scope.step(
+        [&] {
+            static const std::array<QString, 4> kUnites = {u" Ko"_s, u" Mo"_s, u" Go"_s, u" To"_s};
+            double valeur = octets / 1024;
+            size_t unite = 0;
+            while (unite + 1 < kUnites.size() && valeur >= 1024) {
+                valeur /= 1024;
+                ++unite;
+            }
+            // "###,###,##0.00" with the French regional separators.
+            const QString fixe = QString::number(std::abs(valeur), 'f', 2);
+            const qsizetype point = fixe.indexOf(u'.');
+            QString entier = fixe.left(point);
+            for (qsizetype i = entier.size() - 3; i > 0; i -= 3) {
+                entier.insert(i, QChar(platform::win::regional::kThousandsSeparator));
+            }
+            return (valeur < 0 ? u"-"_s : QString()) + entier +
+                   QChar(platform::win::regional::kDecimalSeparator) + fixe.mid(point + 1) +
+                   kUnites[unite];
+        },
+        QString());
+}
+
+QString SelectionDossier(QWidget* form, const QString& cheminDepart, const QString& titre) {
+    common::ErrorScope scope(u"Lib_Main:SelectionDossier"_s);
+    QString resultat = u"*"_s;
+    scope.step([&] {
+        Lib_Public::EclateRepFicExt(cheminDepart);
+        PbSDossierSelection = Lib_Public::PbTRepFicExt.Rep;
+        if (PbSDossierSelection.trimmed().isEmpty()) {
+            PbSDossierSelection = platform::win::programFolder();
+        }
+        // The picker is opened on the folder without its trailing "\" (C:\ becomes C:).
+        QString preselection = PbSDossierSelection;
+        if (preselection.endsWith(u'\\')) {
+            preselection.chop(1);
+        }
+        const std::optional<QString> choix = platform::win::showFileDialog(
+            {.kind = platform::win::FileDialogRequest::Kind::Folder,
+             .title = titre.isEmpty() ? Lib_Public::Libelle(u"Divers00"_s, 36, 0) : titre,
+             .initialFolder = preselection,
+             .filter = {},
+             .filterIndex = 1,
+             .fileName = {}},
+            form);
+        if (!choix || choix->trimmed().isEmpty()) {
+            return;
+        }
+        resultat = Lib_Public::CheckRep(*choix);
+        QString dossier = resultat;
+        if (!CheckFolderFound(dossier, false)) {
+            CheckAndCreateFolder(resultat, true);
+        }
+    });
+    return resultat;
+}
+
+QString GetSpecialFolderLocation(int32_t csidl) {
+    common::ErrorScope scope(u"Lib_Main:GetSpecialFolderLocation"_s);
+    return scope.step(
+        [&] {
+            switch (csidl) {
+            case CSIDL_STARTUP: {
+                QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+                if (config.isEmpty()) {
+                    config = QDir::homePath() + u"/.config"_s;
+                }
+                return platform::win::fromNativePath(QDir::cleanPath(config + u"/autostart"_s));
+            }
+            case CSIDL_PROGRAM_FILES:
+                return u"C:\\Program Files"_s;
+            default:
+                return QString();
+            }
+        },
+        QString());
+}
+
+QString GetWinDir() {
+    return u"C:\\Windows"_s;
+}
+
+QString GetWinSysDir() {
+    return u"C:\\Windows\\System32"_s;
+}
+
+void resetFolderMemory() {
+    PvSDossiersConnus.clear();
+    PvSDossiersEnEchec.clear();
+    PvSDernierDossier.clear();
+}
+
+} // namespace Lib_Main

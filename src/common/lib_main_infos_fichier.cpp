@@ -1,0 +1,147 @@
+#include "common/lib_main_infos_fichier.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_public_chemins.h"
+#include "platform/win/file_system.h"
+#include "platform/win/paths.h"
+#include "platform/win/sysinfo.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Lib_Public {
+namespace {
+
+common::DateVb toDate(const QDateTime& t) {
+    return common::DateVb::fromQDateTime(t);
+}
+
+QString attributeLetters(uint32_t a) {
+    QString letters;
+    if ((a & platform::win::fs::kAttributeArchive) != 0) {
+        letters += u'A';
+    }
+    if ((a & platform::win::fs::kAttributeHidden) != 0) {
+        letters += u'H';
+    }
+    if ((a & platform::win::fs::kAttributeReadOnly) != 0) {
+        letters += u'R';
+    }
+    return letters;
+}
+
+} // namespace
+
+void InformationsFichier(const QString& chemin, TInformationsFichier& infos, bool datesSeulement,
+                         bool tailleEtDate) {
+    common::ErrorScope scope(u"Lib_Public:InformationsFichier"_s);
+    QString dossier;
+    QString nom;
+    QString titre;
+    QString extension;
+    scope.step([&] {
+        EclateRepFicExt(chemin);
+        dossier = PbTRepFicExt.Rep;
+        titre = PbTRepFicExt.Fic;
+        extension = PbTRepFicExt.Ext;
+        nom = titre + extension;
+    });
+    const QString complet = dossier + nom;
+    if (!Lib_Main::File_Exist(complet, u"Lib_Public:InformationsFichier"_s, false)) {
+        const common::DateVb maintenant = common::DateVb::now();
+        infos = TInformationsFichier{};
+        infos.DateModification = maintenant;
+        infos.DateCreation = maintenant;
+        infos.DateAcces = maintenant;
+        infos.DatePriseDeVue = maintenant;
+        return;
+    }
+    const QFileInfo fichier(platform::win::toNativePath(complet));
+    const common::DateVb modification = toDate(fichier.lastModified());
+    if (datesSeulement) {
+        infos.DateModification = modification;
+        return;
+    }
+    if (tailleEtDate) {
+        infos.Taille = fichier.size();
+        infos.DateModification = modification;
+    } else {
+        scope.step([&] {
+            infos.Nom = fichier.fileName();
+            infos.Taille = fichier.size();
+            infos.Type =
+                extension.size() > 1 ? u"Fichier "_s + extension.mid(1).toUpper() : u"Fichier"_s;
+            infos.DateModification = modification;
+            // The file system's birth time where it keeps one.
+            const QDateTime naissance = fichier.birthTime();
+            infos.DateCreation = naissance.isValid() ? toDate(naissance) : modification;
+            infos.DateAcces = toDate(fichier.lastRead());
+            infos.Drapeaux = attributeLetters(platform::win::fs::attributes(complet).value_or(0));
+            infos.Proprietaire = fichier.owner();
+        });
+    }
+    scope.step([&] {
+        infos.Taille = fichier.size();
+        infos.CheminComplet = complet;
+        infos.DossierParent =
+            dossier.endsWith(u'\\') && dossier.size() > 3 ? dossier.chopped(1) : dossier;
+        infos.NomDeBase = titre;
+        infos.Extension = extension.mid(1);
+        // No short names here: the long forms stand for them.
+        infos.CheminCourt = complet;
+        infos.NomCourt = nom;
+    });
+}
+
+} // namespace Lib_Public
+
+namespace Lib_Main {
+
+int64_t TailleDuFichier(const QString& chemin) {
+    common::ErrorScope scope(u"Lib_Main:TailleDuFichier"_s);
+    return scope.step(
+        [&]() -> int64_t {
+            QFile fichier(platform::win::toNativePath(chemin));
+            if (chemin.trimmed().isEmpty() || QFileInfo(fichier).isDir() ||
+                !fichier.open(QIODevice::ReadOnly)) {
+                return -1;
+            }
+            return fichier.size();
+        },
+        int64_t{0});
+}
+
+QString versionTextOf(uint16_t major, uint16_t minor, uint16_t revision,
+                      const QString& fileDescription) {
+    const QString debut = u"%1.%2."_s.arg(major).arg(minor, 2, 10, QChar(u'0'));
+    const QString description = fileDescription.simplified();
+    QDateTime construit;
+    for (const QString& format :
+         {u"dd/MM/yyyy HH:mm:ss"_s, u"d/M/yyyy H:mm:ss"_s, u"dd/MM/yyyy HH:mm"_s,
+          u"d/M/yyyy H:mm"_s, u"dd/MM/yyyy"_s, u"d/M/yyyy"_s}) {
+        construit = QLocale::c().toDateTime(description, format);
+        if (construit.isValid()) {
+            break;
+        }
+    }
+    if (!construit.isValid()) {
+        return debut + u"%1"_s.arg(revision, 3, 10, QChar(u'0'));
+    }
+    return debut + construit.toString(u"yyyy.MMdd.HHmm"_s);
+}
+
+QString VersionApplication() {
+    common::ErrorScope scope(u"Lib_Main:VersionApplication"_s);
+    return scope.step(
+        [] {
+            const platform::win::VersionResource v = platform::win::ownVersionResource();
+            return versionTextOf(v.major, v.minor, v.revision, v.fileDescription);
+        },
+        QString());
+}
+
+} // namespace Lib_Main

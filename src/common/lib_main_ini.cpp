@@ -1,0 +1,191 @@
+#include "common/lib_main_ini.h"
+
+#include <optional>
+
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_settings.h"
+#include "common/numbers.h"
+#include "platform/win/ansi.h"
+#include "platform/win/file_system.h"
+#include "platform/win/profile.h"
+#include "platform/win/registry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Lib_Main {
+namespace {
+
+namespace reg = platform::win::registry;
+
+// The root that root 0 stands for: by platform, nothing on an unknown one.
+std::optional<int32_t> effectiveRoot(int32_t racine) {
+    if (racine != 0) {
+        return racine;
+    }
+    switch (Lib_Public::PbTVersionOS.dwPlatformId) {
+    case 1:
+        return HKEY_LOCAL_MACHINE;
+    case 2:
+        return HKEY_CURRENT_USER;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString LectureIni(const QString& fichier, const QString& section, const QString& cle,
+                   const QString& defaut) {
+    common::ErrorScope scope(u"Lib_Main:LectureIni"_s);
+    return scope.step(
+        [&] {
+            if (!Lib_Public::NomFichierCorrect(fichier)) {
+                return defaut;
+            }
+            return platform::win::profile::readString(fichier, section, cle, defaut);
+        },
+        defaut);
+}
+
+bool EcritureIni(const QString& fichier, const QString& section, const QString& cle,
+                 const QString& valeur) {
+    common::ErrorScope scope(u"Lib_Main:EcritureIni"_s);
+    return scope.step(
+        [&] {
+            namespace profile = platform::win::profile;
+            if (section.trimmed().isEmpty() || cle.trimmed().isEmpty() ||
+                !Lib_Public::NomFichierCorrect(fichier)) {
+                return false;
+            }
+            if (profile::writeString(fichier, section, cle, valeur)) {
+                return true;
+            }
+            const qsizetype slash = fichier.lastIndexOf(u'\\');
+            if (slash >= 0) {
+                CheckAndCreateFolder(fichier.left(slash + 1), true);
+                if (profile::writeString(fichier, section, cle, valeur)) {
+                    return true;
+                }
+            }
+            RemoveFlag(fichier, 1);
+            return profile::writeString(fichier, section, cle, valeur);
+        },
+        false);
+}
+
+int32_t GetRegValue(int32_t racine, const QString& cle, const QString& nomValeur, QString& valeur) {
+    common::ErrorScope scope(u"Lib_Main:GetRegValue"_s);
+    int32_t resultat = 0;
+    valeur.clear();
+    scope.step([&] {
+        if (cle.isEmpty()) {
+            resultat = kRegMissingPath;
+            return;
+        }
+        const std::optional<int32_t> root = effectiveRoot(racine);
+        if (!root) {
+            return;
+        }
+        resultat = reg::createKey(*root, cle);
+        if (resultat != 0) {
+            return;
+        }
+        reg::RegValue value;
+        if (reg::queryValue(*root, cle, nomValeur, value) != 0 || value.data.size() < 2) {
+            return;
+        }
+        switch (value.type) {
+        case reg::kRegSz:
+        case reg::kRegExpandSz: {
+            QByteArray text = value.data;
+            if (text.contains('\0')) {
+                text.truncate(text.size() - 1);
+            }
+            valeur = platform::win::fromAnsi(text);
+            break;
+        }
+        case reg::kRegDword: {
+            QByteArray bytes = value.data.left(4);
+            bytes.append(QByteArray(4 - bytes.size(), '\0'));
+            uint32_t n = 0;
+            for (int i = 3; i >= 0; --i) {
+                n = (n << 8) | static_cast<uint8_t>(bytes.at(i));
+            }
+            valeur = QString::number(static_cast<int32_t>(n));
+            break;
+        }
+        default:
+            resultat = kRegMoreData;
+            break;
+        }
+    });
+    return resultat;
+}
+
+int32_t SetRegValue(int32_t racine, const QString& cle, const QString& nomValeur,
+                    const QString& valeur, int32_t typeValeur) {
+    common::ErrorScope scope(u"Lib_Main:SetRegValue"_s);
+    int32_t resultat = 0;
+    scope.step([&] {
+        if (cle.isEmpty() || nomValeur.isEmpty()) {
+            resultat = kRegMissingPath;
+            return;
+        }
+        const std::optional<int32_t> root = effectiveRoot(racine);
+        if (!root) {
+            resultat = reg::kErrorInvalidHandle;
+            return;
+        }
+        resultat = reg::createKey(*root, cle);
+        if (resultat != 0) {
+            return;
+        }
+        reg::RegValue value;
+        if (typeValeur == REG_DWORD) {
+            value.type = reg::kRegDword;
+            if (!valeur.isEmpty()) {
+                // A number beyond 32 bits is not written, and the caller must not read success.
+                resultat = reg::kErrorInvalidParameter;
+                const auto u =
+                    static_cast<uint32_t>(common::toInt32(common::leadingNumber(valeur)));
+                for (int i = 0; i < 4; ++i) {
+                    value.data.append(static_cast<char>((u >> (8 * i)) & 0xFF));
+                }
+            }
+        } else {
+            value.type = reg::kRegSz;
+            if (!valeur.isEmpty()) {
+                value.data = platform::win::toAnsi(valeur) + '\0';
+            }
+        }
+        resultat = reg::setValue(*root, cle, nomValeur, value);
+    });
+    return resultat;
+}
+
+void RemoveFlag(const QString& chemin, int32_t masque) {
+    common::ErrorScope scope(u"Lib_Main:RemoveFlag"_s);
+    scope.step([&] {
+        if (chemin.trimmed().isEmpty()) {
+            return;
+        }
+        const std::optional<uint32_t> attributs = platform::win::fs::attributes(chemin);
+        if (!attributs) {
+            common::raise(common::err::FileNotFound);
+        }
+        const uint32_t a = *attributs;
+        uint32_t retire = 0;
+        for (uint32_t bit : {64u, 32u, 16u, 8u, 4u, 2u, 1u}) {
+            if ((a & bit) != 0 && (static_cast<uint32_t>(masque) & bit) != 0) {
+                retire += bit;
+            }
+        }
+        if (retire != 0 && a != 0 && !platform::win::fs::setAttributes(chemin, a - retire)) {
+            common::raise(common::err::PermissionDenied);
+        }
+    });
+}
+
+} // namespace Lib_Main

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace Lib_Main {
+
+// Predefined registry roots, as the suite passes them (Long values); root 0 picks the root by
+// platform.
+inline constexpr int32_t HKEY_CLASSES_ROOT = static_cast<int32_t>(0x80000000u);
+inline constexpr int32_t HKEY_CURRENT_USER = static_cast<int32_t>(0x80000001u);
+inline constexpr int32_t HKEY_LOCAL_MACHINE = static_cast<int32_t>(0x80000002u);
+inline constexpr int32_t HKEY_USERS = static_cast<int32_t>(0x80000003u);
+
+// Registry value types.
+inline constexpr int32_t REG_SZ = 1;
+inline constexpr int32_t REG_EXPAND_SZ = 2;
+inline constexpr int32_t REG_DWORD = 4;
+
+// Result codes of the registry operations besides the platform's own.
+inline constexpr int32_t kRegSuccess = 0;
+inline constexpr int32_t kRegMissingPath = 1010;
+inline constexpr int32_t kRegMoreData = 234;
+
+// The value of the key, or the default: a bad file name, a missing file, section or key all give
+// the default. The whole value comes back, however long.
+QString LectureIni(const QString& fichier, const QString& section, const QString& cle,
+                   const QString& defaut);
+// Writes the key, creating file, section and key; on failure creates the file's folder, then
+// clears its read-only attribute, trying again after each. False for a blank section or key.
+[[nodiscard]] bool EcritureIni(const QString& fichier, const QString& section, const QString& cle,
+                               const QString& valeur);
+// Reads a registry value (empty name: the key's default value) into `valeur`; 0 on success.
+[[nodiscard]] int32_t GetRegValue(int32_t racine, const QString& cle, const QString& nomValeur,
+                                  QString& valeur);
+// Writes a registry value: REG_DWORD for type 4, else REG_SZ; 0 on success.
+[[nodiscard]] int32_t SetRegValue(int32_t racine, const QString& cle, const QString& nomValeur,
+                                  const QString& valeur, int32_t typeValeur);
+// Clears from the file's attributes the bits of the mask that are set (1 = read-only).
+void RemoveFlag(const QString& chemin, int32_t masque);
+
+} // namespace Lib_Main

@@ -1,0 +1,209 @@
+#include "common/lib_main_process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_systeme.h"
+#include "common/lib_main_temps.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "common/log_lists.h"
+#include "platform/win/paths.h"
+#include "platform/win/process.h"
+#include "platform/win/shutdown.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Lib_Main {
+namespace {
+
+inline constexpr int32_t kDelaiMini = 1000;
+inline constexpr int32_t kDelaiMaxi = 120000;
+inline constexpr int32_t kCsidlStartup = 7;
+// Window events are processed at least this often while a process is awaited; between two
+// turns the thread sleeps until the process ends or this time passes.
+inline constexpr int kTourAttenteMs = 20;
+
+// Waits in progress per process: a handler that runs during a wait may wait for the same process,
+// and each wait must read its exit code.
+std::map<int32_t, int>& PvAttentesEnCours() {
+    static std::map<int32_t, int> attentes;
+    return attentes;
+}
+
+const QString kNomRaccourci = u"Tarvik - Feedmill.desktop"_s;
+
+// One argument of an Exec line: quoted when it holds a reserved character, with the quote, the
+// backquote, the dollar and the backslash escaped inside (Desktop Entry Specification, "Exec").
+QString execArgument(const QString& argument) {
+    static const QString reserved = u" \t\n\"'\\><~|&;$*?#()`"_s;
+    const bool quote =
+        argument.isEmpty() ||
+        std::any_of(argument.begin(), argument.end(), [](QChar c) { return reserved.contains(c); });
+    QString a = argument;
+    a.replace(u'%', u"%%"_s);
+    if (!quote) {
+        return a;
+    }
+    QString escaped;
+    for (const QChar c : std::as_const(a)) {
+        if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') {
+            escaped += u'\\';
+        }
+        escaped += c;
+    }
+    return u'"' + escaped + u'"';
+}
+
+// A value of a string key: backslashes, line ends and tabs escaped.
+QString desktopValue(const QString& value) {
+    QString v;
+    for (const QChar c : value) {
+        if (c == u'\\') {
+            v += u"\\\\"_s;
+        } else if (c == u'\n') {
+            v += u"\\n"_s;
+        } else if (c == u'\t') {
+            v += u"\\t"_s;
+        } else if (c == u'\r') {
+            v += u"\\r"_s;
+        } else {
+            v += c;
+        }
+    }
+    return v;
+}
+
+QString programFolderForShortcut() {
+    return Lib_Public::PbBModeDeveloppement ? u"C:\\Brennick\\Tarvik\\"_s
+                                            : Lib_Public::CheckRep(platform::win::programFolder());
+}
+
+} // namespace
+
+int32_t ExecuterProgrammeExterne(QWidget* proprietaire, const QString& verbe,
+                                 const QString& fichier, const QString& parametres,
+                                 const QString& dossier, int32_t modeAffichage) {
+    Q_UNUSED(proprietaire);
+    Q_UNUSED(modeAffichage);
+    common::ErrorScope scope(u"Lib_Main:ExecuterProgrammeExterne"_s);
+    return scope.step([&] { return platform::win::shellOpen(verbe, fichier, parametres, dossier); },
+                      int32_t{0});
+}
+
+int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi) {
+    common::ErrorScope scope(u"Lib_Main:AttenteFinProcessusExterne"_s);
+    int32_t code = 0;
+    scope.step([&] {
+        const std::optional<int32_t> first = platform::win::processExitCode(idProcessus);
+        if (!first) {
+            return;
+        }
+        code = *first;
+        ++PvAttentesEnCours()[idProcessus];
+        const int64_t debut = GetTickCount64();
+        while (code == kStillActive) {
+            QCoreApplication::processEvents();
+            platform::win::waitForProcess(idProcessus, kTourAttenteMs);
+            code = platform::win::processExitCode(idProcessus).value_or(0);
+            if (delaiMaxi > 0 && std::llabs(GetTickCount64() - debut) > delaiMaxi) {
+                break;
+            }
+        }
+        if (--PvAttentesEnCours()[idProcessus] == 0) {
+            PvAttentesEnCours().erase(idProcessus);
+            if (code != kStillActive) {
+                platform::win::releaseProcess(idProcessus);
+            }
+        }
+    });
+    return code;
+}
+
+void CreateShortCutLaunchBroadcasting(bool creer, int32_t& delai, const QString& appelant) {
+    Q_UNUSED(appelant);
+    common::ErrorScope scope(u"Lib_Main:CreateShortCutLaunchBroadcasting"_s);
+    const QString dossierDemarrage = Lib_Public::CheckRep(GetSpecialFolderLocation(kCsidlStartup));
+    delai = std::clamp(delai, kDelaiMini, kDelaiMaxi);
+    const QString dossierProgramme = programFolderForShortcut();
+    const QString raccourci = dossierDemarrage + kNomRaccourci;
+
+    if (!creer) {
+        scope.step([&] {
+            if (File_Exist(raccourci, u"Lib_Main:CreateShortCutLaunchBroadcasting"_s, false)) {
+                static_cast<void>(File_Delete(raccourci));
+            }
+        });
+        return;
+    }
+
+    scope.step([&] {
+        const QString cible =
+            platform::win::toNativePath(dossierProgramme + platform::win::executableTitle());
+        QString dossierTravail = platform::win::toNativePath(dossierProgramme);
+        QString arguments = u" /Wait="_s + QString::number(delai);
+        if (Lib_Public::PbBHookActif) {
+            arguments += u" "_s + u"/Veille=True"_s;
+        }
+        QString exec = execArgument(cible);
+        for (const QString& a : arguments.split(u' ', Qt::SkipEmptyParts)) {
+            exec += u' ' + execArgument(a);
+        }
+        const QString contenu = u"[Desktop Entry]\n"
+                                u"Type=Application\n"
+                                u"Name=Tarvik - Feedmill\n"
+                                u"Comment=Lancer les Feedmill Tarvik\n"_s +
+                                u"Exec="_s + desktopValue(exec) + u"\n"_s + u"Path="_s +
+                                desktopValue(dossierTravail) + u"\n"_s + u"Terminal=false\n"_s;
+        const QString natif = platform::win::toNativePath(raccourci);
+        if (!QDir().mkpath(QFileInfo(natif).absolutePath())) {
+            common::raise(common::err::PathNotFound);
+        }
+        QSaveFile fichier(natif);
+        if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu.toUtf8()) < 0 ||
+            !fichier.commit()) {
+            common::raise(common::err::PathFileAccessError);
+        }
+    });
+}
+
+void ShutdownWindowsNT(int32_t mode) {
+    common::ErrorScope scope(u"Lib_Main:ShutdownWindowsNT"_s);
+    scope.step([&] {
+        QString dateTexte;
+        Lib_Public::TraceLogForce(common::logControls().ListeLog, dateTexte, false);
+    });
+    scope.step([&] {
+        const int32_t flags = mode | EWX_FORCE;
+        if ((mode & ~EWX_FORCE) != EWX_REBOOT) {
+            Lib_Public::TraceLog(
+                -1, -1, -1, u"Shutdown: mode %1: only a restart can be asked here"_s.arg(flags),
+                false, true);
+            return;
+        }
+        switch (platform::win::requestRestart()) {
+        case platform::win::ShutdownResult::NotConfigured:
+            Lib_Public::TraceLog(-1, -1, -1,
+                                 u"Shutdown: mode %1: no shutdown command configured"_s.arg(flags),
+                                 false, true);
+            break;
+        case platform::win::ShutdownResult::Started:
+            break;
+        case platform::win::ShutdownResult::Failed:
+            Lib_Public::TraceLog(
+                -1, -1, -1, u"Shutdown: mode %1: the shutdown command did not start"_s.arg(flags),
+                true, true);
+            break;
+        }
+    });
+}
+
+} // namespace Lib_Main

@@ -1,0 +1,335 @@
+#include "common/lib_public_config.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <array>
+
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_main_systeme.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_erreurs.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_texte.h"
+#include "common/numbers.h"
+#include "platform/win/paths.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Lib_Public {
+
+bool PbBModeFichierConfig = false;
+
+namespace {
+
+const QString kDossierDeveloppement = u"C:\\Brennick\\Tarvik\\"_s;
+const QString kOff = u"0FF"_s;
+
+struct FolderKey {
+    QString ancienne;
+    QString nouvelle;
+    QString defaut; // empty: the program folder
+};
+
+struct SoundKind {
+    QString prefixe;
+    QString section;
+};
+
+const std::array<FolderKey, 7>& folderKeys() {
+    static const std::array<FolderKey, 7> keys{{
+        {u"REPLOG"_s, u"Dossier_Log"_s, u"C:\\AudioLog\\"_s},
+        {u"REPLOGPUB"_s, u"Dossier_Log_Pub"_s, u"C:\\AudioLog\\Pub\\"_s},
+        {u"REPBLOCNOTES"_s, u"Dossier_Notes"_s, u"C:\\Brennick\\Tarvik\\Notes\\"_s},
+        {u"REPLOCAL"_s, u"Dossier_Local"_s, {}},
+        {u"REPPARTAGE"_s, u"Dossier_Shared"_s, {}},
+        {u"REPBTR"_s, u"Dossier_Data"_s, u"C:\\BTRieve\\Data\\"_s},
+        {u"REPSAUVEGARDE"_s, u"Dossier_Data_Backup"_s, u"C:\\BTRieve\\Data\\"_s},
+    }};
+    return keys;
+}
+
+const std::array<SoundKind, 8>& soundKinds() {
+    static const std::array<SoundKind, 8> kinds{{
+        {u"000_"_s, u"Dossiers_Sons_Mus"_s},
+        {u"JIN_"_s, u"Dossiers_Sons_Jin"_s},
+        {u"LIN_"_s, u"Dossiers_Sons_Lin"_s},
+        {u"RUB_"_s, u"Dossiers_Sons_Rub"_s},
+        {u"INF_"_s, u"Dossiers_Sons_Inf"_s},
+        {u"PUB_"_s, u"Dossiers_Sons_Pub"_s},
+        {u"PRE_"_s, u"Dossiers_Sons_Pre"_s},
+        {u"TMP_"_s, u"Dossiers_Sons_Tmp"_s},
+    }};
+    return kinds;
+}
+
+QString programFolder() {
+    return PbBModeDeveloppement ? kDossierDeveloppement : PbSDossierProgramme;
+}
+
+QString nn(int32_t n) {
+    return N2S(n, 2, 0, u"0"_s);
+}
+
+QString nnn(int32_t n) {
+    return N2S(n, 3, 0, u"0"_s);
+}
+
+// A text taken as a number and converted to the nearest Integer, as the suite's conversion does:
+// error 13 for a text that is not a number, 6 out of range.
+int16_t toInteger(const QString& texte) {
+    bool ok = false;
+    const double value = texte.trimmed().toDouble(&ok);
+    if (!ok) {
+        common::raise(common::err::TypeMismatch);
+    }
+    return common::toInt16(value);
+}
+
+bool isOn(const QString& value) {
+    return value == u"ON"_s;
+}
+
+void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
+    using Lib_Main::EcritureIni;
+    using Lib_Main::LectureIni;
+    const QString w = CheckRep(Lib_Main::GetWinDir()) + u"Win.ini"_s;
+    const QString brennick = u"Brennick"_s;
+    const QString defaultSuite = programFolder() + u"Config\\"_s;
+
+    const bool unc = isOn(LectureIni(w, brennick, u"UNC_Actif"_s, kOff));
+    const QString f = CheckRep(
+        LectureIni(w, brennick, unc ? u"INI_TARVIK_UNC"_s : u"INI_TARVIK"_s, defaultSuite));
+
+    int16_t n = 0;
+    scope.step([&] { n = toInteger(LectureIni(w, brennick, u"Nb_Base"_s, u"0"_s)); });
+    if (n < 1) {
+        n = 1;
+    }
+
+    const QString site = u"Site"_s;
+    static_cast<void>(EcritureIni(
+        fichierConfig, site, u"Lib"_s,
+        LectureIni(f + u"Zb_sys.ini"_s, u"Div_radio"_s, u"Nom_Radio"_s, u"Nom de la radio"_s)));
+    static_cast<void>(EcritureIni(fichierConfig, site, u"Actif"_s, u"1"_s));
+    static_cast<void>(EcritureIni(fichierConfig, site, u"NbBase"_s, QString::number(n)));
+    static_cast<void>(EcritureIni(fichierConfig, site, u"NoBase"_s, u"1"_s));
+
+    // Kept from one base to the next: a count that cannot be read keeps the previous one.
+    int16_t m = 0;
+    for (int16_t i = 1; i <= n; ++i) {
+        const QString b = n == 1 ? f : LectureIni(w, brennick, u"Ini_Base_"_s + nn(i), QString());
+        const QString z = b + u"Zb_sys.ini"_s;
+        const QString s = b + u"TK7_Systeme.ini"_s;
+        const QString t = u"Base_"_s + nn(i);
+
+        scope.step([&] { m = toInteger(LectureIni(z, u"Stations"_s, u"Nb_Max"_s, u"1"_s)); });
+
+        const QString lib =
+            n == 1 ? LectureIni(z, u"Div_radio"_s, u"Nom_Radio"_s, u"Nom de la radio"_s)
+                   : LectureIni(w, brennick, u"Base_"_s + nn(i), u"Base "_s + nn(i));
+        static_cast<void>(EcritureIni(s, t, u"Lib"_s, lib));
+        static_cast<void>(EcritureIni(s, t, u"Actif"_s, u"1"_s));
+        static_cast<void>(EcritureIni(s, t, u"NbStation"_s, QString::number(m)));
+        static_cast<void>(EcritureIni(s, t, u"NoStation"_s, u"1"_s));
+
+        static_cast<void>(EcritureIni(fichierConfig, t, u"Dossier_Config_Global"_s, b));
+
+        for (const FolderKey& k : folderKeys()) {
+            const QString section = isOn(LectureIni(z, u"UNC_Actif"_s, k.ancienne, kOff))
+                                        ? u"Repertoires_UNC"_s
+                                        : u"Repertoires"_s;
+            const QString defaut = k.defaut.isEmpty() ? PbSDossierProgramme : k.defaut;
+            static_cast<void>(
+                EcritureIni(s, t, k.nouvelle, LectureIni(z, section, k.ancienne, defaut)));
+        }
+
+        for (int16_t station = 1; station <= m; ++station) {
+            const QString section = t + u"_Station_"_s + nn(station);
+            static_cast<void>(
+                EcritureIni(s, section, u"Lib"_s,
+                            LectureIni(z, u"Div_Radio"_s, u"Station_"_s + nnn(station),
+                                       u"Station "_s + nn(station))));
+            static_cast<void>(EcritureIni(s, section, u"Actif"_s, u"1"_s));
+        }
+
+        const QString u = u"UNC_Actif"_s + nnn(i);
+        for (const SoundKind& kind : soundKinds()) {
+            for (int j = 0; j <= 9; ++j) {
+                const QString key = kind.prefixe + nn(j);
+                const QString section = isOn(LectureIni(z, u, key, kOff))
+                                            ? u"Repertoire_Station_UNC_"_s + nnn(i)
+                                            : u"Repertoire_Station_"_s + nnn(i);
+                const QString value = LectureIni(z, section, key, QString());
+                if (!value.trimmed().isEmpty()) {
+                    // The first two characters are a flag and a comma ("O,").
+                    static_cast<void>(EcritureIni(s, kind.section, nn(j), value.mid(2)));
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+QString DetermineDossierConfig(int16_t noBase) {
+    Q_UNUSED(noBase);
+    common::ErrorScope scope(u"Lib_Public:DetermineDossierConfig"_s);
+    const QString fichier = (PbBModeDeveloppement ? kDossierDeveloppement : PbSDossierProgramme) +
+                            u"Settings\\TK7_Config.ini"_s;
+    scope.step([&] {
+        if (Lib_Main::PbLVersionWindows == 0) {
+            static_cast<void>(Lib_Main::GetOSDisplayString());
+        }
+        const int32_t version = Lib_Main::PbLVersionWindows;
+        if (version == 6 || version == 7 || version == 8) {
+            return;
+        }
+        EclateRepFicExt(fichier);
+        Lib_Main::CheckAndCreateFolder(PbTRepFicExt.Rep, true);
+        if (!Lib_Main::File_Exist(fichier, u"Lib_Public:DetermineDossierConfig"_s, false)) {
+            migrate(fichier, scope);
+        }
+    });
+    PbBModeFichierConfig = true;
+    return fichier;
+}
+
+QString DetermineDossierConfig_Bases_Dossier(const QString& fichierConfig, int16_t noBase,
+                                             bool baseEnPremier) {
+    using Lib_Main::LectureIni;
+    common::ErrorScope scope(u"Lib_Public:DetermineDossierConfig_Bases_Dossier"_s);
+    return scope.step(
+        [&] {
+            const QString cle = u"Dossier_Config_Global"_s;
+            const QString section = u"Base_"_s + nn(noBase);
+            QString v;
+            if (!PbBModeFichierConfig) {
+                v = LectureIni(fichierConfig, u"Brennick"_s, u"Ini_Base_"_s + nn(noBase),
+                               QString());
+            } else if (baseEnPremier) {
+                v = LectureIni(fichierConfig, section, cle, kDossierDeveloppement + u"Config\\"_s);
+                if (v.trimmed().isEmpty()) {
+                    v = LectureIni(fichierConfig, u"Site"_s, cle, QString());
+                }
+            } else {
+                v = LectureIni(fichierConfig, u"Site"_s, cle, QString());
+                if (v.trimmed().isEmpty()) {
+                    v = LectureIni(fichierConfig, section, cle,
+                                   kDossierDeveloppement + u"Config\\"_s);
+                }
+            }
+            return CheckRep(v);
+        },
+        QString());
+}
+
+QString DetermineDossierConfig_Fichier(const QString& fichierConfig, int16_t noBase) {
+    using Lib_Main::LectureIni;
+    common::ErrorScope scope(u"Lib_Public:DetermineDossierConfig_Fichier"_s);
+    return scope.step(
+        [&] {
+            const QString cle = u"Dossier_Config_Global"_s;
+            const QString defaut = PbSDossierProgramme + u"Config\\"_s;
+            if (PbBModeFichierConfig) {
+                const QString v = LectureIni(fichierConfig, u"Site"_s, cle, QString());
+                if (!v.trimmed().isEmpty()) {
+                    return v;
+                }
+                return CheckRep(LectureIni(fichierConfig, u"Base_"_s + nn(noBase), cle, defaut));
+            }
+            const QString brennick = u"Brennick"_s;
+            const bool unc = isOn(LectureIni(fichierConfig, brennick, u"UNC_Actif"_s, kOff));
+            const QString v = CheckRep(LectureIni(
+                fichierConfig, brennick, unc ? u"INI_TARVIK_UNC"_s : u"INI_TARVIK"_s, defaut));
+            if (v.trimmed().isEmpty()) {
+                return LectureIni(fichierConfig, brennick, u"Ini_Base_"_s + nn(noBase), QString());
+            }
+            return v;
+        },
+        QString());
+}
+
+} // namespace Lib_Public
+
+namespace Lib_Main {
+namespace {
+
+// Folders already answered, by normalised path: a folder is never taken for another whose text
+// merely contains it.
+QSet<QString> PvSDossiersTrouves;
+QSet<QString> PvSDossiersNonTrouves;
+
+QString folderKey(const QString& dossier) {
+    QString k = dossier.trimmed();
+    k.replace(u'/', u'\\');
+    while (k.endsWith(u'\\') && !(k.size() == 3 && k.at(1) == u':') && k.size() > 2) {
+        k.chop(1);
+    }
+    return k.toCaseFolded();
+}
+
+bool folderExists(const QString& dossier) {
+    return QFileInfo(platform::win::toNativePath(dossier)).isDir();
+}
+
+QString suiteConfigFolder() {
+    QString launcher;
+    static_cast<void>(
+        GetRegValue(HKEY_LOCAL_MACHINE,
+                    u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TK7_Menu.exe"_s,
+                    QString(), launcher));
+    if (!launcher.isEmpty()) {
+        const qsizetype at = launcher.indexOf(u"TK7_Menu"_s, 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            launcher.truncate(at);
+        }
+        return launcher + u"Config\\"_s;
+    }
+    if (Lib_Public::PbBModeDeveloppement) {
+        return u"C:\\Brennick\\Tarvik\\Config\\"_s;
+    }
+    return Lib_Public::CheckRep(Lib_Public::PbSDossierProgramme) + u"Config\\"_s;
+}
+
+} // namespace
+
+bool CheckFolderFound(QString& dossier, bool remplacer) {
+    common::ErrorScope scope(u"Lib_Main:CheckFolderFound"_s);
+    return scope.step(
+        [&] {
+            if (dossier.trimmed().isEmpty()) {
+                return false;
+            }
+            const QString key = folderKey(dossier);
+            if (PvSDossiersTrouves.contains(key)) {
+                return true;
+            }
+            if (PvSDossiersNonTrouves.contains(key)) {
+                return false;
+            }
+            if (folderExists(dossier)) {
+                PvSDossiersTrouves.insert(key);
+                return true;
+            }
+            if (remplacer && !dossier.startsWith(u"\\\\"_s)) {
+                dossier = suiteConfigFolder();
+                if (!folderExists(dossier)) {
+                    Lib_Public::GestErr(1015, dossier, QString(), false,
+                                        u"Lib_Main:CheckFolderFound"_s);
+                }
+            }
+            CheckAndCreateFolder(dossier, true);
+            const QString finalKey = folderKey(dossier);
+            if (folderExists(dossier)) {
+                PvSDossiersTrouves.insert(finalKey);
+                return true;
+            }
+            PvSDossiersNonTrouves.insert(finalKey);
+            return false;
+        },
+        false);
+}
+
+} // namespace Lib_Main

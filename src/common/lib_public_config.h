@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// The suite configuration file TK7_Config.ini: where it lies, its migration from the older layout
+// and the configuration folder of each base.
+namespace Lib_Public {
+
+// True once DetermineDossierConfig has run: the folder functions then read a configuration file,
+// before that the older Win.ini layout (section Brennick).
+extern bool PbBModeFichierConfig;
+
+// Path of TK7_Config.ini, built from the older layout when missing on systems that allow it.
+// `noBase` is accepted for the callers' sake and changes nothing.
+QString DetermineDossierConfig(int16_t noBase);
+// Configuration folder of base `noBase` (from 1) with its trailing "\", or an empty text.
+QString DetermineDossierConfig_Bases_Dossier(const QString& fichierConfig, int16_t noBase,
+                                             bool baseEnPremier = true);
+// Configuration folder of the current base.
+QString DetermineDossierConfig_Fichier(const QString& fichierConfig, int16_t noBase);
+
+} // namespace Lib_Public
+
+namespace Lib_Main {
+
+// True when the folder exists at the end of the call; a missing folder is created. With
+// `remplacer` a missing local folder is first replaced, in the caller's variable, by the suite's
+// configuration folder. Each folder's answer is remembered for the rest of the run.
+[[nodiscard]] bool CheckFolderFound(QString& dossier, bool remplacer);
+
+} // namespace Lib_Main

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QLabel>
+#include <QString>
+#include <concepts>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <vector>
+
+class QWidget;
+
+namespace platform::win {
+struct FileDialogRequest;
+}
+
+namespace common {
+
+// Window sizes and positions are kept in twips, the unit of the system's forms.
+namespace twips {
+inline constexpr int kParPixel = 15;
+inline int toPixels(double t) {
+    return qRound(t / kParPixel);
+}
+inline int fromPixels(int pixels) {
+    return pixels * kParPixel;
+}
+} // namespace twips
+
+// A label that takes the size of its text whenever its text or font changes.
+class AutoSizeLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    void setText(const QString& texte) {
+        QLabel::setText(texte);
+        adjustSize();
+    }
+    void setFont(const QFont& font) {
+        QLabel::setFont(font);
+        adjustSize();
+    }
+};
+
+// The topmost mark of a window ("", "1", "0", "-1"), kept in its "Tag" property.
+QString tag(const QWidget* fenetre);
+void setTag(QWidget* fenetre, const QString& valeur);
+// A window's name in the positions file: its object name, else its class name.
+QString windowName(const QWidget* fenetre);
+// Makes a window topmost or not, keeping it shown when it was.
+void setTopmost(QWidget* fenetre, bool dessus);
+// The main window ("Frm_Main") when it is loaded.
+QWidget* mainWindow();
+
+} // namespace common
+
+namespace Lib_Public {
+
+// Restores a window's Left and Top from the positions file, then pulls back a position that
+// lies off the screen. An empty prefix gives keys "<window>_Left" and "<window>_Top".
+void PositionFeuille(QWidget* fenetre, const QString& prefixe);
+// Writes the window's Left, then its Top, into the positions file.
+void PositionFeuilleSauvegarde(QWidget* fenetre, const QString& prefixe);
+
+// Topmost (Tag "1") or not topmost (Tag "0").
+void AfficherAuDessus(QWidget* fenetre, bool dessus);
+// True when a box opens: every visible window marked "1" loses its topmost state and is marked
+// "-1". False when it has closed: every window marked "-1" is made topmost again.
+void AfficherMessageBoxOuInputBox(bool ouverture);
+
+// The standard message box with the message and the title trimmed; its answer code (vbYes...),
+// 0 when the box cannot be shown.
+[[nodiscard]] int32_t Question(const QString& message, QWidget* fenetre, int32_t style,
+                               const QString& titre);
+
+// The hourglass on a window, then pending events are processed once.
+void SablierOn(QWidget* fenetre);
+// The default pointer back; no events are processed.
+void SablierOff(QWidget* fenetre);
+
+// Shows or hides the desktop's task bar and desktop window. The desktop environment owns them
+// here and has no window of those classes for the program to find: nothing happens.
+void AfficherBarreDeTache(bool afficher);
+void AfficherBureau(bool afficher);
+
+// The hand pointer (when `main`) and the tooltip on member `index` of a control array, or on
+// members 0 to count - 1 for index -1. A missing member is a null pointer and is skipped.
+void SettingsPointer(std::span<QWidget* const> membres, const QString& infobulle, bool main,
+                     int16_t index);
+template <typename Controles>
+requires(!std::convertible_to<const Controles&, std::span<QWidget* const>>) void SettingsPointer(
+    const Controles& membres, const QString& infobulle, bool main, int16_t index) {
+    const std::vector<QWidget*> v(std::begin(membres), std::end(membres));
+    SettingsPointer(std::span<QWidget* const>(v), infobulle, main, index);
+}
+
+// The open-file dialog started on the given file (or on the local folder of base 0); `dialogue`
+// holds the dialog's properties before and after. The chosen path, "*" when the user cancels,
+// empty after any other failure.
+[[nodiscard]] QString SelectionFichier(const QString& fichier, const QString& filtre,
+                                       QWidget* fenetre,
+                                       platform::win::FileDialogRequest& dialogue);
+
+} // namespace Lib_Public

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QStringView>
+#include <cstdint>
+
+namespace common {
+
+// Nearest whole number, an exact half going to the even neighbour (2.5 gives 2, 3.5 gives 4).
+double roundHalfEven(double value);
+
+// Rounded half to even into the system's Integer and Long; a result outside the type, or a value
+// that is not a number, raises Overflow (6).
+int16_t toInt16(double value);
+int32_t toInt32(double value);
+
+// The number at the start of a text: leading blanks, tabs and line ends skipped, an optional
+// sign, digits with "." as decimal separator whatever the regional settings, an optional exponent;
+// reading stops at the first character that cannot continue the number. 0 when the text does not
+// begin with a number. A number too large for a double raises Overflow (6).
+double leadingNumber(QStringView text);
+
+} // namespace common

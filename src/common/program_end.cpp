@@ -1,0 +1,58 @@
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "common/log_lists.h"
+
+namespace Lib_Public {
+namespace {
+
+std::function<void()>& replacementEnd() {
+    static std::function<void()> replacement;
+    return replacement;
+}
+
+} // namespace
+
+void setEndProgramNowForTests(std::function<void()> replacement) {
+    replacementEnd() = std::move(replacement);
+}
+
+void endProgramNow(int code) {
+    common::LogControls& c = common::logControls();
+    // Every line logged so far, in the order logged: before the options window loaded they wait
+    // in the temporary list, after it loaded in the log list.
+    QStringList lignes;
+    if (Lib_Public::PbBFrmSetupCharge) {
+        lignes = c.ListeLogTemp + c.ListeLog;
+    } else {
+        lignes = c.ListeLog + c.ListeLogTemp;
+    }
+    c.ListeLog.clear();
+    c.ListeLogTemp.clear();
+    QString date;
+    Lib_Public::TraceLogForce(lignes, date, false);
+    // Lines logged while writing (advices, the entry of a failed write) go out too.
+    lignes = c.ListeLog + c.ListeLogTemp;
+    c.ListeLog.clear();
+    c.ListeLogTemp.clear();
+    if (!lignes.isEmpty()) {
+        date.clear();
+        Lib_Public::TraceLogForce(lignes, date, false);
+    }
+    // What could not reach a day file at least reaches the standard error.
+    for (const QString& ligne : common::keptLogLines() + c.ListeLog + c.ListeLogTemp) {
+        std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
+    }
+    if (replacementEnd()) {
+        replacementEnd()();
+        return;
+    }
+    std::fflush(nullptr);
+    // No static destructors: the program may end from deep inside a call.
+    std::quick_exit(code);
+}
+
+} // namespace Lib_Public

@@ -1,0 +1,286 @@
+#include "database/lib_data_btrieve.h"
+
+#include <QThread>
+#include <algorithm>
+#include <limits>
+
+#include "common/errors.h"
+#include "common/lib_public_erreurs.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "common/lib_public_texte.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_erreurs.h"
+#include "platform/win/ansi.h"
+#include "platform/win/msgbox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Lib_Data_BTRieve {
+
+int16_t PbIBtrOperation = 0;
+int16_t PbIBtrNoCle = 0;
+int16_t PbIBtrNoFichier = 0;
+QString PbSBtrCle;
+int16_t PbIBtrStatus = 0;
+
+ParZoneFichierStation<platform::btrieve::PositionBlock> PbSBtrBlocPosition{};
+std::array<int16_t, kNbFichiers> PbIBtrLngEnregistrement{};
+ParZoneFichierStation<int16_t> PbIBtrFichierDemande{};
+ParZoneFichier<QString> PbSBtrLibelleFichier;
+std::array<std::array<QString, kNbLignesHistorique>, kNbZones> PbSBtrHistorique;
+bool PbBBtrTransaction = false;
+
+namespace {
+
+namespace op = platform::btrieve::op;
+namespace mb = platform::win::mb;
+
+constexpr int16_t kStatusConflict = 80;
+constexpr int kMaxSilentTries = 10;
+constexpr int kConflictWaitMs = 500;
+constexpr int kLockWaitMs = 1000;
+constexpr int16_t kStatusNotOpenAtStart = 20;
+// The files whose get position and get direct carry the position in their leading field.
+constexpr int16_t kLastFileWithPositionField = 42;
+constexpr int kPositionBytes = 4;
+
+// The position saved by the last get position, for a later get direct.
+QByteArray savedPosition;
+
+Sleeper& sleeper() {
+    static Sleeper s;
+    return s;
+}
+
+void wait(int milliseconds) {
+    if (sleeper()) {
+        sleeper()(milliseconds);
+        return;
+    }
+    QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+// Busy and locked statuses: the same call is tried again a second later.
+bool isLockStatus(int16_t status) {
+    switch (status) {
+    case 36:
+    case 37:
+    case 38:
+    case 39:
+    case 81:
+    case 83:
+    case 84:
+    case 85:
+    case 92:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isGetNextOrPrevious(int16_t operation) {
+    return operation == op::GetNext || operation == op::GetPrevious;
+}
+
+QString twoDigits(int value) {
+    return Lib_Public::N2S(value, 2, 0, u"0"_s);
+}
+
+QString historyLine(int16_t noFichier, int32_t noStation, int16_t operation, int16_t noCle,
+                    const QString& cle, const QString& source) {
+    QString cleanKey = cle;
+    Lib_Public::ClearChaine(cleanKey);
+    return u"File:"_s + twoDigits(noFichier) + u" Station:"_s + QString::number(noStation) +
+           u" OP:"_s + twoDigits(operation) + u" K:"_s + twoDigits(noCle) + u" ["_s + cleanKey +
+           u"] ["_s + source + u']';
+}
+
+void pushHistoryLine(int16_t noZone, const QString& line) {
+    auto& history = PbSBtrHistorique[noZone];
+    std::shift_right(history.begin(), history.end(), 1);
+    history[0] = line;
+}
+
+void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
+               int32_t noStation, const QString& source) {
+    if ((operation == op::EndTransaction || operation == op::AbortTransaction) &&
+        !PbBBtrTransaction) {
+        return;
+    }
+    if (noZone < 0 || noZone >= kNbZones || noFichier < 0 || noFichier >= kNbFichiers) {
+        common::raise(common::err::SubscriptOutOfRange);
+    }
+    if (operation == op::GetLess || operation == op::GetLessOrEqual) {
+        cle.replace(QChar(0xFF), u'z');
+    }
+    noStation = std::max(noStation, 1);
+    if (!source.trimmed().isEmpty()) {
+        pushHistoryLine(noZone, historyLine(noFichier, noStation, operation, noCle, cle, source));
+    }
+    if (Lib_Public::PbBModeDeveloppement) {
+        BTrieveTestCle(operation, cle, noCle, noFichier, source);
+    }
+
+    if (noStation > kNbStations) {
+        Lib_Public::GestErr(9, QString::number(noStation), u"BTrieve |Source:"_s + source, false,
+                            QString());
+        PbIBtrStatus = operation == op::GetEqual ? platform::btrieve::status::KeyNotFound
+                                                 : platform::btrieve::status::EndOfFile;
+        return;
+    }
+
+    const QString layerSource = u"Lib_Data_Pervasive:BTRieve"_s;
+    if (PbIBtrFichierDemande[noZone][noFichier][noStation] != -1) {
+        const QString label = PbSBtrLibelleFichier[noZone][noFichier].trimmed().isEmpty()
+                                  ? u"#: "_s + QString::number(noFichier)
+                                  : PbSBtrLibelleFichier[noZone][noFichier];
+        Lib_Public::GestErr(2003, label, u" |Source:"_s + source, false, QString());
+        PbIBtrStatus = kStatusNotOpenAtStart;
+        bool sansHistorique = false;
+        bool information = false;
+        ErreurBTrieve(noZone, noFichier, cle, layerSource, sansHistorique, information);
+        Lib_Public::endProgramNow();
+        return;
+    }
+
+    auto& fileBlock = PbSBtrBlocPosition[noZone][noFichier][noStation];
+    int16_t lastEngineStatus = 0;
+    const auto callEngine = [&](int16_t callOperation) {
+        int16_t lngDonnees = PbIBtrLngEnregistrement[noFichier];
+        platform::btrieve::PositionBlock block = fileBlock;
+        if (cle.isEmpty()) {
+            cle = QString(100, u' ');
+        }
+        const int16_t status =
+            BTRieve_Reel(noFichier, callOperation, block, lngDonnees, cle, noCle);
+        PbIBtrLngEnregistrement[noFichier] = lngDonnees;
+        fileBlock = block;
+        return status;
+    };
+    const auto reportStatus = [&](bool finalConflict = false) {
+        return detail::report(noZone, noFichier, cle, layerSource, false, false, finalConflict);
+    };
+    // A retried update or delete first reads its record again to refresh the position; the
+    // caller's record image then goes back into the buffer, so the update still writes it.
+    const bool keepCallerImage =
+        (operation == op::Update || operation == op::Delete) && ABuffer(noFichier);
+    const QByteArray callerImage = keepCallerImage ? ImageBuffer(noFichier) : QByteArray();
+
+    int tries = 0;
+    for (;;) {
+        PbIBtrStatus = callEngine(operation);
+        lastEngineStatus = PbIBtrStatus;
+        const int16_t status = PbIBtrStatus;
+        if (status == 0) {
+            if (operation == op::BeginTransaction || operation == op::BeginConcurrentTransaction) {
+                PbBBtrTransaction = true;
+            } else if (operation == op::EndTransaction || operation == op::AbortTransaction) {
+                PbBBtrTransaction = false;
+            }
+            break;
+        }
+        if (status == kStatusConflict) {
+            if (++tries > kMaxSilentTries) {
+                reportStatus(true);
+                break;
+            }
+            wait(kConflictWaitMs);
+            if (keepCallerImage) {
+                static_cast<void>(callEngine(op::GetEqual));
+                ImageBuffer(noFichier) = callerImage;
+            }
+            continue;
+        }
+        if (isLockStatus(status)) {
+            if (++tries > kMaxSilentTries && reportStatus() != mb::vbRetry) {
+                break;
+            }
+            wait(kLockWaitMs);
+            continue;
+        }
+        if (status == platform::btrieve::status::DifferentKeyNumber) {
+            if ((operation == op::Update && noFichier == 35) ||
+                (isGetNextOrPrevious(operation) && noFichier == 34)) {
+                break;
+            }
+            if (isGetNextOrPrevious(operation)) {
+                if (callEngine(op::GetEqual) == 0) {
+                    PbIBtrStatus = status;
+                    break;
+                }
+                PbIBtrStatus = status;
+            }
+            if (reportStatus() != mb::vbRetry) {
+                break;
+            }
+            continue;
+        }
+        if (status == 54) {
+            if (operation == op::Update && noFichier == 35) {
+                PbIBtrStatus = 0;
+            } else {
+                reportStatus();
+            }
+            break;
+        }
+        const bool expected = (operation == op::Insert || operation == op::Update)
+                                  ? status == platform::btrieve::status::DuplicateKey
+                                  : (status == platform::btrieve::status::KeyNotFound ||
+                                     status == platform::btrieve::status::DuplicateKey ||
+                                     status == platform::btrieve::status::EndOfFile);
+        if (!expected) {
+            reportStatus();
+        }
+        break;
+    }
+
+    auto& line0 = PbSBtrHistorique[noZone][0];
+    if (!line0.startsWith(u"S:")) {
+        line0 = u"S:%1 "_s.arg(lastEngineStatus) + line0;
+    }
+}
+
+} // namespace
+
+void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
+             int32_t noStation, const QString& source) {
+    common::ErrorScope scope(u"Lib_Data_Pervasive:BTRieve"_s, -1);
+    scope.step([&] { callLayer(noZone, operation, cle, noCle, noFichier, noStation, source); });
+}
+
+int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
+                     platform::btrieve::PositionBlock& blocPosition, int16_t& lngDonnees,
+                     QString& cle, int16_t noCle) {
+    common::ErrorScope scope(u"Lib_Data_Pervasive:BTRieve_Reel"_s, -1);
+    return scope.step(
+        [&]() -> int16_t {
+            if (!ABuffer(noFichier)) {
+                return 0;
+            }
+            QByteArray& image = ImageBuffer(noFichier);
+            const bool hasPositionField = noFichier <= kLastFileWithPositionField;
+            if (operation == op::GetDirect && hasPositionField && !savedPosition.isEmpty()) {
+                image.replace(0, savedPosition.size(), savedPosition);
+            }
+            QByteArray ansiKey = platform::win::toAnsi(cle);
+            int32_t length = lngDonnees;
+            const int16_t status =
+                BTRCALL(operation, blocPosition, image, length, ansiKey, 255, noCle);
+            lngDonnees = static_cast<int16_t>(
+                std::clamp<int32_t>(length, 0, std::numeric_limits<int16_t>::max()));
+            cle = platform::win::fromAnsi(ansiKey);
+            if (operation == op::GetPosition && hasPositionField) {
+                savedPosition = image.left(kPositionBytes);
+            }
+            return status;
+        },
+        // A call that could not be made is an I/O error for the caller, never a success.
+        platform::btrieve::status::IoError);
+}
+
+void setSleeperForTests(Sleeper s) {
+    sleeper() = std::move(s);
+}
+
+} // namespace Lib_Data_BTRieve

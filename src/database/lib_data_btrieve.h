@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "platform/btrieve/btrcall.h"
+
+namespace Lib_Data_BTRieve {
+
+inline constexpr int kNbZones = 8;
+inline constexpr int kNbFichiers = 51;
+inline constexpr int kNbStations = 10;
+inline constexpr int kNbLignesHistorique = 6;
+
+// Tables indexed by zone (0 to 7), file (0 to 50) and station (1 to 10, stored from index 1).
+template <typename T>
+using ParZoneFichierStation =
+    std::array<std::array<std::array<T, kNbStations + 1>, kNbFichiers>, kNbZones>;
+template <typename T> using ParZoneFichier = std::array<std::array<T, kNbFichiers>, kNbZones>;
+
+// The call block: every caller sets the first four, calls BTRieve and reads the status and key.
+extern int16_t PbIBtrOperation;
+extern int16_t PbIBtrNoCle;
+extern int16_t PbIBtrNoFichier;
+extern QString PbSBtrCle;
+extern int16_t PbIBtrStatus;
+
+// What the opening of the files leaves for every later call.
+extern ParZoneFichierStation<platform::btrieve::PositionBlock> PbSBtrBlocPosition;
+extern std::array<int16_t, kNbFichiers> PbIBtrLngEnregistrement;
+// -1 for the files wanted for the zone and station at start-up.
+extern ParZoneFichierStation<int16_t> PbIBtrFichierDemande;
+// "Vedi" and the three-digit file number, used in messages.
+extern ParZoneFichier<QString> PbSBtrLibelleFichier;
+// The six latest calls of each zone, line 0 the most recent.
+extern std::array<std::array<QString, kNbLignesHistorique>, kNbZones> PbSBtrHistorique;
+// A transaction is open.
+extern bool PbBBtrTransaction;
+
+// The one entry of every database read and write. The outcome is PbIBtrStatus, the key, the
+// file's record buffer, its position block and its data length.
+void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
+             int32_t noStation, const QString& source);
+// Passes one call to the engine with the file's record buffer; files without a buffer answer 0.
+[[nodiscard]] int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
+                                   platform::btrieve::PositionBlock& blocPosition,
+                                   int16_t& lngDonnees, QString& cle, int16_t noCle);
+
+// The waits on busy and locked statuses hold the thread; tests install a sleeper that records
+// them instead. An empty function restores the real wait.
+using Sleeper = std::function<void(int milliseconds)>;
+void setSleeperForTests(Sleeper sleeper);
+
+} // namespace Lib_Data_BTRieve

@@ -1,0 +1,192 @@
+#include "database/lib_data_btrieve_buffers.h"
+
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/win/ansi.h"
+
+namespace Lib_Data_BTRieve {
+
+TBtrBuf020 PbTBtrBuf020;
+TBtrBuf021 PbTBtrBuf021;
+TBtrBuf022 PbTBtrBuf022;
+TBtrBuf026 PbTBtrBuf026;
+TBtrBuf043 PbTBtrBuf043;
+TBtrBuf044 PbTBtrBuf044;
+TBtrBuf045 PbTBtrBuf045;
+
+namespace {
+
+constexpr int16_t kLastFile = 50;
+
+// Image lengths of every record buffer, by file number; 0 where a file has none.
+constexpr std::array<int32_t, kLastFile + 1> kImageLengths{1000,
+                                                           300,
+                                                           100,
+                                                           904,
+                                                           104,
+                                                           148,
+                                                           404,
+                                                           108,
+                                                           0,
+                                                           1000, // 0-9
+                                                           400,
+                                                           350,
+                                                           300,
+                                                           300,
+                                                           300,
+                                                           100,
+                                                           100,
+                                                           0,
+                                                           0,
+                                                           1004, // 10-19
+                                                           TBtrBuf020::kImageLength,
+                                                           TBtrBuf021::kImageLength,
+                                                           TBtrBuf022::kImageLength,
+                                                           100,
+                                                           100,
+                                                           250,
+                                                           TBtrBuf026::kImageLength,
+                                                           50,
+                                                           150,
+                                                           100, // 20-29
+                                                           250,
+                                                           50,
+                                                           250,
+                                                           100,
+                                                           200,
+                                                           408,
+                                                           795,
+                                                           408,
+                                                           900,
+                                                           0, // 30-39
+                                                           900,
+                                                           900,
+                                                           901,
+                                                           TBtrBuf043::kImageLength,
+                                                           TBtrBuf044::kImageLength,
+                                                           TBtrBuf045::kImageLength,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0,
+                                                           0}; // 40-50
+
+bool inRange(int16_t noFichier) {
+    return noFichier >= 0 && noFichier <= kLastFile;
+}
+
+// The files whose fields nobody reads: opaque images, made on first use.
+RecordBuffer* opaqueBuffer(int16_t noFichier) {
+    static std::map<int16_t, std::unique_ptr<RecordBuffer>> buffers;
+    std::unique_ptr<RecordBuffer>& buffer = buffers[noFichier];
+    if (!buffer) {
+        buffer = std::make_unique<RecordBuffer>(kImageLengths[static_cast<size_t>(noFichier)]);
+    }
+    return buffer.get();
+}
+
+char* at(QByteArray& image, const Field& field, int index) {
+    return image.data() + field.offset + field.width * index;
+}
+
+const char* at(const QByteArray& image, const Field& field, int index) {
+    return image.constData() + field.offset + field.width * index;
+}
+
+bool validIndex(const Field& field, int index) {
+    return index >= 0 && index < field.count;
+}
+
+} // namespace
+
+QString RecordBuffer::text(const Field& field, int index) const {
+    if (!validIndex(field, index)) {
+        return {};
+    }
+    return platform::win::fromAnsi(at(m_image, field, index), field.width);
+}
+
+void RecordBuffer::setText(const Field& field, const QString& value, int index) {
+    if (!validIndex(field, index)) {
+        return;
+    }
+    QByteArray bytes = platform::win::toAnsi(value).left(field.width);
+    bytes.append(field.width - bytes.size(), ' ');
+    std::memcpy(at(m_image, field, index), bytes.constData(), static_cast<size_t>(field.width));
+}
+
+bool RecordBuffer::isNul(const Field& field, int index) const {
+    return validIndex(field, index) && *at(m_image, field, index) == '\0';
+}
+
+int16_t RecordBuffer::integer(const Field& field) const {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(at(m_image, field, 0));
+    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+}
+
+void RecordBuffer::setInteger(const Field& field, int16_t value) {
+    const auto bits = static_cast<uint16_t>(value);
+    char* bytes = at(m_image, field, 0);
+    bytes[0] = static_cast<char>(bits & 0xFF);
+    bytes[1] = static_cast<char>(bits >> 8);
+}
+
+int32_t RecordBuffer::longValue(const Field& field) const {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(at(m_image, field, 0));
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    }
+    return static_cast<int32_t>(bits);
+}
+
+void RecordBuffer::setLong(const Field& field, int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    char* bytes = at(m_image, field, 0);
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+}
+
+int32_t LongueurImage(int16_t noFichier) {
+    return inRange(noFichier) ? kImageLengths[static_cast<size_t>(noFichier)] : 0;
+}
+
+RecordBuffer* Buffer(int16_t noFichier) {
+    switch (noFichier) {
+    case 20:
+        return &PbTBtrBuf020;
+    case 21:
+        return &PbTBtrBuf021;
+    case 22:
+        return &PbTBtrBuf022;
+    case 26:
+        return &PbTBtrBuf026;
+    case 43:
+        return &PbTBtrBuf043;
+    case 44:
+        return &PbTBtrBuf044;
+    case 45:
+        return &PbTBtrBuf045;
+    default:
+        return LongueurImage(noFichier) > 0 ? opaqueBuffer(noFichier) : nullptr;
+    }
+}
+
+QByteArray& ImageBuffer(int16_t noFichier) {
+    if (RecordBuffer* buffer = Buffer(noFichier)) {
+        return buffer->image();
+    }
+    // Files without a buffer are never passed to the engine; callers still get a valid image.
+    static QByteArray none;
+    none.clear();
+    return none;
+}
+
+bool ABuffer(int16_t noFichier) {
+    return LongueurImage(noFichier) > 0;
+}
+
+} // namespace Lib_Data_BTRieve

@@ -1,0 +1,286 @@
+#include "database/lib_data_btrieve_erreurs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QWidget>
+#include <array>
+#include <optional>
+#include <span>
+
+#include "common/date_vb.h"
+#include "common/errors.h"
+#include "common/lib_main_temps.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_libelle.h"
+#include "common/lib_public_log.h"
+#include "common/lib_public_texte.h"
+#include "database/lib_data_btrieve.h"
+#include "platform/win/msgbox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Lib_Data_BTRieve {
+
+namespace {
+
+namespace mb = platform::win::mb;
+
+constexpr int16_t kStatusConflict = 80;
+constexpr int16_t kStatusLicences = 161;
+constexpr int16_t kFirstNetworkStatus = 3000;
+constexpr int16_t kLastNetworkStatus = 3132;
+constexpr int64_t kNetworkReportQuietMs = 300000;
+
+// Tick count of the last network report written to the log.
+std::optional<int64_t> lastNetworkReportTick;
+
+// Minimum key lengths of the key test, by file and key number.
+struct KeyLengths {
+    int16_t file;
+    std::array<int16_t, 7> lengths;
+    int16_t keyCount;
+};
+constexpr KeyLengths kMinimumKeyLengths[] = {
+    {0, {10}, 1},
+    {1, {8, 10}, 2},
+    {2, {10, 10}, 2},
+    {3, {8, 10}, 2},
+    {4, {10, 10}, 2},
+    {5, {16, 14, 6}, 3},
+    {6, {8, 10}, 2},
+    {7, {21, 13, 23, 21}, 4},
+    {9, {10}, 1},
+    {10, {14}, 1},
+    {11, {83}, 1},
+    {12, {18, 50, 8, 8, 1, 7, 6}, 7},
+    {13, {33, 12, 18, 48, 15}, 5},
+    {14, {18, 1, 9}, 3},
+    {15, {53, 10}, 2},
+    {16, {53, 8}, 2},
+    {20, {5, 3, 20, 21}, 4},
+    {21, {10, 15}, 2},
+    {22, {8, 5, 5, 5, 5, 20}, 6},
+    {23, {8, 11, 25}, 3},
+    {24, {8, 11, 25}, 3},
+    {25, {10}, 1},
+    {26, {8, 19, 14, 39}, 4},
+    {27, {14, 8}, 2},
+    {28, {16, 8, 14}, 3},
+    {29, {18, 30, 8}, 3},
+    {30, {8}, 1},
+    {31, {11}, 1},
+    {32, {10}, 1},
+    {33, {16, 19, 19}, 3},
+    {34, {14, 22, 54, 19, 19, 14}, 6},
+    {35, {19, 6, 16}, 3},
+    {36, {50, 30, 32, 30, 30, 10}, 6},
+    {38, {39, 30, 40}, 3},
+};
+
+std::optional<int16_t> minimumKeyLength(int16_t noFichier, int16_t noCle) {
+    for (const auto& entry : kMinimumKeyLengths) {
+        if (entry.file == noFichier && noCle >= 0 && noCle < entry.keyCount) {
+            return entry.lengths[static_cast<size_t>(noCle)];
+        }
+    }
+    return std::nullopt;
+}
+
+bool needsRestoreAdvice(int16_t status, int16_t operation) {
+    switch (status) {
+    case 2:
+    case 14:
+    case 15:
+    case 19:
+    case 30:
+        return true;
+    case platform::btrieve::status::KeyNotFound:
+        return operation == platform::btrieve::op::Delete;
+    default:
+        return false;
+    }
+}
+
+QString executableName() {
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+bool inZone(int16_t noZone) {
+    return noZone >= 0 && noZone < kNbZones;
+}
+
+} // namespace
+
+namespace detail {
+
+QString mainWindowCaption() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == u"Frm_Main") {
+            return w->windowTitle();
+        }
+    }
+    return QCoreApplication::applicationName();
+}
+
+void resetNetworkReport() {
+    lastNetworkReportTick.reset();
+}
+
+int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QString& titre,
+               bool sansHistorique, bool information, bool showFinal80) {
+    common::ErrorScope scope(u"Lib_Data_Pervasive:ErreurBTrieve"_s, -1);
+    const int16_t status = PbIBtrStatus;
+    if (status == 0) {
+        return mb::vbIgnore;
+    }
+    int32_t answer = mb::vbIgnore;
+    scope.step([&] {
+        QString message;
+        const QString nowText = Lib_Public::Date2StringEx(
+            common::DateVb::now(), Lib_Public::PbSFormatDate + u' ' + Lib_Public::PbSFormatHeure);
+        if (noFichier >= 0) {
+            const QString label = inZone(noZone) && noFichier < kNbFichiers
+                                      ? PbSBtrLibelleFichier[noZone][noFichier]
+                                      : QString();
+            message = Lib_Public::Libelle(u"Internet"_s, 8) + u" :"_s + label + u" |"_s +
+                      executableName() + u" |"_s + nowText;
+        } else {
+            message = nowText;
+        }
+        message += u'\n';
+        message += ErreurBTrieveLibelle(status, cle) + u'\n';
+
+        if (!sansHistorique && inZone(noZone)) {
+            auto& history = PbSBtrHistorique[noZone];
+            if (status != kStatusLicences) {
+                if (!history[0].startsWith(u"S:")) {
+                    history[0] = u"S:%1 "_s.arg(status) + history[0];
+                }
+                for (int i = 0; i < kNbLignesHistorique; ++i) {
+                    if (!history[i].trimmed().isEmpty()) {
+                        message += u" %1>%2\n"_s.arg(i).arg(history[i]);
+                    }
+                }
+            }
+            if (needsRestoreAdvice(status, PbIBtrOperation)) {
+                message += u'\n' + Lib_Public::Libelle(u"Divers00"_s, 34) + u'\n';
+            }
+        }
+
+        if (status == kStatusConflict && !showFinal80) {
+            return;
+        }
+        if (status >= kFirstNetworkStatus && status <= kLastNetworkStatus) {
+            // Only the log line is held back for a repeated network failure: the user still
+            // gets the box and its answer counts.
+            const int64_t tick = Lib_Main::GetTickCount64();
+            if (!lastNetworkReportTick || tick - *lastNetworkReportTick >= kNetworkReportQuietMs) {
+                Lib_Public::TraceLogEncadre(noZone, -1, -1,
+                                            u"Err: Network Pervasive errors: %1"_s.arg(status),
+                                            u"="_s, true);
+                lastNetworkReportTick = tick;
+            }
+            message = u"Le programme a rencontré un problème de connexion au serveur.\n\n"
+                      u"Veuillez vérifier la connectique de votre réseau."_s;
+        }
+        if (information) {
+            platform::win::MsgBox(message, mb::vbInformation, mainWindowCaption());
+            return;
+        }
+        answer = platform::win::MsgBox(message, mb::vbCritical + mb::vbAbortRetryIgnore, titre);
+    });
+    if (answer == mb::vbAbort) {
+        Lib_Public::endProgramNow();
+    }
+    return answer;
+}
+
+} // namespace detail
+
+void ErreurBTrieve(int16_t noZone, int16_t noFichier, const QString& cle, const QString& titre,
+                   bool& sansHistorique, bool& information) {
+    detail::report(noZone, noFichier, cle, titre, sansHistorique, information, false);
+}
+
+QString ErreurBTrieveLibelle(int16_t status, const QString& cle) {
+    QString text;
+    switch (status) {
+    case 1:
+        text = u"1: The operation parameter is invalid"_s;
+        break;
+    case 2:
+        text = u"2: The application encountered an I/O error"_s;
+        break;
+    case 3:
+        text = u"3: The file is not open"_s;
+        break;
+    case 4:
+        text = u"4: The application cannot find the key value"_s;
+        break;
+    case 5:
+        text = u"5: The record has a key field containing a duplicate key value"_s;
+        break;
+    case 6:
+        text = u"6: The key number parameter is invalid"_s;
+        break;
+    case 7:
+        text = u"7: The key number has changed"_s;
+        break;
+    case 8:
+        text = u"8: The current positioning is invalid"_s;
+        break;
+    case 11:
+        text = u"11: The specified filename is invalid |"_s + cle;
+        break;
+    case 12:
+        text = u"12: The MicroKernel cannot find the specified file |"_s + cle;
+        break;
+    case 18:
+        text = u"18: The disk is full"_s;
+        break;
+    case 19:
+        text = u"19: The application encountered an unrecoverable error"_s;
+        break;
+    case 30:
+        text = u"30: The file specified is not a MicroKernel file"_s;
+        break;
+    case 46:
+        text = u"46: Access to the requested file is denied (File locked ?)"_s;
+        break;
+    case 161:
+        text = u"161: The maximum number of user count licenses has been reached"_s;
+        break;
+    case 2007:
+        text = u"2007: A pointer parameter is invalid"_s;
+        break;
+    default:
+        text = status >= 3103 && status <= 3132 ? u"%1: Network error"_s.arg(status)
+                                                : QString::number(status);
+        break;
+    }
+    return u"Err:"_s + text + u'\n';
+}
+
+void BTrieveTestCle(int16_t operation, const QString& cle, int16_t noCle, int16_t noFichier,
+                    const QString& source) {
+    common::ErrorScope scope(u"Lib_Data_Pervasive:BTrieveTestCle"_s, -1);
+    namespace op = platform::btrieve::op;
+    if (operation == op::BeginTransaction || operation == op::EndTransaction ||
+        operation == op::AbortTransaction || operation == op::BeginConcurrentTransaction) {
+        return;
+    }
+    const auto minimum = minimumKeyLength(noFichier, noCle);
+    if (!minimum || cle.size() >= *minimum) {
+        return;
+    }
+    const QString text = u"Key too short: Fichier:%1 N° Clé:%2 Longueur Clé:%3 Opération:%4\n"
+                         u"Key:%5\n |Source:%6"_s.arg(noFichier)
+                             .arg(noCle)
+                             .arg(cle.size())
+                             .arg(operation)
+                             .arg(cle, source);
+    platform::win::MsgBox(text, mb::vbCritical, detail::mainWindowCaption());
+}
+
+} // namespace Lib_Data_BTRieve

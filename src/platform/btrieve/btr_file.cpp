@@ -1,0 +1,378 @@
+#include "platform/btrieve/btr_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+
+#include <sqlite3.h>
+
+#include "platform/btrieve/btrcall.h"
+
+using namespace Qt::StringLiterals;
+
+namespace platform::btrieve {
+
+namespace {
+
+// Marks the SQLite databases that are ours ("FMB6"); any other file answers status 30.
+constexpr int32_t kApplicationId = 0x464D4236;
+// A 4000-byte record and its keys fit one page: no overflow pages to follow.
+constexpr int kSqlitePageSize = 8192;
+
+int16_t statusOf(int rc) {
+    switch (rc & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return status::Success;
+    case SQLITE_BUSY:
+        return status::FileLocked;
+    case SQLITE_LOCKED:
+        return status::RecordLocked;
+    case SQLITE_CONSTRAINT:
+        return status::DuplicateKey;
+    case SQLITE_NOTADB:
+        return status::NotABtrieveFile;
+    case SQLITE_FULL:
+        return status::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return status::AccessDenied;
+    default:
+        return status::IoError;
+    }
+}
+
+QByteArray keyColumn(int key) {
+    return "k" + QByteArray::number(key);
+}
+
+QByteArray seekSql(Seek how, int key, bool duplicates) {
+    const QByteArray k = keyColumn(key);
+    const QByteArray select = "SELECT id, version, " + k + ", data FROM records ";
+    const QByteArray up = " ORDER BY " + k + ", id LIMIT 1";
+    const QByteArray down = " ORDER BY " + k + " DESC, id DESC LIMIT 1";
+    switch (how) {
+    case Seek::Equal:
+        return select + "WHERE " + k + " = ?1" + up;
+    case Seek::Greater:
+        return select + "WHERE " + k + " > ?1" + up;
+    case Seek::GreaterOrEqual:
+        return select + "WHERE " + k + " >= ?1" + up;
+    case Seek::Less:
+        return select + "WHERE " + k + " < ?1" + down;
+    case Seek::First:
+        return select + up;
+    case Seek::Last:
+        return select + down;
+    // The later (earlier) duplicates of the current value, in insertion order, then the next
+    // (previous) value: one statement, so one read of the file, two index seeks.
+    // Unique keys step to the neighbouring value. With duplicates, the later (earlier) records
+    // of the same value come first, in insertion order: two index seeks on the key's index alone,
+    // then one read of the record, all in one statement.
+    case Seek::Next:
+        if (!duplicates) {
+            return select + "WHERE " + k + " > ?1" + up;
+        }
+        return select + "WHERE id = (SELECT id FROM (SELECT id FROM records WHERE " + k +
+               " = ?1 AND id > ?2 ORDER BY id LIMIT 1) UNION ALL SELECT id FROM (SELECT id FROM "
+               "records WHERE " +
+               k + " > ?1" + up + ") LIMIT 1)";
+    case Seek::Previous:
+        if (!duplicates) {
+            return select + "WHERE " + k + " < ?1" + down;
+        }
+        return select + "WHERE id = (SELECT id FROM (SELECT id FROM records WHERE " + k +
+               " = ?1 AND id < ?2 ORDER BY id DESC LIMIT 1) UNION ALL SELECT id FROM (SELECT id "
+               "FROM records WHERE " +
+               k + " < ?1" + down + ") LIMIT 1)";
+    case Seek::ById:
+    case Seek::Count:
+        break;
+    }
+    return select + "WHERE id = ?2";
+}
+
+QByteArray schemaSql(const FileSpec& spec) {
+    QByteArray sql = "CREATE TABLE btr_spec(id INTEGER PRIMARY KEY CHECK (id = 1), "
+                     "spec BLOB NOT NULL);"
+                     "CREATE TABLE records(id INTEGER PRIMARY KEY, version INTEGER NOT NULL";
+    for (size_t k = 0; k < spec.keys.size(); ++k) {
+        sql += ", " + keyColumn(static_cast<int>(k)) + " BLOB NOT NULL";
+    }
+    sql += ", data BLOB NOT NULL);";
+    for (size_t k = 0; k < spec.keys.size(); ++k) {
+        const QByteArray column = keyColumn(static_cast<int>(k));
+        sql += QByteArray(spec.keys[k].duplicates ? "CREATE INDEX " : "CREATE UNIQUE INDEX ") +
+               "key_" + column + " ON records(" + column + ");";
+    }
+    return sql;
+}
+
+} // namespace
+
+int16_t BtrFile::create(const QString& nativePath, const QByteArray& specBuffer) {
+    if (specBuffer.size() < kCreateBufferSize) {
+        return status::DataBufferTooShort;
+    }
+    const std::optional<FileSpec> spec = parseFileSpec(specBuffer);
+    if (!spec) {
+        return status::InvalidKeyPosition;
+    }
+    const QFileInfo target(nativePath);
+    if (!target.dir().exists() || target.isDir()) {
+        return status::CreateIoError;
+    }
+    // Built aside and renamed into place, so the name never holds a half-made file.
+    const QString building = nativePath + u".creating"_s;
+    for (const QString& stale : {building, building + u"-journal"_s}) {
+        QFile::remove(stale);
+    }
+    {
+        Connection db;
+        if (db.open(building, false, true) != SQLITE_OK) {
+            return status::CreateIoError;
+        }
+        const QByteArray pragmas =
+            "PRAGMA page_size = " + QByteArray::number(kSqlitePageSize) +
+            "; PRAGMA application_id = " + QByteArray::number(kApplicationId) + ";";
+        if (db.exec(pragmas.constData()) != SQLITE_OK || db.exec("BEGIN") != SQLITE_OK ||
+            db.exec(schemaSql(*spec).constData()) != SQLITE_OK) {
+            db.close();
+            QFile::remove(building);
+            return status::CreateIoError;
+        }
+        Statement insert;
+        if (db.prepare("INSERT INTO btr_spec(id, spec) VALUES (1, ?1)", insert) != SQLITE_OK) {
+            db.close();
+            QFile::remove(building);
+            return status::CreateIoError;
+        }
+        const QByteArray specBytes = specBuffer.left(kCreateBufferSize);
+        insert.bindBlob(1, specBytes);
+        const int rc = insert.step();
+        insert = Statement();
+        if (rc != SQLITE_DONE || db.exec("COMMIT") != SQLITE_OK ||
+            db.exec("PRAGMA journal_mode = WAL") != SQLITE_OK) {
+            db.close();
+            QFile::remove(building);
+            return status::CreateIoError;
+        }
+    }
+    for (const QString& old : {nativePath, nativePath + u"-wal"_s, nativePath + u"-shm"_s}) {
+        QFile::remove(old);
+    }
+    if (!QFile::rename(building, nativePath)) {
+        QFile::remove(building);
+        return status::CreateIoError;
+    }
+    return status::Success;
+}
+
+bool BtrFile::integrityCheck(const QString& nativePath) {
+    Connection db;
+    if (db.open(nativePath, true, false) != SQLITE_OK) {
+        return false;
+    }
+    Statement check;
+    if (db.prepare("PRAGMA integrity_check", check) != SQLITE_OK) {
+        return false;
+    }
+    Statement::Use use(check);
+    if (check.step() != SQLITE_ROW) {
+        return false;
+    }
+    return QByteArray(check.columnBlob(0), check.columnBytes(0)) == "ok" &&
+           check.step() == SQLITE_DONE;
+}
+
+int16_t BtrFile::open(const QString& nativePath, bool readOnly) {
+    const QFileInfo info(nativePath);
+    if (!info.exists() || info.isDir()) {
+        return status::FileNotFound;
+    }
+    int rc = m_db.open(nativePath, readOnly, false);
+    if (rc != SQLITE_OK) {
+        return rc == SQLITE_CANTOPEN ? status::FileNotFound : statusOf(rc);
+    }
+    {
+        // Read before any pragma that could write: a foreign file must stay as it is.
+        Statement id;
+        rc = m_db.prepare("PRAGMA application_id", id);
+        if (rc != SQLITE_OK) {
+            return statusOf(rc);
+        }
+        Statement::Use use(id);
+        rc = id.step();
+        if (rc != SQLITE_ROW) {
+            return statusOf(rc);
+        }
+        if (id.columnInt64(0) != kApplicationId) {
+            return status::NotABtrieveFile;
+        }
+    }
+    {
+        Statement specQuery;
+        rc = m_db.prepare("SELECT spec FROM btr_spec WHERE id = 1", specQuery);
+        if (rc != SQLITE_OK) {
+            return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
+        }
+        Statement::Use use(specQuery);
+        rc = specQuery.step();
+        if (rc != SQLITE_ROW) {
+            return rc == SQLITE_DONE ? status::NotABtrieveFile : statusOf(rc);
+        }
+        const QByteArray bytes(specQuery.columnBlob(0), specQuery.columnBytes(0));
+        const std::optional<FileSpec> spec = parseFileSpec(bytes);
+        if (!spec) {
+            return status::NotABtrieveFile;
+        }
+        m_spec = *spec;
+    }
+    // Every write is durable once it returns; no busy timeout: a locked file answers at once.
+    // Reads come from a memory map and a cache that holds the key indexes: each call is its own
+    // read transaction, so the pages must stay close.
+    rc = m_db.exec("PRAGMA synchronous = FULL; PRAGMA mmap_size = 268435456; "
+                   "PRAGMA cache_size = -16384");
+    if (rc != SQLITE_OK) {
+        return statusOf(rc);
+    }
+    return prepareAll();
+}
+
+int16_t BtrFile::prepareAll() {
+    const int keyCount = static_cast<int>(m_spec.keys.size());
+    for (int how = 0; how < static_cast<int>(Seek::Count); ++how) {
+        for (int k = 0; k < keyCount; ++k) {
+            const int rc = m_db.prepare(
+                seekSql(static_cast<Seek>(how), k, m_spec.keys[static_cast<size_t>(k)].duplicates),
+                m_seek[static_cast<size_t>(how)][static_cast<size_t>(k)]);
+            if (rc != SQLITE_OK) {
+                return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
+            }
+        }
+    }
+    QByteArray insertSql = "INSERT INTO records(version, data";
+    QByteArray values = "VALUES (1, ?1";
+    QByteArray updateSql = "UPDATE records SET version = version + 1, data = ?1";
+    for (int k = 0; k < keyCount; ++k) {
+        const QByteArray parameter = "?" + QByteArray::number(k + 4);
+        insertSql += ", " + keyColumn(k);
+        values += ", " + parameter;
+        updateSql += ", " + keyColumn(k) + " = " + parameter;
+    }
+    insertSql += ") " + values + ")";
+    updateSql += " WHERE id = ?2 AND version = ?3";
+    for (const auto& [sql, statement] :
+         {std::pair{insertSql, &m_insert}, std::pair{updateSql, &m_update},
+          std::pair{QByteArray("DELETE FROM records WHERE id = ?2 AND version = ?3"), &m_delete}}) {
+        const int rc = m_db.prepare(sql, *statement);
+        if (rc != SQLITE_OK) {
+            return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
+        }
+    }
+    return status::Success;
+}
+
+int16_t BtrFile::seek(Seek how, int key, const QByteArray& indexKey, int64_t id, Found& found,
+                      QByteArray& record, int32_t room, bool& truncated) {
+    Statement& statement = m_seek[static_cast<size_t>(how)][static_cast<size_t>(key)];
+    Statement::Use use(statement);
+    if (how != Seek::First && how != Seek::Last && how != Seek::ById) {
+        statement.bindBlob(1, indexKey);
+    }
+    if (how == Seek::Next || how == Seek::Previous || how == Seek::ById) {
+        statement.bindInt64(2, id);
+    }
+    const int rc = statement.step();
+    if (rc == SQLITE_DONE) {
+        return how == Seek::Equal ? status::KeyNotFound : status::EndOfFile;
+    }
+    if (rc != SQLITE_ROW) {
+        return statusOf(rc);
+    }
+    const char* data = statement.columnBlob(3);
+    const int32_t length = statement.columnBytes(3);
+    if (data == nullptr || length < m_spec.recordLength) {
+        return status::IoError;
+    }
+    found.id = statement.columnInt64(0);
+    found.version = statement.columnInt64(1);
+    found.indexKey = QByteArray(statement.columnBlob(2), statement.columnBytes(2));
+    found.rawKey = keyValue(m_spec.keys[static_cast<size_t>(key)], data);
+    const int32_t copied = std::min(std::max(room, 0), m_spec.recordLength);
+    truncated = copied < m_spec.recordLength;
+    if (record.size() < copied) {
+        record.resize(copied);
+    }
+    std::memcpy(record.data(), data, static_cast<size_t>(copied));
+    return status::Success;
+}
+
+void BtrFile::bindKeys(Statement& statement, int firstIndex, const char* record) {
+    for (size_t k = 0; k < m_spec.keys.size(); ++k) {
+        m_keyScratch[k] = indexValue(m_spec.keys[k], record);
+        statement.bindBlob(firstIndex + static_cast<int>(k), m_keyScratch[k]);
+    }
+}
+
+int16_t BtrFile::insert(const char* record, int64_t& id) {
+    Statement::Use use(m_insert);
+    const QByteArray data = QByteArray::fromRawData(record, m_spec.recordLength);
+    m_insert.bindBlob(1, data);
+    bindKeys(m_insert, 4, record);
+    const int rc = m_insert.step();
+    if (rc != SQLITE_DONE) {
+        return statusOf(rc);
+    }
+    id = m_db.lastInsertRowId();
+    return status::Success;
+}
+
+int16_t BtrFile::update(int64_t id, int64_t version, const char* record) {
+    Statement::Use use(m_update);
+    const QByteArray data = QByteArray::fromRawData(record, m_spec.recordLength);
+    m_update.bindBlob(1, data);
+    m_update.bindInt64(2, id);
+    m_update.bindInt64(3, version);
+    bindKeys(m_update, 4, record);
+    const int rc = m_update.step();
+    if (rc != SQLITE_DONE) {
+        return statusOf(rc);
+    }
+    return m_db.changes() == 1 ? status::Success : status::Conflict;
+}
+
+int16_t BtrFile::remove(int64_t id, int64_t version) {
+    Statement::Use use(m_delete);
+    m_delete.bindInt64(2, id);
+    m_delete.bindInt64(3, version);
+    const int rc = m_delete.step();
+    if (rc != SQLITE_DONE) {
+        return statusOf(rc);
+    }
+    return m_db.changes() == 1 ? status::Success : status::Conflict;
+}
+
+int16_t BtrFile::begin() {
+    // IMMEDIATE takes the write lock now, so a locked file answers at the first write.
+    const int rc = m_db.exec("BEGIN IMMEDIATE");
+    m_inTransaction = rc == SQLITE_OK;
+    return statusOf(rc);
+}
+
+int16_t BtrFile::commit() {
+    const int rc = m_db.exec("COMMIT");
+    if (rc == SQLITE_OK) {
+        m_inTransaction = false;
+    }
+    return statusOf(rc);
+}
+
+void BtrFile::rollback() {
+    static_cast<void>(m_db.exec("ROLLBACK"));
+    m_inTransaction = false;
+}
+
+} // namespace platform::btrieve

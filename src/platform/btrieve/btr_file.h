@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+#include "platform/btrieve/file_spec.h"
+#include "platform/btrieve/sqlite_db.h"
+
+namespace platform::btrieve {
+
+enum class Seek { Equal, Greater, GreaterOrEqual, Less, First, Last, Next, Previous, ById, Count };
+
+// A record found by a seek: where it is, its change counter, and its keys.
+struct Found {
+    int64_t id = 0;
+    int64_t version = 0;
+    QByteArray indexKey; // the bytes the key orders by (folded)
+    QByteArray rawKey;   // the key as stored in the record
+};
+
+// One ".bt6" file: an SQLite database holding the creation buffer and the records, each record
+// with its change counter and one indexed column per key. Statements are prepared once per file.
+class BtrFile {
+public:
+    // Replaces any file at `nativePath` by an empty one built from a creation buffer.
+    [[nodiscard]] static int16_t create(const QString& nativePath, const QByteArray& specBuffer);
+    // Runs SQLite's own consistency check; true when the file is sound.
+    [[nodiscard]] static bool integrityCheck(const QString& nativePath);
+
+    [[nodiscard]] int16_t open(const QString& nativePath, bool readOnly);
+    const FileSpec& spec() const { return m_spec; }
+
+    // Finds a record by key `key` and copies at most `room` bytes of it into `record`.
+    // `truncated` tells whether the record was longer than the room.
+    [[nodiscard]] int16_t seek(Seek how, int key, const QByteArray& indexKey, int64_t id,
+                               Found& found, QByteArray& record, int32_t room, bool& truncated);
+    [[nodiscard]] int16_t insert(const char* record, int64_t& id);
+    // Writes only when the record still carries `version`; status 80 otherwise.
+    [[nodiscard]] int16_t update(int64_t id, int64_t version, const char* record);
+    [[nodiscard]] int16_t remove(int64_t id, int64_t version);
+
+    [[nodiscard]] int16_t begin();
+    [[nodiscard]] int16_t commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+private:
+    [[nodiscard]] int16_t prepareAll();
+    void bindKeys(Statement& statement, int firstIndex, const char* record);
+
+    Connection m_db;
+    FileSpec m_spec;
+    std::array<std::array<Statement, kMaxKeys>, static_cast<size_t>(Seek::Count)> m_seek;
+    Statement m_insert;
+    Statement m_update;
+    Statement m_delete;
+    std::array<QByteArray, kMaxKeys> m_keyScratch;
+    bool m_inTransaction = false;
+};
+
+} // namespace platform::btrieve

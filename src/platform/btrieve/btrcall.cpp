@@ -1,0 +1,37 @@
+#include "platform/btrieve/btrcall.h"
+
+#include "platform/btrieve/btr_file.h"
+#include "platform/btrieve/engine.h"
+
+namespace platform::btrieve {
+
+namespace {
+
+Engine& engineOverride() {
+    static Engine engine;
+    return engine;
+}
+
+} // namespace
+
+void setEngineForTests(Engine engine) {
+    engineOverride() = std::move(engine);
+}
+
+bool checkFileIntegrity(const QString& nativePath) {
+    return BtrFile::integrityCheck(nativePath);
+}
+
+} // namespace platform::btrieve
+
+int16_t BTRCALL(int16_t operation, platform::btrieve::PositionBlock& positionBlock,
+                QByteArray& dataBuffer, int32_t& dataLength, QByteArray& keyBuffer,
+                int16_t keyLength, int16_t keyNumber) {
+    using namespace platform::btrieve;
+    if (const Engine& scripted = engineOverride()) {
+        return scripted(operation, positionBlock, dataBuffer, dataLength, keyBuffer, keyLength,
+                        keyNumber);
+    }
+    return RecordEngine::instance().call(operation, positionBlock, dataBuffer, dataLength,
+                                         keyBuffer, keyLength, keyNumber);
+}

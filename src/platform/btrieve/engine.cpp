@@ -1,0 +1,330 @@
+#include "platform/btrieve/engine.h"
+
+#include <cstring>
+
+#include "platform/win/ansi.h"
+#include "platform/win/paths.h"
+
+namespace platform::btrieve {
+
+namespace {
+
+constexpr char kMagic[4] = {'F', 'M', 'B', '6'};
+
+// The open and create calls pass the path followed by a blank. The blank, and anything after a
+// NUL, end the name; blanks inside it stay, since folder names may hold them.
+QString pathOf(const QByteArray& keyBuffer, int16_t keyLength) {
+    QByteArray bytes = keyLength > 0 ? keyBuffer.left(keyLength) : keyBuffer;
+    const qsizetype nul = bytes.indexOf('\0');
+    if (nul >= 0) {
+        bytes.truncate(nul);
+    }
+    while (!bytes.isEmpty() && bytes.back() == ' ') {
+        bytes.chop(1);
+    }
+    return platform::win::toNativePath(win::fromAnsi(bytes));
+}
+
+void writeInt32(char* at, int32_t value) {
+    const auto bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) {
+        at[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    }
+}
+
+int32_t readInt32(const char* at) {
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        bits |= static_cast<uint32_t>(static_cast<uint8_t>(at[i])) << (8 * i);
+    }
+    return static_cast<int32_t>(bits);
+}
+
+void putKey(QByteArray& keyBuffer, const QByteArray& key) {
+    if (keyBuffer.size() < key.size()) {
+        keyBuffer.resize(key.size());
+    }
+    std::memcpy(keyBuffer.data(), key.constData(), static_cast<size_t>(key.size()));
+}
+
+} // namespace
+
+RecordEngine& RecordEngine::instance() {
+    static RecordEngine engine;
+    return engine;
+}
+
+RecordEngine::Handle* RecordEngine::handleOf(const PositionBlock& positionBlock) {
+    if (std::memcmp(positionBlock.data(), kMagic, sizeof kMagic) != 0) {
+        return nullptr;
+    }
+    const int32_t id = readInt32(reinterpret_cast<const char*>(positionBlock.data()) + 4);
+    const auto found = m_handles.find(id);
+    return found == m_handles.end() ? nullptr : &found->second;
+}
+
+int16_t RecordEngine::call(int16_t operation, PositionBlock& positionBlock, QByteArray& dataBuffer,
+                           int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
+                           int16_t keyNumber) {
+    switch (operation) {
+    case op::Open:
+        return open(positionBlock, keyBuffer, keyLength, keyNumber);
+    case op::Create:
+        return create(dataBuffer, dataLength, keyBuffer, keyLength);
+    case op::BeginTransaction:
+    case op::BeginConcurrentTransaction:
+        if (m_transaction) {
+            return status::TransactionActive;
+        }
+        m_transaction = true;
+        return status::Success;
+    case op::EndTransaction:
+        return endTransaction(true);
+    case op::AbortTransaction:
+        return endTransaction(false);
+    default:
+        break;
+    }
+
+    Handle* handle = handleOf(positionBlock);
+    if (handle == nullptr) {
+        return status::FileNotOpen;
+    }
+    switch (operation) {
+    case op::Close: {
+        if (handle->file->inTransaction()) {
+            return status::NotAllowed;
+        }
+        m_handles.erase(readInt32(reinterpret_cast<const char*>(positionBlock.data()) + 4));
+        positionBlock.fill(std::byte{0});
+        return status::Success;
+    }
+    case op::Insert:
+    case op::Update:
+    case op::Delete:
+        return write(*handle, operation, dataBuffer, dataLength, keyBuffer, keyNumber);
+    case op::GetPosition: {
+        if (!handle->current) {
+            return status::InvalidPositioning;
+        }
+        if (dataBuffer.size() < 4) {
+            dataBuffer.resize(4);
+        }
+        writeInt32(dataBuffer.data(), static_cast<int32_t>(handle->id));
+        dataLength = 4;
+        return status::Success;
+    }
+    case op::GetEqual:
+    case op::GetNext:
+    case op::GetPrevious:
+    case op::GetGreater:
+    case op::GetGreaterOrEqual:
+    case op::GetLess:
+    case op::GetLessOrEqual:
+    case op::GetFirst:
+    case op::GetLast:
+    case op::GetDirect:
+        return get(*handle, operation, dataBuffer, dataLength, keyBuffer, keyLength, keyNumber);
+    default:
+        return status::InvalidOperation;
+    }
+}
+
+int16_t RecordEngine::open(PositionBlock& positionBlock, const QByteArray& keyBuffer,
+                           int16_t keyLength, int16_t mode) {
+    const QString path = pathOf(keyBuffer, keyLength);
+    if (path.isEmpty()) {
+        return status::FileNotFound;
+    }
+    auto file = std::make_unique<BtrFile>();
+    const int16_t result = file->open(path, mode == openmode::ReadOnly);
+    if (result != status::Success) {
+        return result;
+    }
+    const int32_t id = m_nextHandle++;
+    Handle handle;
+    handle.file = std::move(file);
+    m_handles.emplace(id, std::move(handle));
+    positionBlock.fill(std::byte{0});
+    std::memcpy(positionBlock.data(), kMagic, sizeof kMagic);
+    writeInt32(reinterpret_cast<char*>(positionBlock.data()) + 4, id);
+    return status::Success;
+}
+
+int16_t RecordEngine::create(const QByteArray& dataBuffer, int32_t dataLength,
+                             const QByteArray& keyBuffer, int16_t keyLength) {
+    if (dataLength < kCreateBufferSize || dataBuffer.size() < kCreateBufferSize) {
+        return status::DataBufferTooShort;
+    }
+    const QString path = pathOf(keyBuffer, keyLength);
+    if (path.isEmpty()) {
+        return status::CreateIoError;
+    }
+    return BtrFile::create(path, dataBuffer);
+}
+
+int16_t RecordEngine::endTransaction(bool commit) {
+    if (!m_transaction) {
+        return status::NoTransaction;
+    }
+    int16_t result = status::Success;
+    for (auto& [id, handle] : m_handles) {
+        if (!handle.file->inTransaction()) {
+            continue;
+        }
+        if (commit) {
+            const int16_t committed = handle.file->commit();
+            if (committed != status::Success) {
+                handle.file->rollback();
+                result = result == status::Success ? committed : result;
+            }
+        } else {
+            handle.file->rollback();
+        }
+    }
+    m_transaction = false;
+    return result;
+}
+
+int16_t RecordEngine::joinTransaction(Handle& handle) {
+    if (!m_transaction || handle.file->inTransaction()) {
+        return status::Success;
+    }
+    return handle.file->begin();
+}
+
+int16_t RecordEngine::get(Handle& handle, int16_t operation, QByteArray& dataBuffer,
+                          int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
+                          int16_t keyNumber) {
+    const FileSpec& spec = handle.file->spec();
+    if (keyNumber < 0 || keyNumber >= static_cast<int16_t>(spec.keys.size())) {
+        return status::InvalidKeyNumber;
+    }
+    const KeyDef& key = spec.keys[static_cast<size_t>(keyNumber)];
+
+    Seek how = Seek::Equal;
+    QByteArray search;
+    int64_t id = 0;
+    switch (operation) {
+    case op::GetNext:
+    case op::GetPrevious:
+        if (!handle.positioned) {
+            return status::InvalidPositioning;
+        }
+        if (handle.key != keyNumber) {
+            return status::DifferentKeyNumber;
+        }
+        how = operation == op::GetNext ? Seek::Next : Seek::Previous;
+        search = handle.indexKey;
+        id = handle.id;
+        break;
+    case op::GetFirst:
+        how = Seek::First;
+        break;
+    case op::GetLast:
+        how = Seek::Last;
+        break;
+    case op::GetDirect:
+        if (dataLength < 4 || dataBuffer.size() < 4) {
+            return status::DataBufferTooShort;
+        }
+        how = Seek::ById;
+        id = readInt32(dataBuffer.constData());
+        break;
+    default:
+        if (keyLength < key.length) {
+            return status::KeyBufferTooShort;
+        }
+        search = searchValue(key, keyBuffer);
+        how = operation == op::GetEqual            ? Seek::Equal
+              : operation == op::GetGreater        ? Seek::Greater
+              : operation == op::GetGreaterOrEqual ? Seek::GreaterOrEqual
+              : operation == op::GetLess           ? Seek::Less
+                                                   : Seek::Equal;
+        break;
+    }
+
+    Found found;
+    bool truncated = false;
+    const int32_t room = dataLength;
+    int16_t result =
+        handle.file->seek(how, keyNumber, search, id, found, dataBuffer, room, truncated);
+    if (operation == op::GetLessOrEqual && result == status::KeyNotFound) {
+        result = handle.file->seek(Seek::Less, keyNumber, search, id, found, dataBuffer, room,
+                                   truncated);
+    }
+    if (operation == op::GetDirect && result == status::EndOfFile) {
+        return status::InvalidRecordAddress;
+    }
+    if (result != status::Success) {
+        return result;
+    }
+    handle.key = keyNumber;
+    handle.positioned = true;
+    handle.current = true;
+    handle.id = found.id;
+    handle.version = found.version;
+    handle.indexKey = found.indexKey;
+    putKey(keyBuffer, found.rawKey);
+    dataLength = truncated ? room : spec.recordLength;
+    return truncated ? status::DataBufferTooShort : status::Success;
+}
+
+int16_t RecordEngine::write(Handle& handle, int16_t operation, QByteArray& dataBuffer,
+                            int32_t dataLength, QByteArray& keyBuffer, int16_t keyNumber) {
+    const FileSpec& spec = handle.file->spec();
+    const auto keyCount = static_cast<int16_t>(spec.keys.size());
+    if (operation != op::Delete) {
+        if (dataLength < spec.recordLength || dataBuffer.size() < spec.recordLength) {
+            return status::DataBufferTooShort;
+        }
+    }
+    if (operation == op::Insert) {
+        if (keyNumber < 0 || keyNumber >= keyCount) {
+            return status::InvalidKeyNumber;
+        }
+    } else if (!handle.current) {
+        return status::InvalidPositioning;
+    }
+    int16_t result = joinTransaction(handle);
+    if (result != status::Success) {
+        return result;
+    }
+
+    const char* record = dataBuffer.constData();
+    switch (operation) {
+    case op::Insert: {
+        int64_t id = 0;
+        result = handle.file->insert(record, id);
+        if (result != status::Success) {
+            return result;
+        }
+        handle.key = keyNumber;
+        handle.id = id;
+        handle.version = 1;
+        break;
+    }
+    case op::Update:
+        result = handle.file->update(handle.id, handle.version, record);
+        if (result != status::Success) {
+            return result;
+        }
+        ++handle.version;
+        break;
+    default:
+        result = handle.file->remove(handle.id, handle.version);
+        if (result == status::Success) {
+            // The place in the key's order stays, so next and previous go on from it.
+            handle.current = false;
+        }
+        return result;
+    }
+    const KeyDef& key = spec.keys[static_cast<size_t>(handle.key)];
+    handle.positioned = true;
+    handle.current = true;
+    handle.indexKey = indexValue(key, record);
+    putKey(keyBuffer, keyValue(key, record));
+    return status::Success;
+}
+
+} // namespace platform::btrieve

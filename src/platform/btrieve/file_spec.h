@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace platform::btrieve {
+
+namespace keyflag {
+inline constexpr int16_t Duplicates = 1;
+inline constexpr int16_t Modifiable = 2;
+inline constexpr int16_t Segmented = 16;
+inline constexpr int16_t CaseInsensitive = 1024;
+} // namespace keyflag
+
+struct KeySegment {
+    int32_t offset = 0; // 0-based in the record
+    int32_t length = 0;
+    bool caseInsensitive = false;
+};
+
+struct KeyDef {
+    std::vector<KeySegment> segments;
+    bool duplicates = false;
+    int32_t length = 0; // sum of the segments' lengths
+};
+
+// What the 160-byte creation buffer says of a file: its record length and its keys.
+struct FileSpec {
+    int32_t recordLength = 0;
+    int32_t pageSize = 0;
+    std::vector<KeyDef> keys;
+};
+
+inline constexpr int kCreateBufferSize = 160;
+inline constexpr int kSpecEntrySize = 16;
+inline constexpr int kMaxKeys = 8;
+
+// Reads a creation buffer: a 16-byte file specification and up to nine 16-byte key segment
+// specifications (little-endian). Empty when the description cannot make a file.
+[[nodiscard]] std::optional<FileSpec> parseFileSpec(const QByteArray& buffer);
+
+// The key's value in the record, segment after segment, as stored (original case).
+[[nodiscard]] QByteArray keyValue(const KeyDef& key, const char* record);
+// The bytes the key's index orders by: segments concatenated, case-insensitive ones folded to
+// the Windows-1252 upper case.
+[[nodiscard]] QByteArray indexValue(const KeyDef& key, const char* record);
+// A caller's key buffer made into index bytes: cut or padded with NUL to the key's length, then
+// folded like the index.
+[[nodiscard]] QByteArray searchValue(const KeyDef& key, const QByteArray& keyBuffer);
+
+// Windows-1252 upper case of one byte.
+[[nodiscard]] unsigned char ansiUpper(unsigned char byte);
+
+} // namespace platform::btrieve

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+
+namespace platform::win {
+
+// External processes, always started from a program and an argument vector, never a shell.
+
+// Starts a program; its identifier, or 0 when it could not start. The process stays known here,
+// so its exit code can be read after it ended.
+[[nodiscard]] int32_t startProcess(const QString& program, const QStringList& arguments,
+                                   const QString& workingFolder = {});
+// Exit code of a process started by startProcess: 259 while it runs; nothing for an identifier
+// that is not one of ours or was released.
+[[nodiscard]] std::optional<int32_t> processExitCode(int32_t id);
+// Sleeps until the process ends or `milliseconds` pass, whichever comes first.
+void waitForProcess(int32_t id, int milliseconds);
+// Forgets an ended process: its identifier answers nothing afterwards.
+void releaseProcess(int32_t id);
+
+// What the shell does for "open": opens a document, folder or link with the desktop's opener
+// (xdg-open, the path as one argument), or starts a program file with its parameters split into
+// arguments as the system's command lines are (blanks separate, double quotes group). Greater than
+// 32 on success, else 2 file not found, 3 path not found, 5 access denied, 31 no association.
+[[nodiscard]] int32_t shellOpen(const QString& verb, const QString& file, const QString& parameters,
+                                const QString& workingFolder);
+
+} // namespace platform::win

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace platform::win::profile {
+
+// One key of a section, its value as the profile read gives it.
+struct ProfileEntry {
+    QString key;
+    QString value;
+};
+
+// An INI file held as its bytes (Windows-1252) with an index of its sections and keys. Edits
+// touch only the line of the key they change or the lines they add: every other byte, comment
+// and line end stays as it stood.
+class IniDocument {
+public:
+    IniDocument() = default;
+    explicit IniDocument(QByteArray bytes);
+
+    const QByteArray& bytes() const { return m_bytes; }
+    bool hasSection(const QString& section) const;
+    // The value of the key (blanks around it and one pair of enclosing quotes dropped); section
+    // and key compare without regard to case; the first occurrence wins.
+    std::optional<QString> value(const QString& section, const QString& key) const;
+    // The same value without quote stripping: the text after "=", trimmed.
+    std::optional<QString> rawValue(const QString& section, const QString& key) const;
+    // Every key of every section of that name, in file order.
+    std::vector<ProfileEntry> section(const QString& section) const;
+
+    // Sets the key, adding the section at the end and the key at the end of its section as
+    // needed. Line breaks in the value become blanks: a value is one line.
+    void setValue(const QString& section, const QString& key, const QString& value);
+    // Adds an empty section when there is none of that name.
+    void ensureSection(const QString& section);
+
+private:
+    enum class Kind { Other, Section, Key };
+    struct Line {
+        qsizetype start = 0;
+        qsizetype length = 0;    // without the line end
+        qsizetype endLength = 0; // 0, 1 ("\n" or "\r") or 2 ("\r\n")
+        Kind kind = Kind::Other;
+        qsizetype valueStart = 0; // Key: first byte after "="
+        int sectionIndex = -1;    // the section the line belongs to
+    };
+    struct Section {
+        int headerLine = 0;
+        int lastContentLine = 0;  // last line of the section that is not blank
+        QHash<QString, int> keys; // case-folded key -> line of its first occurrence
+    };
+
+    void parse();
+    std::optional<int> findKeyLine(const QString& section, const QString& key) const;
+    void insertAt(qsizetype position, const QByteArray& text);
+
+    QByteArray m_bytes;
+    std::vector<Line> m_lines;
+    std::vector<Section> m_sections;
+    QHash<QString, std::vector<int>> m_sectionsByName; // case-folded name -> sections in order
+};
+
+// Native path of an INI file name as the profile functions take it: a bare name lies in the
+// Windows folder.
+QString nativeProfilePath(const QString& file);
+
+// The parsed file, or nothing when it cannot be read. Reads come from a small cache that is
+// checked against the file's identity, size and times on every call.
+std::optional<IniDocument> load(const QString& nativePath);
+// Writes the whole file at once (a reader never sees half of it). Fails, as Windows does, when
+// the file is read-only or its folder is missing.
+[[nodiscard]] bool save(const QString& nativePath, const IniDocument& document);
+
+// The Windows profile functions over those.
+QString readString(const QString& file, const QString& section, const QString& key,
+                   const QString& defaultValue);
+std::vector<ProfileEntry> readSection(const QString& file, const QString& section);
+[[nodiscard]] bool writeString(const QString& file, const QString& section, const QString& key,
+                               const QString& value);
+
+} // namespace platform::win::profile

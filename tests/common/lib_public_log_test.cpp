@@ -1,0 +1,349 @@
+#include <QFile>
+
+#include "common/lib_main_infos_fichier.h"
+#include "common/lib_main_systeme.h"
+#include "log_fixture.h"
+#include "platform/win/ansi.h"
+
+using namespace Qt::StringLiterals;
+using Lib_Public::TraceLog;
+using testsupport::LogTest;
+
+namespace {
+
+constexpr int64_t kDay = 86'400'000;
+const QString kFiller = u"==:==:==:====:=:=:=:"_s;
+
+} // namespace
+
+TEST_F(LogTest, LinePrefixes) {
+    struct Case {
+        const char* name;
+        int16_t c1, c2, c3;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"three blank columns", -1, -1, -1, u"14:03:07:042 : : : :Unload: FrmSetup: End"_s},
+        {"digits and a letter", 0, 1, 12, u"14:03:07:042 :0:1:C:Unload: FrmSetup: End"_s},
+        {"third column Z", 5, 12, 35, u"14:03:07:042 :5:12:Z:Unload: FrmSetup: End"_s},
+        {"first column of two digits, A", 12, -1, 10,
+         u"14:03:07:042 :12: :A:Unload: FrmSetup: End"_s},
+        {"debug form drops the first column", 0, -2, -2,
+         u"14:03:07:042 :Debug:Unload: FrmSetup: End"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TraceLog(c.c1, c.c2, c.c3, u"Unload: FrmSetup: End"_s, false, true);
+        EXPECT_EQ(common::logControls().ListeLog.last(), c.expected);
+    }
+    Lib_Public::TraceLogDebug(u"Lib_Public:TraceLog"_s);
+    EXPECT_EQ(common::logControls().ListeLog.last(),
+              u"14:03:07:042 :Debug:     Lib_Public:TraceLog"_s);
+}
+
+TEST_F(LogTest, DayFileHasHeaderThenLinesInAnsiWithCrLf) {
+    uptime = ((3 * 24 + 4) * 60 + 12) * 60'000 + 5'000;
+    common::logControls().TexteAdresseIP = u"192.168.1.20"_s;
+    TraceLog(-1, -1, -1, u"Émission € 日"_s);
+    flush();
+
+    const QString sep = kFiller + QString(43, u'=');
+    const QStringList header = {
+        sep,
+        kFiller + u"System started since 3 D 4 H 12 Min 5 Sec"_s,
+        kFiller + u"App.Version: "_s + Lib_Main::VersionApplication(),
+        kFiller + u"App.ExeName: C:\\Tarvik\\"_s,
+        kFiller + u"App.ProductName: "_s,
+        kFiller + u"Computer.Name: "_s + Lib_Main::ComputerName() + u" |192.168.1.20"_s,
+        kFiller + u"ActiveTheme: WinClassic"_s,
+        kFiller + u"Operating System: "_s + Lib_Main::GetOSDisplayString(),
+        kFiller + u"Id Radio: 0: "_s,
+        sep,
+    };
+    const QByteArray bytes = dayFile();
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 12); // ten header lines, one log line, nothing after the last LF
+    EXPECT_EQ(sep.size(), 63);
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(lines[i].endsWith('\r'));
+        // Lines whose end depends on the machine are compared up to their fixed part.
+        EXPECT_TRUE(platform::win::fromAnsi(lines[i].chopped(1)).startsWith(header[i]));
+    }
+    EXPECT_EQ(lines[10], QByteArray("14:03:07:042 : : : :\xC9mission \x80 ?\r"));
+    EXPECT_TRUE(lines[11].isEmpty());
+    EXPECT_TRUE(common::logControls().ListeLog.isEmpty());
+}
+
+TEST_F(LogTest, UptimeTextOfTheHeader) {
+    struct Case {
+        int64_t ms;
+        QString text;
+    };
+    const Case cases[] = {
+        {((3 * 24 + 4) * 60 + 12) * 60'000LL + 5'000, u"3 D 4 H 12 Min 5 Sec"_s},
+        {(2 * 60) * 60'000LL + 59'000, u"2 H 0 Min 59 Sec"_s},
+        {7 * 60'000 + 3'000, u"7 Min 3 Sec"_s},
+        {62'500, u"1 Min 2 Sec"_s}, // a half second goes to the even second
+        {63'500, u"1 Min 4 Sec"_s},
+        {0, u"0 Min 0 Sec"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QFile::remove(site.native(kLogFolder + u"20240315.Log"_s));
+        common::resetLogState();
+        uptime = c.ms;
+        flush();
+        ASSERT_GE(dayLines().size(), 2);
+        EXPECT_EQ(dayLines()[1], kFiller + u"System started since "_s + c.text);
+    }
+}
+
+TEST_F(LogTest, HeaderOncePerRunAndDayAndAgainAfterMidnight) {
+    TraceLog(-1, -1, -1, u"one"_s);
+    flush();
+    TraceLog(-1, -1, -1, u"two"_s);
+    flush();
+    EXPECT_EQ(dayLines().size(), 12);
+    EXPECT_EQ(loggedLines(),
+              QStringList({u"14:03:07:042 : : : :one"_s, u"14:03:07:042 : : : :two"_s}));
+
+    // An empty list with the header written: nothing is opened.
+    QFile::remove(site.native(kLogFolder + u"20240315.Log"_s));
+    flush();
+    EXPECT_FALSE(QFile::exists(site.native(kLogFolder + u"20240315.Log"_s)));
+
+    now = QDateTime(QDate(2024, 3, 16), QTime(0, 0, 1, 5));
+    TraceLog(-1, -1, -1, u"three"_s);
+    flush();
+    const QStringList next = dayLines(u"20240316"_s);
+    ASSERT_EQ(next.size(), 11);
+    EXPECT_TRUE(next.first().startsWith(kFiller));
+    EXPECT_EQ(next.last(), u"00:00:01:005 : : : :three"_s);
+
+    // A second run the same day writes its own header block into the same file.
+    common::resetLogState();
+    TraceLog(-1, -1, -1, u"four"_s);
+    flush();
+    EXPECT_EQ(dayLines(u"20240316"_s).size(), 22);
+}
+
+TEST_F(LogTest, LinesLoggedBeforeTheOptionsWindowComeFirst) {
+    Lib_Public::PbBFrmSetupCharge = false;
+    TraceLog(-1, -1, -1, u"early 1"_s);
+    TraceLog(-1, -1, -1, u"early 2"_s, true, true);
+    EXPECT_TRUE(dayFile().isEmpty()); // nothing is written in this phase
+    EXPECT_EQ(common::logControls().ListeLogTemp.size(), 2);
+
+    Lib_Public::PbBFrmSetupCharge = true;
+    TraceLog(-1, -1, -1, u"loaded"_s);
+    EXPECT_TRUE(common::logControls().ListeLogTemp.isEmpty());
+    flush();
+    EXPECT_EQ(loggedLines(),
+              QStringList({u"14:03:07:042 : : : :early 1"_s, u"14:03:07:042 : : : :early 2"_s,
+                           u"14:03:07:042 : : : :loaded"_s}));
+}
+
+TEST_F(LogTest, WritesInBatchesOf200) {
+    for (int i = 0; i < 199; ++i) {
+        TraceLog(-1, -1, -1, u"line %1"_s.arg(i));
+    }
+    EXPECT_TRUE(dayFile().isEmpty());
+    TraceLog(-1, -1, -1, u"line 199"_s);
+    EXPECT_EQ(loggedLines().size(), 200);
+    EXPECT_TRUE(common::logControls().ListeLog.isEmpty());
+
+    // Without the writing right the list grows past the batch until a later call writes it.
+    for (int i = 0; i < 250; ++i) {
+        TraceLog(-1, -1, -1, u"quiet %1"_s.arg(i), false, false);
+    }
+    EXPECT_EQ(common::logControls().ListeLog.size(), 250);
+    EXPECT_EQ(loggedLines().size(), 200);
+    TraceLog(-1, -1, -1, u"loud"_s);
+    EXPECT_EQ(loggedLines().size(), 451);
+    EXPECT_EQ(loggedLines().last(), u"14:03:07:042 : : : :loud"_s);
+}
+
+TEST_F(LogTest, IncidentIsWrittenAtOnceAndListed) {
+    common::LogControls& c = common::logControls();
+    int clicks = 0;
+    QObject guard; // ends the connection with the test
+    QObject::connect(&c.CheckIncidents, &common::HiddenCheckBox::clicked, &guard,
+                     [&](bool) { ++clicks; });
+    TraceLog(-1, -1, -1, u"plain"_s);
+    TraceLog(2, -1, -1, u" : Disk full"_s, true, true);
+    EXPECT_EQ(loggedLines(),
+              QStringList({u"14:03:07:042 : : : :plain"_s, u"14:03:07:042 :2: : : : Disk full"_s}));
+    EXPECT_EQ(c.ListeIncidents.lines(), QStringList({u"14:03:07:042 :2: : :Disk full"_s}));
+    EXPECT_TRUE(c.CheckIncidents.value());
+
+    // The click handler runs when the box changes, not again while it stays ticked.
+    TraceLog(-1, -1, -1, u"again"_s, true, true);
+    EXPECT_EQ(clicks, 1);
+    c.CheckIncidents.setValue(false);
+    Lib_Public::PbIIncidentsMuets[0] = 1;
+    TraceLog(-1, -1, -1, u"muted"_s, true, true);
+    EXPECT_FALSE(c.CheckIncidents.value());
+    EXPECT_EQ(c.ListeIncidents.ListCount(), 3);
+
+    // An incident that may not write stays in the list.
+    TraceLog(-1, -1, -1, u"held"_s, true, false);
+    EXPECT_EQ(c.ListeLog.size(), 1);
+}
+
+TEST_F(LogTest, IncidentsListIsEmptiedPast1000Lines) {
+    common::LogControls& c = common::logControls();
+    for (int i = 0; i < 1001; ++i) {
+        TraceLog(-1, -1, -1, u"incident %1"_s.arg(i), true, false);
+    }
+    EXPECT_EQ(c.ListeIncidents.ListCount(), 1001);
+    TraceLog(-1, -1, -1, u"one more"_s, true, false);
+    EXPECT_EQ(c.ListeIncidents.lines(), QStringList({u"14:03:07:042 : : : :one more"_s}));
+}
+
+TEST_F(LogTest, RebootAdvicesFollowTheFirstHeaderOfTheRun) {
+    struct Case {
+        const char* name;
+        int64_t days;
+        QStringList advices;
+    };
+    const QString a45 =
+        u"14:03:07:042 : : : :Reboot needed because computer started since more 45 days"_s;
+    const QString a48 =
+        u"14:03:07:042 : : : :Reboot needed because computer started since more 48 days"_s;
+    const Case cases[] = {
+        {"45 days: none", 45, {}},
+        {"47 days: the 45-day advice", 47, {a45}},
+        {"49 days: both", 49, {a45, a48}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(site.native(kLogFolder + u"20240315.Log"_s));
+        resetLog();
+        uptime = c.days * kDay + 1000;
+        TraceLog(-1, -1, -1, u"first"_s);
+        flush();
+        QStringList expected{u"14:03:07:042 : : : :first"_s};
+        expected += c.advices;
+        EXPECT_EQ(loggedLines(), expected);
+        EXPECT_EQ(common::logControls().ListeIncidents.lines(), c.advices);
+
+        // Once per run: the next day's header gives no advice again.
+        now = now.addDays(1);
+        TraceLog(-1, -1, -1, u"next day"_s);
+        flush();
+        EXPECT_EQ(loggedLines(u"20240316"_s).size(), 1);
+        QFile::remove(site.native(kLogFolder + u"20240316.Log"_s));
+        now = now.addDays(-1);
+    }
+}
+
+TEST_F(LogTest, PurgeDeletesDayFilesOlderThan45Days) {
+    struct Case {
+        QString name;
+        bool kept;
+    };
+    const Case cases[] = {
+        {u"20240101.Log"_s, false},
+        {u"20231231.LOG"_s, false},
+        {u"20240129.Log"_s, false},
+        {u"20240130.Log"_s, true}, // exactly 45 days before 15 March 2024
+        {u"20240301.Log"_s, true},
+        {u"0000notes.Log"_s, true}, // not a date, though it sorts
+                                    // before the limit
+        {u"2024011.Log"_s, true},
+        {u"20240101.txt"_s, true},
+    };
+    for (const Case& c : cases) {
+        site.writeFile(kLogFolder + c.name, "x");
+    }
+    TraceLog(-1, -1, -1, u"purge"_s);
+    flush();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(QFile::exists(site.native(kLogFolder + c.name)), c.kept);
+    }
+    // Once a day: a file that appears later the same day stays until tomorrow's first write.
+    site.writeFile(kLogFolder + u"20240102.Log"_s, "x");
+    TraceLog(-1, -1, -1, u"again"_s);
+    flush();
+    EXPECT_TRUE(QFile::exists(site.native(kLogFolder + u"20240102.Log"_s)));
+}
+
+TEST_F(LogTest, FailedWritesKeepTheLinesForTheNextWrite) {
+    // A log folder that does not exist yet: every write fails until it is made.
+    Lib_Public::PbSDossierLog = u"C:\\Later\\"_s;
+    common::LogControls& c = common::logControls();
+    TraceLog(-1, -1, -1, u"kept 1"_s);
+    TraceLog(-1, -1, -1, u"boom"_s, true, true);
+
+    // One error entry, no loop: the failing write of the entry itself is not reported.
+    ASSERT_EQ(c.ListeIncidents.ListCount(), 2);
+    EXPECT_TRUE(c.ListeIncidents.lines()[1].contains(
+        u"Err:76 (Path not found)  Source:Lib_Public:TraceLogForce:"_s));
+    // kept 1 and boom, then the entry's first frame and its text, kept by the entry's own write.
+    EXPECT_EQ(common::keptLogLines().size(), 4);
+
+    QDir().mkpath(site.native(u"C:\\Later\\"_s));
+    TraceLog(-1, -1, -1, u"works"_s);
+    QString date;
+    Lib_Public::TraceLogForce(c.ListeLog, date, false);
+    EXPECT_EQ(date, u"20240315"_s);
+    const QStringList lines = QString::fromLatin1(site.readFile(u"C:\\Later\\20240315.Log"_s))
+                                  .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 10 + 2 + 3 + 1); // one header, the lines, the entry, the last line
+    EXPECT_EQ(lines[10], u"14:03:07:042 : : : :kept 1"_s);
+    EXPECT_EQ(lines[11], u"14:03:07:042 : : : :boom"_s);
+    EXPECT_EQ(lines.last(), u"14:03:07:042 : : : :works"_s);
+    EXPECT_TRUE(common::keptLogLines().isEmpty());
+}
+
+TEST_F(LogTest, KeptLinesAreBoundedAndTheLossIsLogged) {
+    Lib_Public::PbSDossierLog = u"C:\\Later\\"_s;
+    for (int i = 0; i < common::kMaxKeptLogLines + 500; ++i) {
+        TraceLog(-1, -1, -1, u"line %1"_s.arg(i));
+    }
+    EXPECT_EQ(common::keptLogLines().size(), common::kMaxKeptLogLines);
+
+    QDir().mkpath(site.native(u"C:\\Later\\"_s));
+    flush();
+    const QStringList lines = QString::fromLatin1(site.readFile(u"C:\\Later\\20240315.Log"_s))
+                                  .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 11);
+    const QString loss = lines[10];
+    EXPECT_TRUE(loss.startsWith(u"14:03:07:042 : : : :Log: "_s));
+    EXPECT_TRUE(loss.endsWith(u" lines lost: the day file could not be written"_s));
+    EXPECT_GE(loss.section(u' ', 5, 5).toInt(), 500);
+    // The newest lines survive, in order.
+    EXPECT_EQ(lines.last(), u"14:03:07:042 : : : :line 10499"_s);
+}
+
+TEST_F(LogTest, BadTextsNeitherCrashNorLose) {
+    const QString big(100 * 1024, u'x');
+    const QString foreign = u"Сводка 日本 \U0001F600 œ"_s;
+    TraceLog(-1, -1, -1, big);
+    TraceLog(-1, -1, -1, foreign, true, true);
+    const QList<QByteArray> lines = dayFile().split('\n');
+    ASSERT_EQ(lines.size(), 13);
+    EXPECT_EQ(lines[10].size(), 20 + big.size() + 1);
+    EXPECT_EQ(lines[11], QByteArray("14:03:07:042 : : : :?????? ?? ? \x9C\r"));
+}
+
+TEST_F(LogTest, FramedEntry) {
+    Lib_Public::TraceLogEncadre(1, -1, -1, u"Hello"_s, u"*"_s, false);
+    EXPECT_EQ(common::logControls().ListeLog,
+              QStringList({u"14:03:07:042 :1: : :*****"_s, u"14:03:07:042 :1: : :Hello"_s,
+                           u"14:03:07:042 :1: : :*****"_s}));
+    EXPECT_EQ(common::logControls().ListeIncidents.ListCount(), 0);
+}
+
+TEST_F(LogTest, LogFolderThatIsAFileKeepsTheLines) {
+    site.writeFile(u"C:\\Blocked"_s, "not a folder");
+    Lib_Public::PbSDossierLog = u"C:\\Blocked\\"_s;
+    TraceLog(-1, -1, -1, u"held back"_s);
+    flush();
+    ASSERT_EQ(common::logControls().ListeIncidents.ListCount(), 1);
+    EXPECT_TRUE(common::logControls().ListeIncidents.lines()[0].contains(u"Err:76"_s));
+    EXPECT_TRUE(common::keptLogLines().contains(u"14:03:07:042 : : : :held back"_s));
+    EXPECT_EQ(site.readFile(u"C:\\Blocked"_s), QByteArray("not a folder"));
+}

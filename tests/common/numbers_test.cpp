@@ -1,0 +1,107 @@
+#include <QString>
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+#include "common/errors.h"
+#include "common/numbers.h"
+#include "qt_print.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The error number that `f` raises, 0 when it returns.
+template <typename F> int32_t raisedBy(F&& f) {
+    try {
+        f();
+    } catch (const common::ErreurException& e) {
+        return e.erreur().numero;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(Numbers, RoundsHalvesToEven) {
+    struct Case {
+        double in;
+        double out;
+    };
+    const Case cases[] = {{2.5, 2},
+                          {3.5, 4},
+                          {0.5, 0},
+                          {1.5, 2},
+                          {-2.5, -2},
+                          {-3.5, -4},
+                          {2.49, 2},
+                          {2.51, 3},
+                          {-0.4, 0},
+                          {-1.6, -2},
+                          {7, 7},
+                          {1e16, 1e16},
+                          {4503599627370497.0, 4503599627370497.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(common::roundHalfEven(c.in), c.out);
+    }
+    EXPECT_TRUE(std::isnan(common::roundHalfEven(std::nan(""))));
+}
+
+TEST(Numbers, IntegerConversionsRaiseOverflowOutsideTheirType) {
+    struct Case {
+        const char* name;
+        double in;
+        int32_t value;  // expected when no error
+        int32_t numero; // expected error
+    };
+    const Case int16Cases[] = {
+        {"rounds to even", 2.5, 2, 0},
+        {"top", 32767.4, 32767, 0},
+        {"half above top rounds up out", 32767.5, 0, common::err::Overflow},
+        {"bottom half stays (even)", -32768.5, -32768, 0},
+        {"below bottom", -32769, 0, common::err::Overflow},
+        {"not a number", std::nan(""), 0, common::err::Overflow},
+        {"infinite", std::numeric_limits<double>::infinity(), 0, common::err::Overflow},
+    };
+    for (const auto& c : int16Cases) {
+        SCOPED_TRACE(c.name);
+        int16_t got = 0;
+        EXPECT_EQ(raisedBy([&] { got = common::toInt16(c.in); }), c.numero);
+        EXPECT_EQ(got, c.value);
+    }
+    const Case int32Cases[] = {
+        {"top", 2147483647.0, 2147483647, 0},
+        {"half above top rounds to even out", 2147483647.5, 0, common::err::Overflow},
+        {"bottom half stays (even)", -2147483648.5, std::numeric_limits<int32_t>::min(), 0},
+        {"far out", 3e9, 0, common::err::Overflow},
+        {"negative half", -0.5, 0, 0},
+    };
+    for (const auto& c : int32Cases) {
+        SCOPED_TRACE(c.name);
+        int32_t got = 0;
+        EXPECT_EQ(raisedBy([&] { got = common::toInt32(c.in); }), c.numero);
+        EXPECT_EQ(got, c.value);
+    }
+}
+
+TEST(Numbers, ReadsTheLeadingNumber) {
+    struct Case {
+        QString in;
+        double out;
+    };
+    const Case cases[] = {
+        {u"12abc"_s, 12},    {u"  3.5x"_s, 3.5}, {u"abc"_s, 0},     {u""_s, 0},
+        {u"-4.25"_s, -4.25}, {u"+7"_s, 7},       {u".5"_s, 0.5},    {u"1e3"_s, 1000},
+        {u"2E-2"_s, 0.02},   {u"1e"_s, 1},       {u"1e+x"_s, 1},    {u"3d2"_s, 300},
+        {u"1,5"_s, 1},       {u"\t\r\n 8"_s, 8}, {u"- 5"_s, 0},     {u"."_s, 0},
+        {u"0x1A"_s, 0},      {u"2026"_s, 2026},  {u"1.2.3"_s, 1.2}, {u"-"_s, 0},
+        {u"٣"_s, 0},         {u"1e-400"_s, 0},   {u"007"_s, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_DOUBLE_EQ(common::leadingNumber(c.in), c.out);
+    }
+    EXPECT_EQ(raisedBy([] { (void)common::leadingNumber(u"1e999"); }), common::err::Overflow);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "database/lib_data_btrieve.h"
+#include "platform/win/msgbox.h"
+#include "test_site.h"
+
+namespace testsupport {
+
+// One call that reached the engine.
+struct EngineCall {
+    int16_t operation = 0;
+    QByteArray key;
+    int16_t keyNumber = 0;
+    int32_t dataLength = 0;
+    QByteArray image;
+    platform::btrieve::PositionBlock block{};
+};
+
+// An engine that answers scripted statuses (0 once the script is used up) and records each call.
+// `onCall` may change the record image and key as a real engine would.
+struct ScriptedEngine {
+    std::deque<int16_t> statuses;
+    std::vector<EngineCall> calls;
+    std::function<void(const EngineCall&, QByteArray& image, QByteArray& key)> onCall;
+
+    void install();
+};
+
+// The call layer's world for one test: the layer's tables and call block cleared, file `44` of
+// zone 0 wanted for station 1, boxes, waits and the end of the program recorded instead of done.
+class BtrieveTest : public SiteTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Marks a file wanted for zone 0, station 1, with its label and data length.
+    static void wantFile(int16_t noFichier, int16_t dataLength = 4000);
+    // Creates an empty podcast-like file (key 0 the eight-character code) through the engine,
+    // opens it and fills the layer's tables as the opening does.
+    void createAndOpen(int16_t noFichier);
+    // Inserts one record of `noFichier` whose key 0 is `code`, through the call layer.
+    static void insertCode(int16_t noFichier, const QString& code);
+    // Calls the layer on zone 0 with `key`, returning the status.
+    static int16_t call(int16_t operation, int16_t noFichier, QString key, int32_t station = 1,
+                        const QString& source = QStringLiteral("Test:Appel"));
+
+    std::vector<platform::win::MsgBoxRequest> boxes;
+    std::deque<int32_t> answers; // vbIgnore once used up
+    std::vector<int> waits;
+    int programEnds = 0;
+    ScriptedEngine engine;
+};
+
+} // namespace testsupport

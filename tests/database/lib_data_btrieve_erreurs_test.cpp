@@ -1,0 +1,210 @@
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include "btrieve_fixture.h"
+#include "common/lib_public_globals.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_erreurs.h"
+#include "platform/win/clock.h"
+
+using namespace Qt::StringLiterals;
+namespace btr = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+namespace mb = platform::win::mb;
+
+namespace {
+
+class StatusReport : public testsupport::BtrieveTest {
+protected:
+    void SetUp() override {
+        BtrieveTest::SetUp();
+        platform::win::clock::setNowSource(
+            [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3, 7)); });
+        platform::win::clock::setTickSource([this] { return uptime; });
+        btr::PbSBtrHistorique[0][0] = u"File:44 Station:1 OP:04 K:00 [ART00007] [Frm:Sup]"_s;
+        btr::PbSBtrHistorique[0][1] = u"S:0 File:44 Station:1 OP:05 K:00 [ART00007] [Frm:Lire]"_s;
+    }
+    void TearDown() override {
+        platform::win::clock::setNowSource({});
+        platform::win::clock::setTickSource({});
+        BtrieveTest::TearDown();
+    }
+
+    void report(int16_t status, int16_t operation = op::GetEqual, int16_t noFichier = 44,
+                const QString& key = u"ART00007"_s) {
+        btr::PbIBtrStatus = status;
+        btr::PbIBtrOperation = operation;
+        bool sansHistorique = false;
+        bool information = false;
+        btr::ErreurBTrieve(0, noFichier, key, u"Frm:Appelant"_s, sansHistorique, information);
+    }
+
+    static QString exeName() {
+        return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    }
+
+    uint32_t uptime = 1000000;
+};
+
+TEST_F(StatusReport, SuccessShowsNothingAndKeepsTheHistory) {
+    report(0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(btr::PbSBtrHistorique[0][0].left(8), u"File:44 "_s);
+}
+
+TEST_F(StatusReport, ConflictOnlyMarksTheHistory) {
+    report(80);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(btr::PbSBtrHistorique[0][0].left(13), u"S:80 File:44 "_s);
+}
+
+TEST_F(StatusReport, MessageNamesFileStatusAndLatestCalls) {
+    btr::PbSBtrLibelleFichier[0][44] = u"Vedi044"_s;
+    answers = {mb::vbIgnore};
+    report(4, op::Delete);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, u"Fichier :Vedi044 |"_s + exeName() +
+                                   u" |14/12/2026 09:05:03\n"
+                                   u"Err:4: The application cannot find the key value\n\n"
+                                   u" 0>S:4 File:44 Station:1 OP:04 K:00 [ART00007] [Frm:Sup]\n"
+                                   u" 1>S:0 File:44 Station:1 OP:05 K:00 [ART00007] [Frm:Lire]\n"
+                                   u"\nFaîtes une restauration de ce fichier\n"_s);
+    EXPECT_EQ(boxes[0].title, u"Frm:Appelant"_s);
+    EXPECT_EQ(boxes[0].buttons, mb::vbCritical + mb::vbAbortRetryIgnore);
+    EXPECT_EQ(programEnds, 0);
+}
+
+TEST_F(StatusReport, RestoreAdviceOnlyForDamageAndDeleteNotFound) {
+    struct Case {
+        int16_t status;
+        int16_t operation;
+        bool advice;
+    };
+    const Case cases[] = {{4, op::Delete, true},     {4, op::GetEqual, false},
+                          {2, op::GetEqual, true},   {14, op::Insert, true},
+                          {15, op::GetNext, true},   {19, op::Update, true},
+                          {30, op::GetEqual, true},  {5, op::Insert, false},
+                          {12, op::GetEqual, false}, {3, op::Delete, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.status << "/" << c.operation);
+        boxes.clear();
+        report(c.status, c.operation);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].prompt.endsWith(u"\nFaîtes une restauration de ce fichier\n"_s),
+                  c.advice);
+    }
+}
+
+TEST_F(StatusReport, LicenceStatusHasNoHistory) {
+    report(161);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].prompt.endsWith(
+        u"\nErr:161: The maximum number of user count licenses has been reached\n\n"_s));
+    EXPECT_FALSE(boxes[0].prompt.contains(u" 0>"_s));
+}
+
+TEST_F(StatusReport, NoFileStartsWithTheDateAlone) {
+    report(3, op::GetEqual, -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].prompt.startsWith(u"14/12/2026 09:05:03\nErr:3: The file is not open\n"_s))
+        << boxes[0].prompt.toStdString();
+}
+
+TEST_F(StatusReport, AbortEndsTheProgramRetryAndIgnoreReturn) {
+    for (const int32_t answer : {mb::vbAbort, mb::vbRetry, mb::vbIgnore}) {
+        SCOPED_TRACE(answer);
+        programEnds = 0;
+        answers = {answer};
+        report(2);
+        EXPECT_EQ(programEnds, answer == mb::vbAbort ? 1 : 0);
+    }
+}
+
+TEST_F(StatusReport, InformationBoxHasTheMainCaptionAndNeverEnds) {
+    btr::PbIBtrStatus = 2;
+    bool sansHistorique = true;
+    bool information = true;
+    answers = {mb::vbAbort};
+    btr::ErreurBTrieve(0, 44, u"K"_s, u"Frm:Appelant"_s, sansHistorique, information);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].buttons, mb::vbInformation);
+    EXPECT_EQ(boxes[0].title, btr::detail::mainWindowCaption());
+    EXPECT_FALSE(boxes[0].prompt.contains(u" 0>"_s));
+    EXPECT_EQ(programEnds, 0);
+}
+
+TEST_F(StatusReport, NetworkStatusShowsTheConnectionSentencesEachTime) {
+    const QString sentences = u"Le programme a rencontré un problème de connexion au serveur.\n\n"
+                              u"Veuillez vérifier la connectique de votre réseau."_s;
+    report(3105);
+    uptime += 299999;
+    answers = {mb::vbIgnore, mb::vbAbort};
+    report(3000);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& b : boxes) {
+        EXPECT_EQ(b.prompt, sentences);
+    }
+    EXPECT_EQ(programEnds, 0) << "a second network status within the quiet time keeps the answer";
+    report(3132);
+    EXPECT_EQ(programEnds, 1);
+}
+
+TEST_F(StatusReport, StatusTexts) {
+    struct Case {
+        int16_t status;
+        QString text;
+    };
+    const Case cases[] = {
+        {1, u"Err:1: The operation parameter is invalid\n"_s},
+        {8, u"Err:8: The current positioning is invalid\n"_s},
+        {11, u"Err:11: The specified filename is invalid |C:\\x.bt6 \n"_s},
+        {12, u"Err:12: The MicroKernel cannot find the specified file |C:\\x.bt6 \n"_s},
+        {18, u"Err:18: The disk is full\n"_s},
+        {46, u"Err:46: Access to the requested file is denied (File locked ?)\n"_s},
+        {2007, u"Err:2007: A pointer parameter is invalid\n"_s},
+        {3102, u"Err:3102\n"_s},
+        {3103, u"Err:3103: Network error\n"_s},
+        {3132, u"Err:3132: Network error\n"_s},
+        {84, u"Err:84\n"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        EXPECT_EQ(btr::ErreurBTrieveLibelle(c.status, u"C:\\x.bt6 "_s), c.text);
+    }
+}
+
+TEST_F(StatusReport, KeyTestBoxWhenTheKeyIsTooShort) {
+    struct Case {
+        const char* name;
+        int16_t operation;
+        QString key;
+        int16_t keyNumber;
+        int16_t file;
+        bool box;
+    };
+    const Case cases[] = {
+        {"file 22 key 0, seven characters", op::GetEqual, u"1234567"_s, 0, 22, true},
+        {"file 22 key 0, eight characters", op::GetEqual, u"12345678"_s, 0, 22, false},
+        {"file 22 key 5 needs twenty", op::GetGreaterOrEqual, u"ABC"_s, 5, 22, true},
+        {"file 22 has no key 6", op::GetEqual, u"A"_s, 6, 22, false},
+        {"file 44 is not tested", op::GetEqual, u"A"_s, 0, 44, false},
+        {"file 37 is not tested", op::GetEqual, u"A"_s, 0, 37, false},
+        {"transactions are not tested", op::BeginTransaction, u""_s, 0, 22, false},
+        {"end of transaction", op::EndTransaction, u""_s, 0, 22, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        btr::BTrieveTestCle(c.operation, c.key, c.keyNumber, c.file, u"Frm:Lire"_s);
+        EXPECT_EQ(boxes.size(), c.box ? 1u : 0u);
+    }
+    boxes.clear();
+    btr::BTrieveTestCle(op::GetEqual, u"1234567"_s, 0, 22, u"Frm:Lire"_s);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].prompt, u"Key too short: Fichier:22 N° Clé:0 Longueur Clé:7 Opération:5\n"
+                               u"Key:1234567\n |Source:Frm:Lire"_s);
+    EXPECT_EQ(boxes[0].buttons, mb::vbCritical);
+    EXPECT_EQ(boxes[0].title, btr::detail::mainWindowCaption());
+}
+
+} // namespace

@@ -1,0 +1,629 @@
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <cstdio>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/btrieve/btrcall.h"
+#include "platform/win/ansi.h"
+#include "test_site.h"
+
+using namespace Qt::StringLiterals;
+namespace btr = platform::btrieve;
+namespace op = platform::btrieve::op;
+namespace st = platform::btrieve::status;
+
+namespace {
+
+struct Seg {
+    int16_t pos;
+    int16_t len;
+    int16_t flags;
+};
+
+QByteArray createBuffer(int16_t recordLength, int16_t keyCount, const std::vector<Seg>& segments) {
+    QByteArray buffer(160, '\0');
+    auto put = [&buffer](int offset, int16_t value) {
+        buffer[offset] = static_cast<char>(value & 0xFF);
+        buffer[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
+    };
+    put(0, recordLength);
+    put(2, 4096);
+    put(4, keyCount);
+    put(10, 8);
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const int base = 16 * static_cast<int>(i + 1);
+        put(base, segments[i].pos);
+        put(base + 2, segments[i].len);
+        put(base + 4, segments[i].flags);
+    }
+    return buffer;
+}
+
+// Episodes: code, show code + order + track, title (case-insensitive).
+QByteArray episodeSpec() {
+    return createBuffer(4000, 3, {{1, 8, 2}, {9, 21, 3}, {30, 60, 1027}});
+}
+
+// Code table: type + label segmented and case-insensitive.
+QByteArray codeTableSpec() {
+    return createBuffer(980, 2, {{1, 10, 2}, {1, 5, 1043}, {11, 10, 1027}});
+}
+
+void put(QByteArray& record, int offset, int width, const QByteArray& text) {
+    QByteArray field = text.left(width);
+    field.append(width - field.size(), ' ');
+    record.replace(offset, width, field);
+}
+
+QByteArray episode(const QByteArray& id, const QByteArray& show, const QByteArray& order,
+                   const QString& title, const QByteArray& track = "") {
+    QByteArray record(4000, '\0');
+    put(record, 0, 8, id);
+    put(record, 8, 8, show);
+    put(record, 16, 5, order);
+    put(record, 21, 8, track);
+    put(record, 29, 60, platform::win::toAnsi(title));
+    return record;
+}
+
+QByteArray codeEntry(const QByteArray& type, const QByteArray& code, const QByteArray& label) {
+    QByteArray record(980, '\0');
+    put(record, 0, 5, type);
+    put(record, 5, 5, code);
+    put(record, 10, 30, label);
+    return record;
+}
+
+// One open file, called the way the call layer calls the engine.
+struct File {
+    btr::PositionBlock pb{};
+    QByteArray data = QByteArray(4008, '\0');
+    QByteArray key;
+    int32_t length = 4000;
+
+    int16_t call(int16_t operation, int16_t keyNumber = 0, QByteArray keyText = {}) {
+        key = keyText.isNull() ? key : keyText;
+        if (key.size() < 255) {
+            key.append(255 - key.size(), ' ');
+        }
+        return BTRCALL(operation, pb, data, length, key, 255, keyNumber);
+    }
+    int16_t open(const QString& path, int16_t mode = 0) {
+        QByteArray k = platform::win::toAnsi(path) + ' ';
+        int32_t len = 0;
+        QByteArray none;
+        return BTRCALL(op::Open, pb, none, len, k, 255, mode);
+    }
+    int16_t insert(const QByteArray& record, int16_t keyNumber = 0) {
+        data = record;
+        length = static_cast<int32_t>(record.size());
+        return call(op::Insert, keyNumber, QByteArray());
+    }
+    int16_t get(int16_t operation, int16_t keyNumber, const QByteArray& keyText = {}) {
+        data.fill('\0');
+        length = 4000;
+        return call(operation, keyNumber, keyText);
+    }
+    // Record ids (first 8 bytes, trimmed) met by walking `next` from a first get.
+    QList<QByteArray> walk(int16_t first, int16_t next, int16_t keyNumber, int idLength = 8,
+                           const QByteArray& keyText = {}) {
+        QList<QByteArray> ids;
+        int16_t s = get(first, keyNumber, keyText);
+        while (s == st::Success) {
+            ids.append(data.left(idLength).trimmed());
+            s = get(next, keyNumber);
+        }
+        EXPECT_EQ(s, st::EndOfFile);
+        return ids;
+    }
+};
+
+int16_t createFile(const QString& path, const QByteArray& spec) {
+    btr::PositionBlock pb{};
+    pb.fill(std::byte{' '});
+    QByteArray data = spec;
+    int32_t length = 160;
+    QByteArray key = platform::win::toAnsi(path) + ' ';
+    return BTRCALL(op::Create, pb, data, length, key, static_cast<int16_t>(key.size()), 0);
+}
+
+QList<QByteArray> ids(std::initializer_list<const char*> list) {
+    QList<QByteArray> out;
+    for (const char* id : list) {
+        out.append(QByteArray(id));
+    }
+    return out;
+}
+
+constexpr char kChildMode[] = "FEEDMILL_ENGINE_CHILD";
+constexpr char kChildFile[] = "FEEDMILL_ENGINE_FILE";
+
+void say(const std::string& line) {
+    std::fputs(("@" + line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// The test binary run again as a second process acting on the same file.
+class Child {
+public:
+    Child(const QString& mode, const QString& file) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kChildMode), mode);
+        env.insert(QString::fromLatin1(kChildFile), file);
+        m_process.setProcessEnvironment(env);
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {u"--gtest_filter=EngineChild.Act"_s});
+        EXPECT_TRUE(m_process.waitForStarted());
+    }
+    ~Child() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    // The child's next protocol line ("@..."), waiting for it as long as the child lives.
+    QByteArray next() {
+        for (;;) {
+            while (m_process.canReadLine()) {
+                const QByteArray line = m_process.readLine().trimmed();
+                if (line.startsWith('@')) {
+                    return line.mid(1);
+                }
+            }
+            if (!m_process.waitForReadyRead(30000)) {
+                return {};
+            }
+        }
+    }
+    void send(const QByteArray& line) { m_process.write(line + '\n'); }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+class Engine : public testsupport::SiteTest {
+protected:
+    QString path(const QString& name = u"VediA44.bt6"_s) const {
+        const QString folder = site.native(u"C:\\Data\\"_s);
+        QDir().mkpath(folder);
+        return QDir(folder).filePath(name);
+    }
+};
+
+} // namespace
+
+// Runs only as the child of another test.
+TEST(EngineChild, Act) {
+    const QByteArray mode = qgetenv(kChildMode);
+    if (mode.isEmpty()) {
+        GTEST_SKIP() << "only run as a child process";
+    }
+    const QString file = QString::fromLocal8Bit(qgetenv(kChildFile));
+    File f;
+    ASSERT_EQ(f.open(file), st::Success);
+    if (mode == "insert-loop") {
+        for (int i = 0;; ++i) {
+            const QByteArray id = "ART" + QByteArray::number(i).rightJustified(5, '0');
+            if (f.insert(episode(id, "POD00001", "00001", QString::fromLatin1("Titre " + id))) ==
+                st::Success) {
+                say("ok " + id.toStdString());
+            }
+        }
+    } else if (mode == "hold-transaction") {
+        ASSERT_EQ(f.call(op::BeginTransaction), st::Success);
+        ASSERT_EQ(f.insert(episode("ART90000", "POD00001", "00001", u"Tenu"_s)), st::Success);
+        say("locked");
+        std::string line;
+        std::getline(std::cin, line);
+        say("end " + std::to_string(f.call(op::EndTransaction)));
+    } else if (mode == "update") {
+        ASSERT_EQ(f.get(op::GetEqual, 0, "ART00001"), st::Success);
+        put(f.data, 89, 100, "Chang\xe9 par un autre");
+        say("update " + std::to_string(f.call(op::Update, 0)));
+    }
+}
+
+TEST_F(Engine, OpenAndCreateStatuses) {
+    File f;
+    EXPECT_EQ(f.open(path()), st::FileNotFound);
+    EXPECT_EQ(createFile(path(), episodeSpec().left(100)), st::DataBufferTooShort);
+    EXPECT_EQ(createFile(site.root() + u"/missing/folder/x.bt6"_s, episodeSpec()),
+              st::CreateIoError);
+    // A key past the record's end cannot make a file.
+    EXPECT_EQ(createFile(path(), createBuffer(100, 1, {{95, 10, 2}})), st::InvalidKeyPosition);
+    EXPECT_FALSE(QFile::exists(path()));
+
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    EXPECT_EQ(f.open(path()), st::Success);
+    ASSERT_EQ(f.insert(episode("ART00001", "POD00001", "00001", u"Un"_s)), st::Success);
+
+    // Creating again replaces the file by an empty one.
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    File g;
+    ASSERT_EQ(g.open(path()), st::Success);
+    EXPECT_EQ(g.get(op::GetFirst, 0), st::EndOfFile);
+}
+
+TEST_F(Engine, WindowsPathEndsAtItsBlankAndMayHoldBlanks) {
+    const QString folder = site.native(u"C:\\Mes Données\\"_s);
+    QDir().mkpath(folder);
+    ASSERT_EQ(createFile(u"C:\\Mes Données\\VediA43.bt6"_s, episodeSpec()), st::Success);
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(u"VediA43.bt6"_s)));
+    File f;
+    QByteArray key = platform::win::toAnsi(u"C:\\Mes Données\\VediA43.bt6 "_s);
+    key.append(255 - key.size(), ' ');
+    int32_t len = 0;
+    QByteArray none;
+    EXPECT_EQ(BTRCALL(op::Open, f.pb, none, len, key, 255, 0), st::Success);
+}
+
+TEST_F(Engine, ForeignFilesAreRefused) {
+    const QString sqlite = path(u"other.bt6"_s);
+    {
+        // An SQLite database that is not one of ours.
+        ASSERT_EQ(createFile(sqlite, episodeSpec()), st::Success);
+        QFile raw(sqlite);
+        ASSERT_TRUE(raw.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(raw.seek(68)); // SQLite header: application id
+        ASSERT_EQ(raw.write(QByteArray(4, '\0')), 4);
+    }
+    QByteArray random(8192, '\0');
+    QRandomGenerator gen(42);
+    for (char& c : random) {
+        c = static_cast<char>(gen.bounded(256));
+    }
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } kCases[] = {{"empty", {}}, {"random", random}, {"text", "SQLite format 3 but not really"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name) + u".bt6"_s);
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        File f;
+        const int16_t s = f.open(file);
+        EXPECT_TRUE(s == st::NotABtrieveFile || s == st::IoError) << s;
+        EXPECT_EQ(f.get(op::GetFirst, 0), st::FileNotOpen);
+        QFile again(file);
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), c.bytes) << "a refused file stays as it was";
+    }
+    File f;
+    EXPECT_EQ(f.open(sqlite), st::NotABtrieveFile);
+}
+
+TEST_F(Engine, KeysOfEpisodesOrderAndFind) {
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    File f;
+    ASSERT_EQ(f.open(path()), st::Success);
+    // Inserted out of order; two episodes share show, order and track; titles differ in case.
+    ASSERT_EQ(f.insert(episode("ART00003", "POD00002", "00001", u"zèbre"_s)), st::Success);
+    ASSERT_EQ(f.insert(episode("ART00001", "POD00001", "00002", u"Été"_s)), st::Success);
+    ASSERT_EQ(f.insert(episode("ART00005", "POD00001", "00001", u"abc"_s, "TRK00001")),
+              st::Success);
+    ASSERT_EQ(f.insert(episode("ART00002", "POD00001", "00001", u"ÉTÉ"_s)), st::Success);
+    ASSERT_EQ(f.insert(episode("ART00004", "POD00001", "00001", u"ABD"_s)), st::Success);
+    EXPECT_EQ(f.insert(episode("ART00001", "POD00009", "00001", u"double"_s)), st::DuplicateKey);
+
+    EXPECT_EQ(f.walk(op::GetFirst, op::GetNext, 0),
+              ids({"ART00001", "ART00002", "ART00003", "ART00004", "ART00005"}));
+    EXPECT_EQ(f.walk(op::GetLast, op::GetPrevious, 0),
+              ids({"ART00005", "ART00004", "ART00003", "ART00002", "ART00001"}));
+    // Duplicates in insertion order; a blank track sorts before a linked one.
+    EXPECT_EQ(f.walk(op::GetFirst, op::GetNext, 1),
+              ids({"ART00002", "ART00004", "ART00005", "ART00001", "ART00003"}));
+    EXPECT_EQ(f.walk(op::GetLast, op::GetPrevious, 1),
+              ids({"ART00003", "ART00001", "ART00005", "ART00004", "ART00002"}));
+    // Titles without regard to case, accents folded with the Windows-1252 upper case.
+    EXPECT_EQ(f.walk(op::GetFirst, op::GetNext, 2),
+              ids({"ART00005", "ART00004", "ART00003", "ART00001", "ART00002"}));
+
+    // The episodes of one show: from its code followed by NULs, get greater or equal.
+    const QByteArray show = QByteArray("POD00001") + QByteArray(13, '\0');
+    QList<QByteArray> ofShow;
+    for (int16_t s = f.get(op::GetGreaterOrEqual, 1, show);
+         s == st::Success && f.data.mid(8, 8) == "POD00001"; s = f.get(op::GetNext, 1)) {
+        ofShow.append(f.data.left(8));
+    }
+    EXPECT_EQ(ofShow, ids({"ART00002", "ART00004", "ART00005", "ART00001"}));
+
+    const struct {
+        const char* name;
+        int16_t operation;
+        int16_t key;
+        QByteArray search;
+        int16_t status;
+        QByteArray found;
+    } kCases[] = {
+        {"equal", op::GetEqual, 0, "ART00003", st::Success, "ART00003"},
+        {"equal missing", op::GetEqual, 0, "ART00009", st::KeyNotFound, {}},
+        {"equal first duplicate", op::GetEqual, 1, "POD00001000010000000 ", st::KeyNotFound, {}},
+        {"equal case-insensitive", op::GetEqual, 2, platform::win::toAnsi(u"été"_s), st::Success,
+         "ART00001"},
+        {"greater or equal", op::GetGreaterOrEqual, 0, "ART00002", st::Success, "ART00002"},
+        {"greater or equal between", op::GetGreaterOrEqual, 0, "ART0000", st::Success, "ART00001"},
+        {"greater", op::GetGreater, 0, "ART00002", st::Success, "ART00003"},
+        {"greater past end", op::GetGreater, 0, "ART00005", st::EndOfFile, {}},
+        {"less or equal", op::GetLessOrEqual, 0, "ART00004", st::Success, "ART00004"},
+        {"less or equal between", op::GetLessOrEqual, 0, "ART0000:", st::Success, "ART00005"},
+        {"less or equal below all", op::GetLessOrEqual, 0, "AAA", st::EndOfFile, {}},
+        {"less", op::GetLess, 0, "ART00004", st::Success, "ART00003"},
+        {"less or equal on duplicates", op::GetLessOrEqual, 1,
+         "POD00001"
+         "00001"
+         "        ",
+         st::Success, "ART00002"},
+        {"less than a run of z", op::GetLessOrEqual, 0, "ARTzzzzz", st::Success, "ART00005"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(f.get(c.operation, c.key, c.search), c.status);
+        if (c.status == st::Success) {
+            EXPECT_EQ(f.data.left(8), c.found);
+        }
+    }
+
+    // After a get, the key buffer holds the key of the record found, as stored.
+    ASSERT_EQ(f.get(op::GetEqual, 2, "ete"), st::KeyNotFound);
+    ASSERT_EQ(f.get(op::GetEqual, 2, platform::win::toAnsi(u"ÉTÉ"_s)), st::Success);
+    EXPECT_EQ(f.key.left(3), platform::win::toAnsi(u"Été"_s));
+}
+
+TEST_F(Engine, SegmentedKeyOrdersBySegmentsInTurn) {
+    ASSERT_EQ(createFile(path(u"VediA21.bt6"_s), codeTableSpec()), st::Success);
+    File f;
+    ASSERT_EQ(f.open(path(u"VediA21.bt6"_s)), st::Success);
+    f.length = 980;
+    const struct {
+        const char* type;
+        const char* code;
+        const char* label;
+    } kRows[] = {{"CATEG", "00003", "rock"},
+                 {"CAT_2", "00003", "Rock long"},
+                 {"CATEG", "00001", "Jazz"},
+                 {"categ", "00002", "ambiance"},
+                 {"CATEG", "00004", "JAZZ"}};
+    for (const auto& r : kRows) {
+        ASSERT_EQ(f.insert(codeEntry(r.type, r.code, r.label)), st::Success);
+    }
+    f.data = QByteArray(980, '\0');
+    auto walk = [&f](int16_t first, int16_t next, const QByteArray& search = {}) {
+        QList<QByteArray> out;
+        f.length = 980;
+        for (int16_t s = f.get(first, 1, search); s == st::Success; s = f.get(next, 1)) {
+            out.append(f.data.left(10));
+        }
+        return out;
+    };
+    // Type first (case folded: "CATEG" before "CAT_2" in byte order), then label; equal folded
+    // values keep their insertion order.
+    EXPECT_EQ(walk(op::GetFirst, op::GetNext),
+              ids({"categ00002", "CATEG00001", "CATEG00004", "CATEG00003", "CAT_200003"}));
+    EXPECT_EQ(walk(op::GetLast, op::GetPrevious),
+              ids({"CAT_200003", "CATEG00003", "CATEG00004", "CATEG00001", "categ00002"}));
+    ASSERT_EQ(f.get(op::GetGreaterOrEqual, 1, "CATEGjazz"), st::Success);
+    EXPECT_EQ(f.data.left(10), "CATEG00001");
+    EXPECT_EQ(f.key.left(15), "CATEGJazz      ");
+    ASSERT_EQ(f.get(op::GetEqual, 0, "CATEG00004"), st::Success);
+}
+
+TEST_F(Engine, UpdateAndDeleteFollowTheCurrentRecord) {
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    File f;
+    ASSERT_EQ(f.open(path()), st::Success);
+    EXPECT_EQ(f.call(op::Update, 0), st::InvalidPositioning);
+    EXPECT_EQ(f.call(op::Delete, 0), st::InvalidPositioning);
+    EXPECT_EQ(f.get(op::GetNext, 0), st::InvalidPositioning);
+    EXPECT_EQ(f.get(op::GetFirst, 0), st::EndOfFile);
+    for (const char* id : {"ART00001", "ART00002", "ART00003", "ART00004"}) {
+        ASSERT_EQ(f.insert(episode(id, "POD00001", "00001", u"Titre "_s + QString::fromLatin1(id))),
+                  st::Success);
+    }
+
+    ASSERT_EQ(f.get(op::GetEqual, 0, "ART00002"), st::Success);
+    put(f.data, 29, 60, "Nouveau titre");
+    ASSERT_EQ(f.call(op::Update, 0), st::Success);
+    ASSERT_EQ(f.get(op::GetEqual, 2, "NOUVEAU TITRE"), st::Success);
+    EXPECT_EQ(f.data.left(8), "ART00002");
+
+    // An update that changes key 0 to a code in use.
+    put(f.data, 0, 8, "ART00003");
+    EXPECT_EQ(f.call(op::Update, 2), st::DuplicateKey);
+
+    // Changing a key moves the record in that key's order; next goes on from its new place.
+    ASSERT_EQ(f.get(op::GetEqual, 0, "ART00001"), st::Success);
+    put(f.data, 0, 8, "ART00009");
+    ASSERT_EQ(f.call(op::Update, 0), st::Success);
+    ASSERT_EQ(f.get(op::GetNext, 0), st::EndOfFile);
+    EXPECT_EQ(f.walk(op::GetFirst, op::GetNext, 0),
+              ids({"ART00002", "ART00003", "ART00004", "ART00009"}));
+
+    // After a delete there is no current record, but next goes on from where it was.
+    ASSERT_EQ(f.get(op::GetEqual, 0, "ART00003"), st::Success);
+    ASSERT_EQ(f.call(op::Delete, 0), st::Success);
+    EXPECT_EQ(f.call(op::Delete, 0), st::InvalidPositioning);
+    EXPECT_EQ(f.call(op::Update, 0), st::InvalidPositioning);
+    ASSERT_EQ(f.get(op::GetNext, 0), st::Success);
+    EXPECT_EQ(f.data.left(8), "ART00004");
+    EXPECT_EQ(f.get(op::GetEqual, 0, "ART00003"), st::KeyNotFound);
+}
+
+TEST_F(Engine, CallErrors) {
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    File f;
+    EXPECT_EQ(f.get(op::GetFirst, 0), st::FileNotOpen) << "never opened";
+    ASSERT_EQ(f.open(path()), st::Success);
+    ASSERT_EQ(f.insert(episode("ART00001", "POD00001", "00001", u"Un"_s)), st::Success);
+    ASSERT_EQ(f.insert(episode("ART00002", "POD00001", "00001", u"Deux"_s)), st::Success);
+
+    EXPECT_EQ(f.get(op::GetFirst, 3), st::InvalidKeyNumber);
+    EXPECT_EQ(f.get(op::GetFirst, -1), st::InvalidKeyNumber);
+    EXPECT_EQ(f.insert(episode("ART00003", "POD00001", "00001", u"Trois"_s), 7),
+              st::InvalidKeyNumber);
+
+    // Next on another key than the one positioned on.
+    ASSERT_EQ(f.get(op::GetFirst, 0), st::Success);
+    EXPECT_EQ(f.get(op::GetNext, 1), st::DifferentKeyNumber);
+
+    // A record shorter than the record length, or room too small for one.
+    f.data = QByteArray(100, 'x');
+    f.length = 100;
+    EXPECT_EQ(f.call(op::Insert, 0), st::DataBufferTooShort);
+    f.data = QByteArray(4000, '\0');
+    f.length = 10;
+    EXPECT_EQ(f.call(op::GetEqual, 0, "ART00002"), st::DataBufferTooShort);
+    EXPECT_EQ(f.length, 10);
+    EXPECT_EQ(f.data.left(8), "ART00002");
+    EXPECT_EQ(f.data.mid(10, 4), QByteArray(4, '\0')) << "nothing past the room";
+
+    QByteArray empty;
+    QByteArray key(255, ' ');
+    int32_t len = 0;
+    EXPECT_EQ(BTRCALL(op::GetEqual, f.pb, empty, len, key, 4, 0), st::KeyBufferTooShort);
+    EXPECT_EQ(f.call(99, 0), st::InvalidOperation);
+
+    File reader;
+    ASSERT_EQ(reader.open(path(), btr::openmode::ReadOnly), st::Success);
+    EXPECT_EQ(reader.get(op::GetEqual, 0, "ART00001"), st::Success);
+    EXPECT_EQ(reader.insert(episode("ART00009", "POD00001", "00001", u"Non"_s)), st::AccessDenied);
+
+    ASSERT_EQ(f.call(op::Close, 0), st::Success);
+    EXPECT_EQ(f.get(op::GetFirst, 0), st::FileNotOpen) << "closed";
+    btr::PositionBlock foreign;
+    foreign.fill(std::byte{0x5A});
+    EXPECT_EQ(BTRCALL(op::GetFirst, foreign, empty, len, key, 255, 0), st::FileNotOpen);
+}
+
+TEST_F(Engine, TransactionsCommitAndAbort) {
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    ASSERT_EQ(createFile(path(u"VediA43.bt6"_s), episodeSpec()), st::Success);
+    File f;
+    File g;
+    ASSERT_EQ(f.open(path()), st::Success);
+    ASSERT_EQ(g.open(path(u"VediA43.bt6"_s)), st::Success);
+    EXPECT_EQ(f.call(op::EndTransaction), st::NoTransaction);
+    EXPECT_EQ(f.call(op::AbortTransaction), st::NoTransaction);
+
+    ASSERT_EQ(f.call(op::BeginTransaction), st::Success);
+    EXPECT_EQ(f.call(op::BeginConcurrentTransaction), st::TransactionActive);
+    ASSERT_EQ(f.insert(episode("ART00001", "POD00001", "00001", u"Annulé"_s)), st::Success);
+    ASSERT_EQ(g.insert(episode("ART00001", "POD00001", "00001", u"Annulé"_s)), st::Success);
+    ASSERT_EQ(f.get(op::GetEqual, 0, "ART00001"), st::Success) << "seen inside";
+    ASSERT_EQ(f.call(op::AbortTransaction), st::Success);
+    EXPECT_EQ(f.get(op::GetEqual, 0, "ART00001"), st::KeyNotFound);
+    EXPECT_EQ(g.get(op::GetEqual, 0, "ART00001"), st::KeyNotFound);
+
+    ASSERT_EQ(f.call(op::BeginConcurrentTransaction), st::Success);
+    ASSERT_EQ(f.insert(episode("ART00002", "POD00001", "00001", u"Gardé"_s)), st::Success);
+    ASSERT_EQ(g.insert(episode("ART00002", "POD00001", "00001", u"Gardé"_s)), st::Success);
+    ASSERT_EQ(f.call(op::EndTransaction), st::Success);
+    File reader;
+    ASSERT_EQ(reader.open(path()), st::Success);
+    EXPECT_EQ(reader.get(op::GetEqual, 0, "ART00002"), st::Success);
+    EXPECT_EQ(g.get(op::GetEqual, 0, "ART00002"), st::Success);
+}
+
+TEST_F(Engine, GetPositionThenGetDirect) {
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    File f;
+    ASSERT_EQ(f.open(path()), st::Success);
+    EXPECT_EQ(f.call(op::GetPosition), st::InvalidPositioning);
+    for (const char* id : {"ART00001", "ART00002", "ART00003"}) {
+        ASSERT_EQ(f.insert(episode(id, "POD00001", "00001", QString::fromLatin1(id))), st::Success);
+    }
+    ASSERT_EQ(f.get(op::GetEqual, 0, "ART00002"), st::Success);
+    ASSERT_EQ(f.call(op::GetPosition), st::Success);
+    EXPECT_EQ(f.length, 4);
+    const QByteArray position = f.data.left(4);
+
+    ASSERT_EQ(f.get(op::GetFirst, 0), st::Success);
+    f.data.replace(0, 4, position);
+    f.length = 4000;
+    ASSERT_EQ(f.call(op::GetDirect, 1), st::Success);
+    EXPECT_EQ(f.data.left(8), "ART00002");
+    // The direct read sets the place on the key given: next follows key 1.
+    ASSERT_EQ(f.get(op::GetNext, 1), st::Success);
+    EXPECT_EQ(f.data.left(8), "ART00003");
+
+    f.data.replace(0, 4, QByteArray("\x7f\x7f\x00\x00", 4));
+    f.length = 4000;
+    EXPECT_EQ(f.call(op::GetDirect, 0), st::InvalidRecordAddress);
+}
+
+TEST_F(Engine, ChangedByAnotherProcessSinceReadGivesConflict) {
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    File f;
+    ASSERT_EQ(f.open(path()), st::Success);
+    ASSERT_EQ(f.insert(episode("ART00001", "POD00001", "00001", u"Un"_s)), st::Success);
+    ASSERT_EQ(f.get(op::GetEqual, 0, "ART00001"), st::Success);
+
+    {
+        Child other(u"update"_s, path());
+        EXPECT_EQ(other.next(), "update 0");
+    }
+    put(f.data, 89, 100, "Mon changement");
+    EXPECT_EQ(f.call(op::Update, 0), st::Conflict);
+    EXPECT_EQ(f.call(op::Delete, 0), st::Conflict);
+
+    ASSERT_EQ(f.get(op::GetEqual, 0, "ART00001"), st::Success);
+    EXPECT_EQ(f.data.mid(89, 19), QByteArray("Chang\xe9 par un autre"));
+    put(f.data, 89, 100, "Mon changement");
+    EXPECT_EQ(f.call(op::Update, 0), st::Success);
+    EXPECT_EQ(f.call(op::Update, 0), st::Success) << "its own updates keep the record current";
+}
+
+TEST_F(Engine, KilledWriterLosesNoCommittedRecord) {
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    std::set<QByteArray> committed;
+    {
+        Child writer(u"insert-loop"_s, path());
+        while (committed.size() < 300) {
+            const QByteArray line = writer.next();
+            ASSERT_TRUE(line.startsWith("ok ")) << line.constData();
+            committed.insert(line.mid(3));
+        }
+        writer.process().kill(); // SIGKILL, mid-way through its inserts
+        writer.process().waitForFinished();
+        for (const QByteArray& line : writer.process().readAllStandardOutput().split('\n')) {
+            if (line.startsWith("@ok ")) {
+                committed.insert(line.mid(4).trimmed());
+            }
+        }
+    }
+    ASSERT_TRUE(btr::checkFileIntegrity(path()));
+    File f;
+    ASSERT_EQ(f.open(path()), st::Success);
+    for (const QByteArray& id : committed) {
+        ASSERT_EQ(f.get(op::GetEqual, 0, id), st::Success) << id.constData();
+    }
+    EXPECT_TRUE(btr::checkFileIntegrity(path()));
+}
+
+TEST_F(Engine, LockedFileAnswersAtOnceThenAcceptsOnceCommitted) {
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    File f;
+    ASSERT_EQ(f.open(path()), st::Success);
+    Child holder(u"hold-transaction"_s, path());
+    ASSERT_EQ(holder.next(), "locked");
+
+    const int16_t locked = f.insert(episode("ART00001", "POD00001", "00001", u"Moi"_s));
+    EXPECT_TRUE(locked == st::FileLocked || locked == st::RecordLocked) << locked;
+    EXPECT_EQ(f.get(op::GetEqual, 0, "ART90000"), st::KeyNotFound) << "not committed yet";
+
+    holder.send("go");
+    ASSERT_EQ(holder.next(), "end 0");
+    EXPECT_EQ(f.insert(episode("ART00001", "POD00001", "00001", u"Moi"_s)), st::Success);
+    EXPECT_EQ(f.get(op::GetEqual, 0, "ART90000"), st::Success);
+}

@@ -1,0 +1,234 @@
+#include <QFile>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/ansi.h"
+#include "platform/win/profile.h"
+#include "test_site.h"
+
+using namespace Qt::StringLiterals;
+namespace profile = platform::win::profile;
+
+namespace {
+
+const QString kFile = u"C:\\Tarvik\\Settings\\Test.ini"_s;
+
+// The part of `before` that an edit replaced: everything between the common prefix and the
+// common suffix of the two texts.
+QByteArray replacedPart(const QByteArray& before, const QByteArray& after) {
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before[prefix] == after[prefix]) {
+        ++prefix;
+    }
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix &&
+           before[before.size() - 1 - suffix] == after[after.size() - 1 - suffix]) {
+        ++suffix;
+    }
+    return before.mid(prefix, before.size() - prefix - suffix);
+}
+
+} // namespace
+
+class Profile : public testsupport::SiteTest {};
+
+TEST_F(Profile, ReadsKeysWithWindowsRules) {
+    site.writeFile(kFile, "; settings\r\n"
+                          "Orphan=before any section\r\n"
+                          "[General]\r\n"
+                          "  Nom  =  Radio Nord  \r\n"
+                          "Quoted=\"  spaced  \"\r\n"
+                          "Single='x'\r\n"
+                          "Half=\"abc\r\n"
+                          "Empty=\r\n"
+                          "Equals=a=b\r\n"
+                          "\r\n"
+                          "[ Second ]\r\n"
+                          "KEY=upper\r\n"
+                          "[\xC9mission]\r\n"
+                          "Titre=\xC9t\xE9\r\n"
+                          "[general]\r\n"
+                          "Nom=second occurrence\r\n"
+                          "Autre=in the second block\r\n");
+    struct Case {
+        const char* name;
+        QString section;
+        QString key;
+        QString expected;
+    };
+    const QString def = u"<default>"_s;
+    const Case cases[] = {
+        {"blanks around key and value", u"General"_s, u"Nom"_s, u"Radio Nord"_s},
+        {"section and key case", u"GENERAL"_s, u"nom"_s, u"Radio Nord"_s},
+        {"double quotes keep inner blanks", u"General"_s, u"Quoted"_s, u"  spaced  "_s},
+        {"single quotes", u"General"_s, u"Single"_s, u"x"_s},
+        {"unpaired quote stays", u"General"_s, u"Half"_s, u"\"abc"_s},
+        {"empty value is not the default", u"General"_s, u"Empty"_s, QString()},
+        {"value holds the later equals", u"General"_s, u"Equals"_s, u"a=b"_s},
+        {"blanks inside brackets", u"second"_s, u"key"_s, u"upper"_s},
+        {"Windows-1252 names and values", u"émission"_s, u"TITRE"_s, u"Été"_s},
+        {"first occurrence wins", u"General"_s, u"Nom"_s, u"Radio Nord"_s},
+        {"key of a repeated section", u"General"_s, u"Autre"_s, u"in the second block"_s},
+        {"lines before any section are no keys", QString(), u"Orphan"_s, def},
+        {"missing key", u"General"_s, u"Absent"_s, def},
+        {"missing section", u"Absent"_s, u"Nom"_s, def},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(profile::readString(kFile, c.section, c.key, def), c.expected);
+    }
+    const std::vector<profile::ProfileEntry> general = profile::readSection(kFile, u"general"_s);
+    ASSERT_EQ(general.size(), 8u);
+    EXPECT_EQ(general.front().key, u"Nom"_s);
+    EXPECT_EQ(general.back().value, u"in the second block"_s);
+}
+
+TEST_F(Profile, MissingFilesGiveTheDefaultAndBareNamesLieInTheWindowsFolder) {
+    EXPECT_EQ(profile::readString(kFile, u"A"_s, u"B"_s, u"def  "_s), u"def"_s);
+    site.writeFile(u"C:\\Windows\\Win.ini"_s, "[Brennick]\r\nBase=D:\\Tarvik\\\r\n");
+    EXPECT_EQ(profile::readString(u"win.INI"_s, u"brennick"_s, u"base"_s, QString()),
+              u"D:\\Tarvik\\"_s);
+}
+
+TEST_F(Profile, WritesTouchOnlyTheirOwnLine) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QString section;
+        QString key;
+        QString value;
+        QByteArray after;
+    };
+    const Case cases[] = {
+        {"replace a value, keeping the key as written", "; c\r\n[Sec]\r\n MyKey = 1\r\nz=2\r\n",
+         u"SEC"_s, u"mykey"_s, u"new"_s, "; c\r\n[Sec]\r\n MyKey =new\r\nz=2\r\n"},
+        {"new key after the section's last line", "[A]\nx=1\n\n[B]\ny=2", u"a"_s, u"z"_s, u"3"_s,
+         "[A]\nx=1\nz=3\r\n\n[B]\ny=2"},
+        {"new key in a last line without line end", "[A]\r\nx=1", u"A"_s, u"z"_s, u"3"_s,
+         "[A]\r\nx=1\r\nz=3\r\n"},
+        {"new section at the end", "[A]\rx=1\r", u"B"_s, u"k"_s, u"v"_s,
+         "[A]\rx=1\r\r\n[B]\r\nk=v\r\n"},
+        {"new file", "", u"S"_s, u"k"_s, u"v"_s, "[S]\r\nk=v\r\n"},
+        {"a value is one line", "[S]\r\nk=1\r\n", u"S"_s, u"k"_s, u"a\r\n[T]\r\nb=c"_s,
+         "[S]\r\nk=a  [T]  b=c\r\n"},
+        {"Windows-1252 text", "[S]\r\n", u"S"_s, u"Titre"_s, u"Émission"_s,
+         "[S]\r\nTitre=\xC9mission\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = u"C:\\Tarvik\\W\\"_s + QString::fromLatin1(c.name).left(8) + u".ini"_s;
+        if (!c.before.isEmpty()) {
+            site.writeFile(file, c.before);
+        } else {
+            site.writeFile(u"C:\\Tarvik\\W\\keep"_s, "");
+        }
+        ASSERT_TRUE(profile::writeString(file, c.section, c.key, c.value));
+        EXPECT_EQ(site.readFile(file), c.after);
+        EXPECT_EQ(profile::readString(file, c.section, c.key, u"?"_s),
+                  QString(c.value).replace(u'\r', u' ').replace(u'\n', u' '));
+    }
+}
+
+TEST_F(Profile, WritesFailOnReadOnlyFilesAndMissingFolders) {
+    site.writeFile(kFile, "[S]\r\nk=1\r\n");
+    const QString native = site.native(kFile);
+    ASSERT_TRUE(QFile::setPermissions(native, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    EXPECT_FALSE(profile::writeString(kFile, u"S"_s, u"k"_s, u"2"_s));
+    EXPECT_EQ(site.readFile(kFile), "[S]\r\nk=1\r\n");
+    EXPECT_FALSE(profile::writeString(u"C:\\Absent\\x.ini"_s, u"S"_s, u"k"_s, u"1"_s));
+    EXPECT_FALSE(QFile::exists(site.native(u"C:\\Absent"_s)));
+}
+
+TEST_F(Profile, SeesChangesMadeByOtherProgramsAtOnce) {
+    site.writeFile(kFile, "[S]\r\nk=1\r\n");
+    EXPECT_EQ(profile::readString(kFile, u"S"_s, u"k"_s, QString()), u"1"_s);
+    // Same size, same clock tick: only the bytes tell the change.
+    site.writeFile(kFile, "[S]\r\nk=2\r\n");
+    EXPECT_EQ(profile::readString(kFile, u"S"_s, u"k"_s, QString()), u"2"_s);
+    // A new file put in place of the old one.
+    const QString native = site.native(kFile);
+    site.writeFile(u"C:\\Tarvik\\Settings\\Other.ini"_s, "[S]\r\nk=3\r\n");
+    ASSERT_TRUE(QFile::remove(native));
+    ASSERT_TRUE(QFile::rename(site.native(u"C:\\Tarvik\\Settings\\Other.ini"_s), native));
+    EXPECT_EQ(profile::readString(kFile, u"S"_s, u"k"_s, QString()), u"3"_s);
+    ASSERT_TRUE(QFile::remove(native));
+    EXPECT_EQ(profile::readString(kFile, u"S"_s, u"k"_s, u"gone"_s), u"gone"_s);
+}
+
+TEST_F(Profile, BadFilesNeverCrashAndKeepTheirOtherLines) {
+    std::mt19937 random(20261214); // fixed seed: the same files on every run
+    const QList<QByteArray> pieces = {
+        "[General]",
+        "[general]",
+        "[ Other ]",
+        "[",
+        "]",
+        "[Broken",
+        "Key=Value",
+        "key = v ",
+        "=",
+        "==",
+        "Key",
+        ";Key=comment",
+        "\"quoted\"",
+        "K\xE9y=\xE9t\xE9",
+        QByteArray(1, '\0'),
+        "\t",
+        " ",
+        "x=\"",
+        "[\xC9mission]",
+    };
+    const QList<QByteArray> ends = {"\r\n", "\n", "\r", "", "\r\r\n", "\n\r"};
+    const QStringList sections = {u"General"_s, u"OTHER"_s, u"Émission"_s, u"New"_s};
+    const QStringList keys = {u"Key"_s, u"KÉY"_s, u"x"_s, u"Fresh"_s};
+    auto pick = [&](qsizetype n) {
+        return static_cast<qsizetype>(random() % static_cast<uint32_t>(n));
+    };
+    for (int file = 0; file < 3000; ++file) {
+        SCOPED_TRACE(file);
+        QByteArray bytes;
+        const int kind = file % 4;
+        const int lines = 1 + static_cast<int>(pick(30));
+        for (int l = 0; l < lines; ++l) {
+            if (kind == 0) { // binary garbage
+                for (qsizetype b = pick(40); b > 0; --b) {
+                    bytes.append(static_cast<char>(pick(256)));
+                }
+            } else {
+                bytes += pieces[pick(pieces.size())];
+                if (kind == 1 && pick(10) == 0) { // a very long line
+                    bytes += QByteArray(100 * 1024, 'v');
+                }
+                if (pick(3) == 0) {
+                    bytes += pieces[pick(pieces.size())];
+                }
+            }
+            bytes += ends[pick(ends.size())];
+        }
+        const QString section = sections[pick(sections.size())];
+        const QString key = keys[pick(keys.size())];
+        const QString value = u"v%1 é"_s.arg(file);
+
+        profile::IniDocument document(bytes);
+        const QString otherSection = sections[pick(sections.size())];
+        const QString otherKey = keys[pick(keys.size())];
+        const std::optional<QString> otherBefore = document.value(otherSection, otherKey);
+        document.setValue(section, key, value);
+
+        EXPECT_EQ(document.value(section, key), value);
+        const QByteArray replaced = replacedPart(bytes, document.bytes());
+        EXPECT_FALSE(replaced.contains('\n') || replaced.contains('\r'))
+            << "an edit reached beyond its line";
+        if (otherSection.compare(section, Qt::CaseInsensitive) != 0 ||
+            otherKey.compare(key, Qt::CaseInsensitive) != 0) {
+            EXPECT_EQ(document.value(otherSection, otherKey), otherBefore);
+        }
+        if (file % 50 == 0) { // the same through a real file
+            site.writeFile(kFile, bytes);
+            profile::readString(kFile, otherSection, otherKey, QString());
+            ASSERT_TRUE(profile::writeString(kFile, section, key, value));
+            EXPECT_EQ(site.readFile(kFile), document.bytes());
+        }
+    }
+}
