@@ -257,7 +257,10 @@ void Frm_Main::InitGeneralSysteme()
         Lib_Public::PbLThemesActifs = 1;
         PbLHauteurBordure = 550;
     }
-    scope.step([&] { Lib_Main::InitVersionOS(); });
+    scope.step([&] {
+        Lib_Public::PbTVersionOS.dwOSVersionInfoSize = 148;
+        Lib_Public::RemplitVersionOS(Lib_Public::PbTVersionOS);
+    });
     Lib_Public::PbSFormatDate = u"dd/MM/yyyy"_s;
     Lib_Public::PbSFormatHeure = u"HH:MM:SS"_s;
     if (Lib_Public::PbSDossierSettings.trimmed().isEmpty()) {
