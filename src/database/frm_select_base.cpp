@@ -1,0 +1,164 @@
+#include "database/frm_select_base.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+#include "common/errors.h"
+#include "database/lib_site.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Design of the window in pixels (15 twips to a pixel): 7560 x 5895 twips.
+constexpr QSize kTaille{504, 393};
+constexpr QRect kLabelBase{40, 180, 60, 24};
+constexpr QRect kComboBase{100, 176, 360, 26};
+constexpr QRect kLabelTitre{40, 30, 424, 48};
+constexpr QRect kLabelSousTitre{40, 90, 424, 36};
+constexpr QRect kBoutonValider{100, 310, 140, 34};
+constexpr QRect kBoutonAbandonner{264, 310, 140, 34};
+// Colours of the design: labels &H00B2EFFF on the background, buttons &H00B19080.
+const auto kCouleurLabels = u"#FFEFB2"_s;
+const auto kCouleurBoutons = u"#8090B1"_s;
+const auto kCouleurFond = u"#202838"_s;
+
+QPointer<FrmSelectBase>& instanceFenetre() {
+    static QPointer<FrmSelectBase> fenetre;
+    return fenetre;
+}
+
+FrmSelectBase::Answerer& answerer() {
+    static FrmSelectBase::Answerer a;
+    return a;
+}
+
+FrmSelectBase::Look& look() {
+    static FrmSelectBase::Look l;
+    return l;
+}
+
+} // namespace
+
+FrmSelectBase::FrmSelectBase()
+    : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
+    setWindowTitle(u"Choix de la base"_s);
+    setFixedSize(kTaille);
+    setObjectName(u"FrmSelectBase"_s);
+    setStyleSheet(u"QDialog#FrmSelectBase { background: "_s + kCouleurFond +
+                  u"; } QLabel { color: "_s + kCouleurLabels +
+                  u"; background: transparent; } QPushButton { background: "_s + kCouleurBoutons +
+                  u"; }"_s);
+
+    Label[0] = new QLabel(u"Base:"_s, this);
+    Label[0]->setGeometry(kLabelBase);
+    Label[1] = new QLabel(u"Tarvik"_s, this);
+    Label[1]->setGeometry(kLabelTitre);
+    Label[1]->setFont(QFont(u"Arial"_s, 24, QFont::Bold));
+    Label[2] = new QLabel(u"Sélectionnez la base"_s, this);
+    Label[2]->setGeometry(kLabelSousTitre);
+    Label[2]->setFont(QFont(u"Arial"_s, 16, QFont::Bold));
+
+    ComboBase = new QComboBox(this);
+    ComboBase->setGeometry(kComboBase);
+    ComboBase->setEditable(false);
+
+    CommandFermer[0] = new QPushButton(u"Valider"_s, this);
+    CommandFermer[0]->setGeometry(kBoutonValider);
+    CommandFermer[0]->setDefault(true);
+    CommandFermer[1] = new QPushButton(u"Abandonner"_s, this);
+    CommandFermer[1]->setGeometry(kBoutonAbandonner);
+
+    connect(CommandFermer[0], &QPushButton::clicked, this, [this] { CommandFermer_Click(0); });
+    connect(CommandFermer[1], &QPushButton::clicked, this, [this] { CommandFermer_Click(1); });
+    connect(ComboBase, &QComboBox::activated, this, [this] { ComboBase_Click(); });
+    Form_Load();
+}
+
+void FrmSelectBase::Form_Load() {
+    common::ErrorScope scope(u"FrmSelectBase:Form_Load"_s, -1);
+    scope.step([&] {
+        if (look()) {
+            look()(this, 1);
+        }
+        if (const QScreen* ecran = QGuiApplication::primaryScreen()) {
+            move(ecran->availableGeometry().center() - rect().center());
+        }
+    });
+}
+
+FrmSelectBase* FrmSelectBase::instance() {
+    if (instanceFenetre().isNull()) {
+        instanceFenetre() = new FrmSelectBase();
+    }
+    return instanceFenetre();
+}
+
+bool FrmSelectBase::isLoaded() {
+    return !instanceFenetre().isNull();
+}
+
+void FrmSelectBase::unload() {
+    if (!instanceFenetre().isNull()) {
+        instanceFenetre()->deleteLater();
+        instanceFenetre() = nullptr;
+    }
+}
+
+void FrmSelectBase::setAnswererForTests(Answerer a) {
+    answerer() = std::move(a);
+}
+
+void FrmSelectBase::setLookFenetre(Look l) {
+    look() = std::move(l);
+}
+
+void FrmSelectBase::AfficheModal(QWidget* owner) {
+    Lib_Site::PbINoBase = -1;
+    m_fermeParBouton = false;
+    if (answerer()) {
+        answerer()(*this);
+        return;
+    }
+    if (owner != nullptr) {
+        setParent(owner, windowFlags());
+    }
+    exec();
+}
+
+void FrmSelectBase::CommandFermer_Click(int16_t index) {
+    common::ErrorScope scope(u"FrmSelectBase:CommandFermer_Click"_s, -1);
+    Lib_Site::PbINoBase = -1;
+    const int position = ComboBase->currentIndex();
+    if (index == 0 && position >= 0 && position < static_cast<int>(PvNoBaseParPosition.size())) {
+        Lib_Site::PbINoBase =
+            static_cast<int16_t>(PvNoBaseParPosition[static_cast<std::size_t>(position)] - 1);
+    }
+    m_fermeParBouton = true;
+    done(index == 0 ? Accepted : Rejected);
+}
+
+void FrmSelectBase::ComboBase_Click() {
+    // The clicked base's label: nothing of it is used afterwards.
+    (void)ComboBase->currentText();
+}
+
+void FrmSelectBase::closeEvent(QCloseEvent* event) {
+    if (!m_fermeParBouton) {
+        Lib_Site::PbINoBase = -1;
+    }
+    QDialog::closeEvent(event);
+}
+
+void FrmSelectBase::reject() {
+    if (!m_fermeParBouton) {
+        CommandFermer_Click(1);
+        return;
+    }
+    QDialog::reject();
+}

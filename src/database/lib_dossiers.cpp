@@ -1,0 +1,165 @@
+#include "database/lib_dossiers.h"
+
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_main_systeme.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_config.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "common/lib_public_settings.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Lib_Dossiers {
+namespace {
+
+std::size_t idx(int16_t valeur) {
+    return static_cast<std::size_t>(valeur);
+}
+
+QString deuxChiffres(int16_t valeur) {
+    return QString::number(valeur).rightJustified(2, u'0');
+}
+
+// One folder key of ZB_SYS.ini: [Repertoires], or [Repertoires_UNC] when the key's own flag in
+// [UNC_Actif] is exactly "ON".
+QString LectureDossier(const QString& zbSys, const QString& cle, const QString& defaut) {
+    const QString unc = Lib_Main::LectureIni(zbSys, u"UNC_Actif"_s, cle, u"0FF"_s);
+    const QString section = unc == u"ON"_s ? u"Repertoires_UNC"_s : u"Repertoires"_s;
+    return Lib_Main::LectureIni(zbSys, section, cle, defaut);
+}
+
+// A folder that names a share of this computer becomes its local path.
+QString RendLocal(int16_t noZone, const QString& dossier, const QString& ordinateur) {
+    const QString prefixe = u"\\\\"_s + ordinateur;
+    if (!ordinateur.isEmpty() && dossier.startsWith(prefixe, Qt::CaseInsensitive)) {
+        return Lib_Main::ChangeUNCFolder2LocalFolder(noZone, dossier, ordinateur);
+    }
+    return dossier;
+}
+
+void Trace(int16_t colonne, const QString& libelle, const QString& valeur) {
+    Lib_Public::TraceLog(colonne, -1, -1, libelle + valeur);
+}
+
+} // namespace
+
+void InitGeneralConfig(int16_t noZone) {
+    common::ErrorScope scope(u"FrmSetup:InitGeneral"_s, -1);
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
+        scope.report(common::err::SubscriptOutOfRange);
+        return;
+    }
+    scope.step([&] {
+        const auto base = static_cast<int16_t>(noZone + 1);
+        Lib_Public::PbSDossierConfig[idx(noZone)] = Lib_Public::DetermineDossierConfig_Fichier(
+            Lib_Public::DetermineDossierConfig(base), base);
+        for (QString& dossier : Lib_Public::PbSDossierConfig) {
+            if (dossier.trimmed().isEmpty()) {
+                dossier = Lib_Public::PbSDossierConfig[idx(noZone)];
+            }
+        }
+    });
+}
+
+void InitGeneralDossiers(int16_t noZone) {
+    common::ErrorScope scope(u"FrmSetup:InitGeneralDossiers"_s, noZone);
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
+        scope.report(common::err::SubscriptOutOfRange);
+        return;
+    }
+    const std::size_t z = idx(noZone);
+    const QString zbSys = Lib_Public::PbSDossierConfig[z] + u"ZB_SYS.ini"_s;
+    const QString ordinateur = scope.step([] { return Lib_Main::ComputerName(); }, QString());
+    QString lecteur;
+
+    scope.step([&] {
+        Lib_Public::PbSDossierLocal[z] = Lib_Public::CheckRep(
+            LectureDossier(zbSys, u"REPLOCAL"_s, Lib_Public::PbSDossierProgramme));
+        lecteur = Lib_Public::PbSDossierLocal[z].left(3);
+        if (noZone == 0) {
+            Trace(noZone, u"Local_Folder: "_s, Lib_Public::PbSDossierLocal[z]);
+        }
+    });
+
+    QString racineSons = Lib_Public::PbSDossierLocal[z];
+    scope.step([&] {
+        racineSons = Lib_Main::LectureIni(Lib_Public::NomFichierSettings(QString(), u".Ini"_s),
+                                          u"Dossier"_s, u"SonLocal_"_s + QString::number(noZone),
+                                          Lib_Public::PbSDossierLocal[z]);
+        if (racineSons != Lib_Public::PbSDossierLocal[z]) {
+            Trace(noZone, u"Specific_Local_Sound_Folder: "_s, racineSons);
+            lecteur = racineSons.left(3);
+        }
+    });
+
+    scope.step([&] {
+        Lib_Public::PbSDossierSonLocal[z] =
+            racineSons + Lib_Public::CheckRep(u"Serveur_Sons\\Feedmill\\"_s + deuxChiffres(noZone));
+        Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierSonLocal[z], true);
+        Trace(noZone, u"Local_Sound_Folder: "_s, Lib_Public::PbSDossierSonLocal[z]);
+    });
+
+    if (noZone == 0) {
+        scope.step([&] {
+            Lib_Public::PbSDossierFTPUpload[z] =
+                racineSons + Lib_Public::CheckRep(u"Serveur_FTP\\Feedmill\\"_s) +
+                deuxChiffres(noZone) + u"\\Upload\\"_s;
+            Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierFTPUpload[z], true);
+            Trace(noZone, u"Local_FTP_Folder_Upload: "_s, Lib_Public::PbSDossierFTPUpload[z]);
+        });
+    }
+
+    scope.step([&] {
+        Lib_Public::PbSDossierIniLocal[z] =
+            Lib_Public::PbSDossierLocal[z] +
+            Lib_Public::CheckRep(u"Serveur_Ini\\Feedmill\\"_s + deuxChiffres(noZone));
+        Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierIniLocal[z], true);
+        Trace(noZone, u"Local_INI_Folder: "_s, Lib_Public::PbSDossierIniLocal[z]);
+    });
+
+    scope.step([&] {
+        Lib_Public::PbSDossierData[z] = RendLocal(
+            noZone,
+            Lib_Public::CheckRep(LectureDossier(zbSys, u"REPBTR"_s, u"C:\\BTRieve\\Data\\"_s)),
+            ordinateur);
+        Trace(noZone, u"Data_Folder: "_s, Lib_Public::PbSDossierData[z]);
+    });
+
+    scope.step([&] {
+        Lib_Public::PbSDossierLog =
+            Lib_Public::CheckRep(LectureDossier(zbSys, u"REPLOG"_s, u"C:\\AudioLog\\"_s)) +
+            u"Histo_TK7_Feedmill\\"_s;
+        Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierLog, true);
+        if (noZone == 0) {
+            Trace(noZone, u"Log_Tech_Folder: "_s, Lib_Public::PbSDossierLog);
+        }
+    });
+
+    scope.step([&] {
+        Lib_Public::PbSDossierPartage[z] =
+            RendLocal(noZone,
+                      Lib_Public::CheckRep(
+                          LectureDossier(zbSys, u"REPPARTAGE"_s, Lib_Public::PbSDossierProgramme)),
+                      ordinateur);
+        Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierPartage[z], true);
+        Trace(noZone, u"Folder_Shared: "_s, Lib_Public::PbSDossierPartage[z]);
+    });
+
+    scope.step([&] {
+        Lib_Public::PbSDossierBlocNotes[z] = RendLocal(
+            noZone, LectureDossier(zbSys, u"REPBLOCNOTES"_s, Lib_Public::PbSDossierProgramme),
+            ordinateur);
+        Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierBlocNotes[z], true);
+        Trace(noZone, u"Folder_Bloc_Notes: "_s, Lib_Public::PbSDossierBlocNotes[z]);
+    });
+
+    scope.step([&] {
+        Trace(-1, u"Free space for "_s + lecteur + u": "_s,
+              Lib_Main::LibSize(Lib_Main::CheckFreeSpace(lecteur)));
+    });
+}
+
+} // namespace Lib_Dossiers

@@ -1,0 +1,213 @@
+#include "database/lib_site.h"
+
+#include <QComboBox>
+
+#include "common/errors.h"
+#include "common/frm_msg.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_config.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_log.h"
+#include "common/numbers.h"
+#include "database/frm_select_base.h"
+#include "database/lib_site_base.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Lib_Site {
+
+QString PbSFichierConfigGlobal;
+std::array<QString, kNbSlotsBase> PbSDossierBase;
+int16_t PbINbBase = 0;
+int16_t PbINoBase = 0;
+QString PbSDossierSettingsLocal;
+TParametresSite PbTParametresSite;
+std::array<TBase, kNbSlotsBase> PbTBase;
+
+namespace {
+
+const QString kModule = u"Lib_Site:"_s;
+
+// The user chose to stop: the program ends at once, its log written.
+void TermineProgramme() {
+    Lib_Public::endProgramNow(0);
+}
+
+QString LectureSite(const QString& cle, const QString& defaut) {
+    return Lib_Main::LectureIni(PbSFichierConfigGlobal, u"Site"_s, cle, defaut);
+}
+
+// [Site] NbBase as the site's count of bases.
+int16_t NombreDeBases() {
+    return common::toInt16(common::leadingNumber(LectureSite(u"NbBase"_s, u"1"_s)));
+}
+
+std::size_t idx(int valeur) {
+    return static_cast<std::size_t>(valeur);
+}
+
+// The chooser: its answer is the base number of the chosen entry, 0 when abandoned.
+int16_t ChoixDeLaBase() {
+    common::ErrorScope scope(kModule + u"InitGeneralSite"_s, -1);
+    FrmSelectBase* fenetre = FrmSelectBase::instance();
+    fenetre->ComboBase->clear();
+    fenetre->PvNoBaseParPosition.clear();
+    const QString courant = Lib_Public::CheckRep(LectureSite(u"Dossier_Config_Global"_s, {}));
+    int preselection = 0;
+    // A site has at most as many bases as base slots.
+    const int dernier = std::min<int>(PbINbBase, kNbSlotsBase);
+    if (PbINbBase > kNbSlotsBase) {
+        scope.report(common::err::SubscriptOutOfRange);
+    }
+    for (int16_t n = 1; n <= dernier; ++n) {
+        const QString dossier =
+            Lib_Public::DetermineDossierConfig_Bases_Dossier(PbSFichierConfigGlobal, n, true);
+        if (dossier.trimmed().isEmpty()) {
+            continue;
+        }
+        if (dossier == courant) {
+            preselection = fenetre->ComboBase->count();
+        }
+        const QString systeme = dossier + u"TK7_Systeme.ini"_s;
+        QString libelle = Lib_Main::LectureIni(systeme, SectionBase(n), u"Lib"_s, QString());
+        if (libelle.trimmed().isEmpty()) {
+            libelle = Lib_Main::LectureIni(systeme, SectionBase(1), u"Lib"_s, QString());
+        }
+        if (libelle.trimmed().isEmpty()) {
+            libelle = u"Base "_s + DeuxChiffres(n);
+        }
+        fenetre->ComboBase->addItem(libelle);
+        fenetre->PvNoBaseParPosition.push_back(n);
+    }
+    if (fenetre->ComboBase->count() == 0) {
+        // No base to show: the preselection fails and Valider answers nothing.
+        scope.report(common::err::InvalidProcedureCall);
+    } else {
+        fenetre->ComboBase->setCurrentIndex(preselection);
+    }
+
+    const bool splash = FrmMsg::isLoaded() && FrmMsg::instance()->isVisible();
+    if (splash) {
+        FrmMsg::instance()->hide();
+    }
+    fenetre->AfficheModal(common::mainWindow());
+    if (splash && FrmMsg::isLoaded()) {
+        FrmMsg::instance()->show();
+    }
+    FrmSelectBase::unload();
+    return static_cast<int16_t>(PbINoBase + 1);
+}
+
+} // namespace
+
+void InitGeneralPath(int16_t& index) {
+    common::ErrorScope scope(kModule + u"InitGeneralPath"_s, -1);
+    PbSFichierConfigGlobal = Lib_Public::DetermineDossierConfig(1);
+    int premier = index;
+    int dernier = index;
+    if (index == -1) {
+        premier = 0;
+        dernier = PbINbBase - 1;
+        if (dernier < 0) {
+            dernier = scope.step([] { return NombreDeBases(); }, int16_t{1}) - 1;
+        }
+    }
+    if (premier < 0 || dernier >= kNbSlotsBase) {
+        scope.report(common::err::SubscriptOutOfRange);
+        premier = std::max(premier, 0);
+        dernier = std::min(dernier, kNbSlotsBase - 1);
+    }
+    for (int i = premier; i <= dernier; ++i) {
+        scope.step([&] {
+            QString dossier = Lib_Public::DetermineDossierConfig_Bases_Dossier(
+                PbSFichierConfigGlobal, static_cast<int16_t>(i + 1), true);
+            PbSDossierBase[idx(i)] = dossier;
+            if (!Lib_Main::CheckFolderFound(dossier, false)) {
+                Lib_Main::CheckAndCreateFolder(dossier, true);
+            }
+        });
+    }
+}
+
+QString DetermineFichierSysteme(int16_t index) {
+    common::ErrorScope scope(kModule + u"DetermineFichierSysteme"_s, -1);
+    if (index < 0 || index >= kNbSlotsBase) {
+        scope.report(common::err::SubscriptOutOfRange);
+        return u"TK7_Systeme.ini"_s;
+    }
+    if (PbSDossierBase[idx(index)].trimmed().isEmpty()) {
+        int16_t copie = index;
+        InitGeneralPath(copie);
+    }
+    QString dossier = PbSDossierBase[idx(index)];
+    if (!dossier.trimmed().isEmpty() && !Lib_Main::CheckFolderFound(dossier, false)) {
+        Lib_Main::CheckAndCreateFolder(dossier, true);
+    }
+    return PbSDossierBase[idx(index)] + u"TK7_Systeme.ini"_s;
+}
+
+void InitGeneralSite() {
+    common::ErrorScope scope(kModule + u"InitGeneralSite"_s, -1);
+    if (PbSFichierConfigGlobal.trimmed().isEmpty()) {
+        PbSFichierConfigGlobal = Lib_Public::DetermineDossierConfig(1);
+    }
+
+    const int16_t nombre = scope.step([] { return NombreDeBases(); }, int16_t{0});
+    PbTParametresSite.NbMaxBasesUtilisees = nombre;
+    Lib_Public::TraceLog(-1, -1, -1, u"NbMaxBasesUtilisees: "_s + QString::number(nombre));
+    PbINbBase = nombre;
+    PbTParametresSite.Identites[0] = LectureSite(u"Lib"_s, QString());
+
+    int16_t noBaseSlot0 = 1;
+    if (PbINbBase >= 2) {
+        const int16_t choisie = ChoixDeLaBase();
+        if (choisie <= 0) {
+            TermineProgramme();
+            return;
+        }
+        scope.step([&] {
+            const QString dossier = Lib_Public::DetermineDossierConfig_Bases_Dossier(
+                PbSFichierConfigGlobal, choisie, true);
+            (void)Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s,
+                                        u"Dossier_Config_Global"_s, dossier);
+            (void)Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s, u"NoBase"_s,
+                                        QString::number(choisie));
+            PbSDossierBase[0] = dossier;
+        });
+        noBaseSlot0 = choisie;
+        PbINbBase = 1;
+        PbINoBase = 0;
+    }
+
+    if (PbTBase[0].DossierConfig.trimmed().isEmpty()) {
+        PbTBase[0].DossierConfig =
+            Lib_Public::DetermineDossierConfig_Fichier(PbSFichierConfigGlobal, 1);
+    }
+
+    scope.step([] {
+        PbSDossierSettingsLocal = Lib_Public::CheckRep(
+            LectureSite(u"Settings_Local_Folder"_s, u"C:\\Brennick\\Tarvik\\Settings\\_Local\\"_s));
+        Lib_Main::CheckAndCreateFolder(PbSDossierSettingsLocal, true);
+    });
+
+    int dernier = PbINbBase - 1;
+    if (dernier >= kNbSlotsBase) {
+        scope.report(common::err::SubscriptOutOfRange);
+        dernier = kNbSlotsBase - 1;
+    }
+    for (int i = 0; i <= dernier; ++i) {
+        const auto slot = static_cast<int16_t>(i);
+        if (!ChargeBase(slot, i == 0 ? noBaseSlot0 : static_cast<int16_t>(i + 1))) {
+            TermineProgramme();
+            return;
+        }
+    }
+}
+
+QString IdentiteStation() {
+    return PbTParametresSite.Identites[0];
+}
+
+} // namespace Lib_Site

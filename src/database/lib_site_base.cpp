@@ -1,0 +1,269 @@
+#include "database/lib_site_base.h"
+
+#include <QCoreApplication>
+
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_log.h"
+#include "common/lib_public_texte.h"
+#include "common/numbers.h"
+#include "database/lib_data_btrieve_erreurs.h"
+#include "database/lib_site.h"
+#include "platform/win/msgbox.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Lib_Site {
+namespace {
+
+const QString kProcedure = u"Lib_Site:InitGeneralSite"_s;
+const QString kMarqueurBase = u"VEDI000.bt6"_s;
+
+constexpr std::array<const char16_t*, kNbGenresSons> kPrefixesSons = {
+    u"Mus_", u"Jin_", u"Lin_", u"Rub_", u"Inf_", u"Pre_", u"Pub_", u"Tmp_"};
+constexpr std::array<const char16_t*, 11> kClesBase = {u"Lib",
+                                                       u"Actif",
+                                                       u"NbStation",
+                                                       u"NoStation",
+                                                       u"Dossier_Log",
+                                                       u"Dossier_Log_Pub",
+                                                       u"Dossier_Local",
+                                                       u"Dossier_Shared",
+                                                       u"Dossier_Data",
+                                                       u"Dossier_Notes",
+                                                       u"Dossier_Notes_Schedule"};
+
+// One base's TK7_Systeme.ini and the number its sections are named after.
+struct FichierBase {
+    QString chemin;
+    QString section; // "Base_NN"
+
+    QString lit(const QString& suffixe, const QString& cle, const QString& defaut) const {
+        return Lib_Main::LectureIni(chemin, section + suffixe, cle, defaut);
+    }
+    QString lit(const QString& cle, const QString& defaut) const { return lit({}, cle, defaut); }
+    void ecrit(const QString& cle, const QString& valeur) const {
+        (void)Lib_Main::EcritureIni(chemin, section, cle, valeur);
+    }
+};
+
+bool SectionPresente(const QString& fichier, const QString& section) {
+    const QString absent = u"\u0001"_s;
+    return std::any_of(kClesBase.begin(), kClesBase.end(), [&](const char16_t* cle) {
+        return Lib_Main::LectureIni(fichier, section, QString::fromUtf16(cle), absent) != absent;
+    });
+}
+
+// True (-1) for a number other than 0; a text that is not a number is a conversion error.
+int16_t Drapeau(const QString& texte) {
+    bool ok = false;
+    const double valeur = texte.trimmed().toDouble(&ok);
+    if (!ok) {
+        common::raise(common::err::TypeMismatch);
+    }
+    return valeur != 0.0 ? int16_t{-1} : int16_t{0};
+}
+
+void Trace(int16_t slot, const QString& libelle, const QString& dossier) {
+    Lib_Public::TraceLog(slot, -1, -1, libelle + dossier);
+}
+
+// A folder value: read, with its trailing "\", created when missing.
+QString Dossier(const FichierBase& f, const QString& suffixe, const QString& cle,
+                const QString& defaut) {
+    const QString dossier = Lib_Public::CheckRep(f.lit(suffixe, cle, defaut));
+    Lib_Main::CheckAndCreateFolder(dossier, true);
+    return dossier;
+}
+
+// The notes folder of the base, else REPBLOCNOTES of its ZB_SYS.ini, written back then.
+QString DossierNotes(const FichierBase& f, const TBase& base, const QString& cle,
+                     const QString& defaut) {
+    QString dossier = f.lit(cle, QString());
+    if (!dossier.isEmpty()) {
+        return Lib_Public::CheckRep(dossier);
+    }
+    const QString zbSys = base.DossierConfig + u"ZB_SYS.ini"_s;
+    const QString unc = Lib_Main::LectureIni(zbSys, u"UNC_Actif"_s, u"REPBLOCNOTES"_s, u"0FF"_s);
+    const QString section = unc == u"ON"_s ? u"Repertoires_UNC"_s : u"Repertoires"_s;
+    dossier = Lib_Main::LectureIni(zbSys, section, u"REPBLOCNOTES"_s, defaut);
+    if (!dossier.isEmpty()) {
+        f.ecrit(cle, dossier);
+    }
+    return dossier;
+}
+
+enum class Presence { Trouvee, Ignoree, Arret };
+
+// Asks until VEDI000.bt6 is found in the data folder, the user answers No, or stops.
+Presence TestPresenceBase(const FichierBase& f, TBase& base) {
+    namespace mb = platform::win::mb;
+    while (true) {
+        if (Lib_Main::File_Exist(base.DossierData + kMarqueurBase, kProcedure, true)) {
+            return Presence::Trouvee;
+        }
+        const QString question =
+            u"Impossible de trouver la base de données pour la base: "_s + base.Lib +
+            u"\r\n\r\n"_s + u"Fichier '"_s + base.DossierData + kMarqueurBase + u"' non trouvé"_s +
+            u"\r\n\r\n"_s +
+            u"Voulez-vous rechercher manuellement la localisation de la base de données "
+            u"Tarvik ?"_s;
+        const int32_t reponse = platform::win::MsgBox(question, mb::vbYesNoCancel + mb::vbQuestion,
+                                                      Lib_Data_BTRieve::detail::mainWindowCaption(),
+                                                      common::mainWindow());
+        if (reponse == mb::vbCancel) {
+            return Presence::Arret;
+        }
+        if (reponse != mb::vbYes) {
+            return Presence::Ignoree;
+        }
+        QString depart = base.DossierData;
+        if (depart.size() > 1 && depart.endsWith(u'\\')) {
+            depart.chop(1);
+        }
+        const QString choix = Lib_Main::SelectionDossier(common::mainWindow(), depart, QString());
+        if (choix != u"*"_s) {
+            base.DossierData = Lib_Public::CheckRep(choix);
+            if (Lib_Main::File_Exist(base.DossierData + kMarqueurBase, kProcedure, true)) {
+                f.ecrit(u"Dossier_Data"_s, base.DossierData);
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
+// Each folder of a sound value (folders joined by ",") is created once per base.
+void CreeDossiersSons(const QString& dossiers, QStringList& crees) {
+    for (const QString& dossier : dossiers.split(u',')) {
+        if (dossier.trimmed().isEmpty() || crees.contains(dossier, Qt::CaseInsensitive)) {
+            continue;
+        }
+        Lib_Main::CheckAndCreateFolder(dossier, true);
+        crees << dossier;
+    }
+}
+
+void ChargeSons(common::ErrorScope& scope, const FichierBase& f, TBase& base) {
+    QStringList crees;
+    for (int s = 0; s < kNbStationsBase; ++s) {
+        TSonsStation& bloc = base.Sons[static_cast<std::size_t>(s)];
+        for (int k = 0; k < kNbGenresSons; ++k) {
+            scope.step([&] {
+                const auto g = static_cast<std::size_t>(k);
+                const QString defaut =
+                    k == 0 ? u"C:\\TK_Sons\\Musique\\"_s : u"C:\\TK_Sons\\Autre\\"_s;
+                const QString valeur = Lib_Public::CheckRep(
+                    f.lit(u"_Sounds_Folders"_s,
+                          QString::fromUtf16(kPrefixesSons[g]) + DeuxChiffres(s + 1), defaut));
+                if (valeur.startsWith(u"0:"_s) || valeur.startsWith(u"1:"_s)) {
+                    bloc.Indicateur[g] = valeur.startsWith(u'1') ? int16_t{-1} : int16_t{0};
+                    bloc.Dossiers[g] = valeur.mid(2);
+                } else {
+                    bloc.Indicateur[g] = 0;
+                    bloc.Dossiers[g] = defaut;
+                }
+                CreeDossiersSons(bloc.Dossiers[g], crees);
+            });
+        }
+    }
+}
+
+void ChargeStations(common::ErrorScope& scope, const FichierBase& f, TBase& base) {
+    int nombre = base.NbStation;
+    if (nombre > kNbStationsBase) {
+        scope.report(common::err::SubscriptOutOfRange);
+        nombre = kNbStationsBase;
+    }
+    for (int s = 0; s < nombre; ++s) {
+        TStation& station = base.Stations[static_cast<std::size_t>(s)];
+        const QString suffixe = u"_Station_"_s + DeuxChiffres(s + 1);
+        station.Lib = f.lit(suffixe, u"Lib"_s, u"Station "_s + QString::number(s + 1));
+        station.Actif = 0;
+        scope.step([&] { station.Actif = Drapeau(f.lit(suffixe, u"Actif"_s, u"0"_s)); });
+    }
+}
+
+} // namespace
+
+QString DeuxChiffres(int32_t valeur) {
+    return Lib_Public::N2S(valeur, 2, 0, u"0"_s);
+}
+
+QString SectionBase(int32_t noBase) {
+    return u"Base_"_s + DeuxChiffres(noBase);
+}
+
+bool ChargeBase(int16_t slot, int16_t noBase) {
+    common::ErrorScope scope(kProcedure, -1);
+    TBase& base = PbTBase[static_cast<std::size_t>(slot)];
+    FichierBase f{.chemin = DetermineFichierSysteme(slot), .section = SectionBase(slot + 1)};
+    // A file that holds the chosen base only under its own number still gives its record.
+    if (noBase != slot + 1 && !SectionPresente(f.chemin, f.section) &&
+        SectionPresente(f.chemin, SectionBase(noBase))) {
+        f.section = SectionBase(noBase);
+    }
+
+    base.Lib = f.lit(u"Lib"_s, u"Base "_s + QString::number(slot + 1));
+    base.Actif = 0;
+    scope.step([&] { base.Actif = Drapeau(f.lit(u"Actif"_s, u"0"_s)); });
+    base.NbStation = scope.step(
+        [&] { return common::toInt16(common::leadingNumber(f.lit(u"NbStation"_s, u"1"_s))); },
+        int16_t{0});
+
+    scope.step([&] {
+        base.DossierLog = Dossier(f, {}, u"Dossier_Log"_s, u"C:\\AudioLog\\"_s);
+        base.DossierHisto = base.DossierLog + u"Histo_TK7_Feedmill\\"_s;
+        Lib_Main::CheckAndCreateFolder(base.DossierHisto, true);
+    });
+    scope.step([&] {
+        base.DossierLogPub = Dossier(f, {}, u"Dossier_Log_Pub"_s, u"C:\\AudioLog\\Pub\\"_s);
+    });
+    scope.step([&] {
+        base.DossierLocal =
+            Dossier(f, {}, u"Dossier_Local"_s, u"C:\\Brennick\\Tarvik\\Settings\\_Local\\"_s);
+        Trace(slot, u"Local_Folder: "_s, base.DossierLocal);
+    });
+    scope.step([&] {
+        base.DossierIniLocal = Lib_Public::CheckRep(
+            base.DossierLocal + u"Serveur_Ini\\Feedmill\\"_s + DeuxChiffres(slot));
+        Lib_Main::CheckAndCreateFolder(base.DossierIniLocal, true);
+        Trace(slot, u"Local_INI_Folder: "_s, base.DossierIniLocal);
+    });
+    scope.step([&] {
+        base.DossierShared =
+            Dossier(f, {}, u"Dossier_Shared"_s, u"C:\\Brennick\\Tarvik\\Shared\\"_s);
+    });
+    scope.step([&] {
+        base.DossierData = Dossier(f, {}, u"Dossier_Data"_s, u"C:\\TK_Data\\"_s);
+        Trace(slot, u"Data_Folder: "_s, base.DossierData);
+    });
+
+    if (scope.step([&] { return TestPresenceBase(f, base); }, Presence::Ignoree) ==
+        Presence::Arret) {
+        return false;
+    }
+
+    scope.step([&] {
+        base.Backup = Dossier(f, u"_Settings_Folders"_s, u"Backup"_s, u"C:\\TK_Data\\_Bkp\\"_s);
+    });
+    scope.step([&] {
+        base.DossierNotes =
+            DossierNotes(f, base, u"Dossier_Notes"_s, u"C:\\Brennick\\Tarvik\\Notes\\"_s);
+        Lib_Main::CheckAndCreateFolder(base.DossierNotes, true);
+        Trace(slot, u"Notes_Folder: "_s, base.DossierNotes);
+    });
+    scope.step([&] {
+        base.DossierNotesSchedule = DossierNotes(f, base, u"Dossier_Notes_Schedule"_s,
+                                                 u"C:\\Brennick\\Tarvik\\Notes\\Conducteur\\"_s);
+        Lib_Main::CheckAndCreateFolder(base.DossierNotesSchedule, true);
+        Trace(slot, u"Schedule_Notes_Folder: "_s, base.DossierNotesSchedule);
+    });
+    ChargeSons(scope, f, base);
+    ChargeStations(scope, f, base);
+    return true;
+}
+
+} // namespace Lib_Site

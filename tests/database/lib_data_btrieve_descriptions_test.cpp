@@ -1,0 +1,316 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/lib_public_globals.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_descriptions.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/win/ansi.h"
+#include "site_fixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace sitetest;
+namespace db = Lib_Data_BTRieve;
+
+namespace {
+
+const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
+const QString kData = u"D:\\TK_Data\\"_s;
+
+int16_t lit16(const QByteArray& b, int offset) {
+    return static_cast<int16_t>(static_cast<uint8_t>(b[offset]) |
+                                (static_cast<uint8_t>(b[offset + 1]) << 8));
+}
+
+// What the engine received from one create call.
+struct Creation {
+    QByteArray buffer;
+    QString chemin;
+    int16_t longueurCle = 0;
+    int16_t noCle = -1;
+    int appels = 0;
+};
+
+class DescriptionsTest : public SiteDbTest {
+protected:
+    void SetUp() override {
+        SiteDbTest::SetUp();
+        Lib_Public::PbSDossierConfig[0] = kConfig;
+        Lib_Public::PbSDossierData[0] = kData;
+    }
+
+    // Records the create calls instead of creating files.
+    Creation& captureCreation() {
+        platform::btrieve::setEngineForTests(
+            [this](int16_t operation, platform::btrieve::PositionBlock&, QByteArray& donnees,
+                   int32_t&, QByteArray& cle, int16_t longueurCle, int16_t noCle) -> int16_t {
+                if (operation == platform::btrieve::op::Create) {
+                    m_creation.buffer = donnees;
+                    m_creation.chemin = platform::win::fromAnsi(cle);
+                    m_creation.longueurCle = longueurCle;
+                    m_creation.noCle = noCle;
+                    ++m_creation.appels;
+                }
+                return 0;
+            });
+        return m_creation;
+    }
+
+    void ecritDescriptions(const std::vector<Section>& sections) {
+        site.writeFile(kConfig + u"ZB_BTR.ini"_s, ini(sections));
+    }
+
+    Creation m_creation;
+};
+
+Section description43(const QString& nbCle, const QString& cle01) {
+    return {u"FIC_VEDI043"_s,
+            {{u"Fichier"_s, u"VEDI043"_s},
+             {u"Dossier"_s, u"O"_s},
+             {u"Lng_Enregistrement"_s, u"4000"_s},
+             {u"Lng_Page"_s, u"4096"_s},
+             {u"Nb_Cle"_s, nbCle},
+             {u"CLE_00"_s, u"POS:0001 LNG:0008 FLG:0002"_s},
+             {u"CLE_01"_s, cle01}}};
+}
+
+} // namespace
+
+TEST_F(DescriptionsTest, LabelsFollowTheFileNumberAndAreKeptOnceSet) {
+    struct Cas {
+        int16_t fichier;
+        const char16_t* libelle;
+    };
+    for (const Cas& c : {Cas{0, u"Vedi000"}, Cas{43, u"Vedi043"}, Cas{37, u"Vedi035"},
+                         Cas{35, u"Vedi035"}, Cas{50, u"Vedi050"}}) {
+        SCOPED_TRACE(c.fichier);
+        EXPECT_EQ(db::LibelleFichier(0, c.fichier), QString::fromUtf16(c.libelle));
+        EXPECT_EQ(db::PbSBtrLibelleFichier[0][static_cast<std::size_t>(c.fichier)],
+                  QString::fromUtf16(c.libelle));
+    }
+    db::PbSBtrLibelleFichier[1][22] = u"Morceaux"_s;
+    EXPECT_EQ(db::LibelleFichier(1, 22), u"Morceaux"_s);
+    EXPECT_EQ(db::LibelleFichier(2, 22), u"Vedi022"_s);
+}
+
+TEST_F(DescriptionsTest, MissingPodcastSectionIsWrittenWithItsKeysInOrder) {
+    ecritDescriptions({{u"FIC_Vedi000"_s, {{u"Fichier"_s, u"VEDI000"_s}}}});
+
+    const auto description = db::RechercheDescription(0, 44);
+
+    ASSERT_TRUE(description.has_value());
+    EXPECT_EQ(description->fichier, u"VEDI044"_s);
+    EXPECT_EQ(description->dossier, u"O"_s);
+    EXPECT_EQ(description->lngEnregistrement, 4000);
+    const QString texte = platform::win::fromAnsi(site.readFile(kConfig + u"ZB_BTR.ini"_s));
+    EXPECT_TRUE(texte.contains(u"[FIC_Vedi044]\r\n"
+                               u"Libelle=Podcast: Articles des Emissions\r\n"
+                               u"Fichier=VEDI044\r\n"
+                               u"Dossier=O\r\n"
+                               u"Compression=N\r\n"
+                               u"Lng_Enregistrement=4000\r\n"
+                               u"Lng_Page=4096\r\n"
+                               u"Nb_Cle=3\r\n"
+                               u"CLE_00=POS:0001 LNG:0008 FLG:0002\r\n"
+                               u"CLE_01=POS:0009 LNG:0021 FLG:0003\r\n"
+                               u"CLE_02=POS:0030 LNG:0060 FLG:1027\r\n"_s))
+        << texte.toStdString();
+    EXPECT_TRUE(msgBoxes.empty());
+}
+
+TEST_F(DescriptionsTest, BuiltInDescriptionsWriteOnlyTheirOwnSegments) {
+    struct Cas {
+        int16_t fichier;
+        const char16_t* libelle;
+        const char16_t* nbCle;
+        const char16_t* derniereCle;
+        const char16_t* cleAbsente;
+    };
+    for (const Cas& c :
+         {Cas{40, u"Morceaux non diffusés", u"2", u"CLE_01=POS:0009 LNG:0014 FLG:0003", u"CLE_02"},
+          Cas{43, u"Podcast: Emissions", u"2", u"CLE_01=POS:0009 LNG:0060 FLG:1027", u"CLE_02"},
+          Cas{45, u"Podcast: Images des Emissions ou des Articles", u"1",
+              u"CLE_00=POS:0001 LNG:0008 FLG:0002", u"CLE_01"}}) {
+        SCOPED_TRACE(c.fichier);
+        const QString fichierIni = kConfig + u"ZB_BTR_"_s + QString::number(c.fichier) + u".ini"_s;
+        const QString section = u"FIC_Vedi0"_s + QString::number(c.fichier);
+        ASSERT_TRUE(db::EcritureDescriptionInterne(fichierIni, section, c.fichier));
+        const QString texte = platform::win::fromAnsi(site.readFile(fichierIni));
+        const QStringList lignes = texte.split(u"\r\n"_s, Qt::SkipEmptyParts);
+        EXPECT_EQ(lignes.value(0), u"["_s + section + u"]"_s);
+        EXPECT_EQ(lignes.value(1), u"Libelle="_s + QString::fromUtf16(c.libelle));
+        EXPECT_TRUE(lignes.contains(u"Nb_Cle="_s + QString::fromUtf16(c.nbCle)));
+        EXPECT_EQ(lignes.last(), QString::fromUtf16(c.derniereCle));
+        EXPECT_FALSE(texte.contains(QString::fromUtf16(c.cleAbsente)));
+    }
+    EXPECT_FALSE(db::EcritureDescriptionInterne(kConfig + u"x.ini"_s, u"FIC_Vedi021"_s, 21));
+    EXPECT_FALSE(site.readFile(kConfig + u"x.ini"_s).size() > 0);
+}
+
+TEST_F(DescriptionsTest, ExistingDescriptionIsReadAsItStands) {
+    ecritDescriptions({{u"fic_vedi043"_s,
+                        {{u"FICHIER"_s, u"VEDI043"_s},
+                         {u"Dossier"_s, u"N"_s},
+                         {u"Lng_Enregistrement"_s, u" 0900 octets"_s}}}});
+    const QByteArray avant = site.readFile(kConfig + u"ZB_BTR.ini"_s);
+
+    const auto description = db::RechercheDescription(0, 43);
+
+    ASSERT_TRUE(description.has_value());
+    EXPECT_EQ(description->dossier, u"N"_s);
+    EXPECT_EQ(description->lngEnregistrement, 900);
+    EXPECT_EQ(site.readFile(kConfig + u"ZB_BTR.ini"_s), avant);
+}
+
+TEST_F(DescriptionsTest, MissingDescriptionOfAnotherFileIsReportedAsUnknown) {
+    ecritDescriptions({{u"FIC_Vedi000"_s, {{u"Fichier"_s, u"VEDI000"_s}}}});
+    EXPECT_FALSE(db::RechercheDescription(0, 21).has_value());
+    ASSERT_EQ(msgBoxes.size(), 1U);
+    EXPECT_TRUE(
+        msgBoxes[0].prompt.startsWith(u"Fichier 'Vedi021' |"_s + kConfig + u"ZB_BTR.ini inconnu"_s))
+        << msgBoxes[0].prompt.toStdString();
+    EXPECT_EQ(msgBoxes[0].title, u"Lib_Data_Pervasive:BTr_Ouverture"_s);
+}
+
+TEST_F(DescriptionsTest, MissingDescriptionOfFileZeroIsExplained) {
+    const QString fichierIni = kConfig + u"ZB_BTR.ini"_s;
+    {
+        SCOPED_TRACE("no description file");
+        EXPECT_FALSE(db::RechercheDescription(0, 0).has_value());
+        ASSERT_EQ(msgBoxes.size(), 2U);
+        EXPECT_EQ(msgBoxes[0].prompt, u"Fichier non trouvé: "_s + fichierIni);
+        EXPECT_TRUE(msgBoxes[1].prompt.startsWith(
+            u"Problème à l'ouverture des fichiers de la base de données"_s));
+        EXPECT_EQ(msgBoxes[0].buttons, platform::win::mb::vbInformation);
+        EXPECT_EQ(msgBoxes[0].title, u"Tarvik: Feedmill - 7.00.000"_s);
+    }
+    msgBoxes.clear();
+    {
+        SCOPED_TRACE("no section for file 0");
+        ecritDescriptions({{u"FIC_Vedi020"_s, {{u"Fichier"_s, u"VEDI020"_s}}}});
+        EXPECT_FALSE(db::RechercheDescription(0, 0).has_value());
+        ASSERT_EQ(msgBoxes.size(), 3U);
+        EXPECT_EQ(msgBoxes[0].prompt, u"Clé non trouvée:FIC_Vedi000"_s);
+        EXPECT_EQ(msgBoxes[1].prompt, u"Fichier: '"_s + fichierIni + u"'"_s);
+        EXPECT_TRUE(msgBoxes[2].prompt.startsWith(
+            u"Problème à l'ouverture des fichiers de la base de données"_s));
+    }
+}
+
+TEST(LibDataBTrieveNom, StationLetterReplacesTheFifthCharacter) {
+    struct Cas {
+        const char16_t* fichier;
+        const char16_t* dossier;
+        int32_t station;
+        const char16_t* attendu;
+    };
+    for (const Cas& c : {Cas{u"VEDI043", u"O", 1, u"VEDIA43"}, Cas{u"VEDI020", u"O", 2, u"VEDIB20"},
+                         Cas{u"VEDI020", u"O", 10, u"VEDIJ20"},
+                         Cas{u"VEDI000", u"N", 1, u"VEDI000"}, Cas{u"VEDI000", u"", 3, u"VEDI000"},
+                         Cas{u"VEDI000", u"o", 1, u"VEDI000"}, Cas{u"VED", u"O", 1, u"VED"}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.fichier).toStdString());
+        EXPECT_EQ(db::NomFichierStation(QString::fromUtf16(c.fichier),
+                                        QString::fromUtf16(c.dossier), c.station),
+                  QString::fromUtf16(c.attendu));
+    }
+}
+
+TEST_F(DescriptionsTest, CreateBufferFollowsTheDescriptionAndTheCaseRule) {
+    struct Cas {
+        const char* nom;
+        std::optional<QString> casse;
+        int16_t flagsCle1;
+    };
+    for (const Cas& c : {Cas{"Casse missing", std::nullopt, 3}, Cas{"Casse on", u"on"_s, 3},
+                         Cas{"Casse ON", u"ON"_s, 1027}}) {
+        SCOPED_TRACE(c.nom);
+        ecritDescriptions({description43(u"2"_s, u"POS:0009 LNG:0060 FLG:1027"_s)});
+        site.writeFile(kConfig + u"ZB_SYS.ini"_s,
+                       c.casse ? ini({{u"BTrieve"_s, {{u"Casse"_s, *c.casse}}}}) : QByteArray());
+        Creation& creation = captureCreation();
+        QString chemin = kData + u"autre.bt6 "_s;
+        const bool exporter = false;
+        db::CreationStructureVide(0, 43, u"FIC_VEDI043"_s, chemin, kData, 1, exporter, QString());
+
+        EXPECT_EQ(chemin, kData + u"VediA43.bt6 "_s);
+        EXPECT_EQ(creation.chemin, chemin);
+        EXPECT_EQ(creation.longueurCle, chemin.size());
+        EXPECT_EQ(creation.noCle, 0);
+        ASSERT_EQ(creation.buffer.size(), 160);
+        EXPECT_EQ(lit16(creation.buffer, 0), 4000);
+        EXPECT_EQ(lit16(creation.buffer, 2), 4096);
+        EXPECT_EQ(lit16(creation.buffer, 4), 2);
+        EXPECT_EQ(lit16(creation.buffer, 10), 8);
+        EXPECT_EQ(lit16(creation.buffer, 16), 1);
+        EXPECT_EQ(lit16(creation.buffer, 18), 8);
+        EXPECT_EQ(lit16(creation.buffer, 20), 2);
+        EXPECT_EQ(lit16(creation.buffer, 32), 9);
+        EXPECT_EQ(lit16(creation.buffer, 34), 60);
+        EXPECT_EQ(lit16(creation.buffer, 36), c.flagsCle1);
+        EXPECT_EQ(creation.buffer.mid(48), QByteArray(112, '\0'));
+    }
+}
+
+TEST_F(DescriptionsTest, CreateBufferTakesAtMostEightKeys) {
+    Section s = description43(u"9"_s, u"POS:0009 LNG:0060 FLG:1024"_s);
+    for (int k = 2; k < 9; ++k) {
+        s.cles.emplace_back(u"CLE_0"_s + QString::number(k),
+                            u"POS:0"_s + QString::number(10 + k) + u" LNG:0001 FLG:0001"_s);
+    }
+    ecritDescriptions({s});
+    Creation& creation = captureCreation();
+    QString chemin;
+    const bool exporter = false;
+    db::CreationStructureVide(0, 43, u"FIC_VEDI043"_s, chemin, kData, 2, exporter, QString());
+
+    EXPECT_EQ(chemin, kData + u"VediB43.bt6 "_s);
+    EXPECT_EQ(lit16(creation.buffer, 4), 8);
+    EXPECT_EQ(lit16(creation.buffer, 36), 1024) << "flags of exactly 1024 are kept";
+    EXPECT_EQ(lit16(creation.buffer, 16 + 16 * 7), 17);
+    EXPECT_EQ(creation.buffer.mid(16 + 16 * 8), QByteArray(16, '\0'));
+}
+
+TEST_F(DescriptionsTest, CreationNamesTheFileAfterItsDescription) {
+    ecritDescriptions(
+        {{u"FIC_VEDI044"_s, {{u"Fichier"_s, u"VEDI044"_s}, {u"Lng_Enregistrement"_s, u"100"_s}}}});
+    Creation& creation = captureCreation();
+    QString chemin;
+    bool exporter = false;
+    db::CreationStructureVide(0, 44, u"FIC_VEDI044"_s, chemin, kData, 1, exporter, u" "_s);
+    EXPECT_EQ(chemin, kData + u"Vedi044.bt6 "_s) << "Dossier missing reads as N";
+    exporter = true;
+    db::CreationStructureVide(0, 44, u"FIC_VEDI044"_s, chemin, kData, 1, exporter, u".dat"_s);
+    EXPECT_EQ(chemin, kData + u"FExp044.dat "_s);
+    EXPECT_EQ(creation.appels, 2);
+}
+
+TEST_F(DescriptionsTest, CreationMakesAnEmptyFileAndNeverReplacesOneUnderAnotherCase) {
+    ecritDescriptions({{u"FIC_VEDI045"_s,
+                        {{u"Fichier"_s, u"VEDI045"_s},
+                         {u"Dossier"_s, u"O"_s},
+                         {u"Lng_Enregistrement"_s, u"0100"_s},
+                         {u"Lng_Page"_s, u"1024"_s},
+                         {u"Nb_Cle"_s, u"1"_s},
+                         {u"CLE_00"_s, u"POS:0001 LNG:0008 FLG:0002"_s}}}});
+    QString chemin;
+    const bool exporter = false;
+    db::CreationStructureVide(0, 45, u"FIC_VEDI045"_s, chemin, kData, 1, exporter, QString());
+    EXPECT_NE(db::PbIBtrStatus, 0) << "the database folder is missing";
+    EXPECT_EQ(chemin, kData + u"VediA45.bt6 "_s);
+
+    QDir().mkpath(site.native(kData));
+    db::CreationStructureVide(0, 45, u"FIC_VEDI045"_s, chemin, kData, 1, exporter, QString());
+    EXPECT_EQ(db::PbIBtrStatus, 0);
+    const QString cree = kData + u"VediA45.bt6"_s;
+    EXPECT_TRUE(QFileInfo::exists(site.native(cree)));
+    EXPECT_EQ(compteEnregistrements(cree, 100), 0);
+
+    // The same file under another case, holding a record, must survive a second creation.
+    ASSERT_EQ(insereEnregistrement(cree, 100, "IMG00001"), 0);
+    QFile::rename(site.native(cree), site.root() + u"/drives/d/TK_Data/VEDIA45.BT6"_s);
+    db::CreationStructureVide(0, 45, u"FIC_VEDI045"_s, chemin, kData, 1, exporter, QString());
+    EXPECT_EQ(db::PbIBtrStatus, 0);
+    EXPECT_EQ(compteEnregistrements(kData + u"VEDIA45.BT6"_s, 100), 1);
+    EXPECT_EQ(QDir(site.root() + u"/drives/d/TK_Data"_s).entryList(QDir::Files).size(), 1);
+}

@@ -1,0 +1,180 @@
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "common/lib_main_systeme.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_settings.h"
+#include "database/lib_dossiers.h"
+#include "site_fixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace sitetest;
+namespace pub = Lib_Public;
+
+namespace {
+
+const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
+
+class DossiersTest : public SiteDbTest {
+protected:
+    void SetUp() override {
+        SiteDbTest::SetUp();
+        pub::PbSDossierConfig[0] = kConfig;
+    }
+
+    void ecritZbSys(const std::vector<Section>& sections) {
+        site.writeFile(kConfig + u"ZB_SYS.ini"_s, ini(sections));
+    }
+
+    bool existe(const QString& dossier) const { return QFileInfo(site.native(dossier)).isDir(); }
+
+    // The free-space line's text after its label, for the drive given.
+    QString espaceLibre(const QString& lecteur) const {
+        const QStringList l = lignesLogCommencant(u"Free space for "_s + lecteur + u": "_s);
+        return l.isEmpty() ? QString() : l.last();
+    }
+};
+
+const QRegularExpression
+    kTailleFrancaise(u"^Free space for .{3}: \\d[\\d \\x{00A0}\\x{202F}]*,\\d\\d (Ko|Mo|Go|To)$"_s);
+
+} // namespace
+
+TEST_F(DossiersTest, WithoutSuiteFolderFileEveryFolderHasItsDefault) {
+    Lib_Dossiers::InitGeneralDossiers(0);
+
+    EXPECT_EQ(pub::PbSDossierLocal[0], u"C:\\Tarvik\\"_s);
+    EXPECT_EQ(pub::PbSDossierSonLocal[0], u"C:\\Tarvik\\Serveur_Sons\\Feedmill\\00\\"_s);
+    EXPECT_EQ(pub::PbSDossierFTPUpload[0], u"C:\\Tarvik\\Serveur_FTP\\Feedmill\\00\\Upload\\"_s);
+    EXPECT_EQ(pub::PbSDossierIniLocal[0], u"C:\\Tarvik\\Serveur_Ini\\Feedmill\\00\\"_s);
+    EXPECT_EQ(pub::PbSDossierData[0], u"C:\\BTRieve\\Data\\"_s);
+    EXPECT_EQ(pub::PbSDossierLog, u"C:\\AudioLog\\Histo_TK7_Feedmill\\"_s);
+    EXPECT_EQ(pub::PbSDossierPartage[0], u"C:\\Tarvik\\"_s);
+    EXPECT_EQ(pub::PbSDossierBlocNotes[0], u"C:\\Tarvik\\"_s);
+
+    for (const QString& d : {pub::PbSDossierSonLocal[0], pub::PbSDossierFTPUpload[0],
+                             pub::PbSDossierIniLocal[0], pub::PbSDossierLog}) {
+        EXPECT_TRUE(existe(d)) << d.toStdString();
+    }
+    EXPECT_FALSE(existe(pub::PbSDossierData[0])) << "the database folder is never created";
+
+    const QStringList attendues = {
+        u"Local_Folder: C:\\Tarvik\\"_s,
+        u"Local_Sound_Folder: C:\\Tarvik\\Serveur_Sons\\Feedmill\\00\\"_s,
+        u"Local_FTP_Folder_Upload: C:\\Tarvik\\Serveur_FTP\\Feedmill\\00\\Upload\\"_s,
+        u"Local_INI_Folder: C:\\Tarvik\\Serveur_Ini\\Feedmill\\00\\"_s,
+        u"Data_Folder: C:\\BTRieve\\Data\\"_s,
+        u"Log_Tech_Folder: C:\\AudioLog\\Histo_TK7_Feedmill\\"_s,
+        u"Folder_Shared: C:\\Tarvik\\"_s,
+        u"Folder_Bloc_Notes: C:\\Tarvik\\"_s,
+    };
+    // Each line once, in this order, with the zone in the first context column.
+    QStringList lignes;
+    for (const QString& l : lignesLog()) {
+        if (l.startsWith(u"0: : :"_s) && attendues.contains(l.mid(6))) {
+            lignes << l.mid(6);
+        }
+    }
+    EXPECT_EQ(lignes, attendues);
+    EXPECT_TRUE(lignesLogCommencant(u"Specific_Local_Sound_Folder: "_s).isEmpty());
+    EXPECT_TRUE(kTailleFrancaise.match(espaceLibre(u"C:\\"_s)).hasMatch())
+        << espaceLibre(u"C:\\"_s).toStdString();
+    EXPECT_TRUE(logContient(espaceLibre(u"C:\\"_s), -1)) << "no zone in its first column";
+}
+
+TEST_F(DossiersTest, EachFolderKeyFollowsItsOwnUncFlag) {
+    ecritZbSys({{u"UNC_Actif"_s,
+                 {{u"REPBTR"_s, u"ON"_s}, {u"REPLOG"_s, u"ON"_s}, {u"REPLOCAL"_s, u"on"_s}}},
+                {u"Repertoires"_s,
+                 {{u"REPLOCAL"_s, u"D:\\Local"_s},
+                  {u"REPBTR"_s, u"D:\\Mauvais\\"_s},
+                  {u"REPLOG"_s, u"D:\\Mauvais\\"_s},
+                  {u"REPPARTAGE"_s, u"D:\\Partage"_s},
+                  {u"REPBLOCNOTES"_s, u"D:\\Notes"_s}}},
+                {u"Repertoires_UNC"_s,
+                 {{u"REPLOCAL"_s, u"D:\\Mauvais\\"_s},
+                  {u"REPBTR"_s, u"E:\\Data"_s},
+                  {u"REPLOG"_s, u"E:\\Logs\\"_s},
+                  {u"REPPARTAGE"_s, u"D:\\Mauvais\\"_s}}}});
+
+    Lib_Dossiers::InitGeneralDossiers(0);
+
+    EXPECT_EQ(pub::PbSDossierLocal[0], u"D:\\Local\\"_s);
+    EXPECT_EQ(pub::PbSDossierData[0], u"E:\\Data\\"_s);
+    EXPECT_EQ(pub::PbSDossierLog, u"E:\\Logs\\Histo_TK7_Feedmill\\"_s);
+    EXPECT_EQ(pub::PbSDossierPartage[0], u"D:\\Partage\\"_s);
+    EXPECT_EQ(pub::PbSDossierBlocNotes[0], u"D:\\Notes"_s) << "taken as stored";
+    EXPECT_TRUE(existe(u"D:\\Notes"_s));
+    EXPECT_TRUE(existe(u"D:\\Partage\\"_s));
+    EXPECT_TRUE(logContient(u"Folder_Bloc_Notes: D:\\Notes"_s));
+    EXPECT_FALSE(espaceLibre(u"D:\\"_s).isEmpty());
+}
+
+TEST_F(DossiersTest, ASpecificSoundRootMovesTheSoundFoldersAndTheFreeSpaceDrive) {
+    pub::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
+    site.writeFile(pub::NomFichierSettings(QString(), u".Ini"_s),
+                   ini({{u"Dossier"_s, {{u"SonLocal_0"_s, u"E:\\Sons\\"_s}}}}));
+
+    Lib_Dossiers::InitGeneralDossiers(0);
+
+    EXPECT_TRUE(logContient(u"Specific_Local_Sound_Folder: E:\\Sons\\"_s));
+    EXPECT_EQ(pub::PbSDossierSonLocal[0], u"E:\\Sons\\Serveur_Sons\\Feedmill\\00\\"_s);
+    EXPECT_EQ(pub::PbSDossierFTPUpload[0], u"E:\\Sons\\Serveur_FTP\\Feedmill\\00\\Upload\\"_s);
+    EXPECT_EQ(pub::PbSDossierIniLocal[0], u"C:\\Tarvik\\Serveur_Ini\\Feedmill\\00\\"_s);
+    EXPECT_TRUE(existe(pub::PbSDossierFTPUpload[0]));
+    EXPECT_TRUE(kTailleFrancaise.match(espaceLibre(u"E:\\"_s)).hasMatch());
+    EXPECT_TRUE(espaceLibre(u"C:\\"_s).isEmpty());
+}
+
+TEST_F(DossiersTest, OtherZonesLogLessAndHaveNoUploadFolder) {
+    Lib_Dossiers::InitGeneralDossiers(3);
+
+    EXPECT_EQ(pub::PbSDossierSonLocal[3], u"C:\\Tarvik\\Serveur_Sons\\Feedmill\\03\\"_s);
+    EXPECT_TRUE(pub::PbSDossierFTPUpload[3].isEmpty());
+    EXPECT_FALSE(logContient(u"Local_Folder: C:\\Tarvik\\"_s, 3));
+    EXPECT_FALSE(logContient(u"Log_Tech_Folder: C:\\AudioLog\\Histo_TK7_Feedmill\\"_s, 3));
+    EXPECT_TRUE(logContient(u"Data_Folder: C:\\BTRieve\\Data\\"_s, 3));
+}
+
+TEST_F(DossiersTest, ALocalFolderOnAnotherComputerIsUsedUnchanged) {
+    ecritZbSys({{u"Repertoires"_s, {{u"REPLOCAL"_s, u"\\\\AUTRE\\Partage\\Local"_s}}}});
+
+    Lib_Dossiers::InitGeneralDossiers(0);
+
+    EXPECT_EQ(pub::PbSDossierLocal[0], u"\\\\AUTRE\\Partage\\Local\\"_s);
+    EXPECT_FALSE(espaceLibre(u"\\\\A"_s).isEmpty());
+}
+
+TEST_F(DossiersTest, ConfigurationFolderComesFromTheSuiteConfigurationForEveryBlankZone) {
+    pub::PbSDossierConfig.fill(QString());
+    pub::PbSDossierConfig[5] = u"F:\\Cinq\\"_s;
+    site.writeFile(u"C:\\Tarvik\\Settings\\TK7_Config.ini"_s,
+                   ini({{u"Site"_s, {{u"Dossier_Config_Global"_s, u"D:\\Base2\\Config"_s}}}}));
+
+    Lib_Dossiers::InitGeneralConfig(0);
+
+    EXPECT_EQ(pub::PbSDossierConfig[0], u"D:\\Base2\\Config"_s) << "used exactly as stored";
+    EXPECT_EQ(pub::PbSDossierConfig[7], u"D:\\Base2\\Config"_s);
+    EXPECT_EQ(pub::PbSDossierConfig[5], u"F:\\Cinq\\"_s);
+}
+
+TEST_F(DossiersTest, FoldersOnAShareOfThisComputerBecomeLocal) {
+    const QString ordinateur = Lib_Main::ComputerName();
+    ASSERT_FALSE(ordinateur.isEmpty());
+    site.writeFile(u"C:\\Windows\\Registry\\Shares.ini"_s,
+                   ini({{u"Shares"_s, {{ordinateur + u"\\Donnees"_s, u"D:\\Partage"_s}}}}));
+    const QString partage = u"\\\\"_s + ordinateur.toLower() + u"\\Donnees\\"_s;
+    ecritZbSys({{u"UNC_Actif"_s, {{u"REPBTR"_s, u"ON"_s}, {u"REPLOCAL"_s, u"ON"_s}}},
+                {u"Repertoires_UNC"_s,
+                 {{u"REPBTR"_s, partage + u"Base"_s},
+                  {u"REPLOCAL"_s, partage + u"Local"_s},
+                  {u"REPPARTAGE"_s, partage + u"Mauvais"_s}}},
+                {u"Repertoires"_s, {{u"REPPARTAGE"_s, partage + u"Commun"_s}}}});
+
+    Lib_Dossiers::InitGeneralDossiers(0);
+
+    EXPECT_EQ(pub::PbSDossierData[0], u"D:\\Partage\\Base\\"_s);
+    EXPECT_EQ(pub::PbSDossierPartage[0], u"D:\\Partage\\Commun\\"_s);
+    EXPECT_EQ(pub::PbSDossierLocal[0], partage + u"Local\\"_s) << "the local folder stays as read";
+}

@@ -1,0 +1,97 @@
+#include <QFile>
+#include <QFileInfo>
+
+#include "common/lib_public_globals.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_ouverture.h"
+#include "database/lib_dossiers.h"
+#include "database/lib_site.h"
+#include "database/lib_sons.h"
+#include "site_fixture.h"
+
+using namespace Qt::StringLiterals;
+using namespace sitetest;
+namespace db = Lib_Data_BTRieve;
+
+namespace {
+
+const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
+const QString kData = u"D:\\TK_Data\\"_s;
+
+class DemarrageTest : public SiteDbTest {
+protected:
+    // A whole one-base site: suite configuration, base system file, folder file, descriptions
+    // and the suite's database files.
+    void construitSite() {
+        site.writeFile(u"C:\\Tarvik\\Settings\\TK7_Config.ini"_s,
+                       ini({{u"Site"_s, {{u"NbBase"_s, u"1"_s}}},
+                            {u"Base_01"_s, {{u"Dossier_Config_Global"_s, kConfig}}}}));
+        site.writeFile(kConfig + u"TK7_Systeme.ini"_s,
+                       ini({{u"Base_01"_s, {{u"Lib"_s, u"Radio"_s}, {u"Dossier_Data"_s, kData}}}}));
+        site.writeFile(kConfig + u"ZB_SYS.ini"_s,
+                       ini({{u"Repertoires"_s,
+                             {{u"REPLOCAL"_s, u"C:\\Tarvik\\Local\\"_s}, {u"REPBTR"_s, kData}}},
+                            {u"Repertoire_Station_001"_s, {{u"000_00"_s, u"O,D:\\Musique"_s}}}}));
+        construitBase(kConfig, kData);
+    }
+
+    // The start-up steps of these modules in the main window's order.
+    void demarre() {
+        int16_t toutes = -1;
+        Lib_Site::InitGeneralPath(toutes);
+        Lib_Site::InitGeneralSite();
+        Lib_Dossiers::InitGeneralConfig(0);
+        Lib_Dossiers::InitGeneralDossiers(0);
+        Lib_Site::InitGeneralDonnees(0);
+        bool annuler = false;
+        Lib_Site::InitGeneralSettings(0, annuler);
+        EXPECT_FALSE(annuler);
+    }
+};
+
+} // namespace
+
+TEST_F(DemarrageTest, AStartOpensTheBaseAndASecondStartKeepsItsPodcastRecords) {
+    construitSite();
+    Lib_Public::PbLNoStation[0] = 0;
+
+    demarre();
+
+    EXPECT_EQ(Lib_Public::PbLNoStation[0], 1);
+    EXPECT_EQ(Lib_Public::PbSDossierConfig[0], kConfig);
+    EXPECT_EQ(Lib_Public::PbSDossierData[0], kData);
+    for (int16_t f = 0; f < db::kNbFichiers; ++f) {
+        const bool voulu =
+            std::find(Lib_Site::kFichiersDemandes.begin(), Lib_Site::kFichiersDemandes.end(), f) !=
+            Lib_Site::kFichiersDemandes.end();
+        SCOPED_TRACE(f);
+        EXPECT_EQ(db::PbIBtrFichierDemande[0][static_cast<std::size_t>(f)][1], voulu ? -1 : 0);
+        EXPECT_EQ(db::PbBBtrFichierOuvert[0][static_cast<std::size_t>(f)][1], voulu);
+    }
+    EXPECT_EQ(Lib_Sons::PbSDossierSon[0][0][0], u"D:\\Musique\\"_s);
+    EXPECT_EQ(Lib_Sons::PbSDossierSon[0][8][0], u"C:\\Tarvik\\Local\\Sons_Recorder\\"_s);
+    EXPECT_TRUE(msgBoxes.empty());
+
+    ASSERT_EQ(insereEnregistrement(kData + u"VediA43.bt6"_s, 4000, "POD00001"), 0);
+    const auto demandes = db::PbIBtrFichierDemande;
+    TearDown();
+    SetUp();
+    demarre();
+
+    EXPECT_TRUE(db::PbBBtrFichierOuvert[0][43][1]);
+    EXPECT_EQ(compteEnregistrements(kData + u"VediA43.bt6"_s, 4000), 1);
+    EXPECT_EQ(db::PbIBtrFichierDemande, demandes);
+}
+
+TEST_F(DemarrageTest, AMissingSuiteFileStopsTheOpeningButNotTheStart) {
+    construitSite();
+    QFile::remove(site.native(kData + u"VEDIA21.bt6"_s));
+
+    demarre();
+
+    EXPECT_TRUE(db::PbBBtrFichierOuvert[0][20][1]);
+    EXPECT_FALSE(db::PbBBtrFichierOuvert[0][21][1]);
+    EXPECT_FALSE(QFileInfo::exists(site.native(kData + u"VediA43.bt6"_s)));
+    EXPECT_EQ(db::PbIBtrStatus, 12);
+    EXPECT_EQ(Lib_Sons::PbSDossierSon[0][0][0], u"D:\\Musique\\"_s) << "the start went on";
+}

@@ -1,0 +1,256 @@
+#include "site_fixture.h"
+
+#include <QDir>
+#include <QtGlobal>
+
+#include "common/lib_main_fichiers.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "common/lib_public_settings.h"
+#include "common/log_lists.h"
+#include "database/frm_select_base.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_ouverture.h"
+#include "database/lib_site.h"
+#include "database/lib_sons.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/win/ansi.h"
+
+using namespace Qt::StringLiterals;
+
+namespace sitetest {
+namespace {
+
+void ecrit16(QByteArray& b, int offset, int16_t v) {
+    b[offset] = static_cast<char>(static_cast<uint16_t>(v) & 0xFF);
+    b[offset + 1] = static_cast<char>(static_cast<uint16_t>(v) >> 8);
+}
+
+QByteArray cleChemin(const QString& chemin) {
+    return platform::win::toAnsi(chemin + u" "_s);
+}
+
+struct Ouvert {
+    platform::btrieve::PositionBlock bloc{};
+    bool ok = false;
+};
+
+Ouvert ouvre(const QString& chemin, int32_t lng) {
+    Ouvert o;
+    QByteArray donnees(lng, '\0');
+    int32_t longueur = lng;
+    QByteArray cle = cleChemin(chemin);
+    o.ok = BTRCALL(platform::btrieve::op::Open, o.bloc, donnees, longueur, cle, 255, 0) == 0;
+    return o;
+}
+
+void ferme(platform::btrieve::PositionBlock& bloc) {
+    QByteArray donnees;
+    int32_t longueur = 0;
+    QByteArray cle;
+    (void)BTRCALL(platform::btrieve::op::Close, bloc, donnees, longueur, cle, 0, 0);
+}
+
+void reinitialiseEtat() {
+    Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
+    Lib_Public::PbBModeDeveloppement = false;
+    Lib_Public::PbSDossierConfig.fill(QString());
+    for (auto* table : {&Lib_Public::PbSDossierLocal, &Lib_Public::PbSDossierSonLocal,
+                        &Lib_Public::PbSDossierFTPUpload, &Lib_Public::PbSDossierIniLocal,
+                        &Lib_Public::PbSDossierData, &Lib_Public::PbSDossierPartage,
+                        &Lib_Public::PbSDossierBlocNotes}) {
+        table->fill(QString());
+    }
+    // Where an immediate end writes the log lines of the test.
+    Lib_Public::PbSDossierLog = u"C:\\Tarvik\\Logs\\"_s;
+    Lib_Public::PbLNoStation.fill(1);
+    Lib_Public::PbSDossierSettings.clear();
+
+    Lib_Site::PbSFichierConfigGlobal.clear();
+    Lib_Site::PbSDossierBase.fill(QString());
+    Lib_Site::PbINbBase = 0;
+    Lib_Site::PbINoBase = 0;
+    Lib_Site::PbSDossierSettingsLocal.clear();
+    Lib_Site::PbTParametresSite = {};
+    Lib_Site::PbTBase = {};
+    Lib_Sons::PbSDossierSon = {};
+
+    namespace db = Lib_Data_BTRieve;
+    for (std::size_t z = 0; z < db::PbBBtrFichierOuvert.size(); ++z) {
+        for (std::size_t f = 0; f < db::PbBBtrFichierOuvert[z].size(); ++f) {
+            for (std::size_t s = 0; s < db::PbBBtrFichierOuvert[z][f].size(); ++s) {
+                if (db::PbBBtrFichierOuvert[z][f][s]) {
+                    ferme(db::PbSBtrBlocPosition[z][f][s]);
+                }
+            }
+        }
+    }
+    db::PbBBtrFichierOuvert = {};
+    db::PbIBtrFichierDemande = {};
+    db::PbSBtrLibelleFichier = {};
+    db::PbSBtrHistorique = {};
+    db::PbSBtrBlocPosition = {};
+    db::PbIBtrLngEnregistrement = {};
+    db::PbIBtrStatus = 0;
+}
+
+} // namespace
+
+QByteArray ini(const std::vector<Section>& sections) {
+    QString texte;
+    for (const Section& s : sections) {
+        texte += u"["_s + s.nom + u"]\r\n"_s;
+        for (const auto& [cle, valeur] : s.cles) {
+            texte += cle + u"="_s + valeur + u"\r\n"_s;
+        }
+    }
+    return platform::win::toAnsi(texte);
+}
+
+void SiteDbTest::SetUp() {
+    reinitialiseEtat();
+    Lib_Main::resetFolderMemory();
+    // The drives the fixtures use exist, as on a workstation of the suite.
+    for (const char* lecteur : {"/drives/d", "/drives/e"}) {
+        QDir().mkpath(site.root() + QLatin1String(lecteur));
+    }
+    common::logControls().ListeLogTemp.clear();
+    common::logControls().ListeLog.clear();
+    platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& demande) {
+        msgBoxes.push_back(demande);
+        if (reponsesMsgBox.empty()) {
+            return platform::win::mb::vbOK;
+        }
+        const int32_t reponse = reponsesMsgBox.front();
+        reponsesMsgBox.erase(reponsesMsgBox.begin());
+        return reponse;
+    });
+    platform::win::setFileDialogAnswerer(
+        [this](const platform::win::FileDialogRequest& demande) -> std::optional<QString> {
+            dossiersDemandes.push_back(demande);
+            if (reponsesDossier.empty()) {
+                return std::nullopt;
+            }
+            const std::optional<QString> reponse = reponsesDossier.front();
+            reponsesDossier.erase(reponsesDossier.begin());
+            return reponse;
+        });
+    FrmSelectBase::setAnswererForTests(
+        [](FrmSelectBase&) { ADD_FAILURE() << "unexpected base chooser"; });
+    Lib_Public::setEndProgramNowForTests([this] { ++finsImmediates; });
+}
+
+void SiteDbTest::TearDown() {
+    reinitialiseEtat();
+    platform::win::setMsgBoxAnswerer({});
+    platform::win::setFileDialogAnswerer({});
+    FrmSelectBase::setAnswererForTests({});
+    Lib_Public::setEndProgramNowForTests({});
+    platform::btrieve::setEngineForTests({});
+}
+
+QStringList SiteDbTest::lignesLog() const {
+    // A log line is the time, " :", the three context columns each followed by ":", the text.
+    QStringList lignes;
+    for (const QString& l : common::logControls().ListeLogTemp + common::logControls().ListeLog) {
+        const qsizetype debut = l.indexOf(u" :"_s);
+        lignes << (debut < 0 ? l : l.mid(debut + 2));
+    }
+    return lignes;
+}
+
+bool SiteDbTest::logContient(const QString& texte, int16_t colonne) const {
+    const QString colonnes = colonne < 0 ? u" : : :"_s : u"%1: : :"_s.arg(colonne);
+    return lignesLog().contains(colonnes + texte);
+}
+
+QStringList SiteDbTest::lignesLogCommencant(const QString& debut) const {
+    QStringList resultat;
+    for (const QString& l : lignesLog()) {
+        const qsizetype at = l.indexOf(debut);
+        if (at >= 0) {
+            resultat << l.mid(at);
+        }
+    }
+    return resultat;
+}
+
+void SiteDbTest::creeFichierBase(const QString& chemin, int32_t lngEnregistrement,
+                                 int16_t longueurCle) {
+    QByteArray buffer(160, '\0');
+    ecrit16(buffer, 0, static_cast<int16_t>(lngEnregistrement));
+    ecrit16(buffer, 2, 1024);
+    ecrit16(buffer, 4, 1);
+    ecrit16(buffer, 16, 1);
+    ecrit16(buffer, 18, longueurCle);
+    ecrit16(buffer, 20, 2);
+    platform::btrieve::PositionBlock bloc{};
+    int32_t longueur = 160;
+    QByteArray cle = cleChemin(chemin);
+    ASSERT_EQ(BTRCALL(platform::btrieve::op::Create, bloc, buffer, longueur, cle,
+                      static_cast<int16_t>(cle.size()), 0),
+              0)
+        << chemin.toStdString();
+}
+
+int16_t SiteDbTest::insereEnregistrement(const QString& chemin, int32_t lngEnregistrement,
+                                         const QByteArray& cle) {
+    Ouvert o = ouvre(chemin, lngEnregistrement);
+    if (!o.ok) {
+        return -1;
+    }
+    QByteArray donnees(lngEnregistrement, ' ');
+    donnees.replace(0, cle.size(), cle);
+    int32_t longueur = lngEnregistrement;
+    QByteArray tampon = cle;
+    const int16_t status = BTRCALL(platform::btrieve::op::Insert, o.bloc, donnees, longueur, tampon,
+                                   static_cast<int16_t>(tampon.size()), 0);
+    ferme(o.bloc);
+    return status;
+}
+
+void SiteDbTest::construitBase(const QString& dossierConfig, const QString& dossierData,
+                               const std::vector<int16_t>& absents) {
+    std::vector<Section> sections;
+    for (const int16_t f : {0, 20, 21, 22, 24, 26, 27, 28, 29}) {
+        const QString numero = QString::number(f).rightJustified(3, u'0');
+        const bool parStation = f != 0;
+        sections.push_back({u"FIC_Vedi"_s + numero,
+                            {{u"Libelle"_s, u"Fichier "_s + numero},
+                             {u"Fichier"_s, u"VEDI"_s + numero},
+                             {u"Dossier"_s, parStation ? u"O"_s : u"N"_s},
+                             {u"Compression"_s, u"N"_s},
+                             {u"Lng_Enregistrement"_s, u"0100"_s},
+                             {u"Lng_Page"_s, u"1024"_s},
+                             {u"Nb_Cle"_s, u"1"_s},
+                             {u"CLE_00"_s, u"POS:0001 LNG:0008 FLG:0002"_s}}});
+        if (std::find(absents.begin(), absents.end(), f) == absents.end()) {
+            const QString nom = parStation ? u"VEDIA"_s + numero.mid(1) : u"VEDI"_s + numero;
+            QDir().mkpath(site.native(dossierData));
+            creeFichierBase(dossierData + nom + u".bt6"_s);
+        }
+    }
+    site.writeFile(dossierConfig + u"ZB_BTR.ini"_s, ini(sections));
+}
+
+int SiteDbTest::compteEnregistrements(const QString& chemin, int32_t lngEnregistrement) {
+    Ouvert o = ouvre(chemin, lngEnregistrement);
+    if (!o.ok) {
+        return -1;
+    }
+    int compte = 0;
+    QByteArray donnees(lngEnregistrement, '\0');
+    int32_t longueur = lngEnregistrement;
+    QByteArray cle(255, '\0');
+    int16_t status =
+        BTRCALL(platform::btrieve::op::GetFirst, o.bloc, donnees, longueur, cle, 255, 0);
+    while (status == 0) {
+        ++compte;
+        longueur = lngEnregistrement;
+        status = BTRCALL(platform::btrieve::op::GetNext, o.bloc, donnees, longueur, cle, 255, 0);
+    }
+    ferme(o.bloc);
+    return compte;
+}
+
+} // namespace sitetest

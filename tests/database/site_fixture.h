@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/msgbox.h"
+#include "test_site.h"
+
+// Stands for the main window: the site's boxes take its caption as title and it as owner.
+class FenetrePrincipale : public QWidget {
+public:
+    FenetrePrincipale() {
+        setObjectName(QStringLiteral("Frm_Main"));
+        setWindowTitle(QStringLiteral("Tarvik: Feedmill - 7.00.000"));
+    }
+};
+
+namespace sitetest {
+
+// One INI section of a fixture file, keys in order.
+struct Section {
+    QString nom;
+    std::vector<std::pair<QString, QString>> cles;
+};
+
+// The text of an INI file as the suite writes it (Windows-1252, CR LF).
+QByteArray ini(const std::vector<Section>& sections);
+
+// A fresh world for each test: program-wide state reset, message boxes, folder browser and base
+// chooser answered by the test, the immediate end of the program recorded, log lines captured.
+class SiteDbTest : public testsupport::SiteTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Log lines since the start of the test: context columns and text, without the time.
+    QStringList lignesLog() const;
+    // True when a line holds exactly this text with this first context column (-1: blank).
+    bool logContient(const QString& texte, int16_t colonne = 0) const;
+    // The texts of the lines that begin with `debut`.
+    QStringList lignesLogCommencant(const QString& debut) const;
+
+    // Creates an empty database file through the engine: record length and one key segment
+    // (position 1, `longueurCle` bytes).
+    void creeFichierBase(const QString& chemin, int32_t lngEnregistrement = 100,
+                         int16_t longueurCle = 8);
+    // Inserts one record (its key first) into a database file; returns the engine status.
+    int16_t insereEnregistrement(const QString& chemin, int32_t lngEnregistrement,
+                                 const QByteArray& cle);
+    // A base whose description file describes files 0 to 29 of the start (file 0 one for all
+    // stations, the others one per station) and whose database folder holds them, except
+    // `absents`. The podcast files are left to the opening.
+    void construitBase(const QString& dossierConfig, const QString& dossierData,
+                       const std::vector<int16_t>& absents = {});
+    // Number of records of a database file (walk by get first / get next on key 0).
+    int compteEnregistrements(const QString& chemin, int32_t lngEnregistrement);
+
+    // Answers of the next message boxes, in order (vbOK once they run out); the boxes shown.
+    std::vector<int32_t> reponsesMsgBox;
+    std::vector<platform::win::MsgBoxRequest> msgBoxes;
+    // Answers of the next folder browsers (nothing: cancelled); the browsers opened.
+    std::vector<std::optional<QString>> reponsesDossier;
+    std::vector<platform::win::FileDialogRequest> dossiersDemandes;
+    // Immediate ends of the program asked for.
+    int finsImmediates = 0;
+    FenetrePrincipale fenetrePrincipale;
+};
+
+} // namespace sitetest
