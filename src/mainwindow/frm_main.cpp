@@ -58,7 +58,7 @@ bool Frm_Main::isLoaded() { return PvFrmMain != nullptr; }
 Frm_Main::Frm_Main()
 {
     setObjectName(u"Frm_Main"_s);
-    setWindowTitle(QString(kCaptionDesign));
+    setWindowTitle(QString::fromUtf16(kCaptionDesign));
     // Fixed border and no maximise box.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
