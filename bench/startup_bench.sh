@@ -8,7 +8,7 @@ build="${1:-build}"
 runs="${2:-10}"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 "$build/tools/demo_site/feedmill_demo_site" "$work/site" >/dev/null
 export TARVIK_PROGRAM_FOLDER='C:\Tarvik\' QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="$work/run" && mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -33,5 +33,5 @@ for i in $(seq 1 "$runs"); do
     echo "run $i: process start to first log line ${to_first} ms, start-up logged ${total} ms, total $((to_first + total)) ms"
 done
 echo "steps of the last run (ms since the window load when each step began):"
-grep -a -- '----- Feedmill: Init: .* |' "$log" | iconv -f cp1252 -t utf-8 |
+iconv -f cp1252 -t utf-8 "$log" | grep -a -- '----- Feedmill: Init: .* |' |
     sed 's/.*Init: \(.*\) ----- |\([0-9]*\) ms.*/  \2  \1/'
