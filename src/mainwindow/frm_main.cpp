@@ -20,6 +20,7 @@
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
+#include "common/log_lists.h"
 #include "mainwindow/frm_main_services.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
@@ -106,6 +107,14 @@ void Frm_Main::buildControls()
     QMenu* fichier = menuBar()->addMenu(u"Fichier"_s);
     MnuQuitter = fichier->addAction(u"Quitter"_s);
     MnuQuitter->setObjectName(u"MnuQuitter"_s);
+
+    // The incidents page shows the incidents list that the log keeps.
+    common::HiddenListBox& incidents = common::logControls().ListeIncidents;
+    ListeIncidents[0]->addItems(incidents.lines());
+    connect(&incidents, &common::HiddenListBox::itemAdded, ListeIncidents[0],
+            [this](const QString& line) { ListeIncidents[0]->addItem(line); });
+    connect(&incidents, &common::HiddenListBox::cleared, ListeIncidents[0],
+            [this] { ListeIncidents[0]->clear(); });
 
     connect(CommandQuitter, &QPushButton::clicked, this, [this] { CommandQuitter_Click(); });
     connect(MnuQuitter, &QAction::triggered, this, [this] { MnuQuitter_Click(); });

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QTimer>
 
 #include <csignal>
@@ -12,6 +13,7 @@
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
 #include "demo_site.h"
@@ -190,6 +192,17 @@ TEST_F(FrmMainTest, SessionEndUnloadsWithoutTheQuestion)
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_TRUE(logTexts().contains(u"---------- Form_Unload: Start"_s));
     EXPECT_FALSE(logTexts().contains(u"Application closed by human action (Menu action)"_s));
+}
+
+TEST_F(FrmMainTest, IncidentsPageShowsTheLoggedIncidents)
+{
+    common::logControls().ListeIncidents.Clear();
+    Frm_Main* main = Frm_Main::instance();
+    Lib_Public::TraceLog(0, -1, -1, u"  :Disque plein"_s, true, false);
+    ASSERT_EQ(main->ListeIncidents[0]->count(), 1);
+    EXPECT_TRUE(main->ListeIncidents[0]->item(0)->text().endsWith(u":0: : :Disque plein"_s));
+    common::logControls().ListeIncidents.Clear();
+    EXPECT_EQ(main->ListeIncidents[0]->count(), 0);
 }
 
 TEST_F(FrmMainTest, StartsOnTheDemoSite)
