@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/lib_main_doevents.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_globals.h"
@@ -192,6 +194,25 @@ TEST_F(FrmMainTest, SessionEndUnloadsWithoutTheQuestion)
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_TRUE(logTexts().contains(u"---------- Form_Unload: Start"_s));
     EXPECT_FALSE(logTexts().contains(u"Application closed by human action (Menu action)"_s));
+}
+
+TEST_F(FrmMainTest, QuitDuringALongOperationWaitsForItsEnd)
+{
+    Frm_Main* main = Frm_Main::instance();
+    answer = mb::vbYes;
+    // A long operation processes window events; the user quits meanwhile.
+    QTimer::singleShot(0, main, [main] { main->Quitter(); });
+    Lib_Main::DoEvents();
+    EXPECT_TRUE(Frm_Main::PbBQuitterConfirme);
+    EXPECT_FALSE(main->isUnloaded()) << "no window is destroyed under running code";
+    EXPECT_FALSE(Lib_Public::PbBFermetureEnCours);
+
+    for (int i = 0; i < 100 && !main->isUnloaded(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(main->isUnloaded());
+    EXPECT_EQ(questions.size(), 1);
 }
 
 TEST_F(FrmMainTest, IncidentsPageShowsTheLoggedIncidents)
