@@ -1,15 +1,29 @@
 #include <QApplication>
 
-#include "common/lib_public_log.h"
-#include "platform/win/paths.h"
+#include "mainwindow/frm_main.h"
+#include "platform/win/session_end.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Feedmill"));
-    // Until the main window exists, the program runs the start-up steps it has and ends.
-    Lib_Public::TraceLog(-1, -1, -1,
-                         QStringLiteral("Feedmill: program folder ") +
-                             platform::win::programFolder());
-    return 0;
+    // The main window's unload ends the program, not the last window closing.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    Frm_Main* main = Frm_Main::instance();
+    if (auto* sessionEnd = platform::win::SessionEnd::install()) {
+        QObject::connect(sessionEnd, &platform::win::SessionEnd::sessionEnding, main,
+                         [] {
+                             if (Frm_Main::isLoaded()) {
+                                 Frm_Main::instance()->Unload(2);
+                             }
+                         });
+    }
+    main->Form_Initialize();
+    main->Form_Load();
+    if (main->isUnloaded()) {
+        return 0;
+    }
+    main->show();
+    return QApplication::exec();
 }

@@ -10,6 +10,7 @@ int32_t PbLThemesActifs = 0;
 bool PbBHookActif = false;
 bool PbBFermetureEnCours = false;
 bool PbBFrmSetupCharge = false;
+bool PbBMsgInitAffiche = false;
 
 ParZone PbSDossierConfig;
 ParZone PbSDossierLocal;

@@ -23,6 +23,8 @@ extern int32_t PbLThemesActifs;
 extern bool PbBHookActif;
 // True once the main window has begun to unload; never reset.
 extern bool PbBFermetureEnCours;
+// True while the start-up splash is up and takes the step texts.
+extern bool PbBMsgInitAffiche;
 // True from the end of the options window's load to the end of its unload.
 extern bool PbBFrmSetupCharge;
 

@@ -41,6 +41,10 @@ void fillVersion(OSVERSIONINFO& info) {
 
 } // namespace
 
+void RemplitVersionOS(OSVERSIONINFO& info) {
+    fillVersion(info);
+}
+
 void NomDossierSettings() {
     common::ErrorScope scope(u"Lib_Public:NomDossierSettings"_s);
     scope.step([&] {

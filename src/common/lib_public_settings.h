@@ -30,6 +30,8 @@ extern QString PbSDossierLocalProgramme;
 // Sets and creates both folders and moves a general settings file of an older installation out
 // of the Windows folder.
 void NomDossierSettings();
+// Fills a version record with the system's version facts.
+void RemplitVersionOS(OSVERSIONINFO& info);
 // PbSDossierSettings & "TK7_Feedmill" & both parts as given ("_Positions", ".Ini").
 QString NomFichierSettings(const QString& premierePartie, const QString& secondePartie);
 

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace Lib_Main {
+
+// Processes pending window events, as long operations do to keep the program alive. While it
+// runs, a handler may be entered again: DoEventsDepth() tells how many such calls are running.
+void DoEvents();
+[[nodiscard]] int DoEventsDepth();
+// A short sleep between two DoEvents of a waiting loop, so a wait does not burn a whole core.
+void PauseCourte();
+
+} // namespace Lib_Main

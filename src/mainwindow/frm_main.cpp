@@ -1,0 +1,141 @@
+#include "mainwindow/frm_main.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "common/cls_time.h"
+#include "common/errors.h"
+#include "common/lib_main_infos_fichier.h"
+#include "common/lib_main_temps.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "common/log_lists.h"
+#include "mainwindow/frm_main_services.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/paths.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+Frm_Main* PvFrmMain = nullptr;
+
+// Fixed design of the window: the caption before the load and the timers' intervals.
+constexpr auto kCaptionDesign = u"Tarvik: Feedmill";
+constexpr int kTimerMainMs = 100;
+constexpr int kTimerVeilleMs = 100;
+constexpr int kTimerIncidentsMs = 500;
+constexpr int kTimerDeleteMs = 10000;
+
+} // namespace
+
+Frm_MainServices& frmMainServices()
+{
+    static Frm_MainServices services;
+    return services;
+}
+
+Frm_Main* Frm_Main::instance()
+{
+    if (PvFrmMain == nullptr) {
+        PvFrmMain = new Frm_Main();
+    }
+    return PvFrmMain;
+}
+
+bool Frm_Main::isLoaded() { return PvFrmMain != nullptr; }
+
+Frm_Main::Frm_Main()
+{
+    setObjectName(u"Frm_Main"_s);
+    setWindowTitle(QString::fromUtf16(kCaptionDesign));
+    // Fixed border and no maximise box.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    buildControls();
+}
+
+Frm_Main::~Frm_Main()
+{
+    if (PvFrmMain == this) {
+        PvFrmMain = nullptr;
+    }
+}
+
+void Frm_Main::buildControls()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+
+    SftTabsMain = new QTabWidget(central);
+    SftTabsMain->setObjectName(u"SftTabsMain"_s);
+    fpSpreadEmission = new QTableWidget(0, 2, SftTabsMain);
+    fpSpreadEmission->setObjectName(u"fpSpreadEmission"_s);
+    fpSpreadArticle = new QTableWidget(0, 2, SftTabsMain);
+    fpSpreadArticle->setObjectName(u"fpSpreadArticle"_s);
+    ListeIncidents[0] = new QListWidget(SftTabsMain);
+    ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);
+    SftTabsMain->addTab(fpSpreadEmission, u"Emissions"_s);
+    SftTabsMain->addTab(fpSpreadArticle, u"Articles"_s);
+    SftTabsMain->addTab(new QWidget(SftTabsMain), u"Publication"_s);
+    SftTabsMain->addTab(ListeIncidents[0], u"Incidents"_s);
+    layout->addWidget(SftTabsMain);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    CommandQuitter = new QPushButton(u"Quitter"_s, central);
+    CommandQuitter->setObjectName(u"CommandQuitter"_s);
+    // The window's default button: Enter where no other control takes it asks to quit.
+    CommandQuitter->setDefault(true);
+    CommandQuitter->setAutoDefault(true);
+    buttons->addWidget(CommandQuitter);
+    layout->addLayout(buttons);
+    setCentralWidget(central);
+
+    QMenu* fichier = menuBar()->addMenu(u"Fichier"_s);
+    MnuQuitter = fichier->addAction(u"Quitter"_s);
+    MnuQuitter->setObjectName(u"MnuQuitter"_s);
+
+    // The incidents page shows the incidents list that the log keeps.
+    common::HiddenListBox& incidents = common::logControls().ListeIncidents;
+    ListeIncidents[0]->addItems(incidents.lines());
+    connect(&incidents, &common::HiddenListBox::itemAdded, ListeIncidents[0],
+            [this](const QString& line) { ListeIncidents[0]->addItem(line); });
+    connect(&incidents, &common::HiddenListBox::cleared, ListeIncidents[0],
+            [this] { ListeIncidents[0]->clear(); });
+
+    connect(CommandQuitter, &QPushButton::clicked, this, [this] { CommandQuitter_Click(); });
+    connect(MnuQuitter, &QAction::triggered, this, [this] { MnuQuitter_Click(); });
+
+    const auto makeTimer = [this](const QString& name, int interval, bool single) {
+        auto* t = new QTimer(this);
+        t->setObjectName(name);
+        t->setInterval(interval);
+        t->setSingleShot(single);
+        return t;
+    };
+    TimerMain = makeTimer(u"TimerMain"_s, kTimerMainMs, false);
+    TimerVeille = makeTimer(u"TimerVeille"_s, kTimerVeilleMs, false);
+    TimerIncidents = makeTimer(u"TimerIncidents"_s, kTimerIncidentsMs, false);
+    TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
+    resize(800, 560);
+}
+
+void Frm_Main::CommandQuitter_Click() { Quitter(); }
+void Frm_Main::MnuQuitter_Click() { Quitter(); }
+
+void Frm_Main::GestionClavier(int16_t, int16_t, int16_t&, bool&) {}
+void Frm_Main::Processing(const QString&) {}
+void Frm_Main::ProcedureVide() {}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class QListWidget;
+class QPushButton;
+class QTableWidget;
+class QTabWidget;
+class QTimer;
+class QAction;
+class Cls_Time;
+
+// The main window and start-up object: its load brings up every subsystem in order, its unload
+// ends the program.
+class Frm_Main : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // The one program-wide instance, created on first use.
+    static Frm_Main* instance();
+    static bool isLoaded();
+
+    // Window initialisation and load, the start of the program.
+    void Form_Initialize();
+    void Form_Load();
+    void AnalyseChaineCommand(const QString& Chaine);
+    void InitGeneral(int64_t StartTicks);
+    void InitGeneralSysteme();
+
+    // The exit question and the unload.
+    void Quitter();
+    // Runs the close-box handling and, unless cancelled, the unload sequence. `UnloadMode`:
+    // 0 close box, 1 unloaded by the program, 2 the session ends.
+    void Unload(int16_t UnloadMode);
+    void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode);
+    void Form_Unload(int16_t& Cancel);
+
+    // Empty entry points that other windows call.
+    void GestionClavier(int16_t KeyCode, int16_t Shift, int16_t& KeysUsed, bool& EnvoiUDP);
+    void Processing(const QString& argument);
+    void ProcedureVide();
+
+    void CommandQuitter_Click();
+    void MnuQuitter_Click();
+
+    // Start-up steps of later subsystems.
+    void InitGeneralBalises();
+    void InitGeneralLV();
+    void CreationDesObjets();
+    void InitGeneralDonnees(int16_t NoZone);
+    void InitGeneralSettings(int16_t NoZone, bool& Annuler);
+    void InitGeneralTableurs();
+    void InitGeneralCategories(int16_t NoZone);
+    void GenereDateGMT(int16_t Index);
+    void fpSpreadEmission_Click(int32_t Col, int32_t Row);
+
+    // Controls.
+    QTabWidget* SftTabsMain = nullptr;
+    QTableWidget* fpSpreadEmission = nullptr;
+    QTableWidget* fpSpreadArticle = nullptr;
+    std::array<QListWidget*, 1> ListeIncidents{};
+    QPushButton* CommandQuitter = nullptr;
+    QAction* MnuQuitter = nullptr;
+    QTimer* TimerMain = nullptr;
+    QTimer* TimerVeille = nullptr;
+    QTimer* TimerIncidents = nullptr;
+    QTimer* TimerDelete = nullptr;
+
+    // Window state.
+    int16_t PvINoZone = 0;
+    int16_t PvINoLecteur = 0;
+    int16_t PvINoPiste = 0;
+    bool PvBVeilleDemandee = false;
+    std::unique_ptr<Cls_Time> m_time;
+
+    bool isUnloaded() const { return m_unloaded; }
+
+    // Shared state of the main window and its pages.
+    static inline QString PbSLigneCommande;
+    static inline bool PbBQuitterConfirme = false;
+    static inline int32_t PbLHauteurBordure = 0;
+    static inline bool PbBEmissionModifiee = false;
+    static inline bool PbBArticleModifie = false;
+    static inline std::array<int32_t, 2> PbLNoLigneCourante{-1, -1};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    Frm_Main();
+    ~Frm_Main() override;
+    void buildControls();
+    void timedStep(const QString& text, int64_t StartTicks);
+    void runDeferredUnload();
+
+    bool m_unloading = false;
+    bool m_unloaded = false;
+    int16_t m_deferredMode = -1;
+};
+

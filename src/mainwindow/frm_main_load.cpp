@@ -1,0 +1,269 @@
+#include "mainwindow/frm_main.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "common/cls_time.h"
+#include "common/errors.h"
+#include "common/frm_msg.h"
+#include "common/lib_main_doevents.h"
+#include "common/lib_main_infos_fichier.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_main_systeme.h"
+#include "common/lib_main_temps.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "common/lib_public_settings.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_site.h"
+#include "look/lib_look.h"
+#include "mainwindow/frm_main_services.h"
+#include "platform/win/paths.h"
+#include "settings/frm_setup.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kModule = u"Frm_Main:"_s;
+
+QString caption() { return u"Tarvik: Feedmill - "_s + Lib_Main::VersionApplication(); }
+
+} // namespace
+
+void Frm_Main::Form_Initialize()
+{
+    common::ErrorScope scope(kModule + u"Form_Initialize"_s);
+    Lib_Public::PbBModeDeveloppement = false;
+    const QString folder = platform::win::programFolder();
+    if (folder.trimmed().isEmpty()) {
+        // The common services then work from the fixed installation folder.
+        Lib_Public::PbBModeDeveloppement = true;
+        scope.report(common::err::PathNotFound);
+        return;
+    }
+    Lib_Public::PbSDossierProgramme = Lib_Public::CheckRep(folder);
+}
+
+void Frm_Main::Form_Load()
+{
+    common::ErrorScope scope(kModule + u"Form_Load"_s);
+    scope.step([&] { setWindowTitle(caption()); });
+    scope.step([&] { Lib_Look::InitGeneralLook(-1); });
+    scope.step([&] { Lib_Look::LookFenetre(this, 1); });
+    const int64_t StartTicks = Lib_Main::GetTickCount64();
+
+    PbSLigneCommande = QCoreApplication::arguments().mid(1).join(u' ');
+    if (!PbSLigneCommande.trimmed().isEmpty()) {
+        scope.step([&] { AnalyseChaineCommand(PbSLigneCommande); });
+    }
+
+    scope.step([&] {
+        FrmMsg* splash = FrmMsg::instance();
+        splash->show();
+        Lib_Main::DoEvents();
+    });
+
+    InitGeneral(StartTicks);
+
+    scope.step([&] {
+        if (Lib_Public::PbBMsgInitAffiche) {
+            FrmMsg::instance()->LabelMsgInit->setText(u"Feedmill: Init: Display"_s);
+            Lib_Main::DoEvents();
+            Lib_Public::TraceLog(-1, -1, -1,
+                                 u"----- "_s + FrmMsg::instance()->LabelMsgInit->text() +
+                                     u" -----"_s,
+                                 false, true);
+        }
+    });
+    scope.step([&] { Lib_Public::PositionFeuille(this, QString()); });
+    scope.step([&] {
+        if (Lib_Public::PbBMsgInitAffiche) {
+            FrmMsg::unload();
+            Lib_Public::PbBMsgInitAffiche = false;
+        }
+    });
+    Lib_Public::TraceLogEncadre(-1, -1, -1,
+                                u"----- Init: Duration: "_s +
+                                    QString::number(Lib_Main::GetTickCount64() - StartTicks) +
+                                    u" ms"_s,
+                                u"="_s, false);
+
+    if (PbSLigneCommande.contains(u"/Veille=True"_s, Qt::CaseInsensitive)) {
+        PvBVeilleDemandee = true;
+        TimerVeille->start();
+    }
+    scope.step([&] {
+        GenereDateGMT(0);
+        PbBEmissionModifiee = false;
+    });
+    scope.step([&] {
+        GenereDateGMT(1);
+        PbBArticleModifie = false;
+    });
+    scope.step([&] {
+        if (fpSpreadEmission->rowCount() >= 1) {
+            fpSpreadEmission_Click(1, 1);
+        }
+    });
+    const QString identite = Lib_Site::IdentiteStation();
+    setWindowTitle(caption() + u" - "_s + identite);
+    Lib_Public::TraceLogEncadre(-1, -1, -1, u"Id Radio: "_s + identite, u"="_s, false);
+}
+
+void Frm_Main::AnalyseChaineCommand(const QString& Chaine)
+{
+    common::ErrorScope scope(kModule + u"AnalyseChaineCommand"_s);
+    Lib_Public::TraceLogEncadre(-1, -1, -1, u"CommandTest Line: '"_s + Chaine + u"'"_s, u"="_s,
+                                false);
+    const QString marker = u"/Wait="_s;
+    const qsizetype at = Chaine.indexOf(marker, 0, Qt::CaseInsensitive);
+    if (at < 0) {
+        return;
+    }
+    const QString rest = Chaine.mid(at + marker.size()).trimmed();
+    QString digits;
+    for (const QChar c : rest) {
+        if (c < u'0' || c > u'9') {
+            break;
+        }
+        digits += c;
+    }
+    int64_t delay = 0;
+    if (!digits.isEmpty()) {
+        bool ok = false;
+        const int32_t value = digits.toInt(&ok);
+        if (!ok) {
+            // More digits than a 32-bit number holds: logged, and no wait.
+            scope.report(common::err::Overflow);
+            return;
+        }
+        delay = value;
+    }
+    Lib_Public::TraceLog(-1, -1, -1, u"WaitDuration: "_s + QString::number(delay), false, true);
+    const int64_t T = Lib_Main::GetTickCount64();
+    while (std::llabs(Lib_Main::GetTickCount64() - T) < delay) {
+        Lib_Main::DoEvents();
+        Lib_Main::PauseCourte();
+    }
+}
+
+void Frm_Main::timedStep(const QString& text, int64_t StartTicks)
+{
+    QString shown = text;
+    if (Lib_Public::PbBMsgInitAffiche && FrmMsg::isLoaded()) {
+        FrmMsg::instance()->LabelMsgInit->setText(text);
+        Lib_Main::DoEvents();
+        shown = FrmMsg::instance()->LabelMsgInit->text();
+    }
+    Lib_Public::TraceLog(-1, -1, -1,
+                         u"----- "_s + shown + u" ----- |"_s +
+                             QString::number(Lib_Main::GetTickCount64() - StartTicks) + u" ms"_s,
+                         false, true);
+}
+
+void Frm_Main::InitGeneral(int64_t StartTicks)
+{
+    common::ErrorScope scope(kModule + u"InitGeneral"_s, 0);
+    Frm_MainServices& services = frmMainServices();
+    Lib_Public::TraceLog(-1, -1, -1, u"FrmMain: Init General: Start"_s, false, true);
+    scope.step([&] { InitGeneralBalises(); });
+    scope.step([&] { InitGeneralLV(); });
+    PvINoZone = 0;
+    PvINoLecteur = 0;
+    PvINoPiste = 0;
+    for (int16_t zone = 0; zone < Lib_Public::kNbZones; ++zone) {
+        scope.setZone(zone);
+        if (Lib_Public::PbLNoStation[static_cast<std::size_t>(zone)] == 0) {
+            Lib_Public::PbLNoStation[static_cast<std::size_t>(zone)] = 1;
+        }
+    }
+    scope.setZone(Lib_Public::kNbZones);
+    PbLNoLigneCourante = {-1, -1};
+    scope.step([&] { InitGeneralSysteme(); });
+    scope.step([&] {
+        int16_t toutes = -1;
+        Lib_Site::InitGeneralPath(toutes);
+    });
+    scope.step([&] { Lib_Site::InitGeneralSite(); });
+    Lib_Public::PbBMsgInitAffiche = true;
+
+    scope.setZone(0);
+    timedStep(u"Feedmill: Init: Load FrmSetup"_s, StartTicks);
+    scope.step([&] { FrmSetup::instance(); });
+    timedStep(u"Feedmill: Init: Data"_s, StartTicks);
+    scope.step([&] { Lib_Data_BTRieve::InitGeneralData(); });
+    timedStep(u"Feedmill: Init: Données"_s, StartTicks);
+    scope.step([&] { InitGeneralDonnees(0); });
+    timedStep(u"Feedmill: Init: InitGeneralSettings"_s, StartTicks);
+    scope.step([&] {
+        bool annuler = false;
+        InitGeneralSettings(0, annuler);
+    });
+    timedStep(u"Feedmill: Init: Load FrmDetailDonnees"_s, StartTicks);
+    scope.step([&] {
+        if (services.loadDetailDonnees) {
+            services.loadDetailDonnees();
+        }
+    });
+    timedStep(u"Feedmill: Init: Create Object"_s, StartTicks);
+    scope.step([&] { CreationDesObjets(); });
+    timedStep(u"Feedmill: Init: InitGeneralTableurs"_s, StartTicks);
+    scope.step([&] {
+        InitGeneralTableurs();
+        SftTabsMain->setCurrentIndex(1);
+        SftTabsMain->setCurrentIndex(0);
+    });
+    timedStep(u"Feedmill: Init: InitGeneralCategories"_s, StartTicks);
+    scope.step([&] { InitGeneralCategories(PvINoZone); });
+    timedStep(u"Feedmill: Init: InitGeneralArtistes"_s, StartTicks);
+    scope.step([&] {
+        if (services.initGeneralArtistes) {
+            services.initGeneralArtistes(PvINoZone);
+        }
+    });
+    timedStep(u"Feedmill: Init: Load FrmSelectData"_s, StartTicks);
+    scope.step([&] {
+        if (services.loadSelectData) {
+            services.loadSelectData();
+        }
+    });
+    PbBEmissionModifiee = false;
+    PbBArticleModifie = false;
+    m_time = std::make_unique<Cls_Time>();
+}
+
+void Frm_Main::InitGeneralSysteme()
+{
+    common::ErrorScope scope(kModule + u"InitGeneralSysteme"_s);
+    QString valeur;
+    scope.step([&] {
+        (void)Lib_Main::GetRegValue(Lib_Main::HKEY_CURRENT_USER,
+                                    u"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"_s,
+                                    u"ThemeActive"_s, valeur);
+    });
+    const int32_t theme = valeur.trimmed().toInt();
+    if (theme == 0) {
+        Lib_Public::PbLThemesActifs = 0;
+        PbLHauteurBordure = 450;
+    } else if (theme == 1) {
+        Lib_Public::PbLThemesActifs = 1;
+        PbLHauteurBordure = 550;
+    }
+    scope.step([&] {
+        Lib_Public::PbTVersionOS.dwOSVersionInfoSize = 148;
+        Lib_Public::RemplitVersionOS(Lib_Public::PbTVersionOS);
+    });
+    Lib_Public::PbSFormatDate = u"dd/MM/yyyy"_s;
+    Lib_Public::PbSFormatHeure = u"HH:MM:SS"_s;
+    if (Lib_Public::PbSDossierSettings.trimmed().isEmpty()) {
+        scope.step([&] { Lib_Public::NomDossierSettings(); });
+    }
+}

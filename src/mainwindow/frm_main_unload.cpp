@@ -1,0 +1,141 @@
+#include "mainwindow/frm_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QTimer>
+
+#include "common/errors.h"
+#include "common/lib_main_doevents.h"
+#include "common/lib_main_temps.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "mainwindow/frm_main_services.h"
+#include "platform/win/msgbox.h"
+#include "settings/frm_setup.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int64_t kPauseUnloadMs = 500;
+}
+
+void Frm_Main::Quitter()
+{
+    common::ErrorScope scope(u"Frm_Main:Quitter"_s);
+    const int32_t reponse =
+        Lib_Public::Question(u"Voulez-vous quitter le programme ?"_s, this,
+                             platform::win::mb::vbYesNo + platform::win::mb::vbQuestion,
+                             windowTitle());
+    if (reponse != platform::win::mb::vbYes) {
+        PbBQuitterConfirme = false;
+        return;
+    }
+    Lib_Public::TraceLogEncadre(-1, -1, -1, u"Application closed by human action (Menu action)"_s,
+                                u"*"_s, false);
+    PbBQuitterConfirme = true;
+    Unload(1);
+}
+
+void Frm_Main::closeEvent(QCloseEvent* event)
+{
+    // The window's life is ours: the close box asks, and the unload destroys the window later.
+    event->ignore();
+    if (!m_unloading && !m_unloaded) {
+        Unload(0);
+    }
+}
+
+void Frm_Main::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode)
+{
+    common::ErrorScope scope(u"Frm_Main:Form_QueryUnload"_s);
+    if (UnloadMode == 0) {
+        Quitter();
+        if (!PbBQuitterConfirme) {
+            Cancel = 1;
+        }
+    }
+}
+
+void Frm_Main::Unload(int16_t UnloadMode)
+{
+    if (m_unloading || m_unloaded) {
+        return;
+    }
+    // Code that is processing window events inside a handler is still running: the unload
+    // waits until it returns, so no window is destroyed under it.
+    if (Lib_Main::DoEventsDepth() > 0 && UnloadMode != 0) {
+        m_deferredMode = UnloadMode;
+        QTimer::singleShot(50, this, [this] { runDeferredUnload(); });
+        return;
+    }
+    int16_t Cancel = 0;
+    if (UnloadMode == 0) {
+        // The close box: Quitter asks, and unloads through Unload(1) on Yes.
+        Form_QueryUnload(Cancel, UnloadMode);
+        return;
+    }
+    Form_QueryUnload(Cancel, UnloadMode);
+    if (Cancel != 0) {
+        return;
+    }
+    m_unloading = true;
+    Form_Unload(Cancel);
+    m_unloaded = true;
+    hide();
+    deleteLater();
+    QCoreApplication::exit(0);
+}
+
+void Frm_Main::runDeferredUnload()
+{
+    const int16_t mode = m_deferredMode;
+    if (mode < 0 || m_unloading || m_unloaded) {
+        return;
+    }
+    if (Lib_Main::DoEventsDepth() > 0) {
+        QTimer::singleShot(50, this, [this] { runDeferredUnload(); });
+        return;
+    }
+    m_deferredMode = -1;
+    Unload(mode);
+}
+
+void Frm_Main::Form_Unload(int16_t& Cancel)
+{
+    if (Cancel != 0) {
+        return;
+    }
+    common::ErrorScope scope(u"Frm_Main:Form_Unload"_s, 0);
+    Lib_Public::PbBFermetureEnCours = true;
+    for (QTimer* timer : findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly)) {
+        timer->stop();
+    }
+    Lib_Public::TraceLog(-1, -1, -1, u"---------- Form_Unload: Start"_s, false, true);
+    const int64_t T = Lib_Main::GetTickCount64();
+    while (std::llabs(Lib_Main::GetTickCount64() - T) <= kPauseUnloadMs) {
+        Lib_Main::DoEvents();
+        Lib_Main::PauseCourte();
+    }
+    scope.step([&] { Lib_Public::PositionFeuilleSauvegarde(this, QString()); });
+    scope.step([&] {
+        if (frmMainServices().closeSoundRessource) {
+            frmMainServices().closeSoundRessource();
+        }
+    });
+    Lib_Main::DoEvents();
+    Lib_Public::TraceLog(-1, -1, -1, u"Unload: FrmSetup: Start"_s, false, true);
+    scope.step([&] { FrmSetup::unload(); });
+    Lib_Main::DoEvents();
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this) {
+            continue;
+        }
+        scope.step([&] {
+            window->close();
+            Lib_Main::DoEvents();
+            window->deleteLater();
+            Lib_Main::DoEvents();
+        });
+    }
+}

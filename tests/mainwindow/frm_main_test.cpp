@@ -1,0 +1,270 @@
+#include "mainwindow/frm_main.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QThread>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "common/lib_main_doevents.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "common/lib_public_settings.h"
+#include "common/log_lists.h"
+#include "demo_site.h"
+#include "platform/win/clock.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/session_end.h"
+#include "settings/frm_setup.h"
+#include "test_site.h"
+
+using namespace Qt::StringLiterals;
+namespace mb = platform::win::mb;
+
+namespace {
+
+// The texts of the log lines logged so far, without time and columns.
+QStringList logTexts()
+{
+    const common::LogControls& c = common::logControls();
+    QStringList texts;
+    for (const QString& line : c.ListeLogTemp + c.ListeLog) {
+        texts << line.mid(20);
+    }
+    return texts;
+}
+
+class FrmMainTest : public testsupport::SiteTest {
+protected:
+    void SetUp() override
+    {
+        // Each test has its own world: forget the folders an earlier one made.
+        Lib_Main::resetFolderMemory();
+        common::logControls().ListeLog.clear();
+        common::logControls().ListeLogTemp.clear();
+        Lib_Public::PbBFermetureEnCours = false;
+        Lib_Public::PbBFrmSetupCharge = false;
+        Lib_Public::PbSDossierLog.clear();
+        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
+        Lib_Public::PbSDossierSettings.clear();
+        Frm_Main::PbBQuitterConfirme = false;
+        // A tick counter that moves 10 ms at every reading: waits end without real time.
+        platform::win::clock::setTickSource([this] { return m_tick += 10; });
+        platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+            questions << r.prompt;
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        if (Frm_Main::isLoaded() && !Frm_Main::instance()->isUnloaded()) {
+            answer = mb::vbYes;
+            Frm_Main::instance()->Unload(1);
+        }
+        FrmSetup::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        platform::win::clock::setTickSource({});
+        platform::win::setMsgBoxAnswerer({});
+        Lib_Public::PbBFermetureEnCours = false;
+        Lib_Public::PbBFrmSetupCharge = false;
+    }
+
+    int64_t ticksNow() const { return m_tick; }
+
+    QStringList questions;
+    int32_t answer = mb::vbNo;
+    uint32_t m_tick = 1000;
+};
+
+TEST_F(FrmMainTest, CommandLineWaitsTheGivenMilliseconds)
+{
+    struct Case {
+        const char* line;
+        int64_t wait;
+        bool logged;
+    };
+    const Case cases[] = {
+        {"/Wait=1500", 1500, true},
+        {"/wait=1500", 1500, true},
+        {"/WAIT=1500 /Veille=True", 1500, true},
+        {"/Wait=   2000ms", 2000, true},
+        {"/Wait=abc", 0, true},
+        {"/Wait=", 0, true},
+        {"/Wait=-5", 0, true},
+        {"/Veille=True", 0, false},
+        {"/Wait=99999999999", 0, false},
+    };
+    Frm_Main* main = Frm_Main::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        common::logControls().ListeLogTemp.clear();
+        const int64_t before = ticksNow();
+        main->AnalyseChaineCommand(QString::fromLatin1(c.line));
+        const int64_t waited = ticksNow() - before;
+        EXPECT_GE(waited, c.wait);
+        EXPECT_LT(waited, c.wait + 60) << "the wait ends at the first reading past the delay";
+        const QStringList texts = logTexts();
+        EXPECT_TRUE(texts.contains(u"CommandTest Line: '"_s + QString::fromLatin1(c.line) + u"'"_s));
+        EXPECT_EQ(texts.contains(u"WaitDuration: "_s + QString::number(c.wait)), c.logged);
+    }
+    // The overflow is an error entry, and no wait.
+    const QStringList texts = logTexts();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
+                            [](const QString& t) { return t.startsWith(u"Err:6 "_s); }))
+        << texts.join(u'\n').toStdString();
+}
+
+TEST_F(FrmMainTest, QuitAnsweredNoKeepsTheWindow)
+{
+    Frm_Main* main = Frm_Main::instance();
+    answer = mb::vbNo;
+    for (const auto& how : {std::function<void()>([&] { main->CommandQuitter_Click(); }),
+                            std::function<void()>([&] { main->MnuQuitter_Click(); }),
+                            std::function<void()>([&] { main->close(); })}) {
+        questions.clear();
+        how();
+        EXPECT_EQ(questions, QStringList{u"Voulez-vous quitter le programme ?"_s});
+        EXPECT_FALSE(main->isUnloaded());
+        EXPECT_FALSE(Frm_Main::PbBQuitterConfirme);
+        EXPECT_FALSE(Lib_Public::PbBFermetureEnCours);
+    }
+    EXPECT_FALSE(logTexts().contains(u"Application closed by human action (Menu action)"_s));
+}
+
+TEST_F(FrmMainTest, CloseBoxAnsweredYesUnloadsOnceInOrder)
+{
+    Frm_Main* main = Frm_Main::instance();
+    main->move(123, 77);
+    main->TimerMain->start();
+    main->TimerIncidents->start();
+    int timerRuns = 0;
+    QObject::connect(main->TimerMain, &QTimer::timeout, [&] { ++timerRuns; });
+    answer = mb::vbYes;
+
+    const int64_t start = ticksNow();
+    main->close();
+
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_TRUE(main->isUnloaded());
+    EXPECT_TRUE(Lib_Public::PbBFermetureEnCours);
+    EXPECT_FALSE(main->TimerMain->isActive());
+    EXPECT_FALSE(main->TimerIncidents->isActive());
+    EXPECT_EQ(timerRuns, 0) << "no timer runs once the unload has begun";
+    EXPECT_GT(ticksNow() - start, 500) << "the half-second pause";
+
+    const QStringList texts = logTexts();
+    const qsizetype closed = texts.indexOf(u"Application closed by human action (Menu action)"_s);
+    const qsizetype unloadStart = texts.indexOf(u"---------- Form_Unload: Start"_s);
+    const qsizetype setupStart = texts.indexOf(u"Unload: FrmSetup: Start"_s);
+    ASSERT_GE(closed, 1);
+    EXPECT_EQ(texts[closed - 1], QString(texts[closed].size(), u'*'));
+    EXPECT_GT(unloadStart, closed);
+    EXPECT_GT(setupStart, unloadStart);
+    EXPECT_EQ(texts.count(u"---------- Form_Unload: Start"_s), 1);
+
+    // The position is stored for the next start.
+    const QString positions = Lib_Public::NomFichierSettings(u"_Positions"_s, u".Ini"_s);
+    EXPECT_EQ(Lib_Main::LectureIni(positions, u"FrmPos"_s, u"Frm_Main_Left"_s, QString()),
+              QString::number(main->x() * 15))
+        << texts.join(u'\n').toStdString();
+}
+
+TEST_F(FrmMainTest, SessionEndUnloadsWithoutTheQuestion)
+{
+    Frm_Main* main = Frm_Main::instance();
+    auto* sessionEnd = platform::win::SessionEnd::install();
+    ASSERT_NE(sessionEnd, nullptr);
+    const auto connection =
+        QObject::connect(sessionEnd, &platform::win::SessionEnd::sessionEnding, main,
+                         [main] { main->Unload(2); });
+    std::raise(SIGTERM);
+    for (int i = 0; i < 200 && !main->isUnloaded(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QObject::disconnect(connection);
+    EXPECT_TRUE(main->isUnloaded());
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(logTexts().contains(u"---------- Form_Unload: Start"_s));
+    EXPECT_FALSE(logTexts().contains(u"Application closed by human action (Menu action)"_s));
+}
+
+TEST_F(FrmMainTest, QuitDuringALongOperationWaitsForItsEnd)
+{
+    Frm_Main* main = Frm_Main::instance();
+    answer = mb::vbYes;
+    // A long operation processes window events; the user quits meanwhile.
+    QTimer::singleShot(0, main, [main] { main->Quitter(); });
+    Lib_Main::DoEvents();
+    EXPECT_TRUE(Frm_Main::PbBQuitterConfirme);
+    EXPECT_FALSE(main->isUnloaded()) << "no window is destroyed under running code";
+    EXPECT_FALSE(Lib_Public::PbBFermetureEnCours);
+
+    for (int i = 0; i < 100 && !main->isUnloaded(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(5);
+    }
+    EXPECT_TRUE(main->isUnloaded());
+    EXPECT_EQ(questions.size(), 1);
+}
+
+TEST_F(FrmMainTest, IncidentsPageShowsTheLoggedIncidents)
+{
+    common::logControls().ListeIncidents.Clear();
+    Frm_Main* main = Frm_Main::instance();
+    Lib_Public::TraceLog(0, -1, -1, u"  :Disque plein"_s, true, false);
+    ASSERT_EQ(main->ListeIncidents[0]->count(), 1);
+    EXPECT_TRUE(main->ListeIncidents[0]->item(0)->text().endsWith(u":0: : :Disque plein"_s));
+    common::logControls().ListeIncidents.Clear();
+    EXPECT_EQ(main->ListeIncidents[0]->count(), 0);
+}
+
+TEST_F(FrmMainTest, StartsOnTheDemoSite)
+{
+    ASSERT_EQ(demosite::build(), QString());
+    Frm_Main* main = Frm_Main::instance();
+    main->Form_Initialize();
+    main->Form_Load();
+
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
+    EXPECT_TRUE(main->windowTitle().startsWith(u"Tarvik: Feedmill - "_s));
+    EXPECT_TRUE(main->windowTitle().endsWith(u" - Radio Tarvik Démo"_s));
+    EXPECT_TRUE(FrmSetup::isLoaded());
+    for (const char* file : {"VediA43.bt6", "VediA44.bt6", "VediA45.bt6"}) {
+        EXPECT_TRUE(QFileInfo::exists(site.native(u"C:\\TK_Data\\"_s + QLatin1String(file))))
+            << file;
+    }
+    const QStringList texts = logTexts();
+    const QStringList steps = {u"Load FrmSetup"_s,         u"Data"_s,
+                               u"Données"_s,               u"InitGeneralSettings"_s,
+                               u"Load FrmDetailDonnees"_s, u"Create Object"_s,
+                               u"InitGeneralTableurs"_s,   u"InitGeneralCategories"_s,
+                               u"InitGeneralArtistes"_s,   u"Load FrmSelectData"_s};
+    int64_t previous = -1;
+    for (const QString& step : steps) {
+        SCOPED_TRACE(step.toStdString());
+        const QString prefix = u"----- Feedmill: Init: "_s + step + u" ----- |"_s;
+        const auto line = std::find_if(texts.begin(), texts.end(),
+                                       [&](const QString& t) { return t.startsWith(prefix); });
+        ASSERT_NE(line, texts.end());
+        const int64_t elapsed = line->mid(prefix.size()).chopped(3).toLongLong();
+        EXPECT_GE(elapsed, previous);
+        previous = elapsed;
+    }
+    EXPECT_TRUE(texts.contains(u"----- Feedmill: Init: Display -----"_s));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith(u"----- Init: Duration: "_s) && t.endsWith(u" ms"_s);
+    }));
+    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(),
+                             [](const QString& t) { return t.startsWith(u"Err:"_s); }))
+        << texts.join(u'\n').toStdString();
+}
+
+} // namespace

@@ -1,0 +1,340 @@
+#include "demo_site.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <utility>
+#include <vector>
+
+#include "database/btr_creation.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/win/ansi.h"
+#include "platform/win/paths.h"
+
+using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+
+namespace demosite {
+namespace {
+
+const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
+const QString kData = u"C:\\TK_Data\\"_s;
+const QString kMusique = u"C:\\TK_Sons\\Musique\\"_s;
+const QString kJingles = u"C:\\TK_Sons\\Jingles\\"_s;
+
+// The files the start opens besides the podcast files, which the opening creates itself.
+constexpr int16_t kFichiers[] = {0, 20, 21, 22, 24, 26, 27, 28, 29};
+
+using Cles = std::vector<std::pair<QString, QString>>;
+struct Section {
+    QString nom;
+    Cles cles;
+};
+
+bool writeIni(const QString& windowsPath, const std::vector<Section>& sections, QString& error)
+{
+    QString text;
+    for (const Section& s : sections) {
+        text += u"["_s + s.nom + u"]\r\n"_s;
+        for (const auto& [cle, valeur] : s.cles) {
+            text += cle + u"="_s + valeur + u"\r\n"_s;
+        }
+        text += u"\r\n"_s;
+    }
+    const QString path = platform::win::toNativePath(windowsPath);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(platform::win::toAnsi(text)) < 0) {
+        error = u"cannot write "_s + path;
+        return false;
+    }
+    return true;
+}
+
+QString number4(int32_t v) { return QString::number(v).rightJustified(4, u'0'); }
+
+db::DescriptionFichier descriptionOf(int16_t noFichier)
+{
+    const db::TStructureFichierBTR& row = db::PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
+    db::DescriptionFichier d;
+    d.Fichier = row.Fichier.trimmed();
+    d.Dossier = row.Dossier;
+    d.Lng_Enregistrement = number4(row.Lng_Enregistrement);
+    d.Lng_Page = QString::number(row.Lng_Page);
+    d.Nb_Cle = QString::number(row.Nb_Cle);
+    for (size_t k = 0; k < d.Cle.size(); ++k) {
+        const db::TCleFichierBTR& c = row.Cle[k];
+        if (c.Lng > 0) {
+            d.Cle[k] = u"POS:"_s + number4(c.Pos) + u" LNG:"_s + number4(c.Lng) + u" FLG:"_s +
+                       number4(c.Flg);
+        }
+    }
+    return d;
+}
+
+Section sectionOf(int16_t noFichier, const db::DescriptionFichier& d)
+{
+    const db::TStructureFichierBTR& row = db::PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
+    Section s{u"FIC_Vedi"_s + QString::number(noFichier).rightJustified(3, u'0'),
+              {{u"Libelle"_s, row.Libelle},
+               {u"Fichier"_s, d.Fichier},
+               {u"Dossier"_s, d.Dossier},
+               {u"Compression"_s, u"N"_s},
+               {u"Lng_Enregistrement"_s, d.Lng_Enregistrement},
+               {u"Lng_Page"_s, d.Lng_Page},
+               {u"Nb_Cle"_s, d.Nb_Cle}}};
+    for (size_t k = 0; k < d.Cle.size(); ++k) {
+        if (!d.Cle[k].isEmpty()) {
+            s.cles.emplace_back(u"CLE_"_s + QString::number(k).rightJustified(2, u'0'), d.Cle[k]);
+        }
+    }
+    return s;
+}
+
+// Inserts records into a created file; `chemin` is the path the creation gave.
+bool insert(const QString& chemin, int32_t longueur, const std::vector<QByteArray>& images,
+            QString& error)
+{
+    platform::btrieve::PositionBlock bloc{};
+    QByteArray donnees(longueur, '\0');
+    int32_t lng = longueur;
+    QByteArray cle = platform::win::toAnsi(chemin);
+    if (const int16_t s = BTRCALL(op::Open, bloc, donnees, lng, cle, 255, 0); s != 0) {
+        error = u"open %1: status %2"_s.arg(chemin).arg(s);
+        return false;
+    }
+    bool ok = true;
+    for (const QByteArray& image : images) {
+        QByteArray record = image.left(longueur);
+        record.resize(longueur, '\0');
+        lng = longueur;
+        QByteArray k(255, '\0');
+        if (const int16_t s = BTRCALL(op::Insert, bloc, record, lng, k, 255, 0); s != 0) {
+            error = u"insert into %1: status %2"_s.arg(chemin).arg(s);
+            ok = false;
+            break;
+        }
+    }
+    QByteArray vide;
+    lng = 0;
+    QByteArray k;
+    (void)BTRCALL(op::Close, bloc, vide, lng, k, 0, 0);
+    return ok;
+}
+
+std::vector<QByteArray> artistes()
+{
+    const std::pair<const char16_t*, const char16_t*> rows[] = {
+        {u"00001", u"Édith Piaf"},
+        {u"00002", u"Jacques Brel"},
+        {u"00003", u"Françoise Hardy"},
+        {u"00004", u"Serge Gainsbourg"},
+    };
+    std::vector<QByteArray> images;
+    for (const auto& [code, nom] : rows) {
+        db::TBtrBuf020 b;
+        b.image().fill(' ');
+        b.setText(db::TBtrBuf020::Code, QString::fromUtf16(code));
+        b.setText(db::TBtrBuf020::Libelle, QString::fromUtf16(nom));
+        b.setText(db::TBtrBuf020::LibelleBis, QString::fromUtf16(nom).toUpper());
+        images.push_back(b.image());
+    }
+    return images;
+}
+
+std::vector<QByteArray> categories()
+{
+    const std::pair<const char16_t*, const char16_t*> rows[] = {
+        {u"00001", u"Chanson française"},
+        {u"00002", u"Jingles"},
+        {u"00003", u"Émissions"},
+    };
+    std::vector<QByteArray> images;
+    for (const auto& [code, libelle] : rows) {
+        db::TBtrBuf021 b;
+        b.image().fill(' ');
+        b.setText(db::TBtrBuf021::Type, u"CATEG"_s);
+        b.setText(db::TBtrBuf021::Code, QString::fromUtf16(code));
+        b.setText(db::TBtrBuf021::Libelle, QString::fromUtf16(libelle));
+        // Character 622 of the data marks an active category.
+        QString donnees(940, u' ');
+        donnees[621] = u'O';
+        b.setText(db::TBtrBuf021::Donnees, donnees);
+        images.push_back(b.image());
+    }
+    return images;
+}
+
+struct Titre {
+    const char16_t* code;
+    const char16_t* artiste;
+    const char16_t* titre;
+    const char16_t* categorie;
+    int frequence;
+};
+
+constexpr Titre kTitres[] = {
+    {u"00000001", u"00001", u"La vie en rose", u"00001", 440},
+    {u"00000002", u"00002", u"Ne me quitte pas", u"00001", 523},
+    {u"00000003", u"00003", u"Tous les garçons et les filles", u"00001", 587},
+    {u"00000004", u"00004", u"La javanaise", u"00001", 659},
+    {u"00000005", u"00000", u"Générique du matin", u"00002", 880},
+};
+
+std::vector<QByteArray> titres()
+{
+    std::vector<QByteArray> images;
+    for (const Titre& t : kTitres) {
+        db::TBtrBuf022 b;
+        b.image().fill(' ');
+        b.setText(db::TBtrBuf022::Code, QString::fromUtf16(t.code));
+        b.setText(db::TBtrBuf022::CodeArtiste, QString::fromUtf16(t.artiste), 0);
+        b.setText(db::TBtrBuf022::Titre, QString::fromUtf16(t.titre));
+        b.setText(db::TBtrBuf022::CodeCategorie, QString::fromUtf16(t.categorie));
+        images.push_back(b.image());
+    }
+    return images;
+}
+
+// Short tones standing for the titles' sounds; a machine without ffmpeg gets a site without them.
+void sons()
+{
+    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_s);
+    if (ffmpeg.isEmpty()) {
+        std::fprintf(stderr, "demo site: ffmpeg not found, no sounds made\n");
+        return;
+    }
+    for (const Titre& t : kTitres) {
+        const QString dossier = t.categorie == std::u16string_view(u"00002") ? kJingles : kMusique;
+        const QString path =
+            platform::win::toNativePath(dossier) + u"/"_s + QString::fromUtf16(t.code) + u".mp3"_s;
+        QProcess p;
+        p.start(ffmpeg, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s,
+                         u"lavfi"_s, u"-i"_s,
+                         u"sine=frequency=%1:duration=3"_s.arg(t.frequence), u"-ar"_s,
+                         u"44100"_s, u"-ac"_s, u"2"_s, u"-b:a"_s, u"128k"_s, path});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+            std::fprintf(stderr, "demo site: ffmpeg failed for %s\n", path.toUtf8().constData());
+        }
+    }
+}
+
+std::vector<Section> configSuite()
+{
+    std::vector<Section> sections(2);
+    sections[0].nom = u"Site"_s;
+    sections[0].cles = {{u"NbBase"_s, u"1"_s},
+                        {u"Lib"_s, u"Radio Tarvik Démo"_s},
+                        {u"Dossier_Config_Global"_s, kConfig},
+                        {u"NoBase"_s, u"1"_s},
+                        {u"Settings_Local_Folder"_s, u"C:\\Tarvik\\Settings\\_Local\\"_s}};
+    sections[1].nom = u"Base_01"_s;
+    sections[1].cles = {{u"Dossier_Config_Global"_s, kConfig}};
+    return sections;
+}
+
+std::vector<Section> systemeBase()
+{
+    std::vector<Section> sections(3);
+    sections[0].nom = u"Base_01"_s;
+    sections[0].cles = {{u"Lib"_s, u"Radio Tarvik Démo"_s},
+                        {u"Actif"_s, u"1"_s},
+                        {u"NbStation"_s, u"1"_s},
+                        {u"Dossier_Log"_s, u"C:\\AudioLog\\"_s},
+                        {u"Dossier_Log_Pub"_s, u"C:\\AudioLog\\Pub\\"_s},
+                        {u"Dossier_Local"_s, u"C:\\Tarvik\\Local\\"_s},
+                        {u"Dossier_Shared"_s, u"C:\\Tarvik\\Shared\\"_s},
+                        {u"Dossier_Data"_s, kData}};
+    sections[1].nom = u"Base_01_Sounds_Folders"_s;
+    sections[1].cles = {{u"Mus_01"_s, u"1:"_s + kMusique}, {u"Jin_01"_s, u"1:"_s + kJingles}};
+    sections[2].nom = u"Base_01_Station_01"_s;
+    sections[2].cles = {{u"Lib"_s, u"Antenne"_s}, {u"Actif"_s, u"1"_s}};
+    return sections;
+}
+
+std::vector<Section> dossiersSuite()
+{
+    std::vector<Section> sections(3);
+    sections[0].nom = u"Repertoires"_s;
+    sections[0].cles = {{u"REPLOCAL"_s, u"C:\\Tarvik\\Local\\"_s},
+                        {u"REPBTR"_s, kData},
+                        {u"REPLOG"_s, u"C:\\AudioLog\\"_s},
+                        {u"REPPARTAGE"_s, u"C:\\Tarvik\\Shared\\"_s},
+                        {u"REPBLOCNOTES"_s, u"C:\\Tarvik\\Notes\\"_s}};
+    sections[1].nom = u"BTrieve"_s;
+    sections[1].cles = {{u"Casse"_s, u"0FF"_s}};
+    sections[2].nom = u"Repertoire_Station_001"_s;
+    sections[2].cles = {{u"000_00"_s, u"O,"_s + kMusique}, {u"JIN_00"_s, u"O,"_s + kJingles}};
+    return sections;
+}
+
+} // namespace
+
+QString build()
+{
+    QString error;
+    const QStringList dossiers{kConfig,
+                               kData,
+                               kMusique,
+                               kJingles,
+                               u"C:\\Tarvik\\Local\\"_s,
+                               u"C:\\Tarvik\\Shared\\"_s,
+                               u"C:\\Tarvik\\Notes\\"_s,
+                               u"C:\\AudioLog\\"_s};
+    for (const QString& dossier : dossiers) {
+        QDir().mkpath(platform::win::toNativePath(dossier));
+    }
+
+    const bool iniOk = writeIni(u"C:\\Tarvik\\Settings\\TK7_Config.ini"_s, configSuite(), error) &&
+                       writeIni(kConfig + u"TK7_Systeme.ini"_s, systemeBase(), error) &&
+                       writeIni(kConfig + u"ZB_SYS.ini"_s, dossiersSuite(), error);
+    if (!iniOk) {
+        return error;
+    }
+
+    db::InitGeneralData();
+    std::vector<Section> descriptions;
+    for (const int16_t f : kFichiers) {
+        const db::DescriptionFichier d = descriptionOf(f);
+        descriptions.push_back(sectionOf(f, d));
+        QString chemin;
+        if (const int16_t s = db::CreeFichierVide(d, u"0FF"_s, kData, 1, false, u".bt6"_s, chemin);
+            s != 0) {
+            return u"create file %1: status %2"_s.arg(f).arg(s);
+        }
+        const int32_t longueur = d.Lng_Enregistrement.toInt();
+        std::vector<QByteArray> images;
+        switch (f) {
+        case 0:
+            images.push_back(QByteArray(longueur, ' '));
+            break;
+        case 20:
+            images = artistes();
+            break;
+        case 21:
+            images = categories();
+            break;
+        case 22:
+            images = titres();
+            break;
+        default:
+            break;
+        }
+        if (!images.empty() && !insert(chemin, longueur, images, error)) {
+            return error;
+        }
+    }
+    if (!writeIni(kConfig + u"ZB_BTR.ini"_s, descriptions, error)) {
+        return error;
+    }
+    sons();
+    return {};
+}
+
+} // namespace demosite
