@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     python3 python3-pyftpdlib
     fonts-dejavu-core tzdata
-    xvfb xauth
+    xvfb xauth xdg-utils
 )
 
 missing=()
