@@ -1,5 +1,7 @@
 #include <QApplication>
 
+#include "database/frm_select_base.h"
+#include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/session_end.h"
 
@@ -9,6 +11,9 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Feedmill"));
     // The main window's unload ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // The base chooser sits below the look in the layers: the look is handed to it here.
+    FrmSelectBase::setLookFenetre(&Lib_Look::LookFenetre);
 
     Frm_Main* main = Frm_Main::instance();
     if (auto* sessionEnd = platform::win::SessionEnd::install()) {

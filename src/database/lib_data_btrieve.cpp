@@ -1,4 +1,5 @@
 #include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_ouverture.h"
 
 #include <QThread>
 #include <algorithm>
@@ -152,8 +153,11 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
         if (cle.isEmpty()) {
             cle = QString(100, u' ');
         }
+        // A wanted file whose opening failed has no valid position block: it is not open.
         const int16_t status =
-            BTRieve_Reel(noFichier, callOperation, block, lngDonnees, cle, noCle);
+            PbBBtrFichierOuvert[noZone][noFichier][noStation]
+                ? BTRieve_Reel(noFichier, callOperation, block, lngDonnees, cle, noCle)
+                : platform::btrieve::status::FileNotOpen;
         PbIBtrLngEnregistrement[noFichier] = lngDonnees;
         fileBlock = block;
         return status;

@@ -50,8 +50,9 @@ void Frm_Main::InitGeneralTableurs()
     Frm_MainServices& services = frmMainServices();
     for (int16_t idx = 0; idx <= 1; ++idx) {
         scope.step([&] {
-            int16_t theme = 1;
-            int16_t force = 1;
+            // Both flags True, the system's True being -1.
+            int16_t theme = -1;
+            int16_t force = -1;
             if (services.initGeneralTableur) {
                 services.initGeneralTableur(idx, theme, force);
             }

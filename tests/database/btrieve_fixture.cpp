@@ -1,5 +1,7 @@
 #include "btrieve_fixture.h"
 
+#include "database/lib_data_btrieve_ouverture.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -47,6 +49,7 @@ void BtrieveTest::SetUp() {
     btr::PbSBtrBlocPosition = {};
     btr::PbIBtrLngEnregistrement = {};
     btr::PbIBtrFichierDemande = {};
+    btr::PbBBtrFichierOuvert = {};
     btr::PbSBtrLibelleFichier = {};
     btr::PbSBtrHistorique = {};
     btr::PbBBtrTransaction = false;
@@ -81,6 +84,7 @@ void BtrieveTest::TearDown() {
 
 void BtrieveTest::wantFile(int16_t noFichier, int16_t dataLength) {
     btr::PbIBtrFichierDemande[0][noFichier][1] = -1;
+    btr::PbBBtrFichierOuvert[0][noFichier][1] = true;
     btr::PbSBtrLibelleFichier[0][noFichier] = u"Vedi%1"_s.arg(noFichier, 3, 10, QChar(u'0'));
     btr::PbIBtrLngEnregistrement[noFichier] = dataLength;
 }

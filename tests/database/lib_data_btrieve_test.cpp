@@ -4,6 +4,7 @@
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_ouverture.h"
 #include "platform/win/ansi.h"
 
 using namespace Qt::StringLiterals;
@@ -164,6 +165,14 @@ TEST_F(CallLayer, FileWithoutBufferAnswersSuccessWithoutEngineCall) {
     EXPECT_EQ(btr::PbIBtrStatus, 0);
     EXPECT_TRUE(engine.calls.empty());
     EXPECT_TRUE(btr::PbSBtrHistorique[0][0].startsWith(u"S:0 File:08 "_s));
+}
+
+TEST_F(CallLayer, WantedFileThatDidNotOpenAnswersNotOpenWithoutEngineCall) {
+    engine.install();
+    btr::PbBBtrFichierOuvert[0][44][1] = false;
+    call(op::GetEqual, 44, u"POD00001"_s);
+    EXPECT_EQ(btr::PbIBtrStatus, platform::btrieve::status::FileNotOpen);
+    EXPECT_TRUE(engine.calls.empty());
 }
 
 TEST_F(CallLayer, EngineThatFailsToAnswerIsAnIoErrorNotASuccess) {

@@ -1,6 +1,7 @@
 #include "btrieve_fixture.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_ouverture.h"
 #include "database/lib_data_codes.h"
 #include "platform/win/msgbox.h"
 
@@ -39,6 +40,7 @@ TEST(DetermineNouveauCodePlusUn, NumericSuccessorOfTheRecordInTheBuffer) {
 TEST(DetermineNouveauCodeCheck, FailedCheckIsReportedOnceAndEndsTheSearch) {
     testsupport::TestSite site;
     btr::PbIBtrFichierDemande[0][43][1] = -1;
+    btr::PbBBtrFichierOuvert[0][43][1] = true;
     btr::PbSBtrHistorique = {};
     std::vector<platform::win::MsgBoxRequest> boxes;
     platform::win::setMsgBoxAnswerer([&](const platform::win::MsgBoxRequest& r) {
@@ -57,6 +59,7 @@ TEST(DetermineNouveauCodeCheck, FailedCheckIsReportedOnceAndEndsTheSearch) {
     EXPECT_EQ(btr::DetermineNouveauCode(0, 1, u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 43), QString());
     platform::btrieve::setEngineForTests({});
     platform::win::setMsgBoxAnswerer({});
+    btr::PbBBtrFichierOuvert[0][43][1] = false;
     ASSERT_EQ(engine.calls.size(), 2u);
     EXPECT_EQ(engine.calls[1].operation, op::GetEqual);
     EXPECT_EQ(engine.calls[1].key, QByteArray("POD00042"));
