@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/errors.h"
+#include "common/vb_text.h"
 #include "common/lib_main_process.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_libelle.h"
@@ -23,21 +24,12 @@ int16_t PbINbZones = 0;
 
 namespace {
 
+using common::trimBlanks;
+
 // True while an error is being logged: an error met meanwhile is dropped, so a failing log
 // write cannot start a loop.
 bool PvBGestionEnCours = false;
 
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b) == u' ') {
-        ++b;
-    }
-    while (e > b && s.at(e - 1) == u' ') {
-        --e;
-    }
-    return s.mid(b, e - b);
-}
 
 void ecrireEntree(int16_t noZone, const QString& procedure) {
     int32_t numero = PbLErreurNumero;

@@ -10,6 +10,7 @@
 
 #include "common/date_vb.h"
 #include "common/errors.h"
+#include "common/vb_text.h"
 #include "common/frm_debug_ecran.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_infos_fichier.h"
@@ -36,6 +37,8 @@ std::array<int16_t, kNbZones> PbIIncidentsMuets{};
 
 namespace {
 
+using common::trimBlanks;
+
 // The run's log bookkeeping.
 struct EtatLog {
     QString derniereEntete; // day of the last header block, in PbSFormatDate
@@ -49,18 +52,6 @@ EtatLog PvTEtatLibPublic;
 
 const QString kFiller = u"==:==:==:====:=:=:=:"_s;
 
-// VB's Trim: blanks only.
-QString trimBlanks(const QString& s) {
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s.at(b) == u' ') {
-        ++b;
-    }
-    while (e > b && s.at(e - 1) == u' ') {
-        --e;
-    }
-    return s.mid(b, e - b);
-}
 
 QString dayText(const common::DateVb& d) {
     return Date2StringEx(d, PbSFormatDate);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "common/errors.h"
+#include "common/vb_text.h"
 #include "common/numbers.h"
 #include "platform/win/ansi.h"
 #include "platform/win/regional.h"
@@ -12,6 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace Lib_Public {
 namespace {
+
+using common::trimBlanks;
 
 // Text pieces that refuse a negative length, as the steps below expect.
 QString repeated(QChar c, qsizetype count) {
@@ -35,17 +38,6 @@ QString midPart(const QString& text, qsizetype start, qsizetype count) {
     return text.mid(start, count);
 }
 
-QString trimBlanks(const QString& text) {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text[first] == u' ') {
-        ++first;
-    }
-    while (last > first && text[last - 1] == u' ') {
-        --last;
-    }
-    return text.mid(first, last - first);
-}
 
 // The value as the regional settings write it, for the error text.
 QString regionalNumber(double value) {
