@@ -4,9 +4,12 @@
 #include "common/errors.h"
 #include "local_clock.h"
 #include "qt_print.h"
+#include "raised_by.h"
 
 using common::DateVb;
 using namespace Qt::StringLiterals;
+
+using testsupport::raisedBy;
 
 namespace {
 
@@ -18,15 +21,6 @@ DateVb at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
 
 QString iso(const DateVb& d) {
     return d.toQDateTime().toString(u"yyyy-MM-dd HH:mm:ss");
-}
-
-template <typename F> int32_t raisedBy(F&& f) {
-    try {
-        f();
-    } catch (const common::ErreurException& e) {
-        return e.erreur().numero;
-    }
-    return 0;
 }
 
 } // namespace

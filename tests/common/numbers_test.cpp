@@ -7,22 +7,11 @@
 #include "common/errors.h"
 #include "common/numbers.h"
 #include "qt_print.h"
+#include "raised_by.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The error number that `f` raises, 0 when it returns.
-template <typename F> int32_t raisedBy(F&& f) {
-    try {
-        f();
-    } catch (const common::ErreurException& e) {
-        return e.erreur().numero;
-    }
-    return 0;
-}
-
-} // namespace
+using testsupport::raisedBy;
 
 TEST(Numbers, RoundsHalvesToEven) {
     struct Case {

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+
+#include "common/errors.h"
+
+namespace testsupport {
+
+// The error number that `f` raises, 0 when it returns.
+template <typename F> int32_t raisedBy(F&& f) {
+    try {
+        f();
+    } catch (const common::ErreurException& e) {
+        return e.erreur().numero;
+    }
+    return 0;
+}
+
+} // namespace testsupport
