@@ -4,8 +4,7 @@
 
 namespace {
 
-void BM_AnsiRoundTrip(benchmark::State& state)
-{
+void BM_AnsiRoundTrip(benchmark::State& state) {
     QByteArray record(4000, 'a');
     for (int i = 0; i < record.size(); ++i) {
         record[i] = static_cast<char>(i % 256);

@@ -5,8 +5,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/win/session_end.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Feedmill"));
     // The main window's unload ends the program, not the last window closing.
@@ -17,12 +16,11 @@ int main(int argc, char** argv)
 
     Frm_Main* main = Frm_Main::instance();
     if (auto* sessionEnd = platform::win::SessionEnd::install()) {
-        QObject::connect(sessionEnd, &platform::win::SessionEnd::sessionEnding, main,
-                         [] {
-                             if (Frm_Main::isLoaded()) {
-                                 Frm_Main::instance()->Unload(2);
-                             }
-                         });
+        QObject::connect(sessionEnd, &platform::win::SessionEnd::sessionEnding, main, [] {
+            if (Frm_Main::isLoaded()) {
+                Frm_Main::instance()->Unload(2);
+            }
+        });
     }
     main->Form_Initialize();
     main->Form_Load();

@@ -9,15 +9,18 @@ int PvIDoEventsDepth = 0;
 constexpr unsigned long kPauseMs = 2;
 } // namespace
 
-void DoEvents()
-{
+void DoEvents() {
     ++PvIDoEventsDepth;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     --PvIDoEventsDepth;
 }
 
-int DoEventsDepth() { return PvIDoEventsDepth; }
+int DoEventsDepth() {
+    return PvIDoEventsDepth;
+}
 
-void PauseCourte() { QThread::msleep(kPauseMs); }
+void PauseCourte() {
+    QThread::msleep(kPauseMs);
+}
 
 } // namespace Lib_Main

@@ -4,12 +4,12 @@
 #include <limits>
 
 #include "common/errors.h"
-#include "common/vb_text.h"
 #include "common/lib_main_process.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_texte.h"
+#include "common/vb_text.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
@@ -29,7 +29,6 @@ using common::trimBlanks;
 // True while an error is being logged: an error met meanwhile is dropped, so a failing log
 // write cannot start a loop.
 bool PvBGestionEnCours = false;
-
 
 void ecrireEntree(int16_t noZone, const QString& procedure) {
     int32_t numero = PbLErreurNumero;

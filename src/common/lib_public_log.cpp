@@ -10,7 +10,6 @@
 
 #include "common/date_vb.h"
 #include "common/errors.h"
-#include "common/vb_text.h"
 #include "common/frm_debug_ecran.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_infos_fichier.h"
@@ -21,6 +20,7 @@
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_texte.h"
 #include "common/log_lists.h"
+#include "common/vb_text.h"
 #include "platform/win/ansi.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
@@ -51,7 +51,6 @@ struct EtatLog {
 EtatLog PvTEtatLibPublic;
 
 const QString kFiller = u"==:==:==:====:=:=:=:"_s;
-
 
 QString dayText(const common::DateVb& d) {
     return Date2StringEx(d, PbSFormatDate);

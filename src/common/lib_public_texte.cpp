@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "common/errors.h"
-#include "common/vb_text.h"
 #include "common/numbers.h"
+#include "common/vb_text.h"
 #include "platform/win/ansi.h"
 #include "platform/win/regional.h"
 
@@ -37,7 +37,6 @@ QString midPart(const QString& text, qsizetype start, qsizetype count) {
     }
     return text.mid(start, count);
 }
-
 
 // The value as the regional settings write it, for the error text.
 QString regionalNumber(double value) {

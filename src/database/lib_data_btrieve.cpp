@@ -1,5 +1,4 @@
 #include "database/lib_data_btrieve.h"
-#include "database/lib_data_btrieve_ouverture.h"
 
 #include <QThread>
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "common/lib_public_texte.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
+#include "database/lib_data_btrieve_ouverture.h"
 #include "platform/win/ansi.h"
 #include "platform/win/msgbox.h"
 

@@ -3,10 +3,11 @@
 namespace Lib_Look {
 
 // TODO(look): the style's skin and colours; until then windows keep the platform's own look.
-void InitGeneralLook(int16_t index) { (void)index; }
+void InitGeneralLook(int16_t index) {
+    (void)index;
+}
 
-void LookFenetre(QWidget* fenetre, int16_t mode)
-{
+void LookFenetre(QWidget* fenetre, int16_t mode) {
     (void)fenetre;
     (void)mode;
 }

@@ -40,24 +40,23 @@ constexpr int kTimerDeleteMs = 10000;
 
 } // namespace
 
-Frm_MainServices& frmMainServices()
-{
+Frm_MainServices& frmMainServices() {
     static Frm_MainServices services;
     return services;
 }
 
-Frm_Main* Frm_Main::instance()
-{
+Frm_Main* Frm_Main::instance() {
     if (PvFrmMain == nullptr) {
         PvFrmMain = new Frm_Main();
     }
     return PvFrmMain;
 }
 
-bool Frm_Main::isLoaded() { return PvFrmMain != nullptr; }
+bool Frm_Main::isLoaded() {
+    return PvFrmMain != nullptr;
+}
 
-Frm_Main::Frm_Main()
-{
+Frm_Main::Frm_Main() {
     setObjectName(u"Frm_Main"_s);
     setWindowTitle(QString::fromUtf16(kCaptionDesign));
     // Fixed border and no maximise box.
@@ -67,15 +66,13 @@ Frm_Main::Frm_Main()
     buildControls();
 }
 
-Frm_Main::~Frm_Main()
-{
+Frm_Main::~Frm_Main() {
     if (PvFrmMain == this) {
         PvFrmMain = nullptr;
     }
 }
 
-void Frm_Main::buildControls()
-{
+void Frm_Main::buildControls() {
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
 
@@ -133,8 +130,12 @@ void Frm_Main::buildControls()
     resize(800, 560);
 }
 
-void Frm_Main::CommandQuitter_Click() { Quitter(); }
-void Frm_Main::MnuQuitter_Click() { Quitter(); }
+void Frm_Main::CommandQuitter_Click() {
+    Quitter();
+}
+void Frm_Main::MnuQuitter_Click() {
+    Quitter();
+}
 
 void Frm_Main::GestionClavier(int16_t, int16_t, int16_t&, bool&) {}
 void Frm_Main::Processing(const QString&) {}

@@ -2,7 +2,6 @@
 
 #include <QMainWindow>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -102,4 +101,3 @@ private:
     bool m_unloaded = false;
     int16_t m_deferredMode = -1;
 };
-

@@ -1,17 +1,15 @@
 // Start-up steps whose subsystems come later: each keeps its place in the sequence and does the
 // least its callers rely on until its subsystem is built.
-#include "mainwindow/frm_main.h"
-
 #include <QTableWidget>
 
 #include "common/errors.h"
 #include "database/lib_site.h"
+#include "mainwindow/frm_main.h"
 #include "mainwindow/frm_main_services.h"
 
 using namespace Qt::StringLiterals;
 
-void Frm_Main::InitGeneralBalises()
-{
+void Frm_Main::InitGeneralBalises() {
     if (frmMainServices().initGeneralBalises) {
         frmMainServices().initGeneralBalises();
     }
@@ -21,31 +19,31 @@ void Frm_Main::InitGeneralLV() {}
 
 void Frm_Main::CreationDesObjets() {}
 
-void Frm_Main::InitGeneralCategories(int16_t NoZone) { Q_UNUSED(NoZone); }
+void Frm_Main::InitGeneralCategories(int16_t NoZone) {
+    Q_UNUSED(NoZone);
+}
 
-void Frm_Main::GenereDateGMT(int16_t Index) { Q_UNUSED(Index); }
+void Frm_Main::GenereDateGMT(int16_t Index) {
+    Q_UNUSED(Index);
+}
 
-void Frm_Main::fpSpreadEmission_Click(int32_t Col, int32_t Row)
-{
+void Frm_Main::fpSpreadEmission_Click(int32_t Col, int32_t Row) {
     if (frmMainServices().afficherEmission) {
         frmMainServices().afficherEmission(Col, Row);
     }
 }
 
-void Frm_Main::InitGeneralDonnees(int16_t NoZone)
-{
+void Frm_Main::InitGeneralDonnees(int16_t NoZone) {
     common::ErrorScope scope(u"Frm_Main:InitGeneralDonnees"_s, NoZone);
     scope.step([&] { Lib_Site::InitGeneralDonnees(NoZone); });
 }
 
-void Frm_Main::InitGeneralSettings(int16_t NoZone, bool& Annuler)
-{
+void Frm_Main::InitGeneralSettings(int16_t NoZone, bool& Annuler) {
     common::ErrorScope scope(u"Frm_Main:InitGeneralSettings"_s, NoZone);
     scope.step([&] { Lib_Site::InitGeneralSettings(NoZone, Annuler); });
 }
 
-void Frm_Main::InitGeneralTableurs()
-{
+void Frm_Main::InitGeneralTableurs() {
     common::ErrorScope scope(u"Frm_Main:InitGeneralTableurs"_s);
     Frm_MainServices& services = frmMainServices();
     for (int16_t idx = 0; idx <= 1; ++idx) {

@@ -1,5 +1,3 @@
-#include "mainwindow/frm_main.h"
-
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
@@ -24,6 +22,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_site.h"
 #include "look/lib_look.h"
+#include "mainwindow/frm_main.h"
 #include "mainwindow/frm_main_services.h"
 #include "platform/win/paths.h"
 #include "settings/frm_setup.h"
@@ -34,12 +33,13 @@ namespace {
 
 const QString kModule = u"Frm_Main:"_s;
 
-QString caption() { return u"Tarvik: Feedmill - "_s + Lib_Main::VersionApplication(); }
+QString caption() {
+    return u"Tarvik: Feedmill - "_s + Lib_Main::VersionApplication();
+}
 
 } // namespace
 
-void Frm_Main::Form_Initialize()
-{
+void Frm_Main::Form_Initialize() {
     common::ErrorScope scope(kModule + u"Form_Initialize"_s);
     Lib_Public::PbBModeDeveloppement = false;
     const QString folder = platform::win::programFolder();
@@ -52,8 +52,7 @@ void Frm_Main::Form_Initialize()
     Lib_Public::PbSDossierProgramme = Lib_Public::CheckRep(folder);
 }
 
-void Frm_Main::Form_Load()
-{
+void Frm_Main::Form_Load() {
     common::ErrorScope scope(kModule + u"Form_Load"_s);
     scope.step([&] { setWindowTitle(caption()); });
     scope.step([&] { Lib_Look::InitGeneralLook(-1); });
@@ -77,10 +76,9 @@ void Frm_Main::Form_Load()
         if (Lib_Public::PbBMsgInitAffiche) {
             FrmMsg::instance()->LabelMsgInit->setText(u"Feedmill: Init: Display"_s);
             Lib_Main::DoEvents();
-            Lib_Public::TraceLog(-1, -1, -1,
-                                 u"----- "_s + FrmMsg::instance()->LabelMsgInit->text() +
-                                     u" -----"_s,
-                                 false, true);
+            Lib_Public::TraceLog(
+                -1, -1, -1, u"----- "_s + FrmMsg::instance()->LabelMsgInit->text() + u" -----"_s,
+                false, true);
         }
     });
     scope.step([&] { Lib_Public::PositionFeuille(this, QString()); });
@@ -118,8 +116,7 @@ void Frm_Main::Form_Load()
     Lib_Public::TraceLogEncadre(-1, -1, -1, u"Id Radio: "_s + identite, u"="_s, false);
 }
 
-void Frm_Main::AnalyseChaineCommand(const QString& Chaine)
-{
+void Frm_Main::AnalyseChaineCommand(const QString& Chaine) {
     common::ErrorScope scope(kModule + u"AnalyseChaineCommand"_s);
     Lib_Public::TraceLogEncadre(-1, -1, -1, u"CommandTest Line: '"_s + Chaine + u"'"_s, u"="_s,
                                 false);
@@ -155,8 +152,7 @@ void Frm_Main::AnalyseChaineCommand(const QString& Chaine)
     }
 }
 
-void Frm_Main::timedStep(const QString& text, int64_t StartTicks)
-{
+void Frm_Main::timedStep(const QString& text, int64_t StartTicks) {
     QString shown = text;
     if (Lib_Public::PbBMsgInitAffiche && FrmMsg::isLoaded()) {
         FrmMsg::instance()->LabelMsgInit->setText(text);
@@ -169,8 +165,7 @@ void Frm_Main::timedStep(const QString& text, int64_t StartTicks)
                          false, true);
 }
 
-void Frm_Main::InitGeneral(int64_t StartTicks)
-{
+void Frm_Main::InitGeneral(int64_t StartTicks) {
     common::ErrorScope scope(kModule + u"InitGeneral"_s, 0);
     Frm_MainServices& services = frmMainServices();
     Lib_Public::TraceLog(-1, -1, -1, u"FrmMain: Init General: Start"_s, false, true);
@@ -240,8 +235,7 @@ void Frm_Main::InitGeneral(int64_t StartTicks)
     m_time = std::make_unique<Cls_Time>();
 }
 
-void Frm_Main::InitGeneralSysteme()
-{
+void Frm_Main::InitGeneralSysteme() {
     common::ErrorScope scope(kModule + u"InitGeneralSysteme"_s);
     QString valeur;
     scope.step([&] {

@@ -1,5 +1,3 @@
-#include "mainwindow/frm_main.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QTimer>
@@ -10,6 +8,7 @@
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
+#include "mainwindow/frm_main.h"
 #include "mainwindow/frm_main_services.h"
 #include "platform/win/msgbox.h"
 #include "settings/frm_setup.h"
@@ -20,13 +19,11 @@ namespace {
 constexpr int64_t kPauseUnloadMs = 500;
 }
 
-void Frm_Main::Quitter()
-{
+void Frm_Main::Quitter() {
     common::ErrorScope scope(u"Frm_Main:Quitter"_s);
-    const int32_t reponse =
-        Lib_Public::Question(u"Voulez-vous quitter le programme ?"_s, this,
-                             platform::win::mb::vbYesNo + platform::win::mb::vbQuestion,
-                             windowTitle());
+    const int32_t reponse = Lib_Public::Question(
+        u"Voulez-vous quitter le programme ?"_s, this,
+        platform::win::mb::vbYesNo + platform::win::mb::vbQuestion, windowTitle());
     if (reponse != platform::win::mb::vbYes) {
         PbBQuitterConfirme = false;
         return;
@@ -37,8 +34,7 @@ void Frm_Main::Quitter()
     Unload(1);
 }
 
-void Frm_Main::closeEvent(QCloseEvent* event)
-{
+void Frm_Main::closeEvent(QCloseEvent* event) {
     // The window's life is ours: the close box asks, and the unload destroys the window later.
     event->ignore();
     if (!m_unloading && !m_unloaded) {
@@ -46,8 +42,7 @@ void Frm_Main::closeEvent(QCloseEvent* event)
     }
 }
 
-void Frm_Main::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode)
-{
+void Frm_Main::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
     common::ErrorScope scope(u"Frm_Main:Form_QueryUnload"_s);
     if (UnloadMode == 0) {
         Quitter();
@@ -57,8 +52,7 @@ void Frm_Main::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode)
     }
 }
 
-void Frm_Main::Unload(int16_t UnloadMode)
-{
+void Frm_Main::Unload(int16_t UnloadMode) {
     if (m_unloading || m_unloaded) {
         return;
     }
@@ -87,8 +81,7 @@ void Frm_Main::Unload(int16_t UnloadMode)
     QCoreApplication::exit(0);
 }
 
-void Frm_Main::runDeferredUnload()
-{
+void Frm_Main::runDeferredUnload() {
     const int16_t mode = m_deferredMode;
     if (mode < 0 || m_unloading || m_unloaded) {
         return;
@@ -101,8 +94,7 @@ void Frm_Main::runDeferredUnload()
     Unload(mode);
 }
 
-void Frm_Main::Form_Unload(int16_t& Cancel)
-{
+void Frm_Main::Form_Unload(int16_t& Cancel) {
     if (Cancel != 0) {
         return;
     }

@@ -16,14 +16,12 @@ namespace {
 QPointer<FrmSetup> PvFrmSetup;
 }
 
-FrmSetup::FrmSetup()
-{
+FrmSetup::FrmSetup() {
     setObjectName(u"FrmSetup"_s);
     setWindowTitle(u"Options"_s);
 }
 
-FrmSetup* FrmSetup::instance()
-{
+FrmSetup* FrmSetup::instance() {
     if (PvFrmSetup.isNull()) {
         PvFrmSetup = new FrmSetup();
         PvFrmSetup->Form_Load();
@@ -31,10 +29,11 @@ FrmSetup* FrmSetup::instance()
     return PvFrmSetup.data();
 }
 
-bool FrmSetup::isLoaded() { return !PvFrmSetup.isNull(); }
+bool FrmSetup::isLoaded() {
+    return !PvFrmSetup.isNull();
+}
 
-void FrmSetup::unload()
-{
+void FrmSetup::unload() {
     if (PvFrmSetup.isNull()) {
         return;
     }
@@ -44,8 +43,7 @@ void FrmSetup::unload()
     PvFrmSetup = nullptr;
 }
 
-void FrmSetup::Form_Load()
-{
+void FrmSetup::Form_Load() {
     common::ErrorScope scope(u"FrmSetup:Form_Load"_s);
     scope.step([&] { InitGeneral(0); });
     if (Lib_Public::PbBMsgInitAffiche && FrmMsg::isLoaded()) {
@@ -56,8 +54,7 @@ void FrmSetup::Form_Load()
     Lib_Public::PbBFrmSetupCharge = true;
 }
 
-void FrmSetup::Form_Unload()
-{
+void FrmSetup::Form_Unload() {
     common::ErrorScope scope(u"FrmSetup:Form_Unload"_s);
     Lib_Public::TraceLog(-1, -1, -1, u"Unload: FrmSetup: End"_s, false, true);
     scope.step([&] {
@@ -67,14 +64,12 @@ void FrmSetup::Form_Unload()
     Lib_Public::PbBFrmSetupCharge = false;
 }
 
-void FrmSetup::InitGeneral(int16_t NoZone)
-{
+void FrmSetup::InitGeneral(int16_t NoZone) {
     common::ErrorScope scope(u"FrmSetup:InitGeneral"_s);
     scope.step([&] { Lib_Dossiers::InitGeneralConfig(NoZone); });
 }
 
-void FrmSetup::InitGeneralDossiers(int16_t NoZone)
-{
+void FrmSetup::InitGeneralDossiers(int16_t NoZone) {
     common::ErrorScope scope(u"FrmSetup:InitGeneralDossiers"_s, NoZone);
     scope.step([&] { Lib_Dossiers::InitGeneralDossiers(NoZone); });
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <cstdint>
 
 // The options window: loaded once at start-up, hidden for the program's life, it holds every

@@ -14,10 +14,9 @@
 
 #include "common/frm_msg_box.h"
 #include "common/lib_public_globals.h"
+#include "common/log_lists.h"
 #include "platform/win/clock.h"
 #include "qt_print.h"
-
-#include "common/log_lists.h"
 
 using namespace Qt::StringLiterals;
 

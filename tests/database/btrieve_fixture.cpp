@@ -1,7 +1,5 @@
 #include "btrieve_fixture.h"
 
-#include "database/lib_data_btrieve_ouverture.h"
-
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,6 +8,7 @@
 #include "database/btr_creation.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
+#include "database/lib_data_btrieve_ouverture.h"
 #include "platform/win/ansi.h"
 
 using namespace Qt::StringLiterals;

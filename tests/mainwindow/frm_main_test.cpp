@@ -1,11 +1,8 @@
-#include "mainwindow/frm_main.h"
-
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QThread>
 #include <QTimer>
-
 #include <csignal>
 #include <cstdint>
 
@@ -19,6 +16,7 @@
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
 #include "demo_site.h"
+#include "mainwindow/frm_main.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
@@ -31,8 +29,7 @@ namespace mb = platform::win::mb;
 namespace {
 
 // The texts of the log lines logged so far, without time and columns.
-QStringList logTexts()
-{
+QStringList logTexts() {
     const common::LogControls& c = common::logControls();
     QStringList texts;
     for (const QString& line : c.ListeLogTemp + c.ListeLog) {
@@ -43,8 +40,7 @@ QStringList logTexts()
 
 class FrmMainTest : public testsupport::SiteTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         // Each test has its own world: forget the folders an earlier one made.
         Lib_Main::resetFolderMemory();
         common::logControls().ListeLog.clear();
@@ -63,8 +59,7 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         if (Frm_Main::isLoaded() && !Frm_Main::instance()->isUnloaded()) {
             answer = mb::vbYes;
             Frm_Main::instance()->Unload(1);
@@ -84,8 +79,7 @@ protected:
     uint32_t m_tick = 1000;
 };
 
-TEST_F(FrmMainTest, CommandLineWaitsTheGivenMilliseconds)
-{
+TEST_F(FrmMainTest, CommandLineWaitsTheGivenMilliseconds) {
     struct Case {
         const char* line;
         int64_t wait;
@@ -112,18 +106,18 @@ TEST_F(FrmMainTest, CommandLineWaitsTheGivenMilliseconds)
         EXPECT_GE(waited, c.wait);
         EXPECT_LT(waited, c.wait + 60) << "the wait ends at the first reading past the delay";
         const QStringList texts = logTexts();
-        EXPECT_TRUE(texts.contains(u"CommandTest Line: '"_s + QString::fromLatin1(c.line) + u"'"_s));
+        EXPECT_TRUE(
+            texts.contains(u"CommandTest Line: '"_s + QString::fromLatin1(c.line) + u"'"_s));
         EXPECT_EQ(texts.contains(u"WaitDuration: "_s + QString::number(c.wait)), c.logged);
     }
     // The overflow is an error entry, and no wait.
     const QStringList texts = logTexts();
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                            [](const QString& t) { return t.startsWith(u"Err:6 "_s); }))
-        << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith(u"Err:6 "_s);
+    })) << texts.join(u'\n').toStdString();
 }
 
-TEST_F(FrmMainTest, QuitAnsweredNoKeepsTheWindow)
-{
+TEST_F(FrmMainTest, QuitAnsweredNoKeepsTheWindow) {
     Frm_Main* main = Frm_Main::instance();
     answer = mb::vbNo;
     for (const auto& how : {std::function<void()>([&] { main->CommandQuitter_Click(); }),
@@ -139,8 +133,7 @@ TEST_F(FrmMainTest, QuitAnsweredNoKeepsTheWindow)
     EXPECT_FALSE(logTexts().contains(u"Application closed by human action (Menu action)"_s));
 }
 
-TEST_F(FrmMainTest, CloseBoxAnsweredYesUnloadsOnceInOrder)
-{
+TEST_F(FrmMainTest, CloseBoxAnsweredYesUnloadsOnceInOrder) {
     Frm_Main* main = Frm_Main::instance();
     main->move(123, 77);
     main->TimerMain->start();
@@ -177,14 +170,12 @@ TEST_F(FrmMainTest, CloseBoxAnsweredYesUnloadsOnceInOrder)
         << texts.join(u'\n').toStdString();
 }
 
-TEST_F(FrmMainTest, SessionEndUnloadsWithoutTheQuestion)
-{
+TEST_F(FrmMainTest, SessionEndUnloadsWithoutTheQuestion) {
     Frm_Main* main = Frm_Main::instance();
     auto* sessionEnd = platform::win::SessionEnd::install();
     ASSERT_NE(sessionEnd, nullptr);
-    const auto connection =
-        QObject::connect(sessionEnd, &platform::win::SessionEnd::sessionEnding, main,
-                         [main] { main->Unload(2); });
+    const auto connection = QObject::connect(sessionEnd, &platform::win::SessionEnd::sessionEnding,
+                                             main, [main] { main->Unload(2); });
     std::raise(SIGTERM);
     for (int i = 0; i < 200 && !main->isUnloaded(); ++i) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -196,8 +187,7 @@ TEST_F(FrmMainTest, SessionEndUnloadsWithoutTheQuestion)
     EXPECT_FALSE(logTexts().contains(u"Application closed by human action (Menu action)"_s));
 }
 
-TEST_F(FrmMainTest, QuitDuringALongOperationWaitsForItsEnd)
-{
+TEST_F(FrmMainTest, QuitDuringALongOperationWaitsForItsEnd) {
     Frm_Main* main = Frm_Main::instance();
     answer = mb::vbYes;
     // A long operation processes window events; the user quits meanwhile.
@@ -215,8 +205,7 @@ TEST_F(FrmMainTest, QuitDuringALongOperationWaitsForItsEnd)
     EXPECT_EQ(questions.size(), 1);
 }
 
-TEST_F(FrmMainTest, IncidentsPageShowsTheLoggedIncidents)
-{
+TEST_F(FrmMainTest, IncidentsPageShowsTheLoggedIncidents) {
     common::logControls().ListeIncidents.Clear();
     Frm_Main* main = Frm_Main::instance();
     Lib_Public::TraceLog(0, -1, -1, u"  :Disque plein"_s, true, false);
@@ -226,8 +215,7 @@ TEST_F(FrmMainTest, IncidentsPageShowsTheLoggedIncidents)
     EXPECT_EQ(main->ListeIncidents[0]->count(), 0);
 }
 
-TEST_F(FrmMainTest, StartsOnTheDemoSite)
-{
+TEST_F(FrmMainTest, StartsOnTheDemoSite) {
     ASSERT_EQ(demosite::build(), QString());
     Frm_Main* main = Frm_Main::instance();
     main->Form_Initialize();
@@ -242,11 +230,16 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite)
             << file;
     }
     const QStringList texts = logTexts();
-    const QStringList steps = {u"Load FrmSetup"_s,         u"Data"_s,
-                               u"Données"_s,               u"InitGeneralSettings"_s,
-                               u"Load FrmDetailDonnees"_s, u"Create Object"_s,
-                               u"InitGeneralTableurs"_s,   u"InitGeneralCategories"_s,
-                               u"InitGeneralArtistes"_s,   u"Load FrmSelectData"_s};
+    const QStringList steps = {u"Load FrmSetup"_s,
+                               u"Data"_s,
+                               u"Données"_s,
+                               u"InitGeneralSettings"_s,
+                               u"Load FrmDetailDonnees"_s,
+                               u"Create Object"_s,
+                               u"InitGeneralTableurs"_s,
+                               u"InitGeneralCategories"_s,
+                               u"InitGeneralArtistes"_s,
+                               u"Load FrmSelectData"_s};
     int64_t previous = -1;
     for (const QString& step : steps) {
         SCOPED_TRACE(step.toStdString());
@@ -262,9 +255,9 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite)
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
         return t.startsWith(u"----- Init: Duration: "_s) && t.endsWith(u" ms"_s);
     }));
-    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(),
-                             [](const QString& t) { return t.startsWith(u"Err:"_s); }))
-        << texts.join(u'\n').toStdString();
+    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+        return t.startsWith(u"Err:"_s);
+    })) << texts.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -1,14 +1,12 @@
-#include "platform/win/ansi.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/win/ansi.h"
 #include "qt_print.h"
 
 using platform::win::fromAnsi;
 using platform::win::toAnsi;
 
-TEST(Ansi, EveryByteSurvivesARoundTrip)
-{
+TEST(Ansi, EveryByteSurvivesARoundTrip) {
     QByteArray all(256, Qt::Uninitialized);
     for (int i = 0; i < 256; ++i) {
         all[i] = static_cast<char>(i);
@@ -16,8 +14,7 @@ TEST(Ansi, EveryByteSurvivesARoundTrip)
     EXPECT_EQ(toAnsi(fromAnsi(all)), all);
 }
 
-TEST(Ansi, MapsTheWindowsCharacters)
-{
+TEST(Ansi, MapsTheWindowsCharacters) {
     struct Case {
         const char* name;
         QString text;
@@ -38,8 +35,7 @@ TEST(Ansi, MapsTheWindowsCharacters)
     }
 }
 
-TEST(Ansi, CharactersOutsideWindows1252BecomeQuestionMarks)
-{
+TEST(Ansi, CharactersOutsideWindows1252BecomeQuestionMarks) {
     EXPECT_EQ(toAnsi(QStringLiteral("a\u0141b")), QByteArray("a?b"));
     // A character outside the basic plane is one question mark, not two.
     EXPECT_EQ(toAnsi(QStringLiteral("x\U0001F600y")), QByteArray("x?y"));

@@ -1,10 +1,9 @@
-#include "platform/win/paths.h"
-
 #include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
+#include "platform/win/paths.h"
 #include "test_site.h"
 
 using platform::win::fromNativePath;
@@ -12,8 +11,7 @@ using platform::win::toNativePath;
 
 class Paths : public testsupport::SiteTest {};
 
-TEST_F(Paths, MatchesExistingComponentsWithoutRegardToCase)
-{
+TEST_F(Paths, MatchesExistingComponentsWithoutRegardToCase) {
     const QString drive = site.root() + QStringLiteral("/drives/c");
     QDir().mkpath(drive + QStringLiteral("/tarvik/settings"));
     QFile f(drive + QStringLiteral("/tarvik/settings/tk7_config.INI"));
@@ -24,16 +22,14 @@ TEST_F(Paths, MatchesExistingComponentsWithoutRegardToCase)
               drive + QStringLiteral("/tarvik/settings/tk7_config.INI"));
 }
 
-TEST_F(Paths, MissingComponentsKeepTheirCase)
-{
+TEST_F(Paths, MissingComponentsKeepTheirCase) {
     const QString drive = site.root() + QStringLiteral("/drives/c");
     QDir().mkpath(drive + QStringLiteral("/tarvik"));
     EXPECT_EQ(toNativePath(QStringLiteral("c:\\TARVIK\\New\\File.Log")),
               drive + QStringLiteral("/tarvik/New/File.Log"));
 }
 
-TEST_F(Paths, DriveZIsTheRootAndOwnDriveVariablesWin)
-{
+TEST_F(Paths, DriveZIsTheRootAndOwnDriveVariablesWin) {
     EXPECT_EQ(toNativePath(QStringLiteral("Z:\\etc\\hostname")), QStringLiteral("/etc/hostname"));
 
     const QString own = site.root() + QStringLiteral("/sons");
@@ -44,15 +40,13 @@ TEST_F(Paths, DriveZIsTheRootAndOwnDriveVariablesWin)
     qunsetenv("TARVIK_DRIVE_D");
 }
 
-TEST_F(Paths, NativePathsGoBackToDriveLetters)
-{
+TEST_F(Paths, NativePathsGoBackToDriveLetters) {
     EXPECT_EQ(fromNativePath(site.root() + QStringLiteral("/drives/c/Tarvik/Data")),
               QStringLiteral("C:\\Tarvik\\Data"));
     EXPECT_EQ(fromNativePath(QStringLiteral("/usr/lib")), QStringLiteral("Z:\\usr\\lib"));
 }
 
-TEST_F(Paths, ConfiguredSharesMapUncPaths)
-{
+TEST_F(Paths, ConfiguredSharesMapUncPaths) {
     site.writeFile(QStringLiteral("C:\\Windows\\Registry\\Shares.ini"),
                    "[Shares]\r\nSERVEUR\\Partage=D:\\Commun\r\n");
     const QString d = site.root() + QStringLiteral("/drives/d/Commun");
@@ -62,8 +56,7 @@ TEST_F(Paths, ConfiguredSharesMapUncPaths)
     EXPECT_FALSE(QFile::exists(toNativePath(QStringLiteral("\\\\autre\\x\\a.ini"))));
 }
 
-TEST_F(Paths, ParentFoldersStopAtTheDriveRoot)
-{
+TEST_F(Paths, ParentFoldersStopAtTheDriveRoot) {
     const QString drive = site.root() + QStringLiteral("/drives/c");
     QDir().mkpath(drive + QStringLiteral("/tarvik/data"));
     struct Case {
@@ -73,8 +66,7 @@ TEST_F(Paths, ParentFoldersStopAtTheDriveRoot)
     const Case cases[] = {
         {"C:\\Tarvik\\Data\\..\\Log.txt", drive + QStringLiteral("/tarvik/Log.txt")},
         {"C:\\..\\Tarvik", drive + QStringLiteral("/tarvik")},
-        {"C:\\Tarvik\\..\\..\\..\\..\\etc\\passwd",
-         drive + QStringLiteral("/etc/passwd")},
+        {"C:\\Tarvik\\..\\..\\..\\..\\etc\\passwd", drive + QStringLiteral("/etc/passwd")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -1,11 +1,9 @@
 #include <QApplication>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Test discovery runs the binaries outside the test environment: never open a display.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -3,15 +3,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 
 #include "platform/win/paths.h"
 
-#include <cstdlib>
-
 namespace testsupport {
 
-TestSite::TestSite()
-{
+TestSite::TestSite() {
     const QString r = m_dir.path();
     setEnv("TARVIK_ROOT", r + QStringLiteral("/drives"));
     setEnv("HOME", r + QStringLiteral("/home"));
@@ -31,13 +29,11 @@ TestSite::TestSite()
     for (const char* d : {"/drives/c", "/home", "/run"}) {
         QDir().mkpath(r + QLatin1String(d));
     }
-    QFile::setPermissions(r + QStringLiteral("/run"), QFileDevice::ReadOwner |
-                                                          QFileDevice::WriteOwner |
-                                                          QFileDevice::ExeOwner);
+    QFile::setPermissions(r + QStringLiteral("/run"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
-TestSite::~TestSite()
-{
+TestSite::~TestSite() {
     for (qsizetype i = m_savedNames.size() - 1; i >= 0; --i) {
         const QByteArray name = m_savedNames[i].toUtf8();
         if (m_savedSet[i]) {
@@ -48,8 +44,7 @@ TestSite::~TestSite()
     }
 }
 
-void TestSite::setEnv(const char* name, const QString& value)
-{
+void TestSite::setEnv(const char* name, const QString& value) {
     m_savedNames << QString::fromUtf8(name);
     m_savedSet << qEnvironmentVariableIsSet(name);
     m_savedValues << qgetenv(name);
@@ -60,13 +55,11 @@ void TestSite::setEnv(const char* name, const QString& value)
     }
 }
 
-QString TestSite::native(const QString& windowsPath) const
-{
+QString TestSite::native(const QString& windowsPath) const {
     return platform::win::toNativePath(windowsPath);
 }
 
-void TestSite::writeFile(const QString& windowsPath, const QByteArray& bytes) const
-{
+void TestSite::writeFile(const QString& windowsPath, const QByteArray& bytes) const {
     const QString path = native(windowsPath);
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -77,8 +70,7 @@ void TestSite::writeFile(const QString& windowsPath, const QByteArray& bytes) co
     f.write(bytes);
 }
 
-QByteArray TestSite::readFile(const QString& windowsPath) const
-{
+QByteArray TestSite::readFile(const QString& windowsPath) const {
     QFile f(native(windowsPath));
     if (!f.open(QIODevice::ReadOnly)) {
         return {};

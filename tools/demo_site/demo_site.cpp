@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
-
 #include <utility>
 #include <vector>
 
@@ -36,8 +35,7 @@ struct Section {
     Cles cles;
 };
 
-bool writeIni(const QString& windowsPath, const std::vector<Section>& sections, QString& error)
-{
+bool writeIni(const QString& windowsPath, const std::vector<Section>& sections, QString& error) {
     QString text;
     for (const Section& s : sections) {
         text += u"["_s + s.nom + u"]\r\n"_s;
@@ -57,11 +55,13 @@ bool writeIni(const QString& windowsPath, const std::vector<Section>& sections, 
     return true;
 }
 
-QString number4(int32_t v) { return QString::number(v).rightJustified(4, u'0'); }
+QString number4(int32_t v) {
+    return QString::number(v).rightJustified(4, u'0');
+}
 
-db::DescriptionFichier descriptionOf(int16_t noFichier)
-{
-    const db::TStructureFichierBTR& row = db::PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
+db::DescriptionFichier descriptionOf(int16_t noFichier) {
+    const db::TStructureFichierBTR& row =
+        db::PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
     db::DescriptionFichier d;
     d.Fichier = row.Fichier.trimmed();
     d.Dossier = row.Dossier;
@@ -78,9 +78,9 @@ db::DescriptionFichier descriptionOf(int16_t noFichier)
     return d;
 }
 
-Section sectionOf(int16_t noFichier, const db::DescriptionFichier& d)
-{
-    const db::TStructureFichierBTR& row = db::PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
+Section sectionOf(int16_t noFichier, const db::DescriptionFichier& d) {
+    const db::TStructureFichierBTR& row =
+        db::PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
     Section s{u"FIC_Vedi"_s + QString::number(noFichier).rightJustified(3, u'0'),
               {{u"Libelle"_s, row.Libelle},
                {u"Fichier"_s, d.Fichier},
@@ -99,8 +99,7 @@ Section sectionOf(int16_t noFichier, const db::DescriptionFichier& d)
 
 // Inserts records into a created file; `chemin` is the path the creation gave.
 bool insert(const QString& chemin, int32_t longueur, const std::vector<QByteArray>& images,
-            QString& error)
-{
+            QString& error) {
     platform::btrieve::PositionBlock bloc{};
     QByteArray donnees(longueur, '\0');
     int32_t lng = longueur;
@@ -128,8 +127,7 @@ bool insert(const QString& chemin, int32_t longueur, const std::vector<QByteArra
     return ok;
 }
 
-std::vector<QByteArray> artistes()
-{
+std::vector<QByteArray> artistes() {
     const std::pair<const char16_t*, const char16_t*> rows[] = {
         {u"00001", u"Édith Piaf"},
         {u"00002", u"Jacques Brel"},
@@ -148,8 +146,7 @@ std::vector<QByteArray> artistes()
     return images;
 }
 
-std::vector<QByteArray> categories()
-{
+std::vector<QByteArray> categories() {
     const std::pair<const char16_t*, const char16_t*> rows[] = {
         {u"00001", u"Chanson française"},
         {u"00002", u"Jingles"},
@@ -187,8 +184,7 @@ constexpr Titre kTitres[] = {
     {u"00000005", u"00000", u"Générique du matin", u"00002", 880},
 };
 
-std::vector<QByteArray> titres()
-{
+std::vector<QByteArray> titres() {
     std::vector<QByteArray> images;
     for (const Titre& t : kTitres) {
         db::TBtrBuf022 b;
@@ -203,8 +199,7 @@ std::vector<QByteArray> titres()
 }
 
 // Short tones standing for the titles' sounds; a machine without ffmpeg gets a site without them.
-void sons()
-{
+void sons() {
     const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_s);
     if (ffmpeg.isEmpty()) {
         std::fprintf(stderr, "demo site: ffmpeg not found, no sounds made\n");
@@ -216,17 +211,15 @@ void sons()
             platform::win::toNativePath(dossier) + u"/"_s + QString::fromUtf16(t.code) + u".mp3"_s;
         QProcess p;
         p.start(ffmpeg, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s,
-                         u"lavfi"_s, u"-i"_s,
-                         u"sine=frequency=%1:duration=3"_s.arg(t.frequence), u"-ar"_s,
-                         u"44100"_s, u"-ac"_s, u"2"_s, u"-b:a"_s, u"128k"_s, path});
+                         u"lavfi"_s, u"-i"_s, u"sine=frequency=%1:duration=3"_s.arg(t.frequence),
+                         u"-ar"_s, u"44100"_s, u"-ac"_s, u"2"_s, u"-b:a"_s, u"128k"_s, path});
         if (!p.waitForFinished(30000) || p.exitCode() != 0) {
             std::fprintf(stderr, "demo site: ffmpeg failed for %s\n", path.toUtf8().constData());
         }
     }
 }
 
-std::vector<Section> configSuite()
-{
+std::vector<Section> configSuite() {
     std::vector<Section> sections(2);
     sections[0].nom = u"Site"_s;
     sections[0].cles = {{u"NbBase"_s, u"1"_s},
@@ -239,8 +232,7 @@ std::vector<Section> configSuite()
     return sections;
 }
 
-std::vector<Section> systemeBase()
-{
+std::vector<Section> systemeBase() {
     std::vector<Section> sections(3);
     sections[0].nom = u"Base_01"_s;
     sections[0].cles = {{u"Lib"_s, u"Radio Tarvik Démo"_s},
@@ -258,8 +250,7 @@ std::vector<Section> systemeBase()
     return sections;
 }
 
-std::vector<Section> dossiersSuite()
-{
+std::vector<Section> dossiersSuite() {
     std::vector<Section> sections(3);
     sections[0].nom = u"Repertoires"_s;
     sections[0].cles = {{u"REPLOCAL"_s, u"C:\\Tarvik\\Local\\"_s},
@@ -276,8 +267,7 @@ std::vector<Section> dossiersSuite()
 
 } // namespace
 
-QString build()
-{
+QString build() {
     QString error;
     const QStringList dossiers{kConfig,
                                kData,

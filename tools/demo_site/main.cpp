@@ -1,13 +1,11 @@
 #include <QCoreApplication>
 #include <QDir>
-
 #include <cstdio>
 
 #include "demo_site.h"
 
 // feedmill_demo_site FOLDER: builds the demo site in FOLDER (its drives in FOLDER/drives).
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2) {

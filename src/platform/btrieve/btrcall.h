@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -73,8 +72,7 @@ inline constexpr int16_t FileLocked = 85;
 
 using Engine = std::function<int16_t(int16_t operation, PositionBlock& positionBlock,
                                      QByteArray& dataBuffer, int32_t& dataLength,
-                                     QByteArray& keyBuffer, int16_t keyLength,
-                                     int16_t keyNumber)>;
+                                     QByteArray& keyBuffer, int16_t keyLength, int16_t keyNumber)>;
 // Tests that script the engine's statuses install their own; an empty function restores the
 // real engine.
 void setEngineForTests(Engine engine);

@@ -14,16 +14,14 @@ constexpr std::array<char16_t, 32> kHigh = {
 
 } // namespace
 
-QChar fromAnsiChar(unsigned char byte)
-{
+QChar fromAnsiChar(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) {
         return QChar(kHigh[byte - 0x80]);
     }
     return QChar(static_cast<char16_t>(byte));
 }
 
-char toAnsiChar(QChar c)
-{
+char toAnsiChar(QChar c) {
     const char16_t u = c.unicode();
     if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
         return static_cast<char>(u);
@@ -36,8 +34,7 @@ char toAnsiChar(QChar c)
     return '?';
 }
 
-QString fromAnsi(const char* data, qsizetype size)
-{
+QString fromAnsi(const char* data, qsizetype size) {
     QString text(size, Qt::Uninitialized);
     QChar* out = text.data();
     for (qsizetype i = 0; i < size; ++i) {
@@ -46,13 +43,11 @@ QString fromAnsi(const char* data, qsizetype size)
     return text;
 }
 
-QString fromAnsi(const QByteArray& bytes)
-{
+QString fromAnsi(const QByteArray& bytes) {
     return fromAnsi(bytes.constData(), bytes.size());
 }
 
-QByteArray toAnsi(const QString& text)
-{
+QByteArray toAnsi(const QString& text) {
     QByteArray bytes(text.size(), Qt::Uninitialized);
     char* out = bytes.data();
     qsizetype n = 0;

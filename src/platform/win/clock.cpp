@@ -5,26 +5,22 @@
 namespace platform::win::clock {
 namespace {
 
-std::function<QDateTime()>& nowSource()
-{
+std::function<QDateTime()>& nowSource() {
     static std::function<QDateTime()> source;
     return source;
 }
 
-std::function<uint32_t()>& tickSource()
-{
+std::function<uint32_t()>& tickSource() {
     static std::function<uint32_t()> source;
     return source;
 }
 
-std::function<int64_t()>& uptimeSource()
-{
+std::function<int64_t()>& uptimeSource() {
     static std::function<int64_t()> source;
     return source;
 }
 
-int64_t bootTimeMilliseconds()
-{
+int64_t bootTimeMilliseconds() {
     timespec ts{};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
@@ -32,8 +28,7 @@ int64_t bootTimeMilliseconds()
 
 } // namespace
 
-QDateTime now()
-{
+QDateTime now() {
     if (nowSource()) {
         return nowSource()();
     }
@@ -49,24 +44,28 @@ QDateTime now()
     return QDateTime::currentDateTime();
 }
 
-uint32_t tickCount()
-{
+uint32_t tickCount() {
     if (tickSource()) {
         return tickSource()();
     }
     return static_cast<uint32_t>(uptimeMilliseconds() & 0xFFFFFFFF);
 }
 
-int64_t uptimeMilliseconds()
-{
+int64_t uptimeMilliseconds() {
     if (uptimeSource()) {
         return uptimeSource()();
     }
     return bootTimeMilliseconds();
 }
 
-void setNowSource(std::function<QDateTime()> source) { nowSource() = std::move(source); }
-void setTickSource(std::function<uint32_t()> source) { tickSource() = std::move(source); }
-void setUptimeSource(std::function<int64_t()> source) { uptimeSource() = std::move(source); }
+void setNowSource(std::function<QDateTime()> source) {
+    nowSource() = std::move(source);
+}
+void setTickSource(std::function<uint32_t()> source) {
+    tickSource() = std::move(source);
+}
+void setUptimeSource(std::function<int64_t()> source) {
+    uptimeSource() = std::move(source);
+}
 
 } // namespace platform::win::clock

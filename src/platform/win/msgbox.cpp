@@ -9,14 +9,12 @@
 namespace platform::win {
 namespace {
 
-MsgBoxAnswerer& msgBoxAnswerer()
-{
+MsgBoxAnswerer& msgBoxAnswerer() {
     static MsgBoxAnswerer answerer;
     return answerer;
 }
 
-FileDialogAnswerer& fileDialogAnswerer()
-{
+FileDialogAnswerer& fileDialogAnswerer() {
     static FileDialogAnswerer answerer;
     return answerer;
 }
@@ -26,8 +24,7 @@ struct ButtonSpec {
     int32_t answer;
 };
 
-QList<ButtonSpec> buttonsOf(int32_t buttons)
-{
+QList<ButtonSpec> buttonsOf(int32_t buttons) {
     switch (buttons & 7) {
     case mb::vbOKCancel:
         return {{QMessageBox::Ok, mb::vbOK}, {QMessageBox::Cancel, mb::vbCancel}};
@@ -48,8 +45,7 @@ QList<ButtonSpec> buttonsOf(int32_t buttons)
     }
 }
 
-QMessageBox::Icon iconOf(int32_t buttons)
-{
+QMessageBox::Icon iconOf(int32_t buttons) {
     switch (buttons & 0x70) {
     case mb::vbCritical:
         return QMessageBox::Critical;
@@ -65,8 +61,7 @@ QMessageBox::Icon iconOf(int32_t buttons)
 }
 
 // Qt's own captions are English; the users read French.
-QString frenchCaption(QMessageBox::StandardButton button)
-{
+QString frenchCaption(QMessageBox::StandardButton button) {
     switch (button) {
     case QMessageBox::Ok:
         return QStringLiteral("OK");
@@ -88,8 +83,7 @@ QString frenchCaption(QMessageBox::StandardButton button)
 }
 
 // "Texte|*.txt|Tous|*.*" becomes Qt's "Texte (*.txt);;Tous (*.*)".
-QString qtFilter(const QString& filter)
-{
+QString qtFilter(const QString& filter) {
     const QStringList parts = filter.split(u'|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -102,8 +96,7 @@ QString qtFilter(const QString& filter)
 
 } // namespace
 
-int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWidget* owner)
-{
+int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWidget* owner) {
     if (msgBoxAnswerer()) {
         return msgBoxAnswerer()({.prompt = prompt, .buttons = buttons, .title = title});
     }
@@ -136,11 +129,14 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWi
     return specs.size() == 1 ? specs.front().answer : mb::vbCancel;
 }
 
-void setMsgBoxAnswerer(MsgBoxAnswerer answerer) { msgBoxAnswerer() = std::move(answerer); }
-bool hasMsgBoxAnswerer() { return static_cast<bool>(msgBoxAnswerer()); }
+void setMsgBoxAnswerer(MsgBoxAnswerer answerer) {
+    msgBoxAnswerer() = std::move(answerer);
+}
+bool hasMsgBoxAnswerer() {
+    return static_cast<bool>(msgBoxAnswerer());
+}
 
-std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget* owner)
-{
+std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget* owner) {
     if (fileDialogAnswerer()) {
         return fileDialogAnswerer()(request);
     }
@@ -151,15 +147,14 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
         chosen = QFileDialog::getExistingDirectory(owner, request.title, folder);
         break;
     case FileDialogRequest::Kind::SaveFile:
-        chosen = QFileDialog::getSaveFileName(owner, request.title,
-                                              request.fileName.isEmpty()
-                                                  ? folder
-                                                  : toNativePath(request.fileName),
-                                              qtFilter(request.filter));
+        chosen = QFileDialog::getSaveFileName(
+            owner, request.title,
+            request.fileName.isEmpty() ? folder : toNativePath(request.fileName),
+            qtFilter(request.filter));
         break;
     case FileDialogRequest::Kind::OpenFile:
-        chosen = QFileDialog::getOpenFileName(owner, request.title, folder,
-                                              qtFilter(request.filter));
+        chosen =
+            QFileDialog::getOpenFileName(owner, request.title, folder, qtFilter(request.filter));
         break;
     }
     if (chosen.isEmpty()) {
@@ -168,8 +163,7 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
     return fromNativePath(chosen);
 }
 
-void setFileDialogAnswerer(FileDialogAnswerer answerer)
-{
+void setFileDialogAnswerer(FileDialogAnswerer answerer) {
     fileDialogAnswerer() = std::move(answerer);
 }
 

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -61,7 +60,7 @@ struct FileDialogRequest {
     QString initialFolder; // Windows path
     QString filter;        // the common dialog's "Text|*.txt|All|*.*" form
     int filterIndex = 1;
-    QString fileName;      // Windows path
+    QString fileName; // Windows path
 };
 // The chosen Windows path, or nothing when the user cancels.
 using FileDialogAnswerer = std::function<std::optional<QString>(const FileDialogRequest&)>;

@@ -11,8 +11,7 @@
 namespace platform::win {
 namespace {
 
-QString tarvikRoot()
-{
+QString tarvikRoot() {
     const QString root = qEnvironmentVariable("TARVIK_ROOT");
     if (!root.isEmpty()) {
         return QDir::cleanPath(root);
@@ -24,16 +23,14 @@ QString tarvikRoot()
     return QDir::cleanPath(data + QStringLiteral("/tarvik"));
 }
 
-bool isDrivePath(const QString& p)
-{
+bool isDrivePath(const QString& p) {
     return p.size() >= 2 && p.at(1) == u':' && p.at(0).isLetter() && p.at(0).unicode() < 128;
 }
 
 // Appends the components to a native base, matching each existing one without regard to case.
 // As on Windows, ".." never climbs above the base (the drive's root).
 QString resolveComponents(QString base, const QStringList& components,
-                          bool climbAboveBase = false)
-{
+                          bool climbAboveBase = false) {
     const QString top = base;
     bool exists = QFileInfo::exists(base);
     for (const QString& part : components) {
@@ -50,9 +47,8 @@ QString resolveComponents(QString base, const QStringList& components,
         }
         QString next = base.endsWith(u'/') ? base + part : base + u'/' + part;
         if (exists && !QFileInfo::exists(next)) {
-            const QStringList entries =
-                QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                     QDir::NoDotAndDotDot);
+            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden |
+                                                             QDir::System | QDir::NoDotAndDotDot);
             for (const QString& entry : entries) {
                 if (entry.compare(part, Qt::CaseInsensitive) == 0) {
                     next = base.endsWith(u'/') ? base + entry : base + u'/' + entry;
@@ -66,16 +62,14 @@ QString resolveComponents(QString base, const QStringList& components,
     return base;
 }
 
-QStringList splitComponents(const QString& rest)
-{
+QStringList splitComponents(const QString& rest) {
     QString r = rest;
     r.replace(u'\\', u'/');
     return r.split(u'/', Qt::SkipEmptyParts);
 }
 
 // UNC shares configured in C:\Windows\Registry\Shares.ini, section [Shares]: "HOST\share=D:\x".
-QString shareTarget(const QString& host, const QString& share)
-{
+QString shareTarget(const QString& host, const QString& share) {
     const QList<ConfiguredShare> shares = configuredShares();
     for (const ConfiguredShare& s : shares) {
         if (s.host.compare(host, Qt::CaseInsensitive) == 0 &&
@@ -88,8 +82,7 @@ QString shareTarget(const QString& host, const QString& share)
 
 } // namespace
 
-QString driveFolder(QChar letter)
-{
+QString driveFolder(QChar letter) {
     const QChar upper = letter.toUpper();
     if (upper == u'Z') {
         return QStringLiteral("/");
@@ -102,8 +95,7 @@ QString driveFolder(QChar letter)
     return tarvikRoot() + u'/' + upper.toLower();
 }
 
-QString toNativePath(const QString& windowsPath)
-{
+QString toNativePath(const QString& windowsPath) {
     const QString p = windowsPath.trimmed();
     if (p.isEmpty()) {
         return {};
@@ -132,8 +124,7 @@ QString toNativePath(const QString& windowsPath)
     return resolveComponents(QDir::currentPath(), splitComponents(p), true);
 }
 
-QString fromNativePath(const QString& nativePath)
-{
+QString fromNativePath(const QString& nativePath) {
     const QString p = QDir::cleanPath(QFileInfo(nativePath).absoluteFilePath());
     for (char letter = 'A'; letter <= 'Y'; ++letter) {
         const QString folder = driveFolder(QChar::fromLatin1(letter));
@@ -149,8 +140,7 @@ QString fromNativePath(const QString& nativePath)
     return QStringLiteral("Z:") + rest;
 }
 
-QString programFolder()
-{
+QString programFolder() {
     QString folder = qEnvironmentVariable("TARVIK_PROGRAM_FOLDER");
     if (folder.isEmpty()) {
         folder = fromNativePath(QCoreApplication::applicationDirPath());
@@ -161,8 +151,7 @@ QString programFolder()
     return folder;
 }
 
-QString executableTitle()
-{
+QString executableTitle() {
     const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return title.isEmpty() ? QStringLiteral("feedmill") : title;
 }

@@ -5,8 +5,7 @@
 namespace platform::win::regional {
 namespace {
 
-const std::array<QString, 12>& months()
-{
+const std::array<QString, 12>& months() {
     static const std::array<QString, 12> names = {
         QStringLiteral("janvier"), QStringLiteral("février"),  QStringLiteral("mars"),
         QStringLiteral("avril"),   QStringLiteral("mai"),      QStringLiteral("juin"),
@@ -15,8 +14,7 @@ const std::array<QString, 12>& months()
     return names;
 }
 
-const std::array<QString, 12>& monthAbbreviations()
-{
+const std::array<QString, 12>& monthAbbreviations() {
     static const std::array<QString, 12> names = {
         QStringLiteral("janv."), QStringLiteral("févr."), QStringLiteral("mars"),
         QStringLiteral("avr."),  QStringLiteral("mai"),   QStringLiteral("juin"),
@@ -25,27 +23,23 @@ const std::array<QString, 12>& monthAbbreviations()
     return names;
 }
 
-const std::array<QString, 7>& days()
-{
+const std::array<QString, 7>& days() {
     static const std::array<QString, 7> names = {
-        QStringLiteral("lundi"),    QStringLiteral("mardi"),  QStringLiteral("mercredi"),
-        QStringLiteral("jeudi"),    QStringLiteral("vendredi"), QStringLiteral("samedi"),
+        QStringLiteral("lundi"),   QStringLiteral("mardi"),    QStringLiteral("mercredi"),
+        QStringLiteral("jeudi"),   QStringLiteral("vendredi"), QStringLiteral("samedi"),
         QStringLiteral("dimanche")};
     return names;
 }
 
-const std::array<QString, 7>& dayAbbreviations()
-{
-    static const std::array<QString, 7> names = {
-        QStringLiteral("lun."), QStringLiteral("mar."), QStringLiteral("mer."),
-        QStringLiteral("jeu."), QStringLiteral("ven."), QStringLiteral("sam."),
-        QStringLiteral("dim.")};
+const std::array<QString, 7>& dayAbbreviations() {
+    static const std::array<QString, 7> names = {QStringLiteral("lun."), QStringLiteral("mar."),
+                                                 QStringLiteral("mer."), QStringLiteral("jeu."),
+                                                 QStringLiteral("ven."), QStringLiteral("sam."),
+                                                 QStringLiteral("dim.")};
     return names;
 }
 
-template <std::size_t N>
-QString pick(const std::array<QString, N>& names, int oneBased)
-{
+template <std::size_t N> QString pick(const std::array<QString, N>& names, int oneBased) {
     if (oneBased < 1 || oneBased > static_cast<int>(N)) {
         return {};
     }
@@ -54,9 +48,17 @@ QString pick(const std::array<QString, N>& names, int oneBased)
 
 } // namespace
 
-QString monthName(int month) { return pick(months(), month); }
-QString monthAbbreviation(int month) { return pick(monthAbbreviations(), month); }
-QString dayName(int dayOfWeek) { return pick(days(), dayOfWeek); }
-QString dayAbbreviation(int dayOfWeek) { return pick(dayAbbreviations(), dayOfWeek); }
+QString monthName(int month) {
+    return pick(months(), month);
+}
+QString monthAbbreviation(int month) {
+    return pick(monthAbbreviations(), month);
+}
+QString dayName(int dayOfWeek) {
+    return pick(days(), dayOfWeek);
+}
+QString dayAbbreviation(int dayOfWeek) {
+    return pick(dayAbbreviations(), dayOfWeek);
+}
 
 } // namespace platform::win::regional

@@ -2,8 +2,8 @@
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-
 #include <csignal>
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -12,8 +12,7 @@ namespace {
 
 int PvSignalPipe[2] = {-1, -1};
 
-extern "C" void onSignal(int signalNumber)
-{
+extern "C" void onSignal(int signalNumber) {
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Only async-signal-safe work here: the main thread reads the byte.
     [[maybe_unused]] const ssize_t written = ::write(PvSignalPipe[0], &byte, 1);
@@ -22,12 +21,9 @@ extern "C" void onSignal(int signalNumber)
 } // namespace
 
 SessionEnd::SessionEnd(QObject* parent)
-    : QObject(parent)
-{
-}
+    : QObject(parent) {}
 
-SessionEnd* SessionEnd::install()
-{
+SessionEnd* SessionEnd::install() {
     static SessionEnd* installed = nullptr;
     if (installed != nullptr) {
         return installed;
@@ -48,8 +44,7 @@ SessionEnd* SessionEnd::install()
     return installed;
 }
 
-void SessionEnd::onReadable()
-{
+void SessionEnd::onReadable() {
     unsigned char byte = 0;
     if (::read(PvSignalPipe[1], &byte, 1) == 1) {
         emit sessionEnding(byte);
