@@ -157,7 +157,7 @@ TEST_F(Profile, SeesChangesMadeByOtherProgramsAtOnce) {
 }
 
 TEST_F(Profile, BadFilesNeverCrashAndKeepTheirOtherLines) {
-    std::mt19937 random(20261214); // fixed seed: the same files on every run
+    std::mt19937 random(20261214); // a fixed start: the same files on every run
     const QList<QByteArray> pieces = {
         "[General]",
         "[general]",
