@@ -9,6 +9,7 @@
 #include <map>
 
 #include "common/errors.h"
+#include "common/lib_main_doevents.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_systeme.h"
 #include "common/lib_main_temps.h"
@@ -111,7 +112,7 @@ int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi) {
         ++PvAttentesEnCours()[idProcessus];
         const int64_t debut = GetTickCount64();
         while (code == kStillActive) {
-            QCoreApplication::processEvents();
+            Lib_Main::DoEvents();
             platform::win::waitForProcess(idProcessus, kTourAttenteMs);
             code = platform::win::processExitCode(idProcessus).value_or(0);
             if (delaiMaxi > 0 && std::llabs(GetTickCount64() - debut) > delaiMaxi) {

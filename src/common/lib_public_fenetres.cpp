@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "common/errors.h"
+#include "common/lib_main_doevents.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_chemins.h"
 #include "common/lib_public_globals.h"
@@ -166,7 +167,7 @@ void SablierOn(QWidget* fenetre) {
     } else {
         fenetre->setCursor(Qt::WaitCursor);
     }
-    QCoreApplication::processEvents();
+    Lib_Main::DoEvents();
 }
 
 void SablierOff(QWidget* fenetre) {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "common/errors.h"
+#include "common/lib_main_doevents.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_chemins.h"
@@ -131,7 +132,7 @@ Presence TestPresenceBase(const FichierBase& f, TBase& base) {
                 f.ecrit(u"Dossier_Data"_s, base.DossierData);
             }
         }
-        QCoreApplication::processEvents();
+        Lib_Main::DoEvents();
     }
 }
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCloseEvent>
+#include <QThread>
 #include <QTimer>
 
 #include "common/errors.h"
@@ -17,7 +18,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int64_t kPauseUnloadMs = 500;
+
+// True while code of a handler is processing window events: a long operation, or a box that
+// waits for its answer in its own event loop.
+bool longOperationRunning() {
+    return Lib_Main::DoEventsDepth() > 0 || QThread::currentThread()->loopLevel() > 1;
 }
+} // namespace
 
 void Frm_Main::Quitter() {
     common::ErrorScope scope(u"Frm_Main:Quitter"_s);
@@ -58,7 +65,7 @@ void Frm_Main::Unload(int16_t UnloadMode) {
     }
     // Code that is processing window events inside a handler is still running: the unload
     // waits until it returns, so no window is destroyed under it.
-    if (Lib_Main::DoEventsDepth() > 0 && UnloadMode != 0) {
+    if (longOperationRunning() && UnloadMode != 0) {
         m_deferredMode = UnloadMode;
         QTimer::singleShot(50, this, [this] { runDeferredUnload(); });
         return;
@@ -86,7 +93,7 @@ void Frm_Main::runDeferredUnload() {
     if (mode < 0 || m_unloading || m_unloaded) {
         return;
     }
-    if (Lib_Main::DoEventsDepth() > 0) {
+    if (longOperationRunning()) {
         QTimer::singleShot(50, this, [this] { runDeferredUnload(); });
         return;
     }
