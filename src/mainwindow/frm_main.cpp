@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
@@ -128,6 +129,15 @@ void Frm_Main::buildControls() {
     TimerIncidents = makeTimer(u"TimerIncidents"_s, kTimerIncidentsMs, false);
     TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
     resize(800, 560);
+}
+
+void Frm_Main::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        CommandQuitter->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 void Frm_Main::CommandQuitter_Click() {

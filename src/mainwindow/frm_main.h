@@ -89,6 +89,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter where no control takes it presses the default button "Quitter".
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Frm_Main();

@@ -1,5 +1,8 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QThread>
 #include <QTimer>
@@ -131,6 +134,16 @@ TEST_F(FrmMainTest, QuitAnsweredNoKeepsTheWindow) {
         EXPECT_FALSE(Lib_Public::PbBFermetureEnCours);
     }
     EXPECT_FALSE(logTexts().contains(u"Application closed by human action (Menu action)"_s));
+}
+
+TEST_F(FrmMainTest, EnterInATextFieldAsksToQuit) {
+    Frm_Main* main = Frm_Main::instance();
+    auto* field = new QLineEdit(main->centralWidget());
+    answer = mb::vbNo;
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    EXPECT_EQ(questions, QStringList{u"Voulez-vous quitter le programme ?"_s});
+    EXPECT_FALSE(main->isUnloaded());
 }
 
 TEST_F(FrmMainTest, CloseBoxAnsweredYesUnloadsOnceInOrder) {
