@@ -22,7 +22,6 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
-#include "mainwindow/frm_main_services.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 
@@ -40,11 +39,6 @@ constexpr int kTimerIncidentsMs = 500;
 constexpr int kTimerDeleteMs = 10000;
 
 } // namespace
-
-Frm_MainServices& frmMainServices() {
-    static Frm_MainServices services;
-    return services;
-}
 
 Frm_Main* Frm_Main::instance() {
     if (PvFrmMain == nullptr) {

@@ -5,15 +5,9 @@
 #include "common/errors.h"
 #include "database/lib_site.h"
 #include "mainwindow/frm_main.h"
-#include "mainwindow/frm_main_services.h"
+#include "records/frm_detail_donnees.h"
 
 using namespace Qt::StringLiterals;
-
-void Frm_Main::InitGeneralBalises() {
-    if (frmMainServices().initGeneralBalises) {
-        frmMainServices().initGeneralBalises();
-    }
-}
 
 void Frm_Main::InitGeneralLV() {}
 
@@ -28,9 +22,8 @@ void Frm_Main::GenereDateGMT(int16_t Index) {
 }
 
 void Frm_Main::fpSpreadEmission_Click(int32_t Col, int32_t Row) {
-    if (frmMainServices().afficherEmission) {
-        frmMainServices().afficherEmission(Col, Row);
-    }
+    Q_UNUSED(Col);
+    Q_UNUSED(Row);
 }
 
 void Frm_Main::InitGeneralDonnees(int16_t NoZone) {
@@ -45,20 +38,13 @@ void Frm_Main::InitGeneralSettings(int16_t NoZone, bool& Annuler) {
 
 void Frm_Main::InitGeneralTableurs() {
     common::ErrorScope scope(u"Frm_Main:InitGeneralTableurs"_s);
-    Frm_MainServices& services = frmMainServices();
     for (int16_t idx = 0; idx <= 1; ++idx) {
         scope.step([&] {
             // Both flags True, the system's True being -1.
             int16_t theme = -1;
             int16_t force = -1;
-            if (services.initGeneralTableur) {
-                services.initGeneralTableur(idx, theme, force);
-            }
+            FrmDetailDonnees::instance()->InitGeneralTableur(idx, theme, force);
         });
     }
-    scope.step([&] {
-        if (services.chargerDonnees) {
-            services.chargerDonnees(0, PvINoZone);
-        }
-    });
+    scope.step([&] { FrmDetailDonnees::instance()->ChargerDonnees(0, PvINoZone); });
 }

@@ -23,8 +23,10 @@
 #include "database/lib_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
-#include "mainwindow/frm_main_services.h"
 #include "platform/win/paths.h"
+#include "records/frm_detail_donnees.h"
+#include "records/frm_select_data.h"
+#include "records/lib_detail_donnees.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
@@ -167,7 +169,6 @@ void Frm_Main::timedStep(const QString& text, int64_t StartTicks) {
 
 void Frm_Main::InitGeneral(int64_t StartTicks) {
     common::ErrorScope scope(kModule + u"InitGeneral"_s, 0);
-    Frm_MainServices& services = frmMainServices();
     Lib_Public::TraceLog(-1, -1, -1, u"FrmMain: Init General: Start"_s, false, true);
     scope.step([&] { InitGeneralBalises(); });
     scope.step([&] { InitGeneralLV(); });
@@ -203,11 +204,7 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
         InitGeneralSettings(0, annuler);
     });
     timedStep(u"Feedmill: Init: Load FrmDetailDonnees"_s, StartTicks);
-    scope.step([&] {
-        if (services.loadDetailDonnees) {
-            services.loadDetailDonnees();
-        }
-    });
+    scope.step([&] { FrmDetailDonnees::instance(); });
     timedStep(u"Feedmill: Init: Create Object"_s, StartTicks);
     scope.step([&] { CreationDesObjets(); });
     timedStep(u"Feedmill: Init: InitGeneralTableurs"_s, StartTicks);
@@ -219,17 +216,9 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
     timedStep(u"Feedmill: Init: InitGeneralCategories"_s, StartTicks);
     scope.step([&] { InitGeneralCategories(PvINoZone); });
     timedStep(u"Feedmill: Init: InitGeneralArtistes"_s, StartTicks);
-    scope.step([&] {
-        if (services.initGeneralArtistes) {
-            services.initGeneralArtistes(PvINoZone);
-        }
-    });
+    scope.step([&] { Lib_DetailDonnees::InitGeneralArtistes(PvINoZone); });
     timedStep(u"Feedmill: Init: Load FrmSelectData"_s, StartTicks);
-    scope.step([&] {
-        if (services.loadSelectData) {
-            services.loadSelectData();
-        }
-    });
+    scope.step([&] { FrmSelectData::instance(); });
     PbBEmissionModifiee = false;
     PbBArticleModifie = false;
     m_time = std::make_unique<Cls_Time>();

@@ -10,9 +10,9 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "mainwindow/frm_main.h"
-#include "mainwindow/frm_main_services.h"
 #include "platform/win/msgbox.h"
 #include "settings/frm_setup.h"
+#include "sound/lib_public_son.h"
 
 using namespace Qt::StringLiterals;
 
@@ -117,11 +117,7 @@ void Frm_Main::Form_Unload(int16_t& Cancel) {
         Lib_Main::PauseCourte();
     }
     scope.step([&] { Lib_Public::PositionFeuilleSauvegarde(this, QString()); });
-    scope.step([&] {
-        if (frmMainServices().closeSoundRessource) {
-            frmMainServices().closeSoundRessource();
-        }
-    });
+    scope.step([&] { Lib_Public::CloseSoundRessource(); });
     Lib_Main::DoEvents();
     Lib_Public::TraceLog(-1, -1, -1, u"Unload: FrmSetup: Start"_s, false, true);
     scope.step([&] { FrmSetup::unload(); });
