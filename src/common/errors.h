@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "platform/controls/control_error.h"
+
 namespace common {
 
 // The system's error numbers.
@@ -87,6 +89,8 @@ public:
             return std::forward<F>(f)();
         } catch (const ErreurException& e) {
             report(e.erreur(), e.where());
+        } catch (const platform::controls::ControlError& e) {
+            report({.numero = e.number(), .source = {}, .description = e.description()}, e.where());
         } catch (const std::exception& e) {
             reportUnexpected(e, where);
         }
@@ -102,6 +106,8 @@ public:
             std::forward<F>(f)();
         } catch (const ErreurException& e) {
             report(e.erreur(), e.where());
+        } catch (const platform::controls::ControlError& e) {
+            report({.numero = e.number(), .source = {}, .description = e.description()}, e.where());
         } catch (const std::exception& e) {
             reportUnexpected(e, where);
         }
