@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "common/cls_time.h"
@@ -23,6 +22,7 @@
 #include "database/lib_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/fp_spread.h"
 #include "platform/win/paths.h"
 #include "records/frm_detail_donnees.h"
 #include "records/frm_select_data.h"
