@@ -56,8 +56,8 @@ void BM_SortTwentyThousandRowsOnColumnOne(benchmark::State& state) {
     QRandomGenerator random(17);
     QStringList titles;
     for (int i = 0; i < 20000; ++i) {
-        titles << words[random.bounded(words.size())] + u' ' +
-                      words[random.bounded(words.size())] + u' ' + QString::number(i);
+        titles << words[random.bounded(words.size())] + u' ' + words[random.bounded(words.size())] +
+                      u' ' + QString::number(i);
     }
     for (auto _ : state) {
         state.PauseTiming();

@@ -28,7 +28,7 @@ struct KeyRangeScan {
     QString source;
     KeyRange range;
     // A caller whose end of range is not the end key replaces the end test.
-    std::function<bool(const QString& key)> pastEnd;
+    std::function<bool(const QString& key)> pastEnd = {};
 };
 
 enum class ScanStep { Next, Stop };

@@ -158,9 +158,9 @@ TEST_F(FpSpreadTest, CheckBoxCellsReadOneOrZeroAndShowTheirState) {
         QString read;
         bool ticked;
     } kCases[] = {
-        {u"1"_s, u"1"_s, true},        {u"0"_s, u"0"_s, false},    {u""_s, u""_s, false},
-        {u" "_s, u""_s, false},        {u"-1"_s, u"1"_s, true},    {u"True"_s, u"1"_s, true},
-        {u"False"_s, u"0"_s, false},   {u"O"_s, u"0"_s, false},
+        {u"1"_s, u"1"_s, true},      {u"0"_s, u"0"_s, false}, {u""_s, u""_s, false},
+        {u" "_s, u""_s, false},      {u"-1"_s, u"1"_s, true}, {u"True"_s, u"1"_s, true},
+        {u"False"_s, u"0"_s, false}, {u"O"_s, u"0"_s, false},
     };
     // What a cell shows, as pixels.
     const auto shown = [this](int32_t row) {
@@ -225,10 +225,10 @@ TEST_F(FpSpreadTest, FormatsOfWholeColumnsHoldForRowsAddedLater) {
         for (int32_t column = 1; column <= 4; ++column) {
             grid->setColumn(column);
             EXPECT_EQ(grid->backgroundColor(), QColor(238, 242, 245));
-            EXPECT_EQ(grid->alignment(), column == 3 ? FpSpread::Alignment::Right
-                                                    : FpSpread::Alignment::Left);
-            EXPECT_EQ(grid->cellKind(), column == 4 ? FpSpread::CellKind::CheckBox
-                                                   : FpSpread::CellKind::Text);
+            EXPECT_EQ(grid->alignment(),
+                      column == 3 ? FpSpread::Alignment::Right : FpSpread::Alignment::Left);
+            EXPECT_EQ(grid->cellKind(),
+                      column == 4 ? FpSpread::CellKind::CheckBox : FpSpread::CellKind::Text);
         }
     }
     // A cell formatted on its own; formatting its whole column again overrides it.
@@ -344,8 +344,7 @@ TEST_F(FpSpreadTest, SortsInFrenchOrder) {
     for (int32_t r = 1; r <= grid->rowCount(); ++r) {
         sorted << grid->cellText(1, r);
     }
-    EXPECT_EQ(sorted, (QStringList{u"Ça"_s, u"été"_s, u"Etre"_s, u"eu"_s, u"Œuvre"_s,
-                                   u"zèbre"_s}));
+    EXPECT_EQ(sorted, (QStringList{u"Ça"_s, u"été"_s, u"Etre"_s, u"eu"_s, u"Œuvre"_s, u"zèbre"_s}));
 }
 
 TEST_F(FpSpreadTest, ClicksGiveColumnAndRow) {
