@@ -292,6 +292,12 @@ void FpSpread::setBackgroundColor(const QColor& color) {
             item->setData(kBackgroundRole, m_row == kAll ? QVariant() : QVariant(color));
         }
     });
+    if (m_row == kAll && m_column == kAll) {
+        // The sheet's colour also fills the area below the last row.
+        QPalette palette = m_table->palette();
+        palette.setColor(QPalette::Base, color);
+        m_table->setPalette(palette);
+    }
 }
 
 QColor FpSpread::backgroundColor() const {
