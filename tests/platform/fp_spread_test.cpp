@@ -99,6 +99,13 @@ TEST_F(FpSpreadTest, OperationsOnRowsAndTexts) {
         {"sort of all rows and columns (-1)",
          [](FpSpread& g) { g.sortRows(-1, -1, -1, -1, 1); },
          {u"Alpha|v2|w2"_s, u"beta|v1|w1"_s, u"Beta|v3|w3"_s}},
+        {"sort and selection of all rows of an empty grid",
+         [](FpSpread& g) {
+             g.setRowCount(0);
+             g.sortRows(-1, -1, -1, -1, 1);
+             g.selectBlock(-1, -1, -1, -1);
+         },
+         {}},
         {"only the columns of the block move",
          [](FpSpread& g) { g.sortRows(1, 1, 1, 3, 1); },
          {u"Alpha|v1|w1"_s, u"beta|v2|w2"_s, u"Beta|v3|w3"_s}},

@@ -410,25 +410,40 @@ void FpSpread::setRedraw(bool redraw) {
     m_table->setUpdatesEnabled(redraw);
 }
 
-void FpSpread::sortRows(int32_t column1, int32_t row1, int32_t column2, int32_t row2,
-                        int32_t sortColumn) {
+std::optional<FpSpread::Block> FpSpread::blockOf(int32_t column1, int32_t row1, int32_t column2,
+                                                 int32_t row2) const {
     if (column1 == kAll || column2 == kAll) {
         column1 = 1;
         column2 = columnCount();
     }
     if (row1 == kAll || row2 == kAll) {
+        if (rowCount() == 0) {
+            return std::nullopt;
+        }
         row1 = 1;
         row2 = rowCount();
     }
     checkColumn(column1);
     checkColumn(column2);
-    checkColumn(sortColumn);
-    requireValid(column1 <= column2 && row1 <= row2 + 1);
-    if (row1 > row2) {
-        return;
-    }
     checkDataRow(row1);
     checkDataRow(row2);
+    return Block{.column1 = std::min(column1, column2),
+                 .row1 = std::min(row1, row2),
+                 .column2 = std::max(column1, column2),
+                 .row2 = std::max(row1, row2)};
+}
+
+void FpSpread::sortRows(int32_t column1, int32_t row1, int32_t column2, int32_t row2,
+                        int32_t sortColumn) {
+    checkColumn(sortColumn);
+    const std::optional<Block> block = blockOf(column1, row1, column2, row2);
+    if (!block) {
+        return;
+    }
+    column1 = block->column1;
+    column2 = block->column2;
+    row1 = block->row1;
+    row2 = block->row2;
 
     QCollator collator{QLocale(QLocale::French, QLocale::France)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -466,23 +481,13 @@ void FpSpread::sortRows(int32_t column1, int32_t row1, int32_t column2, int32_t 
 }
 
 void FpSpread::selectBlock(int32_t column1, int32_t row1, int32_t column2, int32_t row2) {
-    if (column1 == kAll || column2 == kAll) {
-        column1 = 1;
-        column2 = columnCount();
-    }
-    if (row1 == kAll || row2 == kAll) {
-        row1 = 1;
-        row2 = rowCount();
-    }
-    checkColumn(column1);
-    checkColumn(column2);
-    checkDataRow(row1);
-    checkDataRow(row2);
+    const std::optional<Block> block = blockOf(column1, row1, column2, row2);
     m_table->clearSelection();
-    m_table->setRangeSelected(
-        QTableWidgetSelectionRange(std::min(row1, row2) - 1, std::min(column1, column2) - 1,
-                                   std::max(row1, row2) - 1, std::max(column1, column2) - 1),
-        true);
+    if (block) {
+        m_table->setRangeSelected(QTableWidgetSelectionRange(block->row1 - 1, block->column1 - 1,
+                                                             block->row2 - 1, block->column2 - 1),
+                                  true);
+    }
 }
 
 int32_t FpSpread::searchColumn(int32_t column, int32_t afterRow, int32_t lastRow,

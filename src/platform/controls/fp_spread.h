@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QTableWidget;
@@ -115,6 +116,17 @@ private:
         double width = 9;
     };
 
+    struct Block {
+        int32_t column1;
+        int32_t row1;
+        int32_t column2;
+        int32_t row2;
+    };
+
+    // A block of cells, -1 standing for all columns or all rows, corners in order and checked;
+    // nothing for all rows of an empty grid.
+    std::optional<Block> blockOf(int32_t column1, int32_t row1, int32_t column2,
+                                 int32_t row2) const;
     // The format a cell shows: its own where a single cell or row was formatted, else its
     // column's.
     Format formatOf(int32_t column, int32_t row) const;
