@@ -114,6 +114,8 @@ FpSpread::FpSpread(QWidget* parent)
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setDragEnabled(false);
     m_table->setWordWrap(false);
+    // A text wider than its column is cut at the edge, not shortened with an ellipsis.
+    m_table->setTextElideMode(Qt::ElideNone);
     m_table->verticalHeader()->setDefaultSectionSize(QFontMetricsF(font()).height() + 4);
 
     connect(m_table, &QTableWidget::cellClicked, this,
