@@ -30,8 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Frm_Main* PvFrmMain = nullptr;
-
 // Fixed design of the window: the caption before the load and the timers' intervals.
 constexpr auto kCaptionDesign = u"Tarvik: Feedmill";
 constexpr int kTimerMainMs = 100;
@@ -44,17 +42,6 @@ const QColor kCouleurPictureGridMenu(128, 128, 128);
 
 } // namespace
 
-Frm_Main* Frm_Main::instance() {
-    if (PvFrmMain == nullptr) {
-        PvFrmMain = new Frm_Main();
-    }
-    return PvFrmMain;
-}
-
-bool Frm_Main::isLoaded() {
-    return PvFrmMain != nullptr;
-}
-
 Frm_Main::Frm_Main() {
     setObjectName(u"Frm_Main"_s);
     setWindowTitle(QString::fromUtf16(kCaptionDesign));
@@ -65,11 +52,7 @@ Frm_Main::Frm_Main() {
     buildControls();
 }
 
-Frm_Main::~Frm_Main() {
-    if (PvFrmMain == this) {
-        PvFrmMain = nullptr;
-    }
-}
+Frm_Main::~Frm_Main() = default;
 
 void Frm_Main::buildControls() {
     auto* central = new QWidget(this);

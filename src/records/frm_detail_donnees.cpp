@@ -1,12 +1,12 @@
 #include "records/frm_detail_donnees.h"
 
 #include <QFrame>
-#include <QPointer>
 #include <array>
 #include <span>
 
 #include "common/errors.h"
 #include "common/lib_public_texte.h"
+#include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
 
@@ -14,8 +14,6 @@ using namespace Qt::StringLiterals;
 using platform::controls::FpSpread;
 
 namespace {
-
-QPointer<FrmDetailDonnees> PvFrmDetailDonnees;
 
 const QString kModule = u"FrmDetailDonnees:"_s;
 
@@ -166,28 +164,13 @@ FrmDetailDonnees::FrmDetailDonnees() {
     setObjectName(u"FrmDetailDonnees"_s);
 }
 
-FrmDetailDonnees* FrmDetailDonnees::instance() {
-    if (PvFrmDetailDonnees.isNull()) {
-        PvFrmDetailDonnees = new FrmDetailDonnees();
-    }
-    return PvFrmDetailDonnees.data();
-}
-
-bool FrmDetailDonnees::isLoaded() {
-    return !PvFrmDetailDonnees.isNull();
-}
-
-void FrmDetailDonnees::unload() {
-    if (PvFrmDetailDonnees.isNull()) {
-        return;
-    }
-    PvFrmDetailDonnees->hide();
-    PvFrmDetailDonnees->deleteLater();
-    PvFrmDetailDonnees = nullptr;
+void FrmDetailDonnees::Form_Load() {
+    program::entryReached(u"FrmDetailDonnees:Form_Load");
 }
 
 void FrmDetailDonnees::InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme,
                                           int16_t& ForceWidth2ColsWidth) {
+    program::entryReached(u"FrmDetailDonnees:InitGeneralTableur");
     Q_UNUSED(NoIdxTheme);
     Q_UNUSED(ForceWidth2ColsWidth);
     common::ErrorScope scope(kModule + u"InitGeneralTableur"_s);
@@ -237,6 +220,7 @@ void FrmDetailDonnees::InitGeneralTableurArticle(int16_t NoSheet, bool InitGener
 }
 
 void FrmDetailDonnees::ChargerDonnees(int16_t Idx, int16_t NoZone) {
+    program::entryReached(u"FrmDetailDonnees:ChargerDonnees");
     Q_UNUSED(Idx);
     Q_UNUSED(NoZone);
 }

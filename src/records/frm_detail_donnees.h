@@ -3,17 +3,16 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "common/form_instance.h"
+
 // The hidden record window: it sets up and fills the main window's show and episode grids and
 // moves records between the grids, the pages and the database. Loaded at start-up, kept until
 // the program ends.
-class FrmDetailDonnees : public QWidget {
+class FrmDetailDonnees : public QWidget, public common::FormInstance<FrmDetailDonnees> {
     Q_OBJECT
+    friend common::FormInstance<FrmDetailDonnees>;
 
 public:
-    static FrmDetailDonnees* instance();
-    static bool isLoaded();
-    static void unload();
-
     // Sets up grid Idx (0 shows, 1 episodes) and colours its tool strip; the two flags change
     // nothing.
     void InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme, int16_t& ForceWidth2ColsWidth);
@@ -26,4 +25,5 @@ public:
 
 private:
     FrmDetailDonnees();
+    void Form_Load();
 };
