@@ -22,6 +22,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
+#include "common/twips.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
@@ -37,7 +38,7 @@ constexpr int kTimerVeilleMs = 100;
 constexpr int kTimerIncidentsMs = 500;
 constexpr int kTimerDeleteMs = 10000;
 // The grids' tool strips: 435 twips high, grey at design.
-constexpr int kHauteurPictureGridMenu = 29;
+constexpr int kHauteurPictureGridMenu = 435;
 const QColor kCouleurPictureGridMenu(128, 128, 128);
 
 } // namespace
@@ -68,7 +69,7 @@ void Frm_Main::buildControls() {
         auto* strip = new QFrame(page);
         strip->setObjectName(u"PictureGridMenu_%1"_s.arg(index));
         strip->setFrameShape(QFrame::NoFrame);
-        strip->setFixedHeight(kHauteurPictureGridMenu);
+        strip->setFixedHeight(common::twips::toPixels(kHauteurPictureGridMenu));
         QPalette palette = strip->palette();
         palette.setColor(QPalette::Window, kCouleurPictureGridMenu);
         strip->setPalette(palette);
