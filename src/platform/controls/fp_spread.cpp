@@ -256,10 +256,10 @@ std::pair<int32_t, int32_t> FpSpread::addressedColumns() const {
 // cell keeps the change in its items. The whole sheet also sets the format of later columns.
 template <typename Apply> void FpSpread::formatBlock(Apply apply) {
     requireValid(m_row >= kAll && m_row <= rowCount());
-    if (m_row == 0) {
+    const auto [first, last] = addressedColumns();
+    if (m_row == 0) { // the header row takes no cell format
         return;
     }
-    const auto [first, last] = addressedColumns();
     if (m_row == kAll) {
         if (m_column == kAll) {
             apply(m_sheet, nullptr);
