@@ -38,7 +38,8 @@ enum class ScanStep { Next, Stop };
 // when `onRead` answers Stop, or when a read fails with a status other than 0, 4 and 9 right
 // after another such failure (a failing read repeated would otherwise loop without end).
 // `onRead` sees every other read with its status and the key returned; the record is in the
-// file's buffer when the status is 0. Reporting a failure is the caller's.
+// file's buffer when the status is 0. Reporting a failure is the caller's. `onRead` may read
+// other files, but a read of the scanned file moves the position that get next goes on from.
 void scanKeyRange(const KeyRangeScan& scan,
                   const std::function<ScanStep(int16_t status, const QString& key)>& onRead);
 
