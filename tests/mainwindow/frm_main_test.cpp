@@ -241,6 +241,8 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite) {
     EXPECT_TRUE(main->windowTitle().startsWith(u"Tarvik: Feedmill - "_s));
     EXPECT_TRUE(main->windowTitle().endsWith(u" - Radio Tarvik Démo"_s));
     EXPECT_TRUE(FrmSetup::isLoaded());
+    EXPECT_TRUE(main->TimerMain->isActive()) << "it runs from the load on";
+    EXPECT_FALSE(main->TimerVeille->isActive());
     for (const char* file : {"VediA43.bt6", "VediA44.bt6", "VediA45.bt6"}) {
         EXPECT_TRUE(QFileInfo::exists(site.native(u"C:\\TK_Data\\"_s + QLatin1String(file))))
             << file;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_protocol.h"
 #include "common/lib_main_ini.h"
 #include "demo_site.h"
 #include "mainwindow/frm_main.h"
@@ -31,11 +32,6 @@ namespace {
 
 constexpr char kChildMode[] = "FEEDMILL_PROGRAM_CHILD";
 constexpr auto kLogFolder = u"C:\\AudioLog\\Histo_TK7_Feedmill\\";
-
-void say(const QByteArray& line) {
-    std::fputs(("@" + line + "\n").constData(), stdout);
-    std::fflush(stdout);
-}
 
 // One run of the program in a child process, on the site that the environment names.
 class ProgramRun {
@@ -67,20 +63,7 @@ public:
 
     qint64 pid() const { return m_process.processId(); }
     qint64 sinceStart() const { return m_started.elapsed(); }
-    // The child's next protocol line ("@..."), as long as it lives.
-    QByteArray next() {
-        for (;;) {
-            while (m_process.canReadLine()) {
-                const QByteArray line = m_process.readLine().trimmed();
-                if (line.startsWith('@')) {
-                    return line.mid(1);
-                }
-            }
-            if (!m_process.waitForReadyRead(60000)) {
-                return {};
-            }
-        }
-    }
+    QByteArray next() { return testsupport::nextProtocolLine(m_process); }
     // Waits until the program uses no processor time for a while: its start is over, or a box
     // waits for an answer.
     bool waitUntilIdle(int timeoutMs = 60000) {
@@ -234,9 +217,9 @@ TEST(ProgramChild, Run) {
             return;
         }
         poll.stop();
-        say("caption " + Frm_Main::instance()->windowTitle().toUtf8());
+        testsupport::sayToParent("caption " + Frm_Main::instance()->windowTitle().toUtf8());
         // Said from inside the question's own loop: the box is open by then.
-        QTimer::singleShot(200, [] { say("asking"); });
+        QTimer::singleShot(200, [] { testsupport::sayToParent("asking"); });
         Frm_Main::instance()->Quitter();
     });
     poll.start(50);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_protocol.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
 #include "test_site.h"
@@ -150,8 +151,7 @@ constexpr char kChildMode[] = "FEEDMILL_ENGINE_CHILD";
 constexpr char kChildFile[] = "FEEDMILL_ENGINE_FILE";
 
 void say(const std::string& line) {
-    std::fputs(("@" + line + "\n").c_str(), stdout);
-    std::fflush(stdout);
+    testsupport::sayToParent(QByteArray::fromStdString(line));
 }
 
 // The test binary run again as a second process acting on the same file.
@@ -172,17 +172,22 @@ public:
             m_process.waitForFinished();
         }
     }
-    // The child's next protocol line ("@..."), waiting for it as long as the child lives.
-    QByteArray next() {
-        for (;;) {
-            while (m_process.canReadLine()) {
-                const QByteArray line = m_process.readLine().trimmed();
-                if (line.startsWith('@')) {
-                    return line.mid(1);
-                }
-            }
-            if (!m_process.waitForReadyRead(30000)) {
-                return {};
+    QByteArray next() { return testsupport::nextProtocolLine(m_process); }
+    // An "insert-loop" child's acknowledged codes, until `committed` holds `count` of them.
+    void collectInserts(std::set<QByteArray>& committed, size_t count) {
+        while (committed.size() < count) {
+            const QByteArray line = next();
+            ASSERT_TRUE(line.startsWith("ok ")) << line.constData();
+            committed.insert(line.mid(3));
+        }
+    }
+    // SIGKILL, mid-way through its inserts; the codes it acknowledged meanwhile count too.
+    void killAndCollect(std::set<QByteArray>& committed) {
+        m_process.kill();
+        m_process.waitForFinished();
+        for (const QByteArray& line : m_process.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("@ok ")) {
+                committed.insert(line.mid(4).trimmed());
             }
         }
     }
@@ -693,24 +698,10 @@ TEST_F(Engine, CreateLeavesAFileThatAnotherProcessFillsAlone) {
     std::set<QByteArray> committed;
     {
         Child writer(u"insert-loop"_s, path());
-        while (committed.size() < 50) {
-            const QByteArray line = writer.next();
-            ASSERT_TRUE(line.startsWith("ok ")) << line.constData();
-            committed.insert(line.mid(3));
-        }
+        writer.collectInserts(committed, 50);
         EXPECT_EQ(createFile(path(), episodeSpec()), st::FileExists);
-        for (int i = 0; i < 50; ++i) {
-            const QByteArray line = writer.next();
-            ASSERT_TRUE(line.startsWith("ok ")) << line.constData();
-            committed.insert(line.mid(3));
-        }
-        writer.process().kill();
-        writer.process().waitForFinished();
-        for (const QByteArray& line : writer.process().readAllStandardOutput().split('\n')) {
-            if (line.startsWith("@ok ")) {
-                committed.insert(line.mid(4).trimmed());
-            }
-        }
+        writer.collectInserts(committed, 100);
+        writer.killAndCollect(committed);
     }
     File f;
     ASSERT_EQ(f.open(path()), st::Success);
@@ -751,11 +742,9 @@ TEST_F(Engine, OpensRightAfterAKilledWriterAllSucceed) {
         {
             // A long log left behind: the first opener recovers it while the others wait.
             Child writer(u"insert-loop"_s, path());
-            for (int i = 0; i < 900; ++i) {
-                ASSERT_TRUE(writer.next().startsWith("ok "));
-            }
-            writer.process().kill();
-            writer.process().waitForFinished();
+            std::set<QByteArray> committed;
+            writer.collectInserts(committed, 900);
+            writer.killAndCollect(committed);
         }
         std::vector<std::unique_ptr<Child>> openers;
         for (int i = 0; i < 8; ++i) {
@@ -779,18 +768,8 @@ TEST_F(Engine, KilledWriterLosesNoCommittedRecord) {
     std::set<QByteArray> committed;
     {
         Child writer(u"insert-loop"_s, path());
-        while (committed.size() < 300) {
-            const QByteArray line = writer.next();
-            ASSERT_TRUE(line.startsWith("ok ")) << line.constData();
-            committed.insert(line.mid(3));
-        }
-        writer.process().kill(); // SIGKILL, mid-way through its inserts
-        writer.process().waitForFinished();
-        for (const QByteArray& line : writer.process().readAllStandardOutput().split('\n')) {
-            if (line.startsWith("@ok ")) {
-                committed.insert(line.mid(4).trimmed());
-            }
-        }
+        writer.collectInserts(committed, 300);
+        writer.killAndCollect(committed);
     }
     ASSERT_TRUE(btr::checkFileIntegrity(path()));
     File f;
