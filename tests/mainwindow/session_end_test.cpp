@@ -20,7 +20,6 @@
 
 #include "child_protocol.h"
 #include "common/lib_main_ini.h"
-#include "demo_site.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/ansi.h"
 #include "program.h"
@@ -157,9 +156,13 @@ void editFile(const QString& path, const std::function<void(QByteArray&)>& edit)
 class SessionEndTest : public testsupport::SiteTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(demosite::build(), QString());
+        // Built by the demo-site tool in a process of its own: the modules of this process keep
+        // none of its state for the other tests.
         m_pristine = site.root() + u"/pristine"_s;
-        copyFolder(site.root() + u"/drives"_s, m_pristine + u"/drives"_s);
+        QProcess tool;
+        tool.start(QStringLiteral(FEEDMILL_DEMO_SITE_TOOL), {m_pristine});
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
     }
 
     // A fresh copy of the demo site, named after `name`.

@@ -26,7 +26,10 @@ protected:
     static int32_t showAndAct(int32_t buttons, const std::function<void(QMessageBox*)>& act,
                               QMessageBox::StandardButton fallback, bool& stayed) {
         stayed = false;
-        QTimer::singleShot(0, [&] {
+        // A timer of this call only: it can never fire in a later test.
+        QTimer opened;
+        opened.setSingleShot(true);
+        QObject::connect(&opened, &QTimer::timeout, [&] {
             QPointer<QMessageBox> box =
                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_FALSE(box.isNull());
@@ -37,6 +40,7 @@ protected:
                 box->button(fallback)->click();
             }
         });
+        opened.start(0);
         return platform::win::MsgBox(u"Question"_s, buttons, u"Titre"_s);
     }
 };
@@ -98,13 +102,16 @@ TEST_F(MsgBoxTest, SessionEndClosesTheBoxWithoutAnAnswer) {
     EXPECT_FALSE(stayed);
     EXPECT_EQ(answer, platform::win::kNoAnswer);
 
-    // Were a box shown, this would answer it and fail the test.
-    QTimer::singleShot(0, [] {
+    // Were a box shown, this would answer it and fail the test; it dies with the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             ADD_FAILURE() << "a box was shown";
             box->button(QMessageBox::Yes)->click();
         }
     });
+    guard.start(0);
     EXPECT_EQ(platform::win::MsgBox(u"Encore ?"_s, mb::vbYesNo, u"Titre"_s),
               platform::win::kNoAnswer);
 }
