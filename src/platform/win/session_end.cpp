@@ -1,6 +1,7 @@
 #include "platform/win/session_end.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <csignal>
 
@@ -26,10 +27,10 @@ SessionEnd::SessionEnd(QObject* parent)
     : QObject(parent) {}
 
 SessionEnd* SessionEnd::notifier() {
-    static SessionEnd* single = nullptr;
-    if (single == nullptr) {
+    // Owned by the application object, so it goes with it.
+    static QPointer<SessionEnd> single;
+    if (single.isNull()) {
         single = new SessionEnd(QCoreApplication::instance());
-        QObject::connect(single, &QObject::destroyed, [] { single = nullptr; });
     }
     return single;
 }
