@@ -12,6 +12,8 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_ouverture.h"
 #include "demo_site.h"
 #include "error_entries.h"
 #include "mainwindow/frm_main.h"
@@ -138,6 +140,9 @@ class FrmDetailDonneesTest : public testsupport::SiteTest {
 protected:
     void SetUp() override {
         Lib_Main::resetFolderMemory();
+        // An earlier start in this process left its files marked open: this one opens its own.
+        Lib_Data_BTRieve::PbBBtrFichierOuvert = {};
+        Lib_Data_BTRieve::PbIBtrFichierDemande = {};
         recordstest::clearLog();
         Lib_Public::PbBFermetureEnCours = false;
         Lib_Public::PbBFrmSetupCharge = false;
