@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "common/program_hooks.h"
 #include "database/frm_select_base.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     // The main window's unload ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    common::installProgramHooks();
     // The base chooser sits below the look in the layers: the look is handed to it here.
     FrmSelectBase::setLookFenetre(&Lib_Look::LookFenetre);
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <source_location>
 #include <type_traits>
 #include <utility>
@@ -15,18 +16,22 @@ namespace common {
 namespace err {
 inline constexpr int32_t InvalidProcedureCall = 5;
 inline constexpr int32_t Overflow = 6;
+inline constexpr int32_t OutOfMemory = 7;
 inline constexpr int32_t SubscriptOutOfRange = 9;
 inline constexpr int32_t DivisionByZero = 11;
 inline constexpr int32_t TypeMismatch = 13;
 inline constexpr int32_t BadFileNameOrNumber = 52;
 inline constexpr int32_t FileNotFound = 53;
+inline constexpr int32_t BadFileMode = 54;
 inline constexpr int32_t FileAlreadyOpen = 55;
 inline constexpr int32_t DeviceIoError = 57;
 inline constexpr int32_t FileAlreadyExists = 58;
 inline constexpr int32_t DiskFull = 61;
+inline constexpr int32_t TooManyFiles = 67;
 inline constexpr int32_t PermissionDenied = 70;
 inline constexpr int32_t PathFileAccessError = 75;
 inline constexpr int32_t PathNotFound = 76;
+inline constexpr int32_t InvalidPropertyValue = platform::controls::kInvalidPropertyValue;
 inline constexpr int32_t ObjectRequired = 424;
 inline constexpr int32_t Cancelled = 32755;
 } // namespace err
@@ -61,9 +66,16 @@ private:
 [[noreturn]] void raise(int32_t numero, const QString& description = {}, const QString& source = {},
                         std::source_location where = std::source_location::current());
 
+// Where the scopes' failures go: the error record and the log, which Lib_Public installs at start
+// (`line` is a line of the procedure's own file). Until one is installed a failure stays in its
+// scope. An empty function removes the reporter.
+using ErrorReporter =
+    std::function<void(const Erreur& e, int32_t line, int16_t noZone, const QString& procedure)>;
+void setErrorReporter(ErrorReporter reporter);
+
 // The error scope of one procedure: "log the error and go on with the next step". A failed step
-// is recorded in the error record (number, source, description, source line) and handed to
-// Lib_Public::GestionDesErreurs with the procedure's base index and "Module:Procedure".
+// is handed to the installed reporter with the procedure's base index and "Module:Procedure".
+// A procedure whose body may throw between its steps runs that body as one step too.
 class ErrorScope {
 public:
     explicit ErrorScope(QString procedure, int16_t noZone = -1)
@@ -85,37 +97,39 @@ public:
     template <typename F, typename R = std::invoke_result_t<F>>
     requires(!std::is_void_v<R>) R
         step(F&& f, R fallback, std::source_location where = std::source_location::current()) {
-        try {
-            return std::forward<F>(f)();
-        } catch (const ErreurException& e) {
-            report(e.erreur(), e.where());
-        } catch (const platform::controls::ControlError& e) {
-            report({.numero = e.number(), .source = {}, .description = e.description()}, e.where());
-        } catch (const std::exception& e) {
-            reportUnexpected(e, where);
-        }
-        return fallback;
+        R result = std::move(fallback);
+        attempt([&] { result = std::forward<F>(f)(); }, where);
+        return result;
     }
 
     // Runs one step with no result; returns false when it failed.
     template <typename F>
     requires std::is_void_v<std::invoke_result_t<F>>
     bool step(F&& f, std::source_location where = std::source_location::current()) {
-        const int before = m_failures;
-        try {
-            std::forward<F>(f)();
-        } catch (const ErreurException& e) {
-            report(e.erreur(), e.where());
-        } catch (const platform::controls::ControlError& e) {
-            report({.numero = e.number(), .source = {}, .description = e.description()}, e.where());
-        } catch (const std::exception& e) {
-            reportUnexpected(e, where);
-        }
-        return m_failures == before;
+        return attempt(std::forward<F>(f), where);
     }
 
 private:
-    void reportUnexpected(const std::exception& e, std::source_location where);
+    template <typename F> bool attempt(F&& f, const std::source_location& where) {
+        try {
+            std::forward<F>(f)();
+            return true;
+        } catch (const ErreurException& e) {
+            record(e.erreur(), lineOf(e.where(), where));
+        } catch (const platform::controls::ControlError& e) {
+            record({.numero = e.number(), .source = {}, .description = e.description()},
+                   lineOf(e.where(), where));
+        } catch (const std::exception& e) {
+            reportUnexpected(e, where);
+        }
+        return false;
+    }
+
+    // The raising line when it lies in the step's own file, else the step's line: an error
+    // raised inside a shared helper is logged at the line of the procedure that called it.
+    static int32_t lineOf(const std::source_location& raised, const std::source_location& step);
+    void record(const Erreur& e, int32_t line);
+    void reportUnexpected(const std::exception& e, const std::source_location& where);
 
     QString m_procedure;
     int16_t m_noZone;

@@ -6,6 +6,7 @@
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
 #include "common/log_lists.h"
 
 using namespace Qt::StringLiterals;
@@ -50,6 +51,21 @@ void FrmDebugEcran::unload() {
     s_instance.clear();
     w->Form_Unload();
     w->deleteLater();
+}
+
+void FrmDebugEcran::connectToLog() {
+    static QMetaObject::Connection connection;
+    if (connection) {
+        return;
+    }
+    connection = QObject::connect(&common::debugTrace(), &common::DebugTrace::traced,
+                                  &common::debugTrace(), [](const QString& line) {
+                                      QListWidget* liste = instance()->ListeDebug;
+                                      if (liste->count() > common::kMaxDebugLines) {
+                                          liste->clear();
+                                      }
+                                      liste->insertItem(0, line);
+                                  });
 }
 
 FrmDebugEcran::FrmDebugEcran()

@@ -14,6 +14,8 @@ public:
     static bool isLoaded();
     // Unloads the window: its unload handler runs, then the window is destroyed.
     static void unload();
+    // Shows each line of the debug trace on top of the list, loading the window on the first.
+    static void connectToLog();
 
     QListWidget* ListeDebug = nullptr;
 

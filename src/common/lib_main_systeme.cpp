@@ -288,7 +288,6 @@ TFileInfo GetFileInfo(const QString& fichier) {
 }
 
 QString SplitInfo(const QString& nom) {
-    common::ErrorScope scope(u"Lib_Main:SplitInfo"_s);
     if (!PvVersionData) {
         return {};
     }
@@ -313,7 +312,6 @@ QString SplitInfo(const QString& nom) {
 }
 
 QString StrFileTime(const QDateTime& temps) {
-    common::ErrorScope scope(u"Lib_Main:StrFileTime"_s);
     if (!temps.isValid()) {
         return {};
     }
@@ -342,7 +340,6 @@ QString GetStrAtt(int32_t bits) {
         {2, u"H"_s},
         {1, u"R"_s},
     }};
-    common::ErrorScope scope(u"Lib_Main:GetStrAtt"_s);
     if (bits == 128) {
         return u"N"_s;
     }
@@ -463,7 +460,6 @@ bool CloseWinsock() {
 }
 
 QString FixedHex(int32_t valeur, int32_t largeur) {
-    common::ErrorScope scope(u"Lib_Main:FixedHex"_s);
     const QString hex =
         u"00000000"_s + QString::number(static_cast<uint32_t>(valeur), 16).toUpper();
     return hex.right(std::clamp(largeur, 0, 8));
@@ -474,12 +470,10 @@ void SwapByte(uint8_t& a, uint8_t& b) {
 }
 
 int32_t HIWORD(int32_t valeur) {
-    common::ErrorScope scope(u"Lib_Main:HIWORD"_s);
     return static_cast<int32_t>((static_cast<uint32_t>(valeur) >> 16) & 0xFFFFu);
 }
 
 int32_t LOWORD(int32_t valeur) {
-    common::ErrorScope scope(u"Lib_Main:LOWORD"_s);
     return static_cast<int32_t>(static_cast<uint32_t>(valeur) & 0xFFFFu);
 }
 

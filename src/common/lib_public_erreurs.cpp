@@ -66,6 +66,17 @@ void ecrireEntree(int16_t noZone, const QString& procedure) {
 
 } // namespace
 
+void installErrorReporter() {
+    common::setErrorReporter(
+        [](const common::Erreur& e, int32_t line, int16_t noZone, const QString& procedure) {
+            PbLErreurNumero = e.numero;
+            PbSErreurSource = e.source;
+            PbSErreurDescription = e.description;
+            PbLErreurLigne = line;
+            GestionDesErreurs(noZone, procedure);
+        });
+}
+
 void GestionDesErreurs(int16_t noZone, const QString& procedure) {
     if (PbBFermetureEnCours || PvBGestionEnCours) {
         return;
@@ -319,7 +330,7 @@ void GestErr_Fra(int32_t code, const QString& parametre, const QString& titre, b
             style += mb::vbExclamation;
             break;
         }
-        (void)platform::win::MsgBox(trimBlanks(message), style, titreBoite);
+        static_cast<void>(platform::win::MsgBox(trimBlanks(message), style, titreBoite));
     });
 }
 

@@ -10,7 +10,6 @@
 
 #include "common/date_vb.h"
 #include "common/errors.h"
-#include "common/frm_debug_ecran.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_infos_fichier.h"
 #include "common/lib_main_ini.h"
@@ -185,7 +184,7 @@ void purge(const common::DateVb& today) {
                               return c >= u'0' && c <= u'9';
                           });
         if (jour && titre < limite) {
-            (void)Lib_Main::File_Delete(PbSDossierLog + name, 0, 0);
+            static_cast<void>(Lib_Main::File_Delete(PbSDossierLog + name, 0, 0));
         }
     }
 }
@@ -326,11 +325,7 @@ void TraceLogDebug(const QString& texte) {
 
 void TraceDebugEcran(const QString& texte) {
     try {
-        QListWidget* liste = FrmDebugEcran::instance()->ListeDebug;
-        if (liste->count() > common::kMaxDebugLines) {
-            liste->clear();
-        }
-        liste->insertItem(0, Lib_Main::TimingMilliSec() + u' ' + texte);
+        emit common::debugTrace().traced(Lib_Main::TimingMilliSec() + u' ' + texte);
     } catch (...) { // NOLINT(bugprone-empty-catch): the screen trace ignores its errors
     }
 }
@@ -351,7 +346,7 @@ void LectureLog(const QString& dossier, const QString& prefixe) {
         const std::optional<QString> choisi = platform::win::showFileDialog(request);
         AfficherMessageBoxOuInputBox(false);
         if (choisi) {
-            (void)platform::win::openInTextViewer(*choisi);
+            static_cast<void>(platform::win::openInTextViewer(*choisi));
         }
     } catch (...) { // NOLINT(bugprone-empty-catch): the viewer ends silently on any error
     }

@@ -132,7 +132,6 @@ void FrmSelectBase::AfficheModal(QWidget* owner) {
 }
 
 void FrmSelectBase::CommandFermer_Click(int16_t index) {
-    common::ErrorScope scope(u"FrmSelectBase:CommandFermer_Click"_s, -1);
     Lib_Site::PbINoBase = -1;
     const int position = ComboBase->currentIndex();
     if (index == 0 && position >= 0 && position < static_cast<int>(PvNoBaseParPosition.size())) {
@@ -145,7 +144,7 @@ void FrmSelectBase::CommandFermer_Click(int16_t index) {
 
 void FrmSelectBase::ComboBase_Click() {
     // The clicked base's label: nothing of it is used afterwards.
-    (void)ComboBase->currentText();
+    static_cast<void>(ComboBase->currentText());
 }
 
 void FrmSelectBase::closeEvent(QCloseEvent* event) {

@@ -35,13 +35,12 @@ bool PbBBtrTransaction = false;
 namespace {
 
 namespace op = platform::btrieve::op;
+namespace st = platform::btrieve::status;
 namespace mb = platform::win::mb;
 
-constexpr int16_t kStatusConflict = 80;
 constexpr int kMaxSilentTries = 10;
 constexpr int kConflictWaitMs = 500;
 constexpr int kLockWaitMs = 1000;
-constexpr int16_t kStatusNotOpenAtStart = 20;
 // The files whose get position and get direct carry the position in their leading field.
 constexpr int16_t kLastFileWithPositionField = 42;
 constexpr int kPositionBytes = 4;
@@ -65,15 +64,15 @@ void wait(int milliseconds) {
 // Busy and locked statuses: the same call is tried again a second later.
 bool isLockStatus(int16_t status) {
     switch (status) {
-    case 36:
-    case 37:
-    case 38:
-    case 39:
-    case 81:
-    case 83:
-    case 84:
-    case 85:
-    case 92:
+    case st::TransactionError:
+    case st::TransactionActive:
+    case st::TransactionControlFileIoError:
+    case st::NoTransaction:
+    case st::LockError:
+    case st::LostPosition:
+    case st::RecordLocked:
+    case st::FileLocked:
+    case st::TransactionTableFull:
         return true;
     default:
         return false;
@@ -137,7 +136,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
                                   ? u"#: "_s + QString::number(noFichier)
                                   : PbSBtrLibelleFichier[noZone][noFichier];
         Lib_Public::GestErr(2003, label, u" |Source:"_s + source, false, QString());
-        PbIBtrStatus = kStatusNotOpenAtStart;
+        PbIBtrStatus = st::RecordManagerInactive;
         bool sansHistorique = false;
         bool information = false;
         ErreurBTrieve(noZone, noFichier, cle, layerSource, sansHistorique, information);
@@ -176,7 +175,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
         PbIBtrStatus = callEngine(operation);
         lastEngineStatus = PbIBtrStatus;
         const int16_t status = PbIBtrStatus;
-        if (status == 0) {
+        if (status == st::Success) {
             if (operation == op::BeginTransaction || operation == op::BeginConcurrentTransaction) {
                 PbBBtrTransaction = true;
             } else if (operation == op::EndTransaction || operation == op::AbortTransaction) {
@@ -184,7 +183,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             }
             break;
         }
-        if (status == kStatusConflict) {
+        if (status == st::Conflict) {
             if (++tries > kMaxSilentTries) {
                 reportStatus(true);
                 break;
@@ -220,7 +219,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             }
             continue;
         }
-        if (status == 54) {
+        if (status == st::VariablePageError) {
             if (operation == op::Update && noFichier == 35) {
                 PbIBtrStatus = 0;
             } else {

@@ -136,7 +136,7 @@ std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t
     QString fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
     if (fichier.isEmpty() && DescriptionInterneConnue(noFichier)) {
         // A failed write shows up as a missing description at the second read.
-        (void)EcritureDescriptionInterne(fichierIni, section, noFichier);
+        static_cast<void>(EcritureDescriptionInterne(fichierIni, section, noFichier));
         fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
     }
     if (fichier.isEmpty()) {

@@ -294,14 +294,18 @@ QString DetermineNouveauCodePlusUn(const QString& prefixe, const QString& minimu
     Q_UNUSED(minimum);
     Q_UNUSED(maximum);
     common::ErrorScope scope(u"Lib_Data_Pervasive:DetermineNouveauCodePlusUn"_s, -1);
-    if (!isPodcastFile(noFichier)) {
-        return {};
-    }
-    const QString code = bufferCode(noFichier);
-    const bool noPrefix = prefixe.isEmpty();
-    const QString part = noPrefix ? code : code.mid(3, 5);
-    return Lib_Public::N2S(static_cast<double>(leadingNumber(part) + 1), noPrefix ? 8 : 5, 0,
-                           u"0"_s);
+    return scope.step(
+        [&]() -> QString {
+            if (!isPodcastFile(noFichier)) {
+                return {};
+            }
+            const QString code = bufferCode(noFichier);
+            const bool noPrefix = prefixe.isEmpty();
+            const QString part = noPrefix ? code : code.mid(3, 5);
+            return Lib_Public::N2S(static_cast<double>(leadingNumber(part) + 1), noPrefix ? 8 : 5,
+                                   0, u"0"_s);
+        },
+        QString());
 }
 
 } // namespace Lib_Data_BTRieve

@@ -170,10 +170,10 @@ void InitGeneralSite() {
         scope.step([&] {
             const QString dossier = Lib_Public::DetermineDossierConfig_Bases_Dossier(
                 PbSFichierConfigGlobal, choisie, true);
-            (void)Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s,
-                                        u"Dossier_Config_Global"_s, dossier);
-            (void)Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s, u"NoBase"_s,
-                                        QString::number(choisie));
+            static_cast<void>(Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s,
+                                                    u"Dossier_Config_Global"_s, dossier));
+            static_cast<void>(Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s, u"NoBase"_s,
+                                                    QString::number(choisie)));
             PbSDossierBase[0] = dossier;
         });
         noBaseSlot0 = choisie;

@@ -47,7 +47,7 @@ struct FichierBase {
     }
     QString lit(const QString& cle, const QString& defaut) const { return lit({}, cle, defaut); }
     void ecrit(const QString& cle, const QString& valeur) const {
-        (void)Lib_Main::EcritureIni(chemin, section, cle, valeur);
+        static_cast<void>(Lib_Main::EcritureIni(chemin, section, cle, valeur));
     }
 };
 

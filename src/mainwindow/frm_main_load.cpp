@@ -228,9 +228,10 @@ void Frm_Main::InitGeneralSysteme() {
     common::ErrorScope scope(kModule + u"InitGeneralSysteme"_s);
     QString valeur;
     scope.step([&] {
-        (void)Lib_Main::GetRegValue(Lib_Main::HKEY_CURRENT_USER,
-                                    u"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"_s,
-                                    u"ThemeActive"_s, valeur);
+        static_cast<void>(
+            Lib_Main::GetRegValue(Lib_Main::HKEY_CURRENT_USER,
+                                  u"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"_s,
+                                  u"ThemeActive"_s, valeur));
     });
     const int32_t theme = valeur.trimmed().toInt();
     if (theme == 0) {

@@ -1,9 +1,11 @@
 #include "records/lib_detail_donnees.h"
 
+#include <QtGlobal>
+
 namespace Lib_DetailDonnees {
 
 void InitGeneralArtistes(int16_t NoZone) {
-    static_cast<void>(NoZone);
+    Q_UNUSED(NoZone);
 }
 
 } // namespace Lib_DetailDonnees

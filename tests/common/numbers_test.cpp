@@ -92,5 +92,6 @@ TEST(Numbers, ReadsTheLeadingNumber) {
         SCOPED_TRACE(c.in.toStdString());
         EXPECT_DOUBLE_EQ(common::leadingNumber(c.in), c.out);
     }
-    EXPECT_EQ(raisedBy([] { (void)common::leadingNumber(u"1e999"); }), common::err::Overflow);
+    EXPECT_EQ(raisedBy([] { static_cast<void>(common::leadingNumber(u"1e999")); }),
+              common::err::Overflow);
 }

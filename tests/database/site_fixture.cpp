@@ -48,7 +48,7 @@ void ferme(platform::btrieve::PositionBlock& bloc) {
     QByteArray donnees;
     int32_t longueur = 0;
     QByteArray cle;
-    (void)BTRCALL(platform::btrieve::op::Close, bloc, donnees, longueur, cle, 0, 0);
+    static_cast<void>(BTRCALL(platform::btrieve::op::Close, bloc, donnees, longueur, cle, 0, 0));
 }
 
 void reinitialiseEtat() {

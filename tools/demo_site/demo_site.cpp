@@ -123,7 +123,7 @@ bool insert(const QString& chemin, int32_t longueur, const std::vector<QByteArra
     QByteArray vide;
     lng = 0;
     QByteArray k;
-    (void)BTRCALL(op::Close, bloc, vide, lng, k, 0, 0);
+    static_cast<void>(BTRCALL(op::Close, bloc, vide, lng, k, 0, 0));
     return ok;
 }
 

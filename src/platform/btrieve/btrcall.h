@@ -54,20 +54,34 @@ inline constexpr int16_t DifferentKeyNumber = 7;
 inline constexpr int16_t InvalidPositioning = 8;
 inline constexpr int16_t EndOfFile = 9;
 inline constexpr int16_t FileNotFound = 12;
+inline constexpr int16_t PreImageOpenError = 14;
+inline constexpr int16_t PreImageIoError = 15;
 inline constexpr int16_t DiskFull = 18;
+inline constexpr int16_t UnrecoverableError = 19;
+inline constexpr int16_t RecordManagerInactive = 20;
 inline constexpr int16_t KeyBufferTooShort = 21;
 inline constexpr int16_t DataBufferTooShort = 22;
 inline constexpr int16_t CreateIoError = 25;
 inline constexpr int16_t InvalidKeyPosition = 27;
 inline constexpr int16_t NotABtrieveFile = 30;
+inline constexpr int16_t TransactionError = 36;
 inline constexpr int16_t TransactionActive = 37;
+inline constexpr int16_t TransactionControlFileIoError = 38;
 inline constexpr int16_t NoTransaction = 39;
 inline constexpr int16_t NotAllowed = 41;
 inline constexpr int16_t InvalidRecordAddress = 43;
 inline constexpr int16_t AccessDenied = 46;
+inline constexpr int16_t VariablePageError = 54;
 inline constexpr int16_t Conflict = 80;
+inline constexpr int16_t LockError = 81;
+inline constexpr int16_t LostPosition = 83;
 inline constexpr int16_t RecordLocked = 84;
 inline constexpr int16_t FileLocked = 85;
+inline constexpr int16_t TransactionTableFull = 92;
+inline constexpr int16_t LicenceLimit = 161;
+// Network statuses of the requester, first and last.
+inline constexpr int16_t FirstNetworkStatus = 3000;
+inline constexpr int16_t LastNetworkStatus = 3132;
 } // namespace status
 
 using Engine = std::function<int16_t(int16_t operation, PositionBlock& positionBlock,
