@@ -66,6 +66,15 @@ void ecrireEntree(int16_t noZone, const QString& procedure) {
 
 } // namespace
 
+void resetErrorRecord() {
+    PbLErreurNumero = 0;
+    PbSErreurSource.clear();
+    PbSErreurDescription.clear();
+    PbLErreurLigne = 0;
+    PbINbZones = 0;
+    PvBGestionEnCours = false;
+}
+
 void installErrorReporter() {
     common::setErrorReporter(
         [](const common::Erreur& e, int32_t line, int16_t noZone, const QString& procedure) {

@@ -362,6 +362,16 @@ const QStringList& keptLogLines() {
 
 void resetLogState() {
     Lib_Public::PvTEtatLibPublic = {};
+    Lib_Public::PbBTraceLogDebug = false;
+    Lib_Public::PbBTraceDebugEcran = false;
+    Lib_Public::PbIIncidentsMuets.fill(0);
+    LogControls& c = logControls();
+    c.ListeLog.clear();
+    c.ListeLogTemp.clear();
+    c.ListeIncidents.Clear();
+    c.CheckIncidents.setValue(false);
+    c.CheckDebugEcran = false;
+    c.TexteAdresseIP.clear();
 }
 
 } // namespace common

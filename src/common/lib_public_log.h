@@ -53,7 +53,8 @@ inline constexpr int kLogKeepDays = 45;
 
 // Lines kept after failed writes, oldest first, waiting for the next write.
 const QStringList& keptLogLines();
-// Forgets the run's log bookkeeping (header and purge dates, advices, kept lines), as at start.
+// Forgets the run's log bookkeeping (header and purge dates, advices, kept lines), the log lists,
+// the incidents box and the debug switches, as at start.
 void resetLogState();
 
 } // namespace common

@@ -45,6 +45,11 @@ void RemplitVersionOS(OSVERSIONINFO& info) {
     fillVersion(info);
 }
 
+void resetSettingsFolders() {
+    PbSDossierSettings.clear();
+    PbSDossierLocalProgramme.clear();
+}
+
 void NomDossierSettings() {
     common::ErrorScope scope(u"Lib_Public:NomDossierSettings"_s);
     scope.step([&] {

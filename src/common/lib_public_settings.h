@@ -27,6 +27,9 @@ extern int32_t PbLRetourApi;
 extern QString PbSDossierSettings;
 extern QString PbSDossierLocalProgramme;
 
+// Empties both, as at start.
+void resetSettingsFolders();
+
 // Sets and creates both folders and moves a general settings file of an older installation out
 // of the Windows folder.
 void NomDossierSettings();

@@ -282,6 +282,28 @@ int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
         platform::btrieve::status::IoError);
 }
 
+void resetCallLayer() {
+    PbIBtrOperation = 0;
+    PbIBtrNoCle = 0;
+    PbIBtrNoFichier = 0;
+    PbSBtrCle.clear();
+    PbIBtrStatus = 0;
+    PbSBtrBlocPosition = {};
+    PbIBtrLngEnregistrement = {};
+    PbIBtrFichierDemande = {};
+    PbBBtrFichierOuvert = {};
+    PbSBtrLibelleFichier = {};
+    PbSBtrHistorique = {};
+    PbBBtrTransaction = false;
+    savedPosition.clear();
+    detail::resetNetworkReport();
+    for (int16_t f = 0; f < kNbFichiers; ++f) {
+        if (ABuffer(f)) {
+            ImageBuffer(f).fill('\0');
+        }
+    }
+}
+
 void setSleeperForTests(Sleeper s) {
     sleeper() = std::move(s);
 }

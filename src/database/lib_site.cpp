@@ -26,6 +26,16 @@ QString PbSDossierSettingsLocal;
 TParametresSite PbTParametresSite;
 std::array<TBase, kNbSlotsBase> PbTBase;
 
+void resetSiteGlobals() {
+    PbSFichierConfigGlobal.clear();
+    PbSDossierBase.fill(QString());
+    PbINbBase = 0;
+    PbINoBase = 0;
+    PbSDossierSettingsLocal.clear();
+    PbTParametresSite = {};
+    PbTBase = {};
+}
+
 namespace {
 
 const QString kModule = u"Lib_Site:"_s;

@@ -15,6 +15,10 @@ namespace Lib_Sons {
 
 std::array<DossiersSons, 8> PbSDossierSon;
 
+void resetSoundFolders() {
+    PbSDossierSon = {};
+}
+
 } // namespace Lib_Sons
 
 namespace {

@@ -18,5 +18,7 @@ inline constexpr std::array<const char16_t*, kNbGenres> kCodesGenres = {
 // positions are empty. Filled by Lib_Site::InitGeneralSettings.
 using DossiersSons = std::array<std::array<QString, kNbDossiersParGenre>, kNbGenres>;
 extern std::array<DossiersSons, 8> PbSDossierSon;
+// Empties the sound folders of every zone, as at start.
+void resetSoundFolders();
 
 } // namespace Lib_Sons

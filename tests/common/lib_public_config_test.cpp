@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_config.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/win/paths.h"
+#include "program_state.h"
 
 namespace testsupport {
 
@@ -31,9 +32,11 @@ TestSite::TestSite() {
     }
     QFile::setPermissions(r + QStringLiteral("/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    resetProgramState();
 }
 
 TestSite::~TestSite() {
+    resetProgramState();
     for (qsizetype i = m_savedNames.size() - 1; i >= 0; --i) {
         const QByteArray name = m_savedNames[i].toUtf8();
         if (m_savedSet[i]) {

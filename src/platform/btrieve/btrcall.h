@@ -91,6 +91,9 @@ using Engine = std::function<int16_t(int16_t operation, PositionBlock& positionB
 // real engine.
 void setEngineForTests(Engine engine);
 
+// Closes every open file of the record engine, a transaction rolled back, as at start.
+void resetEngine();
+
 // SQLite's own consistency check of a ".bt6" file given by its native path.
 [[nodiscard]] bool checkFileIntegrity(const QString& nativePath);
 

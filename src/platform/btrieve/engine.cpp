@@ -163,6 +163,12 @@ int16_t RecordEngine::create(const QByteArray& dataBuffer, int32_t dataLength,
     return BtrFile::create(path, dataBuffer);
 }
 
+void RecordEngine::reset() {
+    static_cast<void>(endTransaction(false));
+    // Handle numbers keep counting: a position block kept from before never names a new file.
+    m_handles.clear();
+}
+
 int16_t RecordEngine::endTransaction(bool commit) {
     if (!m_transaction) {
         return status::NoTransaction;

@@ -427,4 +427,9 @@ bool writeString(const QString& file, const QString& section, const QString& key
     return save(path, document);
 }
 
+void resetCache() {
+    cache().clear();
+    resolvedNames().clear();
+}
+
 } // namespace platform::win::profile

@@ -82,4 +82,7 @@ std::vector<ProfileEntry> readSection(const QString& file, const QString& sectio
 [[nodiscard]] bool writeString(const QString& file, const QString& section, const QString& key,
                                const QString& value);
 
+// Forgets every file read so far and where each name was found, as at start.
+void resetCache();
+
 } // namespace platform::win::profile
