@@ -10,12 +10,14 @@
 #include "platform/win/paths.h"
 #include "test_site.h"
 
+using testsupport::LogCapture;
+
 using namespace Qt::StringLiterals;
 namespace mb = platform::win::mb;
 
 namespace {
 
-class LibMainFichiers : public testsupport::SiteTest {
+class LibMainFichiers : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         Lib_Main::resetFolderMemory();

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LibMainInfosFichier : public testsupport::SiteTest {
+class LibMainInfosFichier : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         platform::win::clock::setNowSource([this] { return m_now; });

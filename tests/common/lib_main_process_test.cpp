@@ -22,7 +22,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ProcessTest : public testsupport::SiteTest {
+class ProcessTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         Lib_Public::PbBModeDeveloppement = false;

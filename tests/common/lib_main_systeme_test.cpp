@@ -8,6 +8,7 @@
 
 #include "common/lib_main_systeme.h"
 #include "common/log_lists.h"
+#include "log_capture.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 #include "platform/win/sysinfo.h"
@@ -147,7 +148,7 @@ TEST(Conversions, HexAndWords) {
     EXPECT_EQ(b, 1);
 }
 
-class FileInfoTest : public testsupport::SiteTest {};
+class FileInfoTest : public testsupport::TestSiteFixture {};
 
 TEST_F(FileInfoTest, MissingFileHasOnlyItsNames) {
     const Lib_Main::TFileInfo info = Lib_Main::GetFileInfo(u"C:\\Dossier.old\\Fichier"_s);
@@ -197,7 +198,7 @@ TEST(StrFileTime, DateAloneAtMidnight) {
     EXPECT_EQ(Lib_Main::StrFileTime(QDateTime(day, QTime(9, 5, 7, 999))), u"15/03/2024 09:05:07"_s);
 }
 
-class SharesTest : public testsupport::SiteTest {
+class SharesTest : public testsupport::TestSiteFixture {
 protected:
     void TearDown() override { platform::win::setMsgBoxAnswerer({}); }
     void SetUp() override {
@@ -212,9 +213,7 @@ protected:
         site.writeFile(u"D:\\Bloque"_s, "a file, not a folder");
         QDir().mkpath(site.native(u"E:\\"_s));
     }
-    static QStringList logLines() {
-        return common::logControls().ListeLog + common::logControls().ListeLogTemp;
-    }
+    static QStringList logLines() { return testsupport::logListLines(); }
     QString host;
 };
 

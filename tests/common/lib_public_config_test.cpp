@@ -39,7 +39,7 @@ QByteArray ini(const QString& text) {
     return platform::win::toAnsi(crlf);
 }
 
-class ConfigTest : public testsupport::SiteTest {
+class ConfigTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;

@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LibPublicFenetres : public testsupport::SiteTest {
+class LibPublicFenetres : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         Lib_Public::PbSDossierProgramme = platform::win::programFolder();

@@ -16,7 +16,7 @@ namespace testsupport {
 
 // A test world whose log folder exists, whose clock reads 15 March 2024 14:03:07.042 and whose
 // computer has been up one hour, with the options window loaded and the log bookkeeping fresh.
-class LogTest : public SiteTest {
+class LogTest : public TestSiteFixture {
 protected:
     static inline const QString kLogFolder = QStringLiteral("C:\\AudioLog\\Histo_TK7_Feedmill\\");
 

@@ -112,7 +112,7 @@ TEST(BtrCreation, NameOfACreatedFile) {
     }
 }
 
-class BtrCreationFile : public testsupport::SiteTest {};
+class BtrCreationFile : public testsupport::TestSiteFixture {};
 
 // A created file has the described keys; the case rule decides whether titles ignore case.
 TEST_F(BtrCreationFile, CreatesAnEmptyFileWithItsKeys) {

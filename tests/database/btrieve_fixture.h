@@ -34,7 +34,7 @@ struct ScriptedEngine {
 
 // The call layer's world for one test: the layer's tables and call block cleared, file `44` of
 // zone 0 wanted for station 1, boxes, waits and the end of the program recorded instead of done.
-class BtrieveTest : public SiteTest {
+class BtrieveTest : public TestSiteFixture {
 protected:
     void SetUp() override;
     void TearDown() override;

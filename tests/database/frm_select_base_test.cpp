@@ -11,12 +11,12 @@ using namespace sitetest;
 
 namespace {
 
-class FrmSelectBaseTest : public SiteDbTest {
+class FrmSelectBaseTest : public DatabaseSiteTest {
 protected:
     void TearDown() override {
         FrmSelectBase::unload();
         FrmSelectBase::setLookFenetre({});
-        SiteDbTest::TearDown();
+        DatabaseSiteTest::TearDown();
     }
 
     // A chooser listing bases 2 and 5 (bases 1, 3 and 4 have no folder).

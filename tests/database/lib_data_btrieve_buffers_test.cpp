@@ -73,7 +73,7 @@ void expectValue(const RecordBuffer& buffer, const Value& v) {
     }
 }
 
-class Buffers : public testsupport::SiteTest {
+class Buffers : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override { InitGeneralData(); }
 };

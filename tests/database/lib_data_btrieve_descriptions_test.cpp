@@ -32,10 +32,10 @@ struct Creation {
     int appels = 0;
 };
 
-class DescriptionsTest : public SiteDbTest {
+class DescriptionsTest : public DatabaseSiteTest {
 protected:
     void SetUp() override {
-        SiteDbTest::SetUp();
+        DatabaseSiteTest::SetUp();
         Lib_Public::PbSDossierConfig[0] = kConfig;
         Lib_Public::PbSDossierData[0] = kData;
     }

@@ -21,10 +21,10 @@ namespace {
 const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 const QString kData = u"D:\\TK_Data\\"_s;
 
-class OuvertureTest : public SiteDbTest {
+class OuvertureTest : public DatabaseSiteTest {
 protected:
     void SetUp() override {
-        SiteDbTest::SetUp();
+        DatabaseSiteTest::SetUp();
         Lib_Public::PbSDossierConfig[0] = kConfig;
         Lib_Public::PbSDossierData[0] = kData;
         // Every open call is noted, then passed to the real engine.

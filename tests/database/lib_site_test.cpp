@@ -21,7 +21,7 @@ const QString kBase1 = u"C:\\Tarvik\\Config\\"_s;
 const QString kBase2 = u"D:\\Base2\\Config\\"_s;
 const QString kBase3 = u"D:\\Base3\\Config\\"_s;
 
-class SiteTest : public SiteDbTest {
+class LibSiteTest : public DatabaseSiteTest {
 protected:
     void ecritConfig(const std::vector<Section>& sections) {
         site.writeFile(kConfigSuite, ini(sections));
@@ -95,7 +95,7 @@ protected:
 
 } // namespace
 
-TEST_F(SiteTest, OneBaseNeedsNoChoiceAndFillsItsRecord) {
+TEST_F(LibSiteTest, OneBaseNeedsNoChoiceAndFillsItsRecord) {
     ecritConfig({{u"Site"_s, {{u"Lib"_s, u"Radio Test"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
     ecritSysteme(kBase1,
@@ -176,7 +176,7 @@ TEST_F(SiteTest, OneBaseNeedsNoChoiceAndFillsItsRecord) {
     EXPECT_EQ(finsImmediates, 0);
 }
 
-TEST_F(SiteTest, ThreeBasesAreOfferedAndTheChoiceIsWrittenBack) {
+TEST_F(LibSiteTest, ThreeBasesAreOfferedAndTheChoiceIsWrittenBack) {
     troisBases();
     FrmMsg::instance()->show();
     repondChoix([](FrmSelectBase& f) {
@@ -204,7 +204,7 @@ TEST_F(SiteTest, ThreeBasesAreOfferedAndTheChoiceIsWrittenBack) {
     EXPECT_EQ(finsImmediates, 0);
 }
 
-TEST_F(SiteTest, AnAbandonedChoiceEndsTheProgramAndWritesNothing) {
+TEST_F(LibSiteTest, AnAbandonedChoiceEndsTheProgramAndWritesNothing) {
     struct Cas {
         const char* nom;
         std::function<void(FrmSelectBase&)> reponse;
@@ -232,7 +232,7 @@ TEST_F(SiteTest, AnAbandonedChoiceEndsTheProgramAndWritesNothing) {
     }
 }
 
-TEST_F(SiteTest, ABaseWithoutFolderHasNoEntryAndTheChoiceNamesTheBaseSeen) {
+TEST_F(LibSiteTest, ABaseWithoutFolderHasNoEntryAndTheChoiceNamesTheBaseSeen) {
     ecritConfig({{u"Site"_s, {{u"NbBase"_s, u"3"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, u" "_s}}},
                  {u"Base_02"_s, {{u"Dossier_Config_Global"_s, kBase2}}},
@@ -260,7 +260,7 @@ TEST_F(SiteTest, ABaseWithoutFolderHasNoEntryAndTheChoiceNamesTheBaseSeen) {
               u"<absent>"_s);
 }
 
-TEST_F(SiteTest, NoBaseToChooseEndsTheProgram) {
+TEST_F(LibSiteTest, NoBaseToChooseEndsTheProgram) {
     ecritConfig({{u"Site"_s, {{u"NbBase"_s, u"2"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, QString()}}},
                  {u"Base_02"_s, {{u"Dossier_Config_Global"_s, QString()}}}});
@@ -274,7 +274,7 @@ TEST_F(SiteTest, NoBaseToChooseEndsTheProgram) {
     EXPECT_EQ(site.readFile(kConfigSuite), avant);
 }
 
-TEST_F(SiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
+TEST_F(LibSiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
     const QString question =
         u"Impossible de trouver la base de données pour la base: Radio\r\n\r\n"
         u"Fichier 'D:\\Data\\VEDI000.bt6' non trouvé\r\n\r\n"
@@ -350,7 +350,7 @@ TEST_F(SiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
     }
 }
 
-TEST_F(SiteTest, NotesFolderFollowsTheUncFlagExactly) {
+TEST_F(LibSiteTest, NotesFolderFollowsTheUncFlagExactly) {
     ecritConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
     ecritSysteme(kBase1, {{u"Base_01"_s,
                            {{u"Dossier_Data"_s, u"D:\\Data\\"_s},
@@ -367,7 +367,7 @@ TEST_F(SiteTest, NotesFolderFollowsTheUncFlagExactly) {
     EXPECT_EQ(Lib_Site::PbTBase[0].DossierNotesSchedule, u"D:\\Conducteur\\"_s);
 }
 
-TEST_F(SiteTest, SoundValuesListingSeveralFoldersCreateEachOfThem) {
+TEST_F(LibSiteTest, SoundValuesListingSeveralFoldersCreateEachOfThem) {
     ecritConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
     ecritSysteme(kBase1, {{u"Base_01"_s, {{u"Dossier_Data"_s, u"D:\\Data\\"_s}}},
                           {u"Base_01_Sounds_Folders"_s,
@@ -386,7 +386,7 @@ TEST_F(SiteTest, SoundValuesListingSeveralFoldersCreateEachOfThem) {
         << d.join(u' ').toStdString();
 }
 
-TEST_F(SiteTest, BadNumbersInTheBaseRecordAreLoggedAndGiveNoStation) {
+TEST_F(LibSiteTest, BadNumbersInTheBaseRecordAreLoggedAndGiveNoStation) {
     ecritConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
     ecritSysteme(kBase1, {{u"Base_01"_s,
                            {{u"Actif"_s, u"oui"_s},
@@ -403,7 +403,7 @@ TEST_F(SiteTest, BadNumbersInTheBaseRecordAreLoggedAndGiveNoStation) {
     EXPECT_EQ(Lib_Site::PbTBase[0].DossierData, u"D:\\Data\\"_s) << "the set-up went on";
 }
 
-TEST_F(SiteTest, BaseFoldersOfEverySlotAreSetAndCreated) {
+TEST_F(LibSiteTest, BaseFoldersOfEverySlotAreSetAndCreated) {
     ecritConfig({{u"Site"_s, {{u"NbBase"_s, u"2"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}},
                  {u"Base_02"_s, {{u"Dossier_Config_Global"_s, u"D:\\Neuve\\Config"_s}}}});

@@ -14,10 +14,10 @@ const QString kLocal = u"C:\\Tarvik\\Local\\"_s;
 
 enum Genre { Musique = 0, Jingles = 1, Rubriques = 3, Infos = 4, Pub = 6, Enregistrements = 8 };
 
-class SonsTest : public SiteDbTest {
+class SonsTest : public DatabaseSiteTest {
 protected:
     void SetUp() override {
-        SiteDbTest::SetUp();
+        DatabaseSiteTest::SetUp();
         Lib_Public::PbSDossierConfig[0] = kConfig;
         Lib_Public::PbSDossierLocal[0] = kLocal;
     }

@@ -13,6 +13,7 @@
 #include "database/lib_data_btrieve_ouverture.h"
 #include "database/lib_site.h"
 #include "database/lib_sons.h"
+#include "log_capture.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
 
@@ -107,7 +108,7 @@ QByteArray ini(const std::vector<Section>& sections) {
     return platform::win::toAnsi(texte);
 }
 
-void SiteDbTest::SetUp() {
+void DatabaseSiteTest::SetUp() {
     reinitialiseEtat();
     Lib_Main::resetFolderMemory();
     // The drives the fixtures use exist, as on a workstation of the suite.
@@ -140,7 +141,7 @@ void SiteDbTest::SetUp() {
     Lib_Public::setEndProgramNowForTests([this] { ++finsImmediates; });
 }
 
-void SiteDbTest::TearDown() {
+void DatabaseSiteTest::TearDown() {
     reinitialiseEtat();
     platform::win::setMsgBoxAnswerer({});
     platform::win::setFileDialogAnswerer({});
@@ -149,22 +150,20 @@ void SiteDbTest::TearDown() {
     platform::btrieve::setEngineForTests({});
 }
 
-QStringList SiteDbTest::lignesLog() const {
-    // A log line is the time, " :", the three context columns each followed by ":", the text.
+QStringList DatabaseSiteTest::lignesLog() const {
     QStringList lignes;
-    for (const QString& l : common::logControls().ListeLogTemp + common::logControls().ListeLog) {
-        const qsizetype debut = l.indexOf(u" :"_s);
-        lignes << (debut < 0 ? l : l.mid(debut + 2));
+    for (const QString& l : testsupport::logListLines()) {
+        lignes << testsupport::logColumnsAndText(l);
     }
     return lignes;
 }
 
-bool SiteDbTest::logContient(const QString& texte, int16_t colonne) const {
+bool DatabaseSiteTest::logContient(const QString& texte, int16_t colonne) const {
     const QString colonnes = colonne < 0 ? u" : : :"_s : u"%1: : :"_s.arg(colonne);
     return lignesLog().contains(colonnes + texte);
 }
 
-QStringList SiteDbTest::lignesLogCommencant(const QString& debut) const {
+QStringList DatabaseSiteTest::lignesLogCommencant(const QString& debut) const {
     QStringList resultat;
     for (const QString& l : lignesLog()) {
         const qsizetype at = l.indexOf(debut);
@@ -175,8 +174,8 @@ QStringList SiteDbTest::lignesLogCommencant(const QString& debut) const {
     return resultat;
 }
 
-void SiteDbTest::creeFichierBase(const QString& chemin, int32_t lngEnregistrement,
-                                 int16_t longueurCle) {
+void DatabaseSiteTest::creeFichierBase(const QString& chemin, int32_t lngEnregistrement,
+                                       int16_t longueurCle) {
     QByteArray buffer(160, '\0');
     ecrit16(buffer, 0, static_cast<int16_t>(lngEnregistrement));
     ecrit16(buffer, 2, 1024);
@@ -193,8 +192,8 @@ void SiteDbTest::creeFichierBase(const QString& chemin, int32_t lngEnregistremen
         << chemin.toStdString();
 }
 
-int16_t SiteDbTest::insereEnregistrement(const QString& chemin, int32_t lngEnregistrement,
-                                         const QByteArray& cle) {
+int16_t DatabaseSiteTest::insereEnregistrement(const QString& chemin, int32_t lngEnregistrement,
+                                               const QByteArray& cle) {
     Ouvert o = ouvre(chemin, lngEnregistrement);
     if (!o.ok) {
         return -1;
@@ -209,8 +208,8 @@ int16_t SiteDbTest::insereEnregistrement(const QString& chemin, int32_t lngEnreg
     return status;
 }
 
-void SiteDbTest::construitBase(const QString& dossierConfig, const QString& dossierData,
-                               const std::vector<int16_t>& absents) {
+void DatabaseSiteTest::construitBase(const QString& dossierConfig, const QString& dossierData,
+                                     const std::vector<int16_t>& absents) {
     std::vector<Section> sections;
     for (const int16_t f : {0, 20, 21, 22, 24, 26, 27, 28, 29}) {
         const QString numero = QString::number(f).rightJustified(3, u'0');
@@ -233,7 +232,7 @@ void SiteDbTest::construitBase(const QString& dossierConfig, const QString& doss
     site.writeFile(dossierConfig + u"ZB_BTR.ini"_s, ini(sections));
 }
 
-int SiteDbTest::compteEnregistrements(const QString& chemin, int32_t lngEnregistrement) {
+int DatabaseSiteTest::compteEnregistrements(const QString& chemin, int32_t lngEnregistrement) {
     Ouvert o = ouvre(chemin, lngEnregistrement);
     if (!o.ok) {
         return -1;

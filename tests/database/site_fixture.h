@@ -34,7 +34,7 @@ QByteArray ini(const std::vector<Section>& sections);
 
 // A fresh world for each test: program-wide state reset, message boxes, folder browser and base
 // chooser answered by the test, the immediate end of the program recorded, log lines captured.
-class SiteDbTest : public testsupport::SiteTest {
+class DatabaseSiteTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override;
     void TearDown() override;

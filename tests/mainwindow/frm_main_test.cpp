@@ -19,6 +19,7 @@
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
 #include "demo_site.h"
+#include "log_capture.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
@@ -33,15 +34,14 @@ namespace {
 
 // The texts of the log lines logged so far, without time and columns.
 QStringList logTexts() {
-    const common::LogControls& c = common::logControls();
     QStringList texts;
-    for (const QString& line : c.ListeLogTemp + c.ListeLog) {
-        texts << line.mid(20);
+    for (const QString& line : testsupport::logListLines()) {
+        texts << testsupport::logText(line);
     }
     return texts;
 }
 
-class FrmMainTest : public testsupport::SiteTest {
+class FrmMainTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         // Each test has its own world: forget the folders an earlier one made.

@@ -190,7 +190,7 @@ private:
     QProcess m_process;
 };
 
-class Engine : public testsupport::SiteTest {
+class Engine : public testsupport::TestSiteFixture {
 protected:
     QString path(const QString& name = u"VediA44.bt6"_s) const {
         const QString folder = site.native(u"C:\\Data\\"_s);

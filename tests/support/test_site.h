@@ -36,7 +36,7 @@ private:
 };
 
 // Fixture giving each test its own TestSite.
-class SiteTest : public ::testing::Test {
+class TestSiteFixture : public ::testing::Test {
 protected:
     TestSite site;
 };
