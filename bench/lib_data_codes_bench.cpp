@@ -26,12 +26,12 @@ bool prepareEpisodes(const QTemporaryDir& dir) {
     QDir().mkpath(dir.path() + u"/c/Data"_s);
     const QByteArray path = platform::win::toAnsi(u"C:\\Data\\VediA44.bt6 "_s);
 
-    QByteArray spec = btr::TamponCreation({.Fichier = u"VEDI044"_s,
-                                           .Dossier = u"O"_s,
-                                           .Lng_Enregistrement = u"4000"_s,
-                                           .Lng_Page = u"4096"_s,
-                                           .Nb_Cle = u"1"_s,
-                                           .Cle = {u"POS:0001 LNG:0008 FLG:0002"_s}});
+    QByteArray spec = btr::createBuffer({.Fichier = u"VEDI044"_s,
+                                         .Dossier = u"O"_s,
+                                         .Lng_Enregistrement = u"4000"_s,
+                                         .Lng_Page = u"4096"_s,
+                                         .Nb_Cle = u"1"_s,
+                                         .Cle = {u"POS:0001 LNG:0008 FLG:0002"_s}});
     platform::btrieve::PositionBlock block{};
     int32_t length = 160;
     QByteArray key = path;

@@ -196,7 +196,7 @@ void CreationStructureVide(int16_t noZone, int16_t noFichier, const QString& sec
     // of its name is a podcast file with its records, which must stay.
     const QString ext = extension.trimmed().isEmpty() ? u".bt6"_s : extension;
     const QString prevu =
-        dossier + NomFichierCree(description.Fichier, description.Dossier, noStation, exporter) +
+        dossier + createdFileName(description.Fichier, description.Dossier, noStation, exporter) +
         ext;
     if (Lib_Main::File_Exist(prevu, kModule + u"CreationStructureVide"_s, false)) {
         chemin = prevu + u" "_s;
@@ -204,7 +204,7 @@ void CreationStructureVide(int16_t noZone, int16_t noFichier, const QString& sec
         return;
     }
     PbIBtrStatus =
-        CreeFichierVide(description, casse, dossier, noStation, exporter, extension, chemin);
+        createEmptyFile(description, casse, dossier, noStation, exporter, extension, chemin);
 }
 
 } // namespace Lib_Data_BTRieve

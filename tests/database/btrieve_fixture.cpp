@@ -94,7 +94,7 @@ void BtrieveTest::createAndOpen(int16_t noFichier) {
     const QString path = folder + u"VediA%1.bt6 "_s.arg(noFichier, 2, 10, QChar(u'0'));
 
     // The podcast files' shape: record 4000, page 4096, key 0 the code, key 1 a title.
-    QByteArray spec = btr::TamponCreation(
+    QByteArray spec = btr::createBuffer(
         {.Fichier = u"VEDI%1"_s.arg(noFichier, 3, 10, QChar(u'0')),
          .Dossier = u"O"_s,
          .Lng_Enregistrement = u"4000"_s,

@@ -228,7 +228,7 @@ TEST_F(Buffers, ByteImagesRoundTripThroughTheEngine) {
         SCOPED_TRACE(c.file);
         QString path;
         ASSERT_EQ(
-            CreeFichierVide(descriptionOf(c.file), u"ON"_s, u"D:\\Base\\"_s, 1, false, {}, path),
+            createEmptyFile(descriptionOf(c.file), u"ON"_s, u"D:\\Base\\"_s, 1, false, {}, path),
             st::Success);
         platform::btrieve::PositionBlock pb{};
         QByteArray key = platform::win::toAnsi(path);

@@ -15,17 +15,13 @@
 #include "database/lib_sons.h"
 #include "log_capture.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/file_spec.h"
 #include "platform/win/ansi.h"
 
 using namespace Qt::StringLiterals;
 
 namespace sitetest {
 namespace {
-
-void ecrit16(QByteArray& b, int offset, int16_t v) {
-    b[offset] = static_cast<char>(static_cast<uint16_t>(v) & 0xFF);
-    b[offset + 1] = static_cast<char>(static_cast<uint16_t>(v) >> 8);
-}
 
 QByteArray cleChemin(const QString& chemin) {
     return platform::win::toAnsi(chemin + u" "_s);
@@ -176,13 +172,9 @@ QStringList DatabaseSiteTest::lignesLogCommencant(const QString& debut) const {
 
 void DatabaseSiteTest::creeFichierBase(const QString& chemin, int32_t lngEnregistrement,
                                        int16_t longueurCle) {
-    QByteArray buffer(160, '\0');
-    ecrit16(buffer, 0, static_cast<int16_t>(lngEnregistrement));
-    ecrit16(buffer, 2, 1024);
-    ecrit16(buffer, 4, 1);
-    ecrit16(buffer, 16, 1);
-    ecrit16(buffer, 18, longueurCle);
-    ecrit16(buffer, 20, 2);
+    const platform::btrieve::SegmentSpec cle0[] = {{1, longueurCle, 2}};
+    QByteArray buffer = platform::btrieve::makeCreateBuffer(static_cast<int16_t>(lngEnregistrement),
+                                                            1024, 1, cle0, 0);
     platform::btrieve::PositionBlock bloc{};
     int32_t longueur = 160;
     QByteArray cle = cleChemin(chemin);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/file_spec.h"
 #include "platform/win/ansi.h"
 #include "test_site.h"
 
@@ -22,29 +23,10 @@ namespace st = platform::btrieve::status;
 
 namespace {
 
-struct Seg {
-    int16_t pos;
-    int16_t len;
-    int16_t flags;
-};
+using Seg = btr::SegmentSpec;
 
 QByteArray createBuffer(int16_t recordLength, int16_t keyCount, const std::vector<Seg>& segments) {
-    QByteArray buffer(160, '\0');
-    auto put = [&buffer](int offset, int16_t value) {
-        buffer[offset] = static_cast<char>(value & 0xFF);
-        buffer[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-    };
-    put(0, recordLength);
-    put(2, 4096);
-    put(4, keyCount);
-    put(10, 8);
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const int base = 16 * static_cast<int>(i + 1);
-        put(base, segments[i].pos);
-        put(base + 2, segments[i].len);
-        put(base + 4, segments[i].flags);
-    }
-    return buffer;
+    return btr::makeCreateBuffer(recordLength, 4096, keyCount, segments);
 }
 
 // Episodes: code, show code + order + track, title (case-insensitive).

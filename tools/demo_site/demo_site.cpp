@@ -294,7 +294,7 @@ QString build() {
         const db::DescriptionFichier d = descriptionOf(f);
         descriptions.push_back(sectionOf(f, d));
         QString chemin;
-        if (const int16_t s = db::CreeFichierVide(d, u"0FF"_s, kData, 1, false, u".bt6"_s, chemin);
+        if (const int16_t s = db::createEmptyFile(d, u"0FF"_s, kData, 1, false, u".bt6"_s, chemin);
             s != 0) {
             return u"create file %1: status %2"_s.arg(f).arg(s);
         }
