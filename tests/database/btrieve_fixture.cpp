@@ -16,29 +16,6 @@ namespace btr = Lib_Data_BTRieve;
 
 namespace testsupport {
 
-void ScriptedEngine::install() {
-    platform::btrieve::setEngineForTests(
-        [this](int16_t operation, platform::btrieve::PositionBlock& block, QByteArray& image,
-               int32_t& dataLength, QByteArray& key, int16_t, int16_t keyNumber) -> int16_t {
-            EngineCall c{.operation = operation,
-                         .key = key,
-                         .keyNumber = keyNumber,
-                         .dataLength = dataLength,
-                         .image = image,
-                         .block = block};
-            calls.push_back(c);
-            if (onCall) {
-                onCall(c, image, key);
-            }
-            if (statuses.empty()) {
-                return 0;
-            }
-            const int16_t s = statuses.front();
-            statuses.pop_front();
-            return s;
-        });
-}
-
 void BtrieveTest::SetUp() {
     btr::PbIBtrOperation = 0;
     btr::PbIBtrNoCle = 0;

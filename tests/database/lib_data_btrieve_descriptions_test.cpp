@@ -255,7 +255,7 @@ TEST_F(DescriptionsTest, CreateBufferFollowsTheDescriptionAndTheCaseRule) {
 TEST_F(DescriptionsTest, CreateBufferTakesAtMostEightKeys) {
     Section s = description43(u"9"_s, u"POS:0009 LNG:0060 FLG:1024"_s);
     for (int k = 2; k < 9; ++k) {
-        s.cles.emplace_back(u"CLE_0"_s + QString::number(k),
+        s.keys.emplace_back(u"CLE_0"_s + QString::number(k),
                             u"POS:0"_s + QString::number(10 + k) + u" LNG:0001 FLG:0001"_s);
     }
     ecritDescriptions({s});

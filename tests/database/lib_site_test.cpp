@@ -37,17 +37,7 @@ protected:
         return litIni(kConfigSuite, section, cle);
     }
     QString litIni(const QString& fichier, const QString& section, const QString& cle) const {
-        const QStringList lignes =
-            platform::win::fromAnsi(site.readFile(fichier)).split(u"\r\n"_s, Qt::SkipEmptyParts);
-        bool dedans = false;
-        for (const QString& l : lignes) {
-            if (l.startsWith(u'[')) {
-                dedans = l.compare(u"["_s + section + u"]"_s, Qt::CaseInsensitive) == 0;
-            } else if (dedans && l.section(u'=', 0, 0).compare(cle, Qt::CaseInsensitive) == 0) {
-                return l.section(u'=', 1);
-            }
-        }
-        return u"<absent>"_s;
+        return testsupport::iniValue(site.readFile(fichier), section, cle).value_or(u"<absent>"_s);
     }
     bool existe(const QString& dossier) const { return QFileInfo(site.native(dossier)).isDir(); }
 

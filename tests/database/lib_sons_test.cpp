@@ -108,7 +108,7 @@ TEST_F(SonsTest, AStationWithoutKeysTakesThoseOfStationOne) {
 TEST_F(SonsTest, ARunRebuildsTheWholeTableAndTenFoldersFillAKind) {
     Section s{u"Repertoire_Station_001"_s, {}};
     for (int v = 0; v < 10; ++v) {
-        s.cles.emplace_back(u"TMP_0"_s + QString::number(v), u"O,T:\\"_s + QString::number(v));
+        s.keys.emplace_back(u"TMP_0"_s + QString::number(v), u"O,T:\\"_s + QString::number(v));
     }
     ecritZbSys({s});
     Lib_Sons::PbSDossierSon[0][Musique][5] = u"X:\\Ancien\\"_s;

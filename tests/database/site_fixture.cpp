@@ -93,17 +93,6 @@ void reinitialiseEtat() {
 
 } // namespace
 
-QByteArray ini(const std::vector<Section>& sections) {
-    QString texte;
-    for (const Section& s : sections) {
-        texte += u"["_s + s.nom + u"]\r\n"_s;
-        for (const auto& [cle, valeur] : s.cles) {
-            texte += cle + u"="_s + valeur + u"\r\n"_s;
-        }
-    }
-    return platform::win::toAnsi(texte);
-}
-
 void DatabaseSiteTest::SetUp() {
     reinitialiseEtat();
     Lib_Main::resetFolderMemory();

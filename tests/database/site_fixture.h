@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ini_file.h"
 #include "platform/win/msgbox.h"
 #include "test_site.h"
 
@@ -23,14 +24,10 @@ public:
 
 namespace sitetest {
 
-// One INI section of a fixture file, keys in order.
-struct Section {
-    QString nom;
-    std::vector<std::pair<QString, QString>> cles;
-};
-
-// The text of an INI file as the suite writes it (Windows-1252, CR LF).
-QByteArray ini(const std::vector<Section>& sections);
+using Section = testsupport::IniSection;
+inline QByteArray ini(const std::vector<Section>& sections) {
+    return testsupport::iniBytes(sections);
+}
 
 // A fresh world for each test: program-wide state reset, message boxes, folder browser and base
 // chooser answered by the test, the immediate end of the program recorded, log lines captured.
