@@ -18,6 +18,7 @@
 #include "log_capture.h"
 #include "platform/win/clock.h"
 #include "qt_print.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,7 +32,6 @@ QString line(int16_t col1, const QString& texte) {
 class FrmMsgBoxTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        platform::win::clock::setTickSource({});
         Lib_Public::PbLThemesActifs = 0;
         FrmMsgBox::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -228,7 +228,8 @@ TEST_F(FrmMsgBoxTest, MessageLinesTable) {
 
 TEST_F(FrmMsgBoxTest, TimeOutAnswersTheDefaultButton) {
     uint32_t tick = 1'000'000;
-    platform::win::clock::setTickSource([&] { return tick; });
+    const testsupport::SeamGuard tickSeam(&platform::win::clock::setTickSource,
+                                          [&] { return tick; });
     const int32_t r = ask(
         u"Arrêt ?"_s, {u"Oui"_s, u"Non"_s},
         [&](FrmMsgBox* box) {
@@ -247,7 +248,8 @@ TEST_F(FrmMsgBoxTest, TimeOutAnswersTheDefaultButton) {
 
 TEST_F(FrmMsgBoxTest, ClickBeforeTheTimeOutWins) {
     uint32_t tick = 50;
-    platform::win::clock::setTickSource([&] { return tick; });
+    const testsupport::SeamGuard tickSeam(&platform::win::clock::setTickSource,
+                                          [&] { return tick; });
     EXPECT_EQ(
         ask(
             u"?"_s, {u"A"_s, u"B"_s}, [](FrmMsgBox* box) { box->BtnMsgBox[0]->click(); }, 2, 5000),

@@ -8,6 +8,7 @@
 #include "log_capture.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 using testsupport::LogCapture;
@@ -19,17 +20,15 @@ namespace {
 
 class LibMainFichiers : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
         Lib_Main::resetFolderMemory();
-        platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+        seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             prompts << r.prompt;
             return mb::vbOK;
         });
     }
-    void TearDown() override {
-        platform::win::setMsgBoxAnswerer({});
-        platform::win::setFileDialogAnswerer({});
-    }
+    void TearDown() override {}
     bool isDir(const QString& windowsPath) const {
         return QFileInfo(site.native(windowsPath)).isDir();
     }
@@ -262,10 +261,11 @@ TEST_F(LibMainFichiers, SelectionDossierOpensOnTheStartFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::win::FileDialogRequest seen;
-        platform::win::setFileDialogAnswerer([&](const platform::win::FileDialogRequest& r) {
-            seen = r;
-            return c.answer;
-        });
+        const testsupport::SeamGuard fileDialogSeam(&platform::win::setFileDialogAnswerer,
+                                                    [&](const platform::win::FileDialogRequest& r) {
+                                                        seen = r;
+                                                        return c.answer;
+                                                    });
         EXPECT_EQ(Lib_Main::SelectionDossier(nullptr, c.start, c.title), c.result);
         EXPECT_EQ(seen.kind, platform::win::FileDialogRequest::Kind::Folder);
         EXPECT_EQ(seen.initialFolder, c.preselected);

@@ -11,6 +11,7 @@
 #include "common/lib_public_erreurs.h"
 #include "platform/win/clock.h"
 #include "scoped_env.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -19,10 +20,10 @@ namespace {
 
 class LibMainInfosFichier : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
-        platform::win::clock::setNowSource([this] { return m_now; });
+        seams.set(&platform::win::clock::setNowSource, [this] { return m_now; });
     }
-    void TearDown() override { platform::win::clock::setNowSource({}); }
 
     QDateTime m_now = QDateTime(QDate(2026, 12, 14), QTime(6, 30, 15));
 };

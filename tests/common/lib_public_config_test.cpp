@@ -10,6 +10,7 @@
 #include "common/lib_public_globals.h"
 #include "platform/win/ansi.h"
 #include "platform/win/msgbox.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -41,16 +42,16 @@ QByteArray ini(const QString& text) {
 
 class ConfigTest : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         Lib_Public::PbBModeDeveloppement = false;
         Lib_Public::PbBModeFichierConfig = false;
         Lib_Main::PbLVersionWindows = 0;
         // A folder that cannot be made is reported in a message box: answer it.
-        platform::win::setMsgBoxAnswerer(
-            [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbOK; });
+        seams.set(&platform::win::setMsgBoxAnswerer,
+                  [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbOK; });
     }
-    void TearDown() override { platform::win::setMsgBoxAnswerer({}); }
 
     const QString configFile = u"C:\\Tarvik\\Settings\\TK7_Config.ini"_s;
 };

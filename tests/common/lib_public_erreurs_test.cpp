@@ -8,6 +8,7 @@
 #include "common/lib_public_texte.h"
 #include "common/numbers.h"
 #include "log_fixture.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 using testsupport::LogTest;
@@ -246,10 +247,11 @@ TEST_F(LogTest, SuiteErrorMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<platform::win::MsgBoxRequest> shown;
-        platform::win::setMsgBoxAnswerer([&](const platform::win::MsgBoxRequest& r) {
-            shown.push_back(r);
-            return mb::vbOK;
-        });
+        const testsupport::SeamGuard msgBoxSeam(&platform::win::setMsgBoxAnswerer,
+                                                [&](const platform::win::MsgBoxRequest& r) {
+                                                    shown.push_back(r);
+                                                    return mb::vbOK;
+                                                });
         Lib_Public::GestErr(c.code, c.parametre, c.titre, c.silencieux, c.appelant);
         ASSERT_EQ(shown.size(), c.box ? 1U : 0U);
         if (c.box) {

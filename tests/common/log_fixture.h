@@ -10,6 +10,7 @@
 #include "common/log_lists.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 namespace testsupport {
@@ -18,6 +19,7 @@ namespace testsupport {
 // computer has been up one hour, with the options window loaded and the log bookkeeping fresh.
 class LogTest : public TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     static inline const QString kLogFolder = QStringLiteral("C:\\AudioLog\\Histo_TK7_Feedmill\\");
 
     void SetUp() override {
@@ -25,18 +27,14 @@ protected:
         QDir().mkpath(site.native(kLogFolder));
         Lib_Public::PbSDossierLog = kLogFolder;
         Lib_Public::PbBFrmSetupCharge = true;
-        platform::win::clock::setNowSource([this] { return now; });
-        platform::win::clock::setUptimeSource([this] { return uptime; });
+        seams.set(&platform::win::clock::setNowSource, [this] { return now; });
+        seams.set(&platform::win::clock::setUptimeSource, [this] { return uptime; });
     }
 
     void TearDown() override {
         resetLog();
         Lib_Public::PbSDossierLog.clear();
         Lib_Public::PbBFrmSetupCharge = false;
-        platform::win::clock::setNowSource({});
-        platform::win::clock::setUptimeSource({});
-        platform::win::setMsgBoxAnswerer({});
-        platform::win::setFileDialogAnswerer({});
     }
 
     static void resetLog() {

@@ -10,6 +10,7 @@
 #include "database/lib_data_btrieve_erreurs.h"
 #include "database/lib_data_btrieve_ouverture.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 namespace btr = Lib_Data_BTRieve;
@@ -37,7 +38,7 @@ void BtrieveTest::SetUp() {
         }
     }
 
-    platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+    seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
         boxes.push_back(r);
         if (answers.empty()) {
             return platform::win::mb::vbIgnore;
@@ -46,17 +47,12 @@ void BtrieveTest::SetUp() {
         answers.pop_front();
         return a;
     });
-    btr::setSleeperForTests([this](int ms) { waits.push_back(ms); });
-    Lib_Public::setEndProgramNowForTests([this] { ++programEnds; });
+    seams.set(&btr::setSleeperForTests, [this](int ms) { waits.push_back(ms); });
+    seams.set(&Lib_Public::setEndProgramNowForTests, [this] { ++programEnds; });
     wantFile(44);
 }
 
-void BtrieveTest::TearDown() {
-    platform::btrieve::setEngineForTests({});
-    platform::win::setMsgBoxAnswerer({});
-    btr::setSleeperForTests({});
-    Lib_Public::setEndProgramNowForTests({});
-}
+void BtrieveTest::TearDown() {}
 
 void BtrieveTest::wantFile(int16_t noFichier, int16_t dataLength) {
     btr::PbIBtrFichierDemande[0][noFichier][1] = -1;

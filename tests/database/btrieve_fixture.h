@@ -9,6 +9,7 @@
 #include "database/lib_data_btrieve.h"
 #include "platform/win/msgbox.h"
 #include "scripted_engine.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 namespace testsupport {
@@ -17,6 +18,7 @@ namespace testsupport {
 // zone 0 wanted for station 1, boxes, waits and the end of the program recorded instead of done.
 class BtrieveTest : public TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override;
     void TearDown() override;
 

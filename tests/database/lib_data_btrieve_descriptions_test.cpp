@@ -7,6 +7,7 @@
 #include "database/lib_data_btrieve_descriptions.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 #include "site_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -34,6 +35,7 @@ struct Creation {
 
 class DescriptionsTest : public DatabaseSiteTest {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
         DatabaseSiteTest::SetUp();
         Lib_Public::PbSDossierConfig[0] = kConfig;
@@ -42,18 +44,18 @@ protected:
 
     // Records the create calls instead of creating files.
     Creation& captureCreation() {
-        platform::btrieve::setEngineForTests(
-            [this](int16_t operation, platform::btrieve::PositionBlock&, QByteArray& donnees,
-                   int32_t&, QByteArray& cle, int16_t longueurCle, int16_t noCle) -> int16_t {
-                if (operation == platform::btrieve::op::Create) {
-                    m_creation.buffer = donnees;
-                    m_creation.chemin = platform::win::fromAnsi(cle);
-                    m_creation.longueurCle = longueurCle;
-                    m_creation.noCle = noCle;
-                    ++m_creation.appels;
-                }
-                return 0;
-            });
+        seams.set(&platform::btrieve::setEngineForTests,
+                  [this](int16_t operation, platform::btrieve::PositionBlock&, QByteArray& donnees,
+                         int32_t&, QByteArray& cle, int16_t longueurCle, int16_t noCle) -> int16_t {
+                      if (operation == platform::btrieve::op::Create) {
+                          m_creation.buffer = donnees;
+                          m_creation.chemin = platform::win::fromAnsi(cle);
+                          m_creation.longueurCle = longueurCle;
+                          m_creation.noCle = noCle;
+                          ++m_creation.appels;
+                      }
+                      return 0;
+                  });
         return m_creation;
     }
 

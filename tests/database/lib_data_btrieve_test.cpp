@@ -6,6 +6,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_ouverture.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 namespace btr = Lib_Data_BTRieve;
@@ -109,7 +110,8 @@ TEST_F(CallLayer, HandsTheFilesPositionBlockAndLengthAndKeepsWhatComesBack) {
         image.replace(0, 8, "POD00009");
         key = "POD00009";
     };
-    platform::btrieve::setEngineForTests(
+    const testsupport::SeamGuard engineSeam(
+        &platform::btrieve::setEngineForTests,
         [this](int16_t operation, platform::btrieve::PositionBlock& block, QByteArray& image,
                int32_t& length, QByteArray& key, int16_t keyLength, int16_t keyNumber) {
             engine.calls.push_back({.operation = operation,

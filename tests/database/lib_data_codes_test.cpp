@@ -4,6 +4,7 @@
 #include "database/lib_data_btrieve_ouverture.h"
 #include "database/lib_data_codes.h"
 #include "platform/win/msgbox.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 namespace btr = Lib_Data_BTRieve;
@@ -43,10 +44,11 @@ TEST(DetermineNouveauCodeCheck, FailedCheckIsReportedOnceAndEndsTheSearch) {
     btr::PbBBtrFichierOuvert[0][43][1] = true;
     btr::PbSBtrHistorique = {};
     std::vector<platform::win::MsgBoxRequest> boxes;
-    platform::win::setMsgBoxAnswerer([&](const platform::win::MsgBoxRequest& r) {
-        boxes.push_back(r);
-        return platform::win::mb::vbIgnore;
-    });
+    const testsupport::SeamGuard msgBoxSeam(&platform::win::setMsgBoxAnswerer,
+                                            [&](const platform::win::MsgBoxRequest& r) {
+                                                boxes.push_back(r);
+                                                return platform::win::mb::vbIgnore;
+                                            });
     testsupport::ScriptedEngine engine;
     engine.statuses = {0, 2};
     engine.onCall = [](const testsupport::EngineCall& c, QByteArray& image, QByteArray& key) {
@@ -57,8 +59,6 @@ TEST(DetermineNouveauCodeCheck, FailedCheckIsReportedOnceAndEndsTheSearch) {
     };
     engine.install();
     EXPECT_EQ(btr::DetermineNouveauCode(0, 1, u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 43), QString());
-    platform::btrieve::setEngineForTests({});
-    platform::win::setMsgBoxAnswerer({});
     btr::PbBBtrFichierOuvert[0][43][1] = false;
     ASSERT_EQ(engine.calls.size(), 2u);
     EXPECT_EQ(engine.calls[1].operation, op::GetEqual);

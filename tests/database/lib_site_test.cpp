@@ -8,6 +8,7 @@
 #include "database/frm_select_base.h"
 #include "database/lib_site.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 #include "site_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -72,7 +73,7 @@ protected:
     };
     VueChoix vue;
     void repondChoix(const std::function<void(FrmSelectBase&)>& reponse) {
-        FrmSelectBase::setAnswererForTests([this, reponse](FrmSelectBase& f) {
+        seams.set(&FrmSelectBase::setAnswererForTests, [this, reponse](FrmSelectBase& f) {
             for (int i = 0; i < f.ComboBase->count(); ++i) {
                 vue.libelles << f.ComboBase->itemText(i);
             }

@@ -17,6 +17,7 @@
 #include "platform/btrieve/btrcall.h"
 #include "platform/btrieve/file_spec.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,37 +103,33 @@ void DatabaseSiteTest::SetUp() {
     }
     common::logControls().ListeLogTemp.clear();
     common::logControls().ListeLog.clear();
-    platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& demande) {
-        msgBoxes.push_back(demande);
-        if (reponsesMsgBox.empty()) {
-            return platform::win::mb::vbOK;
-        }
-        const int32_t reponse = reponsesMsgBox.front();
-        reponsesMsgBox.erase(reponsesMsgBox.begin());
-        return reponse;
-    });
-    platform::win::setFileDialogAnswerer(
-        [this](const platform::win::FileDialogRequest& demande) -> std::optional<QString> {
-            dossiersDemandes.push_back(demande);
-            if (reponsesDossier.empty()) {
-                return std::nullopt;
-            }
-            const std::optional<QString> reponse = reponsesDossier.front();
-            reponsesDossier.erase(reponsesDossier.begin());
-            return reponse;
-        });
-    FrmSelectBase::setAnswererForTests(
-        [](FrmSelectBase&) { ADD_FAILURE() << "unexpected base chooser"; });
-    Lib_Public::setEndProgramNowForTests([this] { ++finsImmediates; });
+    seams.set(&platform::win::setMsgBoxAnswerer,
+              [this](const platform::win::MsgBoxRequest& demande) {
+                  msgBoxes.push_back(demande);
+                  if (reponsesMsgBox.empty()) {
+                      return platform::win::mb::vbOK;
+                  }
+                  const int32_t reponse = reponsesMsgBox.front();
+                  reponsesMsgBox.erase(reponsesMsgBox.begin());
+                  return reponse;
+              });
+    seams.set(&platform::win::setFileDialogAnswerer,
+              [this](const platform::win::FileDialogRequest& demande) -> std::optional<QString> {
+                  dossiersDemandes.push_back(demande);
+                  if (reponsesDossier.empty()) {
+                      return std::nullopt;
+                  }
+                  const std::optional<QString> reponse = reponsesDossier.front();
+                  reponsesDossier.erase(reponsesDossier.begin());
+                  return reponse;
+              });
+    seams.set(&FrmSelectBase::setAnswererForTests,
+              [](FrmSelectBase&) { ADD_FAILURE() << "unexpected base chooser"; });
+    seams.set(&Lib_Public::setEndProgramNowForTests, [this] { ++finsImmediates; });
 }
 
 void DatabaseSiteTest::TearDown() {
     reinitialiseEtat();
-    platform::win::setMsgBoxAnswerer({});
-    platform::win::setFileDialogAnswerer({});
-    FrmSelectBase::setAnswererForTests({});
-    Lib_Public::setEndProgramNowForTests({});
-    platform::btrieve::setEngineForTests({});
 }
 
 QStringList DatabaseSiteTest::lignesLog() const {

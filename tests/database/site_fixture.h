@@ -11,6 +11,7 @@
 
 #include "ini_file.h"
 #include "platform/win/msgbox.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 // Stands for the main window: the site's boxes take its caption as title and it as owner.
@@ -33,6 +34,7 @@ inline QByteArray ini(const std::vector<Section>& sections) {
 // chooser answered by the test, the immediate end of the program recorded, log lines captured.
 class DatabaseSiteTest : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override;
     void TearDown() override;
 

@@ -24,6 +24,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
+#include "seam_guard.h"
 #include "settings/frm_setup.h"
 #include "test_site.h"
 
@@ -43,6 +44,7 @@ QStringList logTexts() {
 
 class FrmMainTest : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
         // Each test has its own world: forget the folders an earlier one made.
         Lib_Main::resetFolderMemory();
@@ -55,8 +57,8 @@ protected:
         Lib_Public::PbSDossierSettings.clear();
         Frm_Main::PbBQuitterConfirme = false;
         // A tick counter that moves 10 ms at every reading: waits end without real time.
-        platform::win::clock::setTickSource([this] { return m_tick += 10; });
-        platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+        seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
+        seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             questions << r.prompt;
             return answer;
         });
@@ -69,8 +71,6 @@ protected:
         }
         FrmSetup::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::win::clock::setTickSource({});
-        platform::win::setMsgBoxAnswerer({});
         Lib_Public::PbBFermetureEnCours = false;
         Lib_Public::PbBFrmSetupCharge = false;
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -22,5 +24,26 @@ private:
 };
 
 template <typename T, typename F> SeamGuard(void (*)(T), F&&) -> SeamGuard<T>;
+
+// The seams a fixture replaces for each of its tests, each put back when the fixture goes.
+class SeamGuards {
+public:
+    SeamGuards() = default;
+    SeamGuards(const SeamGuards&) = delete;
+    SeamGuards& operator=(const SeamGuards&) = delete;
+    ~SeamGuards() {
+        for (auto it = m_restore.rbegin(); it != m_restore.rend(); ++it) {
+            (*it)();
+        }
+    }
+
+    template <typename T, typename F> void set(void (*setter)(T), F&& replacement) {
+        setter(T(std::forward<F>(replacement)));
+        m_restore.emplace_back([setter] { setter(T{}); });
+    }
+
+private:
+    std::vector<std::function<void()>> m_restore;
+};
 
 } // namespace testsupport
