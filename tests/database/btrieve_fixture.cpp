@@ -18,26 +18,6 @@ namespace btr = Lib_Data_BTRieve;
 namespace testsupport {
 
 void BtrieveTest::SetUp() {
-    btr::PbIBtrOperation = 0;
-    btr::PbIBtrNoCle = 0;
-    btr::PbIBtrNoFichier = 0;
-    btr::PbSBtrCle.clear();
-    btr::PbIBtrStatus = 0;
-    btr::PbSBtrBlocPosition = {};
-    btr::PbIBtrLngEnregistrement = {};
-    btr::PbIBtrFichierDemande = {};
-    btr::PbBBtrFichierOuvert = {};
-    btr::PbSBtrLibelleFichier = {};
-    btr::PbSBtrHistorique = {};
-    btr::PbBBtrTransaction = false;
-    btr::detail::resetNetworkReport();
-    Lib_Public::PbBModeDeveloppement = false;
-    for (int16_t f = 0; f < btr::kNbFichiers; ++f) {
-        if (btr::ABuffer(f)) {
-            btr::ImageBuffer(f).fill('\0');
-        }
-    }
-
     seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
         boxes.push_back(r);
         if (answers.empty()) {
@@ -51,8 +31,6 @@ void BtrieveTest::SetUp() {
     seams.set(&Lib_Public::setEndProgramNowForTests, [this] { ++programEnds; });
     wantFile(44);
 }
-
-void BtrieveTest::TearDown() {}
 
 void BtrieveTest::wantFile(int16_t noFichier, int16_t dataLength) {
     btr::PbIBtrFichierDemande[0][noFichier][1] = -1;

@@ -20,7 +20,6 @@ class BtrieveTest : public TestSiteFixture {
 protected:
     testsupport::SeamGuards seams;
     void SetUp() override;
-    void TearDown() override;
 
     // Marks a file wanted for zone 0, station 1, with its label and data length.
     static void wantFile(int16_t noFichier, int16_t dataLength = 4000);

@@ -49,60 +49,22 @@ void ferme(platform::btrieve::PositionBlock& bloc) {
     static_cast<void>(BTRCALL(platform::btrieve::op::Close, bloc, donnees, longueur, cle, 0, 0));
 }
 
-void reinitialiseEtat() {
+// What the database tests expect of the program besides its state at start.
+void prepareEtat() {
     Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-    Lib_Public::PbBModeDeveloppement = false;
-    Lib_Public::PbSDossierConfig.fill(QString());
-    for (auto* table : {&Lib_Public::PbSDossierLocal, &Lib_Public::PbSDossierSonLocal,
-                        &Lib_Public::PbSDossierFTPUpload, &Lib_Public::PbSDossierIniLocal,
-                        &Lib_Public::PbSDossierData, &Lib_Public::PbSDossierPartage,
-                        &Lib_Public::PbSDossierBlocNotes}) {
-        table->fill(QString());
-    }
     // Where an immediate end writes the log lines of the test.
     Lib_Public::PbSDossierLog = u"C:\\Tarvik\\Logs\\"_s;
     Lib_Public::PbLNoStation.fill(1);
-    Lib_Public::PbSDossierSettings.clear();
-
-    Lib_Site::PbSFichierConfigGlobal.clear();
-    Lib_Site::PbSDossierBase.fill(QString());
-    Lib_Site::PbINbBase = 0;
-    Lib_Site::PbINoBase = 0;
-    Lib_Site::PbSDossierSettingsLocal.clear();
-    Lib_Site::PbTParametresSite = {};
-    Lib_Site::PbTBase = {};
-    Lib_Sons::PbSDossierSon = {};
-
-    namespace db = Lib_Data_BTRieve;
-    for (std::size_t z = 0; z < db::PbBBtrFichierOuvert.size(); ++z) {
-        for (std::size_t f = 0; f < db::PbBBtrFichierOuvert[z].size(); ++f) {
-            for (std::size_t s = 0; s < db::PbBBtrFichierOuvert[z][f].size(); ++s) {
-                if (db::PbBBtrFichierOuvert[z][f][s]) {
-                    ferme(db::PbSBtrBlocPosition[z][f][s]);
-                }
-            }
-        }
-    }
-    db::PbBBtrFichierOuvert = {};
-    db::PbIBtrFichierDemande = {};
-    db::PbSBtrLibelleFichier = {};
-    db::PbSBtrHistorique = {};
-    db::PbSBtrBlocPosition = {};
-    db::PbIBtrLngEnregistrement = {};
-    db::PbIBtrStatus = 0;
 }
 
 } // namespace
 
 void DatabaseSiteTest::SetUp() {
-    reinitialiseEtat();
-    Lib_Main::resetFolderMemory();
+    prepareEtat();
     // The drives the fixtures use exist, as on a workstation of the suite.
     for (const char* lecteur : {"/drives/d", "/drives/e"}) {
         QDir().mkpath(site.root() + QLatin1String(lecteur));
     }
-    common::logControls().ListeLogTemp.clear();
-    common::logControls().ListeLog.clear();
     seams.set(&platform::win::setMsgBoxAnswerer,
               [this](const platform::win::MsgBoxRequest& demande) {
                   msgBoxes.push_back(demande);
@@ -126,10 +88,6 @@ void DatabaseSiteTest::SetUp() {
     seams.set(&FrmSelectBase::setAnswererForTests,
               [](FrmSelectBase&) { ADD_FAILURE() << "unexpected base chooser"; });
     seams.set(&Lib_Public::setEndProgramNowForTests, [this] { ++finsImmediates; });
-}
-
-void DatabaseSiteTest::TearDown() {
-    reinitialiseEtat();
 }
 
 QStringList DatabaseSiteTest::lignesLog() const {

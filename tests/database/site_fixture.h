@@ -36,7 +36,6 @@ class DatabaseSiteTest : public testsupport::TestSiteFixture {
 protected:
     testsupport::SeamGuards seams;
     void SetUp() override;
-    void TearDown() override;
 
     // Log lines since the start of the test: context columns and text, without the time.
     QStringList lignesLog() const;
