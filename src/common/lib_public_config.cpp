@@ -79,12 +79,7 @@ QString nnn(int32_t n) {
 // A text taken as a number and converted to the nearest Integer, as the suite's conversion does:
 // error 13 for a text that is not a number, 6 out of range.
 int16_t toInteger(const QString& texte) {
-    bool ok = false;
-    const double value = texte.trimmed().toDouble(&ok);
-    if (!ok) {
-        common::raise(common::err::TypeMismatch);
-    }
-    return common::toInt16(value);
+    return common::toInt16(common::numberOf(texte));
 }
 
 bool isOn(const QString& value) {

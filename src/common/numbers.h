@@ -19,4 +19,8 @@ int32_t toInt32(double value);
 // begin with a number. A number too large for a double raises Overflow (6).
 double leadingNumber(QStringView text);
 
+// A whole text taken as a number, as the system's conversions take it: blanks around it ignored,
+// "." as decimal separator; a text that is not a number raises Type mismatch (13).
+double numberOf(const QString& text);
+
 } // namespace common

@@ -60,12 +60,7 @@ bool SectionPresente(const QString& fichier, const QString& section) {
 
 // True (-1) for a number other than 0; a text that is not a number is a conversion error.
 int16_t Drapeau(const QString& texte) {
-    bool ok = false;
-    const double valeur = texte.trimmed().toDouble(&ok);
-    if (!ok) {
-        common::raise(common::err::TypeMismatch);
-    }
-    return valeur != 0.0 ? int16_t{-1} : int16_t{0};
+    return common::numberOf(texte) != 0.0 ? int16_t{-1} : int16_t{0};
 }
 
 void Trace(int16_t slot, const QString& libelle, const QString& dossier) {

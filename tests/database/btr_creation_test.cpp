@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,7 @@ namespace st = platform::btrieve::status;
 namespace {
 
 int16_t int16At(const QByteArray& buffer, int offset) {
-    return static_cast<int16_t>(static_cast<uint8_t>(buffer[offset]) |
-                                (static_cast<uint8_t>(buffer[offset + 1]) << 8));
+    return qFromLittleEndian<int16_t>(buffer.constData() + offset);
 }
 
 DescriptionFichier shows() {

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
@@ -20,8 +21,7 @@ const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 const QString kData = u"D:\\TK_Data\\"_s;
 
 int16_t lit16(const QByteArray& b, int offset) {
-    return static_cast<int16_t>(static_cast<uint8_t>(b[offset]) |
-                                (static_cast<uint8_t>(b[offset + 1]) << 8));
+    return qFromLittleEndian<int16_t>(b.constData() + offset);
 }
 
 // What the engine received from one create call.

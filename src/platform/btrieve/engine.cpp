@@ -1,5 +1,6 @@
 #include "platform/btrieve/engine.h"
 
+#include <QtEndian>
 #include <cstring>
 
 #include "platform/win/ansi.h"
@@ -26,18 +27,11 @@ QString pathOf(const QByteArray& keyBuffer, int16_t keyLength) {
 }
 
 void writeInt32(char* at, int32_t value) {
-    const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-    }
+    qToLittleEndian(value, at);
 }
 
 int32_t readInt32(const char* at) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-        bits |= static_cast<uint32_t>(static_cast<uint8_t>(at[i])) << (8 * i);
-    }
-    return static_cast<int32_t>(bits);
+    return qFromLittleEndian<int32_t>(at);
 }
 
 void putKey(QByteArray& keyBuffer, const QByteArray& key) {
