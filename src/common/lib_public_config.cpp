@@ -68,10 +68,6 @@ QString programFolder() {
     return PbBModeDeveloppement ? kDossierDeveloppement : PbSDossierProgramme;
 }
 
-QString nn(int32_t n) {
-    return N2S(n, 2, 0, u"0"_s);
-}
-
 QString nnn(int32_t n) {
     return N2S(n, 3, 0, u"0"_s);
 }
@@ -114,16 +110,18 @@ void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
     // Kept from one base to the next: a count that cannot be read keeps the previous one.
     int16_t m = 0;
     for (int16_t i = 1; i <= n; ++i) {
-        const QString b = n == 1 ? f : LectureIni(w, brennick, u"Ini_Base_"_s + nn(i), QString());
+        const QString b =
+            n == 1 ? f : LectureIni(w, brennick, u"Ini_Base_"_s + common::twoDigits(i), QString());
         const QString z = b + u"Zb_sys.ini"_s;
         const QString s = b + u"TK7_Systeme.ini"_s;
-        const QString t = u"Base_"_s + nn(i);
+        const QString t = u"Base_"_s + common::twoDigits(i);
 
         scope.step([&] { m = toInteger(LectureIni(z, u"Stations"_s, u"Nb_Max"_s, u"1"_s)); });
 
         const QString lib =
             n == 1 ? LectureIni(z, u"Div_radio"_s, u"Nom_Radio"_s, u"Nom de la radio"_s)
-                   : LectureIni(w, brennick, u"Base_"_s + nn(i), u"Base "_s + nn(i));
+                   : LectureIni(w, brennick, u"Base_"_s + common::twoDigits(i),
+                                u"Base "_s + common::twoDigits(i));
         static_cast<void>(EcritureIni(s, t, u"Lib"_s, lib));
         static_cast<void>(EcritureIni(s, t, u"Actif"_s, u"1"_s));
         static_cast<void>(EcritureIni(s, t, u"NbStation"_s, QString::number(m)));
@@ -141,25 +139,26 @@ void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
         }
 
         for (int16_t station = 1; station <= m; ++station) {
-            const QString section = t + u"_Station_"_s + nn(station);
+            const QString section = t + u"_Station_"_s + common::twoDigits(station);
             static_cast<void>(
                 EcritureIni(s, section, u"Lib"_s,
                             LectureIni(z, u"Div_Radio"_s, u"Station_"_s + nnn(station),
-                                       u"Station "_s + nn(station))));
+                                       u"Station "_s + common::twoDigits(station))));
             static_cast<void>(EcritureIni(s, section, u"Actif"_s, u"1"_s));
         }
 
         const QString u = u"UNC_Actif"_s + nnn(i);
         for (const SoundKind& kind : soundKinds()) {
             for (int j = 0; j <= 9; ++j) {
-                const QString key = kind.prefixe + nn(j);
+                const QString key = kind.prefixe + common::twoDigits(j);
                 const QString section = isOn(LectureIni(z, u, key, kOff))
                                             ? u"Repertoire_Station_UNC_"_s + nnn(i)
                                             : u"Repertoire_Station_"_s + nnn(i);
                 const QString value = LectureIni(z, section, key, QString());
                 if (!value.trimmed().isEmpty()) {
                     // The first two characters are a flag and a comma ("O,").
-                    static_cast<void>(EcritureIni(s, kind.section, nn(j), value.mid(2)));
+                    static_cast<void>(
+                        EcritureIni(s, kind.section, common::twoDigits(j), value.mid(2)));
                 }
             }
         }
@@ -198,11 +197,11 @@ QString DetermineDossierConfig_Bases_Dossier(const QString& fichierConfig, int16
     return scope.step(
         [&] {
             const QString cle = u"Dossier_Config_Global"_s;
-            const QString section = u"Base_"_s + nn(noBase);
+            const QString section = u"Base_"_s + common::twoDigits(noBase);
             QString v;
             if (!PbBModeFichierConfig) {
-                v = LectureIni(fichierConfig, u"Brennick"_s, u"Ini_Base_"_s + nn(noBase),
-                               QString());
+                v = LectureIni(fichierConfig, u"Brennick"_s,
+                               u"Ini_Base_"_s + common::twoDigits(noBase), QString());
             } else if (baseEnPremier) {
                 v = LectureIni(fichierConfig, section, cle, kDossierDeveloppement + u"Config\\"_s);
                 if (v.trimmed().isEmpty()) {
@@ -232,14 +231,16 @@ QString DetermineDossierConfig_Fichier(const QString& fichierConfig, int16_t noB
                 if (!v.trimmed().isEmpty()) {
                     return v;
                 }
-                return CheckRep(LectureIni(fichierConfig, u"Base_"_s + nn(noBase), cle, defaut));
+                return CheckRep(
+                    LectureIni(fichierConfig, u"Base_"_s + common::twoDigits(noBase), cle, defaut));
             }
             const QString brennick = u"Brennick"_s;
             const bool unc = isOn(LectureIni(fichierConfig, brennick, u"UNC_Actif"_s, kOff));
             const QString v = CheckRep(LectureIni(
                 fichierConfig, brennick, unc ? u"INI_TARVIK_UNC"_s : u"INI_TARVIK"_s, defaut));
             if (v.trimmed().isEmpty()) {
-                return LectureIni(fichierConfig, brennick, u"Ini_Base_"_s + nn(noBase), QString());
+                return LectureIni(fichierConfig, brennick,
+                                  u"Ini_Base_"_s + common::twoDigits(noBase), QString());
             }
             return v;
         },

@@ -83,17 +83,14 @@ bool isGetNextOrPrevious(int16_t operation) {
     return operation == op::GetNext || operation == op::GetPrevious;
 }
 
-QString twoDigits(int value) {
-    return Lib_Public::N2S(value, 2, 0, u"0"_s);
-}
-
 QString historyLine(int16_t noFichier, int32_t noStation, int16_t operation, int16_t noCle,
                     const QString& cle, const QString& source) {
     QString cleanKey = cle;
     Lib_Public::ClearChaine(cleanKey);
-    return u"File:"_s + twoDigits(noFichier) + u" Station:"_s + QString::number(noStation) +
-           u" OP:"_s + twoDigits(operation) + u" K:"_s + twoDigits(noCle) + u" ["_s + cleanKey +
-           u"] ["_s + source + u']';
+    return u"File:"_s + Lib_Public::N2S(noFichier, 2, 0, u"0"_s) + u" Station:"_s +
+           QString::number(noStation) + u" OP:"_s + Lib_Public::N2S(operation, 2, 0, u"0"_s) +
+           u" K:"_s + Lib_Public::N2S(noCle, 2, 0, u"0"_s) + u" ["_s + cleanKey + u"] ["_s +
+           source + u']';
 }
 
 void pushHistoryLine(int16_t noZone, const QString& line) {

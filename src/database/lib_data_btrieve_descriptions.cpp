@@ -50,7 +50,7 @@ constexpr std::array<LigneDescription, 10> kDescriptionsInternes = {{
 }};
 
 QString cleSegment(int k) {
-    return u"CLE_"_s + QString::number(k).rightJustified(2, u'0');
+    return u"CLE_"_s + common::twoDigits(k);
 }
 
 QString titreOuverture() {

@@ -9,6 +9,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
+#include "common/numbers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,10 +18,6 @@ namespace {
 
 std::size_t idx(int16_t valeur) {
     return static_cast<std::size_t>(valeur);
-}
-
-QString deuxChiffres(int16_t valeur) {
-    return QString::number(valeur).rightJustified(2, u'0');
 }
 
 // One folder key of ZB_SYS.ini: [Repertoires], or [Repertoires_UNC] when the key's own flag in
@@ -97,7 +94,8 @@ void InitGeneralDossiers(int16_t noZone) {
 
     scope.step([&] {
         Lib_Public::PbSDossierSonLocal[z] =
-            racineSons + Lib_Public::CheckRep(u"Serveur_Sons\\Feedmill\\"_s + deuxChiffres(noZone));
+            racineSons +
+            Lib_Public::CheckRep(u"Serveur_Sons\\Feedmill\\"_s + common::twoDigits(noZone));
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierSonLocal[z], true);
         Trace(noZone, u"Local_Sound_Folder: "_s, Lib_Public::PbSDossierSonLocal[z]);
     });
@@ -106,7 +104,7 @@ void InitGeneralDossiers(int16_t noZone) {
         scope.step([&] {
             Lib_Public::PbSDossierFTPUpload[z] =
                 racineSons + Lib_Public::CheckRep(u"Serveur_FTP\\Feedmill\\"_s) +
-                deuxChiffres(noZone) + u"\\Upload\\"_s;
+                common::twoDigits(noZone) + u"\\Upload\\"_s;
             Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierFTPUpload[z], true);
             Trace(noZone, u"Local_FTP_Folder_Upload: "_s, Lib_Public::PbSDossierFTPUpload[z]);
         });
@@ -115,7 +113,7 @@ void InitGeneralDossiers(int16_t noZone) {
     scope.step([&] {
         Lib_Public::PbSDossierIniLocal[z] =
             Lib_Public::PbSDossierLocal[z] +
-            Lib_Public::CheckRep(u"Serveur_Ini\\Feedmill\\"_s + deuxChiffres(noZone));
+            Lib_Public::CheckRep(u"Serveur_Ini\\Feedmill\\"_s + common::twoDigits(noZone));
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierIniLocal[z], true);
         Trace(noZone, u"Local_INI_Folder: "_s, Lib_Public::PbSDossierIniLocal[z]);
     });

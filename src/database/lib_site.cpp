@@ -86,7 +86,7 @@ int16_t ChoixDeLaBase() {
             libelle = Lib_Main::LectureIni(systeme, SectionBase(1), u"Lib"_s, QString());
         }
         if (libelle.trimmed().isEmpty()) {
-            libelle = u"Base "_s + DeuxChiffres(n);
+            libelle = u"Base "_s + common::twoDigits(n);
         }
         fenetre->ComboBase->addItem(libelle);
         fenetre->PvNoBaseParPosition.push_back(n);

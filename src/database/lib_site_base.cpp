@@ -153,7 +153,7 @@ void ChargeSons(common::ErrorScope& scope, const FichierBase& f, TBase& base) {
                     k == 0 ? u"C:\\TK_Sons\\Musique\\"_s : u"C:\\TK_Sons\\Autre\\"_s;
                 const QString valeur = Lib_Public::CheckRep(
                     f.lit(u"_Sounds_Folders"_s,
-                          QString::fromUtf16(kPrefixesSons[g]) + DeuxChiffres(s + 1), defaut));
+                          QString::fromUtf16(kPrefixesSons[g]) + common::twoDigits(s + 1), defaut));
                 if (valeur.startsWith(u"0:"_s) || valeur.startsWith(u"1:"_s)) {
                     bloc.Indicateur[g] = valeur.startsWith(u'1') ? int16_t{-1} : int16_t{0};
                     bloc.Dossiers[g] = valeur.mid(2);
@@ -175,7 +175,7 @@ void ChargeStations(common::ErrorScope& scope, const FichierBase& f, TBase& base
     }
     for (int s = 0; s < nombre; ++s) {
         TStation& station = base.Stations[static_cast<std::size_t>(s)];
-        const QString suffixe = u"_Station_"_s + DeuxChiffres(s + 1);
+        const QString suffixe = u"_Station_"_s + common::twoDigits(s + 1);
         station.Lib = f.lit(suffixe, u"Lib"_s, u"Station "_s + QString::number(s + 1));
         station.Actif = 0;
         scope.step([&] { station.Actif = Drapeau(f.lit(suffixe, u"Actif"_s, u"0"_s)); });
@@ -184,12 +184,8 @@ void ChargeStations(common::ErrorScope& scope, const FichierBase& f, TBase& base
 
 } // namespace
 
-QString DeuxChiffres(int32_t valeur) {
-    return Lib_Public::N2S(valeur, 2, 0, u"0"_s);
-}
-
 QString SectionBase(int32_t noBase) {
-    return u"Base_"_s + DeuxChiffres(noBase);
+    return u"Base_"_s + common::twoDigits(noBase);
 }
 
 bool ChargeBase(int16_t slot, int16_t noBase) {
@@ -224,7 +220,7 @@ bool ChargeBase(int16_t slot, int16_t noBase) {
     });
     scope.step([&] {
         base.DossierIniLocal = Lib_Public::CheckRep(
-            base.DossierLocal + u"Serveur_Ini\\Feedmill\\"_s + DeuxChiffres(slot));
+            base.DossierLocal + u"Serveur_Ini\\Feedmill\\"_s + common::twoDigits(slot));
         Lib_Main::CheckAndCreateFolder(base.DossierIniLocal, true);
         Trace(slot, u"Local_INI_Folder: "_s, base.DossierIniLocal);
     });

@@ -6,8 +6,6 @@
 // The record of a base slot, read from its TK7_Systeme.ini.
 namespace Lib_Site {
 
-// A number on two digits ("01").
-[[nodiscard]] QString DeuxChiffres(int32_t valeur);
 // "Base_" and the base number on two digits.
 [[nodiscard]] QString SectionBase(int32_t noBase);
 
