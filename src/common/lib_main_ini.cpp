@@ -184,4 +184,8 @@ void RemoveFlag(const QString& chemin, int32_t masque) {
     });
 }
 
+bool uncSwitchOn(const QString& fichier, const QString& cle, const QString& suffixe) {
+    return LectureIni(fichier, u"UNC_Actif"_s + suffixe, cle, u"0FF"_s) == u"ON"_s;
+}
+
 } // namespace Lib_Main

@@ -130,9 +130,8 @@ void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
         static_cast<void>(EcritureIni(fichierConfig, t, u"Dossier_Config_Global"_s, b));
 
         for (const FolderKey& k : folderKeys()) {
-            const QString section = isOn(LectureIni(z, u"UNC_Actif"_s, k.ancienne, kOff))
-                                        ? u"Repertoires_UNC"_s
-                                        : u"Repertoires"_s;
+            const QString section =
+                Lib_Main::uncSwitchOn(z, k.ancienne) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
             const QString defaut = k.defaut.isEmpty() ? PbSDossierProgramme : k.defaut;
             static_cast<void>(
                 EcritureIni(s, t, k.nouvelle, LectureIni(z, section, k.ancienne, defaut)));

@@ -93,12 +93,6 @@ QString historyLine(int16_t noFichier, int32_t noStation, int16_t operation, int
            source + u']';
 }
 
-void pushHistoryLine(int16_t noZone, const QString& line) {
-    auto& history = PbSBtrHistorique[noZone];
-    std::shift_right(history.begin(), history.end(), 1);
-    history[0] = line;
-}
-
 void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
                int32_t noStation, const QString& source) {
     if ((operation == op::EndTransaction || operation == op::AbortTransaction) &&
@@ -277,6 +271,12 @@ int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
         },
         // A call that could not be made is an I/O error for the caller, never a success.
         platform::btrieve::status::IoError);
+}
+
+void pushHistoryLine(int16_t noZone, const QString& line) {
+    auto& history = PbSBtrHistorique[static_cast<std::size_t>(noZone)];
+    std::shift_right(history.begin(), history.end(), 1);
+    history[0] = line;
 }
 
 void resetCallLayer() {

@@ -49,6 +49,9 @@ void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int
                                    platform::btrieve::PositionBlock& blocPosition,
                                    int16_t& lngDonnees, QString& cle, int16_t noCle);
 
+// Puts a line on top of the zone's call history, the oldest line dropped.
+void pushHistoryLine(int16_t noZone, const QString& line);
+
 // Clears the call block, the tables, the histories, the saved position, the record images and the
 // network-report tick, as at start.
 void resetCallLayer();

@@ -45,14 +45,6 @@ QString sansBlancFinal(const QString& chemin) {
     return chemin.endsWith(u' ') ? chemin.left(chemin.size() - 1) : chemin;
 }
 
-void AjouteHistorique(int16_t noZone, const QString& ligne) {
-    auto& historique = PbSBtrHistorique[idx(noZone)];
-    for (std::size_t i = historique.size() - 1; i > 0; --i) {
-        historique[i] = historique[i - 1];
-    }
-    historique[0] = ligne;
-}
-
 } // namespace
 
 bool OuvertureFichierBTrieve(int16_t noZone, int16_t noFichier, QString chemin,
@@ -104,7 +96,7 @@ bool OuvertureFichierBTrieve(int16_t noZone, int16_t noFichier, QString chemin,
     QString propre = chemin;
     ligne += u" Station:"_s + QString::number(station) + u" OP:"_s + u"00"_s + u" K:"_s + u"00"_s +
              u" ["_s + Lib_Public::ClearChaine(propre) + u"]"_s;
-    AjouteHistorique(noZone, ligne);
+    pushHistoryLine(noZone, ligne);
     bool sansHistorique = false;
     bool information = false;
     ErreurBTrieve(noZone, noFichier, chemin,

@@ -23,8 +23,8 @@ std::size_t idx(int16_t valeur) {
 // One folder key of ZB_SYS.ini: [Repertoires], or [Repertoires_UNC] when the key's own flag in
 // [UNC_Actif] is exactly "ON".
 QString LectureDossier(const QString& zbSys, const QString& cle, const QString& defaut) {
-    const QString unc = Lib_Main::LectureIni(zbSys, u"UNC_Actif"_s, cle, u"0FF"_s);
-    const QString section = unc == u"ON"_s ? u"Repertoires_UNC"_s : u"Repertoires"_s;
+    const QString section =
+        Lib_Main::uncSwitchOn(zbSys, cle) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
     return Lib_Main::LectureIni(zbSys, section, cle, defaut);
 }
 

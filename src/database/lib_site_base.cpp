@@ -83,8 +83,8 @@ QString DossierNotes(const FichierBase& f, const TBase& base, const QString& cle
         return Lib_Public::CheckRep(dossier);
     }
     const QString zbSys = base.DossierConfig + u"ZB_SYS.ini"_s;
-    const QString unc = Lib_Main::LectureIni(zbSys, u"UNC_Actif"_s, u"REPBLOCNOTES"_s, u"0FF"_s);
-    const QString section = unc == u"ON"_s ? u"Repertoires_UNC"_s : u"Repertoires"_s;
+    const QString section =
+        Lib_Main::uncSwitchOn(zbSys, u"REPBLOCNOTES"_s) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
     dossier = Lib_Main::LectureIni(zbSys, section, u"REPBLOCNOTES"_s, defaut);
     if (!dossier.isEmpty()) {
         f.ecrit(cle, dossier);

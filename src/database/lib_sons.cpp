@@ -30,9 +30,9 @@ QString troisChiffres(int32_t valeur) {
 // The value of one key for a station: [Repertoire_Station_SSS], or the UNC section when the
 // key's flag in [UNC_ActifSSS] is exactly "ON".
 QString LectureCle(const QString& zbSys, const QString& station, const QString& cle) {
-    const QString unc = Lib_Main::LectureIni(zbSys, u"UNC_Actif"_s + station, cle, u"0FF"_s);
-    const QString section = unc == u"ON"_s ? u"Repertoire_Station_UNC_"_s + station
-                                           : u"Repertoire_Station_"_s + station;
+    const QString section = Lib_Main::uncSwitchOn(zbSys, cle, station)
+                                ? u"Repertoire_Station_UNC_"_s + station
+                                : u"Repertoire_Station_"_s + station;
     return Lib_Main::LectureIni(zbSys, section, cle, QString());
 }
 
