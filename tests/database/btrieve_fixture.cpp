@@ -54,7 +54,7 @@ void BtrieveTest::createAndOpen(int16_t noFichier) {
          .Cle = {u"POS:0001 LNG:0008 FLG:0002"_s, u"POS:0009 LNG:0060 FLG:0003"_s}});
     platform::btrieve::PositionBlock createBlock{};
     createBlock.fill(std::byte{' '});
-    int32_t specLength = 160;
+    int32_t specLength = platform::btrieve::kCreateBufferSize;
     QByteArray pathKey = platform::win::toAnsi(path);
     ASSERT_EQ(BTRCALL(platform::btrieve::op::Create, createBlock, spec, specLength, pathKey,
                       static_cast<int16_t>(pathKey.size()), 0),

@@ -120,7 +120,7 @@ void DatabaseSiteTest::creeFichierBase(const QString& chemin, int32_t lngEnregis
     QByteArray buffer = platform::btrieve::makeCreateBuffer(static_cast<int16_t>(lngEnregistrement),
                                                             1024, 1, cle0, 0);
     platform::btrieve::PositionBlock bloc{};
-    int32_t longueur = 160;
+    int32_t longueur = platform::btrieve::kCreateBufferSize;
     QByteArray cle = cleChemin(chemin);
     ASSERT_EQ(BTRCALL(platform::btrieve::op::Create, bloc, buffer, longueur, cle,
                       static_cast<int16_t>(cle.size()), 0),

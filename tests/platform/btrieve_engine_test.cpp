@@ -112,7 +112,7 @@ int16_t createFile(const QString& path, const QByteArray& spec) {
     btr::PositionBlock pb{};
     pb.fill(std::byte{' '});
     QByteArray data = spec;
-    int32_t length = 160;
+    int32_t length = btr::kCreateBufferSize;
     QByteArray key = platform::win::toAnsi(path) + ' ';
     return BTRCALL(op::Create, pb, data, length, key, static_cast<int16_t>(key.size()), 0);
 }

@@ -6,14 +6,9 @@
 #include <span>
 #include <vector>
 
-namespace platform::btrieve {
+#include "platform/btrieve/btr_constants.h"
 
-namespace keyflag {
-inline constexpr int16_t Duplicates = 1;
-inline constexpr int16_t Modifiable = 2;
-inline constexpr int16_t Segmented = 16;
-inline constexpr int16_t CaseInsensitive = 1024;
-} // namespace keyflag
+namespace platform::btrieve {
 
 struct KeySegment {
     int32_t offset = 0; // 0-based in the record
@@ -33,12 +28,6 @@ struct FileSpec {
     int32_t pageSize = 0;
     std::vector<KeyDef> keys;
 };
-
-inline constexpr int kCreateBufferSize = 160;
-inline constexpr int kSpecEntrySize = 16;
-inline constexpr int kMaxKeys = 8;
-// The file flag that asks for compressed records.
-inline constexpr int16_t kCompressedFile = 8;
 
 // One key segment as a creation buffer states it: 1-based position, length and key flags.
 struct SegmentSpec {
