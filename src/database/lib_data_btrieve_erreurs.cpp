@@ -1,6 +1,5 @@
 #include "database/lib_data_btrieve_erreurs.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QWidget>
@@ -11,6 +10,7 @@
 #include "common/date_vb.h"
 #include "common/errors.h"
 #include "common/lib_main_temps.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_log.h"
@@ -112,10 +112,8 @@ bool inZone(int16_t noZone) {
 namespace detail {
 
 QString mainWindowCaption() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == u"Frm_Main") {
-            return w->windowTitle();
-        }
+    if (const QWidget* w = common::mainWindow()) {
+        return w->windowTitle();
     }
     return QCoreApplication::applicationName();
 }
