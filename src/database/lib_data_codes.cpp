@@ -6,6 +6,7 @@
 
 #include "common/errors.h"
 #include "common/lib_public_texte.h"
+#include "common/numbers.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
@@ -57,21 +58,6 @@ bool isNumeric(const QString& s) {
 
 bool onlyNines(const QString& s) {
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c == u'9'; });
-}
-
-// The number at the start of a text, blanks skipped, as the system's Val reads a code.
-qint64 leadingNumber(const QString& s) {
-    qint64 v = 0;
-    for (const QChar c : s) {
-        if (c == u' ' || c == u'\t') {
-            continue;
-        }
-        if (!isDigit(c)) {
-            break;
-        }
-        v = v * 10 + (c.unicode() - u'0');
-    }
-    return v;
 }
 
 QString bufferCode(int16_t noFichier) {
@@ -302,8 +288,7 @@ QString DetermineNouveauCodePlusUn(const QString& prefixe, const QString& minimu
             const QString code = bufferCode(noFichier);
             const bool noPrefix = prefixe.isEmpty();
             const QString part = noPrefix ? code : code.mid(3, 5);
-            return Lib_Public::N2S(static_cast<double>(leadingNumber(part) + 1), noPrefix ? 8 : 5,
-                                   0, u"0"_s);
+            return Lib_Public::N2S(common::leadingNumber(part) + 1, noPrefix ? 8 : 5, 0, u"0"_s);
         },
         QString());
 }

@@ -36,6 +36,18 @@ TEST(DetermineNouveauCodePlusUn, NumericSuccessorOfTheRecordInTheBuffer) {
     btr::ImageBuffer(44).replace(0, 8, "ART99999");
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"ART"_s, u"00001"_s, u"ZZZZZ"_s, 44), u"00000"_s);
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 22), QString());
+
+    // The code's number reads as every number read from a text does.
+    const struct {
+        const char* code;
+        const char16_t* next;
+    } kCases[] = {{"POD  1e3", u"01001"}, {"POD\t5   ", u"00006"}, {"POD3d2  ", u"00301"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.code);
+        btr::ImageBuffer(43).replace(0, 8, c.code);
+        EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 43),
+                  QString::fromUtf16(c.next));
+    }
 }
 
 TEST(DetermineNouveauCodeCheck, FailedCheckIsReportedOnceAndEndsTheSearch) {
