@@ -42,7 +42,7 @@ bool prepareEpisodes(const QTemporaryDir& dir) {
     fileBlock.fill(std::byte{' '});
     length = 4000;
     key = path;
-    if (BTRCALL(op::Open, fileBlock, btr::ImageBuffer(kFile), length, key, 255, 0) != 0) {
+    if (BTRCALL(op::Open, fileBlock, btr::recordImage(kFile), length, key, 255, 0) != 0) {
         return false;
     }
     btr::PbIBtrFichierDemande[0][kFile][1] = -1;
@@ -51,7 +51,7 @@ bool prepareEpisodes(const QTemporaryDir& dir) {
 
     QString noKey;
     btr::BTRieve(0, op::BeginTransaction, noKey, 0, kFile, 1, QString());
-    QByteArray& image = btr::ImageBuffer(kFile);
+    QByteArray& image = btr::recordImage(kFile);
     for (int i = 1; i <= kEpisodes; ++i) {
         image.fill(' ');
         btr::PbSBtrCle = u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));

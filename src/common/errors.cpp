@@ -64,20 +64,20 @@ QString descriptionOf(int32_t numero) {
     }
 }
 
-Erreur erreur(int32_t numero, const QString& source) {
+Error errorOf(int32_t numero, const QString& source) {
     return {.numero = numero, .source = source, .description = descriptionOf(numero)};
 }
 
 void raise(int32_t numero, const QString& description, const QString& source,
            std::source_location where) {
-    throw ErreurException(
+    throw ErrorException(
         {.numero = numero,
          .source = source,
          .description = description.isEmpty() ? descriptionOf(numero) : description},
         where);
 }
 
-void ErrorScope::report(const Erreur& e, std::source_location where) {
+void ErrorScope::report(const Error& e, std::source_location where) {
     record(e, static_cast<int32_t>(where.line()));
 }
 
@@ -93,7 +93,7 @@ int32_t ErrorScope::lineOf(const std::source_location& raised, const std::source
     return static_cast<int32_t>(sameFile ? raised.line() : step.line());
 }
 
-void ErrorScope::record(const Erreur& e, int32_t line) {
+void ErrorScope::record(const Error& e, int32_t line) {
     ++m_failures;
     m_last = e;
     if (const ErrorReporter& r = reporter()) {

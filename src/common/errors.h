@@ -37,7 +37,7 @@ inline constexpr int32_t Cancelled = 32755;
 } // namespace err
 
 // One failure: number, source and description, as the failing component reports them.
-struct Erreur {
+struct Error {
     int32_t numero = 0;
     QString source;
     QString description;
@@ -46,20 +46,20 @@ struct Erreur {
 // The system's own description of an error number ("File not found" for 53).
 QString descriptionOf(int32_t numero);
 // An error of the given number with its standard description.
-Erreur erreur(int32_t numero, const QString& source = {});
+Error errorOf(int32_t numero, const QString& source = {});
 
 // Thrown by a step that cannot go on; the procedure's scope reports it and returns its default.
-class ErreurException : public std::exception {
+class ErrorException : public std::exception {
 public:
-    ErreurException(Erreur e, std::source_location where)
-        : m_erreur(std::move(e))
+    ErrorException(Error e, std::source_location where)
+        : m_error(std::move(e))
         , m_where(where) {}
-    const Erreur& erreur() const { return m_erreur; }
+    const Error& error() const { return m_error; }
     const std::source_location& where() const { return m_where; }
     const char* what() const noexcept override { return "Feedmill error"; }
 
 private:
-    Erreur m_erreur;
+    Error m_error;
     std::source_location m_where;
 };
 
@@ -70,7 +70,7 @@ private:
 // (`line` is a line of the procedure's own file). Until one is installed a failure stays in its
 // scope. An empty function removes the reporter.
 using ErrorReporter =
-    std::function<void(const Erreur& e, int32_t line, int16_t noZone, const QString& procedure)>;
+    std::function<void(const Error& e, int32_t line, int16_t noZone, const QString& procedure)>;
 void setErrorReporter(ErrorReporter reporter);
 
 // The error scope of one procedure: "log the error and go on with the next step". A failed step
@@ -87,9 +87,9 @@ public:
     const QString& procedure() const { return m_procedure; }
     bool failed() const { return m_failures > 0; }
     int failures() const { return m_failures; }
-    const Erreur& lastError() const { return m_last; }
+    const Error& lastError() const { return m_last; }
 
-    void report(const Erreur& e, std::source_location where = std::source_location::current());
+    void report(const Error& e, std::source_location where = std::source_location::current());
     void report(int32_t numero, const QString& description = {},
                 std::source_location where = std::source_location::current());
 
@@ -114,8 +114,8 @@ private:
         try {
             std::forward<F>(f)();
             return true;
-        } catch (const ErreurException& e) {
-            record(e.erreur(), lineOf(e.where(), where));
+        } catch (const ErrorException& e) {
+            record(e.error(), lineOf(e.where(), where));
         } catch (const platform::controls::ControlError& e) {
             record({.numero = e.number(), .source = {}, .description = e.description()},
                    lineOf(e.where(), where));
@@ -128,13 +128,13 @@ private:
     // The raising line when it lies in the step's own file, else the step's line: an error
     // raised inside a shared helper is logged at the line of the procedure that called it.
     static int32_t lineOf(const std::source_location& raised, const std::source_location& step);
-    void record(const Erreur& e, int32_t line);
+    void record(const Error& e, int32_t line);
     void reportUnexpected(const std::exception& e, const std::source_location& where);
 
     QString m_procedure;
     int16_t m_noZone;
     int m_failures = 0;
-    Erreur m_last;
+    Error m_last;
 };
 
 } // namespace common

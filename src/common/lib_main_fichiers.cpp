@@ -32,9 +32,9 @@ namespace fs = platform::win::fs;
 
 // Folder-creation memory for the whole run: levels found or made, levels that failed, and the
 // last folder handled.
-QString PvSDossiersConnus;
-QString PvSDossiersEnEchec;
-QString PvSDernierDossier;
+QString knownFolders;
+QString failedFolders;
+QString lastFolder;
 
 void trace(const QString& texte, bool incident) {
     Lib_Public::TraceLog(-1, -1, -1, texte, incident, true);
@@ -177,11 +177,10 @@ void CheckAndCreateFolder(const QString& dossier, bool signalerEchec) {
             return;
         }
         nettoye = Lib_Public::CheckRep(nettoye);
-        if (PvSDossiersConnus.trimmed().isEmpty()) {
-            PvSDossiersConnus = u","_s;
+        if (knownFolders.trimmed().isEmpty()) {
+            knownFolders = u","_s;
         }
-        if (PvSDossiersConnus.contains(nettoye, Qt::CaseInsensitive) ||
-            nettoye == PvSDernierDossier) {
+        if (knownFolders.contains(nettoye, Qt::CaseInsensitive) || nettoye == lastFolder) {
             return;
         }
         const bool unc = nettoye.startsWith(u"\\\\"_s);
@@ -197,21 +196,21 @@ void CheckAndCreateFolder(const QString& dossier, bool signalerEchec) {
                 continue;
             }
             if (fs::isFolder(chemin) || fs::makeFolder(chemin)) {
-                PvSDossiersConnus += chemin + u',';
+                knownFolders += chemin + u',';
                 continue;
             }
-            if (chemin.contains(u'$') || PvSDossiersEnEchec.contains(chemin, Qt::CaseInsensitive)) {
+            if (chemin.contains(u'$') || failedFolders.contains(chemin, Qt::CaseInsensitive)) {
                 continue;
             }
             if (signalerEchec) {
                 Lib_Public::GestErr(1010, chemin + u"\n("_s + nettoye + u")\n("_s + dossier + u')',
                                     QString(), false, u"Lib_Main:CheckAndCreateFolder"_s);
             }
-            PvSDossiersEnEchec += chemin + u',';
-            PvSDernierDossier = nettoye;
+            failedFolders += chemin + u',';
+            lastFolder = nettoye;
             return;
         }
-        PvSDernierDossier = nettoye;
+        lastFolder = nettoye;
     });
 }
 
@@ -311,9 +310,9 @@ QString GetWinSysDir() {
 }
 
 void resetFolderMemory() {
-    PvSDossiersConnus.clear();
-    PvSDossiersEnEchec.clear();
-    PvSDernierDossier.clear();
+    knownFolders.clear();
+    failedFolders.clear();
+    lastFolder.clear();
 }
 
 namespace {

@@ -44,7 +44,7 @@ inline constexpr int32_t kAttrNormal = 128;
 inline constexpr int32_t kAttrReparsePoint = 1024;
 
 // The version data that GetFileInfo keeps for the SplitInfo calls that follow it.
-std::optional<platform::win::VersionResource> PvVersionData;
+std::optional<platform::win::VersionResource> versionData;
 
 QString editionVista(uint32_t productInfo) {
     switch (productInfo) {
@@ -255,7 +255,7 @@ TFileInfo GetFileInfo(const QString& fichier) {
     common::ErrorScope scope(u"Lib_Main:GetFileInfo"_s);
     TFileInfo info;
     scope.step([&] {
-        PvVersionData.reset();
+        versionData.reset();
         info.CheminComplet = fichier;
         const qsizetype slash = fichier.lastIndexOf(u'\\');
         info.NomFichier = slash < 0 ? QString() : fichier.mid(slash + 1);
@@ -271,8 +271,8 @@ TFileInfo GetFileInfo(const QString& fichier) {
         info.CreeLe = StrFileTime(find.CreeLe);
         info.AccedeLe = StrFileTime(find.AccedeLe);
         info.ModifieLe = StrFileTime(find.ModifieLe);
-        PvVersionData = platform::win::versionResource(fichier);
-        if (!PvVersionData) {
+        versionData = platform::win::versionResource(fichier);
+        if (!versionData) {
             return;
         }
         info.CompanyName = SplitInfo(u"CompanyName"_s);
@@ -288,10 +288,10 @@ TFileInfo GetFileInfo(const QString& fichier) {
 }
 
 QString SplitInfo(const QString& nom) {
-    if (!PvVersionData) {
+    if (!versionData) {
         return {};
     }
-    const platform::win::VersionResource& v = *PvVersionData;
+    const platform::win::VersionResource& v = *versionData;
     const std::array<std::pair<QString, const QString*>, 8> strings{{
         {u"CompanyName"_s, &v.companyName},
         {u"FileDescription"_s, &v.fileDescription},

@@ -28,7 +28,7 @@ using common::trimBlanks;
 
 // True while an error is being logged: an error met meanwhile is dropped, so a failing log
 // write cannot start a loop.
-bool PvBGestionEnCours = false;
+bool reportingError = false;
 
 void ecrireEntree(int16_t noZone, const QString& procedure) {
     int32_t numero = PbLErreurNumero;
@@ -72,12 +72,12 @@ void resetErrorRecord() {
     PbSErreurDescription.clear();
     PbLErreurLigne = 0;
     PbINbZones = 0;
-    PvBGestionEnCours = false;
+    reportingError = false;
 }
 
 void installErrorReporter() {
     common::setErrorReporter(
-        [](const common::Erreur& e, int32_t line, int16_t noZone, const QString& procedure) {
+        [](const common::Error& e, int32_t line, int16_t noZone, const QString& procedure) {
             PbLErreurNumero = e.numero;
             PbSErreurSource = e.source;
             PbSErreurDescription = e.description;
@@ -87,10 +87,10 @@ void installErrorReporter() {
 }
 
 void GestionDesErreurs(int16_t noZone, const QString& procedure) {
-    if (PbBFermetureEnCours || PvBGestionEnCours) {
+    if (PbBFermetureEnCours || reportingError) {
         return;
     }
-    PvBGestionEnCours = true;
+    reportingError = true;
     if (noZone >= PbINbZones) {
         noZone = PbINbZones;
     }
@@ -98,7 +98,7 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure) {
         ecrireEntree(noZone, procedure);
     } catch (...) { // NOLINT(bugprone-empty-catch): the logger ignores its own errors
     }
-    PvBGestionEnCours = false;
+    reportingError = false;
 }
 
 QString GestErr_Message(int32_t code, const QString& p) {

@@ -39,7 +39,7 @@ namespace {
 using common::trimBlanks;
 
 // The run's log bookkeeping.
-struct EtatLog {
+struct LogState {
     QString derniereEntete; // day of the last header block, in PbSFormatDate
     QString dernierePurge;  // day of the last purge, in PbSFormatDate
     bool conseil45 = false;
@@ -47,7 +47,7 @@ struct EtatLog {
     QStringList lignesRetenues;  // lines of failed writes, oldest first
     qsizetype lignesPerdues = 0; // kept lines dropped past the bound
 };
-EtatLog PvTEtatLibPublic;
+LogState PvTEtatLibPublic;
 
 const QString kFiller = u"==:==:==:====:=:=:=:"_s;
 
@@ -256,7 +256,7 @@ void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier) {
     if (PbBTraceDebugEcran) {
         TraceDebugEcran(u"Lib_Public:TraceLogForce"_s);
     }
-    EtatLog& etat = PvTEtatLibPublic;
+    LogState& etat = PvTEtatLibPublic;
     const common::DateVb today = common::DateVb::now().dateOnly();
     const common::DateVb reference = hier ? today.addDays(-1) : today;
     const QString referenceText = dayText(reference);

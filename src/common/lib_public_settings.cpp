@@ -41,7 +41,7 @@ void fillVersion(OSVERSIONINFO& info) {
 
 } // namespace
 
-void RemplitVersionOS(OSVERSIONINFO& info) {
+void fillOsVersion(OSVERSIONINFO& info) {
     fillVersion(info);
 }
 

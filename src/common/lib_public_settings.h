@@ -34,7 +34,7 @@ void resetSettingsFolders();
 // of the Windows folder.
 void NomDossierSettings();
 // Fills a version record with the system's version facts.
-void RemplitVersionOS(OSVERSIONINFO& info);
+void fillOsVersion(OSVERSIONINFO& info);
 // PbSDossierSettings & "TK7_Feedmill" & both parts as given ("_Positions", ".Ini").
 QString NomFichierSettings(const QString& premierePartie, const QString& secondePartie);
 

@@ -42,7 +42,7 @@ QString applyCaseRule(const QString& segment, const QString& casse) {
     return result;
 }
 
-QByteArray createBuffer(const DescriptionFichier& description) {
+QByteArray createBuffer(const CreationDescription& description) {
     namespace btr = platform::btrieve;
     const auto keyCount =
         static_cast<int16_t>(std::min<int>(numberIn(description.Nb_Cle), btr::kMaxKeys));
@@ -66,10 +66,10 @@ QString createdFileName(const QString& fichier, const QString& dossier, int16_t 
     QString name = fichier;
     const QString prefix = exportFichier ? u"FExp"_s : u"Vedi"_s;
     name.replace(0, std::min<qsizetype>(4, name.size()), prefix);
-    return NomFichierStation(name, dossier, station);
+    return stationFileName(name, dossier, station);
 }
 
-int16_t createEmptyFile(DescriptionFichier description, const QString& casse,
+int16_t createEmptyFile(CreationDescription description, const QString& casse,
                         const QString& dossier, int16_t station, bool exportFichier,
                         const QString& extension, QString& chemin) {
     for (QString& segment : description.Cle) {

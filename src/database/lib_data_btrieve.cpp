@@ -159,7 +159,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
     // caller's record image then goes back into the buffer, so the update still writes it.
     const bool keepCallerImage =
         (operation == op::Update || operation == op::Delete) && ABuffer(noFichier);
-    const QByteArray callerImage = keepCallerImage ? ImageBuffer(noFichier) : QByteArray();
+    const QByteArray callerImage = keepCallerImage ? recordImage(noFichier) : QByteArray();
 
     int tries = 0;
     for (;;) {
@@ -182,7 +182,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             wait(kConflictWaitMs);
             if (keepCallerImage) {
                 static_cast<void>(callEngine(op::GetEqual));
-                ImageBuffer(noFichier) = callerImage;
+                recordImage(noFichier) = callerImage;
             }
             continue;
         }
@@ -252,7 +252,7 @@ int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
             if (!ABuffer(noFichier)) {
                 return 0;
             }
-            QByteArray& image = ImageBuffer(noFichier);
+            QByteArray& image = recordImage(noFichier);
             const bool hasPositionField = noFichier <= kLastFileWithPositionField;
             if (operation == op::GetDirect && hasPositionField && !savedPosition.isEmpty()) {
                 image.replace(0, savedPosition.size(), savedPosition);
@@ -296,7 +296,7 @@ void resetCallLayer() {
     detail::resetNetworkReport();
     for (int16_t f = 0; f < kNbFichiers; ++f) {
         if (ABuffer(f)) {
-            ImageBuffer(f).fill('\0');
+            recordImage(f).fill('\0');
         }
     }
 }

@@ -138,7 +138,7 @@ void RecordBuffer::setLong(const Field& field, int32_t value) {
     qToLittleEndian(value, at(m_image, field, 0));
 }
 
-int32_t LongueurImage(int16_t noFichier) {
+int32_t recordImageLength(int16_t noFichier) {
     return inRange(noFichier) ? kImageLengths[static_cast<size_t>(noFichier)] : 0;
 }
 
@@ -159,11 +159,11 @@ RecordBuffer* Buffer(int16_t noFichier) {
     case 45:
         return &PbTBtrBuf045;
     default:
-        return LongueurImage(noFichier) > 0 ? opaqueBuffer(noFichier) : nullptr;
+        return recordImageLength(noFichier) > 0 ? opaqueBuffer(noFichier) : nullptr;
     }
 }
 
-QByteArray& ImageBuffer(int16_t noFichier) {
+QByteArray& recordImage(int16_t noFichier) {
     if (RecordBuffer* buffer = Buffer(noFichier)) {
         return buffer->image();
     }
@@ -174,7 +174,7 @@ QByteArray& ImageBuffer(int16_t noFichier) {
 }
 
 bool ABuffer(int16_t noFichier) {
-    return LongueurImage(noFichier) > 0;
+    return recordImageLength(noFichier) > 0;
 }
 
 } // namespace Lib_Data_BTRieve

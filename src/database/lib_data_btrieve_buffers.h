@@ -281,14 +281,14 @@ extern TBtrBuf044 PbTBtrBuf044;
 extern TBtrBuf045 PbTBtrBuf045;
 
 // Image length of file `noFichier`'s record buffer; 0 for a file without buffer.
-[[nodiscard]] int32_t LongueurImage(int16_t noFichier);
+[[nodiscard]] int32_t recordImageLength(int16_t noFichier);
 // The record buffer of file `noFichier`; nullptr for a file without buffer. The buffers of the
 // files whose fields this program never reads are opaque images of their length.
 [[nodiscard]] RecordBuffer* Buffer(int16_t noFichier);
 
 // The byte image of file `noFichier`'s record buffer: the data buffer of every engine call on
 // that file. Lives for the program's life; starts filled with zero bytes.
-[[nodiscard]] QByteArray& ImageBuffer(int16_t noFichier);
+[[nodiscard]] QByteArray& recordImage(int16_t noFichier);
 // True for the files that have a record buffer.
 [[nodiscard]] bool ABuffer(int16_t noFichier);
 

@@ -23,14 +23,14 @@ namespace {
 
 const QString kModule = u"Lib_Data_Pervasive:"_s;
 
-struct LigneDescription {
+struct DescriptionLine {
     const char16_t* cle;
     std::array<const char16_t*, 4> valeurs; // files 40, 43, 44, 45; nullptr: not written
 };
 
 // The built-in descriptions, key by key in the order they are written.
 constexpr std::array<int16_t, 4> kFichiersInternes = {40, 43, 44, 45};
-constexpr std::array<LigneDescription, 10> kDescriptionsInternes = {{
+constexpr std::array<DescriptionLine, 10> kDescriptionsInternes = {{
     {u"Libelle",
      {u"Morceaux non diffusés", u"Podcast: Emissions", u"Podcast: Articles des Emissions",
       u"Podcast: Images des Emissions ou des Articles"}},
@@ -78,15 +78,15 @@ void SignaleDescriptionParametrageAbsente(const QString& fichierIni, const QStri
 
 } // namespace
 
-QString FichierDescriptions(int16_t noZone) {
+QString descriptionsFile(int16_t noZone) {
     return Lib_Public::PbSDossierConfig[static_cast<std::size_t>(noZone)] + u"ZB_BTR.ini"_s;
 }
 
-QString FichierSysteme(int16_t noZone) {
+QString systemFile(int16_t noZone) {
     return Lib_Public::PbSDossierConfig[static_cast<std::size_t>(noZone)] + u"ZB_SYS.ini"_s;
 }
 
-QString LibelleFichier(int16_t noZone, int16_t noFichier) {
+QString fileLabel(int16_t noZone, int16_t noFichier) {
     QString libelle = u"Vedi"_s + QString::number(noFichier).rightJustified(3, u'0');
     // Files 35 and 37 share one description.
     if (noFichier == 37) {
@@ -108,15 +108,14 @@ bool DescriptionInterneConnue(int16_t noFichier) {
            kFichiersInternes.end();
 }
 
-bool EcritureDescriptionInterne(const QString& fichierIni, const QString& section,
-                                int16_t noFichier) {
+bool writeBuiltInDescription(const QString& fichierIni, const QString& section, int16_t noFichier) {
     const auto colonne = std::find(kFichiersInternes.begin(), kFichiersInternes.end(), noFichier);
     if (colonne == kFichiersInternes.end()) {
         return false;
     }
     const auto index = static_cast<std::size_t>(colonne - kFichiersInternes.begin());
     bool ecrit = true;
-    for (const LigneDescription& ligne : kDescriptionsInternes) {
+    for (const DescriptionLine& ligne : kDescriptionsInternes) {
         if (ligne.valeurs[index] == nullptr) {
             continue;
         }
@@ -127,16 +126,16 @@ bool EcritureDescriptionInterne(const QString& fichierIni, const QString& sectio
     return ecrit;
 }
 
-std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t noFichier) {
+std::optional<OpeningDescription> findDescription(int16_t noZone, int16_t noFichier) {
     common::ErrorScope scope(kModule + u"BTr_Ouverture"_s, noZone);
-    const QString fichierIni = FichierDescriptions(noZone);
-    const QString libelle = LibelleFichier(noZone, noFichier);
+    const QString fichierIni = descriptionsFile(noZone);
+    const QString libelle = fileLabel(noZone, noFichier);
     const QString section = u"FIC_"_s + libelle;
 
     QString fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
     if (fichier.isEmpty() && DescriptionInterneConnue(noFichier)) {
         // A failed write shows up as a missing description at the second read.
-        static_cast<void>(EcritureDescriptionInterne(fichierIni, section, noFichier));
+        static_cast<void>(writeBuiltInDescription(fichierIni, section, noFichier));
         fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
     }
     if (fichier.isEmpty()) {
@@ -150,7 +149,7 @@ std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t
         }
         return std::nullopt;
     }
-    DescriptionOuverture description;
+    OpeningDescription description;
     description.fichier = fichier;
     description.dossier = Lib_Main::LectureIni(fichierIni, section, u"Dossier"_s, QString());
     description.lngEnregistrement = scope.step(
@@ -162,7 +161,7 @@ std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t
     return description;
 }
 
-QString NomFichierStation(const QString& fichier, const QString& dossier, int32_t station) {
+QString stationFileName(const QString& fichier, const QString& dossier, int32_t station) {
     QString nom = fichier;
     if (dossier == u"O"_s && nom.size() >= 5) {
         nom[4] = QChar(static_cast<char16_t>(64 + station));
@@ -175,8 +174,8 @@ void CreationStructureVide(int16_t noZone, int16_t noFichier, const QString& sec
                            const bool& exporter, const QString& extension) {
     Q_UNUSED(noFichier);
     common::ErrorScope scope(kModule + u"CreationStructureVide"_s, noZone);
-    const QString fichierIni = FichierDescriptions(noZone);
-    DescriptionFichier description;
+    const QString fichierIni = descriptionsFile(noZone);
+    CreationDescription description;
     description.Fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
     description.Dossier = Lib_Main::LectureIni(fichierIni, section, u"Dossier"_s, u"N"_s);
     description.Lng_Enregistrement =
@@ -188,7 +187,7 @@ void CreationStructureVide(int16_t noZone, int16_t noFichier, const QString& sec
             Lib_Main::LectureIni(fichierIni, section, cleSegment(static_cast<int>(k)), QString());
     }
     const QString casse =
-        Lib_Main::LectureIni(FichierSysteme(noZone), u"BTrieve"_s, u"Casse"_s, u"0FF"_s);
+        Lib_Main::LectureIni(systemFile(noZone), u"BTrieve"_s, u"Casse"_s, u"0FF"_s);
     const auto noStation =
         scope.step([&] { return common::toInt16(static_cast<double>(station)); }, int16_t{1});
 

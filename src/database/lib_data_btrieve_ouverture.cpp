@@ -73,7 +73,7 @@ bool OuvertureFichierBTrieve(int16_t noZone, int16_t noFichier, QString chemin,
             platform::btrieve::PositionBlock bloc;
             bloc.fill(std::byte{' '});
             QByteArray local;
-            QByteArray& donnees = ABuffer(noFichier) ? ImageBuffer(noFichier) : local;
+            QByteArray& donnees = ABuffer(noFichier) ? recordImage(noFichier) : local;
             QByteArray cle = platform::win::toAnsi(chemin);
             PbIBtrStatus = BTRCALL(platform::btrieve::op::Open, bloc, donnees, lngEnregistrement,
                                    cle, kLongueurCleChemin, modeOuverture);
@@ -141,14 +141,14 @@ bool BTr_Ouverture(int16_t noZone, int16_t selecteurFichier, QString& dossier,
                 PbBBtrFichierOuvert[idx(noZone)][idx(f)][idx(s)]) {
                 continue;
             }
-            const std::optional<DescriptionOuverture> description = RechercheDescription(noZone, f);
+            const std::optional<OpeningDescription> description = findDescription(noZone, f);
             if (!description) {
                 resultat = false;
                 continue;
             }
-            const QString chemin =
-                repertoire + NomFichierStation(description->fichier, description->dossier, s) +
-                u".bt6 "_s;
+            const QString chemin = repertoire +
+                                   stationFileName(description->fichier, description->dossier, s) +
+                                   u".bt6 "_s;
             int32_t longueur = description->lngEnregistrement;
             if (!OuvertureFichierBTrieve(noZone, f, chemin, longueur, s, 0, repertoire)) {
                 return false;

@@ -61,7 +61,7 @@ bool onlyNines(const QString& s) {
 }
 
 QString bufferCode(int16_t noFichier) {
-    return platform::win::fromAnsi(ImageBuffer(noFichier).left(kCodeLength));
+    return platform::win::fromAnsi(recordImage(noFichier).left(kCodeLength));
 }
 
 class CodeSearch {

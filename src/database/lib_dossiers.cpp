@@ -22,14 +22,14 @@ std::size_t idx(int16_t valeur) {
 
 // One folder key of ZB_SYS.ini: [Repertoires], or [Repertoires_UNC] when the key's own flag in
 // [UNC_Actif] is exactly "ON".
-QString LectureDossier(const QString& zbSys, const QString& cle, const QString& defaut) {
+QString readFolderKey(const QString& zbSys, const QString& cle, const QString& defaut) {
     const QString section =
         Lib_Main::uncSwitchOn(zbSys, cle) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
     return Lib_Main::LectureIni(zbSys, section, cle, defaut);
 }
 
 // A folder that names a share of this computer becomes its local path.
-QString RendLocal(int16_t noZone, const QString& dossier, const QString& ordinateur) {
+QString makeLocal(int16_t noZone, const QString& dossier, const QString& ordinateur) {
     const QString prefixe = u"\\\\"_s + ordinateur;
     if (!ordinateur.isEmpty() && dossier.startsWith(prefixe, Qt::CaseInsensitive)) {
         return Lib_Main::ChangeUNCFolder2LocalFolder(noZone, dossier, ordinateur);
@@ -74,7 +74,7 @@ void InitGeneralDossiers(int16_t noZone) {
 
     scope.step([&] {
         Lib_Public::PbSDossierLocal[z] = Lib_Public::CheckRep(
-            LectureDossier(zbSys, u"REPLOCAL"_s, Lib_Public::PbSDossierProgramme));
+            readFolderKey(zbSys, u"REPLOCAL"_s, Lib_Public::PbSDossierProgramme));
         lecteur = Lib_Public::PbSDossierLocal[z].left(3);
         if (noZone == 0) {
             Trace(noZone, u"Local_Folder: "_s, Lib_Public::PbSDossierLocal[z]);
@@ -119,16 +119,16 @@ void InitGeneralDossiers(int16_t noZone) {
     });
 
     scope.step([&] {
-        Lib_Public::PbSDossierData[z] = RendLocal(
+        Lib_Public::PbSDossierData[z] = makeLocal(
             noZone,
-            Lib_Public::CheckRep(LectureDossier(zbSys, u"REPBTR"_s, u"C:\\BTRieve\\Data\\"_s)),
+            Lib_Public::CheckRep(readFolderKey(zbSys, u"REPBTR"_s, u"C:\\BTRieve\\Data\\"_s)),
             ordinateur);
         Trace(noZone, u"Data_Folder: "_s, Lib_Public::PbSDossierData[z]);
     });
 
     scope.step([&] {
         Lib_Public::PbSDossierLog =
-            Lib_Public::CheckRep(LectureDossier(zbSys, u"REPLOG"_s, u"C:\\AudioLog\\"_s)) +
+            Lib_Public::CheckRep(readFolderKey(zbSys, u"REPLOG"_s, u"C:\\AudioLog\\"_s)) +
             u"Histo_TK7_Feedmill\\"_s;
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierLog, true);
         if (noZone == 0) {
@@ -138,17 +138,17 @@ void InitGeneralDossiers(int16_t noZone) {
 
     scope.step([&] {
         Lib_Public::PbSDossierPartage[z] =
-            RendLocal(noZone,
+            makeLocal(noZone,
                       Lib_Public::CheckRep(
-                          LectureDossier(zbSys, u"REPPARTAGE"_s, Lib_Public::PbSDossierProgramme)),
+                          readFolderKey(zbSys, u"REPPARTAGE"_s, Lib_Public::PbSDossierProgramme)),
                       ordinateur);
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierPartage[z], true);
         Trace(noZone, u"Folder_Shared: "_s, Lib_Public::PbSDossierPartage[z]);
     });
 
     scope.step([&] {
-        Lib_Public::PbSDossierBlocNotes[z] = RendLocal(
-            noZone, LectureDossier(zbSys, u"REPBLOCNOTES"_s, Lib_Public::PbSDossierProgramme),
+        Lib_Public::PbSDossierBlocNotes[z] = makeLocal(
+            noZone, readFolderKey(zbSys, u"REPBLOCNOTES"_s, Lib_Public::PbSDossierProgramme),
             ordinateur);
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierBlocNotes[z], true);
         Trace(noZone, u"Folder_Bloc_Notes: "_s, Lib_Public::PbSDossierBlocNotes[z]);

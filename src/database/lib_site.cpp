@@ -45,13 +45,13 @@ void TermineProgramme() {
     Lib_Public::endProgramNow(0);
 }
 
-QString LectureSite(const QString& cle, const QString& defaut) {
+QString readSiteKey(const QString& cle, const QString& defaut) {
     return Lib_Main::LectureIni(PbSFichierConfigGlobal, u"Site"_s, cle, defaut);
 }
 
 // [Site] NbBase as the site's count of bases.
-int16_t NombreDeBases() {
-    return common::toInt16(common::leadingNumber(LectureSite(u"NbBase"_s, u"1"_s)));
+int16_t baseCount() {
+    return common::toInt16(common::leadingNumber(readSiteKey(u"NbBase"_s, u"1"_s)));
 }
 
 std::size_t idx(int valeur) {
@@ -59,12 +59,12 @@ std::size_t idx(int valeur) {
 }
 
 // The chooser: its answer is the base number of the chosen entry, 0 when abandoned.
-int16_t ChoixDeLaBase() {
+int16_t chooseBase() {
     common::ErrorScope scope(kModule + u"InitGeneralSite"_s, -1);
     FrmSelectBase* fenetre = FrmSelectBase::instance();
     fenetre->ComboBase->clear();
-    fenetre->PvNoBaseParPosition.clear();
-    const QString courant = Lib_Public::CheckRep(LectureSite(u"Dossier_Config_Global"_s, {}));
+    fenetre->baseByPosition.clear();
+    const QString courant = Lib_Public::CheckRep(readSiteKey(u"Dossier_Config_Global"_s, {}));
     int preselection = 0;
     // A site has at most as many bases as base slots.
     const int dernier = std::min<int>(PbINbBase, kNbSlotsBase);
@@ -81,15 +81,15 @@ int16_t ChoixDeLaBase() {
             preselection = fenetre->ComboBase->count();
         }
         const QString systeme = dossier + u"TK7_Systeme.ini"_s;
-        QString libelle = Lib_Main::LectureIni(systeme, SectionBase(n), u"Lib"_s, QString());
+        QString libelle = Lib_Main::LectureIni(systeme, baseSection(n), u"Lib"_s, QString());
         if (libelle.trimmed().isEmpty()) {
-            libelle = Lib_Main::LectureIni(systeme, SectionBase(1), u"Lib"_s, QString());
+            libelle = Lib_Main::LectureIni(systeme, baseSection(1), u"Lib"_s, QString());
         }
         if (libelle.trimmed().isEmpty()) {
             libelle = u"Base "_s + common::twoDigits(n);
         }
         fenetre->ComboBase->addItem(libelle);
-        fenetre->PvNoBaseParPosition.push_back(n);
+        fenetre->baseByPosition.push_back(n);
     }
     if (fenetre->ComboBase->count() == 0) {
         // No base to show: the preselection fails and Valider answers nothing.
@@ -121,7 +121,7 @@ void InitGeneralPath(int16_t& index) {
         premier = 0;
         dernier = PbINbBase - 1;
         if (dernier < 0) {
-            dernier = scope.step([] { return NombreDeBases(); }, int16_t{1}) - 1;
+            dernier = scope.step([] { return baseCount(); }, int16_t{1}) - 1;
         }
     }
     if (premier < 0 || dernier >= kNbSlotsBase) {
@@ -164,15 +164,15 @@ void InitGeneralSite() {
         PbSFichierConfigGlobal = Lib_Public::DetermineDossierConfig(1);
     }
 
-    const int16_t nombre = scope.step([] { return NombreDeBases(); }, int16_t{0});
+    const int16_t nombre = scope.step([] { return baseCount(); }, int16_t{0});
     PbTParametresSite.NbMaxBasesUtilisees = nombre;
     Lib_Public::TraceLog(-1, -1, -1, u"NbMaxBasesUtilisees: "_s + QString::number(nombre));
     PbINbBase = nombre;
-    PbTParametresSite.Identites[0] = LectureSite(u"Lib"_s, QString());
+    PbTParametresSite.Identites[0] = readSiteKey(u"Lib"_s, QString());
 
     int16_t noBaseSlot0 = 1;
     if (PbINbBase >= 2) {
-        const int16_t choisie = ChoixDeLaBase();
+        const int16_t choisie = chooseBase();
         if (choisie <= 0) {
             TermineProgramme();
             return;
@@ -198,7 +198,7 @@ void InitGeneralSite() {
 
     scope.step([] {
         PbSDossierSettingsLocal = Lib_Public::CheckRep(
-            LectureSite(u"Settings_Local_Folder"_s, u"C:\\Brennick\\Tarvik\\Settings\\_Local\\"_s));
+            readSiteKey(u"Settings_Local_Folder"_s, u"C:\\Brennick\\Tarvik\\Settings\\_Local\\"_s));
         Lib_Main::CheckAndCreateFolder(PbSDossierSettingsLocal, true);
     });
 
@@ -209,14 +209,14 @@ void InitGeneralSite() {
     }
     for (int i = 0; i <= dernier; ++i) {
         const auto slot = static_cast<int16_t>(i);
-        if (!ChargeBase(slot, i == 0 ? noBaseSlot0 : static_cast<int16_t>(i + 1))) {
+        if (!loadBase(slot, i == 0 ? noBaseSlot0 : static_cast<int16_t>(i + 1))) {
             TermineProgramme();
             return;
         }
     }
 }
 
-QString IdentiteStation() {
+QString stationIdentity() {
     return PbTParametresSite.Identites[0];
 }
 

@@ -75,7 +75,7 @@ void InitGeneralPath(int16_t& index);
 // folders and the database presence test.
 void InitGeneralSite();
 // The first station identity text ("" when none).
-[[nodiscard]] QString IdentiteStation();
+[[nodiscard]] QString stationIdentity();
 
 // The database start of a base: station 1, the wanted files marked and opened.
 void InitGeneralDonnees(int16_t noZone);

@@ -38,7 +38,7 @@ constexpr std::array<const char16_t*, 11> kClesBase = {u"Lib",
                                                        u"Dossier_Notes_Schedule"};
 
 // One base's TK7_Systeme.ini and the number its sections are named after.
-struct FichierBase {
+struct BaseFile {
     QString chemin;
     QString section; // "Base_NN"
 
@@ -59,7 +59,7 @@ bool SectionPresente(const QString& fichier, const QString& section) {
 }
 
 // True (-1) for a number other than 0; a text that is not a number is a conversion error.
-int16_t Drapeau(const QString& texte) {
+int16_t flagOf(const QString& texte) {
     return common::numberOf(texte) != 0.0 ? int16_t{-1} : int16_t{0};
 }
 
@@ -68,7 +68,7 @@ void Trace(int16_t slot, const QString& libelle, const QString& dossier) {
 }
 
 // A folder value: read, with its trailing "\", created when missing.
-QString Dossier(const FichierBase& f, const QString& suffixe, const QString& cle,
+QString Dossier(const BaseFile& f, const QString& suffixe, const QString& cle,
                 const QString& defaut) {
     const QString dossier = Lib_Public::CheckRep(f.lit(suffixe, cle, defaut));
     Lib_Main::CheckAndCreateFolder(dossier, true);
@@ -76,7 +76,7 @@ QString Dossier(const FichierBase& f, const QString& suffixe, const QString& cle
 }
 
 // The notes folder of the base, else REPBLOCNOTES of its ZB_SYS.ini, written back then.
-QString DossierNotes(const FichierBase& f, const TBase& base, const QString& cle,
+QString DossierNotes(const BaseFile& f, const TBase& base, const QString& cle,
                      const QString& defaut) {
     QString dossier = f.lit(cle, QString());
     if (!dossier.isEmpty()) {
@@ -95,7 +95,7 @@ QString DossierNotes(const FichierBase& f, const TBase& base, const QString& cle
 enum class Presence { Trouvee, Ignoree, Arret };
 
 // Asks until VEDI000.bt6 is found in the data folder, the user answers No, or stops.
-Presence TestPresenceBase(const FichierBase& f, TBase& base) {
+Presence testBasePresence(const BaseFile& f, TBase& base) {
     namespace mb = platform::win::mb;
     while (true) {
         if (Lib_Main::File_Exist(base.DossierData + kMarqueurBase, kProcedure, true)) {
@@ -132,7 +132,7 @@ Presence TestPresenceBase(const FichierBase& f, TBase& base) {
 }
 
 // Each folder of a sound value (folders joined by ",") is created once per base.
-void CreeDossiersSons(const QString& dossiers, QStringList& crees) {
+void createSoundFolders(const QString& dossiers, QStringList& crees) {
     for (const QString& dossier : dossiers.split(u',')) {
         if (dossier.trimmed().isEmpty() || crees.contains(dossier, Qt::CaseInsensitive)) {
             continue;
@@ -142,7 +142,7 @@ void CreeDossiersSons(const QString& dossiers, QStringList& crees) {
     }
 }
 
-void ChargeSons(common::ErrorScope& scope, const FichierBase& f, TBase& base) {
+void loadSoundFolders(common::ErrorScope& scope, const BaseFile& f, TBase& base) {
     QStringList crees;
     for (int s = 0; s < kNbStationsBase; ++s) {
         TSonsStation& bloc = base.Sons[static_cast<std::size_t>(s)];
@@ -161,13 +161,13 @@ void ChargeSons(common::ErrorScope& scope, const FichierBase& f, TBase& base) {
                     bloc.Indicateur[g] = 0;
                     bloc.Dossiers[g] = defaut;
                 }
-                CreeDossiersSons(bloc.Dossiers[g], crees);
+                createSoundFolders(bloc.Dossiers[g], crees);
             });
         }
     }
 }
 
-void ChargeStations(common::ErrorScope& scope, const FichierBase& f, TBase& base) {
+void loadStations(common::ErrorScope& scope, const BaseFile& f, TBase& base) {
     int nombre = base.NbStation;
     if (nombre > kNbStationsBase) {
         scope.report(common::err::SubscriptOutOfRange);
@@ -178,29 +178,29 @@ void ChargeStations(common::ErrorScope& scope, const FichierBase& f, TBase& base
         const QString suffixe = u"_Station_"_s + common::twoDigits(s + 1);
         station.Lib = f.lit(suffixe, u"Lib"_s, u"Station "_s + QString::number(s + 1));
         station.Actif = 0;
-        scope.step([&] { station.Actif = Drapeau(f.lit(suffixe, u"Actif"_s, u"0"_s)); });
+        scope.step([&] { station.Actif = flagOf(f.lit(suffixe, u"Actif"_s, u"0"_s)); });
     }
 }
 
 } // namespace
 
-QString SectionBase(int32_t noBase) {
+QString baseSection(int32_t noBase) {
     return u"Base_"_s + common::twoDigits(noBase);
 }
 
-bool ChargeBase(int16_t slot, int16_t noBase) {
+bool loadBase(int16_t slot, int16_t noBase) {
     common::ErrorScope scope(kProcedure, -1);
     TBase& base = PbTBase[static_cast<std::size_t>(slot)];
-    FichierBase f{.chemin = DetermineFichierSysteme(slot), .section = SectionBase(slot + 1)};
+    BaseFile f{.chemin = DetermineFichierSysteme(slot), .section = baseSection(slot + 1)};
     // A file that holds the chosen base only under its own number still gives its record.
     if (noBase != slot + 1 && !SectionPresente(f.chemin, f.section) &&
-        SectionPresente(f.chemin, SectionBase(noBase))) {
-        f.section = SectionBase(noBase);
+        SectionPresente(f.chemin, baseSection(noBase))) {
+        f.section = baseSection(noBase);
     }
 
     base.Lib = f.lit(u"Lib"_s, u"Base "_s + QString::number(slot + 1));
     base.Actif = 0;
-    scope.step([&] { base.Actif = Drapeau(f.lit(u"Actif"_s, u"0"_s)); });
+    scope.step([&] { base.Actif = flagOf(f.lit(u"Actif"_s, u"0"_s)); });
     base.NbStation = scope.step(
         [&] { return common::toInt16(common::leadingNumber(f.lit(u"NbStation"_s, u"1"_s))); },
         int16_t{0});
@@ -233,7 +233,7 @@ bool ChargeBase(int16_t slot, int16_t noBase) {
         Trace(slot, u"Data_Folder: "_s, base.DossierData);
     });
 
-    if (scope.step([&] { return TestPresenceBase(f, base); }, Presence::Ignoree) ==
+    if (scope.step([&] { return testBasePresence(f, base); }, Presence::Ignoree) ==
         Presence::Arret) {
         return false;
     }
@@ -253,8 +253,8 @@ bool ChargeBase(int16_t slot, int16_t noBase) {
         Lib_Main::CheckAndCreateFolder(base.DossierNotesSchedule, true);
         Trace(slot, u"Schedule_Notes_Folder: "_s, base.DossierNotesSchedule);
     });
-    ChargeSons(scope, f, base);
-    ChargeStations(scope, f, base);
+    loadSoundFolders(scope, f, base);
+    loadStations(scope, f, base);
     return true;
 }
 

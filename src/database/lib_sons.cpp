@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace Lib_Sons {
 
-std::array<DossiersSons, 8> PbSDossierSon;
+std::array<SoundFolders, 8> PbSDossierSon;
 
 void resetSoundFolders() {
     PbSDossierSon = {};
@@ -29,7 +29,7 @@ QString troisChiffres(int32_t valeur) {
 
 // The value of one key for a station: [Repertoire_Station_SSS], or the UNC section when the
 // key's flag in [UNC_ActifSSS] is exactly "ON".
-QString LectureCle(const QString& zbSys, const QString& station, const QString& cle) {
+QString readStationKey(const QString& zbSys, const QString& station, const QString& cle) {
     const QString section = Lib_Main::uncSwitchOn(zbSys, cle, station)
                                 ? u"Repertoire_Station_UNC_"_s + station
                                 : u"Repertoire_Station_"_s + station;
@@ -37,7 +37,7 @@ QString LectureCle(const QString& zbSys, const QString& station, const QString& 
 }
 
 // "O," followed by a folder: a folder in use.
-bool DossierUtilise(const QString& valeur) {
+bool isFolderInUse(const QString& valeur) {
     return !valeur.trimmed().isEmpty() && valeur.indexOf(u',') == 1 && valeur.startsWith(u'O');
 }
 
@@ -69,15 +69,15 @@ void InitGeneralSettings(int16_t noZone, bool& annuler) {
              v < Lib_Sons::kNbDossiersParGenre && compte < Lib_Sons::kNbDossiersParGenre - 1; ++v) {
             scope.step([&] {
                 const QString cle = code + u"_"_s + Lib_Public::N2S(v, 2, 0, u"0"_s);
-                QString valeur = LectureCle(zbSys, station, cle);
+                QString valeur = readStationKey(zbSys, station, cle);
                 if (valeur.isEmpty() && noStation > 1) {
-                    valeur = LectureCle(zbSys, troisChiffres(1), cle);
+                    valeur = readStationKey(zbSys, troisChiffres(1), cle);
                 }
                 if (v == 0 && valeur.trimmed().isEmpty()) {
                     valeur = k == Lib_Sons::kNbGenres - 1 ? u"O,"_s + local + u"Sons_Recorder\\"_s
                                                           : u"O,"_s + local;
                 }
-                if (!DossierUtilise(valeur)) {
+                if (!isFolderInUse(valeur)) {
                     return;
                 }
                 QString dossier = Lib_Public::CheckRep(valeur.mid(2));

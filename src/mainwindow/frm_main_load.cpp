@@ -113,7 +113,7 @@ void Frm_Main::Form_Load() {
             fpSpreadEmission_Click(1, 1);
         }
     });
-    const QString identite = Lib_Site::IdentiteStation();
+    const QString identite = Lib_Site::stationIdentity();
     setWindowTitle(caption() + u" - "_s + identite);
     Lib_Public::TraceLogEncadre(-1, -1, -1, u"Id Radio: "_s + identite, u"="_s, false);
 }
@@ -150,7 +150,7 @@ void Frm_Main::AnalyseChaineCommand(const QString& Chaine) {
     const int64_t T = Lib_Main::GetTickCount64();
     while (std::llabs(Lib_Main::GetTickCount64() - T) < delay) {
         Lib_Main::DoEvents();
-        Lib_Main::PauseCourte();
+        Lib_Main::shortPause();
     }
 }
 
@@ -243,7 +243,7 @@ void Frm_Main::InitGeneralSysteme() {
     }
     scope.step([&] {
         Lib_Public::PbTVersionOS.dwOSVersionInfoSize = 148;
-        Lib_Public::RemplitVersionOS(Lib_Public::PbTVersionOS);
+        Lib_Public::fillOsVersion(Lib_Public::PbTVersionOS);
     });
     Lib_Public::PbSFormatDate = u"dd/MM/yyyy"_s;
     Lib_Public::PbSFormatHeure = u"HH:MM:SS"_s;

@@ -114,7 +114,7 @@ void Frm_Main::Form_Unload(int16_t& Cancel) {
     const int64_t T = Lib_Main::GetTickCount64();
     while (std::llabs(Lib_Main::GetTickCount64() - T) <= kPauseUnloadMs) {
         Lib_Main::DoEvents();
-        Lib_Main::PauseCourte();
+        Lib_Main::shortPause();
     }
     scope.step([&] { Lib_Public::PositionFeuilleSauvegarde(this, QString()); });
     scope.step([&] { Lib_Public::CloseSoundRessource(); });

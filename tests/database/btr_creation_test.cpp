@@ -21,8 +21,8 @@ int16_t int16At(const QByteArray& buffer, int offset) {
     return qFromLittleEndian<int16_t>(buffer.constData() + offset);
 }
 
-DescriptionFichier shows() {
-    DescriptionFichier d;
+CreationDescription shows() {
+    CreationDescription d;
     d.Fichier = u"VEDI043"_s;
     d.Dossier = u"O"_s;
     d.Lng_Enregistrement = u"4000"_s;
@@ -36,7 +36,7 @@ DescriptionFichier shows() {
 } // namespace
 
 TEST(BtrCreation, NumbersAreReadAndConvertedLikeEveryOtherNumber) {
-    DescriptionFichier d = shows();
+    CreationDescription d = shows();
     d.Lng_Enregistrement = u"  1e3"_s;
     d.Lng_Page = u"\t5"_s;
     d.Cle[0] = u"POS:0001 LNG:3d2  FLG:0002"_s;
@@ -88,7 +88,7 @@ TEST(BtrCreation, CreateBufferOfTheShowsFile) {
     EXPECT_EQ(int16At(b, 36), 1027);
     EXPECT_EQ(b.mid(48), QByteArray(112, '\0')) << "unused specifications stay zero";
 
-    DescriptionFichier nine = shows();
+    CreationDescription nine = shows();
     nine.Nb_Cle = u"9"_s;
     for (int k = 2; k < 8; ++k) {
         nine.Cle[static_cast<size_t>(k)] = u"POS:0070 LNG:0002 FLG:0003"_s;

@@ -64,14 +64,14 @@ void BtrieveTest::createAndOpen(int16_t noFichier) {
     block.fill(std::byte{' '});
     int32_t length = 4000;
     pathKey = platform::win::toAnsi(path);
-    ASSERT_EQ(BTRCALL(platform::btrieve::op::Open, block, btr::ImageBuffer(noFichier), length,
+    ASSERT_EQ(BTRCALL(platform::btrieve::op::Open, block, btr::recordImage(noFichier), length,
                       pathKey, 255, 0),
               0);
     wantFile(noFichier, static_cast<int16_t>(length));
 }
 
 void BtrieveTest::insertCode(int16_t noFichier, const QString& code) {
-    QByteArray& image = btr::ImageBuffer(noFichier);
+    QByteArray& image = btr::recordImage(noFichier);
     image.fill(' ');
     image.replace(0, 8, platform::win::toAnsi(code.leftJustified(8, u' ', true)));
     ASSERT_EQ(call(platform::btrieve::op::Insert, noFichier, code), 0) << code.toStdString();

@@ -23,7 +23,7 @@ protected:
     static FrmSelectBase* remplie() {
         FrmSelectBase* f = FrmSelectBase::instance();
         f->ComboBase->addItems({u"Deux"_s, u"Cinq"_s});
-        f->PvNoBaseParPosition = {2, 5};
+        f->baseByPosition = {2, 5};
         return f;
     }
 };

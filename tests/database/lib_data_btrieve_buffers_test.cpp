@@ -22,9 +22,9 @@ QString segmentText(const TCleFichierBTR& cle) {
 }
 
 // The catalogue row of a file as a description, the way the description file writes it.
-DescriptionFichier descriptionOf(int16_t noFichier) {
+CreationDescription descriptionOf(int16_t noFichier) {
     const TStructureFichierBTR& row = PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
-    DescriptionFichier d;
+    CreationDescription d;
     d.Fichier = row.Fichier.trimmed();
     d.Dossier = row.Dossier;
     d.Lng_Enregistrement = QString::number(row.Lng_Enregistrement);
@@ -116,10 +116,10 @@ TEST(RecordBuffer, ImageLengthsAndFilesWithoutBuffer) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(ABuffer(c.file), c.length > 0);
-        EXPECT_EQ(ImageBuffer(c.file).size(), c.length);
+        EXPECT_EQ(recordImage(c.file).size(), c.length);
     }
-    EXPECT_EQ(&ImageBuffer(44), &PbTBtrBuf044.image());
-    EXPECT_EQ(&ImageBuffer(5), &ImageBuffer(5)) << "one buffer per file for the program's life";
+    EXPECT_EQ(&recordImage(44), &PbTBtrBuf044.image());
+    EXPECT_EQ(&recordImage(5), &recordImage(5)) << "one buffer per file for the program's life";
 }
 
 TEST(Catalogue, RowsAsBuilt) {

@@ -224,7 +224,7 @@ TEST_F(OuvertureTest, ASecondStartKeepsThePodcastFilesAndTheirRecords) {
     const QByteArray descriptions = site.readFile(kConfig + u"ZB_BTR.ini"_s);
 
     // The record window's road: insert an episode with the block and data length kept.
-    QByteArray& image = db::ImageBuffer(44);
+    QByteArray& image = db::recordImage(44);
     image.fill(' ');
     image.replace(0, 8, "ART00001");
     int32_t longueur = db::PbIBtrLngEnregistrement[44];

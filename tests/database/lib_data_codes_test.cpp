@@ -29,11 +29,11 @@ TEST(DetermineNouveauCodePlusA, AlphanumericSuccessors) {
 }
 
 TEST(DetermineNouveauCodePlusUn, NumericSuccessorOfTheRecordInTheBuffer) {
-    btr::ImageBuffer(43).replace(0, 8, "POD00041");
+    btr::recordImage(43).replace(0, 8, "POD00041");
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 43), u"00042"_s);
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(QString(), u"00001"_s, u"ZZZZZ"_s, 43), u"00000001"_s)
         << "without prefix the whole code counts";
-    btr::ImageBuffer(44).replace(0, 8, "ART99999");
+    btr::recordImage(44).replace(0, 8, "ART99999");
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"ART"_s, u"00001"_s, u"ZZZZZ"_s, 44), u"00000"_s);
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 22), QString());
 
@@ -44,7 +44,7 @@ TEST(DetermineNouveauCodePlusUn, NumericSuccessorOfTheRecordInTheBuffer) {
     } kCases[] = {{"POD  1e3", u"01001"}, {"POD\t5   ", u"00006"}, {"POD3d2  ", u"00301"}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.code);
-        btr::ImageBuffer(43).replace(0, 8, c.code);
+        btr::recordImage(43).replace(0, 8, c.code);
         EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 43),
                   QString::fromUtf16(c.next));
     }

@@ -115,7 +115,7 @@ TEST_F(LibSiteTest, OneBaseNeedsNoChoiceAndFillsItsRecord) {
     EXPECT_EQ(Lib_Site::PbINbBase, 1);
     EXPECT_EQ(Lib_Site::PbTParametresSite.NbMaxBasesUtilisees, 1);
     EXPECT_TRUE(logContient(u"NbMaxBasesUtilisees: 1"_s, -1));
-    EXPECT_EQ(Lib_Site::IdentiteStation(), u"Radio Test"_s);
+    EXPECT_EQ(Lib_Site::stationIdentity(), u"Radio Test"_s);
     EXPECT_EQ(config(u"Site"_s, u"NoBase"_s), u"<absent>"_s);
     EXPECT_EQ(Lib_Site::PbSDossierBase[0], kBase1);
     const Lib_Site::TBase& b = Lib_Site::PbTBase[0];

@@ -10,12 +10,12 @@
 namespace platform::win {
 namespace {
 
-int PvSignalPipe[2] = {-1, -1};
+int signalPipe[2] = {-1, -1};
 
 extern "C" void onSignal(int signalNumber) {
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     // Only async-signal-safe work here: the main thread reads the byte.
-    [[maybe_unused]] const ssize_t written = ::write(PvSignalPipe[0], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
 }
 
 } // namespace
@@ -28,11 +28,11 @@ SessionEnd* SessionEnd::install() {
     if (installed != nullptr) {
         return installed;
     }
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, PvSignalPipe) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         return nullptr;
     }
     installed = new SessionEnd(QCoreApplication::instance());
-    auto* notifier = new QSocketNotifier(PvSignalPipe[1], QSocketNotifier::Read, installed);
+    auto* notifier = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, installed);
     QObject::connect(notifier, &QSocketNotifier::activated, installed,
                      [] { installed->onReadable(); });
     struct sigaction action {};
@@ -46,7 +46,7 @@ SessionEnd* SessionEnd::install() {
 
 void SessionEnd::onReadable() {
     unsigned char byte = 0;
-    if (::read(PvSignalPipe[1], &byte, 1) == 1) {
+    if (::read(signalPipe[1], &byte, 1) == 1) {
         emit sessionEnding(byte);
     }
 }
