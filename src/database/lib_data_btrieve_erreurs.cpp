@@ -15,6 +15,7 @@
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_texte.h"
+#include "common/program_end.h"
 #include "database/lib_data_btrieve.h"
 #include "platform/win/msgbox.h"
 

@@ -11,6 +11,7 @@
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_log.h"
 #include "common/numbers.h"
+#include "common/program_end.h"
 #include "database/frm_select_base.h"
 #include "database/lib_site_base.h"
 

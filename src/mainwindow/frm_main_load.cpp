@@ -20,6 +20,7 @@
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "database/lib_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"

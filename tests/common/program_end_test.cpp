@@ -1,3 +1,4 @@
+#include "common/program_end.h"
 #include "log_fixture.h"
 #include "seam_guard.h"
 

@@ -5,6 +5,7 @@
 
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
+#include "common/program_end.h"
 #include "database/btr_creation.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"

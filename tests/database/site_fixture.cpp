@@ -8,6 +8,7 @@
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
+#include "common/program_end.h"
 #include "database/frm_select_base.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_ouverture.h"

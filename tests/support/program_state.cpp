@@ -7,6 +7,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
+#include "common/program_end.h"
 #include "database/frm_select_base.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_site.h"

@@ -10,6 +10,7 @@
 
 #include "database/btr_creation.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
