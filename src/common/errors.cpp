@@ -88,6 +88,19 @@ void ErrorScope::report(int32_t numero, const QString& description, std::source_
            where);
 }
 
+void ErrorScope::reportCurrentException(const std::source_location& where) {
+    try {
+        throw;
+    } catch (const ErrorException& e) {
+        record(e.error(), lineOf(e.where(), where));
+    } catch (const platform::controls::ControlError& e) {
+        record({.numero = e.number(), .source = {}, .description = e.description()},
+               lineOf(e.where(), where));
+    } catch (const std::exception& e) {
+        reportUnexpected(e, where);
+    }
+}
+
 int32_t ErrorScope::lineOf(const std::source_location& raised, const std::source_location& step) {
     const bool sameFile = std::strcmp(raised.file_name(), step.file_name()) == 0;
     return static_cast<int32_t>(sameFile ? raised.line() : step.line());

@@ -97,34 +97,31 @@ public:
     template <typename F, typename R = std::invoke_result_t<F>>
     requires(!std::is_void_v<R>) R
         step(F&& f, R fallback, std::source_location where = std::source_location::current()) {
-        R result = std::move(fallback);
-        attempt([&] { result = std::forward<F>(f)(); }, where);
-        return result;
+        try {
+            return std::forward<F>(f)();
+        } catch (...) {
+            reportCurrentException(where);
+        }
+        return fallback;
     }
 
     // Runs one step with no result; returns false when it failed.
     template <typename F>
     requires std::is_void_v<std::invoke_result_t<F>>
     bool step(F&& f, std::source_location where = std::source_location::current()) {
-        return attempt(std::forward<F>(f), where);
-    }
-
-private:
-    template <typename F> bool attempt(F&& f, const std::source_location& where) {
         try {
             std::forward<F>(f)();
             return true;
-        } catch (const ErrorException& e) {
-            record(e.error(), lineOf(e.where(), where));
-        } catch (const platform::controls::ControlError& e) {
-            record({.numero = e.number(), .source = {}, .description = e.description()},
-                   lineOf(e.where(), where));
-        } catch (const std::exception& e) {
-            reportUnexpected(e, where);
+        } catch (...) {
+            reportCurrentException(where);
         }
         return false;
     }
 
+private:
+    // Reports the exception being handled: our error, a control's refusal or any standard
+    // exception. Anything else goes on up.
+    void reportCurrentException(const std::source_location& where);
     // The raising line when it lies in the step's own file, else the step's line: an error
     // raised inside a shared helper is logged at the line of the procedure that called it.
     static int32_t lineOf(const std::source_location& raised, const std::source_location& step);
