@@ -8,7 +8,9 @@ namespace platform::btrieve {
 namespace {
 
 int16_t readInt16(const QByteArray& buffer, int offset) {
-    return qFromLittleEndian<int16_t>(buffer.constData() + offset);
+    // Two bytes copied out first: the compiler cannot tell that the caller checked the size.
+    const std::array<char, 2> bytes{buffer.at(offset), buffer.at(offset + 1)};
+    return qFromLittleEndian<int16_t>(bytes.data());
 }
 
 void writeInt16(QByteArray& buffer, int offset, int16_t value) {
