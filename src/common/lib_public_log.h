@@ -34,6 +34,10 @@ void TraceDebugEcran(const QString& texte);
 // Lets the user pick a log file of the folder and opens it in the text viewer.
 void LectureLog(const QString& dossier, const QString& prefixe);
 
+// The station identity that the header block names, as the site set-up gives it (the program
+// connects it at start; empty until then).
+void setStationIdentitySource(std::function<QString()> source);
+
 } // namespace Lib_Public
 
 namespace common {

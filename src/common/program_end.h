@@ -10,4 +10,8 @@ namespace Lib_Public {
 void endProgramNow(int code = 1);
 void setEndProgramNowForTests(std::function<void()> replacement);
 
+// The last write of the program, at any end: every line logged so far goes to the day file, and
+// what cannot reach it goes to the standard error.
+void writeLogAtEnd();
+
 } // namespace Lib_Public

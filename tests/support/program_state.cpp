@@ -18,6 +18,7 @@
 #include "platform/win/msgbox.h"
 #include "platform/win/process.h"
 #include "platform/win/profile.h"
+#include "platform/win/session_end.h"
 #include "platform/win/sysinfo.h"
 
 namespace testsupport {
@@ -36,6 +37,9 @@ void resetProgramState() {
     FrmSelectBase::setLookFenetre({});
     Lib_Data_BTRieve::setSleeperForTests({});
     Lib_Public::setEndProgramNowForTests({});
+    Lib_Public::setStationIdentitySource({});
+    // A session end that an earlier test asked for must not close this test's boxes.
+    platform::win::SessionEnd::resetForTests();
 
     platform::win::profile::resetCache();
     platform::win::resetProcessTable();

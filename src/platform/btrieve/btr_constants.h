@@ -66,6 +66,8 @@ inline constexpr int16_t NotAllowed = 41;
 inline constexpr int16_t InvalidRecordAddress = 43;
 inline constexpr int16_t AccessDenied = 46;
 inline constexpr int16_t VariablePageError = 54;
+// A create found the file already there (made meanwhile by another process).
+inline constexpr int16_t FileExists = 59;
 inline constexpr int16_t Conflict = 80;
 inline constexpr int16_t LockError = 81;
 inline constexpr int16_t LostPosition = 83;
