@@ -1,6 +1,7 @@
 #include "catalogue_files.h"
 
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "platform/win/ansi.h"
 
 using namespace Qt::StringLiterals;
@@ -18,9 +19,9 @@ QString segmentText(const TCleFichierBTR& cle) {
 
 } // namespace
 
-DescriptionFichier descriptionOf(int16_t noFichier) {
+CreationDescription descriptionOf(int16_t noFichier) {
     const TStructureFichierBTR& row = PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
-    DescriptionFichier d;
+    CreationDescription d;
     d.Fichier = row.Fichier.trimmed();
     d.Dossier = row.Dossier;
     d.Lng_Enregistrement = QString::number(row.Lng_Enregistrement);
@@ -38,14 +39,14 @@ int16_t createCatalogueFile(int16_t noFichier, const QString& folder,
                             platform::btrieve::PositionBlock& block) {
     QString path;
     const int16_t created =
-        CreeFichierVide(descriptionOf(noFichier), u"ON"_s, folder, 1, false, {}, path);
+        createEmptyFile(descriptionOf(noFichier), u"ON"_s, folder, 1, false, {}, path);
     if (created != platform::btrieve::status::Success) {
         return created;
     }
     block = {};
     QByteArray key = platform::win::toAnsi(path);
     int32_t length = 0;
-    return BTRCALL(platform::btrieve::op::Open, block, ImageBuffer(noFichier), length, key, 255, 0);
+    return BTRCALL(platform::btrieve::op::Open, block, recordImage(noFichier), length, key, 255, 0);
 }
 
 } // namespace testsupport

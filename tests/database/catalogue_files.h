@@ -10,7 +10,7 @@ namespace testsupport {
 
 // The catalogue row of a file as a description, the way the description file writes it
 // (the catalogue must be filled first).
-[[nodiscard]] Lib_Data_BTRieve::DescriptionFichier descriptionOf(int16_t noFichier);
+[[nodiscard]] Lib_Data_BTRieve::CreationDescription descriptionOf(int16_t noFichier);
 
 // Creates file `noFichier` empty from its catalogue row in the Windows folder `folder` (station
 // 1) and opens it; returns the engine status of the first step that failed, else 0.

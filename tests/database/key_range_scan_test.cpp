@@ -8,6 +8,7 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "platform/win/ansi.h"
 
 using namespace Qt::StringLiterals;

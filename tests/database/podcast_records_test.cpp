@@ -4,6 +4,7 @@
 
 #include "catalogue_files.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "platform/btrieve/btrcall.h"
 #include "qt_print.h"
 #include "test_site.h"
@@ -29,7 +30,7 @@ QByteArray zeros(int n) {
 
 // The stored images of the three podcast records, byte positions as the suite's files hold
 // them.
-class PodcastRecords : public testsupport::SiteTest {
+class PodcastRecords : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         InitGeneralData();

@@ -22,6 +22,7 @@
 #include "platform/win/msgbox.h"
 #include "qt_print.h"
 #include "records/frm_detail_donnees.h"
+#include "seam_guard.h"
 #include "settings/frm_setup.h"
 #include "test_site.h"
 
@@ -136,8 +137,9 @@ QStringList layoutOf(FpSpread* grid) {
 }
 
 // A whole start of the program on the demo site, as the main window's own tests make it.
-class FrmDetailDonneesTest : public testsupport::SiteTest {
+class FrmDetailDonneesTest : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
         Lib_Main::resetFolderMemory();
         // An earlier start in this process left its files marked open: this one opens its own.
@@ -150,8 +152,9 @@ protected:
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         Lib_Public::PbSDossierSettings.clear();
         Frm_Main::PbBQuitterConfirme = false;
-        platform::win::clock::setTickSource([this] { return m_tick += 10; });
-        platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+        // A tick counter that moves 10 ms at every reading: waits end without real time.
+        seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
+        seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             questions << r.prompt;
             return answer;
         });
@@ -171,8 +174,6 @@ protected:
         FrmSetup::unload();
         FrmDetailDonnees::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::win::clock::setTickSource({});
-        platform::win::setMsgBoxAnswerer({});
         Lib_Public::PbBFermetureEnCours = false;
         Lib_Public::PbBFrmSetupCharge = false;
         recordstest::clearLog();
