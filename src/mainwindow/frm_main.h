@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -69,6 +70,8 @@ public:
     // The tool strips above the show grid (0) and the episode grid (1).
     std::array<QFrame*, 2> PictureGridMenu{};
     std::array<QListWidget*, 1> ListeIncidents{};
+    // Hidden lists: base 0's artist names (element 0) and, item for item, their codes (1).
+    std::array<QStringList, 2> ListeArtisteCodeEtLibelle{};
     QPushButton* CommandQuitter = nullptr;
     QAction* MnuQuitter = nullptr;
     QTimer* TimerMain = nullptr;
