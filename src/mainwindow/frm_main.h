@@ -4,6 +4,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QListWidget;
@@ -41,6 +42,18 @@ public:
 
     // Empty entry points that other windows call.
     void GestionClavier(int16_t KeyCode, int16_t Shift, int16_t& KeysUsed, bool& EnvoiUDP);
+    // Tests see the keys that reach GestionClavier; the guard restores the previous observer.
+    class KeyboardObserver {
+    public:
+        using Observer = std::function<void(int16_t KeyCode, int16_t Shift)>;
+        explicit KeyboardObserver(Observer observer);
+        ~KeyboardObserver();
+        KeyboardObserver(const KeyboardObserver&) = delete;
+        KeyboardObserver& operator=(const KeyboardObserver&) = delete;
+
+    private:
+        Observer m_previous;
+    };
     void Processing(const QString& argument);
     void ProcedureVide();
 

@@ -151,6 +151,10 @@ QString programFolder() {
     return folder;
 }
 
+bool developmentMode() {
+    return qEnvironmentVariable("TARVIK_DEVELOPMENT_MODE") == QStringLiteral("1");
+}
+
 QString executableTitle() {
     const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return title.isEmpty() ? QStringLiteral("feedmill") : title;

@@ -19,6 +19,8 @@ QString fromNativePath(const QString& nativePath);
 // The program folder as a Windows path with its trailing "\": TARVIK_PROGRAM_FOLDER, else the
 // executable's folder through the drive map.
 QString programFolder();
+// True only when TARVIK_DEVELOPMENT_MODE is "1".
+bool developmentMode();
 // Name of the executable without extension ("feedmill").
 QString executableTitle();
 
