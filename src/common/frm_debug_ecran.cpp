@@ -19,13 +19,6 @@ constexpr int kListMarginWidthTwips = 120;
 constexpr int kListMarginHeightThemed = 550;
 constexpr int kListMarginHeightClassic = 450;
 
-// The key event's Shift (1), Ctrl (2) and Alt (4) as the system's shift mask.
-int16_t shiftMask(Qt::KeyboardModifiers m) {
-    return static_cast<int16_t>((m.testFlag(Qt::ShiftModifier) ? 1 : 0) |
-                                (m.testFlag(Qt::ControlModifier) ? 2 : 0) |
-                                (m.testFlag(Qt::AltModifier) ? 4 : 0));
-}
-
 } // namespace
 
 QPointer<FrmDebugEcran> FrmDebugEcran::s_instance;
@@ -107,11 +100,11 @@ void FrmDebugEcran::closeEvent(QCloseEvent* event) {
 }
 
 void FrmDebugEcran::keyPressEvent(QKeyEvent* event) {
-    Form_KeyDown(event->key(), shiftMask(event->modifiers()));
+    Form_KeyDown(event->key(), common::shiftMask(event->modifiers()));
     QWidget::keyPressEvent(event);
 }
 
 void FrmDebugEcran::keyReleaseEvent(QKeyEvent* event) {
-    Form_KeyUp(event->key(), shiftMask(event->modifiers()));
+    Form_KeyUp(event->key(), common::shiftMask(event->modifiers()));
     QWidget::keyReleaseEvent(event);
 }

@@ -51,12 +51,6 @@ private:
     QChar m_masque;
 };
 
-int16_t shiftMask(Qt::KeyboardModifiers m) {
-    return static_cast<int16_t>((m.testFlag(Qt::ShiftModifier) ? 1 : 0) |
-                                (m.testFlag(Qt::ControlModifier) ? 2 : 0) |
-                                (m.testFlag(Qt::AltModifier) ? 4 : 0));
-}
-
 } // namespace
 
 QPointer<FrmInputBox> FrmInputBox::s_instance;
@@ -142,14 +136,14 @@ void FrmInputBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void FrmInputBox::keyReleaseEvent(QKeyEvent* event) {
-    Lib_Main::TouchesEnfoncees(shiftMask(event->modifiers()));
+    Lib_Main::TouchesEnfoncees(common::shiftMask(event->modifiers()));
     QDialog::keyReleaseEvent(event);
 }
 
 // The window sees its controls' key releases first, as with the system's key preview.
 bool FrmInputBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
-        Lib_Main::TouchesEnfoncees(shiftMask(static_cast<QKeyEvent*>(event)->modifiers()));
+        Lib_Main::TouchesEnfoncees(common::shiftMask(static_cast<QKeyEvent*>(event)->modifiers()));
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -59,12 +59,6 @@ Qt::Alignment alignmentOf(int32_t a) {
     }
 }
 
-int16_t shiftMask(Qt::KeyboardModifiers m) {
-    return static_cast<int16_t>((m.testFlag(Qt::ShiftModifier) ? 1 : 0) |
-                                (m.testFlag(Qt::ControlModifier) ? 2 : 0) |
-                                (m.testFlag(Qt::AltModifier) ? 4 : 0));
-}
-
 int measured(common::AutoSizeLabel* mesure, const QString& texte) {
     mesure->setText(texte);
     return texte.isEmpty() ? 0 : common::twips::fromPixels(mesure->sizeHint().width());
@@ -240,14 +234,14 @@ void FrmMsgBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void FrmMsgBox::keyReleaseEvent(QKeyEvent* event) {
-    Lib_Main::TouchesEnfoncees(shiftMask(event->modifiers()));
+    Lib_Main::TouchesEnfoncees(common::shiftMask(event->modifiers()));
     QDialog::keyReleaseEvent(event);
 }
 
 // The window sees its controls' key releases first, as with the system's key preview.
 bool FrmMsgBox::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) {
-        Lib_Main::TouchesEnfoncees(shiftMask(static_cast<QKeyEvent*>(event)->modifiers()));
+        Lib_Main::TouchesEnfoncees(common::shiftMask(static_cast<QKeyEvent*>(event)->modifiers()));
     }
     return QDialog::eventFilter(watched, event);
 }

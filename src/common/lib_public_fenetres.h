@@ -35,6 +35,12 @@ int nonClientHeight();
 int outerHeight(const QWidget* fenetre);
 } // namespace twips
 
+// A key event's Shift (1), Ctrl (2) and Alt (4) as the system's shift mask.
+int16_t shiftMask(Qt::KeyboardModifiers modifiers);
+// A key event's key as the system's key code: letters and digits are their upper-case character
+// codes, F1 is 112; a key without a code passes Qt's, cut to 15 bits.
+int16_t keyCode(int qtKey);
+
 // A label that takes the size of its text whenever its text or font changes.
 class AutoSizeLabel : public QLabel {
 public:

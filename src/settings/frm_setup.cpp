@@ -52,73 +52,6 @@ constexpr int kFondTop = 360;
 constexpr int kFondMoinsLargeur = 120;
 constexpr int kFondMoinsHauteur = 420;
 
-// The system's shift mask of a key event: Shift 1, Ctrl 2, Alt 4.
-int16_t shiftMask(Qt::KeyboardModifiers m) {
-    int16_t mask = 0;
-    if (m.testFlag(Qt::ShiftModifier)) {
-        mask |= 1;
-    }
-    if (m.testFlag(Qt::ControlModifier)) {
-        mask |= 2;
-    }
-    if (m.testFlag(Qt::AltModifier)) {
-        mask |= 4;
-    }
-    return mask;
-}
-
-// The system's key code: letters and digits are their upper-case character codes, function keys
-// count from 112; the keys that have none pass Qt's code cut to 16 bits.
-int16_t keyCode(const QKeyEvent* e) {
-    const int k = e->key();
-    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9) ||
-        k == Qt::Key_Space) {
-        return static_cast<int16_t>(k);
-    }
-    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) {
-        return static_cast<int16_t>(112 + (k - Qt::Key_F1));
-    }
-    switch (k) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    default:
-        return static_cast<int16_t>(k & 0x7FFF);
-    }
-}
-
 } // namespace
 
 FrmSetup::FrmSetup() {
@@ -301,9 +234,9 @@ bool FrmSetup::eventFilter(QObject* watched, QEvent* event) {
         if (w->window() == this && (focus != nullptr ? w == focus : w == this)) {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (type == QEvent::KeyPress) {
-                Form_KeyDown(keyCode(key), shiftMask(key->modifiers()));
+                Form_KeyDown(common::keyCode(key->key()), common::shiftMask(key->modifiers()));
             } else {
-                Form_KeyUp(keyCode(key), shiftMask(key->modifiers()));
+                Form_KeyUp(common::keyCode(key->key()), common::shiftMask(key->modifiers()));
             }
         }
     }
