@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -11,8 +12,10 @@
 #include <algorithm>
 
 #include "common/errors.h"
+#include "common/key_preview.h"
 #include "common/lib_main_systeme.h"
 #include "common/lib_main_temps.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 
@@ -30,6 +33,7 @@ constexpr int kLabelLeftIcon = 840;
 constexpr int kLabelLeftText = 120;
 constexpr QRect kBtnMsgBox0{2940, 3180, 1380, FrmMsgBox::kButtonHeight};
 constexpr QPoint kImageIcone{180, 240};
+// The window's borders and caption around the client area (themed captions are taller).
 
 const QString kApplicationTitle = u"TK7_Feedmill"_s;
 
@@ -122,8 +126,6 @@ ChoiceBoxLayout layoutChoiceBox(const ChoiceBoxLayoutInput& in) {
     return out;
 }
 
-QPointer<FrmMsgBox> FrmMsgBox::s_instance;
-
 FrmMsgBox::FrmMsgBox()
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
@@ -140,11 +142,9 @@ FrmMsgBox::FrmMsgBox()
         LabelMsg[k] = l;
     }
     BtnMsgBox.push_back(newButton());
-    BtnMsgBox[0]->setGeometry(toPixels(kBtnMsgBox0.x()), toPixels(kBtnMsgBox0.y()),
-                              toPixels(kBtnMsgBox0.width()), toPixels(kBtnMsgBox0.height()));
+    BtnMsgBox[0]->setGeometry(toPixels(kBtnMsgBox0));
     ImageIcone = new QLabel(this);
-    ImageIcone->setGeometry(toPixels(kImageIcone.x()), toPixels(kImageIcone.y()),
-                            toPixels(kIconSize), toPixels(kIconSize));
+    ImageIcone->setGeometry(toPixels(QRect(kImageIcone, QSize(kIconSize, kIconSize))));
     ImageIcone->setPixmap(style()->standardIcon(iconPicture(0)).pixmap(toPixels(kIconSize)));
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -156,34 +156,14 @@ FrmMsgBox::FrmMsgBox()
     LabelNoZone = new QLabel(this);
     LabelNoZone->hide();
     m_layout.width = kDesignWidth;
+    new common::KeyPreview(this, {}, [](int, int16_t shift) { Lib_Main::TouchesEnfoncees(shift); });
 }
 
 QPushButton* FrmMsgBox::newButton() {
     auto* b = new QPushButton(this);
-    b->installEventFilter(this);
     const int index = static_cast<int>(BtnMsgBox.size());
     connect(b, &QPushButton::clicked, this, [this, index] { BtnMsgBox_Click(index); });
     return b;
-}
-
-FrmMsgBox* FrmMsgBox::instance() {
-    if (s_instance.isNull()) {
-        s_instance = new FrmMsgBox();
-    }
-    return s_instance;
-}
-
-bool FrmMsgBox::isLoaded() {
-    return !s_instance.isNull();
-}
-
-void FrmMsgBox::unload() {
-    if (FrmMsgBox* box = s_instance) {
-        s_instance.clear();
-        box->Form_Unload();
-        box->hide();
-        box->deleteLater();
-    }
 }
 
 void FrmMsgBox::Form_Unload() {
@@ -233,19 +213,6 @@ void FrmMsgBox::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void FrmMsgBox::keyReleaseEvent(QKeyEvent* event) {
-    Lib_Main::TouchesEnfoncees(common::shiftMask(event->modifiers()));
-    QDialog::keyReleaseEvent(event);
-}
-
-// The window sees its controls' key releases first, as with the system's key preview.
-bool FrmMsgBox::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        Lib_Main::TouchesEnfoncees(common::shiftMask(static_cast<QKeyEvent*>(event)->modifiers()));
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void FrmMsgBox::mouseMoveEvent(QMouseEvent* event) {
     activateWindow();
     QDialog::mouseMoveEvent(event);
@@ -253,9 +220,9 @@ void FrmMsgBox::mouseMoveEvent(QMouseEvent* event) {
 
 void FrmMsgBox::applyLayout(const ChoiceBoxLayout& l) {
     for (std::size_t k = 0; k < l.labels.size() && k < LabelMsg.size(); ++k) {
-        LabelMsg[k]->move(toPixels(l.labels[k].x()), toPixels(l.labels[k].y()));
+        LabelMsg[k]->move(toPixels(l.labels[k]));
     }
-    ImageIcone->move(toPixels(l.icon.x()), toPixels(l.icon.y()));
+    ImageIcone->move(toPixels(l.icon));
     for (std::size_t i = 0; i < l.buttonLefts.size() && i < BtnMsgBox.size(); ++i) {
         BtnMsgBox[i]->setGeometry(toPixels(l.buttonLefts[i]), toPixels(l.buttonTop),
                                   toPixels(l.buttonWidth), toPixels(kButtonHeight));
@@ -400,7 +367,7 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
             fini = true;
             loop.quit();
         });
-        while (!fini && box != nullptr && box == s_instance) {
+        while (!fini && box != nullptr && isLoaded() && instance() == box) {
             loop.exec();
         }
     }

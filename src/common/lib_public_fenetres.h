@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "common/twips.h"
+
 class QWidget;
 
 namespace platform::win {
@@ -16,15 +18,7 @@ struct FileDialogRequest;
 
 namespace common {
 
-// Window sizes and positions are kept in twips, the unit of the system's forms.
 namespace twips {
-inline constexpr int kParPixel = 15;
-inline int toPixels(double t) {
-    return qRound(t / kParPixel);
-}
-inline int fromPixels(int pixels) {
-    return pixels * kParPixel;
-}
 // The borders and caption around a window's client area, as the system's forms count them in
 // their outer size (themed captions are taller).
 inline constexpr int kNonClientWidth = 90;
@@ -34,12 +28,6 @@ int nonClientHeight();
 // A window's outer height: its client height plus the caption and borders.
 int outerHeight(const QWidget* fenetre);
 } // namespace twips
-
-// A key event's Shift (1), Ctrl (2) and Alt (4) as the system's shift mask.
-int16_t shiftMask(Qt::KeyboardModifiers modifiers);
-// A key event's key as the system's key code: letters and digits are their upper-case character
-// codes, F1 is 112; a key without a code passes Qt's, cut to 15 bits.
-int16_t keyCode(int qtKey);
 
 // A label that takes the size of its text whenever its text or font changes.
 class AutoSizeLabel : public QLabel {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+#include "common/form_instance.h"
+
 class QListWidget;
 class QPushButton;
 class QTableWidget;
@@ -16,15 +18,13 @@ class QAction;
 class Cls_Time;
 
 // The main window and start-up object: its load brings up every subsystem in order, its unload
-// ends the program.
-class Frm_Main : public QMainWindow {
+// ends the program. Its load is the start-up, which main() runs: Form_Initialize, then Form_Load.
+class Frm_Main : public QMainWindow,
+                 public common::FormInstance<Frm_Main, common::FormLoad::ByCaller> {
     Q_OBJECT
+    friend common::FormInstance<Frm_Main, common::FormLoad::ByCaller>;
 
 public:
-    // The one program-wide instance, created on first use.
-    static Frm_Main* instance();
-    static bool isLoaded();
-
     // Window initialisation and load, the start of the program.
     void Form_Initialize();
     void Form_Load();

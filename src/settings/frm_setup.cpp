@@ -10,6 +10,7 @@
 
 #include "common/errors.h"
 #include "common/frm_msg.h"
+#include "common/key_preview.h"
 #include "common/lib_main_doevents.h"
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_fenetres.h"
@@ -37,8 +38,6 @@ bool PbBSetupModifConvert = false;
 
 namespace {
 
-QPointer<FrmSetup> PvFrmSetup;
-
 const QString kModule = u"FrmSetup:"_s;
 // The station identity that runs without audio outputs.
 constexpr int16_t kIdentiteSansSortieAudio = 57;
@@ -64,38 +63,12 @@ FrmSetup::FrmSetup() {
     buildControls();
     connectHandlers();
     // The window previews the keys of its controls.
-    qApp->installEventFilter(this);
+    new common::KeyPreview(
+        this, [this](int key, int16_t shift) { Form_KeyDown(common::keyCode(key), shift); },
+        [this](int key, int16_t shift) { Form_KeyUp(common::keyCode(key), shift); });
 }
 
 FrmSetup::~FrmSetup() = default;
-
-FrmSetup* FrmSetup::instance() {
-    if (PvFrmSetup.isNull()) {
-        PvFrmSetup = new FrmSetup();
-        PvFrmSetup->Form_Load();
-    }
-    return PvFrmSetup.data();
-}
-
-bool FrmSetup::isLoaded() {
-    return !PvFrmSetup.isNull();
-}
-
-void FrmSetup::unload() {
-    if (PvFrmSetup.isNull()) {
-        return;
-    }
-    FrmSetup* w = PvFrmSetup.data();
-    int16_t Cancel = 0;
-    w->Form_QueryUnload(Cancel, 1);
-    if (Cancel != 0) {
-        return;
-    }
-    w->Form_Unload(Cancel);
-    PvFrmSetup = nullptr;
-    w->hide();
-    w->deleteLater();
-}
 
 void FrmSetup::splashStep(const QString& texte) {
     if (Lib_Public::PbBMsgInitAffiche && FrmMsg::isLoaded()) {
@@ -145,13 +118,9 @@ void FrmSetup::Form_Load() {
 }
 
 void FrmSetup::closeEvent(QCloseEvent* event) {
+    // The program unloads the window through unload(); a close request only asks.
     int16_t Cancel = 0;
     Form_QueryUnload(Cancel, 0);
-    if (Cancel != 0) {
-        event->ignore();
-        return;
-    }
-    // Any other close runs through unload(), which destroys the window itself.
     event->ignore();
 }
 
@@ -163,8 +132,7 @@ void FrmSetup::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
     }
 }
 
-void FrmSetup::Form_Unload(int16_t& Cancel) {
-    (void)Cancel;
+void FrmSetup::Form_Unload() {
     common::ErrorScope scope(kModule + u"Form_Unload"_s);
     scope.step([&] { Lib_Public::PositionFeuilleSauvegarde(this, QString()); });
     if (Lib_Public::PbBSetupModifGeneral || Lib_Public::PbBSetupModifInternet ||
@@ -222,25 +190,6 @@ void FrmSetup::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-bool FrmSetup::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && watched->isWidgetType()) {
-        const auto* w = static_cast<QWidget*>(watched);
-        // Each key event is seen once: at the focused control of this window, or at the window
-        // when no control has the focus.
-        const QWidget* focus = QApplication::focusWidget();
-        if (w->window() == this && (focus != nullptr ? w == focus : w == this)) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (type == QEvent::KeyPress) {
-                Form_KeyDown(common::keyCode(key->key()), common::shiftMask(key->modifiers()));
-            } else {
-                Form_KeyUp(common::keyCode(key->key()), common::shiftMask(key->modifiers()));
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FrmSetup::Form_KeyDown(int16_t KeyCode, int16_t Shift) {

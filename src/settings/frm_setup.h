@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/form_instance.h"
 #include "settings/hidden_label.h"
 
 class QLabel;
@@ -43,8 +44,9 @@ extern bool PbBSetupModifConvert;
 
 // The options window: loaded once at start-up, hidden for the program's life, it holds every
 // setting in its controls; the other modules read those controls directly.
-class FrmSetup : public QWidget {
+class FrmSetup : public QWidget, public common::FormInstance<FrmSetup> {
     Q_OBJECT
+    friend common::FormInstance<FrmSetup>;
 
 public:
     using CheckBox = platform::controls::CheckBox;
@@ -58,16 +60,10 @@ public:
     static constexpr int kNbUdp = 4;
     static constexpr int kNbSorties = 1;
 
-    // Loads the window on first use (its Form_Load runs then).
-    static FrmSetup* instance();
-    static bool isLoaded();
-    // The program's unload: Form_QueryUnload, then Form_Unload, then the window is destroyed.
-    static void unload();
-
     // Life cycle.
     void Form_Load();
     void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode);
-    void Form_Unload(int16_t& Cancel);
+    void Form_Unload();
     void Form_Resize();
     void CommandSave_Click();
     void CommandFermer_Click();
@@ -224,7 +220,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     FrmSetup();
