@@ -166,8 +166,8 @@ void FrmSetup::InitUDP() {
         for (std::size_t i = 0; i < kNbUdp; ++i) {
             const QString texte = TexteUDPIPSource[i]->Text();
             if (texte.trimmed().isEmpty() || texte == kAdresseToutes) {
-                m_replacedAddresses[i] = ReplacedAddress{.original = texte, .shown = adresse};
                 TexteUDPIPSource[i]->setText(adresse);
+                m_replacedAddresses[i] = ReplacedAddress{.original = texte, .shown = adresse};
             }
         }
     });

@@ -568,6 +568,9 @@ void FrmSetup::connectHandlers() {
                 [this, index] { TexteUDPLibelleSource_Change(index); });
         connect(LabelDataArrivalUDP[i], &HiddenLabel::Change, this,
                 [this, index] { labelDataArrivalChanged(index); });
+        // An address typed after the start-up's replacement is saved as typed.
+        connect(TexteUDPIPSource[i], &TextBox::Change, this,
+                [this, i] { m_replacedAddresses[i].reset(); });
     }
     for (std::size_t i = 0; i < kNbFtp; ++i) {
         const auto index = static_cast<int16_t>(i);

@@ -136,7 +136,7 @@ TEST_F(FrmSetupUdpTest, AnyAddressShowsTheComputersAndSavesAsRead) {
     w->TexteUDPIPSource[1]->setText(u"10.9.9.9"_s);
     w->TexteUDPIPSource[1]->setText(settingstest::kComputerAddress);
     w->SaveSettings();
-    EXPECT_EQ(ini(u"UDP_IN"_s, u"IP_1"_s), QString()) << "still the start-up's replacement";
+    EXPECT_EQ(ini(u"UDP_IN"_s, u"IP_1"_s), settingstest::kComputerAddress);
 }
 
 TEST_F(FrmSetupUdpTest, NoInterfaceLeavesTheBoxes) {
