@@ -75,8 +75,12 @@ TEST(PlatformComboBox, HoldsNoChoiceUntilOneIsMade) {
     EXPECT_EQ(list.ListIndex(), -1);
     EXPECT_EQ(clicks.count(), 2);
 
+    list.setListIndex(2);
+    const int before = static_cast<int>(clicks.count());
     list.Clear();
     EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(clicks.count(), before) << "emptying is no choice";
     list.AddItem(u"x"_s);
     EXPECT_EQ(list.ListIndex(), -1);
 }

@@ -374,7 +374,7 @@ TEST_F(FrmSetupTest, ValueListsHoldTheirEntries) {
                      [&] { seen.push_back(w->ComboEmissionEncodage->ListIndex()); });
     w->InitGeneralComboEncodage(*w->ComboEmissionEncodage);
     EXPECT_EQ(w->ComboEmissionEncodage->ListCount(), 116);
-    EXPECT_EQ(seen, (std::vector<int>{-1, 108})) << "emptied, then the default";
+    EXPECT_EQ(seen, (std::vector<int>{108})) << "emptied silently, then the default";
     Lib_Public::PbBSetupModifGeneral = false;
     w->ComboEmissionEncodage->setListIndex(43);
     w->SaveSettings();
