@@ -61,6 +61,11 @@ FrmSetup::FrmSetup() {
                    Qt::MSWindowsFixedSizeDialogHint);
     buildControls();
     connectHandlers();
+    // Each background shape starts over its tab control's page area.
+    SftTabsOptions_Switched();
+    SftTabsGeneral_Switched();
+    SftTabsPeripheriques_Switched();
+    SftTabsConvert_Switched();
     // The window previews the keys of its controls.
     new common::KeyPreview(
         this, [this](int key, int16_t shift) { Form_KeyDown(common::keyCode(key), shift); },

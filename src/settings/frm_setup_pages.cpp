@@ -76,8 +76,8 @@ constexpr Column kUdpSourceRecues{u"Données reçues", 6840, 5280};
 constexpr int kFrameFirstRow = 420;
 constexpr int kFrameRowStep = 420;
 constexpr int kFrameLabelLeft = 120;
-constexpr int kFrameLabelWidth = 1800;
-constexpr int kFrameFieldLeft = 2040;
+constexpr int kFrameLabelWidth = 2040;
+constexpr int kFrameFieldLeft = 2280;
 
 QString text(const char16_t* s) {
     return QString::fromUtf16(s);
@@ -219,7 +219,7 @@ void FrmSetup::buildPageGeneral(QWidget* page) {
 
     QWidget* radio = SftTabsGeneral->page(0);
     MyFrameRadio = frame(radio, u"MyFrameRadio"_s, u"Radio"_s, 120, 480, 5895, 2700);
-    const int fieldWidth = 3600;
+    const int fieldWidth = 3480;
     TexteNomRadio = textBox(MyFrameRadio, u"TexteNomRadio"_s, kFrameFieldLeft,
                             frameRow(MyFrameRadio, u"Nom de la radio"_s, 0), fieldWidth);
     TexteProprietaireRadio =
@@ -274,10 +274,10 @@ void FrmSetup::buildPageGeneral(QWidget* page) {
     TexteEmissionFormatSon = textBox(MyFrameEmission, u"TexteEmissionFormatSon"_s, kFrameFieldLeft,
                                      formatTop, emissionWidth);
     CommandEmission[12] =
-        button(MyFrameEmission, u"CommandEmission(12)"_s, u"..."_s, 8100, formatTop, 375);
+        button(MyFrameEmission, u"CommandEmission(12)"_s, u"..."_s, 8340, formatTop, 375);
     CommandEmission[12]->setToolTip(u"Liste des formats disponibles"_s);
     CommandEmission[13] =
-        button(MyFrameEmission, u"CommandEmission(13)"_s, u"Tester..."_s, 8520, formatTop, 675);
+        button(MyFrameEmission, u"CommandEmission(13)"_s, u"Tester..."_s, 8760, formatTop, 675);
     CommandEmission[13]->setToolTip(u"Affiche le nom du fichier"_s);
     CheckEmissionNePublierQueLeSon =
         checkBox(MyFrameEmission, u"CheckEmissionNePublierQueLeSon"_s, u"Ne publier que le son"_s,
@@ -291,14 +291,15 @@ void FrmSetup::buildPageGeneral(QWidget* page) {
     TextArticleDossierSons =
         textBox(MyFrameArticle, u"TextArticleDossierSons"_s, kFrameFieldLeft, sonsTop, 7800);
     CommandArticleDossierSon =
-        button(MyFrameArticle, u"CommandArticleDossierSon"_s, u"..."_s, 9900, sonsTop, 375);
+        button(MyFrameArticle, u"CommandArticleDossierSon"_s, u"..."_s, 10140, sonsTop, 375);
     frameRow(MyFrameArticle, u"Genre"_s, 2);
-    const int recupTop = frameRow(MyFrameArticle, u"Récupération des données Tarvik"_s, 3);
+    const int recupTop = kFrameFirstRow + 3 * kFrameRowStep;
+    label(MyFrameArticle, u"Récupération des données Tarvik"_s, kFrameLabelLeft, recupTop, 3120);
     const QString recup[] = {u"Titre"_s, u"Artiste"_s, u"BlocNote"_s};
     for (std::size_t i = 0; i < CheckArticleRecupDataTK.size(); ++i) {
         CheckArticleRecupDataTK[i] =
             checkBox(MyFrameArticle, u"CheckArticleRecupDataTK(%1)"_s.arg(i), recup[i],
-                     kFrameFieldLeft + 600 + static_cast<int>(i) * 1320, recupTop, 1200);
+                     3360 + static_cast<int>(i) * 1320, recupTop, 1200);
     }
 
     QWidget* divers = SftTabsGeneral->page(3);
@@ -406,9 +407,9 @@ void FrmSetup::buildPageConvert(QWidget* page) {
     ComboPodCastSonFrequence = comboBox(page, u"ComboPodCastSonFrequence"_s, 1560, 900, 1500);
     label(page, u"BitRate"_s, 240, 1320, 1200);
     ComboPodCastSonBitRate = comboBox(page, u"ComboPodCastSonBitRate"_s, 1560, 1320, 1500);
-    LabelConvertVersion[0] = label(page, u"Version du moteur de conversion:"_s, 6600, 1320, 2760);
+    LabelConvertVersion[0] = label(page, u"Version du moteur de conversion:"_s, 6600, 1320, 3300);
     LabelConvertVersion[0]->setObjectName(u"LabelConvertVersion(0)"_s);
-    LabelConvertVersion[1] = label(page, u"9"_s, 9420, 1320, 1200);
+    LabelConvertVersion[1] = label(page, u"9"_s, 9960, 1320, 1200);
     LabelConvertVersion[1]->setObjectName(u"LabelConvertVersion(1)"_s);
 
     SftTabsConvert = tabControl(page, u"SftTabsConvert"_s, kSftTabsConvert,

@@ -529,6 +529,7 @@ TEST_F(FrmSetupTest, EveryOuterPageIsDrawnAndPasswordsShowStars) {
         const QImage image = w->grab().toImage();
         const QString file = site.root() + u"/page"_s + QString::number(page) + u".png"_s;
         ASSERT_TRUE(image.save(file));
+
         QSet<QRgb> colours;
         for (int y = 0; y < image.height(); y += 3) {
             for (int x = 0; x < image.width(); x += 3) {
