@@ -124,24 +124,8 @@ void Frm_Main::MnuQuitter_Click() {
     Quitter();
 }
 
-namespace {
-Frm_Main::KeyboardObserver::Observer& keyboardObserver() {
-    static Frm_Main::KeyboardObserver::Observer o;
-    return o;
-}
-} // namespace
-
-Frm_Main::KeyboardObserver::KeyboardObserver(Observer observer)
-    : m_previous(std::exchange(keyboardObserver(), std::move(observer))) {}
-
-Frm_Main::KeyboardObserver::~KeyboardObserver() {
-    keyboardObserver() = std::move(m_previous);
-}
-
 void Frm_Main::GestionClavier(int16_t KeyCode, int16_t Shift, int16_t&, bool&) {
-    if (keyboardObserver()) {
-        keyboardObserver()(KeyCode, Shift);
-    }
+    KeyboardObserver::notify(KeyCode, Shift);
 }
 void Frm_Main::Processing(const QString&) {}
 void Frm_Main::ProcedureVide() {}

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "common/form_instance.h"
+#include "common/observer_seam.h"
 
 class QListWidget;
 class QPushButton;
@@ -42,18 +43,9 @@ public:
 
     // Empty entry points that other windows call.
     void GestionClavier(int16_t KeyCode, int16_t Shift, int16_t& KeysUsed, bool& EnvoiUDP);
-    // Tests see the keys that reach GestionClavier; the guard restores the previous observer.
-    class KeyboardObserver {
-    public:
-        using Observer = std::function<void(int16_t KeyCode, int16_t Shift)>;
-        explicit KeyboardObserver(Observer observer);
-        ~KeyboardObserver();
-        KeyboardObserver(const KeyboardObserver&) = delete;
-        KeyboardObserver& operator=(const KeyboardObserver&) = delete;
-
-    private:
-        Observer m_previous;
-    };
+    // Tests see the keys that reach GestionClavier.
+    struct KeyboardTag;
+    using KeyboardObserver = common::ObserverSeam<KeyboardTag, int16_t, int16_t>;
     void Processing(const QString& argument);
     void ProcedureVide();
 

@@ -4,26 +4,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-LabelDataArrivalObserver::Observer& observer() {
-    static LabelDataArrivalObserver::Observer o;
-    return o;
-}
-} // namespace
-
-LabelDataArrivalObserver::LabelDataArrivalObserver(Observer o)
-    : m_previous(std::exchange(observer(), std::move(o))) {}
-
-LabelDataArrivalObserver::~LabelDataArrivalObserver() {
-    observer() = std::move(m_previous);
-}
-
-void LabelDataArrivalObserver::notify(int16_t index, const QString& caption) {
-    if (observer()) {
-        observer()(index, caption);
-    }
-}
-
 void FrmSetup::labelDataArrivalChanged(int16_t Index) {
     // The listeners are bound while the start-up still processes events; a request must not run
     // before the database files are open, so it waits for the end of the main window's load.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/form_instance.h"
+#include "common/observer_seam.h"
 #include "settings/hidden_label.h"
 
 class QLabel;
@@ -259,17 +260,6 @@ private:
     std::vector<HeldRequest> m_heldRequests;
 };
 
-// Runs of the request handler, as tests see them; the guard restores the previous observer.
-class LabelDataArrivalObserver {
-public:
-    using Observer = std::function<void(int16_t index, const QString& caption)>;
-    explicit LabelDataArrivalObserver(Observer observer);
-    ~LabelDataArrivalObserver();
-    LabelDataArrivalObserver(const LabelDataArrivalObserver&) = delete;
-    LabelDataArrivalObserver& operator=(const LabelDataArrivalObserver&) = delete;
-
-    static void notify(int16_t index, const QString& caption);
-
-private:
-    Observer m_previous;
-};
+// Runs of the request handler, as tests see them.
+struct LabelDataArrivalTag;
+using LabelDataArrivalObserver = common::ObserverSeam<LabelDataArrivalTag, int16_t, const QString&>;

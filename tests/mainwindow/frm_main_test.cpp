@@ -280,7 +280,7 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite) {
 TEST_F(FrmMainTest, RequestsOfTheStartUpRunAtTheEndOfTheLoad) {
     ASSERT_EQ(demosite::build(), QString());
     std::vector<std::pair<QString, bool>> runs;
-    LabelDataArrivalObserver observer([&](int16_t index, const QString& caption) {
+    LabelDataArrivalObserver::Guard observer([&](int16_t index, const QString& caption) {
         // Whether the splash was still up: the load had not reached its end.
         runs.emplace_back(QString::number(index) + u':' + caption, Lib_Public::PbBMsgInitAffiche);
     });

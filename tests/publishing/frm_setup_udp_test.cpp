@@ -171,7 +171,7 @@ TEST_F(FrmSetupUdpTest, ErrorNames) {
 
 TEST_F(FrmSetupUdpTest, RequestsDuringTheStartUpRunAfterIt) {
     std::vector<std::pair<int16_t, QString>> runs;
-    LabelDataArrivalObserver observer(
+    LabelDataArrivalObserver::Guard observer(
         [&](int16_t index, const QString& caption) { runs.emplace_back(index, caption); });
     FrmSetup* w = FrmSetup::instance();
     w->LabelDataArrivalUDP[0]->setCaption(u"<POD>"_s);

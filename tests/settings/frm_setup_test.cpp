@@ -479,7 +479,7 @@ TEST_F(FrmSetupTest, BackgroundShapeFollowsEveryPageChange) {
 TEST_F(FrmSetupTest, KeysReachTheMainWindowsKeyboardEntry) {
     Frm_Main* main = Frm_Main::instance();
     std::vector<std::pair<int16_t, int16_t>> keys;
-    Frm_Main::KeyboardObserver observer(
+    Frm_Main::KeyboardObserver::Guard observer(
         [&](int16_t code, int16_t shift) { keys.emplace_back(code, shift); });
     FrmSetup* w = FrmSetup::instance();
     w->show();
