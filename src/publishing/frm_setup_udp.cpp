@@ -78,7 +78,7 @@ constexpr std::array<NomErreur, 36> kNomsErreurs{{
 }};
 
 // Qt's reason for a failed bind as the system's socket error number, in one place.
-common::Erreur erreurSocket(const QUdpSocket& socket) {
+common::Error erreurSocket(const QUdpSocket& socket) {
     int32_t numero = 0;
     switch (socket.error()) {
     case QAbstractSocket::AddressInUseError:
@@ -203,7 +203,7 @@ void FrmSetup::bindListener(int16_t Index) {
     const auto i = static_cast<std::size_t>(Index);
     const QString adresse = TexteUDPIPSource.at(i)->Text();
     const QString port = TexteUDPPortSource.at(i)->Text();
-    std::optional<common::Erreur> echec;
+    std::optional<common::Error> echec;
 
     const std::optional<quint16> numeroPort = portUDP(port);
     std::optional<QHostAddress> hote;
@@ -213,13 +213,13 @@ void FrmSetup::bindListener(int16_t Index) {
         hote = adresseIPv4(adresse.trimmed());
     }
     if (!numeroPort) {
-        echec = common::Erreur{.numero = platform::controls::kInvalidPropertyValue,
-                               .source = u"SocketUDP"_s,
-                               .description = u"Invalid property value"_s};
+        echec = common::Error{.numero = platform::controls::kInvalidPropertyValue,
+                              .source = u"SocketUDP"_s,
+                              .description = u"Invalid property value"_s};
     } else if (!hote) {
-        echec = common::Erreur{.numero = wsa::AddressNotAvailable,
-                               .source = u"SocketUDP"_s,
-                               .description = u"Address not available"_s};
+        echec = common::Error{.numero = wsa::AddressNotAvailable,
+                              .source = u"SocketUDP"_s,
+                              .description = u"Address not available"_s};
     } else if (!SocketUDP[i]->bind(*hote, *numeroPort, QAbstractSocket::DontShareAddress)) {
         echec = erreurSocket(*SocketUDP[i]);
         SocketUDP[i]->close();

@@ -37,7 +37,7 @@ inline const QString kComputerAddress = u"192.0.2.10"_s;
 
 // A fresh world for the options window: no settings file, a log folder, questions answered by
 // the test, the computer's interfaces replaced, every flag and shared folder as at start.
-class FrmSetupTest : public testsupport::SiteTest {
+class FrmSetupTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         resetState();
