@@ -29,7 +29,8 @@ bool canBind(const QString& address, quint16 port) {
 class FrmSetupUdpTest : public FrmSetupTest {
 protected:
     void writeListener(const QString& address, const QString& port) const {
-        writeSettings({u"[UDP_IN]"_s, u"IP_0="_s + address, u"Port_0="_s + port, u"Actif_0=1"_s});
+        writeSettings(
+            {{u"UDP_IN"_s, {{u"IP_0"_s, address}, {u"Port_0"_s, port}, {u"Actif_0"_s, u"1"_s}}}});
     }
 
     QStringList incidents() const { return common::logControls().ListeIncidents.lines(); }
@@ -111,8 +112,12 @@ TEST_F(FrmSetupUdpTest, FailedBindLogsTheErrorsNameAndBindsNothing) {
 
 TEST_F(FrmSetupUdpTest, AnyAddressShowsTheComputersAndSavesAsRead) {
     const quint16 port = freePort();
-    writeSettings({u"[UDP_IN]"_s, u"IP_0=0.0.0.0"_s, u"Port_0="_s + QString::number(port),
-                   u"Actif_0=1"_s, u"IP_1="_s, u"IP_2=127.0.0.1"_s});
+    writeSettings({{u"UDP_IN"_s,
+                    {{u"IP_0"_s, u"0.0.0.0"_s},
+                     {u"Port_0"_s, QString::number(port)},
+                     {u"Actif_0"_s, u"1"_s},
+                     {u"IP_1"_s, QString()},
+                     {u"IP_2"_s, u"127.0.0.1"_s}}}});
     FrmSetup* w = FrmSetup::instance();
     EXPECT_EQ(w->TexteComputerName->Text(), Lib_Main::ComputerName());
     EXPECT_EQ(w->TexteAdresseIP->Text(), settingstest::kComputerAddress);

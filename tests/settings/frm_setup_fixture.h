@@ -18,6 +18,8 @@
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
 #include "database/lib_site.h"
+#include "ini_file.h"
+#include "log_capture.h"
 #include "look/lib_look.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/network.h"
@@ -95,13 +97,13 @@ protected:
         Lib_Look::PbLCadreLook = 0;
     }
 
-    // Writes the settings file from its lines.
-    void writeSettings(const QStringList& lines) const {
-        site.writeFile(kSettingsFile, lines.join(u"\r\n"_s).toLatin1() + "\r\n");
+    void writeSettings(const std::vector<testsupport::IniSection>& sections) const {
+        site.writeFile(kSettingsFile, testsupport::iniBytes(sections));
     }
 
     QString ini(const QString& section, const QString& key) const {
-        return Lib_Main::LectureIni(kSettingsFile, section, key, u"<missing>"_s);
+        return testsupport::iniValue(site.readFile(kSettingsFile), section, key)
+            .value_or(u"<missing>"_s);
     }
 
     bool settingsWritten() const { return QFileInfo::exists(site.native(kSettingsFile)); }
@@ -121,11 +123,10 @@ protected:
                 }
             }
         }
-        const common::LogControls& c = common::logControls();
-        lines << c.ListeLogTemp << c.ListeLog;
+        lines << testsupport::logListLines();
         QStringList texts;
         for (const QString& line : lines) {
-            texts << line.mid(20);
+            texts << testsupport::logText(line);
         }
         return texts;
     }

@@ -184,7 +184,7 @@ TEST_F(FrmSetupTest, ReadsLevelsAndBadValuesKeyByKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.analog);
-        writeSettings({u"[Player_0]"_s, u"Analog="_s + QLatin1String(c.analog)});
+        writeSettings({{u"Player_0"_s, {{u"Analog"_s, QLatin1String(c.analog)}}}});
         FrmSetup* w = FrmSetup::instance();
         EXPECT_FLOAT_EQ(Lib_Public::PbTNiveauSortie[0].Niveau1, c.level);
         w->SaveSettings();
@@ -196,15 +196,12 @@ TEST_F(FrmSetupTest, ReadsLevelsAndBadValuesKeyByKey) {
 
 TEST_F(FrmSetupTest, BadValueIsLoggedAndLeavesTheControl) {
     writeSettings({
-        u"[Windows]"_s,
-        u"Reboot=3"_s,
-        u"[Radio]"_s,
-        u"Langue=200"_s,
-        u"Encodage=abc"_s,
-        u"WebSite=http://radio.example"_s,
-        u"[Convert]"_s,
-        u"BitRate=70000"_s,
-        u"Frequence= 1 khz"_s,
+        {u"Windows"_s, {{u"Reboot"_s, u"3"_s}}},
+        {u"Radio"_s,
+         {{u"Langue"_s, u"200"_s},
+          {u"Encodage"_s, u"abc"_s},
+          {u"WebSite"_s, u"http://radio.example"_s}}},
+        {u"Convert"_s, {{u"BitRate"_s, u"70000"_s}, {u"Frequence"_s, u" 1 khz"_s}}},
     });
     FrmSetup* w = FrmSetup::instance();
     EXPECT_EQ(w->CheckReboot->Value(), 0);
@@ -222,10 +219,7 @@ TEST_F(FrmSetupTest, BadValueIsLoggedAndLeavesTheControl) {
 }
 
 TEST_F(FrmSetupTest, MissingFolderKeysFallBackToTheDefaults) {
-    writeSettings({u"[Dossiers]"_s, u"Upload="_s, u"[Radio]"_s, u"Nom=Radio Test"_s});
-    site.writeFile(kSettingsFile, QString::fromLatin1(site.readFile(kSettingsFile))
-                                      .replace(u"Upload=\r\n"_s, QString())
-                                      .toLatin1());
+    writeSettings({{u"Dossiers"_s, {}}, {u"Radio"_s, {{u"Nom"_s, u"Radio Test"_s}}}});
     FrmSetup* w = FrmSetup::instance();
     EXPECT_EQ(w->TexteNomRadio->Text(), u"Radio Test"_s);
     EXPECT_EQ(w->TexteDossier[0]->Text(), u"C:\\Tarvik\\Local\\TK7_Feedmill\\Upload\\"_s);
