@@ -180,6 +180,10 @@ TEST_F(LibPublicFenetres, QuestionTrimsAndAnswersThroughTheMessageBoxService) {
     EXPECT_EQ(vu.prompt, u"Voulez-vous quitter le programme ?"_s);
     EXPECT_EQ(vu.title, u"Feedmill 7"_s);
     EXPECT_EQ(vu.buttons, 36);
+    // Only blanks are trimmed.
+    static_cast<void>(Lib_Public::Question(u"\tA ?\n"_s, nullptr, 36, u"\tT "_s));
+    EXPECT_EQ(vu.prompt, u"\tA ?\n"_s);
+    EXPECT_EQ(vu.title, u"\tT"_s);
 
     // A box that cannot be shown is reported and answers 0, never Yes.
     const testsupport::SeamGuard msgBoxSeam2(
