@@ -57,26 +57,9 @@ TEST_F(Paths, ConfiguredSharesMapUncPaths) {
     EXPECT_FALSE(QFile::exists(toNativePath(QStringLiteral("\\\\autre\\x\\a.ini"))));
 }
 
-TEST_F(Paths, ParentFoldersStopAtTheDriveRoot) {
-    const QString drive = site.root() + QStringLiteral("/drives/c");
-    QDir().mkpath(drive + QStringLiteral("/tarvik/data"));
-    struct Case {
-        const char* path;
-        QString out;
-    };
-    const Case cases[] = {
-        {"C:\\Tarvik\\Data\\..\\Log.txt", drive + QStringLiteral("/tarvik/Log.txt")},
-        {"C:\\..\\Tarvik", drive + QStringLiteral("/tarvik")},
-        {"C:\\Tarvik\\..\\..\\..\\..\\etc\\passwd", drive + QStringLiteral("/etc/passwd")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        EXPECT_EQ(toNativePath(QString::fromUtf8(c.path)), c.out);
-    }
-}
-
-// ".." never leaves the root of a share, nor the drive that a relative path is taken from.
-TEST_F(Paths, ParentFoldersStopAtTheShareOrTheCurrentDrive) {
+// As on Windows, ".." never leaves the root of a drive or a share, nor the drive that a relative
+// path is taken from.
+TEST_F(Paths, ParentFoldersStopAtTheRootOfTheirDriveOrShare) {
     const QString drive = site.root() + QStringLiteral("/drives/c");
     const QString unc = site.root() + QStringLiteral("/drives/unc");
     QDir().mkpath(drive + QStringLiteral("/tarvik/data"));
@@ -91,6 +74,9 @@ TEST_F(Paths, ParentFoldersStopAtTheShareOrTheCurrentDrive) {
         QString out;
     };
     const Case cases[] = {
+        {"C:\\Tarvik\\Data\\..\\Log.txt", drive + QStringLiteral("/tarvik/Log.txt")},
+        {"C:\\..\\Tarvik", drive + QStringLiteral("/tarvik")},
+        {"C:\\Tarvik\\..\\..\\..\\..\\etc\\passwd", drive + QStringLiteral("/etc/passwd")},
         {"\\\\srv\\..\\..\\..\\etc\\shadow", unc + QStringLiteral("/etc/shadow")},
         {"\\\\srv\\share\\..\\..\\..\\etc\\shadow", unc + QStringLiteral("/srv/share/etc/shadow")},
         {"\\\\..\\..", unc},

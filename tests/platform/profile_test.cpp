@@ -316,44 +316,23 @@ constexpr int32_t kLocalMachine = static_cast<int32_t>(0x80000002u);
 constexpr uid_t kNobody = 65534;
 const QString kRegistryKey = u"Software\\Tarvik\\Concurrence"_s;
 
-// The test binary run again as a second process writing into the same files.
-class Writer {
-public:
-    // An unprivileged writer gives up root's rights, which would let it write in any folder.
-    Writer(const QString& mode, const QString& name, bool unprivileged = false) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildMode), mode);
-        env.insert(QString::fromLatin1(kChildName), name);
-        m_process.setProcessEnvironment(env);
-        if (unprivileged) {
-            m_process.setChildProcessModifier([] {
-                if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-                    ::_exit(127);
-                }
-            });
-        }
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {u"--gtest_filter=ProfileChild.Write"_s});
-        EXPECT_TRUE(m_process.waitForStarted());
+// The test binary run again as a second process writing into the same files. An unprivileged
+// writer gives up root's rights, which would let it write in any folder.
+testsupport::TestChild startWriter(const QString& mode, const QString& name,
+                                   bool unprivileged = false) {
+    std::function<void()> dropRights;
+    if (unprivileged) {
+        dropRights = [] {
+            if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+                ::_exit(127);
+            }
+        };
     }
-    ~Writer() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
-
-    QByteArray next() { return testsupport::nextProtocolLine(m_process); }
-    void send(const QByteArray& line) {
-        m_process.write(line + '\n');
-        m_process.waitForBytesWritten();
-    }
-
-private:
-    QProcess m_process;
-};
+    return testsupport::TestChild(
+        u"ProfileChild.Write"_s,
+        {{QString::fromLatin1(kChildMode), mode}, {QString::fromLatin1(kChildName), name}},
+        dropRights);
+}
 
 QString childKey(const QString& name, int i) {
     return name + QString::number(i);
@@ -397,8 +376,8 @@ TEST_F(Profile, TwoProcessesWritingOneFileOrRegistryRootLoseNoKey) {
     site.writeFile(kFile, "[Autre]\r\nx=1\r\n");
     for (const QString& mode : {u"ini"_s, u"registry"_s}) {
         SCOPED_TRACE(mode.toStdString());
-        Writer a(mode, u"A"_s);
-        Writer b(mode, u"B"_s);
+        testsupport::TestChild a = startWriter(mode, u"A"_s);
+        testsupport::TestChild b = startWriter(mode, u"B"_s);
         ASSERT_EQ(a.next(), "ready");
         ASSERT_EQ(b.next(), "ready");
         a.send("go");
@@ -447,7 +426,7 @@ TEST_F(Profile, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(native).constData(), &before), 0);
 
-    Writer writer(u"in-place"_s, QString(), true);
+    testsupport::TestChild writer = startWriter(u"in-place"_s, QString(), true);
     EXPECT_EQ(writer.next(), "written 1");
 
     EXPECT_EQ(site.readFile(kFile), "[S]\r\nk=2\r\n");
