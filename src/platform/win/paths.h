@@ -22,6 +22,9 @@ QString fromNativePath(const QString& nativePath);
 QString programFolder();
 // True only when TARVIK_DEVELOPMENT_MODE is "1".
 bool developmentMode();
+// The running program as a Windows path through the drive map ("Z:\usr\lib\feedmill\feedmill"
+// when it lies outside every drive): what a shortcut starts and the log names.
+QString executablePath();
 // Name of the executable without extension ("feedmill").
 QString executableTitle();
 
