@@ -328,41 +328,35 @@ TEST_F(ChargementTest, RecordsGoneOrFailingDuringTheFill) {
     for (int i = 1; i <= 3; ++i) {
         addShow(u"POD0000%1"_s.arg(i), u"Titre %1"_s.arg(i));
     }
-    // The selection reads on key 1; the fill reads each code on key 0.
-    const auto fillRead = [](const testsupport::EngineCall& c, const char* code) {
-        return onFile(c, 43) && c.operation == op::GetEqual && c.keyNumber == 0 &&
-               c.key.startsWith(code);
+    answer = mb::vbIgnore;
+    // The fill reads each code again on key 0 (the selection reads on key 1): POD00002's read
+    // answers `status`.
+    const auto fillWith = [this](int16_t status) {
+        testsupport::ForcingEngine engine;
+        engine.force = [&](const testsupport::EngineCall& c) -> std::optional<int16_t> {
+            if (onFile(c, 43) && c.operation == op::GetEqual && c.keyNumber == 0 &&
+                c.key.startsWith("POD00002")) {
+                return status;
+            }
+            return std::nullopt;
+        };
+        engine.install();
+        questions.clear();
+        recordstest::clearLog();
+        fill(0);
+        return column(shows, 1);
     };
-    {
-        testsupport::ForcingEngine engine;
-        engine.force = [&](const testsupport::EngineCall& c) -> std::optional<int16_t> {
-            if (fillRead(c, "POD00002")) {
-                return platform::btrieve::status::KeyNotFound;
-            }
-            return std::nullopt;
-        };
-        engine.install();
-        fill(0);
-        EXPECT_EQ(column(shows, 1), (QStringList{u"POD00001"_s, u"POD00003"_s}));
-        EXPECT_TRUE(questions.isEmpty());
-        EXPECT_TRUE(recordstest::errorEntries().isEmpty());
-    }
-    {
-        testsupport::ForcingEngine engine;
-        engine.force = [&](const testsupport::EngineCall& c) -> std::optional<int16_t> {
-            if (fillRead(c, "POD00002")) {
-                return platform::btrieve::status::IoError;
-            }
-            return std::nullopt;
-        };
-        engine.install();
-        answer = mb::vbIgnore;
-        fill(0);
-        EXPECT_EQ(column(shows, 1), (QStringList{u"POD00001"_s}));
-        EXPECT_EQ(questions.size(), 1);
-        expectCleanEnd();
-        EXPECT_TRUE(shows->redraw());
-    }
+    EXPECT_EQ(fillWith(platform::btrieve::status::KeyNotFound),
+              (QStringList{u"POD00001"_s, u"POD00003"_s}))
+        << "a record deleted since the selection is skipped";
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+
+    EXPECT_EQ(fillWith(platform::btrieve::status::IoError), (QStringList{u"POD00001"_s}))
+        << "another status ends the fill with the rows so far";
+    EXPECT_EQ(questions.size(), 1);
+    expectCleanEnd();
+    EXPECT_TRUE(shows->redraw());
 }
 
 TEST_F(ChargementTest, UnknownIndexesTouchNothingAndTheSplashShowsTheStep) {
