@@ -496,6 +496,14 @@ void FrmSelectData::showModal(QWidget* owner) {
     raise();
     activateWindow();
 
+    if (shownHook()) {
+        shownHook()(*self);
+        if (!self.isNull() && self->isVisible()) {
+            self->CommandFermer_Click(1);
+        }
+        return;
+    }
+
     QEventLoop loop;
     bool ending = false;
     connect(this, &FrmSelectData::hidden, &loop, &QEventLoop::quit);
@@ -505,19 +513,11 @@ void FrmSelectData::showModal(QWidget* owner) {
                 ending = true;
                 loop.quit();
             });
-    if (shownHook()) {
-        QTimer::singleShot(0, &loop, [self] {
-            if (self.isNull()) {
-                return;
-            }
-            shownHook()(*self);
-            if (!self.isNull() && self->isVisible()) {
-                self->CommandFermer_Click(1);
-            }
-        });
-    }
     while (!ending && !self.isNull() && self->isVisible()) {
-        loop.exec();
+        // An application asked to quit runs no more event loops: the program is ending.
+        if (loop.exec() < 0) {
+            ending = true;
+        }
     }
     if (ending && !self.isNull()) {
         // The program ends: the dialog closes without a choice.
