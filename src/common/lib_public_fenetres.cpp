@@ -15,11 +15,20 @@
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_settings.h"
 #include "common/numbers.h"
+#include "common/vb_text.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
 
 namespace common {
+
+int twips::nonClientHeight() {
+    return Lib_Public::PbLThemesActifs != 0 ? kNonClientHeightThemes : kNonClientHeight;
+}
+
+int twips::outerHeight(const QWidget* fenetre) {
+    return fromPixels(fenetre->height()) + nonClientHeight();
+}
 
 QString tag(const QWidget* fenetre) {
     return fenetre != nullptr ? fenetre->property("Tag").toString() : QString();
@@ -155,7 +164,10 @@ int32_t Question(const QString& message, QWidget* fenetre, int32_t style, const 
     Q_UNUSED(fenetre);
     common::ErrorScope scope(u"Lib_Public:Question"_s, -1);
     return scope.step(
-        [&] { return platform::win::MsgBox(message.trimmed(), style, titre.trimmed()); },
+        [&] {
+            return platform::win::MsgBox(common::trimBlanks(message), style,
+                                         common::trimBlanks(titre));
+        },
         int32_t{0});
 }
 

@@ -4,6 +4,8 @@
 
 namespace Lib_Look {
 
+int32_t PbLCadreLook = 0;
+
 // TODO(look): the style's skin and colours; until then windows keep the platform's own look.
 void InitGeneralLook(int16_t index) {
     Q_UNUSED(index);
