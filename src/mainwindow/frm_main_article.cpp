@@ -31,11 +31,8 @@ std::optional<int> natureOfLinkedCode(const QString& code) {
     if (debut >= u"000"_s && debut <= u"999"_s) {
         return 0;
     }
-    const std::array<QString, 4> prefixes{u"JIN"_s, u"LIN"_s, u"RUB"_s, u"INF"_s};
-    for (size_t i = 0; i < prefixes.size(); ++i) {
-        if (debut == prefixes[i]) {
-            return static_cast<int>(i) + 1;
-        }
+    if (const int nature = FrmSelectData::namedNature(code); nature > 0) {
+        return nature;
     }
     return std::nullopt;
 }

@@ -60,23 +60,17 @@ constexpr int kLongueurCodeCategorie = 5;
 
 const QColor kFondTableur{255, 204, 128};
 
-// The natures in the order of the nature list, by the first three characters of a category code;
-// anything else is music, and "PRE" belongs to none.
+// The natures in the order of the nature list.
 constexpr std::array<const char16_t*, 5> kNatures{u"Musique", u"Jingle", u"Liner", u"Rubrique",
                                                   u"Information"};
 
+// The nature of a category code: "PRE" belongs to none (-1), a beginning that names none is music.
 int natureOf(const QString& codeCategorie) {
     const QString debut = codeCategorie.left(3);
     if (debut == u"PRE"_s) {
         return -1;
     }
-    static const std::array<QString, 4> prefixes{u"JIN"_s, u"LIN"_s, u"RUB"_s, u"INF"_s};
-    for (size_t i = 0; i < prefixes.size(); ++i) {
-        if (debut == prefixes[i]) {
-            return static_cast<int>(i) + 1;
-        }
-    }
-    return 0;
+    return FrmSelectData::namedNature(codeCategorie);
 }
 
 // The track scan's end test: a key past the code once both are brought to upper case, or to
@@ -161,6 +155,17 @@ FrmSelectData::FrmSelectData()
                 [this, i] { CommandFermer_Click(i); });
     }
     connect(TimerSelectData, &QTimer::timeout, this, &FrmSelectData::TimerSelectData_Timer);
+}
+
+int FrmSelectData::namedNature(const QString& code) {
+    static const std::array<QString, 4> prefixes{u"JIN"_s, u"LIN"_s, u"RUB"_s, u"INF"_s};
+    const QString debut = code.left(3);
+    for (size_t i = 0; i < prefixes.size(); ++i) {
+        if (debut == prefixes[i]) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
 }
 
 void FrmSelectData::setShownHookForTests(ShownHook hook) {

@@ -31,6 +31,10 @@ public:
     using ShownHook = std::function<void(FrmSelectData&)>;
     static void setShownHookForTests(ShownHook hook);
 
+    // The nature (1 to 4) that the first three characters of a category or track code name
+    // ("JIN", "LIN", "RUB", "INF"); 0 for any other beginning.
+    static int namedNature(const QString& code);
+
     void InitMorceau(const QString& IdMorceau, const QString& CodeCategorie, int16_t NoBase);
     void AfficherComboMorceau(bool Afficher);
     // Shows the dialog modally over `owner` and waits, while the program's events run, until the
