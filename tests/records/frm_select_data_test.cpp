@@ -466,3 +466,31 @@ TEST_F(FrmSelectDataTest, ThePreparedDialogDrawsAtItsSize) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrmSelectDataTest, TheButtonNeedsAShowAndAnEpisodeFirst) {
+    const struct {
+        const char* name;
+        QString emission;
+        QString article;
+        QString message;
+    } kCases[] = {
+        {"no show", u"  "_s, u"ART00001"_s, u"Vous devez d'abord sélectionner une émission"_s},
+        {"neither", QString(), QString(), u"Vous devez d'abord sélectionner une émission"_s},
+        {"no episode", u"EMI00001"_s, u" "_s, u"Vous devez d'abord sélectionner un article"_s},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        questions.clear();
+        main->TexteArticle[3]->setText(c.emission);
+        main->TexteArticle[0]->setText(c.article);
+        bool shown = false;
+        ouvrir(u"JIN00012"_s, [&](FrmSelectData&) { shown = true; });
+        EXPECT_FALSE(shown);
+        EXPECT_EQ(questions, QStringList{c.message});
+        EXPECT_EQ(main->TexteArticle[18]->Text(), u"titre d'avant"_s);
+    }
+}
+
+} // namespace
