@@ -22,6 +22,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
+#include "platform/controls/skin_framework.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 
@@ -122,6 +123,8 @@ void Frm_Main::buildControls() {
     TimerVeille = makeTimer(u"TimerVeille"_s, kTimerVeilleMs, false);
     TimerIncidents = makeTimer(u"TimerIncidents"_s, kTimerIncidentsMs, false);
     TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
+    SkinFramework = new platform::controls::SkinFramework(this);
+    SkinFramework->setObjectName(u"SkinFramework"_s);
     resize(800, 560);
 }
 

@@ -13,6 +13,9 @@ class QTabWidget;
 class QTimer;
 class QAction;
 class Cls_Time;
+namespace platform::controls {
+class SkinFramework;
+}
 
 // The main window and start-up object: its load brings up every subsystem in order, its unload
 // ends the program.
@@ -69,6 +72,8 @@ public:
     QTimer* TimerVeille = nullptr;
     QTimer* TimerIncidents = nullptr;
     QTimer* TimerDelete = nullptr;
+    // The skin control that the look drives.
+    platform::controls::SkinFramework* SkinFramework = nullptr;
 
     // Window state.
     int16_t PvINoZone = 0;
