@@ -1,0 +1,45 @@
+#include "platform/controls/combo_box.h"
+
+#include "platform/controls/control_error.h"
+
+namespace platform::controls {
+
+ComboBox::ComboBox(QWidget* parent)
+    : QComboBox(parent) {
+    setEditable(false);
+    connect(this, &QComboBox::currentIndexChanged, this, [this](int) {
+        if (!m_filling) {
+            emit Click();
+        }
+    });
+}
+
+void ComboBox::AddItem(const QString& item) {
+    const int before = currentIndex();
+    m_filling = true;
+    addItem(item);
+    if (before < 0 && currentIndex() >= 0) {
+        setCurrentIndex(-1);
+    }
+    m_filling = false;
+}
+
+void ComboBox::Clear() {
+    clear();
+}
+
+QString ComboBox::List(int index) const {
+    if (index < 0 || index >= count()) {
+        raiseInvalidPropertyValue();
+    }
+    return itemText(index);
+}
+
+void ComboBox::setListIndex(int index) {
+    if (index < -1 || index >= count()) {
+        raiseInvalidPropertyValue();
+    }
+    setCurrentIndex(index);
+}
+
+} // namespace platform::controls

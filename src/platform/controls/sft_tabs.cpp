@@ -1,0 +1,69 @@
+#include "platform/controls/sft_tabs.h"
+
+#include "platform/controls/control_error.h"
+
+namespace platform::controls {
+
+namespace {
+constexpr int kTwipsPerPixel = 15;
+// How far the system's control moves the controls of a hidden page, in twips.
+constexpr int32_t kHiddenOffset = 75000;
+} // namespace
+
+SftTabs::SftTabs(QWidget* parent)
+    : QTabWidget(parent) {
+    connect(this, &QTabWidget::currentChanged, this, [this](int) { emit switched(); });
+}
+
+QWidget* SftTabs::addPage(const QString& text) {
+    auto* p = new QWidget(this);
+    p->setAutoFillBackground(false);
+    addTab(p, text);
+    return p;
+}
+
+void SftTabs::setCurrentPage(int index) {
+    if (index < 0 || index >= count()) {
+        raiseInvalidPropertyValue();
+    }
+    setCurrentIndex(index);
+}
+
+void SftTabs::setRedraw(bool redraw) {
+    if (redraw == m_redraw) {
+        return;
+    }
+    m_redraw = redraw;
+    setUpdatesEnabled(redraw);
+    if (redraw) {
+        update();
+    }
+}
+
+bool SftTabs::onHiddenPage(const QWidget* control) {
+    for (const QWidget* w = control; w != nullptr && w->parentWidget() != nullptr;
+         w = w->parentWidget()) {
+        // A page sits in the tab widget's stack, whose parent is the tab control.
+        const QWidget* stack = w->parentWidget();
+        const auto* tabs = qobject_cast<const SftTabs*>(stack->parentWidget());
+        if (tabs != nullptr) {
+            const int index = tabs->indexOf(const_cast<QWidget*>(w));
+            if (index >= 0 && index != tabs->currentIndex()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+int32_t SftTabs::left(const QWidget* control) {
+    const int32_t twips = control->x() * kTwipsPerPixel;
+    return onHiddenPage(control) ? twips - kHiddenOffset : twips;
+}
+
+int32_t SftTabs::top(const QWidget* control) {
+    const int32_t twips = control->y() * kTwipsPerPixel;
+    return onHiddenPage(control) ? twips - kHiddenOffset : twips;
+}
+
+} // namespace platform::controls
