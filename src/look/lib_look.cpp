@@ -131,7 +131,7 @@ bool isContainer(const QString& type) {
 void collectControls(const QWidget* parent, QList<QWidget*>& controls) {
     for (QObject* child : parent->children()) {
         auto* w = qobject_cast<QWidget*>(child);
-        if (w == nullptr || w->isWindow()) {
+        if (w == nullptr || w->isWindow() || platform::controls::isPart(w)) {
             continue;
         }
         const QString type = platform::controls::typeName(w);

@@ -26,6 +26,8 @@ namespace platform::controls {
 
 namespace {
 
+constexpr const char* kPartProperty = "feedmillControlPart";
+
 // Type names of the plain Qt widgets that stand for the system's standard controls, most
 // derived first: a class that the program uses for another kind carries its own type name.
 struct PlainKind {
@@ -255,6 +257,14 @@ void setProperty(QObject* control, QStringView path, const QVariant& value) {
         }
     }
     setOne(owner, parts.last().toLatin1(), value);
+}
+
+void markAsPart(QWidget* part) {
+    part->setProperty(kPartProperty, true);
+}
+
+bool isPart(const QWidget* widget) {
+    return widget->property(kPartProperty).toBool();
 }
 
 void paintBackColor(QWidget* widget, int32_t colour, bool fill) {

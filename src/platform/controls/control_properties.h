@@ -29,6 +29,10 @@ QString typeName(const QObject* control);
 QVariant getProperty(const QObject* control, QStringView path);
 void setProperty(QObject* control, QStringView path, const QVariant& value);
 
+// Marks a widget that a stand-in builds as part of itself: it is no control of the window.
+void markAsPart(QWidget* part);
+bool isPart(const QWidget* widget);
+
 // Paints a Windows colour into the widget's background role (`fill`: the widget paints its
 // whole background, not only its entry field).
 void paintBackColor(QWidget* widget, int32_t colour, bool fill);

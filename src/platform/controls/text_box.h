@@ -9,6 +9,7 @@ namespace platform::controls {
 // the user or by code; a password box shows every character as "*".
 class TextBox : public QLineEdit {
     Q_OBJECT
+    Q_CLASSINFO("TypeName", "TextBox")
 
 public:
     explicit TextBox(QWidget* parent = nullptr);
