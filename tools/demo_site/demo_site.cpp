@@ -55,30 +55,6 @@ bool writeIni(const QString& windowsPath, const std::vector<Section>& sections, 
     return true;
 }
 
-// The program's skins, into the styles folder under the program folder.
-bool copySkins(QString& error) {
-    const QString styles = platform::win::toNativePath(platform::win::programFolder() +
-                                                       u"Settings\\Skins\\Styles\\"_s);
-    QDir().mkpath(styles);
-    const QDir source(u":/skins/Styles"_s);
-    const QStringList skins = source.entryList(QDir::Files);
-    if (skins.isEmpty()) {
-        error = u"no skin files built in"_s;
-        return false;
-    }
-    for (const QString& skin : skins) {
-        const QString target = QDir(styles).filePath(skin);
-        QFile::remove(target);
-        if (!QFile::copy(source.filePath(skin), target)) {
-            error = u"cannot write "_s + target;
-            return false;
-        }
-        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                          QFile::ReadOther);
-    }
-    return true;
-}
-
 QString number4(int32_t v) {
     return QString::number(v).rightJustified(4, u'0');
 }
@@ -291,6 +267,27 @@ std::vector<Section> dossiersSuite() {
 
 } // namespace
 
+QString installSkins() {
+    const QString styles = platform::win::toNativePath(platform::win::programFolder() +
+                                                       u"Settings\\Skins\\Styles\\"_s);
+    QDir().mkpath(styles);
+    const QDir source(u":/skins/Styles"_s);
+    const QStringList skins = source.entryList(QDir::Files);
+    if (skins.isEmpty()) {
+        return u"no skin files built in"_s;
+    }
+    for (const QString& skin : skins) {
+        const QString target = QDir(styles).filePath(skin);
+        QFile::remove(target);
+        if (!QFile::copy(source.filePath(skin), target)) {
+            return u"cannot write "_s + target;
+        }
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                          QFile::ReadOther);
+    }
+    return {};
+}
+
 QString build() {
     QString error;
     const QStringList dossiers{kConfig,
@@ -308,7 +305,10 @@ QString build() {
     const bool iniOk = writeIni(u"C:\\Tarvik\\Settings\\TK7_Config.ini"_s, configSuite(), error) &&
                        writeIni(kConfig + u"TK7_Systeme.ini"_s, systemeBase(), error) &&
                        writeIni(kConfig + u"ZB_SYS.ini"_s, dossiersSuite(), error);
-    if (!iniOk || !copySkins(error)) {
+    if (!iniOk) {
+        return error;
+    }
+    if (error = installSkins(); !error.isEmpty()) {
         return error;
     }
 

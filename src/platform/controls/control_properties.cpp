@@ -78,8 +78,13 @@ QString plainTypeName(const QMetaObject* meta) {
     return {};
 }
 
+// Only a widget of the Qt class that stands for its kind has the kind's plain properties (a
+// label used as a picture box has none of a label's).
 const PlainProperty* plainProperty(const QObject* control, const QByteArray& name) {
-    const QString type = typeName(control);
+    const QString type = plainTypeName(control->metaObject());
+    if (type != typeName(control)) {
+        return nullptr;
+    }
     for (const PlainProperty& p : kPlainProperties) {
         if (type == QStringView(p.typeName) && name == p.name) {
             return &p;
