@@ -19,6 +19,7 @@
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
 #include "demo_site.h"
+#include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
@@ -238,6 +239,9 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite) {
     EXPECT_TRUE(main->windowTitle().startsWith(u"Tarvik: Feedmill - "_s));
     EXPECT_TRUE(main->windowTitle().endsWith(u" - Radio Tarvik Démo"_s));
     EXPECT_TRUE(FrmSetup::isLoaded());
+    // No style stored: the default look, its skin found in the program folder.
+    EXPECT_EQ(Lib_Look::PbLStyleLook, 17);
+    EXPECT_EQ(Lib_Look::PbLCadreLook, 1);
     for (const char* file : {"VediA43.bt6", "VediA44.bt6", "VediA45.bt6"}) {
         EXPECT_TRUE(QFileInfo::exists(site.native(u"C:\\TK_Data\\"_s + QLatin1String(file))))
             << file;
