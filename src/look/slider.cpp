@@ -577,6 +577,11 @@ void Slider::resizeEvent(QResizeEvent*) {
     UserControl_Resize();
 }
 
+void Slider::mousePressEvent(QMouseEvent* event) {
+    // A press changes nothing, but the slider keeps the moves and the release that follow.
+    event->accept();
+}
+
 void Slider::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position();
     UserControl_MouseMove(buttonsOf(event->buttons()), shiftOf(event->modifiers()),
