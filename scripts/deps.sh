@@ -3,11 +3,11 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++
     qt6-base-dev libgl-dev
     libsqlite3-dev libcurl4-openssl-dev libtag1-dev
     ffmpeg
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev
     python3 python3-pyftpdlib
     fonts-dejavu-core tzdata
     xvfb xauth xdg-utils

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 
+#include "common/key_preview.h"
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
@@ -12,44 +13,22 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int kWidthTwips = 8550;
-constexpr int kHeightTwips = 2970;
-constexpr int kListMarginWidthTwips = 120;
+using common::twips::fromPixels;
+using common::twips::toPixels;
+
+// Design of the window, in twips.
+constexpr QSize kTaille{8550, 2970};
+// The window's borders and caption that the list leaves free (themed captions are taller).
+constexpr int kListMarginWidth = 120;
 constexpr int kListMarginHeightThemed = 550;
 constexpr int kListMarginHeightClassic = 450;
 
-// The key event's Shift (1), Ctrl (2) and Alt (4) as the system's shift mask.
-int16_t shiftMask(Qt::KeyboardModifiers m) {
-    return static_cast<int16_t>((m.testFlag(Qt::ShiftModifier) ? 1 : 0) |
-                                (m.testFlag(Qt::ControlModifier) ? 2 : 0) |
-                                (m.testFlag(Qt::AltModifier) ? 4 : 0));
-}
-
 } // namespace
 
-QPointer<FrmDebugEcran> FrmDebugEcran::s_instance;
-
-FrmDebugEcran* FrmDebugEcran::instance() {
-    if (s_instance.isNull()) {
-        s_instance = new FrmDebugEcran();
-        s_instance->Form_Load();
-    }
-    return s_instance.data();
-}
-
-bool FrmDebugEcran::isLoaded() {
-    return !s_instance.isNull();
-}
-
-void FrmDebugEcran::unload() {
-    if (s_instance.isNull()) {
-        return;
-    }
-    FrmDebugEcran* w = s_instance.data();
-    s_instance.clear();
-    w->Form_Unload();
-    w->deleteLater();
+QRect layoutListeDebug(QSize fenetre, bool themes) {
+    const int margin = themes ? kListMarginHeightThemed : kListMarginHeightClassic;
+    return {0, 0, std::max(0, fenetre.width() - kListMarginWidth),
+            std::max(0, fenetre.height() - margin)};
 }
 
 FrmDebugEcran::FrmDebugEcran()
@@ -58,7 +37,10 @@ FrmDebugEcran::FrmDebugEcran()
     setObjectName(u"FrmDebugEcran"_s);
     ListeDebug->setObjectName(u"ListeDebug"_s);
     setWindowTitle(u"Debug"_s);
-    resize(kWidthTwips / kTwipsPerPixel, kHeightTwips / kTwipsPerPixel);
+    resize(toPixels(kTaille));
+    new common::KeyPreview(
+        this, [this](int keyCode, int16_t shift) { Form_KeyDown(keyCode, shift); },
+        [this](int keyCode, int16_t shift) { Form_KeyUp(keyCode, shift); });
 }
 
 void FrmDebugEcran::Form_Load() {
@@ -67,10 +49,8 @@ void FrmDebugEcran::Form_Load() {
 }
 
 void FrmDebugEcran::Form_Resize() {
-    const int margin =
-        Lib_Public::PbLThemesActifs != 0 ? kListMarginHeightThemed : kListMarginHeightClassic;
-    ListeDebug->setGeometry(0, 0, std::max(0, width() - kListMarginWidthTwips / kTwipsPerPixel),
-                            std::max(0, height() - margin / kTwipsPerPixel));
+    ListeDebug->setGeometry(toPixels(layoutListeDebug(
+        QSize(fromPixels(width()), fromPixels(height())), Lib_Public::PbLThemesActifs != 0)));
 }
 
 void FrmDebugEcran::Form_Unload() {
@@ -101,17 +81,7 @@ void FrmDebugEcran::resizeEvent(QResizeEvent* event) {
 void FrmDebugEcran::closeEvent(QCloseEvent* event) {
     // Closing the window unloads it, as the system's forms do.
     event->accept();
-    if (s_instance == this) {
+    if (isLoaded() && instance() == this) {
         unload();
     }
-}
-
-void FrmDebugEcran::keyPressEvent(QKeyEvent* event) {
-    Form_KeyDown(event->key(), shiftMask(event->modifiers()));
-    QWidget::keyPressEvent(event);
-}
-
-void FrmDebugEcran::keyReleaseEvent(QKeyEvent* event) {
-    Form_KeyUp(event->key(), shiftMask(event->modifiers()));
-    QWidget::keyReleaseEvent(event);
 }

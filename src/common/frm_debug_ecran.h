@@ -1,27 +1,25 @@
 #pragma once
 
 #include <QListWidget>
-#include <QPointer>
 #include <QWidget>
+
+#include "common/form_instance.h"
+
+// Where the debug list sits in a window of the given size; sizes in twips.
+QRect layoutListeDebug(QSize fenetre, bool themes);
 
 // The on-screen debug window: one list, newest line on top. Loaded hidden by the first screen
 // trace line; nothing in the program shows it.
-class FrmDebugEcran : public QWidget {
+class FrmDebugEcran : public QWidget, public common::FormInstance<FrmDebugEcran> {
     Q_OBJECT
-public:
-    // Loads the window (hidden) on first use.
-    static FrmDebugEcran* instance();
-    static bool isLoaded();
-    // Unloads the window: its unload handler runs, then the window is destroyed.
-    static void unload();
+    friend common::FormInstance<FrmDebugEcran>;
 
+public:
     QListWidget* ListeDebug = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private:
     FrmDebugEcran();
@@ -31,6 +29,5 @@ private:
     void Form_KeyDown(int keyCode, int16_t shift);
     void Form_KeyUp(int keyCode, int16_t shift);
 
-    static QPointer<FrmDebugEcran> s_instance;
     bool m_unloaded = false;
 };

@@ -4,10 +4,12 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 
 #include "common/errors.h"
+#include "common/key_preview.h"
 #include "common/lib_main_systeme.h"
 
 using namespace Qt::StringLiterals;
@@ -24,10 +26,6 @@ constexpr int kLabelLeft = 120;
 constexpr QRect kTexteSaisie{60, 1380, 7275, 285};
 constexpr QRect kCmdValider{6480, 60, 855, 375};
 constexpr QRect kCmdAbandonner{6480, 540, 855, 375};
-
-QRect pixels(const QRect& t) {
-    return {toPixels(t.x()), toPixels(t.y()), toPixels(t.width()), toPixels(t.height())};
-}
 
 InputBoxAnswerer& answerer() {
     static InputBoxAnswerer a;
@@ -51,19 +49,13 @@ private:
     QChar m_masque;
 };
 
-int16_t shiftMask(Qt::KeyboardModifiers m) {
-    return static_cast<int16_t>((m.testFlag(Qt::ShiftModifier) ? 1 : 0) |
-                                (m.testFlag(Qt::ControlModifier) ? 2 : 0) |
-                                (m.testFlag(Qt::AltModifier) ? 4 : 0));
-}
-
 } // namespace
 
-QPointer<FrmInputBox> FrmInputBox::s_instance;
-
-FrmInputBox::FrmInputBox(QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
+FrmInputBox::FrmInputBox()
+    // Owned by the main window when it is loaded, as the system's boxes are.
+    : QDialog(common::mainWindow(), Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                                        Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                                        Qt::WindowStaysOnTopHint) {
     setObjectName(u"FrmInputBox"_s);
     setWindowTitle(u"Saisie"_s);
     setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
@@ -75,39 +67,17 @@ FrmInputBox::FrmInputBox(QWidget* owner)
         LabelInputBox[i] = l;
     }
     TexteSaisie = new QLineEdit(this);
-    TexteSaisie->setGeometry(pixels(kTexteSaisie));
+    TexteSaisie->setGeometry(toPixels(kTexteSaisie));
     TexteSaisie->setStyleSheet(u"background: white"_s);
     CmdValider = new QPushButton(u"OK"_s, this);
-    CmdValider->setGeometry(pixels(kCmdValider));
+    CmdValider->setGeometry(toPixels(kCmdValider));
     CmdValider->setDefault(true);
     CmdAbandonner = new QPushButton(u"Annuler"_s, this);
-    CmdAbandonner->setGeometry(pixels(kCmdAbandonner));
+    CmdAbandonner->setGeometry(toPixels(kCmdAbandonner));
     CmdAbandonner->setAutoDefault(false);
-    for (QWidget* controle : {static_cast<QWidget*>(TexteSaisie), static_cast<QWidget*>(CmdValider),
-                              static_cast<QWidget*>(CmdAbandonner)}) {
-        controle->installEventFilter(this);
-    }
+    new common::KeyPreview(this, {}, [](int, int16_t shift) { Lib_Main::TouchesEnfoncees(shift); });
     connect(CmdValider, &QPushButton::clicked, this, &FrmInputBox::CmdValider_Click);
     connect(CmdAbandonner, &QPushButton::clicked, this, &FrmInputBox::CmdAbandonner_Click);
-}
-
-FrmInputBox* FrmInputBox::instance() {
-    if (s_instance.isNull()) {
-        s_instance = new FrmInputBox(common::mainWindow());
-    }
-    return s_instance;
-}
-
-bool FrmInputBox::isLoaded() {
-    return !s_instance.isNull();
-}
-
-void FrmInputBox::unload() {
-    if (FrmInputBox* box = s_instance) {
-        s_instance.clear();
-        box->hide();
-        box->deleteLater();
-    }
 }
 
 void FrmInputBox::setAnswerer(InputBoxAnswerer a) {
@@ -139,19 +109,6 @@ void FrmInputBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-void FrmInputBox::keyReleaseEvent(QKeyEvent* event) {
-    Lib_Main::TouchesEnfoncees(shiftMask(event->modifiers()));
-    QDialog::keyReleaseEvent(event);
-}
-
-// The window sees its controls' key releases first, as with the system's key preview.
-bool FrmInputBox::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        Lib_Main::TouchesEnfoncees(shiftMask(static_cast<QKeyEvent*>(event)->modifiers()));
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void FrmInputBox::mouseMoveEvent(QMouseEvent* event) {
@@ -216,7 +173,7 @@ QString FrmInputBox::InputBox(const QString& texteASaisir, const QString& titre,
             loop.quit();
         });
         connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
-        while (answer == 0 && box != nullptr && box == s_instance) {
+        while (answer == 0 && box != nullptr && isLoaded() && instance() == box) {
             loop.exec();
         }
     }
@@ -225,7 +182,7 @@ QString FrmInputBox::InputBox(const QString& texteASaisir, const QString& titre,
         resultat = box->TexteSaisie->text();
     }
     Lib_Public::AfficherMessageBoxOuInputBox(false);
-    if (box != nullptr && box == s_instance) {
+    if (box != nullptr && isLoaded() && instance() == box) {
         unload();
     }
     return resultat;

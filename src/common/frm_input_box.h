@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <functional>
 
+#include "common/form_instance.h"
 #include "common/lib_public_fenetres.h"
 
 class QLineEdit;
@@ -22,13 +22,11 @@ struct InputBoxRequest {
 using InputBoxAnswerer = std::function<QString(const InputBoxRequest&)>;
 
 // The program's own input box: up to three prompt lines, one entry field, "OK" and "Annuler".
-class FrmInputBox : public QDialog {
+class FrmInputBox : public QDialog, public common::FormInstance<FrmInputBox> {
     Q_OBJECT
-public:
-    static FrmInputBox* instance();
-    static bool isLoaded();
-    static void unload();
+    friend common::FormInstance<FrmInputBox>;
 
+public:
     // Shows the box and waits, while every event of the program runs, for "OK" (the text typed)
     // or "Annuler" and the close box (an empty text).
     static QString InputBox(const QString& texteASaisir, const QString& titre,
@@ -46,16 +44,13 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    explicit FrmInputBox(QWidget* owner);
+    FrmInputBox();
     void CmdValider_Click();
     void CmdAbandonner_Click();
     void setMask(const QString& passWordCar);
 
     int32_t m_answer = 0;
-    static QPointer<FrmInputBox> s_instance;
 };

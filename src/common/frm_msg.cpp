@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "common/errors.h"
+#include "common/twips.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,10 +25,6 @@ constexpr QPoint kLabelMsgInit{2280, 900};
 // The corners are cut to ellipses of this size, in pixels.
 constexpr int kCornerEllipse = 24;
 
-QRect pixels(const QRect& t) {
-    return {toPixels(t.x()), toPixels(t.y()), toPixels(t.width()), toPixels(t.height())};
-}
-
 // The title font is drawn with whatever stands in for Arial here; a wider stand-in is brought
 // down until the words fit their design box.
 QFont titleFont(const QString& texte, int largeur) {
@@ -42,8 +39,6 @@ QFont titleFont(const QString& texte, int largeur) {
 
 } // namespace
 
-QPointer<FrmMsg> FrmMsg::s_instance;
-
 FrmMsg::FrmMsg()
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(u"FrmMsg"_s);
@@ -51,7 +46,7 @@ FrmMsg::FrmMsg()
     setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
 
     const QString patientez = u"Patientez S.V.P."_s;
-    const QRect box = pixels(kLabelPatientez0);
+    const QRect box = toPixels(kLabelPatientez0);
     const QFont font = titleFont(patientez, box.width());
     // Label 1, in black, is drawn over label 0, in white, a little to the right and below.
     for (std::size_t i = 0; i < LabelPatientez.size(); ++i) {
@@ -60,8 +55,8 @@ FrmMsg::FrmMsg()
         l->setAlignment(Qt::AlignCenter);
         l->setAttribute(Qt::WA_TranslucentBackground);
         l->setStyleSheet(i == 0 ? u"color: white"_s : u"color: black"_s);
-        l->setGeometry(box.translated(
-            i == 0 ? QPoint() : QPoint(toPixels(kShadowOffset), toPixels(kShadowOffset))));
+        l->setGeometry(
+            box.translated(i == 0 ? QPoint() : toPixels(QPoint(kShadowOffset, kShadowOffset))));
         LabelPatientez[i] = l;
     }
     LabelMsgInit = new common::AutoSizeLabel(this);
@@ -70,9 +65,8 @@ FrmMsg::FrmMsg()
     LabelMsgInit->setFont(small);
     LabelMsgInit->setAlignment(Qt::AlignCenter);
     LabelMsgInit->setStyleSheet(u"color: white"_s);
-    LabelMsgInit->move(toPixels(kLabelMsgInit.x()), toPixels(kLabelMsgInit.y()));
+    LabelMsgInit->move(toPixels(kLabelMsgInit));
     LabelMsgInit->setText(u"Tarvik"_s);
-    Form_Load();
 }
 
 void FrmMsg::Form_Load() {
@@ -88,25 +82,6 @@ void FrmMsg::Form_Load() {
                                kCornerEllipse / 2.0);
         setMask(QRegion(arrondi.toFillPolygon().toPolygon()));
     });
-}
-
-FrmMsg* FrmMsg::instance() {
-    if (s_instance.isNull()) {
-        s_instance = new FrmMsg();
-    }
-    return s_instance;
-}
-
-bool FrmMsg::isLoaded() {
-    return !s_instance.isNull();
-}
-
-void FrmMsg::unload() {
-    if (FrmMsg* splash = s_instance) {
-        s_instance.clear();
-        splash->hide();
-        splash->deleteLater();
-    }
 }
 
 void FrmMsg::paintEvent(QPaintEvent* event) {

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -11,6 +12,7 @@
 #include <algorithm>
 
 #include "common/errors.h"
+#include "common/key_preview.h"
 #include "common/lib_main_systeme.h"
 #include "common/lib_main_temps.h"
 #include "common/lib_public_globals.h"
@@ -61,12 +63,6 @@ Qt::Alignment alignmentOf(int32_t a) {
     default:
         return Qt::AlignLeft | Qt::AlignVCenter;
     }
-}
-
-int16_t shiftMask(Qt::KeyboardModifiers m) {
-    return static_cast<int16_t>((m.testFlag(Qt::ShiftModifier) ? 1 : 0) |
-                                (m.testFlag(Qt::ControlModifier) ? 2 : 0) |
-                                (m.testFlag(Qt::AltModifier) ? 4 : 0));
 }
 
 int measured(common::AutoSizeLabel* mesure, const QString& texte) {
@@ -132,8 +128,6 @@ ChoiceBoxLayout layoutChoiceBox(const ChoiceBoxLayoutInput& in) {
     return out;
 }
 
-QPointer<FrmMsgBox> FrmMsgBox::s_instance;
-
 FrmMsgBox::FrmMsgBox()
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
@@ -150,11 +144,9 @@ FrmMsgBox::FrmMsgBox()
         LabelMsg[k] = l;
     }
     BtnMsgBox.push_back(newButton());
-    BtnMsgBox[0]->setGeometry(toPixels(kBtnMsgBox0.x()), toPixels(kBtnMsgBox0.y()),
-                              toPixels(kBtnMsgBox0.width()), toPixels(kBtnMsgBox0.height()));
+    BtnMsgBox[0]->setGeometry(toPixels(kBtnMsgBox0));
     ImageIcone = new QLabel(this);
-    ImageIcone->setGeometry(toPixels(kImageIcone.x()), toPixels(kImageIcone.y()),
-                            toPixels(kIconSize), toPixels(kIconSize));
+    ImageIcone->setGeometry(toPixels(QRect(kImageIcone, QSize(kIconSize, kIconSize))));
     ImageIcone->setPixmap(style()->standardIcon(iconPicture(0)).pixmap(toPixels(kIconSize)));
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -166,34 +158,14 @@ FrmMsgBox::FrmMsgBox()
     LabelNoZone = new QLabel(this);
     LabelNoZone->hide();
     m_layout.width = kDesignWidth;
+    new common::KeyPreview(this, {}, [](int, int16_t shift) { Lib_Main::TouchesEnfoncees(shift); });
 }
 
 QPushButton* FrmMsgBox::newButton() {
     auto* b = new QPushButton(this);
-    b->installEventFilter(this);
     const int index = static_cast<int>(BtnMsgBox.size());
     connect(b, &QPushButton::clicked, this, [this, index] { BtnMsgBox_Click(index); });
     return b;
-}
-
-FrmMsgBox* FrmMsgBox::instance() {
-    if (s_instance.isNull()) {
-        s_instance = new FrmMsgBox();
-    }
-    return s_instance;
-}
-
-bool FrmMsgBox::isLoaded() {
-    return !s_instance.isNull();
-}
-
-void FrmMsgBox::unload() {
-    if (FrmMsgBox* box = s_instance) {
-        s_instance.clear();
-        box->Form_Unload();
-        box->hide();
-        box->deleteLater();
-    }
 }
 
 void FrmMsgBox::Form_Unload() {
@@ -243,19 +215,6 @@ void FrmMsgBox::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void FrmMsgBox::keyReleaseEvent(QKeyEvent* event) {
-    Lib_Main::TouchesEnfoncees(shiftMask(event->modifiers()));
-    QDialog::keyReleaseEvent(event);
-}
-
-// The window sees its controls' key releases first, as with the system's key preview.
-bool FrmMsgBox::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        Lib_Main::TouchesEnfoncees(shiftMask(static_cast<QKeyEvent*>(event)->modifiers()));
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void FrmMsgBox::mouseMoveEvent(QMouseEvent* event) {
     activateWindow();
     QDialog::mouseMoveEvent(event);
@@ -263,9 +222,9 @@ void FrmMsgBox::mouseMoveEvent(QMouseEvent* event) {
 
 void FrmMsgBox::applyLayout(const ChoiceBoxLayout& l) {
     for (std::size_t k = 0; k < l.labels.size() && k < LabelMsg.size(); ++k) {
-        LabelMsg[k]->move(toPixels(l.labels[k].x()), toPixels(l.labels[k].y()));
+        LabelMsg[k]->move(toPixels(l.labels[k]));
     }
-    ImageIcone->move(toPixels(l.icon.x()), toPixels(l.icon.y()));
+    ImageIcone->move(toPixels(l.icon));
     for (std::size_t i = 0; i < l.buttonLefts.size() && i < BtnMsgBox.size(); ++i) {
         BtnMsgBox[i]->setGeometry(toPixels(l.buttonLefts[i]), toPixels(l.buttonTop),
                                   toPixels(l.buttonWidth), toPixels(kButtonHeight));
@@ -411,7 +370,7 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
             fini = true;
             loop.quit();
         });
-        while (!fini && box != nullptr && box == s_instance) {
+        while (!fini && box != nullptr && isLoaded() && instance() == box) {
             loop.exec();
         }
     }

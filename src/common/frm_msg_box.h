@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 #include <QRect>
 #include <QStringList>
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "common/form_instance.h"
 #include "common/lib_public_fenetres.h"
 
 class QPushButton;
@@ -49,17 +49,15 @@ ChoiceBoxLayout layoutChoiceBox(const ChoiceBoxLayoutInput& in);
 
 // The program's message box with free button captions, a default button and an optional
 // time-out.
-class FrmMsgBox : public QDialog {
+class FrmMsgBox : public QDialog, public common::FormInstance<FrmMsgBox> {
     Q_OBJECT
+    friend common::FormInstance<FrmMsgBox>;
+
 public:
     // Design sizes in twips.
     static constexpr int kDesignWidth = 4500;
     static constexpr int kButtonHeight = 345;
     static constexpr int kIconSize = 480;
-
-    static FrmMsgBox* instance();
-    static bool isLoaded();
-    static void unload();
 
     // Lays the box out, logs the question, shows it and waits while every event of the program
     // runs. The number of the button that answered (from 1); 0 when a box is already waiting or
@@ -92,8 +90,6 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
@@ -107,5 +103,4 @@ private:
     int32_t m_timerButton = 0;
     ChoiceBoxLayout m_layout;
     static inline bool s_busy = false;
-    static QPointer<FrmMsgBox> s_instance;
 };

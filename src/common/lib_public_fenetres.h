@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "common/twips.h"
+
 class QWidget;
 
 namespace platform::win {
@@ -15,17 +17,6 @@ struct FileDialogRequest;
 }
 
 namespace common {
-
-// Window sizes and positions are kept in twips, the unit of the system's forms.
-namespace twips {
-inline constexpr int kParPixel = 15;
-inline int toPixels(double t) {
-    return qRound(t / kParPixel);
-}
-inline int fromPixels(int pixels) {
-    return pixels * kParPixel;
-}
-} // namespace twips
 
 // A label that takes the size of its text whenever its text or font changes.
 class AutoSizeLabel : public QLabel {

@@ -4,34 +4,31 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 
 #include "common/errors.h"
+#include "common/twips.h"
 #include "database/lib_site.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Design of the window in pixels (15 twips to a pixel): 7560 x 5895 twips.
-constexpr QSize kTaille{504, 393};
-constexpr QRect kLabelBase{40, 180, 60, 24};
-constexpr QRect kComboBase{100, 176, 360, 26};
-constexpr QRect kLabelTitre{40, 30, 424, 48};
-constexpr QRect kLabelSousTitre{40, 90, 424, 36};
-constexpr QRect kBoutonValider{100, 310, 140, 34};
-constexpr QRect kBoutonAbandonner{264, 310, 140, 34};
+using common::twips::toPixels;
+
+// Design of the window, in twips.
+constexpr QSize kTaille{7560, 5895};
+constexpr QRect kLabelBase{600, 2700, 900, 360};
+constexpr QRect kComboBase{1500, 2640, 5400, 390};
+constexpr QRect kLabelTitre{600, 450, 6360, 720};
+constexpr QRect kLabelSousTitre{600, 1350, 6360, 540};
+constexpr QRect kBoutonValider{1500, 4650, 2100, 510};
+constexpr QRect kBoutonAbandonner{3960, 4650, 2100, 510};
 // Colours of the design: labels &H00B2EFFF on the background, buttons &H00B19080.
 const auto kCouleurLabels = u"#FFEFB2"_s;
 const auto kCouleurBoutons = u"#8090B1"_s;
 const auto kCouleurFond = u"#202838"_s;
-
-QPointer<FrmSelectBase>& instanceFenetre() {
-    static QPointer<FrmSelectBase> fenetre;
-    return fenetre;
-}
 
 FrmSelectBase::Answerer& answerer() {
     static FrmSelectBase::Answerer a;
@@ -48,7 +45,7 @@ FrmSelectBase::Look& look() {
 FrmSelectBase::FrmSelectBase()
     : QDialog(nullptr, Qt::Dialog | Qt::FramelessWindowHint) {
     setWindowTitle(u"Choix de la base"_s);
-    setFixedSize(kTaille);
+    setFixedSize(toPixels(kTaille));
     setObjectName(u"FrmSelectBase"_s);
     setStyleSheet(u"QDialog#FrmSelectBase { background: "_s + kCouleurFond +
                   u"; } QLabel { color: "_s + kCouleurLabels +
@@ -56,28 +53,27 @@ FrmSelectBase::FrmSelectBase()
                   u"; }"_s);
 
     Label[0] = new QLabel(u"Base:"_s, this);
-    Label[0]->setGeometry(kLabelBase);
+    Label[0]->setGeometry(toPixels(kLabelBase));
     Label[1] = new QLabel(u"Tarvik"_s, this);
-    Label[1]->setGeometry(kLabelTitre);
+    Label[1]->setGeometry(toPixels(kLabelTitre));
     Label[1]->setFont(QFont(u"Arial"_s, 24, QFont::Bold));
     Label[2] = new QLabel(u"Sélectionnez la base"_s, this);
-    Label[2]->setGeometry(kLabelSousTitre);
+    Label[2]->setGeometry(toPixels(kLabelSousTitre));
     Label[2]->setFont(QFont(u"Arial"_s, 16, QFont::Bold));
 
     ComboBase = new QComboBox(this);
-    ComboBase->setGeometry(kComboBase);
+    ComboBase->setGeometry(toPixels(kComboBase));
     ComboBase->setEditable(false);
 
     CommandFermer[0] = new QPushButton(u"Valider"_s, this);
-    CommandFermer[0]->setGeometry(kBoutonValider);
+    CommandFermer[0]->setGeometry(toPixels(kBoutonValider));
     CommandFermer[0]->setDefault(true);
     CommandFermer[1] = new QPushButton(u"Abandonner"_s, this);
-    CommandFermer[1]->setGeometry(kBoutonAbandonner);
+    CommandFermer[1]->setGeometry(toPixels(kBoutonAbandonner));
 
     connect(CommandFermer[0], &QPushButton::clicked, this, [this] { CommandFermer_Click(0); });
     connect(CommandFermer[1], &QPushButton::clicked, this, [this] { CommandFermer_Click(1); });
     connect(ComboBase, &QComboBox::activated, this, [this] { ComboBase_Click(); });
-    Form_Load();
 }
 
 void FrmSelectBase::Form_Load() {
@@ -90,24 +86,6 @@ void FrmSelectBase::Form_Load() {
             move(ecran->availableGeometry().center() - rect().center());
         }
     });
-}
-
-FrmSelectBase* FrmSelectBase::instance() {
-    if (instanceFenetre().isNull()) {
-        instanceFenetre() = new FrmSelectBase();
-    }
-    return instanceFenetre();
-}
-
-bool FrmSelectBase::isLoaded() {
-    return !instanceFenetre().isNull();
-}
-
-void FrmSelectBase::unload() {
-    if (!instanceFenetre().isNull()) {
-        instanceFenetre()->deleteLater();
-        instanceFenetre() = nullptr;
-    }
 }
 
 void FrmSelectBase::setAnswererForTests(Answerer a) {

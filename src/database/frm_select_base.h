@@ -6,19 +6,19 @@
 #include <functional>
 #include <vector>
 
+#include "common/form_instance.h"
+
 class QComboBox;
 class QLabel;
 class QPushButton;
 
 // The base chooser "Choix de la base": a borderless modal window listing the site's bases. Its
 // answer goes to Lib_Site::PbINoBase: the chosen base's number minus 1, -1 when abandoned.
-class FrmSelectBase : public QDialog {
+class FrmSelectBase : public QDialog, public common::FormInstance<FrmSelectBase> {
     Q_OBJECT
-public:
-    static FrmSelectBase* instance();
-    static bool isLoaded();
-    static void unload();
+    friend common::FormInstance<FrmSelectBase>;
 
+public:
     // Shows the chooser modally over `owner`; with an answerer installed (tests), the answerer
     // acts on the window instead and no window is shown.
     void AfficheModal(QWidget* owner);

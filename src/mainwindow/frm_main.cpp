@@ -30,8 +30,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Frm_Main* PvFrmMain = nullptr;
-
 // Fixed design of the window: the caption before the load and the timers' intervals.
 constexpr auto kCaptionDesign = u"Tarvik: Feedmill";
 constexpr int kTimerMainMs = 100;
@@ -40,17 +38,6 @@ constexpr int kTimerIncidentsMs = 500;
 constexpr int kTimerDeleteMs = 10000;
 
 } // namespace
-
-Frm_Main* Frm_Main::instance() {
-    if (PvFrmMain == nullptr) {
-        PvFrmMain = new Frm_Main();
-    }
-    return PvFrmMain;
-}
-
-bool Frm_Main::isLoaded() {
-    return PvFrmMain != nullptr;
-}
 
 Frm_Main::Frm_Main() {
     setObjectName(u"Frm_Main"_s);
@@ -62,11 +49,7 @@ Frm_Main::Frm_Main() {
     buildControls();
 }
 
-Frm_Main::~Frm_Main() {
-    if (PvFrmMain == this) {
-        PvFrmMain = nullptr;
-    }
-}
+Frm_Main::~Frm_Main() = default;
 
 void Frm_Main::buildControls() {
     auto* central = new QWidget(this);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/form_instance.h"
+
 class QListWidget;
 class QPushButton;
 class QTableWidget;
@@ -18,15 +20,13 @@ class SkinFramework;
 }
 
 // The main window and start-up object: its load brings up every subsystem in order, its unload
-// ends the program.
-class Frm_Main : public QMainWindow {
+// ends the program. Its load is the start-up, which main() runs: Form_Initialize, then Form_Load.
+class Frm_Main : public QMainWindow,
+                 public common::FormInstance<Frm_Main, common::FormLoad::ByCaller> {
     Q_OBJECT
+    friend common::FormInstance<Frm_Main, common::FormLoad::ByCaller>;
 
 public:
-    // The one program-wide instance, created on first use.
-    static Frm_Main* instance();
-    static bool isLoaded();
-
     // Window initialisation and load, the start of the program.
     void Form_Initialize();
     void Form_Load();

@@ -83,8 +83,7 @@ void Frm_Main::Unload(int16_t UnloadMode) {
     m_unloading = true;
     Form_Unload(Cancel);
     m_unloaded = true;
-    hide();
-    deleteLater();
+    unload();
     QCoreApplication::exit(0);
 }
 

@@ -1,45 +1,27 @@
 #include "records/frm_detail_donnees.h"
 
-#include <QPointer>
+#include "mainwindow/entry_probe.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QPointer<FrmDetailDonnees> PvFrmDetailDonnees;
-}
 
 FrmDetailDonnees::FrmDetailDonnees() {
     setObjectName(u"FrmDetailDonnees"_s);
 }
 
-FrmDetailDonnees* FrmDetailDonnees::instance() {
-    if (PvFrmDetailDonnees.isNull()) {
-        PvFrmDetailDonnees = new FrmDetailDonnees();
-    }
-    return PvFrmDetailDonnees.data();
-}
-
-bool FrmDetailDonnees::isLoaded() {
-    return !PvFrmDetailDonnees.isNull();
-}
-
-void FrmDetailDonnees::unload() {
-    if (PvFrmDetailDonnees.isNull()) {
-        return;
-    }
-    PvFrmDetailDonnees->hide();
-    PvFrmDetailDonnees->deleteLater();
-    PvFrmDetailDonnees = nullptr;
+void FrmDetailDonnees::Form_Load() {
+    program::entryReached(u"FrmDetailDonnees:Form_Load");
 }
 
 void FrmDetailDonnees::InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme,
                                           int16_t& ForceWidth2ColsWidth) {
+    program::entryReached(u"FrmDetailDonnees:InitGeneralTableur");
     Q_UNUSED(Idx);
     Q_UNUSED(NoIdxTheme);
     Q_UNUSED(ForceWidth2ColsWidth);
 }
 
 void FrmDetailDonnees::ChargerDonnees(int16_t Idx, int16_t NoZone) {
+    program::entryReached(u"FrmDetailDonnees:ChargerDonnees");
     Q_UNUSED(Idx);
     Q_UNUSED(NoZone);
 }

@@ -3,17 +3,16 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "common/form_instance.h"
+
 // The hidden record window: it sets up and fills the main window's show and episode grids and
 // moves records between the grids, the pages and the database. Loaded at start-up, kept until
 // the program ends.
-class FrmDetailDonnees : public QWidget {
+class FrmDetailDonnees : public QWidget, public common::FormInstance<FrmDetailDonnees> {
     Q_OBJECT
+    friend common::FormInstance<FrmDetailDonnees>;
 
 public:
-    static FrmDetailDonnees* instance();
-    static bool isLoaded();
-    static void unload();
-
     // Sets up grid Idx (0 shows, 1 episodes).
     void InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme, int16_t& ForceWidth2ColsWidth);
     // Fills grid Idx from the base of zone NoZone.
@@ -21,4 +20,5 @@ public:
 
 private:
     FrmDetailDonnees();
+    void Form_Load();
 };

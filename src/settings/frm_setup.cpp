@@ -1,7 +1,5 @@
 #include "settings/frm_setup.h"
 
-#include <QPointer>
-
 #include "common/errors.h"
 #include "common/frm_msg.h"
 #include "common/lib_main_doevents.h"
@@ -12,35 +10,9 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-QPointer<FrmSetup> PvFrmSetup;
-}
-
 FrmSetup::FrmSetup() {
     setObjectName(u"FrmSetup"_s);
     setWindowTitle(u"Options"_s);
-}
-
-FrmSetup* FrmSetup::instance() {
-    if (PvFrmSetup.isNull()) {
-        PvFrmSetup = new FrmSetup();
-        PvFrmSetup->Form_Load();
-    }
-    return PvFrmSetup.data();
-}
-
-bool FrmSetup::isLoaded() {
-    return !PvFrmSetup.isNull();
-}
-
-void FrmSetup::unload() {
-    if (PvFrmSetup.isNull()) {
-        return;
-    }
-    PvFrmSetup->Form_Unload();
-    PvFrmSetup->hide();
-    PvFrmSetup->deleteLater();
-    PvFrmSetup = nullptr;
 }
 
 void FrmSetup::Form_Load() {

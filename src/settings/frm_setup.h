@@ -3,18 +3,15 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "common/form_instance.h"
+
 // The options window: loaded once at start-up, hidden for the program's life, it holds every
 // setting in its controls.
-class FrmSetup : public QWidget {
+class FrmSetup : public QWidget, public common::FormInstance<FrmSetup> {
     Q_OBJECT
+    friend common::FormInstance<FrmSetup>;
 
 public:
-    // Loads the window on first use (its Form_Load runs then).
-    static FrmSetup* instance();
-    static bool isLoaded();
-    // Runs Form_Unload and destroys the window.
-    static void unload();
-
     void Form_Load();
     void Form_Unload();
     // The configuration folder of the zone's base, then the value lists.

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -48,10 +49,10 @@ protected:
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         ASSERT_EQ(demosite::installSkins(), QString());
         skin = Frm_Main::instance()->SkinFramework;
-        skin->reset();
     }
     void TearDown() override {
-        skin->reset();
+        unloadMain();
+        EXPECT_TRUE(qApp->styleSheet().isEmpty());
         Lib_Public::PbSDossierProgramme.clear();
         LookTest::TearDown();
     }
@@ -65,6 +66,13 @@ protected:
         ASSERT_EQ(Lib_Main::SetRegValue(Lib_Main::HKEY_LOCAL_MACHINE, kLookKey, u"Style"_s, value,
                                         Lib_Main::REG_SZ),
                   0);
+    }
+
+    // The main window goes with its skin control, which takes its skin away from the
+    // application.
+    static void unloadMain() {
+        Frm_Main::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     SkinFramework* skin = nullptr;
@@ -93,7 +101,8 @@ TEST_F(LibLookTest, StyleFromTheRegistry) {
         SCOPED_TRACE(c.name);
         testsupport::TestSite world;
         ASSERT_EQ(demosite::installSkins(), QString());
-        skin->reset();
+        unloadMain();
+        skin = Frm_Main::instance()->SkinFramework;
         skin->LoadSkin(untouchedSkin, u"NormalAppleB.ini"_s);
         Lib_Look::PbLStyleLook = 0;
         Lib_Look::PbLCadreLook = 0;

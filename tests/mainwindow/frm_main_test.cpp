@@ -20,10 +20,13 @@
 #include "common/log_lists.h"
 #include "demo_site.h"
 #include "look/lib_look.h"
+#include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
+#include "records/frm_detail_donnees.h"
+#include "records/frm_select_data.h"
 #include "settings/frm_setup.h"
 #include "test_site.h"
 
@@ -278,3 +281,30 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite) {
 }
 
 } // namespace
+
+TEST_F(FrmMainTest, StartUpAndUnloadReachTheOtherSubsystemsEntryPoints) {
+    ASSERT_EQ(demosite::build(), QString());
+    QStringList reached;
+    const program::EntryProbeGuard probe([&](const QString& p) { reached << p; });
+    Frm_Main* main = Frm_Main::instance();
+    main->Form_Initialize();
+    main->Form_Load();
+    EXPECT_TRUE(FrmDetailDonnees::isLoaded());
+    EXPECT_TRUE(FrmSelectData::isLoaded());
+    answer = mb::vbYes;
+    main->Unload(1);
+
+    // In this order; the entry points may call one another and run more than once.
+    const QStringList expected = {
+        u"Frm_Main:InitGeneralBalises"_s,           u"FrmDetailDonnees:Form_Load"_s,
+        u"FrmDetailDonnees:InitGeneralTableur"_s,   u"FrmDetailDonnees:ChargerDonnees"_s,
+        u"Lib_DetailDonnees:InitGeneralArtistes"_s, u"FrmSelectData:Form_Load"_s,
+        u"Lib_Public:CloseSoundRessource"_s};
+    qsizetype from = 0;
+    for (const QString& entry : expected) {
+        const qsizetype at = reached.indexOf(entry, from);
+        ASSERT_GE(at, 0) << entry.toStdString() << " not reached in order; reached: "
+                         << reached.join(u", "_s).toStdString();
+        from = at + 1;
+    }
+}

@@ -127,15 +127,6 @@ QList<QWidget*> SkinFramework::windows() const {
     return list;
 }
 
-void SkinFramework::reset() {
-    m_skinPath.clear();
-    m_settingsName.clear();
-    m_styleSheet.clear();
-    m_options = 0;
-    spread();
-    m_windows.clear();
-}
-
 void SkinFramework::spread() {
     for (QWidget* w : windows()) {
         w->setStyleSheet(m_styleSheet);

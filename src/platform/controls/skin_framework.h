@@ -43,8 +43,6 @@ public:
     // The style sheet of the current skin, empty without one.
     QString styleSheet() const { return m_styleSheet; }
     QList<QWidget*> windows() const;
-    // Back to no skin, no option and no window, the windows losing their skin.
-    void reset();
 
 private:
     void spread();

@@ -1,0 +1,157 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/form_instance.h"
+#include "common/frm_debug_ecran.h"
+#include "common/key_preview.h"
+#include "qt_print.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A window of the toolkit that records its load and unload events.
+class FrmEssai : public QWidget, public common::FormInstance<FrmEssai> {
+    friend common::FormInstance<FrmEssai>;
+
+public:
+    static inline int loads = 0;
+    static inline int unloads = 0;
+    static inline bool reloadedWhileLoading = false;
+
+private:
+    FrmEssai() = default;
+    void Form_Load() {
+        ++loads;
+        // What the load calls may ask for the window again: it is the same one.
+        reloadedWhileLoading = instance() == this;
+    }
+    void Form_Unload() { ++unloads; }
+};
+
+class FormInstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FrmEssai::loads = 0;
+        FrmEssai::unloads = 0;
+        FrmEssai::reloadedWhileLoading = false;
+    }
+    void TearDown() override {
+        FrmEssai::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(FormInstanceTest, LoadsOnceAndUnloadsLater) {
+    EXPECT_FALSE(FrmEssai::isLoaded());
+    QPointer<FrmEssai> first = FrmEssai::instance();
+    EXPECT_TRUE(FrmEssai::isLoaded());
+    EXPECT_EQ(FrmEssai::instance(), first.data());
+    EXPECT_EQ(FrmEssai::loads, 1);
+    EXPECT_TRUE(FrmEssai::reloadedWhileLoading);
+
+    first->show();
+    FrmEssai::unload();
+    EXPECT_FALSE(FrmEssai::isLoaded());
+    EXPECT_EQ(FrmEssai::unloads, 1);
+    // Code of the window may still run under the caller: it goes at the next event turn.
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(first->isVisible());
+    FrmEssai::unload();
+    EXPECT_EQ(FrmEssai::unloads, 1) << "unloading an unloaded window does nothing";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    // Asking for it again loads a fresh window.
+    EXPECT_NE(FrmEssai::instance(), nullptr);
+    EXPECT_EQ(FrmEssai::loads, 2);
+}
+
+TEST_F(FormInstanceTest, AWindowDestroyedElsewhereIsNoLongerLoaded) {
+    // As when the main window that owns it goes.
+    auto owner = std::make_unique<QWidget>();
+    FrmEssai::instance()->setParent(owner.get());
+    owner.reset();
+    EXPECT_FALSE(FrmEssai::isLoaded());
+    EXPECT_EQ(FrmEssai::unloads, 0);
+}
+
+struct Key {
+    bool down;
+    int code;
+    int16_t shift;
+    bool operator==(const Key&) const = default;
+};
+
+// A window with a key preview, one control present from the start and one added later.
+struct PreviewWindow {
+    QWidget window;
+    std::vector<Key> keys;
+    QLineEdit* field = new QLineEdit(&window);
+    QPushButton* button = nullptr;
+    PreviewWindow() {
+        new common::KeyPreview(
+            &window,
+            [this](int k, int16_t s) {
+                keys.push_back({true, k, s});
+            },
+            [this](int k, int16_t s) {
+                keys.push_back({false, k, s});
+            });
+        button = new QPushButton(&window);
+    }
+};
+
+void send(QWidget* to, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = {}) {
+    QKeyEvent e(type, key, modifiers, key == Qt::Key_A ? u"a"_s : QString());
+    QApplication::sendEvent(to, &e);
+}
+
+TEST(KeyPreview, TheWindowSeesEveryKeyOfItsControlsOnce) {
+    PreviewWindow w;
+    // The field takes "a" and passes F5 on to the window; the window itself gets Escape; the
+    // button, made after the preview, gets Ctrl+Shift+Alt+F2.
+    send(w.field, QEvent::KeyPress, Qt::Key_A);
+    send(w.field, QEvent::KeyRelease, Qt::Key_A);
+    send(w.field, QEvent::KeyPress, Qt::Key_A);
+    send(w.field, QEvent::KeyPress, Qt::Key_F5, Qt::ShiftModifier);
+    send(&w.window, QEvent::KeyPress, Qt::Key_Escape);
+    send(w.button, QEvent::KeyRelease, Qt::Key_F2,
+         Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    const std::vector<Key> expected = {{true, Qt::Key_A, 0},      {false, Qt::Key_A, 0},
+                                       {true, Qt::Key_A, 0},      {true, Qt::Key_F5, 1},
+                                       {true, Qt::Key_Escape, 0}, {false, Qt::Key_F2, 7}};
+    ASSERT_EQ(w.keys.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(w.keys[i] == expected[i]) << w.keys[i].code << " " << w.keys[i].shift;
+    }
+    EXPECT_EQ(w.field->text(), u"aa"_s) << "the control still gets its keys";
+}
+
+TEST(FrmDebugEcranLayout, TheListLeavesTheBordersAndCaptionFree) {
+    struct Case {
+        QSize fenetre;
+        bool themes;
+        QRect liste;
+    };
+    const Case cases[] = {
+        {{8550, 2970}, false, {0, 0, 8430, 2520}},
+        {{8550, 2970}, true, {0, 0, 8430, 2420}},
+        {{100, 300}, false, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.themes);
+        EXPECT_EQ(layoutListeDebug(c.fenetre, c.themes), c.liste);
+    }
+}
+
+} // namespace
