@@ -246,22 +246,20 @@ void Slider::LetBackColor(int32_t colour) {
 }
 
 void Slider::LetForeColor(int32_t colour) {
-    common::ErrorScope scope(kModule + u"ForeColor"_s);
-    m_foreColor = colour;
-    m_fgRed = channel(colour, 0);
-    m_fgGreen = channel(colour, 8);
-    m_fgBlue = channel(colour, 16);
-    m_followMouse = false;
-    scope.step([&] { Draw(); });
-    emit Change();
+    letFillEnd(u"ForeColor"_s, colour, m_foreColor, {&m_fgRed, &m_fgGreen, &m_fgBlue});
 }
 
 void Slider::LetForeColor2(int32_t colour) {
-    common::ErrorScope scope(kModule + u"ForeColor2"_s);
-    m_foreColor2 = colour;
-    m_fg2Red = channel(colour, 0);
-    m_fg2Green = channel(colour, 8);
-    m_fg2Blue = channel(colour, 16);
+    letFillEnd(u"ForeColor2"_s, colour, m_foreColor2, {&m_fg2Red, &m_fg2Green, &m_fg2Blue});
+}
+
+void Slider::letFillEnd(const QString& property, int32_t colour, int32_t& field,
+                        const std::array<float*, 3>& channels) {
+    common::ErrorScope scope(kModule + property);
+    field = colour;
+    for (size_t i = 0; i < channels.size(); ++i) {
+        *channels[i] = channel(colour, static_cast<int>(8 * i));
+    }
     m_followMouse = false;
     scope.step([&] { Draw(); });
     emit Change();

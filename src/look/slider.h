@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 
 namespace common {
@@ -101,6 +102,9 @@ private:
     // Steps 2 to 6 of a drag to (x, y), under the caller's scope; x and y come back clamped
     // along the track.
     void dragTo(float& x, float& y, common::ErrorScope& scope);
+    // The ForeColor and ForeColor2 setters: the colour and its three components.
+    void letFillEnd(const QString& property, int32_t colour, int32_t& field,
+                    const std::array<float*, 3>& channels);
     int32_t handlePosition() const;
     void buildBitmaps();
 

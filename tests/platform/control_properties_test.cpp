@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/controls/control_error.h"
 #include "platform/controls/control_properties.h"
 #include "platform/controls/my_frame.h"
 #include "platform/controls/picture_box.h"
@@ -18,20 +17,12 @@
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/win_colour.h"
 #include "qt_print.h"
+#include "raised_by.h"
 
 using namespace Qt::StringLiterals;
 using namespace platform::controls;
 
 namespace {
-
-template <typename F> int32_t refusal(F&& f) {
-    try {
-        f();
-    } catch (const ControlError& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 TEST(PlatformWinColour, PlainAndSystemColours) {
     EXPECT_EQ(toQColor(RGB(255, 239, 178)), QColor(255, 239, 178));
@@ -90,9 +81,9 @@ TEST(PlatformControlProperties, PlainWidgetsCarryTheirKindsProperties) {
               QApplication::palette().color(QPalette::Button));
 
     PictureBox picture;
-    EXPECT_EQ(refusal([&] { setProperty(&picture, u"Caption", QString()); }), 438);
-    EXPECT_EQ(refusal([&] { (void)getProperty(&line, u"Appearances"); }), 438);
-    EXPECT_EQ(refusal([&] { setProperty(&line, u"BackColor", u"jaune"_s); }), 380);
+    EXPECT_EQ(testsupport::refusedBy([&] { setProperty(&picture, u"Caption", QString()); }), 438);
+    EXPECT_EQ(testsupport::refusedBy([&] { (void)getProperty(&line, u"Appearances"); }), 438);
+    EXPECT_EQ(testsupport::refusedBy([&] { setProperty(&line, u"BackColor", u"jaune"_s); }), 380);
 }
 
 TEST(PlatformControlProperties, PathsReachInnerObjectsAndFonts) {
@@ -102,8 +93,9 @@ TEST(PlatformControlProperties, PathsReachInnerObjectsAndFonts) {
     tabs.setCurrentPage(1);
     setProperty(&tabs, u"Tabs.Current", int16_t{0});
     EXPECT_EQ(tabs.currentPage(), 0);
-    EXPECT_EQ(refusal([&] { setProperty(&tabs, u"Tabs.Current", int16_t{5}); }), 380);
-    EXPECT_EQ(refusal([&] { setProperty(&tabs, u"Tabs.Nothing", true); }), 438);
+    EXPECT_EQ(testsupport::refusedBy([&] { setProperty(&tabs, u"Tabs.Current", int16_t{5}); }),
+              380);
+    EXPECT_EQ(testsupport::refusedBy([&] { setProperty(&tabs, u"Tabs.Nothing", true); }), 438);
 
     MyFrame frame;
     setProperty(&frame, u"Font.Name", u"Arial"_s);

@@ -7,11 +7,12 @@
 
 #include "platform/controls/control_error.h"
 #include "platform/controls/skin_framework.h"
+#include "raised_by.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
-using platform::controls::ControlError;
 using platform::controls::SkinFramework;
+using testsupport::refusedBy;
 
 namespace {
 
@@ -24,15 +25,6 @@ protected:
                               "Border=4,5,6\nAccent=7,8,9\n[Broken.ini]\nFace=10,20\n");
     }
     void TearDown() override { EXPECT_TRUE(qApp->styleSheet().isEmpty()); }
-
-    static int32_t loadError(SkinFramework& skin, const QString& path, const QString& settings) {
-        try {
-            skin.LoadSkin(path, settings);
-        } catch (const ControlError& e) {
-            return e.number();
-        }
-        return 0;
-    }
 };
 
 TEST_F(PlatformSkinFramework, LoadsAppliesAndRemoves) {
@@ -40,7 +32,7 @@ TEST_F(PlatformSkinFramework, LoadsAppliesAndRemoves) {
     QWidget window;
     auto* button = new QPushButton(u"Fermer"_s, &window);
     skin.ApplyWindow(&window);
-    EXPECT_EQ(loadError(skin, kSkin, u"normal.ini"_s), 0);
+    EXPECT_EQ(refusedBy([&] { skin.LoadSkin(kSkin, u"normal.ini"_s); }), 0);
     EXPECT_TRUE(window.styleSheet().contains(u"rgb(10, 20, 30)"_s));
     EXPECT_EQ(skin.EnumerateSkins(u"C:\\Skins"_s, true), QStringList{kSkin});
 
@@ -56,11 +48,12 @@ TEST_F(PlatformSkinFramework, LoadsAppliesAndRemoves) {
 
 TEST_F(PlatformSkinFramework, RefusedSkinsLeaveTheCurrentOne) {
     SkinFramework skin;
-    ASSERT_EQ(loadError(skin, kSkin, u"Normal.ini"_s), 0);
+    ASSERT_EQ(refusedBy([&] { skin.LoadSkin(kSkin, u"Normal.ini"_s); }), 0);
     const QString sheet = skin.styleSheet();
-    EXPECT_EQ(loadError(skin, u"C:\\Skins\\Absent.cjstyles"_s, u"Normal.ini"_s), 53);
-    EXPECT_EQ(loadError(skin, kSkin, u"Absent.ini"_s), 53);
-    EXPECT_EQ(loadError(skin, kSkin, u"Broken.ini"_s), 380);
+    EXPECT_EQ(refusedBy([&] { skin.LoadSkin(u"C:\\Skins\\Absent.cjstyles"_s, u"Normal.ini"_s); }),
+              53);
+    EXPECT_EQ(refusedBy([&] { skin.LoadSkin(kSkin, u"Absent.ini"_s); }), 53);
+    EXPECT_EQ(refusedBy([&] { skin.LoadSkin(kSkin, u"Broken.ini"_s); }), 380);
     EXPECT_EQ(skin.styleSheet(), sheet);
     EXPECT_EQ(skin.skinPath(), kSkin);
 }
