@@ -6,26 +6,52 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 runs="${2:-10}"
+startup_limit_s=60
 
 work=$(mktemp -d)
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
 "$build/tools/demo_site/feedmill_demo_site" "$work/site" >/dev/null
-export TARVIK_PROGRAM_FOLDER='C:\Tarvik\' QT_QPA_PLATFORM=offscreen
+export TARVIK_PROGRAM_FOLDER='C:\Tarvik\' QT_QPA_PLATFORM=offscreen TARVIK_AUDIO_NULL_ONLY=1
 export XDG_RUNTIME_DIR="$work/run" && mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
 # "HH:MM:SS:mmm" in milliseconds of the day.
 ms() { echo $((10#${1:0:2} * 3600000 + 10#${1:3:2} * 60000 + 10#${1:6:2} * 1000 + 10#${1:9:3})); }
 
+# Waits for the end of the start-up; stops the bench when the program ends or hangs first.
+wait_startup() {
+    local pid="$1" limit=$((startup_limit_s * 200))
+    for _ in $(seq 1 "$limit"); do
+        [ -f "$TARVIK_ROOT/c/TK_Data/VediA45.bt6" ] && return 0
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.005
+    done
+    local status=0
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "startup_bench: run $i: the start-up did not end within $startup_limit_s s"
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    else
+        wait "$pid" || status=$?
+        echo "startup_bench: run $i: the program ended during its start-up, exit code $status"
+    fi
+    sed 's/^/  | /' "$work/out.txt"
+    exit 1
+}
+
 for i in $(seq 1 "$runs"); do
     rm -rf "$work/run-site" && cp -r "$work/site" "$work/run-site"
     export TARVIK_ROOT="$work/run-site/drives" XDG_CONFIG_HOME="$work/run-site/config"
     start=$(date +%H:%M:%S:%3N)
-    "$build/src/app/feedmill" /Wait=0 >/dev/null 2>&1 &
+    "$build/src/app/feedmill" /Wait=0 >"$work/out.txt" 2>&1 &
     pid=$!
-    until [ -f "$TARVIK_ROOT/c/TK_Data/VediA45.bt6" ]; do sleep 0.005; done
+    wait_startup "$pid"
     sleep 0.5
     kill -TERM "$pid"; wait "$pid" || true
-    log=$(ls "$TARVIK_ROOT"/c/AudioLog/Histo_TK7_Feedmill/*.Log)
+    log=$(ls "$TARVIK_ROOT"/c/AudioLog/Histo_TK7_Feedmill/*.Log 2>/dev/null || true)
+    if [ -z "$log" ]; then
+        echo "startup_bench: run $i: no day log was written"
+        exit 1
+    fi
     first=$(grep -a -m1 -o '^[0-9][0-9]:[0-9][0-9]:[0-9][0-9]:[0-9]*' "$log")
     total=$(grep -a -o 'Init: Duration: [0-9]*' "$log" | grep -o '[0-9]*$')
     # Process start to the first log line, plus the start-up the program measured itself.

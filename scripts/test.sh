@@ -1,27 +1,44 @@
 #!/usr/bin/env bash
 # Installs dependencies, builds Feedmill and its tests, and runs them.
-#   scripts/test.sh             Release build in build/ (-Werror and library assertions under CI)
-#   scripts/test.sh --sanitize  address and undefined-behaviour sanitizers, in build-sanitize/
+#   scripts/test.sh             Release build in build/
+#   CI=true scripts/test.sh     the same in build-ci/, with -Werror and the library assertions,
+#                               then the smoke run on the demo site
+#   scripts/test.sh --sanitize  address and undefined-behaviour sanitizers (findings fatal) and
+#                               -Werror, in build-sanitize/
+# FEEDMILL_JOBS sets the parallel jobs (default: the processors, at most 6).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 
+jobs="${FEEDMILL_JOBS:-$(nproc)}"
+if [ -z "${FEEDMILL_JOBS:-}" ] && [ "$jobs" -gt 6 ]; then
+    jobs=6
+fi
+
 build=build
 options=(-DCMAKE_BUILD_TYPE=Release)
 if [ "${CI:-}" = "true" ]; then
+    build=build-ci
     options+=(-DFEEDMILL_WERROR=ON "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS")
 fi
 if [ "${1:-}" = "--sanitize" ]; then
     build=build-sanitize
-    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFEEDMILL_SANITIZE=ON -DFEEDMILL_BENCH=OFF)
+    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFEEDMILL_SANITIZE=ON -DFEEDMILL_BENCH=OFF
+        -DFEEDMILL_WERROR=ON)
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fi
 
 cmake -S . -B "$build" -G Ninja "${options[@]}"
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
-if [ "${CI:-}" = "true" ] && [ -x scripts/smoke.sh ]; then
+if [ "${CI:-}" = "true" ] && [ "${1:-}" != "--sanitize" ]; then
+    if [ ! -x scripts/smoke.sh ]; then
+        echo "test: scripts/smoke.sh is not executable (git update-index --chmod=+x scripts/smoke.sh)"
+        exit 1
+    fi
     scripts/smoke.sh "$build"
 fi
