@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/key_preview.h"
 #include "common/lib_main_systeme.h"
+#include "platform/win/session_end.h"
 
 using namespace Qt::StringLiterals;
 
@@ -130,6 +131,10 @@ void FrmInputBox::setMask(const QString& passWordCar) {
 
 QString FrmInputBox::InputBox(const QString& texteASaisir, const QString& titre,
                               const QString& chaine, const QString& passWordCar) {
+    // Once the program is ending nobody is asked anything.
+    if (platform::win::SessionEnd::ending()) {
+        return {};
+    }
     if (answerer()) {
         return answerer()({.texteASaisir = texteASaisir,
                            .titre = titre,
@@ -173,7 +178,14 @@ QString FrmInputBox::InputBox(const QString& texteASaisir, const QString& titre,
             loop.quit();
         });
         connect(box, &QObject::destroyed, &loop, &QEventLoop::quit);
-        while (answer == 0 && box != nullptr && isLoaded() && instance() == box) {
+        bool ending = false;
+        // The program ends: the box answers nothing.
+        connect(platform::win::SessionEnd::notifier(), &platform::win::SessionEnd::sessionEnding,
+                &loop, [&] {
+                    ending = true;
+                    loop.quit();
+                });
+        while (answer == 0 && !ending && box != nullptr && isLoaded() && instance() == box) {
             loop.exec();
         }
     }

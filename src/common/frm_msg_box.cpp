@@ -17,6 +17,7 @@
 #include "common/lib_main_temps.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
+#include "platform/win/session_end.h"
 
 using namespace Qt::StringLiterals;
 
@@ -243,7 +244,8 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
                              double xPos, double yPos, int32_t alignementDuTexte,
                              int32_t defaultButton, int32_t dureeMaximum, int32_t noIcone,
                              bool nowait, int16_t noZone) {
-    if (s_busy) {
+    // Once the program is ending nobody is asked anything.
+    if (s_busy || platform::win::SessionEnd::ending()) {
         return 0;
     }
     s_busy = true;
@@ -370,6 +372,12 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
             fini = true;
             loop.quit();
         });
+        // The program ends: the box answers nothing, and the unload closes it.
+        connect(platform::win::SessionEnd::notifier(), &platform::win::SessionEnd::sessionEnding,
+                &loop, [&] {
+                    fini = true;
+                    loop.quit();
+                });
         while (!fini && box != nullptr && isLoaded() && instance() == box) {
             loop.exec();
         }

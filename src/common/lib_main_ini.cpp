@@ -1,5 +1,6 @@
 #include "common/lib_main_ini.h"
 
+#include <functional>
 #include <optional>
 
 #include "common/errors.h"
@@ -49,28 +50,54 @@ QString LectureIni(const QString& fichier, const QString& section, const QString
         defaut);
 }
 
+namespace {
+
+// A write that fails is tried again once the file's folder exists, then once its read-only
+// attribute is cleared.
+bool writeWithRetries(const QString& fichier, const std::function<bool()>& write) {
+    if (write()) {
+        return true;
+    }
+    const qsizetype slash = fichier.lastIndexOf(u'\\');
+    if (slash >= 0) {
+        CheckAndCreateFolder(fichier.left(slash + 1), true);
+        if (write()) {
+            return true;
+        }
+    }
+    RemoveFlag(fichier, 1);
+    return write();
+}
+
+} // namespace
+
 bool EcritureIni(const QString& fichier, const QString& section, const QString& cle,
                  const QString& valeur) {
     common::ErrorScope scope(u"Lib_Main:EcritureIni"_s);
     return scope.step(
         [&] {
-            namespace profile = platform::win::profile;
             if (section.trimmed().isEmpty() || cle.trimmed().isEmpty() ||
                 !Lib_Public::NomFichierCorrect(fichier)) {
                 return false;
             }
-            if (profile::writeString(fichier, section, cle, valeur)) {
-                return true;
+            return writeWithRetries(fichier, [&] {
+                return platform::win::profile::writeString(fichier, section, cle, valeur);
+            });
+        },
+        false);
+}
+
+bool writeIniKeys(const QString& fichier, const QString& section,
+                  const std::vector<platform::win::profile::ProfileEntry>& cles) {
+    common::ErrorScope scope(u"Lib_Main:EcritureIni"_s);
+    return scope.step(
+        [&] {
+            if (section.trimmed().isEmpty() || !Lib_Public::NomFichierCorrect(fichier)) {
+                return false;
             }
-            const qsizetype slash = fichier.lastIndexOf(u'\\');
-            if (slash >= 0) {
-                CheckAndCreateFolder(fichier.left(slash + 1), true);
-                if (profile::writeString(fichier, section, cle, valeur)) {
-                    return true;
-                }
-            }
-            RemoveFlag(fichier, 1);
-            return profile::writeString(fichier, section, cle, valeur);
+            return writeWithRetries(fichier, [&] {
+                return platform::win::profile::writeStrings(fichier, section, cles);
+            });
         },
         false);
 }

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
+
+#include "platform/win/profile.h"
 
 namespace Lib_Main {
 
@@ -30,6 +33,9 @@ QString LectureIni(const QString& fichier, const QString& section, const QString
 // clears its read-only attribute, trying again after each. False for a blank section or key.
 [[nodiscard]] bool EcritureIni(const QString& fichier, const QString& section, const QString& cle,
                                const QString& valeur);
+// Writes several keys of one section in one save, with the same retries.
+[[nodiscard]] bool writeIniKeys(const QString& fichier, const QString& section,
+                                const std::vector<platform::win::profile::ProfileEntry>& cles);
 // Reads a registry value (empty name: the key's default value) into `valeur`; 0 on success.
 [[nodiscard]] int32_t GetRegValue(int32_t racine, const QString& cle, const QString& nomValeur,
                                   QString& valeur);

@@ -107,6 +107,11 @@ Uptime uptime() {
     return {.days = days, .text = text};
 }
 
+std::function<QString()>& stationIdentity() {
+    static std::function<QString()> source;
+    return source;
+}
+
 QStringList headerBlock(const Uptime& up) {
     QString theme;
     const int32_t rc = Lib_Main::GetRegValue(
@@ -125,8 +130,8 @@ QStringList headerBlock(const Uptime& up) {
             common::logControls().TexteAdresseIP,
         kFiller + u"ActiveTheme: "_s + (themeActif ? u"WinXP"_s : u"WinClassic"_s),
         kFiller + u"Operating System: "_s + Lib_Main::GetOSDisplayString(),
-        // No station identity is kept by this program: number 0, empty name.
-        kFiller + u"Id Radio: "_s + QString::number(0) + u": "_s,
+        // The same identity as the caption's and the start-up's framed line.
+        kFiller + u"Id Radio: "_s + (stationIdentity() ? stationIdentity()() : QString()),
         separateur,
     };
 }
@@ -191,6 +196,10 @@ void purge(const common::DateVb& today) {
 }
 
 } // namespace
+
+void setStationIdentitySource(std::function<QString()> source) {
+    stationIdentity() = std::move(source);
+}
 
 void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& texte, bool incident,
               bool ecritureAutorisee) {

@@ -39,6 +39,13 @@ void LectureLog(const QString& dossier, const QString& prefixe);
 // install a replacement, called after the log is written, and the call then returns.
 void endProgramNow(int code = 1);
 void setEndProgramNowForTests(std::function<void()> replacement);
+// The last write of the program, at any end: every line logged so far goes to the day file, and
+// what cannot reach it goes to the standard error.
+void writeLogAtEnd();
+
+// The station identity that the header block names, as the site set-up gives it (the program
+// connects it at start; empty until then).
+void setStationIdentitySource(std::function<QString()> source);
 
 } // namespace Lib_Public
 

@@ -20,7 +20,7 @@ void setEndProgramNowForTests(std::function<void()> replacement) {
     replacementEnd() = std::move(replacement);
 }
 
-void endProgramNow(int code) {
+void writeLogAtEnd() {
     common::LogControls& c = common::logControls();
     // Every line logged so far, in the order logged: before the options window loaded they wait
     // in the temporary list, after it loaded in the log list.
@@ -46,6 +46,11 @@ void endProgramNow(int code) {
     for (const QString& ligne : common::keptLogLines() + c.ListeLog + c.ListeLogTemp) {
         std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
     }
+    std::fflush(stderr);
+}
+
+void endProgramNow(int code) {
+    writeLogAtEnd();
     if (replacementEnd()) {
         replacementEnd()();
         return;

@@ -10,6 +10,7 @@
 #include "common/errors.h"
 #include "common/twips.h"
 #include "database/lib_site.h"
+#include "platform/win/session_end.h"
 
 using namespace Qt::StringLiterals;
 
@@ -99,6 +100,10 @@ void FrmSelectBase::setLookFenetre(Look l) {
 void FrmSelectBase::AfficheModal(QWidget* owner) {
     Lib_Site::PbINoBase = -1;
     m_fermeParBouton = false;
+    // Once the program is ending nobody chooses: no base.
+    if (platform::win::SessionEnd::ending()) {
+        return;
+    }
     if (answerer()) {
         answerer()(*this);
         return;
@@ -106,7 +111,11 @@ void FrmSelectBase::AfficheModal(QWidget* owner) {
     if (owner != nullptr) {
         setParent(owner, windowFlags());
     }
+    const QMetaObject::Connection onEnd =
+        connect(platform::win::SessionEnd::notifier(), &platform::win::SessionEnd::sessionEnding,
+                this, [this] { CommandFermer_Click(1); });
     exec();
+    disconnect(onEnd);
 }
 
 void FrmSelectBase::CommandFermer_Click(int16_t index) {

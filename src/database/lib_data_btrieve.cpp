@@ -14,6 +14,7 @@
 #include "database/lib_data_btrieve_ouverture.h"
 #include "platform/win/ansi.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/session_end.h"
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +111,8 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
         return;
     }
     if (noZone < 0 || noZone >= kNbZones || noFichier < 0 || noFichier >= kNbFichiers) {
+        // No such file can be open: the caller must not read the previous call's success.
+        PbIBtrStatus = platform::btrieve::status::FileNotOpen;
         common::raise(common::err::SubscriptOutOfRange);
     }
     if (operation == op::GetLess || operation == op::GetLessOrEqual) {
@@ -182,6 +185,11 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             } else if (operation == op::EndTransaction || operation == op::AbortTransaction) {
                 PbBBtrTransaction = false;
             }
+            break;
+        }
+        // The program is ending: no more waits, the caller sees the status as it is.
+        if ((status == kStatusConflict || isLockStatus(status)) &&
+            platform::win::SessionEnd::ending()) {
             break;
         }
         if (status == kStatusConflict) {

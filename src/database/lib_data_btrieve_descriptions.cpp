@@ -49,6 +49,33 @@ constexpr std::array<LigneDescription, 10> kDescriptionsInternes = {{
     {u"CLE_02", {nullptr, nullptr, u"POS:0030 LNG:0060 FLG:1027", nullptr}},
 }};
 
+// The keys and values of a built-in description; none for another file.
+std::vector<platform::win::profile::ProfileEntry> DescriptionInterne(int16_t noFichier) {
+    const auto colonne = std::find(kFichiersInternes.begin(), kFichiersInternes.end(), noFichier);
+    if (colonne == kFichiersInternes.end()) {
+        return {};
+    }
+    const auto index = static_cast<std::size_t>(colonne - kFichiersInternes.begin());
+    std::vector<platform::win::profile::ProfileEntry> cles;
+    for (const LigneDescription& ligne : kDescriptionsInternes) {
+        if (ligne.valeurs[index] != nullptr) {
+            cles.push_back({.key = QString::fromUtf16(ligne.cle),
+                            .value = QString::fromUtf16(ligne.valeurs[index])});
+        }
+    }
+    return cles;
+}
+
+// The keys of a built-in description that its section lacks, with their built-in values.
+std::vector<platform::win::profile::ProfileEntry>
+ClesManquantes(const QString& fichierIni, const QString& section, int16_t noFichier) {
+    std::vector<platform::win::profile::ProfileEntry> cles = DescriptionInterne(noFichier);
+    std::erase_if(cles, [&](const auto& cle) {
+        return !Lib_Main::LectureIni(fichierIni, section, cle.key, QString()).isEmpty();
+    });
+    return cles;
+}
+
 QString cleSegment(int k) {
     return u"CLE_"_s + QString::number(k).rightJustified(2, u'0');
 }
@@ -110,21 +137,9 @@ bool DescriptionInterneConnue(int16_t noFichier) {
 
 bool EcritureDescriptionInterne(const QString& fichierIni, const QString& section,
                                 int16_t noFichier) {
-    const auto colonne = std::find(kFichiersInternes.begin(), kFichiersInternes.end(), noFichier);
-    if (colonne == kFichiersInternes.end()) {
-        return false;
-    }
-    const auto index = static_cast<std::size_t>(colonne - kFichiersInternes.begin());
-    bool ecrit = true;
-    for (const LigneDescription& ligne : kDescriptionsInternes) {
-        if (ligne.valeurs[index] == nullptr) {
-            continue;
-        }
-        ecrit = Lib_Main::EcritureIni(fichierIni, section, QString::fromUtf16(ligne.cle),
-                                      QString::fromUtf16(ligne.valeurs[index])) &&
-                ecrit;
-    }
-    return ecrit;
+    const std::vector<platform::win::profile::ProfileEntry> cles = DescriptionInterne(noFichier);
+    // One save for the whole description: a start killed meanwhile leaves all of it or none.
+    return !cles.empty() && Lib_Main::writeIniKeys(fichierIni, section, cles);
 }
 
 std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t noFichier) {
@@ -133,12 +148,15 @@ std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t
     const QString libelle = LibelleFichier(noZone, noFichier);
     const QString section = u"FIC_"_s + libelle;
 
-    QString fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
-    if (fichier.isEmpty() && DescriptionInterneConnue(noFichier)) {
-        // A failed write shows up as a missing description at the second read.
-        (void)EcritureDescriptionInterne(fichierIni, section, noFichier);
-        fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
+    // A built-in description that lacks any of its keys (a first start killed while writing
+    // it) is completed in one save; the values it holds stay. A failed write shows up as a
+    // missing description below.
+    const std::vector<platform::win::profile::ProfileEntry> manquantes =
+        ClesManquantes(fichierIni, section, noFichier);
+    if (!manquantes.empty()) {
+        (void)Lib_Main::writeIniKeys(fichierIni, section, manquantes);
     }
+    const QString fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
     if (fichier.isEmpty()) {
         if (noFichier != 0) {
             bool silencieux = false;
@@ -192,8 +210,9 @@ void CreationStructureVide(int16_t noZone, int16_t noFichier, const QString& sec
     const auto noStation =
         scope.step([&] { return common::toInt16(static_cast<double>(station)); }, int16_t{1});
 
-    // The engine's create replaces a file of that name: a file that exists under another case
-    // of its name is a podcast file with its records, which must stay.
+    // A file that exists under another case of its name is a podcast file with its records: it
+    // is opened as it is. (A file made meanwhile by another program under this very name is
+    // left too: the create answers 59 and the opening opens it.)
     const QString ext = extension.trimmed().isEmpty() ? u".bt6"_s : extension;
     const QString prevu =
         dossier + NomFichierCree(description.Fichier, description.Dossier, noStation, exporter) +

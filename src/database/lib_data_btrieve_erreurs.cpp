@@ -184,6 +184,10 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
             message = u"Le programme a rencontré un problème de connexion au serveur.\n\n"
                       u"Veuillez vérifier la connectique de votre réseau."_s;
         }
+        // An unattended station never reads the box: its text goes to the log first, as one
+        // incident line, written at once.
+        Lib_Public::TraceLog(noZone, -1, -1, message.split(u'\n', Qt::SkipEmptyParts).join(u" |"_s),
+                             true, true);
         if (information) {
             platform::win::MsgBox(message, mb::vbInformation, mainWindowCaption());
             return;

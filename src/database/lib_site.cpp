@@ -13,6 +13,7 @@
 #include "common/numbers.h"
 #include "database/frm_select_base.h"
 #include "database/lib_site_base.h"
+#include "platform/win/session_end.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,8 +31,13 @@ namespace {
 
 const QString kModule = u"Lib_Site:"_s;
 
-// The user chose to stop: the program ends at once, its log written.
+// The user chose to stop: the program ends at once, its log written. When the session ends
+// meanwhile, the chooser closed without a choice: the start-up stops and the orderly unload
+// follows instead.
 void TermineProgramme() {
+    if (platform::win::SessionEnd::ending()) {
+        return;
+    }
     Lib_Public::endProgramNow(0);
 }
 

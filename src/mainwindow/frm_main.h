@@ -83,6 +83,9 @@ public:
     std::unique_ptr<Cls_Time> m_time;
 
     bool isUnloaded() const { return m_unloaded; }
+    // An unload was asked for (the session ends, the user quits) and waits for the running
+    // code, the window load included, to return; the start-up stops at its next step.
+    bool unloadRequested() const { return m_deferredMode >= 0; }
 
     // Shared state of the main window and its pages.
     static inline QString PbSLigneCommande;
@@ -101,9 +104,12 @@ private:
     Frm_Main();
     ~Frm_Main() override;
     void buildControls();
-    void timedStep(const QString& text, int64_t StartTicks);
+    // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.
+    [[nodiscard]] bool timedStep(const QString& text, int64_t StartTicks);
+    bool startStopping() const;
     void runDeferredUnload();
 
+    bool m_loading = false;
     bool m_unloading = false;
     bool m_unloaded = false;
     int16_t m_deferredMode = -1;

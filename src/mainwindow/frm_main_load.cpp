@@ -2,6 +2,7 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/paths.h"
+#include "platform/win/session_end.h"
 #include "records/frm_detail_donnees.h"
 #include "records/frm_select_data.h"
 #include "records/lib_detail_donnees.h"
@@ -54,8 +56,16 @@ void Frm_Main::Form_Initialize() {
     Lib_Public::PbSDossierProgramme = Lib_Public::CheckRep(folder);
 }
 
+bool Frm_Main::startStopping() const {
+    return unloadRequested() || platform::win::SessionEnd::ending();
+}
+
 void Frm_Main::Form_Load() {
     common::ErrorScope scope(kModule + u"Form_Load"_s);
+    // An unload asked for meanwhile waits until the load has returned, whatever loop runs.
+    m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
+    TimerMain->start();
     scope.step([&] { setWindowTitle(caption()); });
     scope.step([&] { Lib_Look::InitGeneralLook(-1); });
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
@@ -73,6 +83,9 @@ void Frm_Main::Form_Load() {
     });
 
     InitGeneral(StartTicks);
+    if (startStopping()) {
+        return;
+    }
 
     scope.step([&] {
         if (Lib_Public::PbBMsgInitAffiche) {
@@ -148,23 +161,25 @@ void Frm_Main::AnalyseChaineCommand(const QString& Chaine) {
     }
     Lib_Public::TraceLog(-1, -1, -1, u"WaitDuration: "_s + QString::number(delay), false, true);
     const int64_t T = Lib_Main::GetTickCount64();
-    while (std::llabs(Lib_Main::GetTickCount64() - T) < delay) {
+    while (std::llabs(Lib_Main::GetTickCount64() - T) < delay && !startStopping()) {
         Lib_Main::DoEvents();
         Lib_Main::PauseCourte();
     }
 }
 
-void Frm_Main::timedStep(const QString& text, int64_t StartTicks) {
+bool Frm_Main::timedStep(const QString& text, int64_t StartTicks) {
     QString shown = text;
     if (Lib_Public::PbBMsgInitAffiche && FrmMsg::isLoaded()) {
         FrmMsg::instance()->LabelMsgInit->setText(text);
         Lib_Main::DoEvents();
         shown = FrmMsg::instance()->LabelMsgInit->text();
     }
+    const bool stopping = startStopping();
     Lib_Public::TraceLog(-1, -1, -1,
                          u"----- "_s + shown + u" ----- |"_s +
                              QString::number(Lib_Main::GetTickCount64() - StartTicks) + u" ms"_s,
                          false, true);
+    return !stopping;
 }
 
 void Frm_Main::InitGeneral(int64_t StartTicks) {
@@ -191,33 +206,54 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
     scope.step([&] { Lib_Site::InitGeneralSite(); });
     Lib_Public::PbBMsgInitAffiche = true;
 
-    scope.setZone(0);
-    timedStep(u"Feedmill: Init: Load FrmSetup"_s, StartTicks);
+    // Timed steps 1 and 2 still carry the base counter as the loop left it. A start that is to
+    // stop goes on to here all the same: the options window's load sets the log folder that
+    // the end writes to, and no box is shown any more.
+    static_cast<void>(timedStep(u"Feedmill: Init: Load FrmSetup"_s, StartTicks));
     scope.step([&] { FrmSetup::instance(); });
-    timedStep(u"Feedmill: Init: Data"_s, StartTicks);
+    if (!timedStep(u"Feedmill: Init: Data"_s, StartTicks)) {
+        return;
+    }
     scope.step([&] { Lib_Data_BTRieve::InitGeneralData(); });
-    timedStep(u"Feedmill: Init: Données"_s, StartTicks);
+    scope.setZone(0);
+    if (!timedStep(u"Feedmill: Init: Données"_s, StartTicks)) {
+        return;
+    }
     scope.step([&] { InitGeneralDonnees(0); });
-    timedStep(u"Feedmill: Init: InitGeneralSettings"_s, StartTicks);
+    if (!timedStep(u"Feedmill: Init: InitGeneralSettings"_s, StartTicks)) {
+        return;
+    }
     scope.step([&] {
         bool annuler = false;
         InitGeneralSettings(0, annuler);
     });
-    timedStep(u"Feedmill: Init: Load FrmDetailDonnees"_s, StartTicks);
+    if (!timedStep(u"Feedmill: Init: Load FrmDetailDonnees"_s, StartTicks)) {
+        return;
+    }
     scope.step([&] { FrmDetailDonnees::instance(); });
-    timedStep(u"Feedmill: Init: Create Object"_s, StartTicks);
+    if (!timedStep(u"Feedmill: Init: Create Object"_s, StartTicks)) {
+        return;
+    }
     scope.step([&] { CreationDesObjets(); });
-    timedStep(u"Feedmill: Init: InitGeneralTableurs"_s, StartTicks);
+    if (!timedStep(u"Feedmill: Init: InitGeneralTableurs"_s, StartTicks)) {
+        return;
+    }
     scope.step([&] {
         InitGeneralTableurs();
         SftTabsMain->setCurrentIndex(1);
         SftTabsMain->setCurrentIndex(0);
     });
-    timedStep(u"Feedmill: Init: InitGeneralCategories"_s, StartTicks);
+    if (!timedStep(u"Feedmill: Init: InitGeneralCategories"_s, StartTicks)) {
+        return;
+    }
     scope.step([&] { InitGeneralCategories(PvINoZone); });
-    timedStep(u"Feedmill: Init: InitGeneralArtistes"_s, StartTicks);
+    if (!timedStep(u"Feedmill: Init: InitGeneralArtistes"_s, StartTicks)) {
+        return;
+    }
     scope.step([&] { Lib_DetailDonnees::InitGeneralArtistes(PvINoZone); });
-    timedStep(u"Feedmill: Init: Load FrmSelectData"_s, StartTicks);
+    if (!timedStep(u"Feedmill: Init: Load FrmSelectData"_s, StartTicks)) {
+        return;
+    }
     scope.step([&] { FrmSelectData::instance(); });
     PbBEmissionModifiee = false;
     PbBArticleModifie = false;

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -18,6 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 constexpr int64_t kPauseUnloadMs = 500;
+constexpr int kDeferredUnloadRetryMs = 50;
 
 // True while code of a handler is processing window events: a long operation, or a box that
 // waits for its answer in its own event loop.
@@ -63,11 +65,13 @@ void Frm_Main::Unload(int16_t UnloadMode) {
     if (m_unloading || m_unloaded) {
         return;
     }
-    // Code that is processing window events inside a handler is still running: the unload
-    // waits until it returns, so no window is destroyed under it.
-    if (longOperationRunning() && UnloadMode != 0) {
-        m_deferredMode = UnloadMode;
-        QTimer::singleShot(50, this, [this] { runDeferredUnload(); });
+    // Code that is processing window events inside a handler, or the window load, is still
+    // running: the unload waits until it returns, so no window is destroyed under it.
+    if ((m_loading || longOperationRunning()) && UnloadMode != 0) {
+        if (m_deferredMode < 0) {
+            m_deferredMode = UnloadMode;
+            QTimer::singleShot(kDeferredUnloadRetryMs, this, [this] { runDeferredUnload(); });
+        }
         return;
     }
     int16_t Cancel = 0;
@@ -92,8 +96,8 @@ void Frm_Main::runDeferredUnload() {
     if (mode < 0 || m_unloading || m_unloaded) {
         return;
     }
-    if (longOperationRunning()) {
-        QTimer::singleShot(50, this, [this] { runDeferredUnload(); });
+    if (m_loading || longOperationRunning()) {
+        QTimer::singleShot(kDeferredUnloadRetryMs, this, [this] { runDeferredUnload(); });
         return;
     }
     m_deferredMode = -1;
@@ -121,14 +125,22 @@ void Frm_Main::Form_Unload(int16_t& Cancel) {
     Lib_Public::TraceLog(-1, -1, -1, u"Unload: FrmSetup: Start"_s, false, true);
     scope.step([&] { FrmSetup::unload(); });
     Lib_Main::DoEvents();
+    // Closing one window may delete others (a window it owns, one already unloaded and waiting
+    // for its deletion): each is looked at through a guard.
+    QList<QPointer<QWidget>> windows;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == this) {
+        windows.append(window);
+    }
+    for (const QPointer<QWidget>& window : windows) {
+        if (window.isNull() || window == this) {
             continue;
         }
         scope.step([&] {
             window->close();
             Lib_Main::DoEvents();
-            window->deleteLater();
+            if (!window.isNull()) {
+                window->deleteLater();
+            }
             Lib_Main::DoEvents();
         });
     }

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QScopeGuard>
 
 #include "common/lib_main_infos_fichier.h"
 #include "common/lib_main_systeme.h"
@@ -44,6 +45,8 @@ TEST_F(LogTest, LinePrefixes) {
 TEST_F(LogTest, DayFileHasHeaderThenLinesInAnsiWithCrLf) {
     uptime = ((3 * 24 + 4) * 60 + 12) * 60'000 + 5'000;
     common::logControls().TexteAdresseIP = u"192.168.1.20"_s;
+    Lib_Public::setStationIdentitySource([] { return u"Radio Tarvik Démo"_s; });
+    const auto forget = qScopeGuard([] { Lib_Public::setStationIdentitySource({}); });
     TraceLog(-1, -1, -1, u"Émission € 日"_s);
     flush();
 
@@ -57,7 +60,7 @@ TEST_F(LogTest, DayFileHasHeaderThenLinesInAnsiWithCrLf) {
         kFiller + u"Computer.Name: "_s + Lib_Main::ComputerName() + u" |192.168.1.20"_s,
         kFiller + u"ActiveTheme: WinClassic"_s,
         kFiller + u"Operating System: "_s + Lib_Main::GetOSDisplayString(),
-        kFiller + u"Id Radio: 0: "_s,
+        kFiller + u"Id Radio: Radio Tarvik Démo"_s,
         sep,
     };
     const QByteArray bytes = dayFile();

@@ -119,6 +119,7 @@ TEST_F(BtrCreationFile, CreatesAnEmptyFileWithItsKeys) {
     QDir().mkpath(site.native(u"D:\\Base\\"_s));
     for (const QString& casse : {u"0FF"_s, u"ON"_s}) {
         SCOPED_TRACE(casse.toStdString());
+        QFile::remove(site.native(u"D:\\Base\\VediA43.bt6"_s));
         QString path = u"ancien"_s;
         ASSERT_EQ(CreeFichierVide(shows(), casse, u"D:\\Base\\"_s, 1, false, u"  "_s, path),
                   st::Success);

@@ -1,6 +1,7 @@
 #include "btrieve_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "common/lib_public_globals.h"
@@ -92,6 +93,11 @@ void BtrieveTest::createAndOpen(int16_t noFichier) {
     const QString folder = u"C:\\Tarvik\\Data\\"_s;
     QDir().mkpath(site.native(folder));
     const QString path = folder + u"VediA%1.bt6 "_s.arg(noFichier, 2, 10, QChar(u'0'));
+    // Each call starts from an empty file: the engine never replaces one that exists.
+    const QString native = site.native(path.trimmed());
+    for (const QString& stale : {native, native + u"-wal"_s, native + u"-shm"_s}) {
+        QFile::remove(stale);
+    }
 
     // The podcast files' shape: record 4000, page 4096, key 0 the code, key 1 a title.
     QByteArray spec = btr::TamponCreation(

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/lib_main_ini.h"
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_descriptions.h"
@@ -148,19 +149,30 @@ TEST_F(DescriptionsTest, BuiltInDescriptionsWriteOnlyTheirOwnSegments) {
     EXPECT_FALSE(site.readFile(kConfig + u"x.ini"_s).size() > 0);
 }
 
-TEST_F(DescriptionsTest, ExistingDescriptionIsReadAsItStands) {
+// The values a section holds stand; the keys it lacks (a first start killed while writing it)
+// are added, all in one save.
+TEST_F(DescriptionsTest, ExistingDescriptionKeepsItsValuesAndGetsItsMissingKeys) {
     ecritDescriptions({{u"fic_vedi043"_s,
                         {{u"FICHIER"_s, u"VEDI043"_s},
                          {u"Dossier"_s, u"N"_s},
                          {u"Lng_Enregistrement"_s, u" 0900 octets"_s}}}});
-    const QByteArray avant = site.readFile(kConfig + u"ZB_BTR.ini"_s);
 
     const auto description = db::RechercheDescription(0, 43);
 
     ASSERT_TRUE(description.has_value());
     EXPECT_EQ(description->dossier, u"N"_s);
     EXPECT_EQ(description->lngEnregistrement, 900);
-    EXPECT_EQ(site.readFile(kConfig + u"ZB_BTR.ini"_s), avant);
+    const QString fichierIni = kConfig + u"ZB_BTR.ini"_s;
+    for (const auto& [cle, valeur] :
+         {std::pair{u"Libelle"_s, u"Podcast: Emissions"_s}, std::pair{u"Compression"_s, u"N"_s},
+          std::pair{u"Lng_Page"_s, u"4096"_s}, std::pair{u"Nb_Cle"_s, u"2"_s},
+          std::pair{u"CLE_01"_s, u"POS:0009 LNG:0060 FLG:1027"_s}}) {
+        EXPECT_EQ(Lib_Main::LectureIni(fichierIni, u"FIC_Vedi043"_s, cle, QString()), valeur)
+            << cle.toStdString();
+    }
+    const QByteArray complete = site.readFile(fichierIni);
+    ASSERT_TRUE(db::RechercheDescription(0, 43).has_value());
+    EXPECT_EQ(site.readFile(fichierIni), complete) << "a complete description is not written";
 }
 
 TEST_F(DescriptionsTest, MissingDescriptionOfAnotherFileIsReportedAsUnknown) {

@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "common/lib_main_ini.h"
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
@@ -280,4 +281,39 @@ TEST_F(OuvertureTest, WithoutTheDescriptionOfFileZeroNothingIsOpened) {
     EXPECT_FALSE(estOuvert(20));
     ASSERT_EQ(msgBoxes.size(), 3U);
     EXPECT_EQ(msgBoxes[0].prompt, u"Clé non trouvée:FIC_Vedi000"_s);
+}
+
+// A first start killed while it wrote the description of file 44 left the section with its first
+// keys only: the next start completes it, creates the file with its keys and opens it.
+TEST_F(OuvertureTest, ABuiltInDescriptionLeftHalfWrittenIsCompletedBeforeTheCreate) {
+    construitBase(kConfig, kData);
+    const QString fichierIni = kConfig + u"ZB_BTR.ini"_s;
+    QByteArray ini = site.readFile(fichierIni);
+    ini += "[FIC_Vedi044]\r\nLibelle=Podcast: Articles des Emissions\r\nFichier=VEDI044\r\n"
+           "Dossier=O\r\nCompression=N\r\n";
+    site.writeFile(fichierIni, ini);
+    demande();
+
+    EXPECT_TRUE(ouvre());
+
+    EXPECT_TRUE(msgBoxes.empty());
+    EXPECT_TRUE(estOuvert(44));
+    EXPECT_EQ(db::PbIBtrLngEnregistrement[44], 4000);
+    for (const auto& [cle, valeur] :
+         {std::pair{u"Lng_Enregistrement"_s, u"4000"_s}, std::pair{u"Nb_Cle"_s, u"3"_s},
+          std::pair{u"CLE_02"_s, u"POS:0030 LNG:0060 FLG:1027"_s}}) {
+        EXPECT_EQ(Lib_Main::LectureIni(fichierIni, u"FIC_Vedi044"_s, cle, QString()), valeur)
+            << cle.toStdString();
+    }
+    // The file has the three keys of the description: the third orders by title.
+    platform::btrieve::PositionBlock bloc{};
+    QByteArray donnees(4000, ' ');
+    QByteArray cle = platform::win::toAnsi(site.native(kData + u"VediA44.bt6"_s)) + ' ';
+    int32_t longueur = 4000;
+    ASSERT_EQ(BTRCALL(platform::btrieve::op::Open, bloc, donnees, longueur, cle, 255, 0), 0);
+    cle = QByteArray(255, ' ');
+    EXPECT_EQ(BTRCALL(platform::btrieve::op::GetFirst, bloc, donnees, longueur, cle, 255, 2),
+              platform::btrieve::status::EndOfFile);
+    EXPECT_EQ(BTRCALL(platform::btrieve::op::GetFirst, bloc, donnees, longueur, cle, 255, 3),
+              platform::btrieve::status::InvalidKeyNumber);
 }

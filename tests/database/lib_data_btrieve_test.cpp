@@ -175,6 +175,20 @@ TEST_F(CallLayer, WantedFileThatDidNotOpenAnswersNotOpenWithoutEngineCall) {
     EXPECT_TRUE(engine.calls.empty());
 }
 
+// A zone or file outside the tables never reads as the previous call's success.
+TEST_F(CallLayer, ZoneOrFileOutOfRangeAnswersAFailureWithoutEngineCall) {
+    engine.install();
+    for (const auto& [zone, file] : {std::pair<int16_t, int16_t>{8, 44}, {-1, 44}, {0, 51}}) {
+        SCOPED_TRACE(testing::Message() << "zone " << zone << ", file " << file);
+        btr::PbIBtrStatus = 0;
+        btr::PbIBtrOperation = op::GetEqual;
+        btr::PbSBtrCle = u"POD00001"_s;
+        btr::BTRieve(zone, op::GetEqual, btr::PbSBtrCle, 0, file, 1, u"Test:Hors"_s);
+        EXPECT_NE(btr::PbIBtrStatus, 0);
+    }
+    EXPECT_TRUE(engine.calls.empty());
+}
+
 TEST_F(CallLayer, EngineThatFailsToAnswerIsAnIoErrorNotASuccess) {
     engine.install();
     engine.onCall = [](const testsupport::EngineCall&, QByteArray&, QByteArray&) {

@@ -18,6 +18,8 @@
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_ouverture.h"
 #include "demo_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/entry_probe.h"
@@ -50,6 +52,9 @@ protected:
     void SetUp() override {
         // Each test has its own world: forget the folders an earlier one made.
         Lib_Main::resetFolderMemory();
+        // An earlier start in this process left its files marked open: this one opens its own.
+        Lib_Data_BTRieve::PbBBtrFichierOuvert = {};
+        Lib_Data_BTRieve::PbIBtrFichierDemande = {};
         common::logControls().ListeLog.clear();
         common::logControls().ListeLogTemp.clear();
         Lib_Public::PbBFermetureEnCours = false;
@@ -242,6 +247,8 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite) {
     EXPECT_TRUE(main->windowTitle().startsWith(u"Tarvik: Feedmill - "_s));
     EXPECT_TRUE(main->windowTitle().endsWith(u" - Radio Tarvik Démo"_s));
     EXPECT_TRUE(FrmSetup::isLoaded());
+    EXPECT_TRUE(main->TimerMain->isActive()) << "it runs from the load on";
+    EXPECT_FALSE(main->TimerVeille->isActive());
     // No style stored: the default look, its skin found in the program folder.
     EXPECT_EQ(Lib_Look::PbLStyleLook, 17);
     EXPECT_EQ(Lib_Look::PbLCadreLook, 1);

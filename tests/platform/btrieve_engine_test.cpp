@@ -1,16 +1,20 @@
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "child_protocol.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
 #include "test_site.h"
@@ -147,8 +151,7 @@ constexpr char kChildMode[] = "FEEDMILL_ENGINE_CHILD";
 constexpr char kChildFile[] = "FEEDMILL_ENGINE_FILE";
 
 void say(const std::string& line) {
-    std::fputs(("@" + line + "\n").c_str(), stdout);
-    std::fflush(stdout);
+    testsupport::sayToParent(QByteArray::fromStdString(line));
 }
 
 // The test binary run again as a second process acting on the same file.
@@ -169,17 +172,22 @@ public:
             m_process.waitForFinished();
         }
     }
-    // The child's next protocol line ("@..."), waiting for it as long as the child lives.
-    QByteArray next() {
-        for (;;) {
-            while (m_process.canReadLine()) {
-                const QByteArray line = m_process.readLine().trimmed();
-                if (line.startsWith('@')) {
-                    return line.mid(1);
-                }
-            }
-            if (!m_process.waitForReadyRead(30000)) {
-                return {};
+    QByteArray next() { return testsupport::nextProtocolLine(m_process); }
+    // An "insert-loop" child's acknowledged codes, until `committed` holds `count` of them.
+    void collectInserts(std::set<QByteArray>& committed, size_t count) {
+        while (committed.size() < count) {
+            const QByteArray line = next();
+            ASSERT_TRUE(line.startsWith("ok ")) << line.constData();
+            committed.insert(line.mid(3));
+        }
+    }
+    // SIGKILL, mid-way through its inserts; the codes it acknowledged meanwhile count too.
+    void killAndCollect(std::set<QByteArray>& committed) {
+        m_process.kill();
+        m_process.waitForFinished();
+        for (const QByteArray& line : m_process.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("@ok ")) {
+                committed.insert(line.mid(4).trimmed());
             }
         }
     }
@@ -208,6 +216,33 @@ TEST(EngineChild, Act) {
         GTEST_SKIP() << "only run as a child process";
     }
     const QString file = QString::fromLocal8Bit(qgetenv(kChildFile));
+    if (mode == "create-each-line") {
+        // Each line names a file to create at once: two such children race on one name.
+        std::string line;
+        while (std::getline(std::cin, line)) {
+            say("create " +
+                std::to_string(createFile(QString::fromStdString(line), episodeSpec())));
+        }
+        return;
+    }
+    if (mode == "open-at") {
+        // The line gives the moment (ms since the epoch) at which every such child opens; a first
+        // open of a file of its own warms the engine up so that the opens meet.
+        const QString warm =
+            file + u"-warm-"_s + QString::number(QCoreApplication::applicationPid());
+        ASSERT_EQ(createFile(warm, episodeSpec()), st::Success);
+        File warmed;
+        ASSERT_EQ(warmed.open(warm), st::Success);
+        say("ready");
+        std::string line;
+        std::getline(std::cin, line);
+        const qint64 at = std::stoll(line);
+        while (QDateTime::currentMSecsSinceEpoch() < at) {
+        }
+        File opener;
+        say("open " + std::to_string(opener.open(file)));
+        return;
+    }
     File f;
     ASSERT_EQ(f.open(file), st::Success);
     if (mode == "insert-loop") {
@@ -225,6 +260,22 @@ TEST(EngineChild, Act) {
         std::string line;
         std::getline(std::cin, line);
         say("end " + std::to_string(f.call(op::EndTransaction)));
+    } else if (mode == "long-transaction") {
+        // Enough records that the transaction spills into the log before it is killed.
+        ASSERT_EQ(f.call(op::BeginTransaction), st::Success);
+        for (int i = 0; i < 6000; ++i) {
+            const QByteArray id = "LNG" + QByteArray::number(i).rightJustified(5, '0');
+            ASSERT_EQ(f.insert(episode(id, "POD00002", "00001", u"Long"_s)), st::Success);
+        }
+        say("spilled");
+        std::string line;
+        std::getline(std::cin, line);
+    } else if (mode == "replace-last") {
+        // Deletes the record of the highest code and inserts another in its place.
+        ASSERT_EQ(f.get(op::GetLast, 0), st::Success);
+        const int16_t deleted = f.call(op::Delete, 0);
+        const int16_t inserted = f.insert(episode("ART00009", "POD00001", "00009", u"De B"_s));
+        say("replaced " + std::to_string(deleted) + " " + std::to_string(inserted));
     } else if (mode == "update") {
         ASSERT_EQ(f.get(op::GetEqual, 0, "ART00001"), st::Success);
         put(f.data, 89, 100, "Chang\xe9 par un autre");
@@ -246,11 +297,14 @@ TEST_F(Engine, OpenAndCreateStatuses) {
     EXPECT_EQ(f.open(path()), st::Success);
     ASSERT_EQ(f.insert(episode("ART00001", "POD00001", "00001", u"Un"_s)), st::Success);
 
-    // Creating again replaces the file by an empty one.
-    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    // Creating again leaves the file and its records as they are, and says so.
+    EXPECT_EQ(createFile(path(), episodeSpec()), st::FileExists);
     File g;
     ASSERT_EQ(g.open(path()), st::Success);
-    EXPECT_EQ(g.get(op::GetFirst, 0), st::EndOfFile);
+    EXPECT_EQ(g.get(op::GetFirst, 0), st::Success);
+    EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList({u"*.creating*"_s}, QDir::Files),
+              QStringList())
+        << "nothing is left under a temporary name";
 }
 
 TEST_F(Engine, WindowsPathEndsAtItsBlankAndMayHoldBlanks) {
@@ -584,23 +638,138 @@ TEST_F(Engine, ChangedByAnotherProcessSinceReadGivesConflict) {
     EXPECT_EQ(f.call(op::Update, 0), st::Success) << "its own updates keep the record current";
 }
 
+// A process that read a record before another deleted it never writes over whatever record the
+// file holds next, whatever id that one got: on a new file and on one made before ids were kept
+// unique.
+TEST_F(Engine, StaleWriteAfterAnotherProcessReplacedTheRecordGivesConflict) {
+    struct Case {
+        const char* name;
+        bool olderFile;
+        int16_t operation;
+    };
+    const Case cases[] = {
+        {"new file, update", false, op::Update},
+        {"new file, delete", false, op::Delete},
+        {"older file, update", true, op::Update},
+        {"older file, delete", true, op::Delete},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QString::fromLatin1(c.name).replace(u' ', u'_') + u".bt6"_s);
+        QList<QByteArray> before;
+        if (c.olderFile) {
+            ASSERT_TRUE(QFile::copy(
+                QStringLiteral(FEEDMILL_TEST_DATA) + u"/episodes_before_unique_ids.bt6"_s, file));
+            before = {"ART00001", "ART00002", "ART00003", "ART00004"};
+        } else {
+            ASSERT_EQ(createFile(file, episodeSpec()), st::Success);
+            File w;
+            ASSERT_EQ(w.open(file), st::Success);
+            for (const char* id : {"ART00001", "ART00002", "ART00003"}) {
+                ASSERT_EQ(w.insert(episode(id, "POD00001", QByteArray(id).right(5), u"A"_s)),
+                          st::Success);
+            }
+            before = {"ART00001", "ART00002", "ART00003"};
+        }
+        File a;
+        ASSERT_EQ(a.open(file), st::Success);
+        EXPECT_EQ(a.walk(op::GetFirst, op::GetNext, 0), before) << "every record is kept";
+        ASSERT_EQ(a.get(op::GetLast, 0), st::Success);
+        const QByteArray highest = a.data.left(8);
+        {
+            Child b(u"replace-last"_s, file);
+            ASSERT_EQ(b.next(), "replaced 0 0");
+        }
+        put(a.data, 89, 100, "Changement de A");
+        EXPECT_EQ(a.call(c.operation, 0), st::Conflict);
+
+        QList<QByteArray> after = before;
+        after.removeAll(highest);
+        after.append("ART00009");
+        EXPECT_EQ(a.walk(op::GetFirst, op::GetNext, 0), after);
+        ASSERT_EQ(a.get(op::GetEqual, 0, "ART00009"), st::Success);
+        EXPECT_EQ(a.data.mid(29, 4), QByteArray("De B")) << "B's record is untouched";
+        EXPECT_TRUE(btr::checkFileIntegrity(file));
+    }
+}
+
+TEST_F(Engine, CreateLeavesAFileThatAnotherProcessFillsAlone) {
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    std::set<QByteArray> committed;
+    {
+        Child writer(u"insert-loop"_s, path());
+        writer.collectInserts(committed, 50);
+        EXPECT_EQ(createFile(path(), episodeSpec()), st::FileExists);
+        writer.collectInserts(committed, 100);
+        writer.killAndCollect(committed);
+    }
+    File f;
+    ASSERT_EQ(f.open(path()), st::Success);
+    for (const QByteArray& id : committed) {
+        ASSERT_EQ(f.get(op::GetEqual, 0, id), st::Success) << id.constData();
+    }
+}
+
+TEST_F(Engine, TwoProcessesCreatingOneFileLeaveOneFileAndTellTheTruth) {
+    Child first(u"create-each-line"_s, QString());
+    Child second(u"create-each-line"_s, QString());
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const QString file = path(u"VediA%1.bt6"_s.arg(round));
+        const QByteArray line = file.toLocal8Bit();
+        first.send(line);
+        second.send(line);
+        const QByteArray answers[] = {first.next(), second.next()};
+        const int created = static_cast<int>(
+            std::count(std::begin(answers), std::end(answers), QByteArray("create 0")));
+        const int found = static_cast<int>(
+            std::count(std::begin(answers), std::end(answers), QByteArray("create 59")));
+        EXPECT_EQ(created, 1) << answers[0].constData() << " / " << answers[1].constData();
+        EXPECT_EQ(found, 1);
+        EXPECT_TRUE(btr::checkFileIntegrity(file));
+        File f;
+        EXPECT_EQ(f.open(file), st::Success);
+        EXPECT_EQ(f.get(op::GetFirst, 0), st::EndOfFile);
+    }
+    EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList({u"*.creating*"_s}, QDir::Files),
+              QStringList());
+}
+
+TEST_F(Engine, OpensRightAfterAKilledWriterAllSucceed) {
+    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
+    for (int trial = 0; trial < 3; ++trial) {
+        SCOPED_TRACE(trial);
+        {
+            // A long log left behind: the first opener recovers it while the others wait.
+            Child writer(u"insert-loop"_s, path());
+            std::set<QByteArray> committed;
+            writer.collectInserts(committed, 900);
+            writer.killAndCollect(committed);
+        }
+        std::vector<std::unique_ptr<Child>> openers;
+        for (int i = 0; i < 8; ++i) {
+            openers.push_back(std::make_unique<Child>(u"open-at"_s, path()));
+        }
+        for (auto& opener : openers) {
+            ASSERT_EQ(opener->next(), "ready");
+        }
+        const QByteArray at = QByteArray::number(QDateTime::currentMSecsSinceEpoch() + 200);
+        for (auto& opener : openers) {
+            opener->send(at);
+        }
+        for (auto& opener : openers) {
+            EXPECT_EQ(opener->next(), "open 0");
+        }
+    }
+}
+
 TEST_F(Engine, KilledWriterLosesNoCommittedRecord) {
     ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
     std::set<QByteArray> committed;
     {
         Child writer(u"insert-loop"_s, path());
-        while (committed.size() < 300) {
-            const QByteArray line = writer.next();
-            ASSERT_TRUE(line.startsWith("ok ")) << line.constData();
-            committed.insert(line.mid(3));
-        }
-        writer.process().kill(); // SIGKILL, mid-way through its inserts
-        writer.process().waitForFinished();
-        for (const QByteArray& line : writer.process().readAllStandardOutput().split('\n')) {
-            if (line.startsWith("@ok ")) {
-                committed.insert(line.mid(4).trimmed());
-            }
-        }
+        writer.collectInserts(committed, 300);
+        writer.killAndCollect(committed);
     }
     ASSERT_TRUE(btr::checkFileIntegrity(path()));
     File f;

@@ -6,10 +6,13 @@
 #include <cstdlib>
 
 #include "platform/win/paths.h"
+#include "platform/win/session_end.h"
 
 namespace testsupport {
 
 TestSite::TestSite() {
+    // A session end that an earlier test asked for must not close this test's boxes.
+    platform::win::SessionEnd::resetForTests();
     const QString r = m_dir.path();
     setEnv("TARVIK_ROOT", r + QStringLiteral("/drives"));
     setEnv("HOME", r + QStringLiteral("/home"));
@@ -34,6 +37,7 @@ TestSite::TestSite() {
 }
 
 TestSite::~TestSite() {
+    platform::win::SessionEnd::resetForTests();
     for (qsizetype i = m_savedNames.size() - 1; i >= 0; --i) {
         const QByteArray name = m_savedNames[i].toUtf8();
         if (m_savedSet[i]) {

@@ -1,11 +1,20 @@
 #include "platform/btrieve/btr_file.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QThread>
+#include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include "platform/btrieve/btrcall.h"
 
@@ -19,6 +28,10 @@ namespace {
 constexpr int32_t kApplicationId = 0x464D4236;
 // A 4000-byte record and its keys fit one page: no overflow pages to follow.
 constexpr int kSqlitePageSize = 8192;
+// How long an open waits for another process that holds the file's locks for a moment.
+constexpr qint64 kOpenWaitMs = 400;
+constexpr int kOpenBusyTimeoutMs = 100;
+constexpr unsigned long kOpenRetryMs = 5;
 
 int16_t statusOf(int rc) {
     switch (rc & 0xFF) {
@@ -110,6 +123,42 @@ QByteArray schemaSql(const FileSpec& spec) {
     return sql;
 }
 
+// The empty database of a creation buffer, whole, at `path`. False on failure.
+bool buildDatabase(const QString& path, const FileSpec& spec, const QByteArray& specBytes) {
+    Connection db;
+    if (db.open(path, false, true) != SQLITE_OK) {
+        return false;
+    }
+    const QByteArray pragmas = "PRAGMA page_size = " + QByteArray::number(kSqlitePageSize) +
+                               "; PRAGMA application_id = " + QByteArray::number(kApplicationId) +
+                               ";";
+    if (db.exec(pragmas.constData()) != SQLITE_OK || db.exec("BEGIN") != SQLITE_OK ||
+        db.exec(schemaSql(spec).constData()) != SQLITE_OK) {
+        return false;
+    }
+    Statement insert;
+    if (db.prepare("INSERT INTO btr_spec(id, spec) VALUES (1, ?1)", insert) != SQLITE_OK) {
+        return false;
+    }
+    insert.bindBlob(1, specBytes);
+    const int rc = insert.step();
+    insert = Statement();
+    return rc == SQLITE_DONE && db.exec("COMMIT") == SQLITE_OK &&
+           db.exec("PRAGMA journal_mode = WAL") == SQLITE_OK;
+}
+
+// A write-ahead log left without its database (the file was deleted after a crash) would be
+// replayed into the new file of that name: it is renamed aside, never deleted.
+void setAsideOrphanJournal(const QString& nativePath) {
+    const QString wal = nativePath + u"-wal"_s;
+    if (QFileInfo::exists(nativePath) || !QFileInfo::exists(wal)) {
+        return;
+    }
+    const QString aside =
+        wal + u".orphan-"_s + QString::number(QDateTime::currentMSecsSinceEpoch());
+    static_cast<void>(QFile::rename(wal, aside));
+}
+
 } // namespace
 
 int16_t BtrFile::create(const QString& nativePath, const QByteArray& specBuffer) {
@@ -124,48 +173,24 @@ int16_t BtrFile::create(const QString& nativePath, const QByteArray& specBuffer)
     if (!target.dir().exists() || target.isDir()) {
         return status::CreateIoError;
     }
-    // Built aside and renamed into place, so the name never holds a half-made file.
-    const QString building = nativePath + u".creating"_s;
-    for (const QString& stale : {building, building + u"-journal"_s}) {
-        QFile::remove(stale);
+    if (target.exists()) {
+        return status::FileExists;
     }
-    {
-        Connection db;
-        if (db.open(building, false, true) != SQLITE_OK) {
-            return status::CreateIoError;
-        }
-        const QByteArray pragmas =
-            "PRAGMA page_size = " + QByteArray::number(kSqlitePageSize) +
-            "; PRAGMA application_id = " + QByteArray::number(kApplicationId) + ";";
-        if (db.exec(pragmas.constData()) != SQLITE_OK || db.exec("BEGIN") != SQLITE_OK ||
-            db.exec(schemaSql(*spec).constData()) != SQLITE_OK) {
-            db.close();
-            QFile::remove(building);
-            return status::CreateIoError;
-        }
-        Statement insert;
-        if (db.prepare("INSERT INTO btr_spec(id, spec) VALUES (1, ?1)", insert) != SQLITE_OK) {
-            db.close();
-            QFile::remove(building);
-            return status::CreateIoError;
-        }
-        const QByteArray specBytes = specBuffer.left(kCreateBufferSize);
-        insert.bindBlob(1, specBytes);
-        const int rc = insert.step();
-        insert = Statement();
-        if (rc != SQLITE_DONE || db.exec("COMMIT") != SQLITE_OK ||
-            db.exec("PRAGMA journal_mode = WAL") != SQLITE_OK) {
-            db.close();
-            QFile::remove(building);
-            return status::CreateIoError;
-        }
-    }
-    for (const QString& old : {nativePath, nativePath + u"-wal"_s, nativePath + u"-shm"_s}) {
-        QFile::remove(old);
-    }
-    if (!QFile::rename(building, nativePath)) {
-        QFile::remove(building);
+    // Built aside under a name of its own, then linked into place only if the name is still
+    // free: another process's file, open or being built, is never replaced nor removed.
+    const QString buildingPath = nativePath + u".creating-"_s +
+                                 QString::number(QCoreApplication::applicationPid()) + u'-' +
+                                 QString::number(QRandomGenerator::global()->generate64(), 36);
+    // The name under construction goes whatever happens; once linked, the file lives on under
+    // its real name.
+    const auto removeBuilding = qScopeGuard([&buildingPath] { QFile::remove(buildingPath); });
+    if (!buildDatabase(buildingPath, *spec, specBuffer.left(kCreateBufferSize))) {
         return status::CreateIoError;
+    }
+    setAsideOrphanJournal(nativePath);
+    if (::link(QFile::encodeName(buildingPath).constData(),
+               QFile::encodeName(nativePath).constData()) != 0) {
+        return errno == EEXIST ? status::FileExists : status::CreateIoError;
     }
     return status::Success;
 }
@@ -192,10 +217,37 @@ int16_t BtrFile::open(const QString& nativePath, bool readOnly) {
     if (!info.exists() || info.isDir()) {
         return status::FileNotFound;
     }
+    // Another process that is opening the file, or recovering it after a killed writer, holds
+    // its locks for a moment: the open waits for it, within a bound, instead of failing.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        const int16_t result = openOnce(nativePath, readOnly);
+        if ((result != status::FileLocked && result != status::RecordLocked) ||
+            waited.elapsed() >= kOpenWaitMs) {
+            return result;
+        }
+        m_db.close();
+        QThread::msleep(kOpenRetryMs);
+    }
+}
+
+int16_t BtrFile::openOnce(const QString& nativePath, bool readOnly) {
     int rc = m_db.open(nativePath, readOnly, false);
     if (rc != SQLITE_OK) {
-        return rc == SQLITE_CANTOPEN ? status::FileNotFound : statusOf(rc);
+        // The file is there (checked by the caller): one that cannot be opened is refused.
+        return rc == SQLITE_CANTOPEN ? status::AccessDenied : statusOf(rc);
     }
+    m_db.setBusyTimeout(kOpenBusyTimeoutMs);
+    const int16_t result = readSpec();
+    // Every write is durable once it returns; no busy timeout for the calls: a locked file
+    // answers at once, and the call layer waits and tries again.
+    m_db.setBusyTimeout(0);
+    return result;
+}
+
+int16_t BtrFile::readSpec() {
+    int rc = SQLITE_OK;
     {
         // Read before any pragma that could write: a foreign file must stay as it is.
         Statement id;
@@ -230,7 +282,6 @@ int16_t BtrFile::open(const QString& nativePath, bool readOnly) {
         }
         m_spec = *spec;
     }
-    // Every write is durable once it returns; no busy timeout: a locked file answers at once.
     // Reads come from a memory map and a cache that holds the key indexes: each call is its own
     // read transaction, so the pages must stay close.
     rc = m_db.exec("PRAGMA synchronous = FULL; PRAGMA mmap_size = 268435456; "
@@ -253,8 +304,12 @@ int16_t BtrFile::prepareAll() {
             }
         }
     }
-    QByteArray insertSql = "INSERT INTO records(version, data";
-    QByteArray values = "VALUES (1, ?1";
+    // A new record takes an id above every id the file ever held: the header's user version
+    // keeps the highest id deleted, so a process that still holds a deleted record's id and
+    // version never meets another record under them.
+    QByteArray insertSql = "INSERT INTO records(id, version, data";
+    QByteArray values = "VALUES ((SELECT max(coalesce((SELECT max(id) FROM records), 0), "
+                        "(SELECT user_version FROM pragma_user_version)) + 1), 1, ?1";
     QByteArray updateSql = "UPDATE records SET version = version + 1, data = ?1";
     for (int k = 0; k < keyCount; ++k) {
         const QByteArray parameter = "?" + QByteArray::number(k + 4);
@@ -266,7 +321,9 @@ int16_t BtrFile::prepareAll() {
     updateSql += " WHERE id = ?2 AND version = ?3";
     for (const auto& [sql, statement] :
          {std::pair{insertSql, &m_insert}, std::pair{updateSql, &m_update},
-          std::pair{QByteArray("DELETE FROM records WHERE id = ?2 AND version = ?3"), &m_delete}}) {
+          std::pair{QByteArray("DELETE FROM records WHERE id = ?2 AND version = ?3"), &m_delete},
+          std::pair{QByteArray("SELECT user_version FROM pragma_user_version"),
+                    &m_highestDeleted}}) {
         const int rc = m_db.prepare(sql, *statement);
         if (rc != SQLITE_OK) {
             return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
@@ -345,14 +402,49 @@ int16_t BtrFile::update(int64_t id, int64_t version, const char* record) {
 }
 
 int16_t BtrFile::remove(int64_t id, int64_t version) {
-    Statement::Use use(m_delete);
-    m_delete.bindInt64(2, id);
-    m_delete.bindInt64(3, version);
-    const int rc = m_delete.step();
-    if (rc != SQLITE_DONE) {
+    // The delete and the note of its id are one change of the file.
+    int rc = m_db.exec("SAVEPOINT btr_delete");
+    if (rc != SQLITE_OK) {
         return statusOf(rc);
     }
-    return m_db.changes() == 1 ? status::Success : status::Conflict;
+    int16_t result = removeAndNote(id, version);
+    rc = result == status::Success ? m_db.exec("RELEASE btr_delete") : SQLITE_OK;
+    if (result != status::Success || rc != SQLITE_OK) {
+        static_cast<void>(m_db.exec("ROLLBACK TO btr_delete"));
+        static_cast<void>(m_db.exec("RELEASE btr_delete"));
+        result = result != status::Success ? result : statusOf(rc);
+    }
+    return result;
+}
+
+int16_t BtrFile::removeAndNote(int64_t id, int64_t version) {
+    {
+        Statement::Use use(m_delete);
+        m_delete.bindInt64(2, id);
+        m_delete.bindInt64(3, version);
+        const int rc = m_delete.step();
+        if (rc != SQLITE_DONE) {
+            return statusOf(rc);
+        }
+        if (m_db.changes() != 1) {
+            return status::Conflict;
+        }
+    }
+    int64_t highest = 0;
+    {
+        Statement::Use use(m_highestDeleted);
+        const int rc = m_highestDeleted.step();
+        if (rc != SQLITE_ROW) {
+            return statusOf(rc);
+        }
+        highest = m_highestDeleted.columnInt64(0);
+    }
+    // The header holds 32 bits; ids past them never occur in the suite's files.
+    if (id <= highest || id > std::numeric_limits<int32_t>::max()) {
+        return status::Success;
+    }
+    const QByteArray note = "PRAGMA user_version = " + QByteArray::number(id);
+    return statusOf(m_db.exec(note.constData()));
 }
 
 int16_t BtrFile::begin() {

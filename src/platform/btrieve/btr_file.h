@@ -24,7 +24,8 @@ struct Found {
 // with its change counter and one indexed column per key. Statements are prepared once per file.
 class BtrFile {
 public:
-    // Replaces any file at `nativePath` by an empty one built from a creation buffer.
+    // Makes an empty file from a creation buffer; status 59 when a file of that name exists,
+    // which is then left as it is.
     [[nodiscard]] static int16_t create(const QString& nativePath, const QByteArray& specBuffer);
     // Runs SQLite's own consistency check; true when the file is sound.
     [[nodiscard]] static bool integrityCheck(const QString& nativePath);
@@ -37,7 +38,8 @@ public:
     [[nodiscard]] int16_t seek(Seek how, int key, const QByteArray& indexKey, int64_t id,
                                Found& found, QByteArray& record, int32_t room, bool& truncated);
     [[nodiscard]] int16_t insert(const char* record, int64_t& id);
-    // Writes only when the record still carries `version`; status 80 otherwise.
+    // Writes only when the record still carries `version`; status 80 otherwise, also when it
+    // was deleted meanwhile, since ids are never given twice.
     [[nodiscard]] int16_t update(int64_t id, int64_t version, const char* record);
     [[nodiscard]] int16_t remove(int64_t id, int64_t version);
 
@@ -47,7 +49,10 @@ public:
     bool inTransaction() const { return m_inTransaction; }
 
 private:
+    [[nodiscard]] int16_t openOnce(const QString& nativePath, bool readOnly);
+    [[nodiscard]] int16_t readSpec();
     [[nodiscard]] int16_t prepareAll();
+    [[nodiscard]] int16_t removeAndNote(int64_t id, int64_t version);
     void bindKeys(Statement& statement, int firstIndex, const char* record);
 
     Connection m_db;
@@ -56,6 +61,7 @@ private:
     Statement m_insert;
     Statement m_update;
     Statement m_delete;
+    Statement m_highestDeleted;
     std::array<QByteArray, kMaxKeys> m_keyScratch;
     bool m_inTransaction = false;
 };

@@ -65,6 +65,8 @@ inline constexpr int16_t NoTransaction = 39;
 inline constexpr int16_t NotAllowed = 41;
 inline constexpr int16_t InvalidRecordAddress = 43;
 inline constexpr int16_t AccessDenied = 46;
+// A create found the file already there (made meanwhile by another process).
+inline constexpr int16_t FileExists = 59;
 inline constexpr int16_t Conflict = 80;
 inline constexpr int16_t RecordLocked = 84;
 inline constexpr int16_t FileLocked = 85;

@@ -75,6 +75,10 @@ int Connection::prepare(const QByteArray& sql, Statement& out) {
     return rc;
 }
 
+void Connection::setBusyTimeout(int milliseconds) {
+    sqlite3_busy_timeout(m_db.get(), milliseconds);
+}
+
 int Connection::changes() const {
     return sqlite3_changes(m_db.get());
 }

@@ -55,6 +55,7 @@ public:
     [[nodiscard]] int open(const QString& nativePath, bool readOnly, bool create);
     [[nodiscard]] int exec(const char* sql);
     [[nodiscard]] int prepare(const QByteArray& sql, Statement& out);
+    void setBusyTimeout(int milliseconds);
     int changes() const;
     int64_t lastInsertRowId() const;
     bool isOpen() const { return m_db != nullptr; }

@@ -1,10 +1,15 @@
 #include "platform/win/msgbox.h"
 
+#include <QApplication>
+#include <QCloseEvent>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "platform/win/paths.h"
+#include "platform/win/session_end.h"
 
 namespace platform::win {
 namespace {
@@ -82,6 +87,44 @@ QString frenchCaption(QMessageBox::StandardButton button) {
     }
 }
 
+// The standard box with the standard box's Escape rule, which Qt's own box does not follow (it
+// takes Abort or No as the escape button).
+class StandardBox : public QMessageBox {
+public:
+    StandardBox(Icon icon, const QString& title, const QString& text, QWidget* owner)
+        : QMessageBox(icon, title, text, NoButton, owner) {}
+
+    void setEscape(QAbstractButton* button) { m_escape = button; }
+    // The program ends: the box goes, and its caller learns that nobody answered.
+    void closeWithoutAnswer() {
+        m_noAnswer = true;
+        QDialog::done(QDialog::Rejected);
+    }
+    bool closedWithoutAnswer() const { return m_noAnswer; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            if (m_escape != nullptr) {
+                m_escape->click();
+            }
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        if (m_escape != nullptr) {
+            m_escape->click();
+        }
+    }
+
+private:
+    QAbstractButton* m_escape = nullptr;
+    bool m_noAnswer = false;
+};
+
 // "Texte|*.txt|Tous|*.*" becomes Qt's "Texte (*.txt);;Tous (*.*)".
 QString qtFilter(const QString& filter) {
     const QStringList parts = filter.split(u'|');
@@ -97,36 +140,45 @@ QString qtFilter(const QString& filter) {
 } // namespace
 
 int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWidget* owner) {
+    if (SessionEnd::ending()) {
+        return kNoAnswer;
+    }
     if (msgBoxAnswerer()) {
         return msgBoxAnswerer()({.prompt = prompt, .buttons = buttons, .title = title});
     }
-    QMessageBox box(iconOf(buttons), title, prompt, QMessageBox::NoButton, owner);
+    StandardBox box(iconOf(buttons), title, prompt, owner);
     const QList<ButtonSpec> specs = buttonsOf(buttons);
     const qsizetype defaultIndex = ((buttons >> 8) & 3);
+    QPushButton* cancel = nullptr;
+    QPushButton* ok = nullptr;
     for (qsizetype i = 0; i < specs.size(); ++i) {
         QPushButton* b = box.addButton(specs[i].button);
         b->setText(frenchCaption(specs[i].button));
         if (i == defaultIndex) {
             box.setDefaultButton(b);
         }
+        cancel = specs[i].answer == mb::vbCancel ? b : cancel;
+        ok = specs[i].answer == mb::vbOK ? b : ok;
     }
+    // Escape and the close box answer Cancel where there is one, else OK where there is one,
+    // else nothing: the box stays until a button is pressed.
+    box.setEscape(cancel != nullptr ? cancel : ok);
     if (buttons & (mb::vbSystemModal | mb::vbMsgBoxSetForeground)) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
+    QObject::connect(SessionEnd::notifier(), &SessionEnd::sessionEnding, &box,
+                     [&box] { box.closeWithoutAnswer(); });
     box.exec();
+    if (box.closedWithoutAnswer()) {
+        return kNoAnswer;
+    }
     const auto clicked = box.standardButton(box.clickedButton());
     for (const ButtonSpec& s : specs) {
         if (s.button == clicked) {
             return s.answer;
         }
     }
-    // Closed by the close box: Windows answers Cancel where there is one, else the only button.
-    for (const ButtonSpec& s : specs) {
-        if (s.answer == mb::vbCancel) {
-            return s.answer;
-        }
-    }
-    return specs.size() == 1 ? specs.front().answer : mb::vbCancel;
+    return kNoAnswer;
 }
 
 void setMsgBoxAnswerer(MsgBoxAnswerer answerer) {
@@ -137,9 +189,22 @@ bool hasMsgBoxAnswerer() {
 }
 
 std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget* owner) {
+    if (SessionEnd::ending()) {
+        return std::nullopt;
+    }
     if (fileDialogAnswerer()) {
         return fileDialogAnswerer()(request);
     }
+    // The program ends: an open file dialog is cancelled like the message boxes.
+    const QMetaObject::Connection onEnd =
+        QObject::connect(SessionEnd::notifier(), &SessionEnd::sessionEnding, [] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(window)) {
+                    dialog->reject();
+                }
+            }
+        });
+    const auto disconnect = qScopeGuard([&onEnd] { QObject::disconnect(onEnd); });
     const QString folder = toNativePath(request.initialFolder);
     QString chosen;
     switch (request.kind) {

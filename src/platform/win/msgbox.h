@@ -38,6 +38,9 @@ inline constexpr int32_t vbYes = 6;
 inline constexpr int32_t vbNo = 7;
 } // namespace mb
 
+// What a box closed at the end of the program answers: no button at all.
+inline constexpr int32_t kNoAnswer = 0;
+
 struct MsgBoxRequest {
     QString prompt;
     int32_t buttons = 0;
@@ -45,7 +48,8 @@ struct MsgBoxRequest {
 };
 
 // Every standard message box of the program goes through here. Tests install an answerer, which
-// replies without a window; without one, a real modal Qt message box is shown.
+// replies without a window; without one, a real modal Qt message box is shown. Once the program
+// is ending, open boxes close and new ones are not shown: both answer kNoAnswer.
 using MsgBoxAnswerer = std::function<int32_t(const MsgBoxRequest&)>;
 int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title,
                QWidget* owner = nullptr);

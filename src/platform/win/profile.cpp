@@ -416,6 +416,11 @@ std::vector<ProfileEntry> readSection(const QString& file, const QString& sectio
 
 bool writeString(const QString& file, const QString& section, const QString& key,
                  const QString& value) {
+    return writeStrings(file, section, {{.key = key, .value = value}});
+}
+
+bool writeStrings(const QString& file, const QString& section,
+                  const std::vector<ProfileEntry>& entries) {
     const QString path = nativeProfilePath(file);
     std::optional<IniDocument> loaded = load(path);
     // A file that exists but cannot be read is never replaced by a new one.
@@ -423,7 +428,9 @@ bool writeString(const QString& file, const QString& section, const QString& key
         return false;
     }
     IniDocument document = loaded.value_or(IniDocument{});
-    document.setValue(section, key, value);
+    for (const ProfileEntry& entry : entries) {
+        document.setValue(section, entry.key, entry.value);
+    }
     return save(path, document);
 }
 

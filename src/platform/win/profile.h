@@ -81,5 +81,9 @@ QString readString(const QString& file, const QString& section, const QString& k
 std::vector<ProfileEntry> readSection(const QString& file, const QString& section);
 [[nodiscard]] bool writeString(const QString& file, const QString& section, const QString& key,
                                const QString& value);
+// Several keys of one section in one save: a reader, or a crash, never sees some without the
+// others.
+[[nodiscard]] bool writeStrings(const QString& file, const QString& section,
+                                const std::vector<ProfileEntry>& entries);
 
 } // namespace platform::win::profile

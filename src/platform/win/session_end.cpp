@@ -1,6 +1,7 @@
 #include "platform/win/session_end.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <csignal>
 
@@ -11,10 +12,12 @@ namespace platform::win {
 namespace {
 
 int PvSignalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t PvEnding = 0;
 
 extern "C" void onSignal(int signalNumber) {
+    // Only async-signal-safe work here: the flag, and a byte for the main thread to read.
+    PvEnding = 1;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
-    // Only async-signal-safe work here: the main thread reads the byte.
     [[maybe_unused]] const ssize_t written = ::write(PvSignalPipe[0], &byte, 1);
 }
 
@@ -23,31 +26,53 @@ extern "C" void onSignal(int signalNumber) {
 SessionEnd::SessionEnd(QObject* parent)
     : QObject(parent) {}
 
+SessionEnd* SessionEnd::notifier() {
+    // Owned by the application object, so it goes with it.
+    static QPointer<SessionEnd> single;
+    if (single.isNull()) {
+        single = new SessionEnd(QCoreApplication::instance());
+    }
+    return single;
+}
+
 SessionEnd* SessionEnd::install() {
-    static SessionEnd* installed = nullptr;
-    if (installed != nullptr) {
-        return installed;
+    static bool installed = false;
+    SessionEnd* end = notifier();
+    if (installed) {
+        return end;
     }
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, PvSignalPipe) != 0) {
         return nullptr;
     }
-    installed = new SessionEnd(QCoreApplication::instance());
-    auto* notifier = new QSocketNotifier(PvSignalPipe[1], QSocketNotifier::Read, installed);
-    QObject::connect(notifier, &QSocketNotifier::activated, installed,
-                     [] { installed->onReadable(); });
+    installed = true;
+    auto* reader = new QSocketNotifier(PvSignalPipe[1], QSocketNotifier::Read, end);
+    QObject::connect(reader, &QSocketNotifier::activated, end, [end] { end->onReadable(); });
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
-    return installed;
+    return end;
+}
+
+bool SessionEnd::ending() {
+    return PvEnding != 0;
+}
+
+void SessionEnd::requestEnd(int signalNumber) {
+    PvEnding = 1;
+    emit notifier()->sessionEnding(signalNumber);
+}
+
+void SessionEnd::resetForTests() {
+    PvEnding = 0;
 }
 
 void SessionEnd::onReadable() {
     unsigned char byte = 0;
     if (::read(PvSignalPipe[1], &byte, 1) == 1) {
-        emit sessionEnding(byte);
+        requestEnd(byte);
     }
 }
 

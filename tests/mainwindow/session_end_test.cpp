@@ -1,0 +1,399 @@
+// The program run as a real process: SIGTERM at any moment of its life, several instances at
+// once, and the log lines that must not be lost at its end.
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "child_protocol.h"
+#include "common/lib_main_ini.h"
+#include "mainwindow/frm_main.h"
+#include "platform/win/ansi.h"
+#include "program.h"
+#include "test_site.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr char kChildMode[] = "FEEDMILL_PROGRAM_CHILD";
+constexpr auto kLogFolder = u"C:\\AudioLog\\Histo_TK7_Feedmill\\";
+
+// One run of the program in a child process, on the site that the environment names.
+class ProgramRun {
+public:
+    // The program itself, or this test binary's child that runs the program and asks to quit.
+    explicit ProgramRun(const QStringList& arguments = {}, bool askQuit = false,
+                        QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
+        env.insert(u"TARVIK_AUDIO_NULL_ONLY"_s, u"1"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        if (askQuit) {
+            env.insert(QString::fromLatin1(kChildMode), u"ask-quit"_s);
+        }
+        m_process.setProcessEnvironment(env);
+        if (askQuit) {
+            m_process.start(QCoreApplication::applicationFilePath(),
+                            {u"--gtest_filter=ProgramChild.Run"_s});
+        } else {
+            m_process.start(QStringLiteral(FEEDMILL_PROGRAM), arguments);
+        }
+        m_started.start();
+        EXPECT_TRUE(m_process.waitForStarted());
+    }
+    ~ProgramRun() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    qint64 pid() const { return m_process.processId(); }
+    qint64 sinceStart() const { return m_started.elapsed(); }
+    QByteArray next() { return testsupport::nextProtocolLine(m_process); }
+    // Waits until the program uses no processor time for a while: its start is over, or a box
+    // waits for an answer.
+    bool waitUntilIdle(int timeoutMs = 60000) {
+        QElapsedTimer timer;
+        timer.start();
+        QByteArray last;
+        int still = 0;
+        while (timer.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
+            QFile stat(u"/proc/%1/stat"_s.arg(pid()));
+            if (!stat.open(QIODevice::ReadOnly)) {
+                return false;
+            }
+            const QList<QByteArray> fields = stat.readAll().split(' ');
+            // utime and stime, after the command name (which holds no blank here).
+            const QByteArray cpu = fields.value(13) + ' ' + fields.value(14);
+            still = cpu == last ? still + 1 : 0;
+            last = cpu;
+            if (still >= 6) {
+                return true;
+            }
+            QThread::msleep(200);
+        }
+        return false;
+    }
+    struct End {
+        QProcess::ExitStatus status;
+        int code;
+        qint64 ms;
+        QByteArray err;
+    };
+    End terminate(int signalNumber = SIGTERM) {
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(static_cast<pid_t>(pid()), signalNumber);
+        return finish(timer);
+    }
+    End finish(QElapsedTimer timer = {}) {
+        if (!timer.isValid()) {
+            timer.start();
+        }
+        EXPECT_TRUE(m_process.waitForFinished(20000));
+        return {.status = m_process.exitStatus(),
+                .code = m_process.exitCode(),
+                .ms = timer.elapsed(),
+                .err = m_process.readAllStandardError()};
+    }
+
+private:
+    QProcess m_process;
+    QElapsedTimer m_started;
+};
+
+// An environment whose drive map and home lie under `root` (a copy of a site).
+QProcessEnvironment environmentOf(const QString& root) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TARVIK_ROOT"_s, root + u"/drives"_s);
+    env.insert(u"HOME"_s, root + u"/home"_s);
+    env.insert(u"XDG_DATA_HOME"_s, root + u"/home/.local/share"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, root + u"/home/.config"_s);
+    env.insert(u"XDG_CACHE_HOME"_s, root + u"/home/.cache"_s);
+    return env;
+}
+
+void copyFolder(const QString& from, const QString& to) {
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    QDir().mkpath(to);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + path.mid(from.size());
+        if (it.fileInfo().isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QFile::copy(path, target);
+        }
+    }
+}
+
+// Edits a text file of a site in place (Windows-1252 bytes).
+void editFile(const QString& path, const std::function<void(QByteArray&)>& edit) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    QByteArray bytes = file.readAll();
+    file.close();
+    edit(bytes);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// The demo site is built once per test; each run works on its own copy of it.
+class SessionEndTest : public testsupport::SiteTest {
+protected:
+    void SetUp() override {
+        // Built by the demo-site tool in a process of its own: the modules of this process keep
+        // none of its state for the other tests.
+        m_pristine = site.root() + u"/pristine"_s;
+        QProcess tool;
+        tool.start(QStringLiteral(FEEDMILL_DEMO_SITE_TOOL), {m_pristine});
+        ASSERT_TRUE(tool.waitForFinished(120000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+    }
+
+    // A fresh copy of the demo site, named after `name`.
+    QString freshSite(const QString& name) const {
+        const QString root = site.root() + u"/run-"_s + name;
+        QDir(root).removeRecursively();
+        copyFolder(m_pristine, root);
+        QDir().mkpath(root + u"/home"_s);
+        return root;
+    }
+    static QString native(const QString& root, const QString& drivePath) {
+        return root + u"/drives/c/"_s + QString(drivePath).mid(3).replace(u'\\', u'/');
+    }
+    // Every day file of the log folder, as text.
+    static QString dayFiles(const QString& root) {
+        QString text;
+        const QDir dir(native(root, QString::fromUtf16(kLogFolder)));
+        for (const QString& name : dir.entryList({u"*.Log"_s}, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            if (file.open(QIODevice::ReadOnly)) {
+                text += platform::win::fromAnsi(file.readAll());
+            }
+        }
+        return text;
+    }
+    // Renames a section of the base's file descriptions, so that its description is missing.
+    static void hideDescription(const QString& root, const QByteArray& section) {
+        editFile(native(root, u"C:\\Tarvik\\Config\\ZB_BTR.ini"_s), [&](QByteArray& bytes) {
+            ASSERT_TRUE(bytes.contains("[" + section + "]"));
+            bytes.replace("[" + section + "]", "[Cachee_" + section + "]");
+        });
+    }
+    static void expectOrderlyEnd(const ProgramRun::End& end, const QString& log) {
+        EXPECT_EQ(end.status, QProcess::NormalExit) << "signal " << end.code;
+        EXPECT_EQ(end.code, 0) << end.err.constData();
+        EXPECT_LT(end.ms, 2000);
+        EXPECT_FALSE(end.err.contains("Sanitizer")) << end.err.constData();
+        EXPECT_EQ(log.count(u"---------- Form_Unload: Start"_s), 1) << log.toStdString();
+        EXPECT_TRUE(log.contains(u"Unload: FrmSetup: Start"_s));
+    }
+
+    QString m_pristine;
+};
+
+} // namespace
+
+// Runs only as the child of a test: the program, and its quit question once it has started.
+TEST(ProgramChild, Run) {
+    if (qgetenv(kChildMode).isEmpty()) {
+        GTEST_SKIP() << "only run as a child process";
+    }
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&poll] {
+        if (!Frm_Main::isLoaded() || !Frm_Main::instance()->isVisible()) {
+            return;
+        }
+        poll.stop();
+        testsupport::sayToParent("caption " + Frm_Main::instance()->windowTitle().toUtf8());
+        // Said from inside the question's own loop: the box is open by then.
+        QTimer::singleShot(200, [] { testsupport::sayToParent("asking"); });
+        Frm_Main::instance()->Quitter();
+    });
+    poll.start(50);
+    const int code = runProgram();
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+// Each box of the start: SIGTERM closes it without an answer, the start stops, the orderly
+// unload runs once the running code has returned, and the program ends with 0.
+TEST_F(SessionEndTest, SigtermWhileAStartUpBoxIsOpenEndsInOrder) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& root)> prepare;
+        QString logged; // what the day file also holds
+    };
+    const Case cases[] = {
+        {"status-12-report",
+         [](const QString& root) { QFile::remove(native(root, u"C:\\TK_Data\\VediA21.bt6"_s)); },
+         u"Err:12: The MicroKernel cannot find the specified file"_s},
+        {"description-box", [](const QString& root) { hideDescription(root, "FIC_Vedi020"); },
+         u"----- Feedmill: Init: Données -----"_s},
+        {"description-of-file-0", [](const QString& root) { hideDescription(root, "FIC_Vedi000"); },
+         u"----- Feedmill: Init: Données -----"_s},
+        {"base-chooser",
+         [](const QString& root) {
+             editFile(native(root, u"C:\\Tarvik\\Settings\\TK7_Config.ini"_s),
+                      [](QByteArray& bytes) {
+                          ASSERT_TRUE(bytes.contains("NbBase=1"));
+                          bytes.replace("NbBase=1", "NbBase=3");
+                          bytes += "\r\n[Base_02]\r\nDossier_Config_Global=C:\\Tarvik\\Config\\"
+                                   "\r\n[Base_03]\r\nDossier_Config_Global=C:\\Tarvik\\Config\\"
+                                   "\r\n";
+                      });
+         },
+         u"NbMaxBasesUtilisees: 3"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString root = freshSite(QString::fromLatin1(c.name));
+        c.prepare(root);
+        ProgramRun run({}, false, environmentOf(root));
+        ASSERT_TRUE(run.waitUntilIdle()) << "the box is open";
+        const ProgramRun::End end = run.terminate();
+        const QString log = dayFiles(root);
+        expectOrderlyEnd(end, log);
+        EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
+        EXPECT_FALSE(log.contains(u"----- Init: Duration: "_s)) << "the start stopped";
+    }
+}
+
+TEST_F(SessionEndTest, SigtermDuringTheCommandLineWaitEndsInOrder) {
+    const QString root = freshSite(u"wait"_s);
+    ProgramRun run({u"/Wait=15000"_s}, false, environmentOf(root));
+    QThread::msleep(1000);
+    const ProgramRun::End end = run.terminate();
+    const QString log = dayFiles(root);
+    expectOrderlyEnd(end, log);
+    EXPECT_TRUE(log.contains(u"WaitDuration: 15000"_s));
+    // The start goes on only to the options window's load, which sets the log folder.
+    EXPECT_FALSE(log.contains(u"----- Feedmill: Init: Données"_s)) << "the start stopped";
+}
+
+// After the start, the quit question is open: SIGTERM closes it, and the program ends as a
+// session end does. The log's header names the station as the caption does.
+TEST_F(SessionEndTest, SigtermWhileTheQuitQuestionIsOpenEndsInOrder) {
+    const QString root = freshSite(u"quit"_s);
+    ProgramRun run({}, true, environmentOf(root));
+    const QByteArray caption = run.next();
+    ASSERT_TRUE(caption.startsWith("caption ")) << caption.constData();
+    ASSERT_EQ(run.next(), "asking");
+    const ProgramRun::End end = run.terminate();
+    const QString log = dayFiles(root);
+    expectOrderlyEnd(end, log);
+    EXPECT_FALSE(log.contains(u"Application closed by human action (Menu action)"_s));
+
+    const QString title = QString::fromUtf8(caption.mid(8));
+    const QString header = u"==:==:==:====:=:=:=:Id Radio: "_s;
+    const qsizetype at = log.indexOf(header);
+    ASSERT_GE(at, 0);
+    const QString identity = log.mid(at + header.size()).section(u'\r', 0, 0);
+    EXPECT_FALSE(identity.isEmpty());
+    EXPECT_TRUE(title.endsWith(u" - "_s + identity))
+        << title.toStdString() << " / " << identity.toStdString();
+}
+
+// SIGTERM at any moment of a start: no crash, and once the first line is logged, an orderly
+// end with code 0. Runs go five at a time, each on its own copy of the site.
+TEST_F(SessionEndTest, SigtermAtRandomMomentsOfTheStart) {
+    constexpr int kTrials = 100;
+    constexpr int kAtOnce = 5;
+    for (int first = 0; first < kTrials; first += kAtOnce) {
+        std::vector<QString> roots;
+        std::vector<std::unique_ptr<ProgramRun>> runs;
+        std::vector<int> delays;
+        for (int i = first; i < first + kAtOnce; ++i) {
+            roots.push_back(freshSite(QString::number(i % (2 * kAtOnce))));
+            delays.push_back(static_cast<int>(QRandomGenerator::global()->bounded(200)));
+        }
+        for (int i = 0; i < kAtOnce; ++i) {
+            runs.push_back(
+                std::make_unique<ProgramRun>(QStringList{}, false, environmentOf(roots[i])));
+        }
+        for (int i = 0; i < kAtOnce; ++i) {
+            const qint64 wait =
+                delays[static_cast<size_t>(i)] - runs[static_cast<size_t>(i)]->sinceStart();
+            if (wait > 0) {
+                QThread::msleep(static_cast<unsigned long>(wait));
+            }
+            ::kill(static_cast<pid_t>(runs[static_cast<size_t>(i)]->pid()), SIGTERM);
+        }
+        for (int i = 0; i < kAtOnce; ++i) {
+            SCOPED_TRACE(u"trial %1, SIGTERM after %2 ms"_s.arg(first + i)
+                             .arg(delays[static_cast<size_t>(i)])
+                             .toStdString());
+            const ProgramRun::End end = runs[static_cast<size_t>(i)]->finish();
+            const QString log = dayFiles(roots[static_cast<size_t>(i)]);
+            EXPECT_FALSE(end.err.contains("Sanitizer")) << end.err.constData();
+            if (end.status == QProcess::CrashExit) {
+                // Only before the program caught the signal, so before it logged anything.
+                EXPECT_EQ(end.code, SIGTERM);
+                EXPECT_TRUE(log.isEmpty()) << log.toStdString();
+                continue;
+            }
+            EXPECT_EQ(end.code, 0) << end.err.constData();
+            if (!log.isEmpty()) {
+                EXPECT_EQ(log.count(u"---------- Form_Unload: Start"_s), 1) << log.toStdString();
+            }
+        }
+    }
+}
+
+// Three instances started together on a fresh site: each finds, creates or waits for the files
+// the others make, and none shows an error box.
+TEST_F(SessionEndTest, ThreeInstancesStartTogetherWithoutAnError) {
+    const QString root = freshSite(u"three"_s);
+    for (const char* file : {"VediA43.bt6", "VediA44.bt6", "VediA45.bt6"}) {
+        ASSERT_FALSE(QFile::exists(native(root, u"C:\\TK_Data\\"_s + QLatin1String(file))));
+    }
+    std::vector<std::unique_ptr<ProgramRun>> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(std::make_unique<ProgramRun>(QStringList{}, false, environmentOf(root)));
+    }
+    for (auto& run : runs) {
+        ASSERT_TRUE(run->waitUntilIdle());
+    }
+    for (auto& run : runs) {
+        const ProgramRun::End end = run->terminate();
+        EXPECT_EQ(end.code, 0) << end.err.constData();
+    }
+    const QString log = dayFiles(root);
+    EXPECT_EQ(log.count(u"----- Init: Duration: "_s), 3) << log.toStdString();
+    for (const QString& line : log.split(u"\r\n"_s)) {
+        EXPECT_FALSE(line.contains(u"Err:"_s)) << line.toStdString();
+    }
+}
+
+// A day file that cannot be written: the lines kept for the next write reach the standard
+// error at the end.
+TEST_F(SessionEndTest, LinesThatNeverReachedTheDayFileGoToStandardError) {
+    const QString root = freshSite(u"unwritable"_s);
+    const QString dayFile = native(root, QString::fromUtf16(kLogFolder)) +
+                            QDate::currentDate().toString(u"yyyyMMdd"_s) + u".Log"_s;
+    ASSERT_TRUE(QDir().mkpath(dayFile)) << "a folder in the day file's place";
+    ProgramRun run({}, false, environmentOf(root));
+    ASSERT_TRUE(run.waitUntilIdle());
+    const ProgramRun::End end = run.terminate();
+    EXPECT_EQ(end.code, 0);
+    const QString err = QString::fromLocal8Bit(end.err);
+    for (const QString& line : {u"FrmMain: Init General: Start"_s, u"----- Init: Duration: "_s,
+                                u"---------- Form_Unload: Start"_s}) {
+        EXPECT_TRUE(err.contains(line)) << line.toStdString() << "\n" << err.toStdString();
+    }
+}

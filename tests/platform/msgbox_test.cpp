@@ -1,0 +1,117 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <csignal>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/msgbox.h"
+#include "platform/win/session_end.h"
+#include "test_site.h"
+
+using namespace Qt::StringLiterals;
+namespace mb = platform::win::mb;
+
+namespace {
+
+class MsgBoxTest : public testsupport::SiteTest {
+protected:
+    // Shows a real box (no answerer), lets `act` work on it once it is open, and returns the
+    // answer. `stayed` tells whether the box was still open after `act`; if so, `fallback` is
+    // pressed to end it.
+    static int32_t showAndAct(int32_t buttons, const std::function<void(QMessageBox*)>& act,
+                              QMessageBox::StandardButton fallback, bool& stayed) {
+        stayed = false;
+        // A timer of this call only: it can never fire in a later test.
+        QTimer opened;
+        opened.setSingleShot(true);
+        QObject::connect(&opened, &QTimer::timeout, [&] {
+            QPointer<QMessageBox> box =
+                qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_FALSE(box.isNull());
+            act(box);
+            QCoreApplication::processEvents();
+            stayed = !box.isNull() && box->isVisible();
+            if (stayed) {
+                box->button(fallback)->click();
+            }
+        });
+        opened.start(0);
+        return platform::win::MsgBox(u"Question"_s, buttons, u"Titre"_s);
+    }
+};
+
+void pressEscape(QMessageBox* box) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(box, &press);
+}
+
+void closeBox(QMessageBox* box) {
+    box->close();
+}
+
+} // namespace
+
+// Escape and the close box answer Cancel where there is one, else OK where there is one, else
+// nothing: Abort in particular is never answered by them.
+TEST_F(MsgBoxTest, EscapeAndCloseBoxFollowTheStandardBox) {
+    struct Case {
+        const char* name;
+        int32_t buttons;
+        int32_t answer; // 0: no answer, the box stays
+        QMessageBox::StandardButton fallback;
+        int32_t fallbackAnswer;
+    };
+    const Case cases[] = {
+        {"OK", mb::vbOKOnly, mb::vbOK, QMessageBox::Ok, mb::vbOK},
+        {"OK, Cancel", mb::vbOKCancel, mb::vbCancel, QMessageBox::Ok, mb::vbOK},
+        {"Yes, No", mb::vbYesNo + mb::vbQuestion, 0, QMessageBox::Yes, mb::vbYes},
+        {"Abort, Retry, Ignore", mb::vbAbortRetryIgnore + mb::vbCritical, 0, QMessageBox::Retry,
+         mb::vbRetry},
+        {"Retry, Cancel", mb::vbRetryCancel, mb::vbCancel, QMessageBox::Retry, mb::vbRetry},
+        {"Yes, No, Cancel", mb::vbYesNoCancel, mb::vbCancel, QMessageBox::Yes, mb::vbYes},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [how, act] :
+             {std::pair{"Escape", &pressEscape}, std::pair{"close box", &closeBox}}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + how);
+            bool stayed = false;
+            const int32_t answer = showAndAct(c.buttons, act, c.fallback, stayed);
+            if (c.answer == 0) {
+                EXPECT_TRUE(stayed);
+                EXPECT_EQ(answer, c.fallbackAnswer);
+            } else {
+                EXPECT_FALSE(stayed);
+                EXPECT_EQ(answer, c.answer);
+            }
+        }
+    }
+}
+
+// At the end of the program an open box closes without an answer, and no further box shows.
+TEST_F(MsgBoxTest, SessionEndClosesTheBoxWithoutAnAnswer) {
+    bool stayed = true;
+    const int32_t answer = showAndAct(
+        mb::vbAbortRetryIgnore + mb::vbCritical,
+        [](QMessageBox*) { platform::win::SessionEnd::requestEnd(SIGTERM); }, QMessageBox::Abort,
+        stayed);
+    EXPECT_FALSE(stayed);
+    EXPECT_EQ(answer, platform::win::kNoAnswer);
+
+    // Were a box shown, this would answer it and fail the test; it dies with the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            ADD_FAILURE() << "a box was shown";
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    guard.start(0);
+    EXPECT_EQ(platform::win::MsgBox(u"Encore ?"_s, mb::vbYesNo, u"Titre"_s),
+              platform::win::kNoAnswer);
+}
