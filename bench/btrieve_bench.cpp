@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/file_spec.h"
 
 namespace btr = platform::btrieve;
 
@@ -20,24 +21,10 @@ namespace {
 constexpr int kRecords = 10000;
 constexpr int kRecordLength = 4000;
 
-void putInt16(QByteArray& buffer, int offset, int16_t value) {
-    buffer[offset] = static_cast<char>(value & 0xFF);
-    buffer[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-}
-
 // Episodes: code (unique), show code + order + track (duplicates), title (case-insensitive).
 QByteArray episodeSpec() {
-    QByteArray spec(160, '\0');
-    putInt16(spec, 0, kRecordLength);
-    putInt16(spec, 2, 4096);
-    putInt16(spec, 4, 3);
-    const int16_t segments[3][3] = {{1, 8, 2}, {9, 21, 3}, {30, 60, 1027}};
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            putInt16(spec, 16 * (i + 1) + 2 * j, segments[i][j]);
-        }
-    }
-    return spec;
+    const platform::btrieve::SegmentSpec segments[] = {{1, 8, 2}, {9, 21, 3}, {30, 60, 1027}};
+    return platform::btrieve::makeCreateBuffer(kRecordLength, 4096, 3, segments, 0);
 }
 
 QByteArray code(int i) {

@@ -26,12 +26,12 @@ bool prepareEpisodes(const QTemporaryDir& dir) {
     QDir().mkpath(dir.path() + u"/c/Data"_s);
     const QByteArray path = platform::win::toAnsi(u"C:\\Data\\VediA44.bt6 "_s);
 
-    QByteArray spec = btr::TamponCreation({.Fichier = u"VEDI044"_s,
-                                           .Dossier = u"O"_s,
-                                           .Lng_Enregistrement = u"4000"_s,
-                                           .Lng_Page = u"4096"_s,
-                                           .Nb_Cle = u"1"_s,
-                                           .Cle = {u"POS:0001 LNG:0008 FLG:0002"_s}});
+    QByteArray spec = btr::createBuffer({.Fichier = u"VEDI044"_s,
+                                         .Dossier = u"O"_s,
+                                         .Lng_Enregistrement = u"4000"_s,
+                                         .Lng_Page = u"4096"_s,
+                                         .Nb_Cle = u"1"_s,
+                                         .Cle = {u"POS:0001 LNG:0008 FLG:0002"_s}});
     platform::btrieve::PositionBlock block{};
     int32_t length = 160;
     QByteArray key = path;
@@ -42,7 +42,7 @@ bool prepareEpisodes(const QTemporaryDir& dir) {
     fileBlock.fill(std::byte{' '});
     length = 4000;
     key = path;
-    if (BTRCALL(op::Open, fileBlock, btr::ImageBuffer(kFile), length, key, 255, 0) != 0) {
+    if (BTRCALL(op::Open, fileBlock, btr::recordImage(kFile), length, key, 255, 0) != 0) {
         return false;
     }
     btr::PbIBtrFichierDemande[0][kFile][1] = -1;
@@ -51,7 +51,7 @@ bool prepareEpisodes(const QTemporaryDir& dir) {
 
     QString noKey;
     btr::BTRieve(0, op::BeginTransaction, noKey, 0, kFile, 1, QString());
-    QByteArray& image = btr::ImageBuffer(kFile);
+    QByteArray& image = btr::recordImage(kFile);
     for (int i = 1; i <= kEpisodes; ++i) {
         image.fill(' ');
         btr::PbSBtrCle = u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));

@@ -3,6 +3,8 @@
 #include <QApplication>
 
 #include "common/lib_public_log.h"
+#include "common/program_end.h"
+#include "common/program_hooks.h"
 #include "database/frm_select_base.h"
 #include "database/lib_site.h"
 #include "look/lib_look.h"
@@ -16,10 +18,11 @@ int runProgram() {
     // Caught before anything runs: a signal at any moment of the start ends it in order.
     platform::win::SessionEnd* sessionEnd = platform::win::SessionEnd::install();
 
+    common::installProgramHooks();
     // The base chooser sits below the look in the layers: the look is handed to it here.
     FrmSelectBase::setLookFenetre(&Lib_Look::LookFenetre);
     // The log's header names the station as the site set-up gives it.
-    Lib_Public::setStationIdentitySource(&Lib_Site::IdentiteStation);
+    Lib_Public::setStationIdentitySource(&Lib_Site::stationIdentity);
 
     Frm_Main* main = Frm_Main::instance();
     if (sessionEnd != nullptr) {

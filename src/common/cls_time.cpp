@@ -38,10 +38,6 @@ int offsetAt(const common::DateVb& local) {
     return inZoneOf(reference, before.toQDate(), before.toQTime()).offsetFromUtc();
 }
 
-QString twoDigitsAtLeast(int64_t value) {
-    return QString::number(value).rightJustified(2, u'0');
-}
-
 } // namespace
 
 common::DateVb Cls_Time::GetGMT(const common::DateVb& ThisDate) {
@@ -84,8 +80,8 @@ QString Cls_Time::GetGlobalTimeString(const common::DateVb& ThisDate, int32_t Ti
     }
     const int64_t magnitude = std::llabs(offset);
     texte += offset < 0 ? u" -"_s : u" +"_s;
-    texte += twoDigitsAtLeast(static_cast<int64_t>(Flr(static_cast<double>(magnitude) / 60)));
-    texte += u':' + twoDigitsAtLeast(magnitude % 60);
+    texte += common::twoDigits(static_cast<int64_t>(Flr(static_cast<double>(magnitude) / 60)));
+    texte += u':' + common::twoDigits(magnitude % 60);
     return texte;
 }
 

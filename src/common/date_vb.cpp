@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/errors.h"
+#include "common/numbers.h"
 #include "platform/win/clock.h"
 #include "platform/win/regional.h"
 
@@ -40,10 +41,6 @@ bool inRange(int64_t seconds) {
 
 constexpr std::array<QStringView, 12> kEnglishMonths = {
     u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun", u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
-
-QString twoDigits(int value) {
-    return QString::number(value).rightJustified(2, u'0');
-}
 
 } // namespace
 

@@ -1,10 +1,21 @@
 #include "common/errors.h"
 
+#include <cstring>
 #include <new>
 
-#include "common/lib_public_erreurs.h"
-
 namespace common {
+namespace {
+
+ErrorReporter& reporter() {
+    static ErrorReporter installed;
+    return installed;
+}
+
+} // namespace
+
+void setErrorReporter(ErrorReporter r) {
+    reporter() = std::move(r);
+}
 
 QString descriptionOf(int32_t numero) {
     switch (numero) {
@@ -12,7 +23,7 @@ QString descriptionOf(int32_t numero) {
         return QStringLiteral("Invalid procedure call or argument");
     case err::Overflow:
         return QStringLiteral("Overflow");
-    case 7:
+    case err::OutOfMemory:
         return QStringLiteral("Out of memory");
     case err::SubscriptOutOfRange:
         return QStringLiteral("Subscript out of range");
@@ -24,6 +35,8 @@ QString descriptionOf(int32_t numero) {
         return QStringLiteral("Bad file name or number");
     case err::FileNotFound:
         return QStringLiteral("File not found");
+    case err::BadFileMode:
+        return QStringLiteral("Bad file mode");
     case err::FileAlreadyOpen:
         return QStringLiteral("File already open");
     case err::DeviceIoError:
@@ -32,12 +45,16 @@ QString descriptionOf(int32_t numero) {
         return QStringLiteral("File already exists");
     case err::DiskFull:
         return QStringLiteral("Disk full");
+    case err::TooManyFiles:
+        return QStringLiteral("Too many files");
     case err::PermissionDenied:
         return QStringLiteral("Permission denied");
     case err::PathFileAccessError:
         return QStringLiteral("Path/File access error");
     case err::PathNotFound:
         return QStringLiteral("Path not found");
+    case err::InvalidPropertyValue:
+        return QStringLiteral("Invalid property value");
     case err::ObjectRequired:
         return QStringLiteral("Object required");
     case err::Cancelled:
@@ -47,27 +64,21 @@ QString descriptionOf(int32_t numero) {
     }
 }
 
-Erreur erreur(int32_t numero, const QString& source) {
+Error errorOf(int32_t numero, const QString& source) {
     return {.numero = numero, .source = source, .description = descriptionOf(numero)};
 }
 
 void raise(int32_t numero, const QString& description, const QString& source,
            std::source_location where) {
-    throw ErreurException(
+    throw ErrorException(
         {.numero = numero,
          .source = source,
          .description = description.isEmpty() ? descriptionOf(numero) : description},
         where);
 }
 
-void ErrorScope::report(const Erreur& e, std::source_location where) {
-    ++m_failures;
-    m_last = e;
-    Lib_Public::PbLErreurNumero = e.numero;
-    Lib_Public::PbSErreurSource = e.source;
-    Lib_Public::PbSErreurDescription = e.description;
-    Lib_Public::PbLErreurLigne = static_cast<int32_t>(where.line());
-    Lib_Public::GestionDesErreurs(m_noZone, m_procedure);
+void ErrorScope::report(const Error& e, std::source_location where) {
+    record(e, static_cast<int32_t>(where.line()));
 }
 
 void ErrorScope::report(int32_t numero, const QString& description, std::source_location where) {
@@ -77,9 +88,35 @@ void ErrorScope::report(int32_t numero, const QString& description, std::source_
            where);
 }
 
-void ErrorScope::reportUnexpected(const std::exception& e, std::source_location where) {
+void ErrorScope::reportCurrentException(const std::source_location& where) {
+    try {
+        throw;
+    } catch (const ErrorException& e) {
+        record(e.error(), lineOf(e.where(), where));
+    } catch (const platform::controls::ControlError& e) {
+        record({.numero = e.number(), .source = {}, .description = e.description()},
+               lineOf(e.where(), where));
+    } catch (const std::exception& e) {
+        reportUnexpected(e, where);
+    }
+}
+
+int32_t ErrorScope::lineOf(const std::source_location& raised, const std::source_location& step) {
+    const bool sameFile = std::strcmp(raised.file_name(), step.file_name()) == 0;
+    return static_cast<int32_t>(sameFile ? raised.line() : step.line());
+}
+
+void ErrorScope::record(const Error& e, int32_t line) {
+    ++m_failures;
+    m_last = e;
+    if (const ErrorReporter& r = reporter()) {
+        r(e, line, m_noZone, m_procedure);
+    }
+}
+
+void ErrorScope::reportUnexpected(const std::exception& e, const std::source_location& where) {
     if (dynamic_cast<const std::bad_alloc*>(&e) != nullptr) {
-        report(7, {}, where);
+        report(err::OutOfMemory, {}, where);
         return;
     }
     report({.numero = err::InvalidProcedureCall,

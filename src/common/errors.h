@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <source_location>
 #include <type_traits>
 #include <utility>
@@ -15,24 +16,28 @@ namespace common {
 namespace err {
 inline constexpr int32_t InvalidProcedureCall = 5;
 inline constexpr int32_t Overflow = 6;
+inline constexpr int32_t OutOfMemory = 7;
 inline constexpr int32_t SubscriptOutOfRange = 9;
 inline constexpr int32_t DivisionByZero = 11;
 inline constexpr int32_t TypeMismatch = 13;
 inline constexpr int32_t BadFileNameOrNumber = 52;
 inline constexpr int32_t FileNotFound = 53;
+inline constexpr int32_t BadFileMode = 54;
 inline constexpr int32_t FileAlreadyOpen = 55;
 inline constexpr int32_t DeviceIoError = 57;
 inline constexpr int32_t FileAlreadyExists = 58;
 inline constexpr int32_t DiskFull = 61;
+inline constexpr int32_t TooManyFiles = 67;
 inline constexpr int32_t PermissionDenied = 70;
 inline constexpr int32_t PathFileAccessError = 75;
 inline constexpr int32_t PathNotFound = 76;
+inline constexpr int32_t InvalidPropertyValue = platform::controls::kInvalidPropertyValue;
 inline constexpr int32_t ObjectRequired = 424;
 inline constexpr int32_t Cancelled = 32755;
 } // namespace err
 
 // One failure: number, source and description, as the failing component reports them.
-struct Erreur {
+struct Error {
     int32_t numero = 0;
     QString source;
     QString description;
@@ -41,29 +46,36 @@ struct Erreur {
 // The system's own description of an error number ("File not found" for 53).
 QString descriptionOf(int32_t numero);
 // An error of the given number with its standard description.
-Erreur erreur(int32_t numero, const QString& source = {});
+Error errorOf(int32_t numero, const QString& source = {});
 
 // Thrown by a step that cannot go on; the procedure's scope reports it and returns its default.
-class ErreurException : public std::exception {
+class ErrorException : public std::exception {
 public:
-    ErreurException(Erreur e, std::source_location where)
-        : m_erreur(std::move(e))
+    ErrorException(Error e, std::source_location where)
+        : m_error(std::move(e))
         , m_where(where) {}
-    const Erreur& erreur() const { return m_erreur; }
+    const Error& error() const { return m_error; }
     const std::source_location& where() const { return m_where; }
     const char* what() const noexcept override { return "Feedmill error"; }
 
 private:
-    Erreur m_erreur;
+    Error m_error;
     std::source_location m_where;
 };
 
 [[noreturn]] void raise(int32_t numero, const QString& description = {}, const QString& source = {},
                         std::source_location where = std::source_location::current());
 
+// Where the scopes' failures go: the error record and the log, which Lib_Public installs at start
+// (`line` is a line of the procedure's own file). Until one is installed a failure stays in its
+// scope. An empty function removes the reporter.
+using ErrorReporter =
+    std::function<void(const Error& e, int32_t line, int16_t noZone, const QString& procedure)>;
+void setErrorReporter(ErrorReporter reporter);
+
 // The error scope of one procedure: "log the error and go on with the next step". A failed step
-// is recorded in the error record (number, source, description, source line) and handed to
-// Lib_Public::GestionDesErreurs with the procedure's base index and "Module:Procedure".
+// is handed to the installed reporter with the procedure's base index and "Module:Procedure".
+// A procedure whose body may throw between its steps runs that body as one step too.
 class ErrorScope {
 public:
     explicit ErrorScope(QString procedure, int16_t noZone = -1)
@@ -75,9 +87,9 @@ public:
     const QString& procedure() const { return m_procedure; }
     bool failed() const { return m_failures > 0; }
     int failures() const { return m_failures; }
-    const Erreur& lastError() const { return m_last; }
+    const Error& lastError() const { return m_last; }
 
-    void report(const Erreur& e, std::source_location where = std::source_location::current());
+    void report(const Error& e, std::source_location where = std::source_location::current());
     void report(int32_t numero, const QString& description = {},
                 std::source_location where = std::source_location::current());
 
@@ -87,12 +99,8 @@ public:
         step(F&& f, R fallback, std::source_location where = std::source_location::current()) {
         try {
             return std::forward<F>(f)();
-        } catch (const ErreurException& e) {
-            report(e.erreur(), e.where());
-        } catch (const platform::controls::ControlError& e) {
-            report({.numero = e.number(), .source = {}, .description = e.description()}, e.where());
-        } catch (const std::exception& e) {
-            reportUnexpected(e, where);
+        } catch (...) {
+            reportCurrentException(where);
         }
         return fallback;
     }
@@ -101,26 +109,29 @@ public:
     template <typename F>
     requires std::is_void_v<std::invoke_result_t<F>>
     bool step(F&& f, std::source_location where = std::source_location::current()) {
-        const int before = m_failures;
         try {
             std::forward<F>(f)();
-        } catch (const ErreurException& e) {
-            report(e.erreur(), e.where());
-        } catch (const platform::controls::ControlError& e) {
-            report({.numero = e.number(), .source = {}, .description = e.description()}, e.where());
-        } catch (const std::exception& e) {
-            reportUnexpected(e, where);
+            return true;
+        } catch (...) {
+            reportCurrentException(where);
         }
-        return m_failures == before;
+        return false;
     }
 
 private:
-    void reportUnexpected(const std::exception& e, std::source_location where);
+    // Reports the exception being handled: our error, a control's refusal or any standard
+    // exception. Anything else goes on up.
+    void reportCurrentException(const std::source_location& where);
+    // The raising line when it lies in the step's own file, else the step's line: an error
+    // raised inside a shared helper is logged at the line of the procedure that called it.
+    static int32_t lineOf(const std::source_location& raised, const std::source_location& step);
+    void record(const Error& e, int32_t line);
+    void reportUnexpected(const std::exception& e, const std::source_location& where);
 
     QString m_procedure;
     int16_t m_noZone;
     int m_failures = 0;
-    Erreur m_last;
+    Error m_last;
 };
 
 } // namespace common

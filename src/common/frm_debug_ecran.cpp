@@ -7,6 +7,7 @@
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
 #include "common/log_lists.h"
 
 using namespace Qt::StringLiterals;
@@ -29,6 +30,21 @@ QRect layoutListeDebug(QSize fenetre, bool themes) {
     const int margin = themes ? kListMarginHeightThemed : kListMarginHeightClassic;
     return {0, 0, std::max(0, fenetre.width() - kListMarginWidth),
             std::max(0, fenetre.height() - margin)};
+}
+
+void FrmDebugEcran::connectToLog() {
+    static QMetaObject::Connection connection;
+    if (connection) {
+        return;
+    }
+    connection = QObject::connect(&common::debugTrace(), &common::DebugTrace::traced,
+                                  &common::debugTrace(), [](const QString& line) {
+                                      QListWidget* liste = instance()->ListeDebug;
+                                      if (liste->count() > common::kMaxDebugLines) {
+                                          liste->clear();
+                                      }
+                                      liste->insertItem(0, line);
+                                  });
 }
 
 FrmDebugEcran::FrmDebugEcran()

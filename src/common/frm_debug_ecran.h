@@ -15,6 +15,9 @@ class FrmDebugEcran : public QWidget, public common::FormInstance<FrmDebugEcran>
     friend common::FormInstance<FrmDebugEcran>;
 
 public:
+    // Shows each line of the debug trace on top of the list, loading the window on the first.
+    static void connectToLog();
+
     QListWidget* ListeDebug = nullptr;
 
 protected:

@@ -194,7 +194,6 @@ void FrmMsgBox::closeEvent(QCloseEvent* event) {
         unload();
         return;
     }
-    common::ErrorScope scope(u"Frm_MsgBox:Form_QueryUnload"_s, -1);
     for (const QString& caption : {u"Annuler"_s, u"Abandonner"_s, u"Non"_s, u"Ok"_s}) {
         for (std::size_t i = 0; i < BtnMsgBox.size(); ++i) {
             if (BtnMsgBox[i]->text() == caption) {

@@ -5,21 +5,21 @@
 
 namespace Lib_Main {
 namespace {
-int PvIDoEventsDepth = 0;
+int doEventsDepth = 0;
 constexpr unsigned long kPauseMs = 2;
 } // namespace
 
 void DoEvents() {
-    ++PvIDoEventsDepth;
+    ++doEventsDepth;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-    --PvIDoEventsDepth;
+    --doEventsDepth;
 }
 
 int DoEventsDepth() {
-    return PvIDoEventsDepth;
+    return doEventsDepth;
 }
 
-void PauseCourte() {
+void shortPause() {
     QThread::msleep(kPauseMs);
 }
 

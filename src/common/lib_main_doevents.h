@@ -7,6 +7,6 @@ namespace Lib_Main {
 void DoEvents();
 [[nodiscard]] int DoEventsDepth();
 // A short sleep between two DoEvents of a waiting loop, so a wait does not burn a whole core.
-void PauseCourte();
+void shortPause();
 
 } // namespace Lib_Main

@@ -1,13 +1,16 @@
 #include "common/lib_main_fichiers.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include "common/errors.h"
 #include "common/lib_main_infos_fichier.h"
+#include "common/lib_main_ini.h"
 #include "common/lib_public_chemins.h"
-#include "common/lib_public_config.h"
 #include "common/lib_public_erreurs.h"
+#include "common/lib_public_globals.h"
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_log.h"
 #include "platform/win/file_system.h"
@@ -29,9 +32,9 @@ namespace fs = platform::win::fs;
 
 // Folder-creation memory for the whole run: levels found or made, levels that failed, and the
 // last folder handled.
-QString PvSDossiersConnus;
-QString PvSDossiersEnEchec;
-QString PvSDernierDossier;
+QString knownFolders;
+QString failedFolders;
+QString lastFolder;
 
 void trace(const QString& texte, bool incident) {
     Lib_Public::TraceLog(-1, -1, -1, texte, incident, true);
@@ -174,11 +177,10 @@ void CheckAndCreateFolder(const QString& dossier, bool signalerEchec) {
             return;
         }
         nettoye = Lib_Public::CheckRep(nettoye);
-        if (PvSDossiersConnus.trimmed().isEmpty()) {
-            PvSDossiersConnus = u","_s;
+        if (knownFolders.trimmed().isEmpty()) {
+            knownFolders = u","_s;
         }
-        if (PvSDossiersConnus.contains(nettoye, Qt::CaseInsensitive) ||
-            nettoye == PvSDernierDossier) {
+        if (knownFolders.contains(nettoye, Qt::CaseInsensitive) || nettoye == lastFolder) {
             return;
         }
         const bool unc = nettoye.startsWith(u"\\\\"_s);
@@ -194,21 +196,21 @@ void CheckAndCreateFolder(const QString& dossier, bool signalerEchec) {
                 continue;
             }
             if (fs::isFolder(chemin) || fs::makeFolder(chemin)) {
-                PvSDossiersConnus += chemin + u',';
+                knownFolders += chemin + u',';
                 continue;
             }
-            if (chemin.contains(u'$') || PvSDossiersEnEchec.contains(chemin, Qt::CaseInsensitive)) {
+            if (chemin.contains(u'$') || failedFolders.contains(chemin, Qt::CaseInsensitive)) {
                 continue;
             }
             if (signalerEchec) {
                 Lib_Public::GestErr(1010, chemin + u"\n("_s + nettoye + u")\n("_s + dossier + u')',
                                     QString(), false, u"Lib_Main:CheckAndCreateFolder"_s);
             }
-            PvSDossiersEnEchec += chemin + u',';
-            PvSDernierDossier = nettoye;
+            failedFolders += chemin + u',';
+            lastFolder = nettoye;
             return;
         }
-        PvSDernierDossier = nettoye;
+        lastFolder = nettoye;
     });
 }
 
@@ -308,9 +310,92 @@ QString GetWinSysDir() {
 }
 
 void resetFolderMemory() {
-    PvSDossiersConnus.clear();
-    PvSDossiersEnEchec.clear();
-    PvSDernierDossier.clear();
+    knownFolders.clear();
+    failedFolders.clear();
+    lastFolder.clear();
+}
+
+namespace {
+
+// Folders already answered, by normalised path: a folder is never taken for another whose text
+// merely contains it.
+QSet<QString> PvSDossiersTrouves;
+QSet<QString> PvSDossiersNonTrouves;
+
+QString folderKey(const QString& dossier) {
+    QString k = dossier.trimmed();
+    k.replace(u'/', u'\\');
+    while (k.endsWith(u'\\') && !(k.size() == 3 && k.at(1) == u':') && k.size() > 2) {
+        k.chop(1);
+    }
+    return k.toCaseFolded();
+}
+
+bool folderExists(const QString& dossier) {
+    return QFileInfo(platform::win::toNativePath(dossier)).isDir();
+}
+
+QString suiteConfigFolder() {
+    QString launcher;
+    static_cast<void>(
+        GetRegValue(HKEY_LOCAL_MACHINE,
+                    u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TK7_Menu.exe"_s,
+                    QString(), launcher));
+    if (!launcher.isEmpty()) {
+        const qsizetype at = launcher.indexOf(u"TK7_Menu"_s, 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            launcher.truncate(at);
+        }
+        return launcher + u"Config\\"_s;
+    }
+    if (Lib_Public::PbBModeDeveloppement) {
+        return u"C:\\Brennick\\Tarvik\\Config\\"_s;
+    }
+    return Lib_Public::CheckRep(Lib_Public::PbSDossierProgramme) + u"Config\\"_s;
+}
+
+} // namespace
+
+bool CheckFolderFound(QString& dossier, bool remplacer) {
+    common::ErrorScope scope(u"Lib_Main:CheckFolderFound"_s);
+    return scope.step(
+        [&] {
+            if (dossier.trimmed().isEmpty()) {
+                return false;
+            }
+            const QString key = folderKey(dossier);
+            if (PvSDossiersTrouves.contains(key)) {
+                return true;
+            }
+            if (PvSDossiersNonTrouves.contains(key)) {
+                return false;
+            }
+            if (folderExists(dossier)) {
+                PvSDossiersTrouves.insert(key);
+                return true;
+            }
+            if (remplacer && !dossier.startsWith(u"\\\\"_s)) {
+                dossier = suiteConfigFolder();
+                if (!folderExists(dossier)) {
+                    Lib_Public::GestErr(1015, dossier, QString(), false,
+                                        u"Lib_Main:CheckFolderFound"_s);
+                }
+            }
+            CheckAndCreateFolder(dossier, true);
+            const QString finalKey = folderKey(dossier);
+            if (folderExists(dossier)) {
+                PvSDossiersTrouves.insert(finalKey);
+                return true;
+            }
+            PvSDossiersNonTrouves.insert(finalKey);
+            return false;
+        },
+        false);
+}
+
+void resetFolderChecks() {
+    PvSDossiersTrouves.clear();
+    PvSDossiersNonTrouves.clear();
 }
 
 } // namespace Lib_Main

@@ -48,7 +48,14 @@ QString GetSpecialFolderLocation(int32_t csidl);
 QString GetWinDir();
 QString GetWinSysDir();
 
-// Forgets the folders found, made and failed in this run, as at start (for tests).
+// True when the folder exists at the end of the call; a missing folder is created. With
+// `remplacer` a missing local folder is first replaced, in the caller's variable, by the suite's
+// configuration folder. Each folder's answer is remembered for the rest of the run.
+[[nodiscard]] bool CheckFolderFound(QString& dossier, bool remplacer);
+
+// Forgets the folders found, made and failed in this run, as at start.
 void resetFolderMemory();
+// Forgets the answers of CheckFolderFound, as at start.
+void resetFolderChecks();
 
 } // namespace Lib_Main

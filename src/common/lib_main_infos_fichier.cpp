@@ -39,61 +39,65 @@ QString attributeLetters(uint32_t a) {
 void InformationsFichier(const QString& chemin, TInformationsFichier& infos, bool datesSeulement,
                          bool tailleEtDate) {
     common::ErrorScope scope(u"Lib_Public:InformationsFichier"_s);
-    QString dossier;
-    QString nom;
-    QString titre;
-    QString extension;
+    // A date the type cannot hold (past 31 December 9999) raises between the steps too.
     scope.step([&] {
-        EclateRepFicExt(chemin);
-        dossier = PbTRepFicExt.Rep;
-        titre = PbTRepFicExt.Fic;
-        extension = PbTRepFicExt.Ext;
-        nom = titre + extension;
-    });
-    const QString complet = dossier + nom;
-    if (!Lib_Main::File_Exist(complet, u"Lib_Public:InformationsFichier"_s, false)) {
-        const common::DateVb maintenant = common::DateVb::now();
-        infos = TInformationsFichier{};
-        infos.DateModification = maintenant;
-        infos.DateCreation = maintenant;
-        infos.DateAcces = maintenant;
-        infos.DatePriseDeVue = maintenant;
-        return;
-    }
-    const QFileInfo fichier(platform::win::toNativePath(complet));
-    const common::DateVb modification = toDate(fichier.lastModified());
-    if (datesSeulement) {
-        infos.DateModification = modification;
-        return;
-    }
-    if (tailleEtDate) {
-        infos.Taille = fichier.size();
-        infos.DateModification = modification;
-    } else {
+        QString dossier;
+        QString nom;
+        QString titre;
+        QString extension;
         scope.step([&] {
-            infos.Nom = fichier.fileName();
-            infos.Taille = fichier.size();
-            infos.Type =
-                extension.size() > 1 ? u"Fichier "_s + extension.mid(1).toUpper() : u"Fichier"_s;
-            infos.DateModification = modification;
-            // The file system's birth time where it keeps one.
-            const QDateTime naissance = fichier.birthTime();
-            infos.DateCreation = naissance.isValid() ? toDate(naissance) : modification;
-            infos.DateAcces = toDate(fichier.lastRead());
-            infos.Drapeaux = attributeLetters(platform::win::fs::attributes(complet).value_or(0));
-            infos.Proprietaire = fichier.owner();
+            EclateRepFicExt(chemin);
+            dossier = PbTRepFicExt.Rep;
+            titre = PbTRepFicExt.Fic;
+            extension = PbTRepFicExt.Ext;
+            nom = titre + extension;
         });
-    }
-    scope.step([&] {
-        infos.Taille = fichier.size();
-        infos.CheminComplet = complet;
-        infos.DossierParent =
-            dossier.endsWith(u'\\') && dossier.size() > 3 ? dossier.chopped(1) : dossier;
-        infos.NomDeBase = titre;
-        infos.Extension = extension.mid(1);
-        // No short names here: the long forms stand for them.
-        infos.CheminCourt = complet;
-        infos.NomCourt = nom;
+        const QString complet = dossier + nom;
+        if (!Lib_Main::File_Exist(complet, u"Lib_Public:InformationsFichier"_s, false)) {
+            const common::DateVb maintenant = common::DateVb::now();
+            infos = TInformationsFichier{};
+            infos.DateModification = maintenant;
+            infos.DateCreation = maintenant;
+            infos.DateAcces = maintenant;
+            infos.DatePriseDeVue = maintenant;
+            return;
+        }
+        const QFileInfo fichier(platform::win::toNativePath(complet));
+        const common::DateVb modification = toDate(fichier.lastModified());
+        if (datesSeulement) {
+            infos.DateModification = modification;
+            return;
+        }
+        if (tailleEtDate) {
+            infos.Taille = fichier.size();
+            infos.DateModification = modification;
+        } else {
+            scope.step([&] {
+                infos.Nom = fichier.fileName();
+                infos.Taille = fichier.size();
+                infos.Type = extension.size() > 1 ? u"Fichier "_s + extension.mid(1).toUpper()
+                                                  : u"Fichier"_s;
+                infos.DateModification = modification;
+                // The file system's birth time where it keeps one.
+                const QDateTime naissance = fichier.birthTime();
+                infos.DateCreation = naissance.isValid() ? toDate(naissance) : modification;
+                infos.DateAcces = toDate(fichier.lastRead());
+                infos.Drapeaux =
+                    attributeLetters(platform::win::fs::attributes(complet).value_or(0));
+                infos.Proprietaire = fichier.owner();
+            });
+        }
+        scope.step([&] {
+            infos.Taille = fichier.size();
+            infos.CheminComplet = complet;
+            infos.DossierParent =
+                dossier.endsWith(u'\\') && dossier.size() > 3 ? dossier.chopped(1) : dossier;
+            infos.NomDeBase = titre;
+            infos.Extension = extension.mid(1);
+            // No short names here: the long forms stand for them.
+            infos.CheminCourt = complet;
+            infos.NomCourt = nom;
+        });
     });
 }
 

@@ -1,5 +1,6 @@
 #include "common/lib_main_ini.h"
 
+#include <QtEndian>
 #include <functional>
 #include <optional>
 
@@ -136,11 +137,7 @@ int32_t GetRegValue(int32_t racine, const QString& cle, const QString& nomValeur
         case reg::kRegDword: {
             QByteArray bytes = value.data.left(4);
             bytes.append(QByteArray(4 - bytes.size(), '\0'));
-            uint32_t n = 0;
-            for (int i = 3; i >= 0; --i) {
-                n = (n << 8) | static_cast<uint8_t>(bytes.at(i));
-            }
-            valeur = QString::number(static_cast<int32_t>(n));
+            valeur = QString::number(qFromLittleEndian<int32_t>(bytes.constData()));
             break;
         }
         default:
@@ -177,9 +174,8 @@ int32_t SetRegValue(int32_t racine, const QString& cle, const QString& nomValeur
                 resultat = reg::kErrorInvalidParameter;
                 const auto u =
                     static_cast<uint32_t>(common::toInt32(common::leadingNumber(valeur)));
-                for (int i = 0; i < 4; ++i) {
-                    value.data.append(static_cast<char>((u >> (8 * i)) & 0xFF));
-                }
+                value.data.resize(sizeof u);
+                qToLittleEndian(u, value.data.data());
             }
         } else {
             value.type = reg::kRegSz;
@@ -213,6 +209,10 @@ void RemoveFlag(const QString& chemin, int32_t masque) {
             common::raise(common::err::PermissionDenied);
         }
     });
+}
+
+bool uncSwitchOn(const QString& fichier, const QString& cle, const QString& suffixe) {
+    return LectureIni(fichier, u"UNC_Actif"_s + suffixe, cle, u"0FF"_s) == u"ON"_s;
 }
 
 } // namespace Lib_Main

@@ -45,4 +45,9 @@ QString LectureIni(const QString& fichier, const QString& section, const QString
 // Clears from the file's attributes the bits of the mask that are set (1 = read-only).
 void RemoveFlag(const QString& chemin, int32_t masque);
 
+// True when the key's switch in [UNC_Actif<suffixe>] of a settings file reads exactly "ON": the
+// key is then read from the "_UNC" form of its section.
+[[nodiscard]] bool uncSwitchOn(const QString& fichier, const QString& cle,
+                               const QString& suffixe = {});
+
 } // namespace Lib_Main

@@ -35,7 +35,7 @@ inline constexpr int kTourAttenteMs = 20;
 
 // Waits in progress per process: a handler that runs during a wait may wait for the same process,
 // and each wait must read its exit code.
-std::map<int32_t, int>& PvAttentesEnCours() {
+std::map<int32_t, int>& waitsInProgress() {
     static std::map<int32_t, int> attentes;
     return attentes;
 }
@@ -109,7 +109,7 @@ int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi) {
             return;
         }
         code = *first;
-        ++PvAttentesEnCours()[idProcessus];
+        ++waitsInProgress()[idProcessus];
         const int64_t debut = GetTickCount64();
         while (code == kStillActive) {
             Lib_Main::DoEvents();
@@ -119,8 +119,8 @@ int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi) {
                 break;
             }
         }
-        if (--PvAttentesEnCours()[idProcessus] == 0) {
-            PvAttentesEnCours().erase(idProcessus);
+        if (--waitsInProgress()[idProcessus] == 0) {
+            waitsInProgress().erase(idProcessus);
             if (code != kStillActive) {
                 platform::win::releaseProcess(idProcessus);
             }

@@ -44,7 +44,7 @@ inline constexpr int32_t kAttrNormal = 128;
 inline constexpr int32_t kAttrReparsePoint = 1024;
 
 // The version data that GetFileInfo keeps for the SplitInfo calls that follow it.
-std::optional<platform::win::VersionResource> PvVersionData;
+std::optional<platform::win::VersionResource> versionData;
 
 QString editionVista(uint32_t productInfo) {
     switch (productInfo) {
@@ -255,7 +255,7 @@ TFileInfo GetFileInfo(const QString& fichier) {
     common::ErrorScope scope(u"Lib_Main:GetFileInfo"_s);
     TFileInfo info;
     scope.step([&] {
-        PvVersionData.reset();
+        versionData.reset();
         info.CheminComplet = fichier;
         const qsizetype slash = fichier.lastIndexOf(u'\\');
         info.NomFichier = slash < 0 ? QString() : fichier.mid(slash + 1);
@@ -271,8 +271,8 @@ TFileInfo GetFileInfo(const QString& fichier) {
         info.CreeLe = StrFileTime(find.CreeLe);
         info.AccedeLe = StrFileTime(find.AccedeLe);
         info.ModifieLe = StrFileTime(find.ModifieLe);
-        PvVersionData = platform::win::versionResource(fichier);
-        if (!PvVersionData) {
+        versionData = platform::win::versionResource(fichier);
+        if (!versionData) {
             return;
         }
         info.CompanyName = SplitInfo(u"CompanyName"_s);
@@ -288,11 +288,10 @@ TFileInfo GetFileInfo(const QString& fichier) {
 }
 
 QString SplitInfo(const QString& nom) {
-    common::ErrorScope scope(u"Lib_Main:SplitInfo"_s);
-    if (!PvVersionData) {
+    if (!versionData) {
         return {};
     }
-    const platform::win::VersionResource& v = *PvVersionData;
+    const platform::win::VersionResource& v = *versionData;
     const std::array<std::pair<QString, const QString*>, 8> strings{{
         {u"CompanyName"_s, &v.companyName},
         {u"FileDescription"_s, &v.fileDescription},
@@ -313,7 +312,6 @@ QString SplitInfo(const QString& nom) {
 }
 
 QString StrFileTime(const QDateTime& temps) {
-    common::ErrorScope scope(u"Lib_Main:StrFileTime"_s);
     if (!temps.isValid()) {
         return {};
     }
@@ -342,7 +340,6 @@ QString GetStrAtt(int32_t bits) {
         {2, u"H"_s},
         {1, u"R"_s},
     }};
-    common::ErrorScope scope(u"Lib_Main:GetStrAtt"_s);
     if (bits == 128) {
         return u"N"_s;
     }
@@ -463,7 +460,6 @@ bool CloseWinsock() {
 }
 
 QString FixedHex(int32_t valeur, int32_t largeur) {
-    common::ErrorScope scope(u"Lib_Main:FixedHex"_s);
     const QString hex =
         u"00000000"_s + QString::number(static_cast<uint32_t>(valeur), 16).toUpper();
     return hex.right(std::clamp(largeur, 0, 8));
@@ -474,12 +470,10 @@ void SwapByte(uint8_t& a, uint8_t& b) {
 }
 
 int32_t HIWORD(int32_t valeur) {
-    common::ErrorScope scope(u"Lib_Main:HIWORD"_s);
     return static_cast<int32_t>((static_cast<uint32_t>(valeur) >> 16) & 0xFFFFu);
 }
 
 int32_t LOWORD(int32_t valeur) {
-    common::ErrorScope scope(u"Lib_Main:LOWORD"_s);
     return static_cast<int32_t>(static_cast<uint32_t>(valeur) & 0xFFFFu);
 }
 

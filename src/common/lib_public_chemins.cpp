@@ -102,7 +102,7 @@ int16_t CheckFreeFile(const QString& appelant, bool trace) {
     common::ErrorScope scope(u"Lib_Public:CheckFreeFile"_s);
     const int16_t numero = platform::win::fs::lowestFreeFileNumber();
     if (numero == 0) {
-        scope.report(67, u"Too many files"_s);
+        scope.report(common::err::TooManyFiles);
         return 0;
     }
     if (trace && numero != 1) {

@@ -68,10 +68,6 @@ QString programFolder() {
     return PbBModeDeveloppement ? kDossierDeveloppement : PbSDossierProgramme;
 }
 
-QString nn(int32_t n) {
-    return N2S(n, 2, 0, u"0"_s);
-}
-
 QString nnn(int32_t n) {
     return N2S(n, 3, 0, u"0"_s);
 }
@@ -79,12 +75,7 @@ QString nnn(int32_t n) {
 // A text taken as a number and converted to the nearest Integer, as the suite's conversion does:
 // error 13 for a text that is not a number, 6 out of range.
 int16_t toInteger(const QString& texte) {
-    bool ok = false;
-    const double value = texte.trimmed().toDouble(&ok);
-    if (!ok) {
-        common::raise(common::err::TypeMismatch);
-    }
-    return common::toInt16(value);
+    return common::toInt16(common::numberOf(texte));
 }
 
 bool isOn(const QString& value) {
@@ -119,16 +110,18 @@ void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
     // Kept from one base to the next: a count that cannot be read keeps the previous one.
     int16_t m = 0;
     for (int16_t i = 1; i <= n; ++i) {
-        const QString b = n == 1 ? f : LectureIni(w, brennick, u"Ini_Base_"_s + nn(i), QString());
+        const QString b =
+            n == 1 ? f : LectureIni(w, brennick, u"Ini_Base_"_s + common::twoDigits(i), QString());
         const QString z = b + u"Zb_sys.ini"_s;
         const QString s = b + u"TK7_Systeme.ini"_s;
-        const QString t = u"Base_"_s + nn(i);
+        const QString t = u"Base_"_s + common::twoDigits(i);
 
         scope.step([&] { m = toInteger(LectureIni(z, u"Stations"_s, u"Nb_Max"_s, u"1"_s)); });
 
         const QString lib =
             n == 1 ? LectureIni(z, u"Div_radio"_s, u"Nom_Radio"_s, u"Nom de la radio"_s)
-                   : LectureIni(w, brennick, u"Base_"_s + nn(i), u"Base "_s + nn(i));
+                   : LectureIni(w, brennick, u"Base_"_s + common::twoDigits(i),
+                                u"Base "_s + common::twoDigits(i));
         static_cast<void>(EcritureIni(s, t, u"Lib"_s, lib));
         static_cast<void>(EcritureIni(s, t, u"Actif"_s, u"1"_s));
         static_cast<void>(EcritureIni(s, t, u"NbStation"_s, QString::number(m)));
@@ -137,34 +130,34 @@ void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
         static_cast<void>(EcritureIni(fichierConfig, t, u"Dossier_Config_Global"_s, b));
 
         for (const FolderKey& k : folderKeys()) {
-            const QString section = isOn(LectureIni(z, u"UNC_Actif"_s, k.ancienne, kOff))
-                                        ? u"Repertoires_UNC"_s
-                                        : u"Repertoires"_s;
+            const QString section =
+                Lib_Main::uncSwitchOn(z, k.ancienne) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
             const QString defaut = k.defaut.isEmpty() ? PbSDossierProgramme : k.defaut;
             static_cast<void>(
                 EcritureIni(s, t, k.nouvelle, LectureIni(z, section, k.ancienne, defaut)));
         }
 
         for (int16_t station = 1; station <= m; ++station) {
-            const QString section = t + u"_Station_"_s + nn(station);
+            const QString section = t + u"_Station_"_s + common::twoDigits(station);
             static_cast<void>(
                 EcritureIni(s, section, u"Lib"_s,
                             LectureIni(z, u"Div_Radio"_s, u"Station_"_s + nnn(station),
-                                       u"Station "_s + nn(station))));
+                                       u"Station "_s + common::twoDigits(station))));
             static_cast<void>(EcritureIni(s, section, u"Actif"_s, u"1"_s));
         }
 
         const QString u = u"UNC_Actif"_s + nnn(i);
         for (const SoundKind& kind : soundKinds()) {
             for (int j = 0; j <= 9; ++j) {
-                const QString key = kind.prefixe + nn(j);
+                const QString key = kind.prefixe + common::twoDigits(j);
                 const QString section = isOn(LectureIni(z, u, key, kOff))
                                             ? u"Repertoire_Station_UNC_"_s + nnn(i)
                                             : u"Repertoire_Station_"_s + nnn(i);
                 const QString value = LectureIni(z, section, key, QString());
                 if (!value.trimmed().isEmpty()) {
                     // The first two characters are a flag and a comma ("O,").
-                    static_cast<void>(EcritureIni(s, kind.section, nn(j), value.mid(2)));
+                    static_cast<void>(
+                        EcritureIni(s, kind.section, common::twoDigits(j), value.mid(2)));
                 }
             }
         }
@@ -203,11 +196,11 @@ QString DetermineDossierConfig_Bases_Dossier(const QString& fichierConfig, int16
     return scope.step(
         [&] {
             const QString cle = u"Dossier_Config_Global"_s;
-            const QString section = u"Base_"_s + nn(noBase);
+            const QString section = u"Base_"_s + common::twoDigits(noBase);
             QString v;
             if (!PbBModeFichierConfig) {
-                v = LectureIni(fichierConfig, u"Brennick"_s, u"Ini_Base_"_s + nn(noBase),
-                               QString());
+                v = LectureIni(fichierConfig, u"Brennick"_s,
+                               u"Ini_Base_"_s + common::twoDigits(noBase), QString());
             } else if (baseEnPremier) {
                 v = LectureIni(fichierConfig, section, cle, kDossierDeveloppement + u"Config\\"_s);
                 if (v.trimmed().isEmpty()) {
@@ -237,14 +230,16 @@ QString DetermineDossierConfig_Fichier(const QString& fichierConfig, int16_t noB
                 if (!v.trimmed().isEmpty()) {
                     return v;
                 }
-                return CheckRep(LectureIni(fichierConfig, u"Base_"_s + nn(noBase), cle, defaut));
+                return CheckRep(
+                    LectureIni(fichierConfig, u"Base_"_s + common::twoDigits(noBase), cle, defaut));
             }
             const QString brennick = u"Brennick"_s;
             const bool unc = isOn(LectureIni(fichierConfig, brennick, u"UNC_Actif"_s, kOff));
             const QString v = CheckRep(LectureIni(
                 fichierConfig, brennick, unc ? u"INI_TARVIK_UNC"_s : u"INI_TARVIK"_s, defaut));
             if (v.trimmed().isEmpty()) {
-                return LectureIni(fichierConfig, brennick, u"Ini_Base_"_s + nn(noBase), QString());
+                return LectureIni(fichierConfig, brennick,
+                                  u"Ini_Base_"_s + common::twoDigits(noBase), QString());
             }
             return v;
         },
@@ -252,84 +247,3 @@ QString DetermineDossierConfig_Fichier(const QString& fichierConfig, int16_t noB
 }
 
 } // namespace Lib_Public
-
-namespace Lib_Main {
-namespace {
-
-// Folders already answered, by normalised path: a folder is never taken for another whose text
-// merely contains it.
-QSet<QString> PvSDossiersTrouves;
-QSet<QString> PvSDossiersNonTrouves;
-
-QString folderKey(const QString& dossier) {
-    QString k = dossier.trimmed();
-    k.replace(u'/', u'\\');
-    while (k.endsWith(u'\\') && !(k.size() == 3 && k.at(1) == u':') && k.size() > 2) {
-        k.chop(1);
-    }
-    return k.toCaseFolded();
-}
-
-bool folderExists(const QString& dossier) {
-    return QFileInfo(platform::win::toNativePath(dossier)).isDir();
-}
-
-QString suiteConfigFolder() {
-    QString launcher;
-    static_cast<void>(
-        GetRegValue(HKEY_LOCAL_MACHINE,
-                    u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\TK7_Menu.exe"_s,
-                    QString(), launcher));
-    if (!launcher.isEmpty()) {
-        const qsizetype at = launcher.indexOf(u"TK7_Menu"_s, 0, Qt::CaseInsensitive);
-        if (at >= 0) {
-            launcher.truncate(at);
-        }
-        return launcher + u"Config\\"_s;
-    }
-    if (Lib_Public::PbBModeDeveloppement) {
-        return u"C:\\Brennick\\Tarvik\\Config\\"_s;
-    }
-    return Lib_Public::CheckRep(Lib_Public::PbSDossierProgramme) + u"Config\\"_s;
-}
-
-} // namespace
-
-bool CheckFolderFound(QString& dossier, bool remplacer) {
-    common::ErrorScope scope(u"Lib_Main:CheckFolderFound"_s);
-    return scope.step(
-        [&] {
-            if (dossier.trimmed().isEmpty()) {
-                return false;
-            }
-            const QString key = folderKey(dossier);
-            if (PvSDossiersTrouves.contains(key)) {
-                return true;
-            }
-            if (PvSDossiersNonTrouves.contains(key)) {
-                return false;
-            }
-            if (folderExists(dossier)) {
-                PvSDossiersTrouves.insert(key);
-                return true;
-            }
-            if (remplacer && !dossier.startsWith(u"\\\\"_s)) {
-                dossier = suiteConfigFolder();
-                if (!folderExists(dossier)) {
-                    Lib_Public::GestErr(1015, dossier, QString(), false,
-                                        u"Lib_Main:CheckFolderFound"_s);
-                }
-            }
-            CheckAndCreateFolder(dossier, true);
-            const QString finalKey = folderKey(dossier);
-            if (folderExists(dossier)) {
-                PvSDossiersTrouves.insert(finalKey);
-                return true;
-            }
-            PvSDossiersNonTrouves.insert(finalKey);
-            return false;
-        },
-        false);
-}
-
-} // namespace Lib_Main

@@ -28,7 +28,7 @@ using common::trimBlanks;
 
 // True while an error is being logged: an error met meanwhile is dropped, so a failing log
 // write cannot start a loop.
-bool PvBGestionEnCours = false;
+bool reportingError = false;
 
 void ecrireEntree(int16_t noZone, const QString& procedure) {
     int32_t numero = PbLErreurNumero;
@@ -66,11 +66,31 @@ void ecrireEntree(int16_t noZone, const QString& procedure) {
 
 } // namespace
 
+void resetErrorRecord() {
+    PbLErreurNumero = 0;
+    PbSErreurSource.clear();
+    PbSErreurDescription.clear();
+    PbLErreurLigne = 0;
+    PbINbZones = 0;
+    reportingError = false;
+}
+
+void installErrorReporter() {
+    common::setErrorReporter(
+        [](const common::Error& e, int32_t line, int16_t noZone, const QString& procedure) {
+            PbLErreurNumero = e.numero;
+            PbSErreurSource = e.source;
+            PbSErreurDescription = e.description;
+            PbLErreurLigne = line;
+            GestionDesErreurs(noZone, procedure);
+        });
+}
+
 void GestionDesErreurs(int16_t noZone, const QString& procedure) {
-    if (PbBFermetureEnCours || PvBGestionEnCours) {
+    if (PbBFermetureEnCours || reportingError) {
         return;
     }
-    PvBGestionEnCours = true;
+    reportingError = true;
     if (noZone >= PbINbZones) {
         noZone = PbINbZones;
     }
@@ -78,7 +98,7 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure) {
         ecrireEntree(noZone, procedure);
     } catch (...) { // NOLINT(bugprone-empty-catch): the logger ignores its own errors
     }
-    PvBGestionEnCours = false;
+    reportingError = false;
 }
 
 QString GestErr_Message(int32_t code, const QString& p) {
@@ -319,7 +339,7 @@ void GestErr_Fra(int32_t code, const QString& parametre, const QString& titre, b
             style += mb::vbExclamation;
             break;
         }
-        (void)platform::win::MsgBox(trimBlanks(message), style, titreBoite);
+        static_cast<void>(platform::win::MsgBox(trimBlanks(message), style, titreBoite));
     });
 }
 

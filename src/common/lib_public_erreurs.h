@@ -18,6 +18,12 @@ inline constexpr int32_t kErreurProgramme = static_cast<int32_t>(0x80040000U);
 // Automation error of an object disconnected from its clients.
 inline constexpr int32_t kErreurObjetDeconnecte = static_cast<int32_t>(0x80010108U);
 
+// Makes every error scope write the error record and call GestionDesErreurs; the start-up runs it.
+void installErrorReporter();
+
+// Clears the error record and the count of bases, as at start.
+void resetErrorRecord();
+
 // Writes the framed error entry of the error record into the log and the incidents list; shows
 // nothing, and writes nothing while the program is closing or an error is being logged.
 void GestionDesErreurs(int16_t noZone, const QString& procedure);

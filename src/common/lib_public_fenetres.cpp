@@ -138,7 +138,6 @@ void AfficherAuDessus(QWidget* fenetre, bool dessus) {
 }
 
 void AfficherMessageBoxOuInputBox(bool ouverture) {
-    common::ErrorScope scope(u"Lib_Public:AfficherMessageBoxOuInputBox"_s, -1);
     const QWidgetList fenetres = QApplication::topLevelWidgets();
     for (auto it = fenetres.crbegin(); it != fenetres.crend(); ++it) {
         QWidget* f = *it;
@@ -189,7 +188,6 @@ void AfficherBureau(bool afficher) {
 
 void SettingsPointer(std::span<QWidget* const> membres, const QString& infobulle, bool main,
                      int16_t index) {
-    common::ErrorScope scope(u"Lib_Public:SettingsPointer"_s, -1);
     const auto count = std::count_if(membres.begin(), membres.end(),
                                      [](const QWidget* w) { return w != nullptr; });
     const qsizetype premier = index == -1 ? 0 : index;

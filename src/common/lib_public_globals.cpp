@@ -4,8 +4,13 @@ namespace Lib_Public {
 
 QString PbSDossierProgramme;
 bool PbBModeDeveloppement = false;
-QString PbSFormatDate = QStringLiteral("dd/MM/yyyy");
-QString PbSFormatHeure = QStringLiteral("HH:MM:SS");
+namespace {
+const QString kFormatDate = QStringLiteral("dd/MM/yyyy");
+const QString kFormatHeure = QStringLiteral("HH:MM:SS");
+} // namespace
+
+QString PbSFormatDate = kFormatDate;
+QString PbSFormatHeure = kFormatHeure;
 int32_t PbLThemesActifs = 0;
 bool PbBHookActif = false;
 bool PbBFermetureEnCours = false;
@@ -22,5 +27,24 @@ ParZone PbSDossierPartage;
 ParZone PbSDossierBlocNotes;
 QString PbSDossierLog;
 std::array<int32_t, kNbZones> PbLNoStation{};
+
+void resetPublicGlobals() {
+    PbSDossierProgramme.clear();
+    PbBModeDeveloppement = false;
+    PbSFormatDate = kFormatDate;
+    PbSFormatHeure = kFormatHeure;
+    PbLThemesActifs = 0;
+    PbBHookActif = false;
+    PbBFermetureEnCours = false;
+    PbBFrmSetupCharge = false;
+    PbBMsgInitAffiche = false;
+    for (ParZone* table :
+         {&PbSDossierConfig, &PbSDossierLocal, &PbSDossierSonLocal, &PbSDossierFTPUpload,
+          &PbSDossierIniLocal, &PbSDossierData, &PbSDossierPartage, &PbSDossierBlocNotes}) {
+        table->fill(QString());
+    }
+    PbSDossierLog.clear();
+    PbLNoStation.fill(0);
+}
 
 } // namespace Lib_Public

@@ -44,4 +44,7 @@ extern QString PbSDossierLog;
 // Station number of each zone (always 1 for the base in use).
 extern std::array<int32_t, kNbZones> PbLNoStation;
 
+// Puts every variable above back to its value at start.
+void resetPublicGlobals();
+
 } // namespace Lib_Public

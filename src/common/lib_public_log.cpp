@@ -10,7 +10,6 @@
 
 #include "common/date_vb.h"
 #include "common/errors.h"
-#include "common/frm_debug_ecran.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_infos_fichier.h"
 #include "common/lib_main_ini.h"
@@ -40,7 +39,7 @@ namespace {
 using common::trimBlanks;
 
 // The run's log bookkeeping.
-struct EtatLog {
+struct LogState {
     QString derniereEntete; // day of the last header block, in PbSFormatDate
     QString dernierePurge;  // day of the last purge, in PbSFormatDate
     bool conseil45 = false;
@@ -48,7 +47,7 @@ struct EtatLog {
     QStringList lignesRetenues;  // lines of failed writes, oldest first
     qsizetype lignesPerdues = 0; // kept lines dropped past the bound
 };
-EtatLog PvTEtatLibPublic;
+LogState PvTEtatLibPublic;
 
 const QString kFiller = u"==:==:==:====:=:=:=:"_s;
 
@@ -190,7 +189,7 @@ void purge(const common::DateVb& today) {
                               return c >= u'0' && c <= u'9';
                           });
         if (jour && titre < limite) {
-            (void)Lib_Main::File_Delete(PbSDossierLog + name, 0, 0);
+            static_cast<void>(Lib_Main::File_Delete(PbSDossierLog + name, 0, 0));
         }
     }
 }
@@ -266,7 +265,7 @@ void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier) {
     if (PbBTraceDebugEcran) {
         TraceDebugEcran(u"Lib_Public:TraceLogForce"_s);
     }
-    EtatLog& etat = PvTEtatLibPublic;
+    LogState& etat = PvTEtatLibPublic;
     const common::DateVb today = common::DateVb::now().dateOnly();
     const common::DateVb reference = hier ? today.addDays(-1) : today;
     const QString referenceText = dayText(reference);
@@ -335,11 +334,7 @@ void TraceLogDebug(const QString& texte) {
 
 void TraceDebugEcran(const QString& texte) {
     try {
-        QListWidget* liste = FrmDebugEcran::instance()->ListeDebug;
-        if (liste->count() > common::kMaxDebugLines) {
-            liste->clear();
-        }
-        liste->insertItem(0, Lib_Main::TimingMilliSec() + u' ' + texte);
+        emit common::debugTrace().traced(Lib_Main::TimingMilliSec() + u' ' + texte);
     } catch (...) { // NOLINT(bugprone-empty-catch): the screen trace ignores its errors
     }
 }
@@ -360,7 +355,7 @@ void LectureLog(const QString& dossier, const QString& prefixe) {
         const std::optional<QString> choisi = platform::win::showFileDialog(request);
         AfficherMessageBoxOuInputBox(false);
         if (choisi) {
-            (void)platform::win::openInTextViewer(*choisi);
+            static_cast<void>(platform::win::openInTextViewer(*choisi));
         }
     } catch (...) { // NOLINT(bugprone-empty-catch): the viewer ends silently on any error
     }
@@ -376,6 +371,16 @@ const QStringList& keptLogLines() {
 
 void resetLogState() {
     Lib_Public::PvTEtatLibPublic = {};
+    Lib_Public::PbBTraceLogDebug = false;
+    Lib_Public::PbBTraceDebugEcran = false;
+    Lib_Public::PbIIncidentsMuets.fill(0);
+    LogControls& c = logControls();
+    c.ListeLog.clear();
+    c.ListeLogTemp.clear();
+    c.ListeIncidents.Clear();
+    c.CheckIncidents.setValue(false);
+    c.CheckDebugEcran = false;
+    c.TexteAdresseIP.clear();
 }
 
 } // namespace common

@@ -34,15 +34,6 @@ void TraceDebugEcran(const QString& texte);
 // Lets the user pick a log file of the folder and opens it in the text viewer.
 void LectureLog(const QString& dossier, const QString& prefixe);
 
-// Ends the program at once, without the main window's shutdown steps (the database layer's
-// Abort, the abandoned base chooser): every line logged so far goes to the day file first. Tests
-// install a replacement, called after the log is written, and the call then returns.
-void endProgramNow(int code = 1);
-void setEndProgramNowForTests(std::function<void()> replacement);
-// The last write of the program, at any end: every line logged so far goes to the day file, and
-// what cannot reach it goes to the standard error.
-void writeLogAtEnd();
-
 // The station identity that the header block names, as the site set-up gives it (the program
 // connects it at start; empty until then).
 void setStationIdentitySource(std::function<QString()> source);
@@ -60,7 +51,8 @@ inline constexpr int kLogKeepDays = 45;
 
 // Lines kept after failed writes, oldest first, waiting for the next write.
 const QStringList& keptLogLines();
-// Forgets the run's log bookkeeping (header and purge dates, advices, kept lines), as at start.
+// Forgets the run's log bookkeeping (header and purge dates, advices, kept lines), the log lists,
+// the incidents box and the debug switches, as at start.
 void resetLogState();
 
 } // namespace common

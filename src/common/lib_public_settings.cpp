@@ -41,8 +41,13 @@ void fillVersion(OSVERSIONINFO& info) {
 
 } // namespace
 
-void RemplitVersionOS(OSVERSIONINFO& info) {
+void fillOsVersion(OSVERSIONINFO& info) {
     fillVersion(info);
+}
+
+void resetSettingsFolders() {
+    PbSDossierSettings.clear();
+    PbSDossierLocalProgramme.clear();
 }
 
 void NomDossierSettings() {
@@ -74,9 +79,9 @@ void NomDossierSettings() {
             return;
         }
         // The older file goes only once its copy stands in the new place.
-        std::ignore = Lib_Main::File_Copy(ancien, nouveau, 0, 0);
+        static_cast<void>(Lib_Main::File_Copy(ancien, nouveau, 0, 0));
         if (Lib_Main::File_Exist(nouveau, appelant, false)) {
-            std::ignore = Lib_Main::File_Delete(ancien, 0, 0);
+            static_cast<void>(Lib_Main::File_Delete(ancien, 0, 0));
         }
     });
 }

@@ -27,11 +27,14 @@ extern int32_t PbLRetourApi;
 extern QString PbSDossierSettings;
 extern QString PbSDossierLocalProgramme;
 
+// Empties both, as at start.
+void resetSettingsFolders();
+
 // Sets and creates both folders and moves a general settings file of an older installation out
 // of the Windows folder.
 void NomDossierSettings();
 // Fills a version record with the system's version facts.
-void RemplitVersionOS(OSVERSIONINFO& info);
+void fillOsVersion(OSVERSIONINFO& info);
 // PbSDossierSettings & "TK7_Feedmill" & both parts as given ("_Positions", ".Ini").
 QString NomFichierSettings(const QString& premierePartie, const QString& secondePartie);
 

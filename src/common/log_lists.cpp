@@ -23,6 +23,11 @@ void HiddenCheckBox::setValue(bool value) {
     emit clicked(value);
 }
 
+DebugTrace& debugTrace() {
+    static DebugTrace trace;
+    return trace;
+}
+
 LogControls& logControls() {
     static LogControls controls;
     return controls;

@@ -45,6 +45,18 @@ private:
     bool m_value = false;
 };
 
+// The lines of the on-screen debug trace, for the debug window to show.
+class DebugTrace : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void traced(const QString& line);
+};
+
+DebugTrace& debugTrace();
+
 // The options window's and main window's log controls.
 struct LogControls {
     // FrmSetup.ListeLog: the lines not yet written to the day file, in the order logged.

@@ -49,6 +49,19 @@ int32_t toInt32(double value) {
     return toInteger<int32_t>(value);
 }
 
+QString twoDigits(int64_t value) {
+    return QString::number(value).rightJustified(2, u'0');
+}
+
+double numberOf(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok) {
+        raise(err::TypeMismatch);
+    }
+    return value;
+}
+
 double leadingNumber(QStringView text) {
     qsizetype i = 0;
     const qsizetype n = text.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 #include <cstdint>
 
@@ -18,5 +19,12 @@ int32_t toInt32(double value);
 // reading stops at the first character that cannot continue the number. 0 when the text does not
 // begin with a number. A number too large for a double raises Overflow (6).
 double leadingNumber(QStringView text);
+
+// A whole text taken as a number, as the system's conversions take it: blanks around it ignored,
+// "." as decimal separator; a text that is not a number raises Type mismatch (13).
+double numberOf(const QString& text);
+
+// The value with at least two digits, zero-filled on the left ("07", "12", "123").
+QString twoDigits(int64_t value);
 
 } // namespace common

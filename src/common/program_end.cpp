@@ -1,3 +1,5 @@
+#include "common/program_end.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <utility>

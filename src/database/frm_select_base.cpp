@@ -119,12 +119,11 @@ void FrmSelectBase::AfficheModal(QWidget* owner) {
 }
 
 void FrmSelectBase::CommandFermer_Click(int16_t index) {
-    common::ErrorScope scope(u"FrmSelectBase:CommandFermer_Click"_s, -1);
     Lib_Site::PbINoBase = -1;
     const int position = ComboBase->currentIndex();
-    if (index == 0 && position >= 0 && position < static_cast<int>(PvNoBaseParPosition.size())) {
+    if (index == 0 && position >= 0 && position < static_cast<int>(baseByPosition.size())) {
         Lib_Site::PbINoBase =
-            static_cast<int16_t>(PvNoBaseParPosition[static_cast<std::size_t>(position)] - 1);
+            static_cast<int16_t>(baseByPosition[static_cast<std::size_t>(position)] - 1);
     }
     m_fermeParBouton = true;
     done(index == 0 ? Accepted : Rejected);
@@ -132,7 +131,7 @@ void FrmSelectBase::CommandFermer_Click(int16_t index) {
 
 void FrmSelectBase::ComboBase_Click() {
     // The clicked base's label: nothing of it is used afterwards.
-    (void)ComboBase->currentText();
+    static_cast<void>(ComboBase->currentText());
 }
 
 void FrmSelectBase::closeEvent(QCloseEvent* event) {

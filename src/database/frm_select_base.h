@@ -35,7 +35,7 @@ public:
     std::array<QPushButton*, 2> CommandFermer{};
     std::array<QLabel*, 3> Label{};
     // Base number of each list position: a base with a blank folder has no entry.
-    std::vector<int16_t> PvNoBaseParPosition;
+    std::vector<int16_t> baseByPosition;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -9,6 +9,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_texte.h"
+#include "common/program_end.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
 #include "database/lib_data_btrieve_ouverture.h"
@@ -36,13 +37,12 @@ bool PbBBtrTransaction = false;
 namespace {
 
 namespace op = platform::btrieve::op;
+namespace st = platform::btrieve::status;
 namespace mb = platform::win::mb;
 
-constexpr int16_t kStatusConflict = 80;
 constexpr int kMaxSilentTries = 10;
 constexpr int kConflictWaitMs = 500;
 constexpr int kLockWaitMs = 1000;
-constexpr int16_t kStatusNotOpenAtStart = 20;
 // The files whose get position and get direct carry the position in their leading field.
 constexpr int16_t kLastFileWithPositionField = 42;
 constexpr int kPositionBytes = 4;
@@ -66,15 +66,15 @@ void wait(int milliseconds) {
 // Busy and locked statuses: the same call is tried again a second later.
 bool isLockStatus(int16_t status) {
     switch (status) {
-    case 36:
-    case 37:
-    case 38:
-    case 39:
-    case 81:
-    case 83:
-    case 84:
-    case 85:
-    case 92:
+    case st::TransactionError:
+    case st::TransactionActive:
+    case st::TransactionControlFileIoError:
+    case st::NoTransaction:
+    case st::LockError:
+    case st::LostPosition:
+    case st::RecordLocked:
+    case st::FileLocked:
+    case st::TransactionTableFull:
         return true;
     default:
         return false;
@@ -85,23 +85,14 @@ bool isGetNextOrPrevious(int16_t operation) {
     return operation == op::GetNext || operation == op::GetPrevious;
 }
 
-QString twoDigits(int value) {
-    return Lib_Public::N2S(value, 2, 0, u"0"_s);
-}
-
 QString historyLine(int16_t noFichier, int32_t noStation, int16_t operation, int16_t noCle,
                     const QString& cle, const QString& source) {
     QString cleanKey = cle;
     Lib_Public::ClearChaine(cleanKey);
-    return u"File:"_s + twoDigits(noFichier) + u" Station:"_s + QString::number(noStation) +
-           u" OP:"_s + twoDigits(operation) + u" K:"_s + twoDigits(noCle) + u" ["_s + cleanKey +
-           u"] ["_s + source + u']';
-}
-
-void pushHistoryLine(int16_t noZone, const QString& line) {
-    auto& history = PbSBtrHistorique[noZone];
-    std::shift_right(history.begin(), history.end(), 1);
-    history[0] = line;
+    return u"File:"_s + Lib_Public::N2S(noFichier, 2, 0, u"0"_s) + u" Station:"_s +
+           QString::number(noStation) + u" OP:"_s + Lib_Public::N2S(operation, 2, 0, u"0"_s) +
+           u" K:"_s + Lib_Public::N2S(noCle, 2, 0, u"0"_s) + u" ["_s + cleanKey + u"] ["_s +
+           source + u']';
 }
 
 void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
@@ -140,7 +131,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
                                   ? u"#: "_s + QString::number(noFichier)
                                   : PbSBtrLibelleFichier[noZone][noFichier];
         Lib_Public::GestErr(2003, label, u" |Source:"_s + source, false, QString());
-        PbIBtrStatus = kStatusNotOpenAtStart;
+        PbIBtrStatus = st::RecordManagerInactive;
         bool sansHistorique = false;
         bool information = false;
         ErreurBTrieve(noZone, noFichier, cle, layerSource, sansHistorique, information);
@@ -172,14 +163,14 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
     // caller's record image then goes back into the buffer, so the update still writes it.
     const bool keepCallerImage =
         (operation == op::Update || operation == op::Delete) && ABuffer(noFichier);
-    const QByteArray callerImage = keepCallerImage ? ImageBuffer(noFichier) : QByteArray();
+    const QByteArray callerImage = keepCallerImage ? recordImage(noFichier) : QByteArray();
 
     int tries = 0;
     for (;;) {
         PbIBtrStatus = callEngine(operation);
         lastEngineStatus = PbIBtrStatus;
         const int16_t status = PbIBtrStatus;
-        if (status == 0) {
+        if (status == st::Success) {
             if (operation == op::BeginTransaction || operation == op::BeginConcurrentTransaction) {
                 PbBBtrTransaction = true;
             } else if (operation == op::EndTransaction || operation == op::AbortTransaction) {
@@ -188,11 +179,11 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             break;
         }
         // The program is ending: no more waits, the caller sees the status as it is.
-        if ((status == kStatusConflict || isLockStatus(status)) &&
+        if ((status == st::Conflict || isLockStatus(status)) &&
             platform::win::SessionEnd::ending()) {
             break;
         }
-        if (status == kStatusConflict) {
+        if (status == st::Conflict) {
             if (++tries > kMaxSilentTries) {
                 reportStatus(true);
                 break;
@@ -200,7 +191,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             wait(kConflictWaitMs);
             if (keepCallerImage) {
                 static_cast<void>(callEngine(op::GetEqual));
-                ImageBuffer(noFichier) = callerImage;
+                recordImage(noFichier) = callerImage;
             }
             continue;
         }
@@ -228,7 +219,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             }
             continue;
         }
-        if (status == 54) {
+        if (status == st::VariablePageError) {
             if (operation == op::Update && noFichier == 35) {
                 PbIBtrStatus = 0;
             } else {
@@ -270,7 +261,7 @@ int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
             if (!ABuffer(noFichier)) {
                 return 0;
             }
-            QByteArray& image = ImageBuffer(noFichier);
+            QByteArray& image = recordImage(noFichier);
             const bool hasPositionField = noFichier <= kLastFileWithPositionField;
             if (operation == op::GetDirect && hasPositionField && !savedPosition.isEmpty()) {
                 image.replace(0, savedPosition.size(), savedPosition);
@@ -289,6 +280,34 @@ int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
         },
         // A call that could not be made is an I/O error for the caller, never a success.
         platform::btrieve::status::IoError);
+}
+
+void pushHistoryLine(int16_t noZone, const QString& line) {
+    auto& history = PbSBtrHistorique[static_cast<std::size_t>(noZone)];
+    std::shift_right(history.begin(), history.end(), 1);
+    history[0] = line;
+}
+
+void resetCallLayer() {
+    PbIBtrOperation = 0;
+    PbIBtrNoCle = 0;
+    PbIBtrNoFichier = 0;
+    PbSBtrCle.clear();
+    PbIBtrStatus = 0;
+    PbSBtrBlocPosition = {};
+    PbIBtrLngEnregistrement = {};
+    PbIBtrFichierDemande = {};
+    PbBBtrFichierOuvert = {};
+    PbSBtrLibelleFichier = {};
+    PbSBtrHistorique = {};
+    PbBBtrTransaction = false;
+    savedPosition.clear();
+    detail::resetNetworkReport();
+    for (int16_t f = 0; f < kNbFichiers; ++f) {
+        if (ABuffer(f)) {
+            recordImage(f).fill('\0');
+        }
+    }
 }
 
 void setSleeperForTests(Sleeper s) {

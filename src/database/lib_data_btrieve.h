@@ -49,6 +49,13 @@ void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int
                                    platform::btrieve::PositionBlock& blocPosition,
                                    int16_t& lngDonnees, QString& cle, int16_t noCle);
 
+// Puts a line on top of the zone's call history, the oldest line dropped.
+void pushHistoryLine(int16_t noZone, const QString& line);
+
+// Clears the call block, the tables, the histories, the saved position, the record images and the
+// network-report tick, as at start.
+void resetCallLayer();
+
 // The waits on busy and locked statuses hold the thread; tests install a sleeper that records
 // them instead. An empty function restores the real wait.
 using Sleeper = std::function<void(int milliseconds)>;

@@ -1,5 +1,6 @@
 #include "database/lib_data_btrieve_buffers.h"
 
+#include <QtEndian>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -122,35 +123,22 @@ bool RecordBuffer::isNul(const Field& field, int index) const {
 }
 
 int16_t RecordBuffer::integer(const Field& field) const {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(at(m_image, field, 0));
-    return static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+    return qFromLittleEndian<int16_t>(at(m_image, field, 0));
 }
 
 void RecordBuffer::setInteger(const Field& field, int16_t value) {
-    const auto bits = static_cast<uint16_t>(value);
-    char* bytes = at(m_image, field, 0);
-    bytes[0] = static_cast<char>(bits & 0xFF);
-    bytes[1] = static_cast<char>(bits >> 8);
+    qToLittleEndian(value, at(m_image, field, 0));
 }
 
 int32_t RecordBuffer::longValue(const Field& field) const {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(at(m_image, field, 0));
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-        bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    }
-    return static_cast<int32_t>(bits);
+    return qFromLittleEndian<int32_t>(at(m_image, field, 0));
 }
 
 void RecordBuffer::setLong(const Field& field, int32_t value) {
-    const auto bits = static_cast<uint32_t>(value);
-    char* bytes = at(m_image, field, 0);
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-    }
+    qToLittleEndian(value, at(m_image, field, 0));
 }
 
-int32_t LongueurImage(int16_t noFichier) {
+int32_t recordImageLength(int16_t noFichier) {
     return inRange(noFichier) ? kImageLengths[static_cast<size_t>(noFichier)] : 0;
 }
 
@@ -171,11 +159,11 @@ RecordBuffer* Buffer(int16_t noFichier) {
     case 45:
         return &PbTBtrBuf045;
     default:
-        return LongueurImage(noFichier) > 0 ? opaqueBuffer(noFichier) : nullptr;
+        return recordImageLength(noFichier) > 0 ? opaqueBuffer(noFichier) : nullptr;
     }
 }
 
-QByteArray& ImageBuffer(int16_t noFichier) {
+QByteArray& recordImage(int16_t noFichier) {
     if (RecordBuffer* buffer = Buffer(noFichier)) {
         return buffer->image();
     }
@@ -186,7 +174,7 @@ QByteArray& ImageBuffer(int16_t noFichier) {
 }
 
 bool ABuffer(int16_t noFichier) {
-    return LongueurImage(noFichier) > 0;
+    return recordImageLength(noFichier) > 0;
 }
 
 } // namespace Lib_Data_BTRieve

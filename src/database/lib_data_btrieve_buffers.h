@@ -281,46 +281,15 @@ extern TBtrBuf044 PbTBtrBuf044;
 extern TBtrBuf045 PbTBtrBuf045;
 
 // Image length of file `noFichier`'s record buffer; 0 for a file without buffer.
-[[nodiscard]] int32_t LongueurImage(int16_t noFichier);
+[[nodiscard]] int32_t recordImageLength(int16_t noFichier);
 // The record buffer of file `noFichier`; nullptr for a file without buffer. The buffers of the
 // files whose fields this program never reads are opaque images of their length.
 [[nodiscard]] RecordBuffer* Buffer(int16_t noFichier);
 
 // The byte image of file `noFichier`'s record buffer: the data buffer of every engine call on
 // that file. Lives for the program's life; starts filled with zero bytes.
-[[nodiscard]] QByteArray& ImageBuffer(int16_t noFichier);
+[[nodiscard]] QByteArray& recordImage(int16_t noFichier);
 // True for the files that have a record buffer.
 [[nodiscard]] bool ABuffer(int16_t noFichier);
-
-} // namespace Lib_Data_BTRieve
-
-namespace Lib_Data_BTRieve {
-
-// One key segment of the catalogue.
-struct TCleFichierBTR {
-    int32_t Pos = 0; // 1-based
-    int32_t Lng = 0;
-    int32_t Flg = 0;
-    bool Suite = false; // another segment of the same key follows
-    int32_t Reserve = 0;
-};
-
-// One row of the catalogue of the suite's database files.
-struct TStructureFichierBTR {
-    QString Libelle;
-    QString Fichier; // 8 characters, blank-padded
-    QString Dossier; // "O" one file per station, "N" one for all
-    QString Compression;
-    int32_t Lng_Enregistrement = 0;
-    int32_t Lng_Page = 0;
-    int32_t Nb_Cle = 0;
-    std::array<int32_t, 2> Reserve{};
-    std::array<TCleFichierBTR, 8> Cle{};
-};
-
-extern std::array<TStructureFichierBTR, 51> PbTStructureFichierBTR;
-
-// Fills the catalogue, row by row in file-number order.
-void InitGeneralData();
 
 } // namespace Lib_Data_BTRieve

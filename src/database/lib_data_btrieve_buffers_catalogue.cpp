@@ -1,3 +1,5 @@
+#include "database/lib_data_btrieve_buffers_catalogue.h"
+
 #include <initializer_list>
 
 #include "common/errors.h"

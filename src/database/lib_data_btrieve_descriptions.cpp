@@ -23,14 +23,14 @@ namespace {
 
 const QString kModule = u"Lib_Data_Pervasive:"_s;
 
-struct LigneDescription {
+struct DescriptionLine {
     const char16_t* cle;
     std::array<const char16_t*, 4> valeurs; // files 40, 43, 44, 45; nullptr: not written
 };
 
 // The built-in descriptions, key by key in the order they are written.
 constexpr std::array<int16_t, 4> kFichiersInternes = {40, 43, 44, 45};
-constexpr std::array<LigneDescription, 10> kDescriptionsInternes = {{
+constexpr std::array<DescriptionLine, 10> kDescriptionsInternes = {{
     {u"Libelle",
      {u"Morceaux non diffusés", u"Podcast: Emissions", u"Podcast: Articles des Emissions",
       u"Podcast: Images des Emissions ou des Articles"}},
@@ -57,7 +57,7 @@ std::vector<platform::win::profile::ProfileEntry> DescriptionInterne(int16_t noF
     }
     const auto index = static_cast<std::size_t>(colonne - kFichiersInternes.begin());
     std::vector<platform::win::profile::ProfileEntry> cles;
-    for (const LigneDescription& ligne : kDescriptionsInternes) {
+    for (const DescriptionLine& ligne : kDescriptionsInternes) {
         if (ligne.valeurs[index] != nullptr) {
             cles.push_back({.key = QString::fromUtf16(ligne.cle),
                             .value = QString::fromUtf16(ligne.valeurs[index])});
@@ -77,7 +77,7 @@ ClesManquantes(const QString& fichierIni, const QString& section, int16_t noFich
 }
 
 QString cleSegment(int k) {
-    return u"CLE_"_s + QString::number(k).rightJustified(2, u'0');
+    return u"CLE_"_s + common::twoDigits(k);
 }
 
 QString titreOuverture() {
@@ -105,15 +105,15 @@ void SignaleDescriptionParametrageAbsente(const QString& fichierIni, const QStri
 
 } // namespace
 
-QString FichierDescriptions(int16_t noZone) {
+QString descriptionsFile(int16_t noZone) {
     return Lib_Public::PbSDossierConfig[static_cast<std::size_t>(noZone)] + u"ZB_BTR.ini"_s;
 }
 
-QString FichierSysteme(int16_t noZone) {
+QString systemFile(int16_t noZone) {
     return Lib_Public::PbSDossierConfig[static_cast<std::size_t>(noZone)] + u"ZB_SYS.ini"_s;
 }
 
-QString LibelleFichier(int16_t noZone, int16_t noFichier) {
+QString fileLabel(int16_t noZone, int16_t noFichier) {
     QString libelle = u"Vedi"_s + QString::number(noFichier).rightJustified(3, u'0');
     // Files 35 and 37 share one description.
     if (noFichier == 37) {
@@ -135,17 +135,16 @@ bool DescriptionInterneConnue(int16_t noFichier) {
            kFichiersInternes.end();
 }
 
-bool EcritureDescriptionInterne(const QString& fichierIni, const QString& section,
-                                int16_t noFichier) {
+bool writeBuiltInDescription(const QString& fichierIni, const QString& section, int16_t noFichier) {
     const std::vector<platform::win::profile::ProfileEntry> cles = DescriptionInterne(noFichier);
     // One save for the whole description: a start killed meanwhile leaves all of it or none.
     return !cles.empty() && Lib_Main::writeIniKeys(fichierIni, section, cles);
 }
 
-std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t noFichier) {
+std::optional<OpeningDescription> findDescription(int16_t noZone, int16_t noFichier) {
     common::ErrorScope scope(kModule + u"BTr_Ouverture"_s, noZone);
-    const QString fichierIni = FichierDescriptions(noZone);
-    const QString libelle = LibelleFichier(noZone, noFichier);
+    const QString fichierIni = descriptionsFile(noZone);
+    const QString libelle = fileLabel(noZone, noFichier);
     const QString section = u"FIC_"_s + libelle;
 
     // A built-in description that lacks any of its keys (a first start killed while writing
@@ -154,7 +153,7 @@ std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t
     const std::vector<platform::win::profile::ProfileEntry> manquantes =
         ClesManquantes(fichierIni, section, noFichier);
     if (!manquantes.empty()) {
-        (void)Lib_Main::writeIniKeys(fichierIni, section, manquantes);
+        static_cast<void>(Lib_Main::writeIniKeys(fichierIni, section, manquantes));
     }
     const QString fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
     if (fichier.isEmpty()) {
@@ -168,7 +167,7 @@ std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t
         }
         return std::nullopt;
     }
-    DescriptionOuverture description;
+    OpeningDescription description;
     description.fichier = fichier;
     description.dossier = Lib_Main::LectureIni(fichierIni, section, u"Dossier"_s, QString());
     description.lngEnregistrement = scope.step(
@@ -180,7 +179,7 @@ std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone, int16_t
     return description;
 }
 
-QString NomFichierStation(const QString& fichier, const QString& dossier, int32_t station) {
+QString stationFileName(const QString& fichier, const QString& dossier, int32_t station) {
     QString nom = fichier;
     if (dossier == u"O"_s && nom.size() >= 5) {
         nom[4] = QChar(static_cast<char16_t>(64 + station));
@@ -193,8 +192,8 @@ void CreationStructureVide(int16_t noZone, int16_t noFichier, const QString& sec
                            const bool& exporter, const QString& extension) {
     Q_UNUSED(noFichier);
     common::ErrorScope scope(kModule + u"CreationStructureVide"_s, noZone);
-    const QString fichierIni = FichierDescriptions(noZone);
-    DescriptionFichier description;
+    const QString fichierIni = descriptionsFile(noZone);
+    CreationDescription description;
     description.Fichier = Lib_Main::LectureIni(fichierIni, section, u"Fichier"_s, QString());
     description.Dossier = Lib_Main::LectureIni(fichierIni, section, u"Dossier"_s, u"N"_s);
     description.Lng_Enregistrement =
@@ -206,7 +205,7 @@ void CreationStructureVide(int16_t noZone, int16_t noFichier, const QString& sec
             Lib_Main::LectureIni(fichierIni, section, cleSegment(static_cast<int>(k)), QString());
     }
     const QString casse =
-        Lib_Main::LectureIni(FichierSysteme(noZone), u"BTrieve"_s, u"Casse"_s, u"0FF"_s);
+        Lib_Main::LectureIni(systemFile(noZone), u"BTrieve"_s, u"Casse"_s, u"0FF"_s);
     const auto noStation =
         scope.step([&] { return common::toInt16(static_cast<double>(station)); }, int16_t{1});
 
@@ -215,7 +214,7 @@ void CreationStructureVide(int16_t noZone, int16_t noFichier, const QString& sec
     // left too: the create answers 59 and the opening opens it.)
     const QString ext = extension.trimmed().isEmpty() ? u".bt6"_s : extension;
     const QString prevu =
-        dossier + NomFichierCree(description.Fichier, description.Dossier, noStation, exporter) +
+        dossier + createdFileName(description.Fichier, description.Dossier, noStation, exporter) +
         ext;
     if (Lib_Main::File_Exist(prevu, kModule + u"CreationStructureVide"_s, false)) {
         chemin = prevu + u" "_s;
@@ -223,7 +222,7 @@ void CreationStructureVide(int16_t noZone, int16_t noFichier, const QString& sec
         return;
     }
     PbIBtrStatus =
-        CreeFichierVide(description, casse, dossier, noStation, exporter, extension, chemin);
+        createEmptyFile(description, casse, dossier, noStation, exporter, extension, chemin);
 }
 
 } // namespace Lib_Data_BTRieve

@@ -9,36 +9,35 @@
 namespace Lib_Data_BTRieve {
 
 // What the opening needs of a file's description.
-struct DescriptionOuverture {
+struct OpeningDescription {
     QString fichier; // base name without extension ("VEDI043")
     QString dossier; // "O": one file per station
     int32_t lngEnregistrement = 0;
 };
 
 // ZB_BTR.ini and ZB_SYS.ini of a zone's base: its configuration folder, used as stored.
-[[nodiscard]] QString FichierDescriptions(int16_t noZone);
-[[nodiscard]] QString FichierSysteme(int16_t noZone);
+[[nodiscard]] QString descriptionsFile(int16_t noZone);
+[[nodiscard]] QString systemFile(int16_t noZone);
 
 // The file's label ("Vedi043"; file 37 shares "Vedi035"), set in PbSBtrLibelleFichier the first
 // time it is asked for while blank.
-QString LibelleFichier(int16_t noZone, int16_t noFichier);
+QString fileLabel(int16_t noZone, int16_t noFichier);
 
 // True for the files whose description is built in (40, 43, 44, 45).
 [[nodiscard]] bool DescriptionInterneConnue(int16_t noFichier);
 // Writes the built-in description of file 40, 43, 44 or 45 into `section` of `fichierIni`, key by
 // key in the suite's order. False when the file has none or a write failed.
-[[nodiscard]] bool EcritureDescriptionInterne(const QString& fichierIni, const QString& section,
-                                              int16_t noFichier);
+[[nodiscard]] bool writeBuiltInDescription(const QString& fichierIni, const QString& section,
+                                           int16_t noFichier);
 
 // The lookup made by the opening for each file: label, section, built-in description written
 // when missing, and the reports of a missing description. Nothing when the lookup failed.
-[[nodiscard]] std::optional<DescriptionOuverture> RechercheDescription(int16_t noZone,
-                                                                       int16_t noFichier);
+[[nodiscard]] std::optional<OpeningDescription> findDescription(int16_t noZone, int16_t noFichier);
 
 // The file's name for a station: the fifth character becomes 'A' + station - 1 when `dossier` is
 // "O".
-[[nodiscard]] QString NomFichierStation(const QString& fichier, const QString& dossier,
-                                        int32_t station);
+[[nodiscard]] QString stationFileName(const QString& fichier, const QString& dossier,
+                                      int32_t station);
 
 // Creates the empty file of `section` in `dossier` for `station` through the engine; `chemin`
 // becomes the created file's path with its trailing blank. The status stays in PbIBtrStatus.

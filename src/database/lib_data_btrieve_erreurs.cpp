@@ -1,6 +1,5 @@
 #include "database/lib_data_btrieve_erreurs.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QWidget>
@@ -11,10 +10,12 @@
 #include "common/date_vb.h"
 #include "common/errors.h"
 #include "common/lib_main_temps.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_texte.h"
+#include "common/program_end.h"
 #include "database/lib_data_btrieve.h"
 #include "platform/win/msgbox.h"
 
@@ -25,11 +26,8 @@ namespace Lib_Data_BTRieve {
 namespace {
 
 namespace mb = platform::win::mb;
+namespace st = platform::btrieve::status;
 
-constexpr int16_t kStatusConflict = 80;
-constexpr int16_t kStatusLicences = 161;
-constexpr int16_t kFirstNetworkStatus = 3000;
-constexpr int16_t kLastNetworkStatus = 3132;
 constexpr int64_t kNetworkReportQuietMs = 300000;
 
 // Tick count of the last network report written to the log.
@@ -89,11 +87,11 @@ std::optional<int16_t> minimumKeyLength(int16_t noFichier, int16_t noCle) {
 
 bool needsRestoreAdvice(int16_t status, int16_t operation) {
     switch (status) {
-    case 2:
-    case 14:
-    case 15:
-    case 19:
-    case 30:
+    case st::IoError:
+    case st::PreImageOpenError:
+    case st::PreImageIoError:
+    case st::UnrecoverableError:
+    case st::NotABtrieveFile:
         return true;
     case platform::btrieve::status::KeyNotFound:
         return operation == platform::btrieve::op::Delete;
@@ -115,10 +113,8 @@ bool inZone(int16_t noZone) {
 namespace detail {
 
 QString mainWindowCaption() {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == u"Frm_Main") {
-            return w->windowTitle();
-        }
+    if (const QWidget* w = common::mainWindow()) {
+        return w->windowTitle();
     }
     return QCoreApplication::applicationName();
 }
@@ -131,7 +127,7 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
                bool sansHistorique, bool information, bool showFinal80) {
     common::ErrorScope scope(u"Lib_Data_Pervasive:ErreurBTrieve"_s, -1);
     const int16_t status = PbIBtrStatus;
-    if (status == 0) {
+    if (status == st::Success) {
         return mb::vbIgnore;
     }
     int32_t answer = mb::vbIgnore;
@@ -153,7 +149,7 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
 
         if (!sansHistorique && inZone(noZone)) {
             auto& history = PbSBtrHistorique[noZone];
-            if (status != kStatusLicences) {
+            if (status != st::LicenceLimit) {
                 if (!history[0].startsWith(u"S:")) {
                     history[0] = u"S:%1 "_s.arg(status) + history[0];
                 }
@@ -168,10 +164,10 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
             }
         }
 
-        if (status == kStatusConflict && !showFinal80) {
+        if (status == st::Conflict && !showFinal80) {
             return;
         }
-        if (status >= kFirstNetworkStatus && status <= kLastNetworkStatus) {
+        if (status >= st::FirstNetworkStatus && status <= st::LastNetworkStatus) {
             // Only the log line is held back for a repeated network failure: the user still
             // gets the box and its answer counts.
             const int64_t tick = Lib_Main::GetTickCount64();
@@ -269,22 +265,24 @@ QString ErreurBTrieveLibelle(int16_t status, const QString& cle) {
 void BTrieveTestCle(int16_t operation, const QString& cle, int16_t noCle, int16_t noFichier,
                     const QString& source) {
     common::ErrorScope scope(u"Lib_Data_Pervasive:BTrieveTestCle"_s, -1);
-    namespace op = platform::btrieve::op;
-    if (operation == op::BeginTransaction || operation == op::EndTransaction ||
-        operation == op::AbortTransaction || operation == op::BeginConcurrentTransaction) {
-        return;
-    }
-    const auto minimum = minimumKeyLength(noFichier, noCle);
-    if (!minimum || cle.size() >= *minimum) {
-        return;
-    }
-    const QString text = u"Key too short: Fichier:%1 N° Clé:%2 Longueur Clé:%3 Opération:%4\n"
-                         u"Key:%5\n |Source:%6"_s.arg(noFichier)
-                             .arg(noCle)
-                             .arg(cle.size())
-                             .arg(operation)
-                             .arg(cle, source);
-    platform::win::MsgBox(text, mb::vbCritical, detail::mainWindowCaption());
+    scope.step([&] {
+        namespace op = platform::btrieve::op;
+        if (operation == op::BeginTransaction || operation == op::EndTransaction ||
+            operation == op::AbortTransaction || operation == op::BeginConcurrentTransaction) {
+            return;
+        }
+        const auto minimum = minimumKeyLength(noFichier, noCle);
+        if (!minimum || cle.size() >= *minimum) {
+            return;
+        }
+        const QString text = u"Key too short: Fichier:%1 N° Clé:%2 Longueur Clé:%3 Opération:%4\n"
+                             u"Key:%5\n |Source:%6"_s.arg(noFichier)
+                                 .arg(noCle)
+                                 .arg(cle.size())
+                                 .arg(operation)
+                                 .arg(cle, source);
+        platform::win::MsgBox(text, mb::vbCritical, detail::mainWindowCaption());
+    });
 }
 
 } // namespace Lib_Data_BTRieve

@@ -45,14 +45,6 @@ QString sansBlancFinal(const QString& chemin) {
     return chemin.endsWith(u' ') ? chemin.left(chemin.size() - 1) : chemin;
 }
 
-void AjouteHistorique(int16_t noZone, const QString& ligne) {
-    auto& historique = PbSBtrHistorique[idx(noZone)];
-    for (std::size_t i = historique.size() - 1; i > 0; --i) {
-        historique[i] = historique[i - 1];
-    }
-    historique[0] = ligne;
-}
-
 } // namespace
 
 bool OuvertureFichierBTrieve(int16_t noZone, int16_t noFichier, QString chemin,
@@ -81,7 +73,7 @@ bool OuvertureFichierBTrieve(int16_t noZone, int16_t noFichier, QString chemin,
             platform::btrieve::PositionBlock bloc;
             bloc.fill(std::byte{' '});
             QByteArray local;
-            QByteArray& donnees = ABuffer(noFichier) ? ImageBuffer(noFichier) : local;
+            QByteArray& donnees = ABuffer(noFichier) ? recordImage(noFichier) : local;
             QByteArray cle = platform::win::toAnsi(chemin);
             PbIBtrStatus = BTRCALL(platform::btrieve::op::Open, bloc, donnees, lngEnregistrement,
                                    cle, kLongueurCleChemin, modeOuverture);
@@ -104,7 +96,7 @@ bool OuvertureFichierBTrieve(int16_t noZone, int16_t noFichier, QString chemin,
     QString propre = chemin;
     ligne += u" Station:"_s + QString::number(station) + u" OP:"_s + u"00"_s + u" K:"_s + u"00"_s +
              u" ["_s + Lib_Public::ClearChaine(propre) + u"]"_s;
-    AjouteHistorique(noZone, ligne);
+    pushHistoryLine(noZone, ligne);
     bool sansHistorique = false;
     bool information = false;
     ErreurBTrieve(noZone, noFichier, chemin,
@@ -149,14 +141,14 @@ bool BTr_Ouverture(int16_t noZone, int16_t selecteurFichier, QString& dossier,
                 PbBBtrFichierOuvert[idx(noZone)][idx(f)][idx(s)]) {
                 continue;
             }
-            const std::optional<DescriptionOuverture> description = RechercheDescription(noZone, f);
+            const std::optional<OpeningDescription> description = findDescription(noZone, f);
             if (!description) {
                 resultat = false;
                 continue;
             }
-            const QString chemin =
-                repertoire + NomFichierStation(description->fichier, description->dossier, s) +
-                u".bt6 "_s;
+            const QString chemin = repertoire +
+                                   stationFileName(description->fichier, description->dossier, s) +
+                                   u".bt6 "_s;
             int32_t longueur = description->lngEnregistrement;
             if (!OuvertureFichierBTrieve(noZone, f, chemin, longueur, s, 0, repertoire)) {
                 return false;

@@ -6,6 +6,7 @@
 
 #include "common/errors.h"
 #include "common/lib_public_texte.h"
+#include "common/numbers.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
@@ -59,23 +60,8 @@ bool onlyNines(const QString& s) {
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c == u'9'; });
 }
 
-// The number at the start of a text, blanks skipped, as the system's Val reads a code.
-qint64 leadingNumber(const QString& s) {
-    qint64 v = 0;
-    for (const QChar c : s) {
-        if (c == u' ' || c == u'\t') {
-            continue;
-        }
-        if (!isDigit(c)) {
-            break;
-        }
-        v = v * 10 + (c.unicode() - u'0');
-    }
-    return v;
-}
-
 QString bufferCode(int16_t noFichier) {
-    return platform::win::fromAnsi(ImageBuffer(noFichier).left(kCodeLength));
+    return platform::win::fromAnsi(recordImage(noFichier).left(kCodeLength));
 }
 
 class CodeSearch {
@@ -294,14 +280,17 @@ QString DetermineNouveauCodePlusUn(const QString& prefixe, const QString& minimu
     Q_UNUSED(minimum);
     Q_UNUSED(maximum);
     common::ErrorScope scope(u"Lib_Data_Pervasive:DetermineNouveauCodePlusUn"_s, -1);
-    if (!isPodcastFile(noFichier)) {
-        return {};
-    }
-    const QString code = bufferCode(noFichier);
-    const bool noPrefix = prefixe.isEmpty();
-    const QString part = noPrefix ? code : code.mid(3, 5);
-    return Lib_Public::N2S(static_cast<double>(leadingNumber(part) + 1), noPrefix ? 8 : 5, 0,
-                           u"0"_s);
+    return scope.step(
+        [&]() -> QString {
+            if (!isPodcastFile(noFichier)) {
+                return {};
+            }
+            const QString code = bufferCode(noFichier);
+            const bool noPrefix = prefixe.isEmpty();
+            const QString part = noPrefix ? code : code.mid(3, 5);
+            return Lib_Public::N2S(common::leadingNumber(part) + 1, noPrefix ? 8 : 5, 0, u"0"_s);
+        },
+        QString());
 }
 
 } // namespace Lib_Data_BTRieve

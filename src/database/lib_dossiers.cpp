@@ -9,6 +9,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
+#include "common/numbers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,20 +20,16 @@ std::size_t idx(int16_t valeur) {
     return static_cast<std::size_t>(valeur);
 }
 
-QString deuxChiffres(int16_t valeur) {
-    return QString::number(valeur).rightJustified(2, u'0');
-}
-
 // One folder key of ZB_SYS.ini: [Repertoires], or [Repertoires_UNC] when the key's own flag in
 // [UNC_Actif] is exactly "ON".
-QString LectureDossier(const QString& zbSys, const QString& cle, const QString& defaut) {
-    const QString unc = Lib_Main::LectureIni(zbSys, u"UNC_Actif"_s, cle, u"0FF"_s);
-    const QString section = unc == u"ON"_s ? u"Repertoires_UNC"_s : u"Repertoires"_s;
+QString readFolderKey(const QString& zbSys, const QString& cle, const QString& defaut) {
+    const QString section =
+        Lib_Main::uncSwitchOn(zbSys, cle) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
     return Lib_Main::LectureIni(zbSys, section, cle, defaut);
 }
 
 // A folder that names a share of this computer becomes its local path.
-QString RendLocal(int16_t noZone, const QString& dossier, const QString& ordinateur) {
+QString makeLocal(int16_t noZone, const QString& dossier, const QString& ordinateur) {
     const QString prefixe = u"\\\\"_s + ordinateur;
     if (!ordinateur.isEmpty() && dossier.startsWith(prefixe, Qt::CaseInsensitive)) {
         return Lib_Main::ChangeUNCFolder2LocalFolder(noZone, dossier, ordinateur);
@@ -77,7 +74,7 @@ void InitGeneralDossiers(int16_t noZone) {
 
     scope.step([&] {
         Lib_Public::PbSDossierLocal[z] = Lib_Public::CheckRep(
-            LectureDossier(zbSys, u"REPLOCAL"_s, Lib_Public::PbSDossierProgramme));
+            readFolderKey(zbSys, u"REPLOCAL"_s, Lib_Public::PbSDossierProgramme));
         lecteur = Lib_Public::PbSDossierLocal[z].left(3);
         if (noZone == 0) {
             Trace(noZone, u"Local_Folder: "_s, Lib_Public::PbSDossierLocal[z]);
@@ -97,7 +94,8 @@ void InitGeneralDossiers(int16_t noZone) {
 
     scope.step([&] {
         Lib_Public::PbSDossierSonLocal[z] =
-            racineSons + Lib_Public::CheckRep(u"Serveur_Sons\\Feedmill\\"_s + deuxChiffres(noZone));
+            racineSons +
+            Lib_Public::CheckRep(u"Serveur_Sons\\Feedmill\\"_s + common::twoDigits(noZone));
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierSonLocal[z], true);
         Trace(noZone, u"Local_Sound_Folder: "_s, Lib_Public::PbSDossierSonLocal[z]);
     });
@@ -106,7 +104,7 @@ void InitGeneralDossiers(int16_t noZone) {
         scope.step([&] {
             Lib_Public::PbSDossierFTPUpload[z] =
                 racineSons + Lib_Public::CheckRep(u"Serveur_FTP\\Feedmill\\"_s) +
-                deuxChiffres(noZone) + u"\\Upload\\"_s;
+                common::twoDigits(noZone) + u"\\Upload\\"_s;
             Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierFTPUpload[z], true);
             Trace(noZone, u"Local_FTP_Folder_Upload: "_s, Lib_Public::PbSDossierFTPUpload[z]);
         });
@@ -115,22 +113,22 @@ void InitGeneralDossiers(int16_t noZone) {
     scope.step([&] {
         Lib_Public::PbSDossierIniLocal[z] =
             Lib_Public::PbSDossierLocal[z] +
-            Lib_Public::CheckRep(u"Serveur_Ini\\Feedmill\\"_s + deuxChiffres(noZone));
+            Lib_Public::CheckRep(u"Serveur_Ini\\Feedmill\\"_s + common::twoDigits(noZone));
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierIniLocal[z], true);
         Trace(noZone, u"Local_INI_Folder: "_s, Lib_Public::PbSDossierIniLocal[z]);
     });
 
     scope.step([&] {
-        Lib_Public::PbSDossierData[z] = RendLocal(
+        Lib_Public::PbSDossierData[z] = makeLocal(
             noZone,
-            Lib_Public::CheckRep(LectureDossier(zbSys, u"REPBTR"_s, u"C:\\BTRieve\\Data\\"_s)),
+            Lib_Public::CheckRep(readFolderKey(zbSys, u"REPBTR"_s, u"C:\\BTRieve\\Data\\"_s)),
             ordinateur);
         Trace(noZone, u"Data_Folder: "_s, Lib_Public::PbSDossierData[z]);
     });
 
     scope.step([&] {
         Lib_Public::PbSDossierLog =
-            Lib_Public::CheckRep(LectureDossier(zbSys, u"REPLOG"_s, u"C:\\AudioLog\\"_s)) +
+            Lib_Public::CheckRep(readFolderKey(zbSys, u"REPLOG"_s, u"C:\\AudioLog\\"_s)) +
             u"Histo_TK7_Feedmill\\"_s;
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierLog, true);
         if (noZone == 0) {
@@ -140,17 +138,17 @@ void InitGeneralDossiers(int16_t noZone) {
 
     scope.step([&] {
         Lib_Public::PbSDossierPartage[z] =
-            RendLocal(noZone,
+            makeLocal(noZone,
                       Lib_Public::CheckRep(
-                          LectureDossier(zbSys, u"REPPARTAGE"_s, Lib_Public::PbSDossierProgramme)),
+                          readFolderKey(zbSys, u"REPPARTAGE"_s, Lib_Public::PbSDossierProgramme)),
                       ordinateur);
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierPartage[z], true);
         Trace(noZone, u"Folder_Shared: "_s, Lib_Public::PbSDossierPartage[z]);
     });
 
     scope.step([&] {
-        Lib_Public::PbSDossierBlocNotes[z] = RendLocal(
-            noZone, LectureDossier(zbSys, u"REPBLOCNOTES"_s, Lib_Public::PbSDossierProgramme),
+        Lib_Public::PbSDossierBlocNotes[z] = makeLocal(
+            noZone, readFolderKey(zbSys, u"REPBLOCNOTES"_s, Lib_Public::PbSDossierProgramme),
             ordinateur);
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierBlocNotes[z], true);
         Trace(noZone, u"Folder_Bloc_Notes: "_s, Lib_Public::PbSDossierBlocNotes[z]);

@@ -11,6 +11,7 @@
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_log.h"
 #include "common/numbers.h"
+#include "common/program_end.h"
 #include "database/frm_select_base.h"
 #include "database/lib_site_base.h"
 #include "platform/win/session_end.h"
@@ -27,6 +28,16 @@ QString PbSDossierSettingsLocal;
 TParametresSite PbTParametresSite;
 std::array<TBase, kNbSlotsBase> PbTBase;
 
+void resetSiteGlobals() {
+    PbSFichierConfigGlobal.clear();
+    PbSDossierBase.fill(QString());
+    PbINbBase = 0;
+    PbINoBase = 0;
+    PbSDossierSettingsLocal.clear();
+    PbTParametresSite = {};
+    PbTBase = {};
+}
+
 namespace {
 
 const QString kModule = u"Lib_Site:"_s;
@@ -41,13 +52,13 @@ void TermineProgramme() {
     Lib_Public::endProgramNow(0);
 }
 
-QString LectureSite(const QString& cle, const QString& defaut) {
+QString readSiteKey(const QString& cle, const QString& defaut) {
     return Lib_Main::LectureIni(PbSFichierConfigGlobal, u"Site"_s, cle, defaut);
 }
 
 // [Site] NbBase as the site's count of bases.
-int16_t NombreDeBases() {
-    return common::toInt16(common::leadingNumber(LectureSite(u"NbBase"_s, u"1"_s)));
+int16_t baseCount() {
+    return common::toInt16(common::leadingNumber(readSiteKey(u"NbBase"_s, u"1"_s)));
 }
 
 std::size_t idx(int valeur) {
@@ -55,12 +66,12 @@ std::size_t idx(int valeur) {
 }
 
 // The chooser: its answer is the base number of the chosen entry, 0 when abandoned.
-int16_t ChoixDeLaBase() {
+int16_t chooseBase() {
     common::ErrorScope scope(kModule + u"InitGeneralSite"_s, -1);
     FrmSelectBase* fenetre = FrmSelectBase::instance();
     fenetre->ComboBase->clear();
-    fenetre->PvNoBaseParPosition.clear();
-    const QString courant = Lib_Public::CheckRep(LectureSite(u"Dossier_Config_Global"_s, {}));
+    fenetre->baseByPosition.clear();
+    const QString courant = Lib_Public::CheckRep(readSiteKey(u"Dossier_Config_Global"_s, {}));
     int preselection = 0;
     // A site has at most as many bases as base slots.
     const int dernier = std::min<int>(PbINbBase, kNbSlotsBase);
@@ -77,15 +88,15 @@ int16_t ChoixDeLaBase() {
             preselection = fenetre->ComboBase->count();
         }
         const QString systeme = dossier + u"TK7_Systeme.ini"_s;
-        QString libelle = Lib_Main::LectureIni(systeme, SectionBase(n), u"Lib"_s, QString());
+        QString libelle = Lib_Main::LectureIni(systeme, baseSection(n), u"Lib"_s, QString());
         if (libelle.trimmed().isEmpty()) {
-            libelle = Lib_Main::LectureIni(systeme, SectionBase(1), u"Lib"_s, QString());
+            libelle = Lib_Main::LectureIni(systeme, baseSection(1), u"Lib"_s, QString());
         }
         if (libelle.trimmed().isEmpty()) {
-            libelle = u"Base "_s + DeuxChiffres(n);
+            libelle = u"Base "_s + common::twoDigits(n);
         }
         fenetre->ComboBase->addItem(libelle);
-        fenetre->PvNoBaseParPosition.push_back(n);
+        fenetre->baseByPosition.push_back(n);
     }
     if (fenetre->ComboBase->count() == 0) {
         // No base to show: the preselection fails and Valider answers nothing.
@@ -117,7 +128,7 @@ void InitGeneralPath(int16_t& index) {
         premier = 0;
         dernier = PbINbBase - 1;
         if (dernier < 0) {
-            dernier = scope.step([] { return NombreDeBases(); }, int16_t{1}) - 1;
+            dernier = scope.step([] { return baseCount(); }, int16_t{1}) - 1;
         }
     }
     if (premier < 0 || dernier >= kNbSlotsBase) {
@@ -160,15 +171,15 @@ void InitGeneralSite() {
         PbSFichierConfigGlobal = Lib_Public::DetermineDossierConfig(1);
     }
 
-    const int16_t nombre = scope.step([] { return NombreDeBases(); }, int16_t{0});
+    const int16_t nombre = scope.step([] { return baseCount(); }, int16_t{0});
     PbTParametresSite.NbMaxBasesUtilisees = nombre;
     Lib_Public::TraceLog(-1, -1, -1, u"NbMaxBasesUtilisees: "_s + QString::number(nombre));
     PbINbBase = nombre;
-    PbTParametresSite.Identites[0] = LectureSite(u"Lib"_s, QString());
+    PbTParametresSite.Identites[0] = readSiteKey(u"Lib"_s, QString());
 
     int16_t noBaseSlot0 = 1;
     if (PbINbBase >= 2) {
-        const int16_t choisie = ChoixDeLaBase();
+        const int16_t choisie = chooseBase();
         if (choisie <= 0) {
             TermineProgramme();
             return;
@@ -176,10 +187,10 @@ void InitGeneralSite() {
         scope.step([&] {
             const QString dossier = Lib_Public::DetermineDossierConfig_Bases_Dossier(
                 PbSFichierConfigGlobal, choisie, true);
-            (void)Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s,
-                                        u"Dossier_Config_Global"_s, dossier);
-            (void)Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s, u"NoBase"_s,
-                                        QString::number(choisie));
+            static_cast<void>(Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s,
+                                                    u"Dossier_Config_Global"_s, dossier));
+            static_cast<void>(Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s, u"NoBase"_s,
+                                                    QString::number(choisie)));
             PbSDossierBase[0] = dossier;
         });
         noBaseSlot0 = choisie;
@@ -194,7 +205,7 @@ void InitGeneralSite() {
 
     scope.step([] {
         PbSDossierSettingsLocal = Lib_Public::CheckRep(
-            LectureSite(u"Settings_Local_Folder"_s, u"C:\\Brennick\\Tarvik\\Settings\\_Local\\"_s));
+            readSiteKey(u"Settings_Local_Folder"_s, u"C:\\Brennick\\Tarvik\\Settings\\_Local\\"_s));
         Lib_Main::CheckAndCreateFolder(PbSDossierSettingsLocal, true);
     });
 
@@ -205,14 +216,14 @@ void InitGeneralSite() {
     }
     for (int i = 0; i <= dernier; ++i) {
         const auto slot = static_cast<int16_t>(i);
-        if (!ChargeBase(slot, i == 0 ? noBaseSlot0 : static_cast<int16_t>(i + 1))) {
+        if (!loadBase(slot, i == 0 ? noBaseSlot0 : static_cast<int16_t>(i + 1))) {
             TermineProgramme();
             return;
         }
     }
 }
 
-QString IdentiteStation() {
+QString stationIdentity() {
     return PbTParametresSite.Identites[0];
 }
 

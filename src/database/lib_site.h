@@ -64,6 +64,9 @@ extern QString PbSDossierSettingsLocal;
 extern TParametresSite PbTParametresSite;
 extern std::array<TBase, kNbSlotsBase> PbTBase;
 
+// Puts the site variables above back to their values at start.
+void resetSiteGlobals();
+
 // The configuration file path and the configuration folder of every slot (`index` -1) or of one.
 void InitGeneralPath(int16_t& index);
 // The TK7_Systeme.ini of a slot.
@@ -72,7 +75,7 @@ void InitGeneralPath(int16_t& index);
 // folders and the database presence test.
 void InitGeneralSite();
 // The first station identity text ("" when none).
-[[nodiscard]] QString IdentiteStation();
+[[nodiscard]] QString stationIdentity();
 
 // The database start of a base: station 1, the wanted files marked and opened.
 void InitGeneralDonnees(int16_t noZone);

@@ -38,7 +38,7 @@ constexpr std::array<const char16_t*, 11> kClesBase = {u"Lib",
                                                        u"Dossier_Notes_Schedule"};
 
 // One base's TK7_Systeme.ini and the number its sections are named after.
-struct FichierBase {
+struct BaseFile {
     QString chemin;
     QString section; // "Base_NN"
 
@@ -47,7 +47,7 @@ struct FichierBase {
     }
     QString lit(const QString& cle, const QString& defaut) const { return lit({}, cle, defaut); }
     void ecrit(const QString& cle, const QString& valeur) const {
-        (void)Lib_Main::EcritureIni(chemin, section, cle, valeur);
+        static_cast<void>(Lib_Main::EcritureIni(chemin, section, cle, valeur));
     }
 };
 
@@ -59,13 +59,8 @@ bool SectionPresente(const QString& fichier, const QString& section) {
 }
 
 // True (-1) for a number other than 0; a text that is not a number is a conversion error.
-int16_t Drapeau(const QString& texte) {
-    bool ok = false;
-    const double valeur = texte.trimmed().toDouble(&ok);
-    if (!ok) {
-        common::raise(common::err::TypeMismatch);
-    }
-    return valeur != 0.0 ? int16_t{-1} : int16_t{0};
+int16_t flagOf(const QString& texte) {
+    return common::numberOf(texte) != 0.0 ? int16_t{-1} : int16_t{0};
 }
 
 void Trace(int16_t slot, const QString& libelle, const QString& dossier) {
@@ -73,7 +68,7 @@ void Trace(int16_t slot, const QString& libelle, const QString& dossier) {
 }
 
 // A folder value: read, with its trailing "\", created when missing.
-QString Dossier(const FichierBase& f, const QString& suffixe, const QString& cle,
+QString Dossier(const BaseFile& f, const QString& suffixe, const QString& cle,
                 const QString& defaut) {
     const QString dossier = Lib_Public::CheckRep(f.lit(suffixe, cle, defaut));
     Lib_Main::CheckAndCreateFolder(dossier, true);
@@ -81,15 +76,15 @@ QString Dossier(const FichierBase& f, const QString& suffixe, const QString& cle
 }
 
 // The notes folder of the base, else REPBLOCNOTES of its ZB_SYS.ini, written back then.
-QString DossierNotes(const FichierBase& f, const TBase& base, const QString& cle,
+QString DossierNotes(const BaseFile& f, const TBase& base, const QString& cle,
                      const QString& defaut) {
     QString dossier = f.lit(cle, QString());
     if (!dossier.isEmpty()) {
         return Lib_Public::CheckRep(dossier);
     }
     const QString zbSys = base.DossierConfig + u"ZB_SYS.ini"_s;
-    const QString unc = Lib_Main::LectureIni(zbSys, u"UNC_Actif"_s, u"REPBLOCNOTES"_s, u"0FF"_s);
-    const QString section = unc == u"ON"_s ? u"Repertoires_UNC"_s : u"Repertoires"_s;
+    const QString section =
+        Lib_Main::uncSwitchOn(zbSys, u"REPBLOCNOTES"_s) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
     dossier = Lib_Main::LectureIni(zbSys, section, u"REPBLOCNOTES"_s, defaut);
     if (!dossier.isEmpty()) {
         f.ecrit(cle, dossier);
@@ -100,7 +95,7 @@ QString DossierNotes(const FichierBase& f, const TBase& base, const QString& cle
 enum class Presence { Trouvee, Ignoree, Arret };
 
 // Asks until VEDI000.bt6 is found in the data folder, the user answers No, or stops.
-Presence TestPresenceBase(const FichierBase& f, TBase& base) {
+Presence testBasePresence(const BaseFile& f, TBase& base) {
     namespace mb = platform::win::mb;
     while (true) {
         if (Lib_Main::File_Exist(base.DossierData + kMarqueurBase, kProcedure, true)) {
@@ -137,7 +132,7 @@ Presence TestPresenceBase(const FichierBase& f, TBase& base) {
 }
 
 // Each folder of a sound value (folders joined by ",") is created once per base.
-void CreeDossiersSons(const QString& dossiers, QStringList& crees) {
+void createSoundFolders(const QString& dossiers, QStringList& crees) {
     for (const QString& dossier : dossiers.split(u',')) {
         if (dossier.trimmed().isEmpty() || crees.contains(dossier, Qt::CaseInsensitive)) {
             continue;
@@ -147,7 +142,7 @@ void CreeDossiersSons(const QString& dossiers, QStringList& crees) {
     }
 }
 
-void ChargeSons(common::ErrorScope& scope, const FichierBase& f, TBase& base) {
+void loadSoundFolders(common::ErrorScope& scope, const BaseFile& f, TBase& base) {
     QStringList crees;
     for (int s = 0; s < kNbStationsBase; ++s) {
         TSonsStation& bloc = base.Sons[static_cast<std::size_t>(s)];
@@ -158,7 +153,7 @@ void ChargeSons(common::ErrorScope& scope, const FichierBase& f, TBase& base) {
                     k == 0 ? u"C:\\TK_Sons\\Musique\\"_s : u"C:\\TK_Sons\\Autre\\"_s;
                 const QString valeur = Lib_Public::CheckRep(
                     f.lit(u"_Sounds_Folders"_s,
-                          QString::fromUtf16(kPrefixesSons[g]) + DeuxChiffres(s + 1), defaut));
+                          QString::fromUtf16(kPrefixesSons[g]) + common::twoDigits(s + 1), defaut));
                 if (valeur.startsWith(u"0:"_s) || valeur.startsWith(u"1:"_s)) {
                     bloc.Indicateur[g] = valeur.startsWith(u'1') ? int16_t{-1} : int16_t{0};
                     bloc.Dossiers[g] = valeur.mid(2);
@@ -166,13 +161,13 @@ void ChargeSons(common::ErrorScope& scope, const FichierBase& f, TBase& base) {
                     bloc.Indicateur[g] = 0;
                     bloc.Dossiers[g] = defaut;
                 }
-                CreeDossiersSons(bloc.Dossiers[g], crees);
+                createSoundFolders(bloc.Dossiers[g], crees);
             });
         }
     }
 }
 
-void ChargeStations(common::ErrorScope& scope, const FichierBase& f, TBase& base) {
+void loadStations(common::ErrorScope& scope, const BaseFile& f, TBase& base) {
     int nombre = base.NbStation;
     if (nombre > kNbStationsBase) {
         scope.report(common::err::SubscriptOutOfRange);
@@ -180,36 +175,32 @@ void ChargeStations(common::ErrorScope& scope, const FichierBase& f, TBase& base
     }
     for (int s = 0; s < nombre; ++s) {
         TStation& station = base.Stations[static_cast<std::size_t>(s)];
-        const QString suffixe = u"_Station_"_s + DeuxChiffres(s + 1);
+        const QString suffixe = u"_Station_"_s + common::twoDigits(s + 1);
         station.Lib = f.lit(suffixe, u"Lib"_s, u"Station "_s + QString::number(s + 1));
         station.Actif = 0;
-        scope.step([&] { station.Actif = Drapeau(f.lit(suffixe, u"Actif"_s, u"0"_s)); });
+        scope.step([&] { station.Actif = flagOf(f.lit(suffixe, u"Actif"_s, u"0"_s)); });
     }
 }
 
 } // namespace
 
-QString DeuxChiffres(int32_t valeur) {
-    return Lib_Public::N2S(valeur, 2, 0, u"0"_s);
+QString baseSection(int32_t noBase) {
+    return u"Base_"_s + common::twoDigits(noBase);
 }
 
-QString SectionBase(int32_t noBase) {
-    return u"Base_"_s + DeuxChiffres(noBase);
-}
-
-bool ChargeBase(int16_t slot, int16_t noBase) {
+bool loadBase(int16_t slot, int16_t noBase) {
     common::ErrorScope scope(kProcedure, -1);
     TBase& base = PbTBase[static_cast<std::size_t>(slot)];
-    FichierBase f{.chemin = DetermineFichierSysteme(slot), .section = SectionBase(slot + 1)};
+    BaseFile f{.chemin = DetermineFichierSysteme(slot), .section = baseSection(slot + 1)};
     // A file that holds the chosen base only under its own number still gives its record.
     if (noBase != slot + 1 && !SectionPresente(f.chemin, f.section) &&
-        SectionPresente(f.chemin, SectionBase(noBase))) {
-        f.section = SectionBase(noBase);
+        SectionPresente(f.chemin, baseSection(noBase))) {
+        f.section = baseSection(noBase);
     }
 
     base.Lib = f.lit(u"Lib"_s, u"Base "_s + QString::number(slot + 1));
     base.Actif = 0;
-    scope.step([&] { base.Actif = Drapeau(f.lit(u"Actif"_s, u"0"_s)); });
+    scope.step([&] { base.Actif = flagOf(f.lit(u"Actif"_s, u"0"_s)); });
     base.NbStation = scope.step(
         [&] { return common::toInt16(common::leadingNumber(f.lit(u"NbStation"_s, u"1"_s))); },
         int16_t{0});
@@ -229,7 +220,7 @@ bool ChargeBase(int16_t slot, int16_t noBase) {
     });
     scope.step([&] {
         base.DossierIniLocal = Lib_Public::CheckRep(
-            base.DossierLocal + u"Serveur_Ini\\Feedmill\\"_s + DeuxChiffres(slot));
+            base.DossierLocal + u"Serveur_Ini\\Feedmill\\"_s + common::twoDigits(slot));
         Lib_Main::CheckAndCreateFolder(base.DossierIniLocal, true);
         Trace(slot, u"Local_INI_Folder: "_s, base.DossierIniLocal);
     });
@@ -242,7 +233,7 @@ bool ChargeBase(int16_t slot, int16_t noBase) {
         Trace(slot, u"Data_Folder: "_s, base.DossierData);
     });
 
-    if (scope.step([&] { return TestPresenceBase(f, base); }, Presence::Ignoree) ==
+    if (scope.step([&] { return testBasePresence(f, base); }, Presence::Ignoree) ==
         Presence::Arret) {
         return false;
     }
@@ -262,8 +253,8 @@ bool ChargeBase(int16_t slot, int16_t noBase) {
         Lib_Main::CheckAndCreateFolder(base.DossierNotesSchedule, true);
         Trace(slot, u"Schedule_Notes_Folder: "_s, base.DossierNotesSchedule);
     });
-    ChargeSons(scope, f, base);
-    ChargeStations(scope, f, base);
+    loadSoundFolders(scope, f, base);
+    loadStations(scope, f, base);
     return true;
 }
 

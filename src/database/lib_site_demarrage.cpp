@@ -23,7 +23,7 @@ void InitGeneralDonnees(int16_t noZone) {
     QString dossier;
     int16_t toutesStations = -1;
     // A failed opening has been reported; the start goes on.
-    (void)Lib_Data_BTRieve::BTr_Ouverture(noZone, 0, dossier, toutesStations);
+    static_cast<void>(Lib_Data_BTRieve::BTr_Ouverture(noZone, 0, dossier, toutesStations));
 }
 
 } // namespace Lib_Site

@@ -16,7 +16,9 @@ inline constexpr std::array<const char16_t*, kNbGenres> kCodesGenres = {
 
 // [zone][kind][position]: folders with their trailing "\", packed from position 0; the other
 // positions are empty. Filled by Lib_Site::InitGeneralSettings.
-using DossiersSons = std::array<std::array<QString, kNbDossiersParGenre>, kNbGenres>;
-extern std::array<DossiersSons, 8> PbSDossierSon;
+using SoundFolders = std::array<std::array<QString, kNbDossiersParGenre>, kNbGenres>;
+extern std::array<SoundFolders, 8> PbSDossierSon;
+// Empties the sound folders of every zone, as at start.
+void resetSoundFolders();
 
 } // namespace Lib_Sons

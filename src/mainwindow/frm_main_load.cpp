@@ -21,6 +21,7 @@
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "database/lib_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
@@ -126,7 +127,7 @@ void Frm_Main::Form_Load() {
             fpSpreadEmission_Click(1, 1);
         }
     });
-    const QString identite = Lib_Site::IdentiteStation();
+    const QString identite = Lib_Site::stationIdentity();
     setWindowTitle(caption() + u" - "_s + identite);
     Lib_Public::TraceLogEncadre(-1, -1, -1, u"Id Radio: "_s + identite, u"="_s, false);
 }
@@ -163,7 +164,7 @@ void Frm_Main::AnalyseChaineCommand(const QString& Chaine) {
     const int64_t T = Lib_Main::GetTickCount64();
     while (std::llabs(Lib_Main::GetTickCount64() - T) < delay && !startStopping()) {
         Lib_Main::DoEvents();
-        Lib_Main::PauseCourte();
+        Lib_Main::shortPause();
     }
 }
 
@@ -264,9 +265,10 @@ void Frm_Main::InitGeneralSysteme() {
     common::ErrorScope scope(kModule + u"InitGeneralSysteme"_s);
     QString valeur;
     scope.step([&] {
-        (void)Lib_Main::GetRegValue(Lib_Main::HKEY_CURRENT_USER,
-                                    u"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"_s,
-                                    u"ThemeActive"_s, valeur);
+        static_cast<void>(
+            Lib_Main::GetRegValue(Lib_Main::HKEY_CURRENT_USER,
+                                  u"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"_s,
+                                  u"ThemeActive"_s, valeur));
     });
     const int32_t theme = valeur.trimmed().toInt();
     if (theme == 0) {
@@ -278,7 +280,7 @@ void Frm_Main::InitGeneralSysteme() {
     }
     scope.step([&] {
         Lib_Public::PbTVersionOS.dwOSVersionInfoSize = 148;
-        Lib_Public::RemplitVersionOS(Lib_Public::PbTVersionOS);
+        Lib_Public::fillOsVersion(Lib_Public::PbTVersionOS);
     });
     Lib_Public::PbSFormatDate = u"dd/MM/yyyy"_s;
     Lib_Public::PbSFormatHeure = u"HH:MM:SS"_s;

@@ -30,17 +30,19 @@ bool longOperationRunning() {
 
 void Frm_Main::Quitter() {
     common::ErrorScope scope(u"Frm_Main:Quitter"_s);
-    const int32_t reponse = Lib_Public::Question(
-        u"Voulez-vous quitter le programme ?"_s, this,
-        platform::win::mb::vbYesNo + platform::win::mb::vbQuestion, windowTitle());
-    if (reponse != platform::win::mb::vbYes) {
-        PbBQuitterConfirme = false;
-        return;
-    }
-    Lib_Public::TraceLogEncadre(-1, -1, -1, u"Application closed by human action (Menu action)"_s,
-                                u"*"_s, false);
-    PbBQuitterConfirme = true;
-    Unload(1);
+    scope.step([&] {
+        const int32_t reponse = Lib_Public::Question(
+            u"Voulez-vous quitter le programme ?"_s, this,
+            platform::win::mb::vbYesNo + platform::win::mb::vbQuestion, windowTitle());
+        if (reponse != platform::win::mb::vbYes) {
+            PbBQuitterConfirme = false;
+            return;
+        }
+        Lib_Public::TraceLogEncadre(
+            -1, -1, -1, u"Application closed by human action (Menu action)"_s, u"*"_s, false);
+        PbBQuitterConfirme = true;
+        Unload(1);
+    });
 }
 
 void Frm_Main::closeEvent(QCloseEvent* event) {
@@ -52,7 +54,6 @@ void Frm_Main::closeEvent(QCloseEvent* event) {
 }
 
 void Frm_Main::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
-    common::ErrorScope scope(u"Frm_Main:Form_QueryUnload"_s);
     if (UnloadMode == 0) {
         Quitter();
         if (!PbBQuitterConfirme) {
@@ -117,7 +118,7 @@ void Frm_Main::Form_Unload(int16_t& Cancel) {
     const int64_t T = Lib_Main::GetTickCount64();
     while (std::llabs(Lib_Main::GetTickCount64() - T) <= kPauseUnloadMs) {
         Lib_Main::DoEvents();
-        Lib_Main::PauseCourte();
+        Lib_Main::shortPause();
     }
     scope.step([&] { Lib_Public::PositionFeuilleSauvegarde(this, QString()); });
     scope.step([&] { Lib_Public::CloseSoundRessource(); });

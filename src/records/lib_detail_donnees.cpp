@@ -6,7 +6,7 @@ namespace Lib_DetailDonnees {
 
 void InitGeneralArtistes(int16_t NoZone) {
     program::entryReached(u"Lib_DetailDonnees:InitGeneralArtistes");
-    static_cast<void>(NoZone);
+    Q_UNUSED(NoZone);
 }
 
 } // namespace Lib_DetailDonnees

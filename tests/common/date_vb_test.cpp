@@ -46,11 +46,11 @@ TEST(DateVb, KeepsToTheRangeOfTheType) {
     EXPECT_FALSE(DateVb::fromParts(2026, 2, 29).has_value());
     EXPECT_FALSE(DateVb::fromParts(2026, 1, 1, 24).has_value());
     EXPECT_FALSE(DateVb::fromSeconds(DateVb::latest().secondsSinceZero() + 1).has_value());
-    EXPECT_EQ(raisedBy([] { (void)DateVb::latest().addSeconds(1); }),
+    EXPECT_EQ(raisedBy([] { static_cast<void>(DateVb::latest().addSeconds(1)); }),
               common::err::InvalidProcedureCall);
-    EXPECT_EQ(raisedBy([] { (void)DateVb::earliest().addMinutes(-1); }),
+    EXPECT_EQ(raisedBy([] { static_cast<void>(DateVb::earliest().addMinutes(-1)); }),
               common::err::InvalidProcedureCall);
-    EXPECT_EQ(raisedBy([] { (void)DateVb().addSeconds(INT64_MAX); }),
+    EXPECT_EQ(raisedBy([] { static_cast<void>(DateVb().addSeconds(INT64_MAX)); }),
               common::err::InvalidProcedureCall);
 }
 
@@ -89,7 +89,7 @@ TEST(DateVb, SerialCarriesMonthsAndDays) {
     };
     for (const auto& c : outside) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(raisedBy([&] { (void)DateVb::serial(c.y, c.m, c.d); }),
+        EXPECT_EQ(raisedBy([&] { static_cast<void>(DateVb::serial(c.y, c.m, c.d)); }),
                   common::err::InvalidProcedureCall);
     }
 }
@@ -102,11 +102,13 @@ TEST(DateVb, ConvertsToAndFromQDateTime) {
     EXPECT_EQ(d, at(2026, 3, 5, 14, 30, 5));
     EXPECT_EQ(d.addMinutes(9 * 60 + 30).toQDate(), QDate(2026, 3, 6));
     EXPECT_EQ(iso(at(2026, 12, 31, 23, 59, 59).addSeconds(1)), u"2027-01-01 00:00:00"_s);
-    EXPECT_EQ(raisedBy([] { (void)DateVb::fromQDateTime(QDateTime()); }),
+    EXPECT_EQ(raisedBy([] { static_cast<void>(DateVb::fromQDateTime(QDateTime())); }),
               common::err::TypeMismatch);
-    EXPECT_EQ(
-        raisedBy([] { (void)DateVb::fromQDateTime(QDateTime(QDate(10000, 1, 1), QTime(0, 0))); }),
-        common::err::Overflow);
+    EXPECT_EQ(raisedBy([] {
+                  static_cast<void>(
+                      DateVb::fromQDateTime(QDateTime(QDate(10000, 1, 1), QTime(0, 0))));
+              }),
+              common::err::Overflow);
 }
 
 TEST(DateVb, NowIsTheClockReadingToTheSecond) {

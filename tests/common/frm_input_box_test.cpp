@@ -12,6 +12,7 @@
 #include "common/frm_input_box.h"
 #include "common/lib_main_systeme.h"
 #include "qt_print.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,7 +21,6 @@ namespace {
 class FrmInputBoxTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        FrmInputBox::setAnswerer({});
         FrmInputBox::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -160,10 +160,11 @@ TEST_F(FrmInputBoxTest, KeyReleaseRecordsHeldKeys) {
 
 TEST_F(FrmInputBoxTest, AnswererRepliesWithoutAWindow) {
     InputBoxRequest vu;
-    FrmInputBox::setAnswerer([&](const InputBoxRequest& r) {
-        vu = r;
-        return u"réponse"_s;
-    });
+    const testsupport::SeamGuard inputBoxSeam(&FrmInputBox::setAnswerer,
+                                              [&](const InputBoxRequest& r) {
+                                                  vu = r;
+                                                  return u"réponse"_s;
+                                              });
     EXPECT_EQ(FrmInputBox::InputBox(u"a"_s, u"b"_s, u"c"_s, u"*"_s), u"réponse"_s);
     EXPECT_FALSE(FrmInputBox::isLoaded());
     EXPECT_EQ(vu.texteASaisir, u"a"_s);

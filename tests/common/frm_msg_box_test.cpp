@@ -15,38 +15,23 @@
 #include "common/frm_msg_box.h"
 #include "common/lib_public_globals.h"
 #include "common/log_lists.h"
+#include "log_capture.h"
 #include "platform/win/clock.h"
 #include "qt_print.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The log lines written while it lives, without their time of day.
-class LogCapture {
-public:
-    LogCapture()
-        : m_debut(common::logControls().ListeLogTemp.size()) {}
-    QStringList lines() const {
-        QStringList out;
-        for (const QString& l : common::logControls().ListeLogTemp.mid(m_debut)) {
-            out << l.mid(12);
-        }
-        return out;
-    }
-    // A line as the log writes it, columns 2 and 3 blank.
-    static QString line(int16_t col1, const QString& texte) {
-        return u" :%1: : :"_s.arg(col1) + texte;
-    }
-
-private:
-    qsizetype m_debut;
-};
+// A line as the log writes it, columns 2 and 3 blank.
+QString line(int16_t col1, const QString& texte) {
+    return testsupport::logColumns(col1) + texte;
+}
 
 class FrmMsgBoxTest : public ::testing::Test {
 protected:
     void TearDown() override {
-        platform::win::clock::setTickSource({});
         Lib_Public::PbLThemesActifs = 0;
         FrmMsgBox::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -169,7 +154,7 @@ TEST(FrmMsgBoxLayout, CentresWithTheWidthBeforeTheCall) {
 }
 
 TEST_F(FrmMsgBoxTest, ThreeButtonBoxLaysOutLogsAndAnswers) {
-    LogCapture log;
+    testsupport::LogCapture log;
     const int32_t avant = FrmMsgBox::PbLNoMsgBox;
     const int32_t r = ask(
         u"Publier l'épisode ?"_s, {u"Oui"_s, u"Non"_s, u"Aide"_s},
@@ -201,11 +186,11 @@ TEST_F(FrmMsgBoxTest, ThreeButtonBoxLaysOutLogsAndAnswers) {
     EXPECT_EQ(id, avant + 1);
     const QString texte = u"MsgBox: Publier l'épisode ? |Id:%1"_s.arg(id);
     const QStringList lignes = log.lines();
-    const auto at = lignes.indexOf(LogCapture::line(3, texte));
+    const auto at = lignes.indexOf(line(3, texte));
     ASSERT_GE(at, 1) << lignes.join(u'\n').toStdString();
-    EXPECT_EQ(lignes[at - 1], LogCapture::line(3, QString(texte.size(), u'*')));
+    EXPECT_EQ(lignes[at - 1], line(3, QString(texte.size(), u'*')));
     EXPECT_EQ(lignes[at + 1], lignes[at - 1]);
-    EXPECT_TRUE(lignes.contains(LogCapture::line(3, u"MsgBox: Id:%1 closed"_s.arg(id))));
+    EXPECT_TRUE(lignes.contains(line(3, u"MsgBox: Id:%1 closed"_s.arg(id))));
 }
 
 TEST_F(FrmMsgBoxTest, MessageLinesTable) {
@@ -243,7 +228,8 @@ TEST_F(FrmMsgBoxTest, MessageLinesTable) {
 
 TEST_F(FrmMsgBoxTest, TimeOutAnswersTheDefaultButton) {
     uint32_t tick = 1'000'000;
-    platform::win::clock::setTickSource([&] { return tick; });
+    const testsupport::SeamGuard tickSeam(&platform::win::clock::setTickSource,
+                                          [&] { return tick; });
     const int32_t r = ask(
         u"Arrêt ?"_s, {u"Oui"_s, u"Non"_s},
         [&](FrmMsgBox* box) {
@@ -262,7 +248,8 @@ TEST_F(FrmMsgBoxTest, TimeOutAnswersTheDefaultButton) {
 
 TEST_F(FrmMsgBoxTest, ClickBeforeTheTimeOutWins) {
     uint32_t tick = 50;
-    platform::win::clock::setTickSource([&] { return tick; });
+    const testsupport::SeamGuard tickSeam(&platform::win::clock::setTickSource,
+                                          [&] { return tick; });
     EXPECT_EQ(
         ask(
             u"?"_s, {u"A"_s, u"B"_s}, [](FrmMsgBox* box) { box->BtnMsgBox[0]->click(); }, 2, 5000),

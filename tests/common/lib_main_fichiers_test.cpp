@@ -8,26 +8,27 @@
 #include "log_capture.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
+#include "seam_guard.h"
 #include "test_site.h"
+
+using testsupport::LogCapture;
 
 using namespace Qt::StringLiterals;
 namespace mb = platform::win::mb;
 
 namespace {
 
-class LibMainFichiers : public testsupport::SiteTest {
+class LibMainFichiers : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
         Lib_Main::resetFolderMemory();
-        platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+        seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             prompts << r.prompt;
             return mb::vbOK;
         });
     }
-    void TearDown() override {
-        platform::win::setMsgBoxAnswerer({});
-        platform::win::setFileDialogAnswerer({});
-    }
+    void TearDown() override {}
     bool isDir(const QString& windowsPath) const {
         return QFileInfo(site.native(windowsPath)).isDir();
     }
@@ -260,10 +261,11 @@ TEST_F(LibMainFichiers, SelectionDossierOpensOnTheStartFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::win::FileDialogRequest seen;
-        platform::win::setFileDialogAnswerer([&](const platform::win::FileDialogRequest& r) {
-            seen = r;
-            return c.answer;
-        });
+        const testsupport::SeamGuard fileDialogSeam(&platform::win::setFileDialogAnswerer,
+                                                    [&](const platform::win::FileDialogRequest& r) {
+                                                        seen = r;
+                                                        return c.answer;
+                                                    });
         EXPECT_EQ(Lib_Main::SelectionDossier(nullptr, c.start, c.title), c.result);
         EXPECT_EQ(seen.kind, platform::win::FileDialogRequest::Kind::Folder);
         EXPECT_EQ(seen.initialFolder, c.preselected);

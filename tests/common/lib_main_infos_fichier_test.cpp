@@ -1,22 +1,29 @@
 #include <QFile>
+#include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "common/errors.h"
 #include "common/lib_main_infos_fichier.h"
+#include "common/lib_public_erreurs.h"
 #include "platform/win/clock.h"
+#include "scoped_env.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class LibMainInfosFichier : public testsupport::SiteTest {
+class LibMainInfosFichier : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
-        platform::win::clock::setNowSource([this] { return m_now; });
+        seams.set(&platform::win::clock::setNowSource, [this] { return m_now; });
     }
-    void TearDown() override { platform::win::clock::setNowSource({}); }
 
     QDateTime m_now = QDateTime(QDate(2026, 12, 14), QTime(6, 30, 15));
 };
@@ -94,6 +101,25 @@ TEST_F(LibMainInfosFichier, SizesAreSixtyFourBit) {
     Lib_Public::TInformationsFichier infos;
     Lib_Public::InformationsFichier(u"C:\\Sons\\gros.wav"_s, infos, false, true);
     EXPECT_EQ(infos.Taille, fourGiB);
+}
+
+TEST_F(LibMainInfosFichier, DateBeyondYear9999ReportsOverflowAndReturns) {
+    // tmpfs keeps a modification time past 9999, where some disk file systems clamp it.
+    QTemporaryDir shm(u"/dev/shm/feedmill-XXXXXX"_s);
+    ASSERT_TRUE(shm.isValid());
+    const testsupport::ScopedEnv drive("TARVIK_DRIVE_T", QFile::encodeName(shm.path()));
+    QFile file(shm.filePath(u"futur.mp3"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("abc");
+    file.close();
+    constexpr time_t kYear10000 = 253402300800; // 1 January 10000, 00:00:00 UTC
+    const timespec times[2] = {{kYear10000, 0}, {kYear10000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file.fileName()).constData(), times, 0), 0);
+
+    Lib_Public::PbLErreurNumero = 0;
+    Lib_Public::TInformationsFichier infos;
+    EXPECT_NO_THROW(Lib_Public::InformationsFichier(u"T:\\futur.mp3"_s, infos, false, false));
+    EXPECT_EQ(Lib_Public::PbLErreurNumero, common::err::Overflow);
 }
 
 TEST(LibMainVersion, VersionTextFromNumbersAndBuildDate) {

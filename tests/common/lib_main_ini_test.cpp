@@ -9,13 +9,15 @@
 #include "log_capture.h"
 #include "test_site.h"
 
+using testsupport::LogCapture;
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QString kIni = u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill.Ini"_s;
 
-class LibMainIni : public testsupport::SiteTest {
+class LibMainIni : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override { Lib_Main::resetFolderMemory(); }
 };

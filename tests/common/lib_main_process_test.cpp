@@ -16,22 +16,20 @@
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
 #include "platform/win/shutdown.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class ProcessTest : public testsupport::SiteTest {
+class ProcessTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         Lib_Public::PbBModeDeveloppement = false;
         Lib_Public::PbBHookActif = false;
     }
-    void TearDown() override {
-        platform::win::clock::setTickSource({});
-        Lib_Public::PbBHookActif = false;
-    }
+    void TearDown() override { Lib_Public::PbBHookActif = false; }
 
     // A /bin/sh script in the test's folder.
     QString script(const QString& name, const QByteArray& body) const {
@@ -93,7 +91,8 @@ TEST_F(ProcessTest, WaitStartedByAHandlerDuringAWaitReadsTheSameCode) {
 TEST_F(ProcessTest, WaitGivesUpAfterTheTimeOut) {
     // The tick counter moves only when the program's timer runs during the wait.
     uint32_t ticks = 5000;
-    platform::win::clock::setTickSource([&] { return ticks; });
+    const testsupport::SeamGuard tickSeam(&platform::win::clock::setTickSource,
+                                          [&] { return ticks; });
     QTimer clockTimer;
     QObject::connect(&clockTimer, &QTimer::timeout, [&] { ticks += 400; });
     clockTimer.start(5);

@@ -8,9 +8,11 @@
 
 #include "common/lib_main_systeme.h"
 #include "common/log_lists.h"
+#include "log_capture.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 #include "platform/win/sysinfo.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -25,7 +27,6 @@ protected:
         Lib_Main::PbLVersionWindows = 0;
         Lib_Main::PbBWindows64 = false;
     }
-    void TearDown() override { platform::win::setOsVersionSource({}); }
 };
 
 OsVersion windows(uint32_t major, uint32_t minor, uint32_t build, uint16_t architecture) {
@@ -79,7 +80,8 @@ TEST_F(OsDisplayTest, NamesTheKnownVersions) {
         SCOPED_TRACE(c.name);
         Lib_Main::PbLVersionWindows = 0;
         Lib_Main::PbBWindows64 = false;
-        platform::win::setOsVersionSource([&] { return std::optional(c.version); });
+        const testsupport::SeamGuard osVersionSeam(&platform::win::setOsVersionSource,
+                                                   [&] { return std::optional(c.version); });
         EXPECT_EQ(Lib_Main::GetOSDisplayString(), c.text);
         EXPECT_EQ(Lib_Main::PbLVersionWindows, c.code);
         EXPECT_EQ(Lib_Main::PbBWindows64, c.windows64);
@@ -88,17 +90,20 @@ TEST_F(OsDisplayTest, NamesTheKnownVersions) {
 
 TEST_F(OsDisplayTest, OtherVersionsLeaveTheCodeAlone) {
     Lib_Main::PbLVersionWindows = 42;
-    platform::win::setOsVersionSource([] { return std::optional(windows(6, 3, 9600, 9)); });
+    const testsupport::SeamGuard osVersionSeam(
+        &platform::win::setOsVersionSource, [] { return std::optional(windows(6, 3, 9600, 9)); });
     EXPECT_EQ(Lib_Main::GetOSDisplayString(), u"Microsoft   (build 9600)"_s);
     EXPECT_EQ(Lib_Main::PbLVersionWindows, 42);
 
     OsVersion old = windows(4, 0, 1381, 0);
-    platform::win::setOsVersionSource([&] { return std::optional(old); });
+    const testsupport::SeamGuard osVersionSeam2(&platform::win::setOsVersionSource,
+                                                [&] { return std::optional(old); });
     EXPECT_EQ(Lib_Main::GetOSDisplayString(), QString());
     old = windows(5, 1, 2600, 0);
     old.platformId = 1;
     EXPECT_EQ(Lib_Main::GetOSDisplayString(), QString());
-    platform::win::setOsVersionSource([] { return std::optional<OsVersion>(); });
+    const testsupport::SeamGuard osVersionSeam3(&platform::win::setOsVersionSource,
+                                                [] { return std::optional<OsVersion>(); });
     EXPECT_EQ(Lib_Main::GetOSDisplayString(), QString());
     EXPECT_EQ(Lib_Main::PbLVersionWindows, 42);
 }
@@ -147,7 +152,7 @@ TEST(Conversions, HexAndWords) {
     EXPECT_EQ(b, 1);
 }
 
-class FileInfoTest : public testsupport::SiteTest {};
+class FileInfoTest : public testsupport::TestSiteFixture {};
 
 TEST_F(FileInfoTest, MissingFileHasOnlyItsNames) {
     const Lib_Main::TFileInfo info = Lib_Main::GetFileInfo(u"C:\\Dossier.old\\Fichier"_s);
@@ -197,12 +202,12 @@ TEST(StrFileTime, DateAloneAtMidnight) {
     EXPECT_EQ(Lib_Main::StrFileTime(QDateTime(day, QTime(9, 5, 7, 999))), u"15/03/2024 09:05:07"_s);
 }
 
-class SharesTest : public testsupport::SiteTest {
+class SharesTest : public testsupport::TestSiteFixture {
 protected:
-    void TearDown() override { platform::win::setMsgBoxAnswerer({}); }
+    testsupport::SeamGuards seams;
     void SetUp() override {
-        platform::win::setMsgBoxAnswerer(
-            [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbOK; });
+        seams.set(&platform::win::setMsgBoxAnswerer,
+                  [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbOK; });
         host = Lib_Main::ComputerName();
         site.writeFile(u"C:\\Windows\\Registry\\Shares.ini"_s,
                        (u"[Shares]\r\n"_s + host + u"\\Sons=D:\\Sons\r\n"_s + host +
@@ -212,9 +217,7 @@ protected:
         site.writeFile(u"D:\\Bloque"_s, "a file, not a folder");
         QDir().mkpath(site.native(u"E:\\"_s));
     }
-    static QStringList logLines() {
-        return common::logControls().ListeLog + common::logControls().ListeLogTemp;
-    }
+    static QStringList logLines() { return testsupport::logListLines(); }
     QString host;
 };
 

@@ -6,6 +6,7 @@
 #include "local_clock.h"
 #include "platform/win/clock.h"
 #include "qt_print.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,10 +39,10 @@ TEST(LibMainGetTickCount64, GrowsAcrossTheWrap) {
 TEST(LibMainGetTickCount64, ReadsTheSystemCounter) {
     std::vector<uint32_t> readings = {4294967000u, 500};
     std::size_t next = 0;
-    platform::win::clock::setTickSource([&] { return readings[next++]; });
+    const testsupport::SeamGuard tickSeam(&platform::win::clock::setTickSource,
+                                          [&] { return readings[next++]; });
     const int64_t first = Lib_Main::GetTickCount64();
     const int64_t second = Lib_Main::GetTickCount64();
-    platform::win::clock::setTickSource({});
     EXPECT_EQ(first % (int64_t{1} << 32), 4294967000);
     EXPECT_EQ(second - first, 796);
 }

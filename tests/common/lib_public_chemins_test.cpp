@@ -5,6 +5,8 @@
 #include "platform/win/file_system.h"
 #include "test_site.h"
 
+using testsupport::LogCapture;
+
 using namespace Qt::StringLiterals;
 
 TEST(LibPublicChemins, CheckRepAddsOnlyItsOwnSeparator) {

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_config.h"
 #include "common/lib_public_globals.h"
 #include "platform/win/ansi.h"
 #include "platform/win/msgbox.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -38,18 +40,18 @@ QByteArray ini(const QString& text) {
     return platform::win::toAnsi(crlf);
 }
 
-class ConfigTest : public testsupport::SiteTest {
+class ConfigTest : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         Lib_Public::PbBModeDeveloppement = false;
         Lib_Public::PbBModeFichierConfig = false;
         Lib_Main::PbLVersionWindows = 0;
         // A folder that cannot be made is reported in a message box: answer it.
-        platform::win::setMsgBoxAnswerer(
-            [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbOK; });
+        seams.set(&platform::win::setMsgBoxAnswerer,
+                  [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbOK; });
     }
-    void TearDown() override { platform::win::setMsgBoxAnswerer({}); }
 
     const QString configFile = u"C:\\Tarvik\\Settings\\TK7_Config.ini"_s;
 };

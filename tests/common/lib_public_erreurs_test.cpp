@@ -1,9 +1,14 @@
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "common/errors.h"
 #include "common/lib_public_erreurs.h"
+#include "common/lib_public_texte.h"
+#include "common/numbers.h"
 #include "log_fixture.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 using testsupport::LogTest;
@@ -105,6 +110,37 @@ TEST_F(LogTest, ErrorScopeReportsTheSourceLine) {
         QStringList{u"14:03:07:042 : : : :Err:53 (File not found)  Source:Lib_Test:Procedure:"_s +
                     QString::number(line)});
     EXPECT_EQ(Lib_Public::PbLErreurLigne, line);
+}
+
+// The line of `file` (a path beside this test's source) that holds `text`, 0 when none does.
+static int lineHolding(const QString& file, const QString& text) {
+    QFile source(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(file));
+    if (!source.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QStringList lines = QString::fromUtf8(source.readAll()).split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].contains(text)) {
+            return static_cast<int>(i + 1);
+        }
+    }
+    return 0;
+}
+
+TEST_F(LogTest, ErrorRaisedInAHelperIsLoggedAtTheProcedureLine) {
+    common::ErrorScope scope(u"Lib_Test:Procedure"_s, -1);
+    const int line = __LINE__ + 1;
+    scope.step([] { static_cast<void>(common::toInt16(1e9)); });
+    EXPECT_EQ(Lib_Public::PbLErreurLigne, line);
+
+    // 10 decimals overflow the scale: the step of N2S that asked for it, not numbers.cpp.
+    Lib_Public::PbLErreurLigne = 0;
+    static_cast<void>(Lib_Public::N2S(5, 12, 10, u"0"_s));
+    EXPECT_EQ(Lib_Public::PbLErreurNumero, common::err::Overflow);
+    const int n2sLine =
+        lineHolding(u"../../src/common/lib_public_texte.cpp"_s, u"common::toInt32(std::pow"_s);
+    ASSERT_NE(n2sLine, 0);
+    EXPECT_EQ(Lib_Public::PbLErreurLigne, n2sLine);
 }
 
 TEST_F(LogTest, ErrorsThatWriteNothing) {
@@ -211,10 +247,11 @@ TEST_F(LogTest, SuiteErrorMessages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<platform::win::MsgBoxRequest> shown;
-        platform::win::setMsgBoxAnswerer([&](const platform::win::MsgBoxRequest& r) {
-            shown.push_back(r);
-            return mb::vbOK;
-        });
+        const testsupport::SeamGuard msgBoxSeam(&platform::win::setMsgBoxAnswerer,
+                                                [&](const platform::win::MsgBoxRequest& r) {
+                                                    shown.push_back(r);
+                                                    return mb::vbOK;
+                                                });
         Lib_Public::GestErr(c.code, c.parametre, c.titre, c.silencieux, c.appelant);
         ASSERT_EQ(shown.size(), c.box ? 1U : 0U);
         if (c.box) {

@@ -19,13 +19,14 @@
 #include "common/lib_public_settings.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class LibPublicFenetres : public testsupport::SiteTest {
+class LibPublicFenetres : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         Lib_Public::PbSDossierProgramme = platform::win::programFolder();
@@ -33,8 +34,6 @@ protected:
         Lib_Public::PbLErreurNumero = 0;
     }
     void TearDown() override {
-        platform::win::setMsgBoxAnswerer({});
-        platform::win::setFileDialogAnswerer({});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     static QString positions() {
@@ -170,10 +169,11 @@ TEST_F(LibPublicFenetres, TopmostMarksAroundAnOpenInputBox) {
 
 TEST_F(LibPublicFenetres, QuestionTrimsAndAnswersThroughTheMessageBoxService) {
     platform::win::MsgBoxRequest vu;
-    platform::win::setMsgBoxAnswerer([&](const platform::win::MsgBoxRequest& r) {
-        vu = r;
-        return platform::win::mb::vbYes;
-    });
+    const testsupport::SeamGuard msgBoxSeam(&platform::win::setMsgBoxAnswerer,
+                                            [&](const platform::win::MsgBoxRequest& r) {
+                                                vu = r;
+                                                return platform::win::mb::vbYes;
+                                            });
     EXPECT_EQ(Lib_Public::Question(u"  Voulez-vous quitter le programme ?  "_s, nullptr, 36,
                                    u" Feedmill 7 "_s),
               platform::win::mb::vbYes);
@@ -182,7 +182,8 @@ TEST_F(LibPublicFenetres, QuestionTrimsAndAnswersThroughTheMessageBoxService) {
     EXPECT_EQ(vu.buttons, 36);
 
     // A box that cannot be shown is reported and answers 0, never Yes.
-    platform::win::setMsgBoxAnswerer(
+    const testsupport::SeamGuard msgBoxSeam2(
+        &platform::win::setMsgBoxAnswerer,
         [](const platform::win::MsgBoxRequest&) -> int32_t { throw std::runtime_error("no box"); });
     EXPECT_EQ(Lib_Public::Question(u"?"_s, nullptr, 36, u"T"_s), 0);
     EXPECT_NE(Lib_Public::PbLErreurNumero, 0);
@@ -247,10 +248,11 @@ TEST_F(LibPublicFenetres, FileChoiceStartsOnTheFileAndItsFilter) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         platform::win::FileDialogRequest vu;
-        platform::win::setFileDialogAnswerer([&](const platform::win::FileDialogRequest& r) {
-            vu = r;
-            return std::optional<QString>(u"C:\\Choisi\\b.mp3"_s);
-        });
+        const testsupport::SeamGuard fileDialogSeam(
+            &platform::win::setFileDialogAnswerer, [&](const platform::win::FileDialogRequest& r) {
+                vu = r;
+                return std::optional<QString>(u"C:\\Choisi\\b.mp3"_s);
+            });
         platform::win::FileDialogRequest dialogue;
         EXPECT_EQ(Lib_Public::SelectionFichier(c.fichier, c.filtre, nullptr, dialogue),
                   u"C:\\Choisi\\b.mp3"_s);
@@ -266,12 +268,14 @@ TEST_F(LibPublicFenetres, FileChoiceStartsOnTheFileAndItsFilter) {
 
 TEST_F(LibPublicFenetres, FileChoiceCancelGivesStarAndOtherFailuresEmpty) {
     platform::win::FileDialogRequest dialogue;
-    platform::win::setFileDialogAnswerer(
+    const testsupport::SeamGuard fileDialogSeam(
+        &platform::win::setFileDialogAnswerer,
         [](const platform::win::FileDialogRequest&) { return std::optional<QString>(); });
     EXPECT_EQ(Lib_Public::SelectionFichier(u"C:\\a.mp3"_s, QString(), nullptr, dialogue), u"*"_s);
     EXPECT_EQ(Lib_Public::PbLErreurNumero, 0);
 
-    platform::win::setFileDialogAnswerer(
+    const testsupport::SeamGuard fileDialogSeam2(
+        &platform::win::setFileDialogAnswerer,
         [](const platform::win::FileDialogRequest&) -> std::optional<QString> {
             throw std::runtime_error("dialog failed");
         });

@@ -5,6 +5,7 @@
 #include "common/lib_public_libelle.h"
 #include "platform/win/clock.h"
 #include "qt_print.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 using Lib_Public::Libelle;
@@ -50,8 +51,8 @@ TEST(LibPublicLibelle, KnownAndUnknownLabels) {
 }
 
 TEST(LibPublicLibelle, NewBankCarriesTheDateAndTime) {
-    platform::win::clock::setNowSource(
-        [] { return QDateTime(QDate(2026, 3, 5), QTime(14, 30, 5)); });
+    const testsupport::SeamGuard nowSeam(&platform::win::clock::setNowSource, [] {
+        return QDateTime(QDate(2026, 3, 5), QTime(14, 30, 5));
+    });
     EXPECT_EQ(Libelle(u"Divers08"_s, 11), u"Nouvelle banque :05/03/2026 14:30:05"_s);
-    platform::win::clock::setNowSource({});
 }

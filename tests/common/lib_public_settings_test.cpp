@@ -8,6 +8,8 @@
 #include "log_capture.h"
 #include "test_site.h"
 
+using testsupport::LogCapture;
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -16,7 +18,7 @@ const QString kSettings = u"C:\\Tarvik\\Settings\\TK7_Feedmill\\"_s;
 const QString kNew = kSettings + u"TK7_Feedmill.Ini"_s;
 const QString kOld = u"C:\\Windows\\TK7_Feedmill.Ini"_s;
 
-class LibPublicSettings : public testsupport::SiteTest {
+class LibPublicSettings : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         Lib_Main::resetFolderMemory();

@@ -10,47 +10,32 @@
 #include "common/log_lists.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 namespace testsupport {
 
 // A test world whose log folder exists, whose clock reads 15 March 2024 14:03:07.042 and whose
-// computer has been up one hour, with the options window loaded and the log bookkeeping fresh.
-class LogTest : public SiteTest {
+// computer has been up one hour, with the options window loaded; the test site starts every
+// module, the log included, fresh.
+class LogTest : public TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     static inline const QString kLogFolder = QStringLiteral("C:\\AudioLog\\Histo_TK7_Feedmill\\");
 
     void SetUp() override {
-        resetLog();
         QDir().mkpath(site.native(kLogFolder));
         Lib_Public::PbSDossierLog = kLogFolder;
         Lib_Public::PbBFrmSetupCharge = true;
-        platform::win::clock::setNowSource([this] { return now; });
-        platform::win::clock::setUptimeSource([this] { return uptime; });
+        seams.set(&platform::win::clock::setNowSource, [this] { return now; });
+        seams.set(&platform::win::clock::setUptimeSource, [this] { return uptime; });
     }
 
-    void TearDown() override {
-        resetLog();
-        Lib_Public::PbSDossierLog.clear();
-        Lib_Public::PbBFrmSetupCharge = false;
-        platform::win::clock::setNowSource({});
-        platform::win::clock::setUptimeSource({});
-        platform::win::setMsgBoxAnswerer({});
-        platform::win::setFileDialogAnswerer({});
-    }
-
+    // The log and the error record as at start, for a test that runs several cases.
     static void resetLog() {
-        common::LogControls& c = common::logControls();
-        c.ListeLog.clear();
-        c.ListeLogTemp.clear();
-        c.ListeIncidents.Clear();
-        c.CheckIncidents.setValue(false);
-        c.TexteAdresseIP.clear();
         common::resetLogState();
+        Lib_Public::resetErrorRecord();
         Lib_Public::PbBFermetureEnCours = false;
-        Lib_Public::PbIIncidentsMuets.fill(0);
-        Lib_Public::PbINbZones = 0;
-        Lib_Public::PbBTraceDebugEcran = false;
     }
 
     static void flush() {

@@ -4,6 +4,7 @@
 #include <QThread>
 
 #include "log_fixture.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 using testsupport::LogTest;
@@ -26,11 +27,12 @@ TEST_F(LogTest, LogViewerWritesTheDayFileThenOpensTheChosenFile) {
     site.writeFile(chosen, "x");
     std::optional<platform::win::FileDialogRequest> asked;
     QStringList fileWhenAsked;
-    platform::win::setFileDialogAnswerer([&](const platform::win::FileDialogRequest& r) {
-        asked = r;
-        fileWhenAsked = loggedLines();
-        return std::optional<QString>(chosen);
-    });
+    const testsupport::SeamGuard fileDialogSeam(&platform::win::setFileDialogAnswerer,
+                                                [&](const platform::win::FileDialogRequest& r) {
+                                                    asked = r;
+                                                    fileWhenAsked = loggedLines();
+                                                    return std::optional<QString>(chosen);
+                                                });
     Lib_Public::LectureLog(kLogFolder, u"Pre_"_s);
 
     ASSERT_TRUE(asked.has_value());
@@ -54,7 +56,8 @@ TEST_F(LogTest, LogViewerWritesTheDayFileThenOpensTheChosenFile) {
 }
 
 TEST_F(LogTest, CancelledLogViewerLogsNothing) {
-    platform::win::setFileDialogAnswerer(
+    const testsupport::SeamGuard fileDialogSeam(
+        &platform::win::setFileDialogAnswerer,
         [](const platform::win::FileDialogRequest&) { return std::optional<QString>(); });
     Lib_Public::LectureLog(kLogFolder, QString());
     EXPECT_TRUE(common::logControls().ListeLog.isEmpty());

@@ -92,5 +92,24 @@ TEST(Numbers, ReadsTheLeadingNumber) {
         SCOPED_TRACE(c.in.toStdString());
         EXPECT_DOUBLE_EQ(common::leadingNumber(c.in), c.out);
     }
-    EXPECT_EQ(raisedBy([] { (void)common::leadingNumber(u"1e999"); }), common::err::Overflow);
+    EXPECT_EQ(raisedBy([] { static_cast<void>(common::leadingNumber(u"1e999")); }),
+              common::err::Overflow);
+}
+
+TEST(Numbers, WholeTextConversionRefusesWhatIsNotANumber) {
+    const struct {
+        const char16_t* in;
+        double out;
+        int32_t numero;
+    } kCases[] = {{u" 12 ", 12, 0},
+                  {u"-1.5", -1.5, 0},
+                  {u"1e3", 1000, 0},
+                  {u"12ab", 0, common::err::TypeMismatch},
+                  {u"", 0, common::err::TypeMismatch}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(QString::fromUtf16(c.in).toStdString());
+        double got = 0;
+        EXPECT_EQ(raisedBy([&] { got = common::numberOf(QString::fromUtf16(c.in)); }), c.numero);
+        EXPECT_EQ(got, c.out);
+    }
 }

@@ -1,4 +1,6 @@
+#include "common/program_end.h"
 #include "log_fixture.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 using testsupport::LogTest;
@@ -31,9 +33,9 @@ TEST_F(ProgramEndTest, WithoutLogFolderTheLinesGoToStandardError) {
 TEST_F(ProgramEndTest, TestReplacementRunsAfterTheLogIsWritten) {
     Lib_Public::TraceLog(-1, -1, -1, u"before the end"_s);
     QStringList whenEnding;
-    Lib_Public::setEndProgramNowForTests([&] { whenEnding = loggedLines(); });
+    const testsupport::SeamGuard programEndSeam(&Lib_Public::setEndProgramNowForTests,
+                                                [&] { whenEnding = loggedLines(); });
     Lib_Public::endProgramNow(2);
-    Lib_Public::setEndProgramNowForTests({});
     EXPECT_EQ(whenEnding, QStringList{u"14:03:07:042 : : : :before the end"_s});
     EXPECT_TRUE(common::logControls().ListeLog.isEmpty());
 }

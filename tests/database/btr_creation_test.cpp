@@ -1,11 +1,13 @@
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include "database/btr_creation.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
+#include "raised_by.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -16,12 +18,11 @@ namespace st = platform::btrieve::status;
 namespace {
 
 int16_t int16At(const QByteArray& buffer, int offset) {
-    return static_cast<int16_t>(static_cast<uint8_t>(buffer[offset]) |
-                                (static_cast<uint8_t>(buffer[offset + 1]) << 8));
+    return qFromLittleEndian<int16_t>(buffer.constData() + offset);
 }
 
-DescriptionFichier shows() {
-    DescriptionFichier d;
+CreationDescription shows() {
+    CreationDescription d;
     d.Fichier = u"VEDI043"_s;
     d.Dossier = u"O"_s;
     d.Lng_Enregistrement = u"4000"_s;
@@ -34,16 +35,20 @@ DescriptionFichier shows() {
 
 } // namespace
 
-TEST(BtrCreation, NumbersReadFromTheStartOfTheText) {
-    const struct {
-        QString text;
-        double value;
-    } kCases[] = {{u"0900"_s, 900}, {u"  12ab"_s, 12},  {u""_s, 0},       {u"abc"_s, 0},
-                  {u"-5"_s, -5},    {u"4096 "_s, 4096}, {u"1.5x"_s, 1.5}, {u"0"_s, 0}};
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.text.toStdString());
-        EXPECT_EQ(ValeurNumerique(c.text), c.value);
-    }
+TEST(BtrCreation, NumbersAreReadAndConvertedLikeEveryOtherNumber) {
+    CreationDescription d = shows();
+    d.Lng_Enregistrement = u"  1e3"_s;
+    d.Lng_Page = u"\t5"_s;
+    d.Cle[0] = u"POS:0001 LNG:3d2  FLG:0002"_s;
+    const QByteArray b = createBuffer(d);
+    EXPECT_EQ(int16At(b, 0), 1000);
+    EXPECT_EQ(int16At(b, 2), 5);
+    EXPECT_EQ(int16At(b, 18), 300);
+
+    // Beyond an Integer is an overflow, not a silent clamp.
+    d.Lng_Page = u"40000"_s;
+    EXPECT_EQ(testsupport::raisedBy([&] { static_cast<void>(createBuffer(d)); }),
+              common::err::Overflow);
 }
 
 TEST(BtrCreation, CaseRule) {
@@ -63,12 +68,12 @@ TEST(BtrCreation, CaseRule) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE((c.segment + u" / "_s + c.casse).toStdString());
-        EXPECT_EQ(AppliqueCasse(c.segment, c.casse), c.out);
+        EXPECT_EQ(applyCaseRule(c.segment, c.casse), c.out);
     }
 }
 
 TEST(BtrCreation, CreateBufferOfTheShowsFile) {
-    const QByteArray b = TamponCreation(shows());
+    const QByteArray b = createBuffer(shows());
     ASSERT_EQ(b.size(), 160);
     EXPECT_EQ(int16At(b, 0), 4000);
     EXPECT_EQ(int16At(b, 2), 4096);
@@ -83,12 +88,12 @@ TEST(BtrCreation, CreateBufferOfTheShowsFile) {
     EXPECT_EQ(int16At(b, 36), 1027);
     EXPECT_EQ(b.mid(48), QByteArray(112, '\0')) << "unused specifications stay zero";
 
-    DescriptionFichier nine = shows();
+    CreationDescription nine = shows();
     nine.Nb_Cle = u"9"_s;
     for (int k = 2; k < 8; ++k) {
         nine.Cle[static_cast<size_t>(k)] = u"POS:0070 LNG:0002 FLG:0003"_s;
     }
-    const QByteArray n = TamponCreation(nine);
+    const QByteArray n = createBuffer(nine);
     EXPECT_EQ(int16At(n, 4), 8);
     EXPECT_EQ(int16At(n, 16 * 8 + 2), 2) << "segment 7 filled";
     EXPECT_EQ(n.mid(144), QByteArray(16, '\0')) << "the ninth is always zero";
@@ -108,11 +113,11 @@ TEST(BtrCreation, NameOfACreatedFile) {
                   {u"VEDI043"_s, u"O"_s, 1, true, u"FExpA43"_s}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name.toStdString());
-        EXPECT_EQ(NomFichierCree(c.fichier, c.dossier, c.station, c.exportFichier), c.name);
+        EXPECT_EQ(createdFileName(c.fichier, c.dossier, c.station, c.exportFichier), c.name);
     }
 }
 
-class BtrCreationFile : public testsupport::SiteTest {};
+class BtrCreationFile : public testsupport::TestSiteFixture {};
 
 // A created file has the described keys; the case rule decides whether titles ignore case.
 TEST_F(BtrCreationFile, CreatesAnEmptyFileWithItsKeys) {
@@ -121,7 +126,7 @@ TEST_F(BtrCreationFile, CreatesAnEmptyFileWithItsKeys) {
         SCOPED_TRACE(casse.toStdString());
         QFile::remove(site.native(u"D:\\Base\\VediA43.bt6"_s));
         QString path = u"ancien"_s;
-        ASSERT_EQ(CreeFichierVide(shows(), casse, u"D:\\Base\\"_s, 1, false, u"  "_s, path),
+        ASSERT_EQ(createEmptyFile(shows(), casse, u"D:\\Base\\"_s, 1, false, u"  "_s, path),
                   st::Success);
         EXPECT_EQ(path, u"D:\\Base\\VediA43.bt6 "_s);
         EXPECT_TRUE(QFile::exists(site.native(u"D:\\Base\\VediA43.bt6"_s)));
@@ -146,7 +151,7 @@ TEST_F(BtrCreationFile, CreatesAnEmptyFileWithItsKeys) {
 
 TEST_F(BtrCreationFile, MissingFolderLeavesNoFile) {
     QString path;
-    EXPECT_NE(CreeFichierVide(shows(), u"ON"_s, u"D:\\Absent\\"_s, 1, false, {}, path),
+    EXPECT_NE(createEmptyFile(shows(), u"ON"_s, u"D:\\Absent\\"_s, 1, false, {}, path),
               st::Success);
     EXPECT_EQ(path, u"D:\\Absent\\VediA43.bt6 "_s);
     EXPECT_FALSE(QFile::exists(site.native(u"D:\\Absent\\VediA43.bt6"_s)));

@@ -6,62 +6,21 @@
 
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
+#include "common/program_end.h"
 #include "database/btr_creation.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
 #include "database/lib_data_btrieve_ouverture.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 namespace btr = Lib_Data_BTRieve;
 
 namespace testsupport {
 
-void ScriptedEngine::install() {
-    platform::btrieve::setEngineForTests(
-        [this](int16_t operation, platform::btrieve::PositionBlock& block, QByteArray& image,
-               int32_t& dataLength, QByteArray& key, int16_t, int16_t keyNumber) -> int16_t {
-            EngineCall c{.operation = operation,
-                         .key = key,
-                         .keyNumber = keyNumber,
-                         .dataLength = dataLength,
-                         .image = image,
-                         .block = block};
-            calls.push_back(c);
-            if (onCall) {
-                onCall(c, image, key);
-            }
-            if (statuses.empty()) {
-                return 0;
-            }
-            const int16_t s = statuses.front();
-            statuses.pop_front();
-            return s;
-        });
-}
-
 void BtrieveTest::SetUp() {
-    btr::PbIBtrOperation = 0;
-    btr::PbIBtrNoCle = 0;
-    btr::PbIBtrNoFichier = 0;
-    btr::PbSBtrCle.clear();
-    btr::PbIBtrStatus = 0;
-    btr::PbSBtrBlocPosition = {};
-    btr::PbIBtrLngEnregistrement = {};
-    btr::PbIBtrFichierDemande = {};
-    btr::PbBBtrFichierOuvert = {};
-    btr::PbSBtrLibelleFichier = {};
-    btr::PbSBtrHistorique = {};
-    btr::PbBBtrTransaction = false;
-    btr::detail::resetNetworkReport();
-    Lib_Public::PbBModeDeveloppement = false;
-    for (int16_t f = 0; f < btr::kNbFichiers; ++f) {
-        if (btr::ABuffer(f)) {
-            btr::ImageBuffer(f).fill('\0');
-        }
-    }
-
-    platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+    seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
         boxes.push_back(r);
         if (answers.empty()) {
             return platform::win::mb::vbIgnore;
@@ -70,16 +29,9 @@ void BtrieveTest::SetUp() {
         answers.pop_front();
         return a;
     });
-    btr::setSleeperForTests([this](int ms) { waits.push_back(ms); });
-    Lib_Public::setEndProgramNowForTests([this] { ++programEnds; });
+    seams.set(&btr::setSleeperForTests, [this](int ms) { waits.push_back(ms); });
+    seams.set(&Lib_Public::setEndProgramNowForTests, [this] { ++programEnds; });
     wantFile(44);
-}
-
-void BtrieveTest::TearDown() {
-    platform::btrieve::setEngineForTests({});
-    platform::win::setMsgBoxAnswerer({});
-    btr::setSleeperForTests({});
-    Lib_Public::setEndProgramNowForTests({});
 }
 
 void BtrieveTest::wantFile(int16_t noFichier, int16_t dataLength) {
@@ -100,7 +52,7 @@ void BtrieveTest::createAndOpen(int16_t noFichier) {
     }
 
     // The podcast files' shape: record 4000, page 4096, key 0 the code, key 1 a title.
-    QByteArray spec = btr::TamponCreation(
+    QByteArray spec = btr::createBuffer(
         {.Fichier = u"VEDI%1"_s.arg(noFichier, 3, 10, QChar(u'0')),
          .Dossier = u"O"_s,
          .Lng_Enregistrement = u"4000"_s,
@@ -109,7 +61,7 @@ void BtrieveTest::createAndOpen(int16_t noFichier) {
          .Cle = {u"POS:0001 LNG:0008 FLG:0002"_s, u"POS:0009 LNG:0060 FLG:0003"_s}});
     platform::btrieve::PositionBlock createBlock{};
     createBlock.fill(std::byte{' '});
-    int32_t specLength = 160;
+    int32_t specLength = platform::btrieve::kCreateBufferSize;
     QByteArray pathKey = platform::win::toAnsi(path);
     ASSERT_EQ(BTRCALL(platform::btrieve::op::Create, createBlock, spec, specLength, pathKey,
                       static_cast<int16_t>(pathKey.size()), 0),
@@ -119,14 +71,14 @@ void BtrieveTest::createAndOpen(int16_t noFichier) {
     block.fill(std::byte{' '});
     int32_t length = 4000;
     pathKey = platform::win::toAnsi(path);
-    ASSERT_EQ(BTRCALL(platform::btrieve::op::Open, block, btr::ImageBuffer(noFichier), length,
+    ASSERT_EQ(BTRCALL(platform::btrieve::op::Open, block, btr::recordImage(noFichier), length,
                       pathKey, 255, 0),
               0);
     wantFile(noFichier, static_cast<int16_t>(length));
 }
 
 void BtrieveTest::insertCode(int16_t noFichier, const QString& code) {
-    QByteArray& image = btr::ImageBuffer(noFichier);
+    QByteArray& image = btr::recordImage(noFichier);
     image.fill(' ');
     image.replace(0, 8, platform::win::toAnsi(code.leftJustified(8, u' ', true)));
     ASSERT_EQ(call(platform::btrieve::op::Insert, noFichier, code), 0) << code.toStdString();

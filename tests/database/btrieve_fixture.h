@@ -8,36 +8,18 @@
 
 #include "database/lib_data_btrieve.h"
 #include "platform/win/msgbox.h"
+#include "scripted_engine.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 namespace testsupport {
 
-// One call that reached the engine.
-struct EngineCall {
-    int16_t operation = 0;
-    QByteArray key;
-    int16_t keyNumber = 0;
-    int32_t dataLength = 0;
-    QByteArray image;
-    platform::btrieve::PositionBlock block{};
-};
-
-// An engine that answers scripted statuses (0 once the script is used up) and records each call.
-// `onCall` may change the record image and key as a real engine would.
-struct ScriptedEngine {
-    std::deque<int16_t> statuses;
-    std::vector<EngineCall> calls;
-    std::function<void(const EngineCall&, QByteArray& image, QByteArray& key)> onCall;
-
-    void install();
-};
-
 // The call layer's world for one test: the layer's tables and call block cleared, file `44` of
 // zone 0 wanted for station 1, boxes, waits and the end of the program recorded instead of done.
-class BtrieveTest : public SiteTest {
+class BtrieveTest : public TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override;
-    void TearDown() override;
 
     // Marks a file wanted for zone 0, station 1, with its label and data length.
     static void wantFile(int16_t noFichier, int16_t dataLength = 4000);

@@ -4,6 +4,7 @@
 
 #include "database/frm_select_base.h"
 #include "database/lib_site.h"
+#include "seam_guard.h"
 #include "site_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -11,19 +12,18 @@ using namespace sitetest;
 
 namespace {
 
-class FrmSelectBaseTest : public SiteDbTest {
+class FrmSelectBaseTest : public DatabaseSiteTest {
 protected:
     void TearDown() override {
         FrmSelectBase::unload();
-        FrmSelectBase::setLookFenetre({});
-        SiteDbTest::TearDown();
+        DatabaseSiteTest::TearDown();
     }
 
     // A chooser listing bases 2 and 5 (bases 1, 3 and 4 have no folder).
     static FrmSelectBase* remplie() {
         FrmSelectBase* f = FrmSelectBase::instance();
         f->ComboBase->addItems({u"Deux"_s, u"Cinq"_s});
-        f->PvNoBaseParPosition = {2, 5};
+        f->baseByPosition = {2, 5};
         return f;
     }
 };
@@ -32,10 +32,11 @@ protected:
 
 TEST_F(FrmSelectBaseTest, IsTheBorderlessChooserOfTheDesign) {
     std::vector<int16_t> modes;
-    FrmSelectBase::setLookFenetre([&](QWidget* w, int16_t mode) {
-        EXPECT_EQ(w->windowTitle(), u"Choix de la base"_s);
-        modes.push_back(mode);
-    });
+    const testsupport::SeamGuard lookSeam(&FrmSelectBase::setLookFenetre,
+                                          [&](QWidget* w, int16_t mode) {
+                                              EXPECT_EQ(w->windowTitle(), u"Choix de la base"_s);
+                                              modes.push_back(mode);
+                                          });
     FrmSelectBase* f = FrmSelectBase::instance();
 
     EXPECT_EQ(modes, std::vector<int16_t>{1});
@@ -73,10 +74,11 @@ TEST_F(FrmSelectBaseTest, AnswersTheBaseOfTheChosenEntry) {
         FrmSelectBase* f = remplie();
         f->ComboBase->setCurrentIndex(c.position);
         // Whatever stood there before, each way out sets the answer itself.
-        FrmSelectBase::setAnswererForTests([&c](FrmSelectBase& fenetre) {
-            Lib_Site::PbINoBase = 7;
-            c.action(fenetre);
-        });
+        const testsupport::SeamGuard chooserSeam(&FrmSelectBase::setAnswererForTests,
+                                                 [&c](FrmSelectBase& fenetre) {
+                                                     Lib_Site::PbINoBase = 7;
+                                                     c.action(fenetre);
+                                                 });
         f->AfficheModal(nullptr);
         EXPECT_EQ(Lib_Site::PbINoBase, c.attendu);
         FrmSelectBase::unload();

@@ -4,6 +4,7 @@
 
 #include "database/btr_creation.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
 #include "test_site.h"
@@ -22,9 +23,9 @@ QString segmentText(const TCleFichierBTR& cle) {
 }
 
 // The catalogue row of a file as a description, the way the description file writes it.
-DescriptionFichier descriptionOf(int16_t noFichier) {
+CreationDescription descriptionOf(int16_t noFichier) {
     const TStructureFichierBTR& row = PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
-    DescriptionFichier d;
+    CreationDescription d;
     d.Fichier = row.Fichier.trimmed();
     d.Dossier = row.Dossier;
     d.Lng_Enregistrement = QString::number(row.Lng_Enregistrement);
@@ -73,7 +74,7 @@ void expectValue(const RecordBuffer& buffer, const Value& v) {
     }
 }
 
-class Buffers : public testsupport::SiteTest {
+class Buffers : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override { InitGeneralData(); }
 };
@@ -116,10 +117,10 @@ TEST(RecordBuffer, ImageLengthsAndFilesWithoutBuffer) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(ABuffer(c.file), c.length > 0);
-        EXPECT_EQ(ImageBuffer(c.file).size(), c.length);
+        EXPECT_EQ(recordImage(c.file).size(), c.length);
     }
-    EXPECT_EQ(&ImageBuffer(44), &PbTBtrBuf044.image());
-    EXPECT_EQ(&ImageBuffer(5), &ImageBuffer(5)) << "one buffer per file for the program's life";
+    EXPECT_EQ(&recordImage(44), &PbTBtrBuf044.image());
+    EXPECT_EQ(&recordImage(5), &recordImage(5)) << "one buffer per file for the program's life";
 }
 
 TEST(Catalogue, RowsAsBuilt) {
@@ -228,7 +229,7 @@ TEST_F(Buffers, ByteImagesRoundTripThroughTheEngine) {
         SCOPED_TRACE(c.file);
         QString path;
         ASSERT_EQ(
-            CreeFichierVide(descriptionOf(c.file), u"ON"_s, u"D:\\Base\\"_s, 1, false, {}, path),
+            createEmptyFile(descriptionOf(c.file), u"ON"_s, u"D:\\Base\\"_s, 1, false, {}, path),
             st::Success);
         platform::btrieve::PositionBlock pb{};
         QByteArray key = platform::win::toAnsi(path);

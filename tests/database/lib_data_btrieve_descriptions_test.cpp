@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include "common/lib_main_ini.h"
 #include "common/lib_public_globals.h"
@@ -8,6 +9,7 @@
 #include "database/lib_data_btrieve_descriptions.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 #include "site_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -20,8 +22,7 @@ const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 const QString kData = u"D:\\TK_Data\\"_s;
 
 int16_t lit16(const QByteArray& b, int offset) {
-    return static_cast<int16_t>(static_cast<uint8_t>(b[offset]) |
-                                (static_cast<uint8_t>(b[offset + 1]) << 8));
+    return qFromLittleEndian<int16_t>(b.constData() + offset);
 }
 
 // What the engine received from one create call.
@@ -33,28 +34,29 @@ struct Creation {
     int appels = 0;
 };
 
-class DescriptionsTest : public SiteDbTest {
+class DescriptionsTest : public DatabaseSiteTest {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
-        SiteDbTest::SetUp();
+        DatabaseSiteTest::SetUp();
         Lib_Public::PbSDossierConfig[0] = kConfig;
         Lib_Public::PbSDossierData[0] = kData;
     }
 
     // Records the create calls instead of creating files.
     Creation& captureCreation() {
-        platform::btrieve::setEngineForTests(
-            [this](int16_t operation, platform::btrieve::PositionBlock&, QByteArray& donnees,
-                   int32_t&, QByteArray& cle, int16_t longueurCle, int16_t noCle) -> int16_t {
-                if (operation == platform::btrieve::op::Create) {
-                    m_creation.buffer = donnees;
-                    m_creation.chemin = platform::win::fromAnsi(cle);
-                    m_creation.longueurCle = longueurCle;
-                    m_creation.noCle = noCle;
-                    ++m_creation.appels;
-                }
-                return 0;
-            });
+        seams.set(&platform::btrieve::setEngineForTests,
+                  [this](int16_t operation, platform::btrieve::PositionBlock&, QByteArray& donnees,
+                         int32_t&, QByteArray& cle, int16_t longueurCle, int16_t noCle) -> int16_t {
+                      if (operation == platform::btrieve::op::Create) {
+                          m_creation.buffer = donnees;
+                          m_creation.chemin = platform::win::fromAnsi(cle);
+                          m_creation.longueurCle = longueurCle;
+                          m_creation.noCle = noCle;
+                          ++m_creation.appels;
+                      }
+                      return 0;
+                  });
         return m_creation;
     }
 
@@ -86,19 +88,19 @@ TEST_F(DescriptionsTest, LabelsFollowTheFileNumberAndAreKeptOnceSet) {
     for (const Cas& c : {Cas{0, u"Vedi000"}, Cas{43, u"Vedi043"}, Cas{37, u"Vedi035"},
                          Cas{35, u"Vedi035"}, Cas{50, u"Vedi050"}}) {
         SCOPED_TRACE(c.fichier);
-        EXPECT_EQ(db::LibelleFichier(0, c.fichier), QString::fromUtf16(c.libelle));
+        EXPECT_EQ(db::fileLabel(0, c.fichier), QString::fromUtf16(c.libelle));
         EXPECT_EQ(db::PbSBtrLibelleFichier[0][static_cast<std::size_t>(c.fichier)],
                   QString::fromUtf16(c.libelle));
     }
     db::PbSBtrLibelleFichier[1][22] = u"Morceaux"_s;
-    EXPECT_EQ(db::LibelleFichier(1, 22), u"Morceaux"_s);
-    EXPECT_EQ(db::LibelleFichier(2, 22), u"Vedi022"_s);
+    EXPECT_EQ(db::fileLabel(1, 22), u"Morceaux"_s);
+    EXPECT_EQ(db::fileLabel(2, 22), u"Vedi022"_s);
 }
 
 TEST_F(DescriptionsTest, MissingPodcastSectionIsWrittenWithItsKeysInOrder) {
     ecritDescriptions({{u"FIC_Vedi000"_s, {{u"Fichier"_s, u"VEDI000"_s}}}});
 
-    const auto description = db::RechercheDescription(0, 44);
+    const auto description = db::findDescription(0, 44);
 
     ASSERT_TRUE(description.has_value());
     EXPECT_EQ(description->fichier, u"VEDI044"_s);
@@ -136,7 +138,7 @@ TEST_F(DescriptionsTest, BuiltInDescriptionsWriteOnlyTheirOwnSegments) {
         SCOPED_TRACE(c.fichier);
         const QString fichierIni = kConfig + u"ZB_BTR_"_s + QString::number(c.fichier) + u".ini"_s;
         const QString section = u"FIC_Vedi0"_s + QString::number(c.fichier);
-        ASSERT_TRUE(db::EcritureDescriptionInterne(fichierIni, section, c.fichier));
+        ASSERT_TRUE(db::writeBuiltInDescription(fichierIni, section, c.fichier));
         const QString texte = platform::win::fromAnsi(site.readFile(fichierIni));
         const QStringList lignes = texte.split(u"\r\n"_s, Qt::SkipEmptyParts);
         EXPECT_EQ(lignes.value(0), u"["_s + section + u"]"_s);
@@ -145,7 +147,7 @@ TEST_F(DescriptionsTest, BuiltInDescriptionsWriteOnlyTheirOwnSegments) {
         EXPECT_EQ(lignes.last(), QString::fromUtf16(c.derniereCle));
         EXPECT_FALSE(texte.contains(QString::fromUtf16(c.cleAbsente)));
     }
-    EXPECT_FALSE(db::EcritureDescriptionInterne(kConfig + u"x.ini"_s, u"FIC_Vedi021"_s, 21));
+    EXPECT_FALSE(db::writeBuiltInDescription(kConfig + u"x.ini"_s, u"FIC_Vedi021"_s, 21));
     EXPECT_FALSE(site.readFile(kConfig + u"x.ini"_s).size() > 0);
 }
 
@@ -157,7 +159,7 @@ TEST_F(DescriptionsTest, ExistingDescriptionKeepsItsValuesAndGetsItsMissingKeys)
                          {u"Dossier"_s, u"N"_s},
                          {u"Lng_Enregistrement"_s, u" 0900 octets"_s}}}});
 
-    const auto description = db::RechercheDescription(0, 43);
+    const auto description = db::findDescription(0, 43);
 
     ASSERT_TRUE(description.has_value());
     EXPECT_EQ(description->dossier, u"N"_s);
@@ -171,13 +173,13 @@ TEST_F(DescriptionsTest, ExistingDescriptionKeepsItsValuesAndGetsItsMissingKeys)
             << cle.toStdString();
     }
     const QByteArray complete = site.readFile(fichierIni);
-    ASSERT_TRUE(db::RechercheDescription(0, 43).has_value());
+    ASSERT_TRUE(db::findDescription(0, 43).has_value());
     EXPECT_EQ(site.readFile(fichierIni), complete) << "a complete description is not written";
 }
 
 TEST_F(DescriptionsTest, MissingDescriptionOfAnotherFileIsReportedAsUnknown) {
     ecritDescriptions({{u"FIC_Vedi000"_s, {{u"Fichier"_s, u"VEDI000"_s}}}});
-    EXPECT_FALSE(db::RechercheDescription(0, 21).has_value());
+    EXPECT_FALSE(db::findDescription(0, 21).has_value());
     ASSERT_EQ(msgBoxes.size(), 1U);
     EXPECT_TRUE(
         msgBoxes[0].prompt.startsWith(u"Fichier 'Vedi021' |"_s + kConfig + u"ZB_BTR.ini inconnu"_s))
@@ -189,7 +191,7 @@ TEST_F(DescriptionsTest, MissingDescriptionOfFileZeroIsExplained) {
     const QString fichierIni = kConfig + u"ZB_BTR.ini"_s;
     {
         SCOPED_TRACE("no description file");
-        EXPECT_FALSE(db::RechercheDescription(0, 0).has_value());
+        EXPECT_FALSE(db::findDescription(0, 0).has_value());
         ASSERT_EQ(msgBoxes.size(), 2U);
         EXPECT_EQ(msgBoxes[0].prompt, u"Fichier non trouvé: "_s + fichierIni);
         EXPECT_TRUE(msgBoxes[1].prompt.startsWith(
@@ -201,7 +203,7 @@ TEST_F(DescriptionsTest, MissingDescriptionOfFileZeroIsExplained) {
     {
         SCOPED_TRACE("no section for file 0");
         ecritDescriptions({{u"FIC_Vedi020"_s, {{u"Fichier"_s, u"VEDI020"_s}}}});
-        EXPECT_FALSE(db::RechercheDescription(0, 0).has_value());
+        EXPECT_FALSE(db::findDescription(0, 0).has_value());
         ASSERT_EQ(msgBoxes.size(), 3U);
         EXPECT_EQ(msgBoxes[0].prompt, u"Clé non trouvée:FIC_Vedi000"_s);
         EXPECT_EQ(msgBoxes[1].prompt, u"Fichier: '"_s + fichierIni + u"'"_s);
@@ -222,8 +224,8 @@ TEST(LibDataBTrieveNom, StationLetterReplacesTheFifthCharacter) {
                          Cas{u"VEDI000", u"N", 1, u"VEDI000"}, Cas{u"VEDI000", u"", 3, u"VEDI000"},
                          Cas{u"VEDI000", u"o", 1, u"VEDI000"}, Cas{u"VED", u"O", 1, u"VED"}}) {
         SCOPED_TRACE(QString::fromUtf16(c.fichier).toStdString());
-        EXPECT_EQ(db::NomFichierStation(QString::fromUtf16(c.fichier),
-                                        QString::fromUtf16(c.dossier), c.station),
+        EXPECT_EQ(db::stationFileName(QString::fromUtf16(c.fichier), QString::fromUtf16(c.dossier),
+                                      c.station),
                   QString::fromUtf16(c.attendu));
     }
 }
@@ -267,7 +269,7 @@ TEST_F(DescriptionsTest, CreateBufferFollowsTheDescriptionAndTheCaseRule) {
 TEST_F(DescriptionsTest, CreateBufferTakesAtMostEightKeys) {
     Section s = description43(u"9"_s, u"POS:0009 LNG:0060 FLG:1024"_s);
     for (int k = 2; k < 9; ++k) {
-        s.cles.emplace_back(u"CLE_0"_s + QString::number(k),
+        s.keys.emplace_back(u"CLE_0"_s + QString::number(k),
                             u"POS:0"_s + QString::number(10 + k) + u" LNG:0001 FLG:0001"_s);
     }
     ecritDescriptions({s});

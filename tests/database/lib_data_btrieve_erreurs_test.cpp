@@ -6,6 +6,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_erreurs.h"
 #include "platform/win/clock.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 namespace btr = Lib_Data_BTRieve;
@@ -16,19 +17,16 @@ namespace {
 
 class StatusReport : public testsupport::BtrieveTest {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
         BtrieveTest::SetUp();
-        platform::win::clock::setNowSource(
-            [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3, 7)); });
-        platform::win::clock::setTickSource([this] { return uptime; });
+        seams.set(&platform::win::clock::setNowSource,
+                  [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 3, 7)); });
+        seams.set(&platform::win::clock::setTickSource, [this] { return uptime; });
         btr::PbSBtrHistorique[0][0] = u"File:44 Station:1 OP:04 K:00 [ART00007] [Frm:Sup]"_s;
         btr::PbSBtrHistorique[0][1] = u"S:0 File:44 Station:1 OP:05 K:00 [ART00007] [Frm:Lire]"_s;
     }
-    void TearDown() override {
-        platform::win::clock::setNowSource({});
-        platform::win::clock::setTickSource({});
-        BtrieveTest::TearDown();
-    }
+    void TearDown() override { BtrieveTest::TearDown(); }
 
     void report(int16_t status, int16_t operation = op::GetEqual, int16_t noFichier = 44,
                 const QString& key = u"ART00007"_s) {

@@ -11,6 +11,7 @@
 #include "platform/btrieve/btrcall.h"
 #include "platform/btrieve/engine.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 #include "site_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -22,23 +23,24 @@ namespace {
 const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 const QString kData = u"D:\\TK_Data\\"_s;
 
-class OuvertureTest : public SiteDbTest {
+class OuvertureTest : public DatabaseSiteTest {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
-        SiteDbTest::SetUp();
+        DatabaseSiteTest::SetUp();
         Lib_Public::PbSDossierConfig[0] = kConfig;
         Lib_Public::PbSDossierData[0] = kData;
         // Every open call is noted, then passed to the real engine.
-        platform::btrieve::setEngineForTests(
-            [this](int16_t operation, platform::btrieve::PositionBlock& bloc, QByteArray& donnees,
-                   int32_t& longueur, QByteArray& cle, int16_t longueurCle,
-                   int16_t noCle) -> int16_t {
-                if (operation == platform::btrieve::op::Open) {
-                    ouvertures << platform::win::fromAnsi(cle);
-                }
-                return platform::btrieve::RecordEngine::instance().call(
-                    operation, bloc, donnees, longueur, cle, longueurCle, noCle);
-            });
+        seams.set(&platform::btrieve::setEngineForTests,
+                  [this](int16_t operation, platform::btrieve::PositionBlock& bloc,
+                         QByteArray& donnees, int32_t& longueur, QByteArray& cle,
+                         int16_t longueurCle, int16_t noCle) -> int16_t {
+                      if (operation == platform::btrieve::op::Open) {
+                          ouvertures << platform::win::fromAnsi(cle);
+                      }
+                      return platform::btrieve::RecordEngine::instance().call(
+                          operation, bloc, donnees, longueur, cle, longueurCle, noCle);
+                  });
     }
 
     static void demande(int16_t station = 1) {
@@ -223,7 +225,7 @@ TEST_F(OuvertureTest, ASecondStartKeepsThePodcastFilesAndTheirRecords) {
     const QByteArray descriptions = site.readFile(kConfig + u"ZB_BTR.ini"_s);
 
     // The record window's road: insert an episode with the block and data length kept.
-    QByteArray& image = db::ImageBuffer(44);
+    QByteArray& image = db::recordImage(44);
     image.fill(' ');
     image.replace(0, 8, "ART00001");
     int32_t longueur = db::PbIBtrLngEnregistrement[44];

@@ -6,6 +6,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_ouverture.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 namespace btr = Lib_Data_BTRieve;
@@ -109,7 +110,8 @@ TEST_F(CallLayer, HandsTheFilesPositionBlockAndLengthAndKeepsWhatComesBack) {
         image.replace(0, 8, "POD00009");
         key = "POD00009";
     };
-    platform::btrieve::setEngineForTests(
+    const testsupport::SeamGuard engineSeam(
+        &platform::btrieve::setEngineForTests,
         [this](int16_t operation, platform::btrieve::PositionBlock& block, QByteArray& image,
                int32_t& length, QByteArray& key, int16_t keyLength, int16_t keyNumber) {
             engine.calls.push_back({.operation = operation,
@@ -132,7 +134,7 @@ TEST_F(CallLayer, HandsTheFilesPositionBlockAndLengthAndKeepsWhatComesBack) {
     EXPECT_EQ(btr::PbSBtrBlocPosition[0][44][1][127], std::byte{'B'});
     EXPECT_EQ(btr::PbIBtrLngEnregistrement[44], 1234);
     EXPECT_EQ(key, u"POD00009"_s);
-    EXPECT_EQ(btr::ImageBuffer(44).left(8), QByteArray("POD00009"));
+    EXPECT_EQ(btr::recordImage(44).left(8), QByteArray("POD00009"));
     EXPECT_EQ(btr::PbSBtrHistorique[0][0],
               u"S:0 File:44 Station:1 OP:09 K:01 [POD] [Test:Appel]"_s);
 }
@@ -255,7 +257,7 @@ TEST_F(CallLayer, RetriedUpdateRereadsButWritesTheCallersRecord) {
             }
         };
         engine.install();
-        btr::ImageBuffer(44).replace(0, 17, "ART00001NOUVELLE ");
+        btr::recordImage(44).replace(0, 17, "ART00001NOUVELLE ");
         call(operation, 44, u"ART00001"_s);
         EXPECT_EQ(btr::PbIBtrStatus, 0);
         ASSERT_EQ(engine.calls.size(), 3u);
@@ -263,7 +265,7 @@ TEST_F(CallLayer, RetriedUpdateRereadsButWritesTheCallersRecord) {
         EXPECT_EQ(engine.calls[1].key, QByteArray("ART00001"));
         EXPECT_EQ(engine.calls[2].operation, operation);
         EXPECT_EQ(engine.calls[2].image.left(17), QByteArray("ART00001NOUVELLE "));
-        EXPECT_EQ(btr::ImageBuffer(44).left(17), QByteArray("ART00001NOUVELLE "));
+        EXPECT_EQ(btr::recordImage(44).left(17), QByteArray("ART00001NOUVELLE "));
     }
 }
 
@@ -385,7 +387,7 @@ TEST_F(CallLayer, GetDirectFindsThePositionThatGetPositionSaved) {
     };
     engine.install();
     call(op::GetPosition, 20, QString());
-    btr::ImageBuffer(20).replace(0, 4, "xxxx");
+    btr::recordImage(20).replace(0, 4, "xxxx");
     call(op::GetDirect, 20, QString());
     ASSERT_EQ(engine.calls.size(), 2u);
     EXPECT_EQ(engine.calls[1].image.left(4), QByteArray("\x01\x02\x03\x04"));
@@ -417,14 +419,14 @@ TEST_F(CallLayerOnFile, ReadsAndWritesARealFile) {
               u"S:0 File:44 Station:1 OP:05 K:00 [ART00001] [Test:Appel]"_s);
     EXPECT_EQ(call(op::GetNext, 44, btr::PbSBtrCle), 0);
     EXPECT_EQ(btr::PbSBtrCle.left(8), u"ART00002"_s);
-    EXPECT_EQ(btr::ImageBuffer(44).left(8), QByteArray("ART00002"));
+    EXPECT_EQ(btr::recordImage(44).left(8), QByteArray("ART00002"));
 
-    btr::ImageBuffer(44).replace(8, 5, "Titre");
+    btr::recordImage(44).replace(8, 5, "Titre");
     EXPECT_EQ(call(op::Update, 44, btr::PbSBtrCle), 0);
     EXPECT_EQ(call(op::Delete, 44, btr::PbSBtrCle), 0);
     EXPECT_EQ(call(op::GetNext, 44, u"ART00002"_s), 9);
     EXPECT_EQ(call(op::GetEqual, 44, u"ART00002"_s), 4);
-    btr::ImageBuffer(44).replace(0, 8, "ART00001");
+    btr::recordImage(44).replace(0, 8, "ART00001");
     EXPECT_EQ(call(op::Insert, 44, u"ART00001"_s), 5);
     EXPECT_TRUE(boxes.empty()) << "4, 5 and 9 are the caller's business";
 

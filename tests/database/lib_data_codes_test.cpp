@@ -4,6 +4,7 @@
 #include "database/lib_data_btrieve_ouverture.h"
 #include "database/lib_data_codes.h"
 #include "platform/win/msgbox.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 namespace btr = Lib_Data_BTRieve;
@@ -28,13 +29,25 @@ TEST(DetermineNouveauCodePlusA, AlphanumericSuccessors) {
 }
 
 TEST(DetermineNouveauCodePlusUn, NumericSuccessorOfTheRecordInTheBuffer) {
-    btr::ImageBuffer(43).replace(0, 8, "POD00041");
+    btr::recordImage(43).replace(0, 8, "POD00041");
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 43), u"00042"_s);
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(QString(), u"00001"_s, u"ZZZZZ"_s, 43), u"00000001"_s)
         << "without prefix the whole code counts";
-    btr::ImageBuffer(44).replace(0, 8, "ART99999");
+    btr::recordImage(44).replace(0, 8, "ART99999");
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"ART"_s, u"00001"_s, u"ZZZZZ"_s, 44), u"00000"_s);
     EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 22), QString());
+
+    // The code's number reads as every number read from a text does.
+    const struct {
+        const char* code;
+        const char16_t* next;
+    } kCases[] = {{"POD  1e3", u"01001"}, {"POD\t5   ", u"00006"}, {"POD3d2  ", u"00301"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.code);
+        btr::recordImage(43).replace(0, 8, c.code);
+        EXPECT_EQ(btr::DetermineNouveauCodePlusUn(u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 43),
+                  QString::fromUtf16(c.next));
+    }
 }
 
 TEST(DetermineNouveauCodeCheck, FailedCheckIsReportedOnceAndEndsTheSearch) {
@@ -43,10 +56,11 @@ TEST(DetermineNouveauCodeCheck, FailedCheckIsReportedOnceAndEndsTheSearch) {
     btr::PbBBtrFichierOuvert[0][43][1] = true;
     btr::PbSBtrHistorique = {};
     std::vector<platform::win::MsgBoxRequest> boxes;
-    platform::win::setMsgBoxAnswerer([&](const platform::win::MsgBoxRequest& r) {
-        boxes.push_back(r);
-        return platform::win::mb::vbIgnore;
-    });
+    const testsupport::SeamGuard msgBoxSeam(&platform::win::setMsgBoxAnswerer,
+                                            [&](const platform::win::MsgBoxRequest& r) {
+                                                boxes.push_back(r);
+                                                return platform::win::mb::vbIgnore;
+                                            });
     testsupport::ScriptedEngine engine;
     engine.statuses = {0, 2};
     engine.onCall = [](const testsupport::EngineCall& c, QByteArray& image, QByteArray& key) {
@@ -57,8 +71,6 @@ TEST(DetermineNouveauCodeCheck, FailedCheckIsReportedOnceAndEndsTheSearch) {
     };
     engine.install();
     EXPECT_EQ(btr::DetermineNouveauCode(0, 1, u"POD"_s, u"00001"_s, u"ZZZZZ"_s, 43), QString());
-    platform::btrieve::setEngineForTests({});
-    platform::win::setMsgBoxAnswerer({});
     btr::PbBBtrFichierOuvert[0][43][1] = false;
     ASSERT_EQ(engine.calls.size(), 2u);
     EXPECT_EQ(engine.calls[1].operation, op::GetEqual);

@@ -16,10 +16,10 @@ namespace {
 
 const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 
-class DossiersTest : public SiteDbTest {
+class DossiersTest : public DatabaseSiteTest {
 protected:
     void SetUp() override {
-        SiteDbTest::SetUp();
+        DatabaseSiteTest::SetUp();
         pub::PbSDossierConfig[0] = kConfig;
     }
 

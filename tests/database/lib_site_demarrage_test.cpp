@@ -18,7 +18,7 @@ namespace {
 const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 const QString kData = u"D:\\TK_Data\\"_s;
 
-class DemarrageTest : public SiteDbTest {
+class DemarrageTest : public DatabaseSiteTest {
 protected:
     // A whole one-base site: suite configuration, base system file, folder file, descriptions
     // and the suite's database files.

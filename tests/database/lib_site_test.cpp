@@ -8,6 +8,7 @@
 #include "database/frm_select_base.h"
 #include "database/lib_site.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 #include "site_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -21,7 +22,7 @@ const QString kBase1 = u"C:\\Tarvik\\Config\\"_s;
 const QString kBase2 = u"D:\\Base2\\Config\\"_s;
 const QString kBase3 = u"D:\\Base3\\Config\\"_s;
 
-class SiteTest : public SiteDbTest {
+class LibSiteTest : public DatabaseSiteTest {
 protected:
     void ecritConfig(const std::vector<Section>& sections) {
         site.writeFile(kConfigSuite, ini(sections));
@@ -37,17 +38,7 @@ protected:
         return litIni(kConfigSuite, section, cle);
     }
     QString litIni(const QString& fichier, const QString& section, const QString& cle) const {
-        const QStringList lignes =
-            platform::win::fromAnsi(site.readFile(fichier)).split(u"\r\n"_s, Qt::SkipEmptyParts);
-        bool dedans = false;
-        for (const QString& l : lignes) {
-            if (l.startsWith(u'[')) {
-                dedans = l.compare(u"["_s + section + u"]"_s, Qt::CaseInsensitive) == 0;
-            } else if (dedans && l.section(u'=', 0, 0).compare(cle, Qt::CaseInsensitive) == 0) {
-                return l.section(u'=', 1);
-            }
-        }
-        return u"<absent>"_s;
+        return testsupport::iniValue(site.readFile(fichier), section, cle).value_or(u"<absent>"_s);
     }
     bool existe(const QString& dossier) const { return QFileInfo(site.native(dossier)).isDir(); }
 
@@ -82,7 +73,7 @@ protected:
     };
     VueChoix vue;
     void repondChoix(const std::function<void(FrmSelectBase&)>& reponse) {
-        FrmSelectBase::setAnswererForTests([this, reponse](FrmSelectBase& f) {
+        seams.set(&FrmSelectBase::setAnswererForTests, [this, reponse](FrmSelectBase& f) {
             for (int i = 0; i < f.ComboBase->count(); ++i) {
                 vue.libelles << f.ComboBase->itemText(i);
             }
@@ -95,7 +86,7 @@ protected:
 
 } // namespace
 
-TEST_F(SiteTest, OneBaseNeedsNoChoiceAndFillsItsRecord) {
+TEST_F(LibSiteTest, OneBaseNeedsNoChoiceAndFillsItsRecord) {
     ecritConfig({{u"Site"_s, {{u"Lib"_s, u"Radio Test"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
     ecritSysteme(kBase1,
@@ -124,7 +115,7 @@ TEST_F(SiteTest, OneBaseNeedsNoChoiceAndFillsItsRecord) {
     EXPECT_EQ(Lib_Site::PbINbBase, 1);
     EXPECT_EQ(Lib_Site::PbTParametresSite.NbMaxBasesUtilisees, 1);
     EXPECT_TRUE(logContient(u"NbMaxBasesUtilisees: 1"_s, -1));
-    EXPECT_EQ(Lib_Site::IdentiteStation(), u"Radio Test"_s);
+    EXPECT_EQ(Lib_Site::stationIdentity(), u"Radio Test"_s);
     EXPECT_EQ(config(u"Site"_s, u"NoBase"_s), u"<absent>"_s);
     EXPECT_EQ(Lib_Site::PbSDossierBase[0], kBase1);
     const Lib_Site::TBase& b = Lib_Site::PbTBase[0];
@@ -176,7 +167,7 @@ TEST_F(SiteTest, OneBaseNeedsNoChoiceAndFillsItsRecord) {
     EXPECT_EQ(finsImmediates, 0);
 }
 
-TEST_F(SiteTest, ThreeBasesAreOfferedAndTheChoiceIsWrittenBack) {
+TEST_F(LibSiteTest, ThreeBasesAreOfferedAndTheChoiceIsWrittenBack) {
     troisBases();
     FrmMsg::instance()->show();
     repondChoix([](FrmSelectBase& f) {
@@ -204,7 +195,7 @@ TEST_F(SiteTest, ThreeBasesAreOfferedAndTheChoiceIsWrittenBack) {
     EXPECT_EQ(finsImmediates, 0);
 }
 
-TEST_F(SiteTest, AnAbandonedChoiceEndsTheProgramAndWritesNothing) {
+TEST_F(LibSiteTest, AnAbandonedChoiceEndsTheProgramAndWritesNothing) {
     struct Cas {
         const char* nom;
         std::function<void(FrmSelectBase&)> reponse;
@@ -232,7 +223,7 @@ TEST_F(SiteTest, AnAbandonedChoiceEndsTheProgramAndWritesNothing) {
     }
 }
 
-TEST_F(SiteTest, ABaseWithoutFolderHasNoEntryAndTheChoiceNamesTheBaseSeen) {
+TEST_F(LibSiteTest, ABaseWithoutFolderHasNoEntryAndTheChoiceNamesTheBaseSeen) {
     ecritConfig({{u"Site"_s, {{u"NbBase"_s, u"3"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, u" "_s}}},
                  {u"Base_02"_s, {{u"Dossier_Config_Global"_s, kBase2}}},
@@ -260,7 +251,7 @@ TEST_F(SiteTest, ABaseWithoutFolderHasNoEntryAndTheChoiceNamesTheBaseSeen) {
               u"<absent>"_s);
 }
 
-TEST_F(SiteTest, NoBaseToChooseEndsTheProgram) {
+TEST_F(LibSiteTest, NoBaseToChooseEndsTheProgram) {
     ecritConfig({{u"Site"_s, {{u"NbBase"_s, u"2"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, QString()}}},
                  {u"Base_02"_s, {{u"Dossier_Config_Global"_s, QString()}}}});
@@ -274,7 +265,7 @@ TEST_F(SiteTest, NoBaseToChooseEndsTheProgram) {
     EXPECT_EQ(site.readFile(kConfigSuite), avant);
 }
 
-TEST_F(SiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
+TEST_F(LibSiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
     const QString question =
         u"Impossible de trouver la base de données pour la base: Radio\r\n\r\n"
         u"Fichier 'D:\\Data\\VEDI000.bt6' non trouvé\r\n\r\n"
@@ -350,7 +341,7 @@ TEST_F(SiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
     }
 }
 
-TEST_F(SiteTest, NotesFolderFollowsTheUncFlagExactly) {
+TEST_F(LibSiteTest, NotesFolderFollowsTheUncFlagExactly) {
     ecritConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
     ecritSysteme(kBase1, {{u"Base_01"_s,
                            {{u"Dossier_Data"_s, u"D:\\Data\\"_s},
@@ -367,7 +358,7 @@ TEST_F(SiteTest, NotesFolderFollowsTheUncFlagExactly) {
     EXPECT_EQ(Lib_Site::PbTBase[0].DossierNotesSchedule, u"D:\\Conducteur\\"_s);
 }
 
-TEST_F(SiteTest, SoundValuesListingSeveralFoldersCreateEachOfThem) {
+TEST_F(LibSiteTest, SoundValuesListingSeveralFoldersCreateEachOfThem) {
     ecritConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
     ecritSysteme(kBase1, {{u"Base_01"_s, {{u"Dossier_Data"_s, u"D:\\Data\\"_s}}},
                           {u"Base_01_Sounds_Folders"_s,
@@ -386,7 +377,7 @@ TEST_F(SiteTest, SoundValuesListingSeveralFoldersCreateEachOfThem) {
         << d.join(u' ').toStdString();
 }
 
-TEST_F(SiteTest, BadNumbersInTheBaseRecordAreLoggedAndGiveNoStation) {
+TEST_F(LibSiteTest, BadNumbersInTheBaseRecordAreLoggedAndGiveNoStation) {
     ecritConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
     ecritSysteme(kBase1, {{u"Base_01"_s,
                            {{u"Actif"_s, u"oui"_s},
@@ -403,7 +394,7 @@ TEST_F(SiteTest, BadNumbersInTheBaseRecordAreLoggedAndGiveNoStation) {
     EXPECT_EQ(Lib_Site::PbTBase[0].DossierData, u"D:\\Data\\"_s) << "the set-up went on";
 }
 
-TEST_F(SiteTest, BaseFoldersOfEverySlotAreSetAndCreated) {
+TEST_F(LibSiteTest, BaseFoldersOfEverySlotAreSetAndCreated) {
     ecritConfig({{u"Site"_s, {{u"NbBase"_s, u"2"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}},
                  {u"Base_02"_s, {{u"Dossier_Config_Global"_s, u"D:\\Neuve\\Config"_s}}}});

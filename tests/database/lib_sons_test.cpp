@@ -14,10 +14,10 @@ const QString kLocal = u"C:\\Tarvik\\Local\\"_s;
 
 enum Genre { Musique = 0, Jingles = 1, Rubriques = 3, Infos = 4, Pub = 6, Enregistrements = 8 };
 
-class SonsTest : public SiteDbTest {
+class SonsTest : public DatabaseSiteTest {
 protected:
     void SetUp() override {
-        SiteDbTest::SetUp();
+        DatabaseSiteTest::SetUp();
         Lib_Public::PbSDossierConfig[0] = kConfig;
         Lib_Public::PbSDossierLocal[0] = kLocal;
     }
@@ -108,7 +108,7 @@ TEST_F(SonsTest, AStationWithoutKeysTakesThoseOfStationOne) {
 TEST_F(SonsTest, ARunRebuildsTheWholeTableAndTenFoldersFillAKind) {
     Section s{u"Repertoire_Station_001"_s, {}};
     for (int v = 0; v < 10; ++v) {
-        s.cles.emplace_back(u"TMP_0"_s + QString::number(v), u"O,T:\\"_s + QString::number(v));
+        s.keys.emplace_back(u"TMP_0"_s + QString::number(v), u"O,T:\\"_s + QString::number(v));
     }
     ecritZbSys({s});
     Lib_Sons::PbSDossierSon[0][Musique][5] = u"X:\\Ancien\\"_s;

@@ -8,23 +8,22 @@
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
+#include "common/program_end.h"
 #include "database/frm_select_base.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_ouverture.h"
 #include "database/lib_site.h"
 #include "database/lib_sons.h"
+#include "log_capture.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/file_spec.h"
 #include "platform/win/ansi.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 
 namespace sitetest {
 namespace {
-
-void ecrit16(QByteArray& b, int offset, int16_t v) {
-    b[offset] = static_cast<char>(static_cast<uint16_t>(v) & 0xFF);
-    b[offset + 1] = static_cast<char>(static_cast<uint16_t>(v) >> 8);
-}
 
 QByteArray cleChemin(const QString& chemin) {
     return platform::win::toAnsi(chemin + u" "_s);
@@ -48,123 +47,64 @@ void ferme(platform::btrieve::PositionBlock& bloc) {
     QByteArray donnees;
     int32_t longueur = 0;
     QByteArray cle;
-    (void)BTRCALL(platform::btrieve::op::Close, bloc, donnees, longueur, cle, 0, 0);
+    static_cast<void>(BTRCALL(platform::btrieve::op::Close, bloc, donnees, longueur, cle, 0, 0));
 }
 
-void reinitialiseEtat() {
+// What the database tests expect of the program besides its state at start.
+void prepareEtat() {
     Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-    Lib_Public::PbBModeDeveloppement = false;
-    Lib_Public::PbSDossierConfig.fill(QString());
-    for (auto* table : {&Lib_Public::PbSDossierLocal, &Lib_Public::PbSDossierSonLocal,
-                        &Lib_Public::PbSDossierFTPUpload, &Lib_Public::PbSDossierIniLocal,
-                        &Lib_Public::PbSDossierData, &Lib_Public::PbSDossierPartage,
-                        &Lib_Public::PbSDossierBlocNotes}) {
-        table->fill(QString());
-    }
     // Where an immediate end writes the log lines of the test.
     Lib_Public::PbSDossierLog = u"C:\\Tarvik\\Logs\\"_s;
     Lib_Public::PbLNoStation.fill(1);
-    Lib_Public::PbSDossierSettings.clear();
-
-    Lib_Site::PbSFichierConfigGlobal.clear();
-    Lib_Site::PbSDossierBase.fill(QString());
-    Lib_Site::PbINbBase = 0;
-    Lib_Site::PbINoBase = 0;
-    Lib_Site::PbSDossierSettingsLocal.clear();
-    Lib_Site::PbTParametresSite = {};
-    Lib_Site::PbTBase = {};
-    Lib_Sons::PbSDossierSon = {};
-
-    namespace db = Lib_Data_BTRieve;
-    for (std::size_t z = 0; z < db::PbBBtrFichierOuvert.size(); ++z) {
-        for (std::size_t f = 0; f < db::PbBBtrFichierOuvert[z].size(); ++f) {
-            for (std::size_t s = 0; s < db::PbBBtrFichierOuvert[z][f].size(); ++s) {
-                if (db::PbBBtrFichierOuvert[z][f][s]) {
-                    ferme(db::PbSBtrBlocPosition[z][f][s]);
-                }
-            }
-        }
-    }
-    db::PbBBtrFichierOuvert = {};
-    db::PbIBtrFichierDemande = {};
-    db::PbSBtrLibelleFichier = {};
-    db::PbSBtrHistorique = {};
-    db::PbSBtrBlocPosition = {};
-    db::PbIBtrLngEnregistrement = {};
-    db::PbIBtrStatus = 0;
 }
 
 } // namespace
 
-QByteArray ini(const std::vector<Section>& sections) {
-    QString texte;
-    for (const Section& s : sections) {
-        texte += u"["_s + s.nom + u"]\r\n"_s;
-        for (const auto& [cle, valeur] : s.cles) {
-            texte += cle + u"="_s + valeur + u"\r\n"_s;
-        }
-    }
-    return platform::win::toAnsi(texte);
-}
-
-void SiteDbTest::SetUp() {
-    reinitialiseEtat();
-    Lib_Main::resetFolderMemory();
+void DatabaseSiteTest::SetUp() {
+    prepareEtat();
     // The drives the fixtures use exist, as on a workstation of the suite.
     for (const char* lecteur : {"/drives/d", "/drives/e"}) {
         QDir().mkpath(site.root() + QLatin1String(lecteur));
     }
-    common::logControls().ListeLogTemp.clear();
-    common::logControls().ListeLog.clear();
-    platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& demande) {
-        msgBoxes.push_back(demande);
-        if (reponsesMsgBox.empty()) {
-            return platform::win::mb::vbOK;
-        }
-        const int32_t reponse = reponsesMsgBox.front();
-        reponsesMsgBox.erase(reponsesMsgBox.begin());
-        return reponse;
-    });
-    platform::win::setFileDialogAnswerer(
-        [this](const platform::win::FileDialogRequest& demande) -> std::optional<QString> {
-            dossiersDemandes.push_back(demande);
-            if (reponsesDossier.empty()) {
-                return std::nullopt;
-            }
-            const std::optional<QString> reponse = reponsesDossier.front();
-            reponsesDossier.erase(reponsesDossier.begin());
-            return reponse;
-        });
-    FrmSelectBase::setAnswererForTests(
-        [](FrmSelectBase&) { ADD_FAILURE() << "unexpected base chooser"; });
-    Lib_Public::setEndProgramNowForTests([this] { ++finsImmediates; });
+    seams.set(&platform::win::setMsgBoxAnswerer,
+              [this](const platform::win::MsgBoxRequest& demande) {
+                  msgBoxes.push_back(demande);
+                  if (reponsesMsgBox.empty()) {
+                      return platform::win::mb::vbOK;
+                  }
+                  const int32_t reponse = reponsesMsgBox.front();
+                  reponsesMsgBox.erase(reponsesMsgBox.begin());
+                  return reponse;
+              });
+    seams.set(&platform::win::setFileDialogAnswerer,
+              [this](const platform::win::FileDialogRequest& demande) -> std::optional<QString> {
+                  dossiersDemandes.push_back(demande);
+                  if (reponsesDossier.empty()) {
+                      return std::nullopt;
+                  }
+                  const std::optional<QString> reponse = reponsesDossier.front();
+                  reponsesDossier.erase(reponsesDossier.begin());
+                  return reponse;
+              });
+    seams.set(&FrmSelectBase::setAnswererForTests,
+              [](FrmSelectBase&) { ADD_FAILURE() << "unexpected base chooser"; });
+    seams.set(&Lib_Public::setEndProgramNowForTests, [this] { ++finsImmediates; });
 }
 
-void SiteDbTest::TearDown() {
-    reinitialiseEtat();
-    platform::win::setMsgBoxAnswerer({});
-    platform::win::setFileDialogAnswerer({});
-    FrmSelectBase::setAnswererForTests({});
-    Lib_Public::setEndProgramNowForTests({});
-    platform::btrieve::setEngineForTests({});
-}
-
-QStringList SiteDbTest::lignesLog() const {
-    // A log line is the time, " :", the three context columns each followed by ":", the text.
+QStringList DatabaseSiteTest::lignesLog() const {
     QStringList lignes;
-    for (const QString& l : common::logControls().ListeLogTemp + common::logControls().ListeLog) {
-        const qsizetype debut = l.indexOf(u" :"_s);
-        lignes << (debut < 0 ? l : l.mid(debut + 2));
+    for (const QString& l : testsupport::logListLines()) {
+        lignes << testsupport::logColumnsAndText(l);
     }
     return lignes;
 }
 
-bool SiteDbTest::logContient(const QString& texte, int16_t colonne) const {
+bool DatabaseSiteTest::logContient(const QString& texte, int16_t colonne) const {
     const QString colonnes = colonne < 0 ? u" : : :"_s : u"%1: : :"_s.arg(colonne);
     return lignesLog().contains(colonnes + texte);
 }
 
-QStringList SiteDbTest::lignesLogCommencant(const QString& debut) const {
+QStringList DatabaseSiteTest::lignesLogCommencant(const QString& debut) const {
     QStringList resultat;
     for (const QString& l : lignesLog()) {
         const qsizetype at = l.indexOf(debut);
@@ -175,17 +115,13 @@ QStringList SiteDbTest::lignesLogCommencant(const QString& debut) const {
     return resultat;
 }
 
-void SiteDbTest::creeFichierBase(const QString& chemin, int32_t lngEnregistrement,
-                                 int16_t longueurCle) {
-    QByteArray buffer(160, '\0');
-    ecrit16(buffer, 0, static_cast<int16_t>(lngEnregistrement));
-    ecrit16(buffer, 2, 1024);
-    ecrit16(buffer, 4, 1);
-    ecrit16(buffer, 16, 1);
-    ecrit16(buffer, 18, longueurCle);
-    ecrit16(buffer, 20, 2);
+void DatabaseSiteTest::creeFichierBase(const QString& chemin, int32_t lngEnregistrement,
+                                       int16_t longueurCle) {
+    const platform::btrieve::SegmentSpec cle0[] = {{1, longueurCle, 2}};
+    QByteArray buffer = platform::btrieve::makeCreateBuffer(static_cast<int16_t>(lngEnregistrement),
+                                                            1024, 1, cle0, 0);
     platform::btrieve::PositionBlock bloc{};
-    int32_t longueur = 160;
+    int32_t longueur = platform::btrieve::kCreateBufferSize;
     QByteArray cle = cleChemin(chemin);
     ASSERT_EQ(BTRCALL(platform::btrieve::op::Create, bloc, buffer, longueur, cle,
                       static_cast<int16_t>(cle.size()), 0),
@@ -193,8 +129,8 @@ void SiteDbTest::creeFichierBase(const QString& chemin, int32_t lngEnregistremen
         << chemin.toStdString();
 }
 
-int16_t SiteDbTest::insereEnregistrement(const QString& chemin, int32_t lngEnregistrement,
-                                         const QByteArray& cle) {
+int16_t DatabaseSiteTest::insereEnregistrement(const QString& chemin, int32_t lngEnregistrement,
+                                               const QByteArray& cle) {
     Ouvert o = ouvre(chemin, lngEnregistrement);
     if (!o.ok) {
         return -1;
@@ -209,8 +145,8 @@ int16_t SiteDbTest::insereEnregistrement(const QString& chemin, int32_t lngEnreg
     return status;
 }
 
-void SiteDbTest::construitBase(const QString& dossierConfig, const QString& dossierData,
-                               const std::vector<int16_t>& absents) {
+void DatabaseSiteTest::construitBase(const QString& dossierConfig, const QString& dossierData,
+                                     const std::vector<int16_t>& absents) {
     std::vector<Section> sections;
     for (const int16_t f : {0, 20, 21, 22, 24, 26, 27, 28, 29}) {
         const QString numero = QString::number(f).rightJustified(3, u'0');
@@ -233,7 +169,7 @@ void SiteDbTest::construitBase(const QString& dossierConfig, const QString& doss
     site.writeFile(dossierConfig + u"ZB_BTR.ini"_s, ini(sections));
 }
 
-int SiteDbTest::compteEnregistrements(const QString& chemin, int32_t lngEnregistrement) {
+int DatabaseSiteTest::compteEnregistrements(const QString& chemin, int32_t lngEnregistrement) {
     Ouvert o = ouvre(chemin, lngEnregistrement);
     if (!o.ok) {
         return -1;

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include "ini_file.h"
 #include "platform/win/msgbox.h"
+#include "seam_guard.h"
 #include "test_site.h"
 
 // Stands for the main window: the site's boxes take its caption as title and it as owner.
@@ -23,21 +25,17 @@ public:
 
 namespace sitetest {
 
-// One INI section of a fixture file, keys in order.
-struct Section {
-    QString nom;
-    std::vector<std::pair<QString, QString>> cles;
-};
-
-// The text of an INI file as the suite writes it (Windows-1252, CR LF).
-QByteArray ini(const std::vector<Section>& sections);
+using Section = testsupport::IniSection;
+inline QByteArray ini(const std::vector<Section>& sections) {
+    return testsupport::iniBytes(sections);
+}
 
 // A fresh world for each test: program-wide state reset, message boxes, folder browser and base
 // chooser answered by the test, the immediate end of the program recorded, log lines captured.
-class SiteDbTest : public testsupport::SiteTest {
+class DatabaseSiteTest : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override;
-    void TearDown() override;
 
     // Log lines since the start of the test: context columns and text, without the time.
     QStringList lignesLog() const;

@@ -99,7 +99,8 @@ TEST_F(LibLookTest, StyleFromTheRegistry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::TestSite world;
+        testsupport::TestSite world; // a fresh registry store
+        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         ASSERT_EQ(demosite::installSkins(), QString());
         unloadMain();
         skin = Frm_Main::instance()->SkinFramework;

@@ -6,18 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include "common/lib_public_globals.h"
 #include "common/log_lists.h"
 #include "look/lib_look.h"
+#include "log_capture.h"
 #include "test_site.h"
 
 namespace looktest {
 
 // The error entries logged so far under a procedure ("Lib_Look:LookFenetre").
 inline QStringList errorEntries(const QString& procedure) {
-    const common::LogControls& c = common::logControls();
     QStringList entries;
-    for (const QString& line : c.ListeLogTemp + c.ListeLog) {
+    for (const QString& line : testsupport::logListLines()) {
         if (line.contains(QStringLiteral("Source:") + procedure + u':')) {
             entries << line;
         }
@@ -27,10 +26,9 @@ inline QStringList errorEntries(const QString& procedure) {
 
 // Every error entry logged so far.
 inline QStringList allErrorEntries() {
-    const common::LogControls& c = common::logControls();
     QStringList entries;
-    for (const QString& line : c.ListeLogTemp + c.ListeLog) {
-        if (line.contains(QStringLiteral("Err:"))) {
+    for (const QString& line : testsupport::logListLines()) {
+        if (testsupport::logText(line).startsWith(QStringLiteral("Err:"))) {
             entries << line;
         }
     }
@@ -45,7 +43,7 @@ inline void clearLog() {
 }
 
 // A private world with an empty log and the look values at their start.
-class LookTest : public testsupport::SiteTest {
+class LookTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override { reset(); }
     void TearDown() override {
@@ -56,7 +54,6 @@ protected:
 private:
     static void reset() {
         clearLog();
-        Lib_Public::PbBFermetureEnCours = false;
         Lib_Look::PbLStyleLook = 0;
         Lib_Look::PbLCadreLook = 0;
     }

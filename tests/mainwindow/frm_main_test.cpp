@@ -22,6 +22,7 @@
 #include "database/lib_data_btrieve_ouverture.h"
 #include "demo_site.h"
 #include "look/lib_look.h"
+#include "log_capture.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/clock.h"
@@ -29,6 +30,7 @@
 #include "platform/win/session_end.h"
 #include "records/frm_detail_donnees.h"
 #include "records/frm_select_data.h"
+#include "seam_guard.h"
 #include "settings/frm_setup.h"
 #include "test_site.h"
 
@@ -39,16 +41,16 @@ namespace {
 
 // The texts of the log lines logged so far, without time and columns.
 QStringList logTexts() {
-    const common::LogControls& c = common::logControls();
     QStringList texts;
-    for (const QString& line : c.ListeLogTemp + c.ListeLog) {
-        texts << line.mid(20);
+    for (const QString& line : testsupport::logListLines()) {
+        texts << testsupport::logText(line);
     }
     return texts;
 }
 
-class FrmMainTest : public testsupport::SiteTest {
+class FrmMainTest : public testsupport::TestSiteFixture {
 protected:
+    testsupport::SeamGuards seams;
     void SetUp() override {
         // Each test has its own world: forget the folders an earlier one made.
         Lib_Main::resetFolderMemory();
@@ -64,8 +66,8 @@ protected:
         Lib_Public::PbSDossierSettings.clear();
         Frm_Main::PbBQuitterConfirme = false;
         // A tick counter that moves 10 ms at every reading: waits end without real time.
-        platform::win::clock::setTickSource([this] { return m_tick += 10; });
-        platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+        seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
+        seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             questions << r.prompt;
             return answer;
         });
@@ -78,8 +80,6 @@ protected:
         }
         FrmSetup::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::win::clock::setTickSource({});
-        platform::win::setMsgBoxAnswerer({});
         Lib_Public::PbBFermetureEnCours = false;
         Lib_Public::PbBFrmSetupCharge = false;
     }

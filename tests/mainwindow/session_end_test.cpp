@@ -153,7 +153,7 @@ void editFile(const QString& path, const std::function<void(QByteArray&)>& edit)
 }
 
 // The demo site is built once per test; each run works on its own copy of it.
-class SessionEndTest : public testsupport::SiteTest {
+class SessionEndTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         // Built by the demo-site tool in a process of its own: the modules of this process keep

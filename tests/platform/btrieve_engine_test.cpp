@@ -16,6 +16,7 @@
 
 #include "child_protocol.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/file_spec.h"
 #include "platform/win/ansi.h"
 #include "test_site.h"
 
@@ -26,29 +27,10 @@ namespace st = platform::btrieve::status;
 
 namespace {
 
-struct Seg {
-    int16_t pos;
-    int16_t len;
-    int16_t flags;
-};
+using Seg = btr::SegmentSpec;
 
 QByteArray createBuffer(int16_t recordLength, int16_t keyCount, const std::vector<Seg>& segments) {
-    QByteArray buffer(160, '\0');
-    auto put = [&buffer](int offset, int16_t value) {
-        buffer[offset] = static_cast<char>(value & 0xFF);
-        buffer[offset + 1] = static_cast<char>((value >> 8) & 0xFF);
-    };
-    put(0, recordLength);
-    put(2, 4096);
-    put(4, keyCount);
-    put(10, 8);
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const int base = 16 * static_cast<int>(i + 1);
-        put(base, segments[i].pos);
-        put(base + 2, segments[i].len);
-        put(base + 4, segments[i].flags);
-    }
-    return buffer;
+    return btr::makeCreateBuffer(recordLength, 4096, keyCount, segments);
 }
 
 // Episodes: code, show code + order + track, title (case-insensitive).
@@ -134,7 +116,7 @@ int16_t createFile(const QString& path, const QByteArray& spec) {
     btr::PositionBlock pb{};
     pb.fill(std::byte{' '});
     QByteArray data = spec;
-    int32_t length = 160;
+    int32_t length = btr::kCreateBufferSize;
     QByteArray key = platform::win::toAnsi(path) + ' ';
     return BTRCALL(op::Create, pb, data, length, key, static_cast<int16_t>(key.size()), 0);
 }
@@ -198,7 +180,7 @@ private:
     QProcess m_process;
 };
 
-class Engine : public testsupport::SiteTest {
+class Engine : public testsupport::TestSiteFixture {
 protected:
     QString path(const QString& name = u"VediA44.bt6"_s) const {
         const QString folder = site.native(u"C:\\Data\\"_s);

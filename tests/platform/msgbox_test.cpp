@@ -18,7 +18,7 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-class MsgBoxTest : public testsupport::SiteTest {
+class MsgBoxTest : public testsupport::TestSiteFixture {
 protected:
     // Shows a real box (no answerer), lets `act` work on it once it is open, and returns the
     // answer. `stayed` tells whether the box was still open after `act`; if so, `fallback` is

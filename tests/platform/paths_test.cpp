@@ -9,7 +9,7 @@
 using platform::win::fromNativePath;
 using platform::win::toNativePath;
 
-class Paths : public testsupport::SiteTest {};
+class Paths : public testsupport::TestSiteFixture {};
 
 TEST_F(Paths, MatchesExistingComponentsWithoutRegardToCase) {
     const QString drive = site.root() + QStringLiteral("/drives/c");

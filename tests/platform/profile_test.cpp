@@ -31,7 +31,7 @@ QByteArray replacedPart(const QByteArray& before, const QByteArray& after) {
 
 } // namespace
 
-class Profile : public testsupport::SiteTest {};
+class Profile : public testsupport::TestSiteFixture {};
 
 TEST_F(Profile, ReadsKeysWithWindowsRules) {
     site.writeFile(kFile, "; settings\r\n"

@@ -18,7 +18,7 @@ namespace {
 
 const QString kSkin = u"C:\\Skins\\Essai.cjstyles"_s;
 
-class PlatformSkinFramework : public testsupport::SiteTest {
+class PlatformSkinFramework : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         site.writeFile(kSkin, "; test skin\n[Normal.ini]\nFace=10,20,30\nText=1,2,3\n"

@@ -10,8 +10,8 @@ namespace testsupport {
 template <typename F> int32_t raisedBy(F&& f) {
     try {
         f();
-    } catch (const common::ErreurException& e) {
-        return e.erreur().numero;
+    } catch (const common::ErrorException& e) {
+        return e.error().numero;
     }
     return 0;
 }

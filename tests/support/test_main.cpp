@@ -3,6 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include "common/program_hooks.h"
+#include "program_state.h"
+
+namespace {
+
+// Each test starts and ends on the program's state at start, fixture or not.
+class StateReset : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { testsupport::resetProgramState(); }
+    void OnTestEnd(const testing::TestInfo&) override { testsupport::resetProgramState(); }
+};
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Test discovery runs the binaries outside the test environment: never open a display.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
@@ -10,5 +23,7 @@ int main(int argc, char** argv) {
     }
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    common::installProgramHooks();
+    testing::UnitTest::GetInstance()->listeners().Append(new StateReset);
     return RUN_ALL_TESTS();
 }

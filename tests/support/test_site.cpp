@@ -6,13 +6,11 @@
 #include <cstdlib>
 
 #include "platform/win/paths.h"
-#include "platform/win/session_end.h"
+#include "program_state.h"
 
 namespace testsupport {
 
 TestSite::TestSite() {
-    // A session end that an earlier test asked for must not close this test's boxes.
-    platform::win::SessionEnd::resetForTests();
     const QString r = m_dir.path();
     setEnv("TARVIK_ROOT", r + QStringLiteral("/drives"));
     setEnv("HOME", r + QStringLiteral("/home"));
@@ -34,10 +32,11 @@ TestSite::TestSite() {
     }
     QFile::setPermissions(r + QStringLiteral("/run"),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    resetProgramState();
 }
 
 TestSite::~TestSite() {
-    platform::win::SessionEnd::resetForTests();
+    resetProgramState();
     for (qsizetype i = m_savedNames.size() - 1; i >= 0; --i) {
         const QByteArray name = m_savedNames[i].toUtf8();
         if (m_savedSet[i]) {

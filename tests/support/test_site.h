@@ -10,7 +10,8 @@
 namespace testsupport {
 
 // A private world for one test: drive map, program folder, HOME and XDG folders all inside one
-// temporary folder, so a test never touches the user's home.
+// temporary folder, so a test never touches the user's home. Every module's state and every seam
+// is reset when it starts and when it ends.
 class TestSite {
 public:
     TestSite();
@@ -35,7 +36,7 @@ private:
 };
 
 // Fixture giving each test its own TestSite.
-class SiteTest : public ::testing::Test {
+class TestSiteFixture : public ::testing::Test {
 protected:
     TestSite site;
 };

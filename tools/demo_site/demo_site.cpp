@@ -10,6 +10,7 @@
 
 #include "database/btr_creation.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
@@ -59,10 +60,10 @@ QString number4(int32_t v) {
     return QString::number(v).rightJustified(4, u'0');
 }
 
-db::DescriptionFichier descriptionOf(int16_t noFichier) {
+db::CreationDescription descriptionOf(int16_t noFichier) {
     const db::TStructureFichierBTR& row =
         db::PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
-    db::DescriptionFichier d;
+    db::CreationDescription d;
     d.Fichier = row.Fichier.trimmed();
     d.Dossier = row.Dossier;
     d.Lng_Enregistrement = number4(row.Lng_Enregistrement);
@@ -78,7 +79,7 @@ db::DescriptionFichier descriptionOf(int16_t noFichier) {
     return d;
 }
 
-Section sectionOf(int16_t noFichier, const db::DescriptionFichier& d) {
+Section sectionOf(int16_t noFichier, const db::CreationDescription& d) {
     const db::TStructureFichierBTR& row =
         db::PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
     Section s{u"FIC_Vedi"_s + QString::number(noFichier).rightJustified(3, u'0'),
@@ -123,7 +124,7 @@ bool insert(const QString& chemin, int32_t longueur, const std::vector<QByteArra
     QByteArray vide;
     lng = 0;
     QByteArray k;
-    (void)BTRCALL(op::Close, bloc, vide, lng, k, 0, 0);
+    static_cast<void>(BTRCALL(op::Close, bloc, vide, lng, k, 0, 0));
     return ok;
 }
 
@@ -315,10 +316,10 @@ QString build() {
     db::InitGeneralData();
     std::vector<Section> descriptions;
     for (const int16_t f : kFichiers) {
-        const db::DescriptionFichier d = descriptionOf(f);
+        const db::CreationDescription d = descriptionOf(f);
         descriptions.push_back(sectionOf(f, d));
         QString chemin;
-        if (const int16_t s = db::CreeFichierVide(d, u"0FF"_s, kData, 1, false, u".bt6"_s, chemin);
+        if (const int16_t s = db::createEmptyFile(d, u"0FF"_s, kData, 1, false, u".bt6"_s, chemin);
             s != 0) {
             return u"create file %1: status %2"_s.arg(f).arg(s);
         }

@@ -18,6 +18,10 @@ void setEngineForTests(Engine engine) {
     engineOverride() = std::move(engine);
 }
 
+void resetEngine() {
+    RecordEngine::instance().reset();
+}
+
 bool checkFileIntegrity(const QString& nativePath) {
     return BtrFile::integrityCheck(nativePath);
 }

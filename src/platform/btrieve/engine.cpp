@@ -1,5 +1,6 @@
 #include "platform/btrieve/engine.h"
 
+#include <QtEndian>
 #include <cstring>
 
 #include "platform/win/ansi.h"
@@ -26,18 +27,11 @@ QString pathOf(const QByteArray& keyBuffer, int16_t keyLength) {
 }
 
 void writeInt32(char* at, int32_t value) {
-    const auto bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) {
-        at[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-    }
+    qToLittleEndian(value, at);
 }
 
 int32_t readInt32(const char* at) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-        bits |= static_cast<uint32_t>(static_cast<uint8_t>(at[i])) << (8 * i);
-    }
-    return static_cast<int32_t>(bits);
+    return qFromLittleEndian<int32_t>(at);
 }
 
 void putKey(QByteArray& keyBuffer, const QByteArray& key) {
@@ -161,6 +155,12 @@ int16_t RecordEngine::create(const QByteArray& dataBuffer, int32_t dataLength,
         return status::CreateIoError;
     }
     return BtrFile::create(path, dataBuffer);
+}
+
+void RecordEngine::reset() {
+    static_cast<void>(endTransaction(false));
+    // Handle numbers keep counting: a position block kept from before never names a new file.
+    m_handles.clear();
 }
 
 int16_t RecordEngine::endTransaction(bool commit) {

@@ -15,6 +15,8 @@ namespace platform::btrieve {
 class RecordEngine {
 public:
     static RecordEngine& instance();
+    // Closes every file, an open transaction rolled back.
+    void reset();
 
     [[nodiscard]] int16_t call(int16_t operation, PositionBlock& positionBlock,
                                QByteArray& dataBuffer, int32_t& dataLength, QByteArray& keyBuffer,

@@ -1,5 +1,6 @@
 #include "platform/btrieve/file_spec.h"
 
+#include <QtEndian>
 #include <array>
 
 namespace platform::btrieve {
@@ -7,9 +8,13 @@ namespace platform::btrieve {
 namespace {
 
 int16_t readInt16(const QByteArray& buffer, int offset) {
-    const auto low = static_cast<uint8_t>(buffer[offset]);
-    const auto high = static_cast<uint8_t>(buffer[offset + 1]);
-    return static_cast<int16_t>(static_cast<uint16_t>(low | (high << 8)));
+    // Two bytes copied out first: the compiler cannot tell that the caller checked the size.
+    const std::array<char, 2> bytes{buffer.at(offset), buffer.at(offset + 1)};
+    return qFromLittleEndian<int16_t>(bytes.data());
+}
+
+void writeInt16(QByteArray& buffer, int offset, int16_t value) {
+    qToLittleEndian(value, buffer.data() + offset);
 }
 
 constexpr std::array<unsigned char, 256> makeUpperTable() {
@@ -50,6 +55,23 @@ void appendSegment(QByteArray& out, const KeySegment& segment, const char* bytes
 
 unsigned char ansiUpper(unsigned char byte) {
     return kUpper[byte];
+}
+
+QByteArray makeCreateBuffer(int16_t recordLength, int16_t pageSize, int16_t keyCount,
+                            std::span<const SegmentSpec> segments, int16_t fileFlags) {
+    QByteArray buffer(kCreateBufferSize, '\0');
+    writeInt16(buffer, 0, recordLength);
+    writeInt16(buffer, 2, pageSize);
+    writeInt16(buffer, 4, keyCount);
+    writeInt16(buffer, 10, fileFlags);
+    constexpr std::size_t kEntries = kCreateBufferSize / kSpecEntrySize - 1;
+    for (std::size_t i = 0; i < segments.size() && i < kEntries; ++i) {
+        const int base = kSpecEntrySize * static_cast<int>(i + 1);
+        writeInt16(buffer, base, segments[i].position);
+        writeInt16(buffer, base + 2, segments[i].length);
+        writeInt16(buffer, base + 4, segments[i].flags);
+    }
+    return buffer;
 }
 
 std::optional<FileSpec> parseFileSpec(const QByteArray& buffer) {

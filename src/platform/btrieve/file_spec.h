@@ -3,16 +3,12 @@
 #include <QByteArray>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
-namespace platform::btrieve {
+#include "platform/btrieve/btr_constants.h"
 
-namespace keyflag {
-inline constexpr int16_t Duplicates = 1;
-inline constexpr int16_t Modifiable = 2;
-inline constexpr int16_t Segmented = 16;
-inline constexpr int16_t CaseInsensitive = 1024;
-} // namespace keyflag
+namespace platform::btrieve {
 
 struct KeySegment {
     int32_t offset = 0; // 0-based in the record
@@ -33,9 +29,19 @@ struct FileSpec {
     std::vector<KeyDef> keys;
 };
 
-inline constexpr int kCreateBufferSize = 160;
-inline constexpr int kSpecEntrySize = 16;
-inline constexpr int kMaxKeys = 8;
+// One key segment as a creation buffer states it: 1-based position, length and key flags.
+struct SegmentSpec {
+    int16_t position = 0;
+    int16_t length = 0;
+    int16_t flags = 0;
+};
+
+// The creation buffer of a file: record length, page size, key count and file flags, then one
+// entry per segment in order (an all-zero segment leaves its entry blank). Segments past the
+// buffer's nine entries are dropped.
+[[nodiscard]] QByteArray makeCreateBuffer(int16_t recordLength, int16_t pageSize, int16_t keyCount,
+                                          std::span<const SegmentSpec> segments,
+                                          int16_t fileFlags = kCompressedFile);
 
 // Reads a creation buffer: a 16-byte file specification and up to nine 16-byte key segment
 // specifications (little-endian). Empty when the description cannot make a file.

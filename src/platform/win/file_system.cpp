@@ -119,4 +119,8 @@ void releaseFileNumber(int16_t number) {
     }
 }
 
+void resetFileNumbers() {
+    fileNumbers().reset();
+}
+
 } // namespace platform::win::fs

@@ -32,4 +32,7 @@ int16_t lowestFreeFileNumber();
 void claimFileNumber(int16_t number);
 void releaseFileNumber(int16_t number);
 
+// Frees every file number, as at start.
+void resetFileNumbers();
+
 } // namespace platform::win::fs

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "platform/win/sysinfo.h"
+#include "platform/win/profile.h"
 
 namespace platform::win {
 namespace {
@@ -154,6 +154,27 @@ QString programFolder() {
 QString executableTitle() {
     const QString title = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     return title.isEmpty() ? QStringLiteral("feedmill") : title;
+}
+
+QList<ConfiguredShare> configuredShares() {
+    QList<ConfiguredShare> shares;
+    QFile f(toNativePath(QStringLiteral("C:\\Windows\\Registry\\Shares.ini")));
+    if (!f.open(QIODevice::ReadOnly)) {
+        return shares;
+    }
+    const profile::IniDocument document(f.readAll());
+    for (const profile::ProfileEntry& entry : document.section(QStringLiteral("Shares"))) {
+        QString key = entry.key.trimmed();
+        while (key.startsWith(u'\\')) {
+            key.remove(0, 1);
+        }
+        const qsizetype sep = key.indexOf(u'\\');
+        if (sep <= 0 || sep == key.size() - 1) {
+            continue;
+        }
+        shares.append({.host = key.left(sep), .name = key.mid(sep + 1), .path = entry.value});
+    }
+    return shares;
 }
 
 } // namespace platform::win

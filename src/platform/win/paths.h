@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 namespace platform::win {
@@ -21,5 +22,14 @@ QString fromNativePath(const QString& nativePath);
 QString programFolder();
 // Name of the executable without extension ("feedmill").
 QString executableTitle();
+
+// One UNC share of the [Shares] table in C:\Windows\Registry\Shares.ini ("HOST\share=D:\x").
+struct ConfiguredShare {
+    QString host;
+    QString name;
+    QString path; // Windows path of the folder the share stands for, as written
+};
+// Every entry of the table, in file order; none when the file or section is missing.
+QList<ConfiguredShare> configuredShares();
 
 } // namespace platform::win

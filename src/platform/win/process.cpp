@@ -135,4 +135,14 @@ int32_t shellOpen(const QString& verb, const QString& file, const QString& param
     return process.startDetached() ? kShellSuccess : kNoAssociation;
 }
 
+void resetProcessTable() {
+    for (auto& [id, s] : table()) {
+        if (s.process->state() != QProcess::NotRunning) {
+            s.process->kill();
+            s.process->waitForFinished();
+        }
+    }
+    table().clear();
+}
+
 } // namespace platform::win

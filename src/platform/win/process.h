@@ -28,4 +28,7 @@ void releaseProcess(int32_t id);
 [[nodiscard]] int32_t shellOpen(const QString& verb, const QString& file, const QString& parameters,
                                 const QString& workingFolder);
 
+// Ends every process still running and forgets them all, as at start.
+void resetProcessTable();
+
 } // namespace platform::win

@@ -434,4 +434,9 @@ bool writeStrings(const QString& file, const QString& section,
     return save(path, document);
 }
 
+void resetCache() {
+    cache().clear();
+    resolvedNames().clear();
+}
+
 } // namespace platform::win::profile

@@ -86,4 +86,7 @@ std::vector<ProfileEntry> readSection(const QString& file, const QString& sectio
 [[nodiscard]] bool writeStrings(const QString& file, const QString& section,
                                 const std::vector<ProfileEntry>& entries);
 
+// Forgets every file read so far and where each name was found, as at start.
+void resetCache();
+
 } // namespace platform::win::profile

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QtEndian>
 #include <array>
 #include <optional>
 
@@ -77,10 +78,7 @@ QString encode(const RegValue& value) {
         if (value.data.isEmpty()) {
             return QStringLiteral("dword:");
         }
-        uint32_t n = 0;
-        for (int i = 3; i >= 0; --i) {
-            n = (n << 8) | static_cast<uint8_t>(value.data.at(i));
-        }
+        const auto n = qFromLittleEndian<uint32_t>(value.data.constData());
         return QStringLiteral("dword:%1").arg(n, 8, 16, QChar(u'0'));
     }
     QStringList bytes;
@@ -107,9 +105,8 @@ std::optional<RegValue> decode(const QString& stored) {
             if (!ok) {
                 return std::nullopt;
             }
-            for (int i = 0; i < 4; ++i) {
-                value.data.append(static_cast<char>((n >> (8 * i)) & 0xFF));
-            }
+            value.data.resize(sizeof n);
+            qToLittleEndian(n, value.data.data());
             return value;
         }
         QString text = data;

@@ -11,14 +11,14 @@
 namespace platform::win {
 namespace {
 
-int PvSignalPipe[2] = {-1, -1};
-volatile std::sig_atomic_t PvEnding = 0;
+int signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t endingFlag = 0;
 
 extern "C" void onSignal(int signalNumber) {
     // Only async-signal-safe work here: the flag, and a byte for the main thread to read.
-    PvEnding = 1;
+    endingFlag = 1;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
-    [[maybe_unused]] const ssize_t written = ::write(PvSignalPipe[0], &byte, 1);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[0], &byte, 1);
 }
 
 } // namespace
@@ -41,11 +41,11 @@ SessionEnd* SessionEnd::install() {
     if (installed) {
         return end;
     }
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, PvSignalPipe) != 0) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) {
         return nullptr;
     }
     installed = true;
-    auto* reader = new QSocketNotifier(PvSignalPipe[1], QSocketNotifier::Read, end);
+    auto* reader = new QSocketNotifier(signalPipe[1], QSocketNotifier::Read, end);
     QObject::connect(reader, &QSocketNotifier::activated, end, [end] { end->onReadable(); });
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -57,21 +57,21 @@ SessionEnd* SessionEnd::install() {
 }
 
 bool SessionEnd::ending() {
-    return PvEnding != 0;
+    return endingFlag != 0;
 }
 
 void SessionEnd::requestEnd(int signalNumber) {
-    PvEnding = 1;
+    endingFlag = 1;
     emit notifier()->sessionEnding(signalNumber);
 }
 
 void SessionEnd::resetForTests() {
-    PvEnding = 0;
+    endingFlag = 0;
 }
 
 void SessionEnd::onReadable() {
     unsigned char byte = 0;
-    if (::read(PvSignalPipe[1], &byte, 1) == 1) {
+    if (::read(signalPipe[1], &byte, 1) == 1) {
         requestEnd(byte);
     }
 }

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
-#include "platform/win/ansi.h"
 #include "platform/win/paths.h"
 
 namespace platform::win {
@@ -60,38 +59,6 @@ void setOsVersionSource(std::function<std::optional<OsVersion>()> source) {
 QString computerName() {
     const QString host = QSysInfo::machineHostName();
     return host.section(u'.', 0, 0);
-}
-
-QList<ConfiguredShare> configuredShares() {
-    QList<ConfiguredShare> shares;
-    QFile f(toNativePath(QStringLiteral("C:\\Windows\\Registry\\Shares.ini")));
-    if (!f.open(QIODevice::ReadOnly)) {
-        return shares;
-    }
-    bool inShares = false;
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    for (const QByteArray& raw : lines) {
-        const QString line = fromAnsi(raw).trimmed();
-        if (line.startsWith(u'[')) {
-            inShares = line.compare(QStringLiteral("[Shares]"), Qt::CaseInsensitive) == 0;
-            continue;
-        }
-        const qsizetype eq = line.indexOf(u'=');
-        if (!inShares || eq <= 0) {
-            continue;
-        }
-        QString key = line.left(eq).trimmed();
-        while (key.startsWith(u'\\')) {
-            key.remove(0, 1);
-        }
-        const qsizetype sep = key.indexOf(u'\\');
-        if (sep <= 0 || sep == key.size() - 1) {
-            continue;
-        }
-        shares.append(
-            {.host = key.left(sep), .name = key.mid(sep + 1), .path = line.mid(eq + 1).trimmed()});
-    }
-    return shares;
 }
 
 } // namespace platform::win

@@ -42,15 +42,6 @@ void setOsVersionSource(std::function<std::optional<OsVersion>()> source);
 // This computer's name: the host name up to its first dot, empty when it cannot be read.
 QString computerName();
 
-// One UNC share of the [Shares] table in C:\Windows\Registry\Shares.ini ("HOST\share=D:\x").
-struct ConfiguredShare {
-    QString host;
-    QString name;
-    QString path; // Windows path of the folder the share stands for, as written
-};
-// Every entry of the table, in file order; none when the file or section is missing.
-QList<ConfiguredShare> configuredShares();
-
 } // namespace platform::win
 
 namespace platform::win {

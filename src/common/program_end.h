@@ -1,0 +1,17 @@
+#pragma once
+
+#include <functional>
+
+namespace Lib_Public {
+
+// Ends the program at once, without the main window's shutdown steps (the database layer's
+// Abort, the abandoned base chooser): every line logged so far goes to the day file first. Tests
+// install a replacement, called after the log is written, and the call then returns.
+void endProgramNow(int code = 1);
+void setEndProgramNowForTests(std::function<void()> replacement);
+
+// The last write of the program, at any end: every line logged so far goes to the day file, and
+// what cannot reach it goes to the standard error.
+void writeLogAtEnd();
+
+} // namespace Lib_Public
