@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "common/log_lists.h"
-#include "look/lib_look.h"
 #include "log_capture.h"
+#include "look/lib_look.h"
 #include "test_site.h"
 
 namespace looktest {
