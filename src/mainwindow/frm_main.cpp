@@ -3,13 +3,13 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -22,6 +22,8 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
+#include "common/twips.h"
+#include "platform/controls/fp_spread.h"
 #include "platform/controls/skin_framework.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
@@ -36,6 +38,9 @@ constexpr int kTimerMainMs = 100;
 constexpr int kTimerVeilleMs = 100;
 constexpr int kTimerIncidentsMs = 500;
 constexpr int kTimerDeleteMs = 10000;
+// The grids' tool strips: 435 twips high, grey at design.
+constexpr int kHauteurPictureGridMenu = 435;
+const QColor kCouleurPictureGridMenu(128, 128, 128);
 
 } // namespace
 
@@ -57,14 +62,30 @@ void Frm_Main::buildControls() {
 
     SftTabsMain = new QTabWidget(central);
     SftTabsMain->setObjectName(u"SftTabsMain"_s);
-    fpSpreadEmission = new QTableWidget(0, 2, SftTabsMain);
-    fpSpreadEmission->setObjectName(u"fpSpreadEmission"_s);
-    fpSpreadArticle = new QTableWidget(0, 2, SftTabsMain);
-    fpSpreadArticle->setObjectName(u"fpSpreadArticle"_s);
+    // Each grid's page: its tool strip above it.
+    const auto gridPage = [this](size_t index, const QString& gridName,
+                                 platform::controls::FpSpread*& grid) {
+        auto* page = new QWidget(SftTabsMain);
+        auto* pageLayout = new QVBoxLayout(page);
+        auto* strip = new QFrame(page);
+        strip->setObjectName(u"PictureGridMenu_%1"_s.arg(index));
+        strip->setFrameShape(QFrame::NoFrame);
+        strip->setFixedHeight(common::twips::toPixels(kHauteurPictureGridMenu));
+        QPalette palette = strip->palette();
+        palette.setColor(QPalette::Window, kCouleurPictureGridMenu);
+        strip->setPalette(palette);
+        strip->setAutoFillBackground(true);
+        PictureGridMenu[index] = strip;
+        grid = new platform::controls::FpSpread(page);
+        grid->setObjectName(gridName);
+        pageLayout->addWidget(strip);
+        pageLayout->addWidget(grid);
+        return page;
+    };
+    SftTabsMain->addTab(gridPage(0, u"fpSpreadEmission"_s, fpSpreadEmission), u"Emissions"_s);
+    SftTabsMain->addTab(gridPage(1, u"fpSpreadArticle"_s, fpSpreadArticle), u"Articles"_s);
     ListeIncidents[0] = new QListWidget(SftTabsMain);
     ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);
-    SftTabsMain->addTab(fpSpreadEmission, u"Emissions"_s);
-    SftTabsMain->addTab(fpSpreadArticle, u"Articles"_s);
     SftTabsMain->addTab(new QWidget(SftTabsMain), u"Publication"_s);
     SftTabsMain->addTab(ListeIncidents[0], u"Incidents"_s);
     layout->addWidget(SftTabsMain);

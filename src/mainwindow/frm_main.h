@@ -8,15 +8,19 @@
 
 #include "common/form_instance.h"
 
+class QFrame;
 class QListWidget;
 class QPushButton;
-class QTableWidget;
 class QTabWidget;
 class QTimer;
 class QAction;
 class Cls_Time;
 namespace platform::controls {
 class SkinFramework;
+}
+
+namespace platform::controls {
+class FpSpread;
 }
 
 // The main window and start-up object: its load brings up every subsystem in order, its unload
@@ -63,8 +67,10 @@ public:
 
     // Controls.
     QTabWidget* SftTabsMain = nullptr;
-    QTableWidget* fpSpreadEmission = nullptr;
-    QTableWidget* fpSpreadArticle = nullptr;
+    platform::controls::FpSpread* fpSpreadEmission = nullptr;
+    platform::controls::FpSpread* fpSpreadArticle = nullptr;
+    // The tool strips above the show grid (0) and the episode grid (1).
+    std::array<QFrame*, 2> PictureGridMenu{};
     std::array<QListWidget*, 1> ListeIncidents{};
     QPushButton* CommandQuitter = nullptr;
     QAction* MnuQuitter = nullptr;

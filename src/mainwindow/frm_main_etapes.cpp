@@ -1,7 +1,5 @@
 // Start-up steps whose subsystems come later: each keeps its place in the sequence and does the
 // least its callers rely on until its subsystem is built.
-#include <QTableWidget>
-
 #include "common/errors.h"
 #include "database/lib_site.h"
 #include "mainwindow/frm_main.h"

@@ -4,7 +4,6 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
 
 #include "common/cls_time.h"
@@ -25,6 +24,7 @@
 #include "database/lib_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/fp_spread.h"
 #include "platform/win/paths.h"
 #include "platform/win/session_end.h"
 #include "records/frm_detail_donnees.h"

@@ -13,8 +13,13 @@ class FrmDetailDonnees : public QWidget, public common::FormInstance<FrmDetailDo
     friend common::FormInstance<FrmDetailDonnees>;
 
 public:
-    // Sets up grid Idx (0 shows, 1 episodes).
+    // Sets up grid Idx (0 shows, 1 episodes) and colours its tool strip; the two flags change
+    // nothing.
     void InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme, int16_t& ForceWidth2ColsWidth);
+    // The column set-up of sheet NoSheet of the show grid and of the episode grid; InitGeneral
+    // also sets the widths and hides the columns that start hidden.
+    void InitGeneralTableurEmission(int16_t NoSheet, bool InitGeneral);
+    void InitGeneralTableurArticle(int16_t NoSheet, bool InitGeneral);
     // Fills grid Idx from the base of zone NoZone.
     void ChargerDonnees(int16_t Idx, int16_t NoZone);
 

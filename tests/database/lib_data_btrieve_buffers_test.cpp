@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue_files.h"
 #include "database/btr_creation.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_buffers_catalogue.h"
@@ -11,33 +12,11 @@
 
 using namespace Qt::StringLiterals;
 using namespace Lib_Data_BTRieve;
+using testsupport::descriptionOf;
 namespace op = platform::btrieve::op;
 namespace st = platform::btrieve::status;
 
 namespace {
-
-QString segmentText(const TCleFichierBTR& cle) {
-    return u"POS:%1 LNG:%2 FLG:%3"_s.arg(cle.Pos, 4, 10, QChar(u'0'))
-        .arg(cle.Lng, 4, 10, QChar(u'0'))
-        .arg(cle.Flg, 4, 10, QChar(u'0'));
-}
-
-// The catalogue row of a file as a description, the way the description file writes it.
-CreationDescription descriptionOf(int16_t noFichier) {
-    const TStructureFichierBTR& row = PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
-    CreationDescription d;
-    d.Fichier = row.Fichier.trimmed();
-    d.Dossier = row.Dossier;
-    d.Lng_Enregistrement = QString::number(row.Lng_Enregistrement);
-    d.Lng_Page = QString::number(row.Lng_Page);
-    d.Nb_Cle = QString::number(row.Nb_Cle);
-    for (size_t k = 0; k < row.Cle.size(); ++k) {
-        if (row.Cle[k].Lng > 0) {
-            d.Cle[k] = segmentText(row.Cle[k]);
-        }
-    }
-    return d;
-}
 
 struct Value {
     const Field* field;

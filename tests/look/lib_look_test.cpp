@@ -23,6 +23,7 @@
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/control_properties.h"
+#include "platform/controls/fp_spread.h"
 #include "platform/controls/my_frame.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/rich_text_box.h"
@@ -179,6 +180,8 @@ struct TestWindow {
         slider = named(new Slider(second), u"SliderLargeur"_s);
         date = named(new QDateTimeEdit(second), u"DTPickerDate"_s);
         qtSlider = named(new QSlider(second), u"SliderVolume"_s);
+        // A grid is a control of its own: nothing inside it is one of the window's.
+        grid = named(new FpSpread(second), u"fpSpreadEmission"_s);
     }
 
     template <typename W> static W* named(W* w, const QString& name) {
@@ -207,6 +210,7 @@ struct TestWindow {
     Slider* slider;
     QDateTimeEdit* date;
     QSlider* qtSlider;
+    FpSpread* grid;
 };
 
 TEST_F(LibLookTest, ColoursByStyle) {
