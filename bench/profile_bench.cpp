@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "common/lib_main_ini.h"
+#include "platform/win/profile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +81,21 @@ void BM_EcritureIni100Keys(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EcritureIni100Keys)->Unit(benchmark::kMillisecond);
+
+// A file of 2 MB whose lines hold no "=" (a damaged or foreign file in a settings folder):
+// parsing stays linear in the file's size.
+void BM_Parse2MBOfLinesWithoutEquals(benchmark::State& state) {
+    QByteArray bytes = "[Section]\r\n";
+    for (int i = 0; bytes.size() < 2 * 1024 * 1024; ++i) {
+        bytes += "Ligne sans signe egal numero " + QByteArray::number(i) + "\r\n";
+    }
+    for (auto _ : state) {
+        platform::win::profile::IniDocument document(bytes);
+        benchmark::DoNotOptimize(document.hasSection(u"Section"_s));
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_Parse2MBOfLinesWithoutEquals)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_log.h"
+#include "common/vb_text.h"
 #include "platform/win/file_system.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
@@ -51,7 +52,7 @@ bool File_Exist(const QString& nomFichier, const QString& appelant, bool nonVide
     common::ErrorScope scope(u"Lib_Main:File_Exist"_s);
     return scope.step(
         [&] {
-            const QString premiereForme = nomFichier.trimmed();
+            const QString premiereForme = common::trimBlanks(nomFichier);
             if (premiereForme.isEmpty()) {
                 return false;
             }

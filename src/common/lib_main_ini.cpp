@@ -9,6 +9,7 @@
 #include "common/lib_public_chemins.h"
 #include "common/lib_public_settings.h"
 #include "common/numbers.h"
+#include "common/vb_text.h"
 #include "platform/win/ansi.h"
 #include "platform/win/file_system.h"
 #include "platform/win/profile.h"
@@ -77,7 +78,7 @@ bool EcritureIni(const QString& fichier, const QString& section, const QString& 
     common::ErrorScope scope(u"Lib_Main:EcritureIni"_s);
     return scope.step(
         [&] {
-            if (section.trimmed().isEmpty() || cle.trimmed().isEmpty() ||
+            if (common::trimBlanks(section).isEmpty() || common::trimBlanks(cle).isEmpty() ||
                 !Lib_Public::NomFichierCorrect(fichier)) {
                 return false;
             }
@@ -93,7 +94,7 @@ bool writeIniKeys(const QString& fichier, const QString& section,
     common::ErrorScope scope(u"Lib_Main:EcritureIni"_s);
     return scope.step(
         [&] {
-            if (section.trimmed().isEmpty() || !Lib_Public::NomFichierCorrect(fichier)) {
+            if (common::trimBlanks(section).isEmpty() || !Lib_Public::NomFichierCorrect(fichier)) {
                 return false;
             }
             return writeWithRetries(fichier, [&] {

@@ -83,9 +83,12 @@ QString desktopValue(const QString& value) {
     return v;
 }
 
-QString programFolderForShortcut() {
-    return Lib_Public::PbBModeDeveloppement ? u"C:\\Brennick\\Tarvik\\"_s
-                                            : Lib_Public::CheckRep(platform::win::programFolder());
+// The program the shortcut starts: the running one, or the fixed installation of development
+// mode.
+QString programForShortcut() {
+    return Lib_Public::PbBModeDeveloppement
+               ? u"C:\\Brennick\\Tarvik\\"_s + platform::win::executableTitle()
+               : platform::win::executablePath();
 }
 
 } // namespace
@@ -134,7 +137,7 @@ void CreateShortCutLaunchBroadcasting(bool creer, int32_t& delai, const QString&
     common::ErrorScope scope(u"Lib_Main:CreateShortCutLaunchBroadcasting"_s);
     const QString dossierDemarrage = Lib_Public::CheckRep(GetSpecialFolderLocation(kCsidlStartup));
     delai = std::clamp(delai, kDelaiMini, kDelaiMaxi);
-    const QString dossierProgramme = programFolderForShortcut();
+    const QString programme = programForShortcut();
     const QString raccourci = dossierDemarrage + kNomRaccourci;
 
     if (!creer) {
@@ -147,9 +150,8 @@ void CreateShortCutLaunchBroadcasting(bool creer, int32_t& delai, const QString&
     }
 
     scope.step([&] {
-        const QString cible =
-            platform::win::toNativePath(dossierProgramme + platform::win::executableTitle());
-        QString dossierTravail = platform::win::toNativePath(dossierProgramme);
+        const QString cible = platform::win::toNativePath(programme);
+        const QString dossierTravail = QFileInfo(cible).absolutePath();
         QString arguments = u" /Wait="_s + QString::number(delai);
         if (Lib_Public::PbBHookActif) {
             arguments += u" "_s + u"/Veille=True"_s;

@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/lib_public_log.h"
+#include "common/vb_text.h"
 #include "platform/win/file_system.h"
 
 using namespace Qt::StringLiterals;
@@ -38,7 +39,7 @@ QString CheckRepFTP(const QString& chemin) {
 void EclateRepFicExt(const QString& chemin) {
     common::ErrorScope scope(u"Lib_Public:EclateRepFicExt"_s);
     scope.step([&] {
-        const QString path = chemin.trimmed();
+        const QString path = common::trimBlanks(chemin);
         PbTRepFicExt = {.Rep = path, .Fic = {}, .Ext = {}};
         if (path.isEmpty()) {
             return;
@@ -81,7 +82,7 @@ QString NettoieNomDeDossier(const QString& dossier) {
             text = head + rest;
         }
         replaceEvery(text, u" \\"_s, u"\\"_s);
-        text = text.trimmed();
+        text = common::trimBlanks(text);
     });
     return text;
 }

@@ -1,6 +1,5 @@
 #include "common/lib_public_erreurs.h"
 
-#include <QCoreApplication>
 #include <limits>
 
 #include "common/errors.h"
@@ -11,6 +10,7 @@
 #include "common/lib_public_texte.h"
 #include "common/vb_text.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/sysinfo.h"
 
 using namespace Qt::StringLiterals;
 
@@ -329,7 +329,7 @@ void GestErr_Fra(int32_t code, const QString& parametre, const QString& titre, b
         switch (code) {
         case 5:
             style += mb::vbInformation;
-            titreBoite = QCoreApplication::organizationName();
+            titreBoite = platform::win::ownVersionResource().companyName;
             break;
         case 9:
         case 1001:

@@ -15,6 +15,7 @@
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_settings.h"
 #include "common/numbers.h"
+#include "common/vb_text.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
@@ -155,7 +156,10 @@ int32_t Question(const QString& message, QWidget* fenetre, int32_t style, const 
     Q_UNUSED(fenetre);
     common::ErrorScope scope(u"Lib_Public:Question"_s, -1);
     return scope.step(
-        [&] { return platform::win::MsgBox(message.trimmed(), style, titre.trimmed()); },
+        [&] {
+            return platform::win::MsgBox(common::trimBlanks(message), style,
+                                         common::trimBlanks(titre));
+        },
         int32_t{0});
 }
 

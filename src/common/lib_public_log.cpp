@@ -24,6 +24,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
+#include "platform/win/sysinfo.h"
 #include "platform/win/text_viewer.h"
 
 using namespace Qt::StringLiterals;
@@ -122,9 +123,8 @@ QStringList headerBlock(const Uptime& up) {
         separateur,
         kFiller + u"System started since "_s + up.text,
         kFiller + u"App.Version: "_s + Lib_Main::VersionApplication(),
-        kFiller + u"App.ExeName: "_s + CheckRep(platform::win::programFolder()) +
-            QFileInfo(QCoreApplication::applicationFilePath()).fileName(),
-        kFiller + u"App.ProductName: "_s + QCoreApplication::applicationName(),
+        kFiller + u"App.ExeName: "_s + platform::win::executablePath(),
+        kFiller + u"App.ProductName: "_s + platform::win::ownVersionResource().productName,
         kFiller + u"Computer.Name: "_s + Lib_Main::ComputerName() + u" |"_s +
             common::logControls().TexteAdresseIP,
         kFiller + u"ActiveTheme: "_s + (themeActif ? u"WinXP"_s : u"WinClassic"_s),

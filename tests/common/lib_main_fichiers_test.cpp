@@ -55,6 +55,7 @@ TEST_F(LibMainFichiers, FileExistFindsFilesFoldersAndBlankBeforeTheDot) {
         {"blank before the dot: the name as given", u"C:\\Sons\\Autre .mp3"_s, true, true},
         {"other case", u"c:\\SONS\\titre.MP3"_s, true, true},
         {"surrounding blanks", u"  C:\\Sons\\Titre.mp3  "_s, true, true},
+        {"a tab is no blank", u"C:\\Sons\\Titre.mp3\t"_s, false, false},
         {"folder without trailing backslash", u"C:\\Sons"_s, true, true},
         {"folder with trailing backslash", u"C:\\Sons\\"_s, false, false},
         {"empty file", u"C:\\Sons\\Vide.mp3"_s, false, true},

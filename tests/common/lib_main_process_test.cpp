@@ -3,10 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "common/lib_main_process.h"
 #include "common/lib_main_systeme.h"
@@ -180,6 +182,8 @@ TEST_F(ProcessTest, ShellErrorCodes) {
     }
 }
 
+constexpr char kShortcutChild[] = "FEEDMILL_SHORTCUT_CHILD";
+
 class ShortcutTest : public ProcessTest {
 protected:
     QString shortcutPath() const {
@@ -210,8 +214,11 @@ TEST_F(ShortcutTest, WritesTheStartDelayAndStandbyArguments) {
         {200000, true, 120000, u" /Wait=120000 /Veille=True"_s},
         {0, false, 1000, u" /Wait=1000"_s},
     };
-    const QString program = site.native(u"C:\\Tarvik\\"_s + platform::win::executableTitle());
-    const QString folder = site.native(u"C:\\Tarvik"_s);
+    // The running test binary, although the program folder (C:\Tarvik\) is set.
+    ASSERT_FALSE(qEnvironmentVariable("TARVIK_PROGRAM_FOLDER").isEmpty());
+    const QString program = QCoreApplication::applicationFilePath();
+    ASSERT_TRUE(QFileInfo(program).isExecutable());
+    const QString folder = QCoreApplication::applicationDirPath();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delay);
         Lib_Public::PbBHookActif = c.standby;
@@ -222,16 +229,37 @@ TEST_F(ShortcutTest, WritesTheStartDelayAndStandbyArguments) {
     }
 }
 
-TEST_F(ShortcutTest, QuotesAProgramFolderWithReservedCharacters) {
-    qputenv("TARVIK_PROGRAM_FOLDER", "C:\\Mes Programmes\\Tar\"vik$\\");
+// Runs only as the child of the test below: makes the shortcut of the program it runs as.
+TEST(ShortcutChild, Create) {
+    if (qEnvironmentVariableIsEmpty(kShortcutChild)) {
+        GTEST_SKIP() << "only run as a child process";
+    }
+    Lib_Public::PbBModeDeveloppement = false;
     int32_t delay = 10000;
     Lib_Main::CreateShortCutLaunchBroadcasting(true, delay, u"Test:Shortcut"_s);
-    QString native = site.native(u"C:\\Mes Programmes\\Tar\"vik$"_s);
-    const QString exeNative = native + u'/' + platform::win::executableTitle();
+}
+
+TEST_F(ShortcutTest, QuotesAProgramFolderWithReservedCharacters) {
+    // The test binary linked into such a folder, then run from there.
+    const QString folder = site.root() + u"/Mes Programmes/Tar\"vik$"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + u"/feedmill"_s;
+    if (::link(QFile::encodeName(QCoreApplication::applicationFilePath()).constData(),
+               QFile::encodeName(program).constData()) != 0) {
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kShortcutChild), u"1"_s);
+    child.setProcessEnvironment(env);
+    child.start(program, {u"--gtest_filter=ShortcutChild.Create"_s});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+
     // Inside the quotes " and $ take a backslash; the value then doubles every backslash.
-    QString quoted = exeNative;
+    QString quoted = program;
     quoted.replace(u"\""_s, u"\\\\\""_s).replace(u"$"_s, u"\\\\$"_s);
-    EXPECT_EQ(readShortcut(), expected(u"\""_s + quoted + u"\" /Wait=10000"_s, native));
+    EXPECT_EQ(readShortcut(), expected(u"\""_s + quoted + u"\" /Wait=10000"_s, folder));
 }
 
 TEST_F(ShortcutTest, RemovesTheShortcutAndClampsTheDelay) {

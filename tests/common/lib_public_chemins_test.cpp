@@ -46,6 +46,8 @@ TEST(LibPublicChemins, EclateRepFicExtSplitsFolderTitleAndExtension) {
         {u"   "_s, QString(), QString(), QString()},
         {QString(), QString(), QString(), QString()},
         {u"  D:\\x\\y.wav  "_s, u"D:\\x\\"_s, u"y"_s, u".wav"_s},
+        // Only blanks are trimmed: a tab stays part of the extension.
+        {u"C:\\Sons\\a.mp3\t"_s, u"C:\\Sons\\"_s, u"a"_s, u".mp3\t"_s},
     };
     Lib_Public::PbTRepFicExt = {u"old"_s, u"old"_s, u"old"_s};
     for (const Case& c : cases) {
@@ -71,6 +73,7 @@ TEST(LibPublicChemins, NettoieNomDeDossierKeepsAPath) {
         {u"C:\\x...y\\"_s, u"C:\\xy\\"_s},
         {u"C:\\Espaces   en trop\\  "_s, u"C:\\Espaces en trop\\"_s},
         {u"C:"_s, u"C:"_s},
+        {u"C:\\Sons\\\t"_s, u"C:\\Sons\\\t"_s}, // a tab is no blank: it stays
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in.toStdString());

@@ -168,7 +168,6 @@ TEST_F(LogTest, DisconnectedObjectErrorWritesTwoEntriesThenRestarts) {
 
 TEST_F(LogTest, SuiteErrorMessages) {
     namespace mb = platform::win::mb;
-    QCoreApplication::setOrganizationName(u"Tarvik"_s);
     struct Case {
         const char* name;
         int32_t code;
@@ -228,14 +227,14 @@ TEST_F(LogTest, SuiteErrorMessages) {
          platform::win::MsgBoxRequest{
              u"Problème à l'ouverture des fichiers de la base de données\n(Sub: Lib_Data:Ouverture)"_s,
              mb::vbExclamation, u"Erreur"_s}},
-        {"information with the company name",
+        {"information with the company name of the version resource",
          5,
          u"7.00"_s,
          u"T"_s,
          false,
          {},
          platform::win::MsgBoxRequest{u"Version 7.00 mise-à-jour"_s, mb::vbInformation,
-                                      u"Tarvik"_s}},
+                                      u"Brennick"_s}},
         {"empty message",
          10013,
          {},
@@ -260,5 +259,4 @@ TEST_F(LogTest, SuiteErrorMessages) {
             EXPECT_EQ(shown[0].title, c.box->title);
         }
     }
-    QCoreApplication::setOrganizationName({});
 }

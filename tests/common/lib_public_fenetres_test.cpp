@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_settings.h"
+#include "file_dialog_probe.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 #include "seam_guard.h"
@@ -180,6 +182,10 @@ TEST_F(LibPublicFenetres, QuestionTrimsAndAnswersThroughTheMessageBoxService) {
     EXPECT_EQ(vu.prompt, u"Voulez-vous quitter le programme ?"_s);
     EXPECT_EQ(vu.title, u"Feedmill 7"_s);
     EXPECT_EQ(vu.buttons, 36);
+    // Only blanks are trimmed.
+    static_cast<void>(Lib_Public::Question(u"\tA ?\n"_s, nullptr, 36, u"\tT "_s));
+    EXPECT_EQ(vu.prompt, u"\tA ?\n"_s);
+    EXPECT_EQ(vu.title, u"\tT"_s);
 
     // A box that cannot be shown is reported and answers 0, never Yes.
     const testsupport::SeamGuard msgBoxSeam2(
@@ -264,6 +270,24 @@ TEST_F(LibPublicFenetres, FileChoiceStartsOnTheFileAndItsFilter) {
         EXPECT_EQ(vu.title, u"Fichier"_s);
         EXPECT_EQ(dialogue.fileName, u"C:\\Choisi\\b.mp3"_s);
     }
+}
+
+// The real dialog, with no answerer, opens on the filter of the file's extension, in its folder,
+// with its name in the name box.
+TEST_F(LibPublicFenetres, RealFileChoiceDialogShowsTheFilterAndTheName) {
+    QDir().mkpath(site.native(u"C:\\Images"_s));
+    platform::win::FileDialogRequest dialogue;
+    QString choisi;
+    const testsupport::ShownFileDialog seen = testsupport::cancelRealFileDialog([&] {
+        choisi = Lib_Public::SelectionFichier(u"C:\\Images\\Logo.jpg"_s,
+                                              u"Sons|*.mp3|Images|*.jpg;*.png|Tous|*.*"_s, nullptr,
+                                              dialogue);
+    });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.nameFilter, u"Images (*.jpg *.png)"_s);
+    EXPECT_EQ(seen.fileName, u"Logo.jpg"_s);
+    EXPECT_EQ(seen.folder, site.native(u"C:\\Images"_s));
+    EXPECT_EQ(choisi, u"*"_s);
 }
 
 TEST_F(LibPublicFenetres, FileChoiceCancelGivesStarAndOtherFailuresEmpty) {

@@ -1,10 +1,13 @@
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 
 #include "common/lib_main_infos_fichier.h"
 #include "common/lib_main_systeme.h"
 #include "log_fixture.h"
 #include "platform/win/ansi.h"
+#include "platform/win/paths.h"
 
 using namespace Qt::StringLiterals;
 using Lib_Public::TraceLog;
@@ -55,8 +58,8 @@ TEST_F(LogTest, DayFileHasHeaderThenLinesInAnsiWithCrLf) {
         sep,
         kFiller + u"System started since 3 D 4 H 12 Min 5 Sec"_s,
         kFiller + u"App.Version: "_s + Lib_Main::VersionApplication(),
-        kFiller + u"App.ExeName: C:\\Tarvik\\"_s,
-        kFiller + u"App.ProductName: "_s,
+        kFiller + u"App.ExeName: "_s,
+        kFiller + u"App.ProductName: Feedmill"_s,
         kFiller + u"Computer.Name: "_s + Lib_Main::ComputerName() + u" |192.168.1.20"_s,
         kFiller + u"ActiveTheme: WinClassic"_s,
         kFiller + u"Operating System: "_s + Lib_Main::GetOSDisplayString(),
@@ -73,6 +76,12 @@ TEST_F(LogTest, DayFileHasHeaderThenLinesInAnsiWithCrLf) {
         // Lines whose end depends on the machine are compared up to their fixed part.
         EXPECT_TRUE(platform::win::fromAnsi(lines[i].chopped(1)).startsWith(header[i]));
     }
+    // The program named is the running test binary, although the program folder is C:\Tarvik\.
+    const QString exeName = platform::win::fromAnsi(lines[3].chopped(1)).mid(header[3].size());
+    EXPECT_EQ(QFileInfo(platform::win::toNativePath(exeName)).canonicalFilePath(),
+              QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath())
+        << exeName.toStdString();
+    EXPECT_EQ(platform::win::fromAnsi(lines[4].chopped(1)), header[4]);
     EXPECT_EQ(lines[10], QByteArray("14:03:07:042 : : : :\xC9mission \x80 ?\r"));
     EXPECT_TRUE(lines[11].isEmpty());
     EXPECT_TRUE(common::logControls().ListeLog.isEmpty());

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QThread>
 
+#include "file_dialog_probe.h"
 #include "log_fixture.h"
 #include "seam_guard.h"
 
@@ -62,4 +63,14 @@ TEST_F(LogTest, CancelledLogViewerLogsNothing) {
     Lib_Public::LectureLog(kLogFolder, QString());
     EXPECT_TRUE(common::logControls().ListeLog.isEmpty());
     EXPECT_EQ(common::logControls().ListeIncidents.ListCount(), 0);
+}
+
+// The real dialog, with no answerer, proposes today's file of the log folder.
+TEST_F(LogTest, RealLogViewerDialogProposesTodaysFile) {
+    const testsupport::ShownFileDialog seen =
+        testsupport::cancelRealFileDialog([&] { Lib_Public::LectureLog(kLogFolder, QString()); });
+    ASSERT_TRUE(seen.shown);
+    EXPECT_EQ(seen.nameFilter, u"Logs (*.log)"_s);
+    EXPECT_EQ(seen.fileName, u"20240315.Log"_s);
+    EXPECT_EQ(seen.folder, site.native(kLogFolder));
 }

@@ -137,24 +137,11 @@ void say(const std::string& line) {
 }
 
 // The test binary run again as a second process acting on the same file.
-class Child {
+class Child : public testsupport::TestChild {
 public:
-    Child(const QString& mode, const QString& file) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kChildMode), mode);
-        env.insert(QString::fromLatin1(kChildFile), file);
-        m_process.setProcessEnvironment(env);
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {u"--gtest_filter=EngineChild.Act"_s});
-        EXPECT_TRUE(m_process.waitForStarted());
-    }
-    ~Child() {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished();
-        }
-    }
-    QByteArray next() { return testsupport::nextProtocolLine(m_process); }
+    Child(const QString& mode, const QString& file)
+        : TestChild(u"EngineChild.Act"_s, {{QString::fromLatin1(kChildMode), mode},
+                                           {QString::fromLatin1(kChildFile), file}}) {}
     // An "insert-loop" child's acknowledged codes, until `committed` holds `count` of them.
     void collectInserts(std::set<QByteArray>& committed, size_t count) {
         while (committed.size() < count) {
@@ -165,19 +152,14 @@ public:
     }
     // SIGKILL, mid-way through its inserts; the codes it acknowledged meanwhile count too.
     void killAndCollect(std::set<QByteArray>& committed) {
-        m_process.kill();
-        m_process.waitForFinished();
-        for (const QByteArray& line : m_process.readAllStandardOutput().split('\n')) {
+        process().kill();
+        process().waitForFinished();
+        for (const QByteArray& line : process().readAllStandardOutput().split('\n')) {
             if (line.startsWith("@ok ")) {
                 committed.insert(line.mid(4).trimmed());
             }
         }
     }
-    void send(const QByteArray& line) { m_process.write(line + '\n'); }
-    QProcess& process() { return m_process; }
-
-private:
-    QProcess m_process;
 };
 
 class Engine : public testsupport::TestSiteFixture {

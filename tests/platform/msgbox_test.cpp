@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "file_dialog_probe.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
 #include "test_site.h"
@@ -114,4 +116,27 @@ TEST_F(MsgBoxTest, SessionEndClosesTheBoxWithoutAnAnswer) {
     guard.start(0);
     EXPECT_EQ(platform::win::MsgBox(u"Encore ?"_s, mb::vbYesNo, u"Titre"_s),
               platform::win::kNoAnswer);
+}
+
+// Both real dialogs open on the requested filter, folder and name.
+TEST_F(MsgBoxTest, RealFileDialogsShowTheRequestedFilterAndName) {
+    QDir().mkpath(site.native(u"C:\\Exports"_s));
+    using Kind = platform::win::FileDialogRequest::Kind;
+    for (const Kind kind : {Kind::OpenFile, Kind::SaveFile}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        const platform::win::FileDialogRequest request{.kind = kind,
+                                                       .title = u"Fichier"_s,
+                                                       .initialFolder = u"C:\\"_s,
+                                                       .filter = u"Texte|*.txt|Flux|*.xml"_s,
+                                                       .filterIndex = 2,
+                                                       .fileName = u"C:\\Exports\\flux.xml"_s};
+        std::optional<QString> chosen = u"?"_s;
+        const testsupport::ShownFileDialog seen = testsupport::cancelRealFileDialog(
+            [&] { chosen = platform::win::showFileDialog(request); });
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.nameFilter, u"Flux (*.xml)"_s);
+        EXPECT_EQ(seen.fileName, u"flux.xml"_s);
+        EXPECT_EQ(seen.folder, site.native(u"C:\\Exports"_s));
+        EXPECT_FALSE(chosen.has_value());
+    }
 }

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -56,9 +57,18 @@ TEST_F(Paths, ConfiguredSharesMapUncPaths) {
     EXPECT_FALSE(QFile::exists(toNativePath(QStringLiteral("\\\\autre\\x\\a.ini"))));
 }
 
-TEST_F(Paths, ParentFoldersStopAtTheDriveRoot) {
+// As on Windows, ".." never leaves the root of a drive or a share, nor the drive that a relative
+// path is taken from.
+TEST_F(Paths, ParentFoldersStopAtTheRootOfTheirDriveOrShare) {
     const QString drive = site.root() + QStringLiteral("/drives/c");
+    const QString unc = site.root() + QStringLiteral("/drives/unc");
     QDir().mkpath(drive + QStringLiteral("/tarvik/data"));
+    QDir().mkpath(site.root() + QStringLiteral("/drives/d/Commun"));
+    site.writeFile(QStringLiteral("C:\\Windows\\Registry\\Shares.ini"),
+                   "[Shares]\r\nSERVEUR\\Partage=D:\\Commun\r\n");
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(drive + QStringLiteral("/tarvik/data")));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
     struct Case {
         const char* path;
         QString out;
@@ -67,6 +77,14 @@ TEST_F(Paths, ParentFoldersStopAtTheDriveRoot) {
         {"C:\\Tarvik\\Data\\..\\Log.txt", drive + QStringLiteral("/tarvik/Log.txt")},
         {"C:\\..\\Tarvik", drive + QStringLiteral("/tarvik")},
         {"C:\\Tarvik\\..\\..\\..\\..\\etc\\passwd", drive + QStringLiteral("/etc/passwd")},
+        {"\\\\srv\\..\\..\\..\\etc\\shadow", unc + QStringLiteral("/etc/shadow")},
+        {"\\\\srv\\share\\..\\..\\..\\etc\\shadow", unc + QStringLiteral("/srv/share/etc/shadow")},
+        {"\\\\..\\..", unc},
+        {"\\\\serveur\\partage\\..\\..\\etc", site.root() + QStringLiteral("/drives/d/Commun/etc")},
+        {"..\\..\\..\\etc", drive + QStringLiteral("/etc")},
+        {"..\\Sons\\a.mp3", drive + QStringLiteral("/tarvik/Sons/a.mp3")},
+        {"b.mp3", drive + QStringLiteral("/tarvik/data/b.mp3")},
+        {"\\Tarvik\\..\\..\\etc", drive + QStringLiteral("/etc")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

@@ -1,14 +1,26 @@
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <iostream>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "child_protocol.h"
 #include "platform/win/ansi.h"
 #include "platform/win/profile.h"
+#include "platform/win/registry.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
 namespace profile = platform::win::profile;
+namespace registry = platform::win::registry;
 
 namespace {
 
@@ -29,7 +41,24 @@ QByteArray replacedPart(const QByteArray& before, const QByteArray& after) {
     return before.mid(prefix, before.size() - prefix - suffix);
 }
 
+// Index of the first entry of that key, compared without regard to case.
+std::optional<size_t> firstOccurrence(const std::vector<profile::ProfileEntry>& entries,
+                                      const QString& key) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].key.toCaseFolded() == key.toCaseFolded()) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+namespace platform::win::profile {
+bool operator==(const ProfileEntry& a, const ProfileEntry& b) {
+    return a.key == b.key && a.value == b.value;
+}
+} // namespace platform::win::profile
 
 class Profile : public testsupport::TestSiteFixture {};
 
@@ -130,6 +159,41 @@ TEST_F(Profile, WritesTouchOnlyTheirOwnLine) {
     }
 }
 
+// Windows, which the other programs of the suite use on the same files, reads and updates the
+// first line of a repeated key.
+TEST_F(Profile, RepeatedKeysReadAndWriteTheirFirstLine) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QString section;
+        QString key;
+        QString first;
+        QByteArray after; // once "new" is written
+    };
+    const Case cases[] = {
+        {"same key twice", "[S]\r\nk=first\r\nk=second\r\n", u"S"_s, u"k"_s, u"first"_s,
+         "[S]\r\nk=new\r\nk=second\r\n"},
+        {"another case further on", "[Bases]\r\nNbBase=2\r\nNBBASE=5\r\n", u"bases"_s, u"nbbase"_s,
+         u"2"_s, "[Bases]\r\nNbBase=new\r\nNBBASE=5\r\n"},
+        {"empty first value", "[S]\nk=\nx=1\nk=full\n", u"S"_s, u"K"_s, QString(),
+         "[S]\nk=new\nx=1\nk=full\n"},
+        {"blanks around the first", "[S]\r\n  K  = a \r\nk=b\r\n", u"S"_s, u"k"_s, u"a"_s,
+         "[S]\r\n  K  =new\r\nk=b\r\n"},
+        {"repeated section", "[S]\r\nk=1\r\n[T]\r\nk=t\r\n[s]\r\nk=2\r\nk=3\r\n", u"S"_s, u"k"_s,
+         u"1"_s, "[S]\r\nk=new\r\n[T]\r\nk=t\r\n[s]\r\nk=2\r\nk=3\r\n"},
+        {"only the second section holds it", "[S]\r\na=1\r\n[s]\r\nk=2\r\nK=3\r\n", u"S"_s, u"k"_s,
+         u"2"_s, "[S]\r\na=1\r\n[s]\r\nk=new\r\nK=3\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.writeFile(kFile, c.before);
+        EXPECT_EQ(profile::readString(kFile, c.section, c.key, u"?"_s), c.first);
+        ASSERT_TRUE(profile::writeString(kFile, c.section, c.key, u"new"_s));
+        EXPECT_EQ(site.readFile(kFile), c.after);
+        EXPECT_EQ(profile::readString(kFile, c.section, c.key, u"?"_s), u"new"_s);
+    }
+}
+
 TEST_F(Profile, WritesFailOnReadOnlyFilesAndMissingFolders) {
     site.writeFile(kFile, "[S]\r\nk=1\r\n");
     const QString native = site.native(kFile);
@@ -214,9 +278,19 @@ TEST_F(Profile, BadFilesNeverCrashAndKeepTheirOtherLines) {
         const QString otherSection = sections[pick(sections.size())];
         const QString otherKey = keys[pick(keys.size())];
         const std::optional<QString> otherBefore = document.value(otherSection, otherKey);
+        // The listing of the section, in file order, tells which line is the first occurrence.
+        const std::vector<profile::ProfileEntry> before = document.section(section);
+        const std::optional<size_t> first = firstOccurrence(before, key);
+        EXPECT_EQ(document.value(section, key),
+                  first ? std::optional(before[*first].value) : std::nullopt);
         document.setValue(section, key, value);
 
         EXPECT_EQ(document.value(section, key), value);
+        if (first) { // only the first occurrence changed
+            std::vector<profile::ProfileEntry> expected = before;
+            expected[*first].value = value;
+            EXPECT_EQ(document.section(section), expected);
+        }
         const QByteArray replaced = replacedPart(bytes, document.bytes());
         EXPECT_FALSE(replaced.contains('\n') || replaced.contains('\r'))
             << "an edit reached beyond its line";
@@ -231,4 +305,133 @@ TEST_F(Profile, BadFilesNeverCrashAndKeepTheirOtherLines) {
             EXPECT_EQ(site.readFile(kFile), document.bytes());
         }
     }
+}
+
+namespace {
+
+constexpr char kChildMode[] = "FEEDMILL_PROFILE_CHILD";
+constexpr char kChildName[] = "FEEDMILL_PROFILE_NAME";
+constexpr int kKeysPerWriter = 200;
+constexpr int32_t kLocalMachine = static_cast<int32_t>(0x80000002u);
+constexpr uid_t kNobody = 65534;
+const QString kRegistryKey = u"Software\\Tarvik\\Concurrence"_s;
+
+// The test binary run again as a second process writing into the same files. An unprivileged
+// writer gives up root's rights, which would let it write in any folder.
+testsupport::TestChild startWriter(const QString& mode, const QString& name,
+                                   bool unprivileged = false) {
+    std::function<void()> dropRights;
+    if (unprivileged) {
+        dropRights = [] {
+            if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+                ::_exit(127);
+            }
+        };
+    }
+    return testsupport::TestChild(
+        u"ProfileChild.Write"_s,
+        {{QString::fromLatin1(kChildMode), mode}, {QString::fromLatin1(kChildName), name}},
+        dropRights);
+}
+
+QString childKey(const QString& name, int i) {
+    return name + QString::number(i);
+}
+
+} // namespace
+
+// Runs only as the child of the tests below.
+TEST(ProfileChild, Write) {
+    const QByteArray mode = qgetenv(kChildMode);
+    if (mode.isEmpty()) {
+        GTEST_SKIP() << "only run as a child process";
+    }
+    if (mode == "in-place") {
+        testsupport::sayToParent(
+            "written " + QByteArray::number(profile::writeString(kFile, u"S"_s, u"k"_s, u"2"_s)));
+        return;
+    }
+    const QString name = qEnvironmentVariable(kChildName);
+    testsupport::sayToParent("ready");
+    std::string line;
+    std::getline(std::cin, line); // both writers start together
+    int failures = 0;
+    for (int i = 0; i < kKeysPerWriter; ++i) {
+        const QString key = childKey(name, i);
+        if (mode == "ini") {
+            failures += profile::writeString(kFile, u"Cles"_s, key, key) ? 0 : 1;
+        } else {
+            const registry::RegValue value{.type = registry::kRegSz,
+                                           .data = platform::win::toAnsi(key) + '\0'};
+            failures += registry::setValue(kLocalMachine, kRegistryKey, key, value) ==
+                                registry::kErrorSuccess
+                            ? 0
+                            : 1;
+        }
+    }
+    testsupport::sayToParent("failures " + QByteArray::number(failures));
+}
+
+TEST_F(Profile, TwoProcessesWritingOneFileOrRegistryRootLoseNoKey) {
+    site.writeFile(kFile, "[Autre]\r\nx=1\r\n");
+    for (const QString& mode : {u"ini"_s, u"registry"_s}) {
+        SCOPED_TRACE(mode.toStdString());
+        testsupport::TestChild a = startWriter(mode, u"A"_s);
+        testsupport::TestChild b = startWriter(mode, u"B"_s);
+        ASSERT_EQ(a.next(), "ready");
+        ASSERT_EQ(b.next(), "ready");
+        a.send("go");
+        b.send("go");
+        EXPECT_EQ(a.next(), "failures 0");
+        EXPECT_EQ(b.next(), "failures 0");
+
+        int missing = 0;
+        for (const QString& name : {u"A"_s, u"B"_s}) {
+            for (int i = 0; i < kKeysPerWriter; ++i) {
+                const QString key = childKey(name, i);
+                if (mode == u"ini"_s) {
+                    missing += profile::readString(kFile, u"Cles"_s, key, QString()) == key ? 0 : 1;
+                } else {
+                    registry::RegValue value;
+                    missing += registry::queryValue(kLocalMachine, kRegistryKey, key, value) ==
+                                           registry::kErrorSuccess &&
+                                       value.data == platform::win::toAnsi(key) + '\0'
+                                   ? 0
+                                   : 1;
+                }
+            }
+        }
+        EXPECT_EQ(missing, 0);
+    }
+    EXPECT_EQ(profile::readString(kFile, u"Autre"_s, u"x"_s, QString()), u"1"_s);
+}
+
+// Windows writes the file where it stands when its folder takes no new file but the file may be
+// written. The writer runs as a user who may write the file and not the folder.
+TEST_F(Profile, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    site.writeFile(kFile, "[S]\r\nk=1\r\n");
+    const QString native = site.native(kFile);
+    const QString folder = QFileInfo(native).absolutePath();
+    constexpr auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                          QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                          QFileDevice::ExeOther;
+    for (QString dir = folder; dir.startsWith(site.root()); dir = QFileInfo(dir).absolutePath()) {
+        ASSERT_TRUE(QFile::setPermissions(dir, open));
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder, open & ~QFileDevice::WriteOwner));
+    const auto reopen = qScopeGuard([&] { QFile::setPermissions(folder, open); });
+    ASSERT_TRUE(QFile::setPermissions(
+        native, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                    QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(native).constData(), &before), 0);
+
+    testsupport::TestChild writer = startWriter(u"in-place"_s, QString(), true);
+    EXPECT_EQ(writer.next(), "written 1");
+
+    EXPECT_EQ(site.readFile(kFile), "[S]\r\nk=2\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(native).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced, not written in place";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QFileInfo(native).fileName()});
 }

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QProcess>
+#include <QString>
 #include <cstdio>
+#include <functional>
+#include <utility>
+
+#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -27,5 +33,46 @@ inline QByteArray nextProtocolLine(QProcess& process, int timeoutMs = 60000) {
         }
     }
 }
+
+// The test binary run again as a child process running the one test that `filter` names; the
+// environment variables tell that test which part to play (it skips itself when they are
+// missing). A child still running at the end is killed. `beforeStart` runs in the child between
+// fork and exec (to give up rights, for example).
+class TestChild {
+public:
+    TestChild(const QString& filter, const QList<std::pair<QString, QString>>& environment,
+              std::function<void()> beforeStart = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : environment) {
+            env.insert(name, value);
+        }
+        m_process.setProcessEnvironment(env);
+        if (beforeStart) {
+            m_process.setChildProcessModifier(beforeStart);
+        }
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--gtest_filter=") + filter});
+        EXPECT_TRUE(m_process.waitForStarted());
+    }
+    ~TestChild() {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+    TestChild(const TestChild&) = delete;
+    TestChild& operator=(const TestChild&) = delete;
+
+    QByteArray next() { return nextProtocolLine(m_process); }
+    // Sends a line at once: a buffered line would wait for the next wait on this very child.
+    void send(const QByteArray& line) {
+        m_process.write(line + '\n');
+        m_process.waitForBytesWritten();
+    }
+    QProcess& process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
 
 } // namespace testsupport

@@ -19,8 +19,7 @@ std::bitset<256>& fileNumbers() {
 
 } // namespace
 
-bool findFirstFile(const QString& windowsPath) {
-    const QString path = windowsPath.trimmed();
+bool findFirstFile(const QString& path) {
     if (path.isEmpty() || path.endsWith(u'\\') || path.endsWith(u'/')) {
         return false;
     }

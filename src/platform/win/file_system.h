@@ -15,7 +15,7 @@ inline constexpr uint32_t kAttributeArchive = 32;
 
 // FindFirstFile: true when a file or folder matches the path; "*" and "?" in the last component
 // match any name, without regard to case. A path ending with "\" matches nothing.
-bool findFirstFile(const QString& windowsPath);
+bool findFirstFile(const QString& path);
 std::optional<uint32_t> attributes(const QString& windowsPath);
 // Only the read-only bit can change here; the others are facts of the file.
 [[nodiscard]] bool setAttributes(const QString& windowsPath, uint32_t attributes);

@@ -125,8 +125,8 @@ private:
     bool m_noAnswer = false;
 };
 
-// "Texte|*.txt|Tous|*.*" becomes Qt's "Texte (*.txt);;Tous (*.*)".
-QString qtFilter(const QString& filter) {
+// "Texte|*.txt|Tous|*.*" becomes Qt's name filters "Texte (*.txt)" and "Tous (*.*)".
+QStringList qtFilters(const QString& filter) {
     const QStringList parts = filter.split(u'|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -134,7 +134,7 @@ QString qtFilter(const QString& filter) {
         patterns.replace(u';', u' ');
         out << parts[i] + QStringLiteral(" (") + patterns + u')';
     }
-    return out.join(QStringLiteral(";;"));
+    return out;
 }
 
 } // namespace
@@ -205,27 +205,44 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
             }
         });
     const auto disconnect = qScopeGuard([&onEnd] { QObject::disconnect(onEnd); });
-    const QString folder = toNativePath(request.initialFolder);
-    QString chosen;
+    QFileDialog dialog(owner, request.title);
+    // A file name with a folder (the common dialog takes either) opens that folder.
+    const qsizetype separator = request.fileName.lastIndexOf(u'\\');
+    const QString folder =
+        separator >= 0 ? request.fileName.left(separator + 1) : request.initialFolder;
+    dialog.setDirectory(toNativePath(folder));
     switch (request.kind) {
     case FileDialogRequest::Kind::Folder:
-        chosen = QFileDialog::getExistingDirectory(owner, request.title, folder);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
         break;
     case FileDialogRequest::Kind::SaveFile:
-        chosen = QFileDialog::getSaveFileName(
-            owner, request.title,
-            request.fileName.isEmpty() ? folder : toNativePath(request.fileName),
-            qtFilter(request.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
         break;
     case FileDialogRequest::Kind::OpenFile:
-        chosen =
-            QFileDialog::getOpenFileName(owner, request.title, folder, qtFilter(request.filter));
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
         break;
     }
-    if (chosen.isEmpty()) {
+    if (request.kind != FileDialogRequest::Kind::Folder) {
+        const QStringList filters = qtFilters(request.filter);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            const int index = request.filterIndex >= 1 && request.filterIndex <= filters.size()
+                                  ? request.filterIndex
+                                  : 1;
+            dialog.selectNameFilter(filters[index - 1]);
+        }
+        const QString name = request.fileName.mid(separator + 1);
+        if (!name.isEmpty()) {
+            dialog.selectFile(name);
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
-    return fromNativePath(chosen);
+    return fromNativePath(dialog.selectedFiles().constFirst());
 }
 
 void setFileDialogAnswerer(FileDialogAnswerer answerer) {

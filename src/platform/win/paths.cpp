@@ -28,9 +28,8 @@ bool isDrivePath(const QString& p) {
 }
 
 // Appends the components to a native base, matching each existing one without regard to case.
-// As on Windows, ".." never climbs above the base (the drive's root).
-QString resolveComponents(QString base, const QStringList& components,
-                          bool climbAboveBase = false) {
+// As on Windows, ".." never climbs above the base (the root of a drive or of a share).
+QString resolveComponents(QString base, const QStringList& components) {
     const QString top = base;
     bool exists = QFileInfo::exists(base);
     for (const QString& part : components) {
@@ -38,7 +37,7 @@ QString resolveComponents(QString base, const QStringList& components,
             continue;
         }
         if (part == QStringLiteral("..")) {
-            if (base == top && !climbAboveBase) {
+            if (base == top) {
                 continue;
             }
             base = QFileInfo(base).path();
@@ -96,7 +95,16 @@ QString driveFolder(QChar letter) {
 }
 
 QString toNativePath(const QString& windowsPath) {
-    const QString p = windowsPath.trimmed();
+    // Blanks around a path are dropped, as Windows drops them; a tab or a line end is part of
+    // the name, which then names no file.
+    QStringView view(windowsPath);
+    while (view.startsWith(u' ')) {
+        view = view.mid(1);
+    }
+    while (view.endsWith(u' ')) {
+        view.chop(1);
+    }
+    const QString p = view.toString();
     if (p.isEmpty()) {
         return {};
     }
@@ -108,20 +116,21 @@ QString toNativePath(const QString& windowsPath) {
     }
     if (p.startsWith(QStringLiteral("\\\\"))) {
         const QStringList parts = splitComponents(p.mid(2));
-        if (parts.size() < 2) {
-            return tarvikRoot() + QStringLiteral("/unc/") + parts.join(u'/');
-        }
-        const QString target = shareTarget(parts[0], parts[1]);
         const QStringList rest = parts.mid(2);
+        const QString target = parts.size() >= 2 ? shareTarget(parts[0], parts[1]) : QString();
         if (!target.isEmpty()) {
-            const QString base = toNativePath(target);
-            return resolveComponents(base, rest);
+            return resolveComponents(toNativePath(target), rest);
         }
-        // An unconfigured share does not exist on this machine.
-        return tarvikRoot() + QStringLiteral("/unc/") + parts.join(u'/');
+        // An unconfigured share does not exist on this machine; it still lies in a folder of
+        // its own, which ".." never leaves.
+        const QString share =
+            resolveComponents(tarvikRoot() + QStringLiteral("/unc"), parts.mid(0, 2));
+        return resolveComponents(share, rest);
     }
-    // A relative path stays relative to the current folder.
-    return resolveComponents(QDir::currentPath(), splitComponents(p), true);
+    // A relative path is taken from the current folder, on that folder's drive; "\x" from
+    // that drive's root.
+    const QString current = fromNativePath(QDir::currentPath());
+    return toNativePath(p.startsWith(u'\\') ? current.left(2) + p : current + u'\\' + p);
 }
 
 QString fromNativePath(const QString& nativePath) {
@@ -149,6 +158,10 @@ QString programFolder() {
         folder += u'\\';
     }
     return folder;
+}
+
+QString executablePath() {
+    return fromNativePath(QCoreApplication::applicationFilePath());
 }
 
 QString executableTitle() {

@@ -3,9 +3,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,15 +96,24 @@ void IniDocument::parse() {
             line.kind = Kind::Section;
         } else if (current >= 0 && from < to) {
             m_sections[static_cast<size_t>(current)].lastContentLine = lineIndex;
-            const qsizetype eq = data[from] == ';' ? -1 : m_bytes.indexOf('=', from);
-            if (eq >= 0 && eq < to) {
-                qsizetype keyTo = eq;
+            // The search for "=" stays inside the line: parsing is linear in the file's size.
+            const auto* eq = data[from] == ';'
+                                 ? nullptr
+                                 : static_cast<const char*>(std::memchr(
+                                       data + from, '=', static_cast<size_t>(to - from)));
+            if (eq != nullptr) {
+                qsizetype keyTo = eq - data;
                 qsizetype keyFrom = from;
                 trimRange(m_bytes, keyFrom, keyTo);
                 const QString key = fromAnsi(data + keyFrom, keyTo - keyFrom).toCaseFolded();
-                m_sections[static_cast<size_t>(current)].keys.insert(key, lineIndex);
+                // A key repeated in one section is read and written at its first line, as
+                // Windows does for the other programs sharing these files.
+                auto& keys = m_sections[static_cast<size_t>(current)].keys;
+                if (!keys.contains(key)) {
+                    keys.insert(key, lineIndex);
+                }
                 line.kind = Kind::Key;
-                line.valueStart = eq + 1;
+                line.valueStart = (eq - data) + 1;
             }
         }
         line.sectionIndex = current;
@@ -365,7 +378,106 @@ std::optional<IniDocument> load(const QString& nativePath) {
     return *document;
 }
 
-bool save(const QString& nativePath, const IniDocument& document) {
+namespace {
+
+// A file descriptor that closes itself.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1)
+        : m_fd(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd = -1) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = fd;
+    }
+
+private:
+    int m_fd;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the file, creating it empty when it is missing, and takes its exclusive lock. A writer
+// that renamed a new file over this one while we waited leaves us the lock of a file that is
+// gone from its name: then the new one is opened and locked in turn.
+bool lockFile(const QByteArray& path, Descriptor& held, bool& created) {
+    for (;;) {
+        int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        created = fd >= 0;
+        if (fd < 0 && errno == EEXIST) {
+            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        }
+        if (fd < 0) {
+            return false;
+        }
+        held.reset(fd);
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                return false;
+            }
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &named) == 0 &&
+            sameFile(locked, named)) {
+            return true;
+        }
+    }
+}
+
+std::optional<QByteArray> readAll(int fd) {
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool writeAt(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pwrite(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += n;
+    }
+    return ::ftruncate(fd, bytes.size()) == 0;
+}
+
+// Rewrites the file where it stands, as Windows does when no file can be made beside it (a
+// folder the user may not write in holding a file he may). A write that fails half-way puts the
+// previous bytes back.
+bool saveInPlace(const QString& target, const QByteArray& bytes, const QByteArray& previous) {
+    const Descriptor file(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CLOEXEC));
+    if (file.get() < 0) {
+        return false;
+    }
+    if (writeAt(file.get(), bytes)) {
+        return true;
+    }
+    static_cast<void>(writeAt(file.get(), previous));
+    return false;
+}
+
+// Writes the whole file at once: a reader never sees half of it. Fails, as Windows does, when
+// the file is read-only or its folder is missing.
+bool save(const QString& nativePath, const IniDocument& document, const QByteArray& previous) {
     const QByteArray encoded = QFile::encodeName(nativePath);
     struct stat st {};
     if (::stat(encoded.constData(), &st) == 0) {
@@ -381,21 +493,54 @@ bool save(const QString& nativePath, const IniDocument& document) {
     const QFileInfo info(nativePath);
     const QString target = info.isSymLink() ? info.symLinkTarget() : nativePath;
     QTemporaryFile file(target + u".XXXXXX"_s);
-    if (!file.open() || file.write(document.bytes()) != document.bytes().size() || !file.flush()) {
-        return false;
+    if (!file.open()) {
+        if (!saveInPlace(target, document.bytes(), previous)) {
+            return false;
+        }
+    } else {
+        if (file.write(document.bytes()) != document.bytes().size() || !file.flush()) {
+            return false;
+        }
+        file.setPermissions(QFileInfo(target).permissions());
+        if (::rename(QFile::encodeName(file.fileName()).constData(),
+                     QFile::encodeName(target).constData()) != 0) {
+            return false;
+        }
+        file.setAutoRemove(false);
     }
-    file.setPermissions(info.exists() ? QFileInfo(target).permissions()
-                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (::rename(QFile::encodeName(file.fileName()).constData(),
-                 QFile::encodeName(target).constData()) != 0) {
-        return false;
-    }
-    file.setAutoRemove(false);
     if (const std::optional<Stamp> stamp = stampOf(nativePath)) {
         remember(nativePath, *stamp, document);
     }
     return true;
+}
+
+} // namespace
+
+bool update(const QString& nativePath, const std::function<void(IniDocument&)>& change) {
+    const QByteArray encoded = QFile::encodeName(nativePath);
+    Descriptor lock;
+    bool created = false;
+    if (!lockFile(encoded, lock, created)) {
+        return false;
+    }
+    // Read again under the lock: what another process wrote a moment ago is kept.
+    const std::optional<QByteArray> bytes = readAll(lock.get());
+    if (!bytes) {
+        return false;
+    }
+    IniDocument document(*bytes);
+    change(document);
+    if (!created && document.bytes() == *bytes) {
+        return true;
+    }
+    if (save(nativePath, document, *bytes)) {
+        return true;
+    }
+    if (created) {
+        // The empty file made for the lock goes again: a failed write leaves no file behind.
+        ::unlink(encoded.constData());
+    }
+    return false;
 }
 
 QString readString(const QString& file, const QString& section, const QString& key,
@@ -421,17 +566,11 @@ bool writeString(const QString& file, const QString& section, const QString& key
 
 bool writeStrings(const QString& file, const QString& section,
                   const std::vector<ProfileEntry>& entries) {
-    const QString path = nativeProfilePath(file);
-    std::optional<IniDocument> loaded = load(path);
-    // A file that exists but cannot be read is never replaced by a new one.
-    if (!loaded && QFile::exists(path)) {
-        return false;
-    }
-    IniDocument document = loaded.value_or(IniDocument{});
-    for (const ProfileEntry& entry : entries) {
-        document.setValue(section, entry.key, entry.value);
-    }
-    return save(path, document);
+    return update(nativeProfilePath(file), [&](IniDocument& document) {
+        for (const ProfileEntry& entry : entries) {
+            document.setValue(section, entry.key, entry.value);
+        }
+    });
 }
 
 void resetCache() {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -71,9 +72,14 @@ QString nativeProfilePath(const QString& file);
 // The parsed file, or nothing when it cannot be read. Reads come from a small cache that is
 // checked against the file's identity, size and times on every call.
 std::optional<IniDocument> load(const QString& nativePath);
-// Writes the whole file at once (a reader never sees half of it). Fails, as Windows does, when
-// the file is read-only or its folder is missing.
-[[nodiscard]] bool save(const QString& nativePath, const IniDocument& document);
+// Changes the file under an exclusive lock that every writer of the program takes for its whole
+// read, change and rename: the file is read again under the lock, so two processes writing one
+// file never lose each other's keys. The change applies to the file as it is then (empty when it
+// is missing); the file is written whole, so a reader never sees half of it, or in place when no
+// file can be made beside it. Fails, as Windows does, when the file is read-only or cannot be
+// read, or its folder is missing.
+[[nodiscard]] bool update(const QString& nativePath,
+                          const std::function<void(IniDocument&)>& change);
 
 // The Windows profile functions over those.
 QString readString(const QString& file, const QString& section, const QString& key,

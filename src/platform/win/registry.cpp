@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "platform/win/ansi.h"
@@ -136,14 +137,10 @@ std::optional<RegValue> decode(const QString& stored) {
     return std::nullopt;
 }
 
-// Opens the root's file for a change; the store's folder is made on first use.
-std::optional<profile::IniDocument> openForChange(const QString& file) {
+// Changes the root's file; the store's folder is made on first use.
+int32_t changeRoot(const QString& file, const std::function<void(profile::IniDocument&)>& change) {
     QDir().mkpath(QFileInfo(file).absolutePath());
-    std::optional<profile::IniDocument> document = profile::load(file);
-    if (!document && QFileInfo::exists(file)) {
-        return std::nullopt;
-    }
-    return document.value_or(profile::IniDocument{});
+    return profile::update(file, change) ? kErrorSuccess : kErrorAccessDenied;
 }
 
 } // namespace
@@ -168,12 +165,8 @@ int32_t createKey(int32_t root, const QString& keyPath) {
         existing && existing->hasSection(section)) {
         return kErrorSuccess;
     }
-    std::optional<profile::IniDocument> document = openForChange(file);
-    if (!document) {
-        return kErrorAccessDenied;
-    }
-    document->ensureSection(section);
-    return profile::save(file, *document) ? kErrorSuccess : kErrorAccessDenied;
+    return changeRoot(file,
+                      [&](profile::IniDocument& document) { document.ensureSection(section); });
 }
 
 int32_t queryValue(int32_t root, const QString& keyPath, const QString& name, RegValue& value) {
@@ -205,12 +198,9 @@ int32_t setValue(int32_t root, const QString& keyPath, const QString& name, cons
     if (!name.isEmpty() && !isStorableName(name)) {
         return kErrorInvalidParameter;
     }
-    std::optional<profile::IniDocument> document = openForChange(file);
-    if (!document) {
-        return kErrorAccessDenied;
-    }
-    document->setValue(sectionOf(keyPath), entryName(name), encode(value));
-    return profile::save(file, *document) ? kErrorSuccess : kErrorAccessDenied;
+    return changeRoot(file, [&](profile::IniDocument& document) {
+        document.setValue(sectionOf(keyPath), entryName(name), encode(value));
+    });
 }
 
 } // namespace platform::win::registry
