@@ -74,7 +74,7 @@ void FrmDebugEcran::Form_Unload() {
         return;
     }
     m_unloaded = true;
-    common::logControls().CheckDebugEcran = false;
+    common::logControls().CheckDebugEcran.setValue(false);
     Lib_Public::PositionFeuilleSauvegarde(this, QString());
 }
 

@@ -15,6 +15,7 @@
 #include "common/key_preview.h"
 #include "common/lib_main_systeme.h"
 #include "common/lib_main_temps.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "platform/win/session_end.h"
@@ -34,9 +35,6 @@ constexpr int kLabelLeftText = 120;
 constexpr QRect kBtnMsgBox0{2940, 3180, 1380, FrmMsgBox::kButtonHeight};
 constexpr QPoint kImageIcone{180, 240};
 // The window's borders and caption around the client area (themed captions are taller).
-constexpr int kNonClientWidth = 90;
-constexpr int kNonClientHeight = 360;
-constexpr int kNonClientHeightThemes = 495;
 
 const QString kApplicationTitle = u"TK7_Feedmill"_s;
 
@@ -232,9 +230,8 @@ void FrmMsgBox::applyLayout(const ChoiceBoxLayout& l) {
     if (!BtnMsgBox.empty() && l.buttonLefts.empty()) {
         BtnMsgBox[0]->move(BtnMsgBox[0]->x(), toPixels(l.buttonTop));
     }
-    const int nonClient =
-        Lib_Public::PbLThemesActifs != 0 ? kNonClientHeightThemes : kNonClientHeight;
-    setFixedSize(toPixels(l.width - kNonClientWidth), toPixels(l.height - nonClient));
+    setFixedSize(toPixels(l.width - common::twips::kNonClientWidth),
+                 toPixels(l.height - common::twips::nonClientHeight()));
     move(toPixels(l.left), toPixels(l.top));
 }
 

@@ -12,6 +12,55 @@ int16_t shiftMask(Qt::KeyboardModifiers modifiers) {
                                 (modifiers.testFlag(Qt::AltModifier) ? 4 : 0));
 }
 
+int16_t keyCode(int k) {
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9) ||
+        k == Qt::Key_Space) {
+        return static_cast<int16_t>(k);
+    }
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) {
+        return static_cast<int16_t>(112 + (k - Qt::Key_F1));
+    }
+    switch (k) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    default:
+        return static_cast<int16_t>(k & 0x7FFF);
+    }
+}
+
 KeyPreview::KeyPreview(QWidget* window, Handler keyDown, Handler keyUp)
     : QObject(window)
     , m_keyDown(std::move(keyDown))

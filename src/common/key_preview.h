@@ -11,6 +11,9 @@ namespace common {
 
 // The key event's Shift (1), Ctrl (2) and Alt (4) as the system's shift mask.
 int16_t shiftMask(Qt::KeyboardModifiers modifiers);
+// A key as the system's key code: letters and digits are their upper-case character codes, F1 is
+// 112; a key without a code passes Qt's, cut to 15 bits.
+int16_t keyCode(int qtKey);
 
 // The system's key preview: the window's KeyDown and KeyUp see every key of the window and of
 // its controls (present and added later) before the control does, once per key even when the

@@ -22,6 +22,14 @@ using namespace Qt::StringLiterals;
 
 namespace common {
 
+int twips::nonClientHeight() {
+    return Lib_Public::PbLThemesActifs != 0 ? kNonClientHeightThemes : kNonClientHeight;
+}
+
+int twips::outerHeight(const QWidget* fenetre) {
+    return fromPixels(fenetre->height()) + nonClientHeight();
+}
+
 QString tag(const QWidget* fenetre) {
     return fenetre != nullptr ? fenetre->property("Tag").toString() : QString();
 }

@@ -18,6 +18,17 @@ struct FileDialogRequest;
 
 namespace common {
 
+namespace twips {
+// The borders and caption around a window's client area, as the system's forms count them in
+// their outer size (themed captions are taller).
+inline constexpr int kNonClientWidth = 90;
+inline constexpr int kNonClientHeight = 360;
+inline constexpr int kNonClientHeightThemes = 495;
+int nonClientHeight();
+// A window's outer height: its client height plus the caption and borders.
+int outerHeight(const QWidget* fenetre);
+} // namespace twips
+
 // A label that takes the size of its text whenever its text or font changes.
 class AutoSizeLabel : public QLabel {
 public:

@@ -379,7 +379,7 @@ void resetLogState() {
     c.ListeLogTemp.clear();
     c.ListeIncidents.Clear();
     c.CheckIncidents.setValue(false);
-    c.CheckDebugEcran = false;
+    c.CheckDebugEcran.setValue(false);
     c.TexteAdresseIP.clear();
 }
 

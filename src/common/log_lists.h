@@ -69,7 +69,7 @@ struct LogControls {
     // "Incidents..." label.
     HiddenCheckBox CheckIncidents;
     // FrmSetup.CheckDebugEcran: "Mode Debug Ecran", unticked when the debug window unloads.
-    bool CheckDebugEcran = false;
+    HiddenCheckBox CheckDebugEcran;
     // FrmSetup.TexteAdresseIP: the computer's IP address once the UDP listeners have started.
     QString TexteAdresseIP;
 };

@@ -148,6 +148,8 @@ void Frm_Main::MnuQuitter_Click() {
     Quitter();
 }
 
-void Frm_Main::GestionClavier(int16_t, int16_t, int16_t&, bool&) {}
+void Frm_Main::GestionClavier(int16_t KeyCode, int16_t Shift, int16_t&, bool&) {
+    KeyboardObserver::notify(KeyCode, Shift);
+}
 void Frm_Main::Processing(const QString&) {}
 void Frm_Main::ProcedureVide() {}

@@ -4,9 +4,11 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "common/form_instance.h"
+#include "common/observer_seam.h"
 
 class QFrame;
 class QListWidget;
@@ -48,6 +50,9 @@ public:
 
     // Empty entry points that other windows call.
     void GestionClavier(int16_t KeyCode, int16_t Shift, int16_t& KeysUsed, bool& EnvoiUDP);
+    // Tests see the keys that reach GestionClavier.
+    struct KeyboardTag;
+    using KeyboardObserver = common::ObserverSeam<KeyboardTag, int16_t, int16_t>;
     void Processing(const QString& argument);
     void ProcedureVide();
 

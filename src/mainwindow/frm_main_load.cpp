@@ -46,11 +46,12 @@ QString caption() {
 
 void Frm_Main::Form_Initialize() {
     common::ErrorScope scope(kModule + u"Form_Initialize"_s);
-    Lib_Public::PbBModeDeveloppement = false;
+    // Development mode shows extra boxes and the options window's "Test": only when asked for.
+    Lib_Public::PbBModeDeveloppement = platform::win::developmentMode();
     const QString folder = platform::win::programFolder();
-    if (folder.trimmed().isEmpty()) {
+    if (folder.trimmed().isEmpty() || folder == u"\\"_s) {
         // The common services then work from the fixed installation folder.
-        Lib_Public::PbBModeDeveloppement = true;
+        Lib_Public::PbSDossierProgramme = u"C:\\Brennick\\Tarvik\\"_s;
         scope.report(common::err::PathNotFound);
         return;
     }
@@ -130,6 +131,12 @@ void Frm_Main::Form_Load() {
     const QString identite = Lib_Site::stationIdentity();
     setWindowTitle(caption() + u" - "_s + identite);
     Lib_Public::TraceLogEncadre(-1, -1, -1, u"Id Radio: "_s + identite, u"="_s, false);
+    // Requests that the listeners received during the start-up run now.
+    scope.step([&] {
+        if (FrmSetup::isLoaded()) {
+            FrmSetup::instance()->endOfStartup();
+        }
+    });
 }
 
 void Frm_Main::AnalyseChaineCommand(const QString& Chaine) {

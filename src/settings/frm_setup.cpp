@@ -1,33 +1,170 @@
 #include "settings/frm_setup.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
 #include "common/errors.h"
 #include "common/frm_msg.h"
+#include "common/key_preview.h"
 #include "common/lib_main_doevents.h"
+#include "common/lib_main_systeme.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
 #include "database/lib_dossiers.h"
+#include "database/lib_site.h"
+#include "look/lib_look.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/sft_tabs.h"
+#include "platform/controls/shape.h"
+#include "platform/win/msgbox.h"
+#include "sound/lib_directx.h"
 
 using namespace Qt::StringLiterals;
+
+namespace Lib_Public {
+bool PbBSetupChargement = false;
+bool PbBSetupModifGeneral = false;
+bool PbBSetupModifInternet = false;
+bool PbBSetupModifConvert = false;
+} // namespace Lib_Public
+
+namespace {
+
+const QString kModule = u"FrmSetup:"_s;
+// The station identity that runs without audio outputs.
+constexpr int16_t kIdentiteSansSortieAudio = 57;
+// Where the buttons sit above the window's bottom edge, with and without the look's frame.
+constexpr int kMargeBoutonsCadre = 525;
+constexpr int kMargeBoutons = 495;
+constexpr int kEcartOngletsBoutons = 60;
+// The background shape of a tab control covers its page area.
+constexpr int kFondLeft = 60;
+constexpr int kFondTop = 360;
+constexpr int kFondMoinsLargeur = 120;
+constexpr int kFondMoinsHauteur = 420;
+
+} // namespace
 
 FrmSetup::FrmSetup() {
     setObjectName(u"FrmSetup"_s);
     setWindowTitle(u"Options"_s);
+    // Fixed border and no maximise box.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    buildControls();
+    connectHandlers();
+    // Each background shape starts over its tab control's page area.
+    SftTabsOptions_Switched();
+    SftTabsGeneral_Switched();
+    SftTabsPeripheriques_Switched();
+    SftTabsConvert_Switched();
+    // The window previews the keys of its controls.
+    new common::KeyPreview(
+        this, [this](int key, int16_t shift) { Form_KeyDown(common::keyCode(key), shift); },
+        [this](int key, int16_t shift) { Form_KeyUp(common::keyCode(key), shift); });
+}
+
+FrmSetup::~FrmSetup() = default;
+
+void FrmSetup::splashStep(const QString& texte) {
+    if (Lib_Public::PbBMsgInitAffiche && FrmMsg::isLoaded()) {
+        FrmMsg::instance()->LabelMsgInit->setText(texte);
+        Lib_Main::DoEvents();
+    }
 }
 
 void FrmSetup::Form_Load() {
-    common::ErrorScope scope(u"FrmSetup:Form_Load"_s);
-    scope.step([&] { InitGeneral(0); });
-    if (Lib_Public::PbBMsgInitAffiche && FrmMsg::isLoaded()) {
-        FrmMsg::instance()->LabelMsgInit->setText(u"Feedmill: Setup: Init: Folders"_s);
-        Lib_Main::DoEvents();
+    common::ErrorScope scope(kModule + u"Form_Load"_s);
+    Lib_Public::PbBSetupChargement = true;
+    const int16_t NoZone = 0;
+    scope.step([&] {
+        const QString principal =
+            Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
+        setWindowTitle(u"Options: "_s + principal);
+    });
+    scope.step([&] { Lib_Look::LookFenetre(this, 1); });
+    scope.step([&] { Lib_Public::PositionFeuille(this, QString()); });
+
+    splashStep(u"Feedmill: Setup: Init: General"_s);
+    scope.step([&] { InitGeneral(NoZone); });
+    splashStep(u"Feedmill: Setup: Init: Folders"_s);
+    scope.step([&] { InitGeneralDossiers(NoZone); });
+    splashStep(u"Feedmill: Setup: Init: Settings"_s);
+    scope.step([&] { InitSettings(); });
+    splashStep(u"Feedmill: Setup: Init: SettingsInternet"_s);
+    scope.step([&] { InitSettingsInternet(); });
+    splashStep(u"Feedmill: Setup: Init: UDP"_s);
+    scope.step([&] { InitUDP(); });
+    splashStep(u"Feedmill: Setup: Init: Convert"_s);
+    scope.step([&] { InitSettingsConvert(); });
+
+    // A station that runs without audio outputs never starts them.
+    if (Lib_Site::PbTParametresSite.NoIdentite != kIdentiteSansSortieAudio) {
+        splashStep(u"Feedmill: Setup: Init: InitDirectXOut"_s);
+        // One element of the main window's player array.
+        for (int16_t i = 0; i < kNbSorties; ++i) {
+            scope.step([&] { Lib_DirectX::InitDirectXOut(i, 0); });
+        }
     }
-    scope.step([&] { InitGeneralDossiers(0); });
+    if (Lib_Public::PbBModeDeveloppement) {
+        CommandTest->setVisible(true);
+    }
     Lib_Public::PbBFrmSetupCharge = true;
+    Lib_Public::PbBSetupChargement = false;
+}
+
+void FrmSetup::closeEvent(QCloseEvent* event) {
+    // The program unloads the window through unload(); a close request only asks.
+    int16_t Cancel = 0;
+    Form_QueryUnload(Cancel, 0);
+    event->ignore();
+}
+
+void FrmSetup::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
+    // The close box only hides the window; it stays loaded for the program's life.
+    if (UnloadMode == 0) {
+        hide();
+        Cancel = 1;
+    }
 }
 
 void FrmSetup::Form_Unload() {
-    common::ErrorScope scope(u"FrmSetup:Form_Unload"_s);
+    common::ErrorScope scope(kModule + u"Form_Unload"_s);
+    scope.step([&] { Lib_Public::PositionFeuilleSauvegarde(this, QString()); });
+    if (Lib_Public::PbBSetupModifGeneral || Lib_Public::PbBSetupModifInternet ||
+        Lib_Public::PbBSetupModifConvert) {
+        const int32_t reponse = scope.step(
+            [&] {
+                return Lib_Public::Question(
+                    u"Voulez-vous enregistrer les paramètres ?"_s, this,
+                    platform::win::mb::vbYesNo + platform::win::mb::vbQuestion, windowTitle());
+            },
+            0);
+        if (reponse == platform::win::mb::vbYes) {
+            if (Lib_Public::PbBSetupModifGeneral) {
+                scope.step([&] { SaveSettings(); });
+            }
+            if (Lib_Public::PbBSetupModifInternet) {
+                scope.step([&] { SaveSettingsInternet(); });
+            }
+            if (Lib_Public::PbBSetupModifConvert) {
+                scope.step([&] { SaveSettingsConvert(); });
+            }
+        }
+        Lib_Public::PbBSetupModifGeneral = false;
+        Lib_Public::PbBSetupModifInternet = false;
+    }
+    if (Lib_Public::PbBTraceDebugEcran) {
+        common::logControls().CheckDebugEcran.setValue(false);
+    }
     Lib_Public::TraceLog(-1, -1, -1, u"Unload: FrmSetup: End"_s, false, true);
     scope.step([&] {
         QString date;
@@ -36,12 +173,165 @@ void FrmSetup::Form_Unload() {
     Lib_Public::PbBFrmSetupCharge = false;
 }
 
-void FrmSetup::InitGeneral(int16_t NoZone) {
-    common::ErrorScope scope(u"FrmSetup:InitGeneral"_s);
-    scope.step([&] { Lib_Dossiers::InitGeneralConfig(NoZone); });
+void FrmSetup::CommandSave_Click() {
+    common::ErrorScope scope(kModule + u"CommandSave_Click"_s);
+    if (Lib_Public::PbBSetupModifGeneral) {
+        scope.step([&] { SaveSettings(); });
+    }
+    if (Lib_Public::PbBSetupModifInternet) {
+        scope.step([&] { SaveSettingsInternet(); });
+    }
 }
 
-void FrmSetup::InitGeneralDossiers(int16_t NoZone) {
-    common::ErrorScope scope(u"FrmSetup:InitGeneralDossiers"_s, NoZone);
-    scope.step([&] { Lib_Dossiers::InitGeneralDossiers(NoZone); });
+void FrmSetup::CommandFermer_Click() {
+    hide();
 }
+
+void FrmSetup::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        CommandFermer->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FrmSetup::Form_KeyDown(int16_t KeyCode, int16_t Shift) {
+    try {
+        if (Frm_Main::isLoaded()) {
+            int16_t TouchesUtilisees = 0;
+            bool SendUDP = false;
+            Frm_Main::instance()->GestionClavier(KeyCode, Shift, TouchesUtilisees, SendUDP);
+        }
+    } catch (const std::exception&) {
+        // Errors of the keyboard entry are ignored here.
+    }
+}
+
+void FrmSetup::Form_KeyUp(int16_t KeyCode, int16_t Shift) {
+    (void)KeyCode;
+    Lib_Main::TouchesEnfoncees(Shift);
+}
+
+void FrmSetup::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void FrmSetup::Form_Resize() {
+    common::ErrorScope scope(kModule + u"Form_Resize"_s);
+    if (isMinimized()) {
+        return;
+    }
+    const int marge = Lib_Look::PbLCadreLook == 1 ? kMargeBoutonsCadre : kMargeBoutons;
+    const int hauteur = common::twips::outerHeight(this);
+    const int top = hauteur - CommandFermer->height() * common::twips::kParPixel - marge;
+    int32_t H = 0;
+    scope.step([&] {
+        SftTabs::setGeometryTwips(CommandFermer, SftTabs::left(CommandFermer), top,
+                                  CommandFermer->width() * common::twips::kParPixel,
+                                  CommandFermer->height() * common::twips::kParPixel);
+        SftTabs::setGeometryTwips(CommandSave, SftTabs::left(CommandSave), top,
+                                  CommandSave->width() * common::twips::kParPixel,
+                                  CommandSave->height() * common::twips::kParPixel);
+        H = top - kEcartOngletsBoutons - SftTabs::top(SftTabsOptions);
+        // A window too small for the tab control leaves it no height.
+        H = std::max(H, 0);
+        SftTabs::setGeometryTwips(SftTabsOptions, SftTabs::left(SftTabsOptions),
+                                  SftTabs::top(SftTabsOptions),
+                                  SftTabsOptions->width() * common::twips::kParPixel, H);
+    });
+    SftTabsOptions_Switched();
+}
+
+void FrmSetup::placeShape(SftTabs* tabs, Shape* shape, const QString& procedure) {
+    common::ErrorScope scope(kModule + procedure);
+    scope.step([&] {
+        shape->lower();
+        const int largeur = tabs->width() * common::twips::kParPixel - kFondMoinsLargeur;
+        const int hauteur = tabs->height() * common::twips::kParPixel - kFondMoinsHauteur;
+        SftTabs::setGeometryTwips(shape, kFondLeft, kFondTop, std::max(largeur, 0),
+                                  std::max(hauteur, 0));
+    });
+}
+
+void FrmSetup::SftTabsOptions_Switched() {
+    placeShape(SftTabsOptions, ShapeFond[0], u"SftTabsOptions_Switched"_s);
+}
+
+void FrmSetup::SftTabsGeneral_Switched() {
+    placeShape(SftTabsGeneral, ShapeFond[3], u"SftTabsGeneral_Switched"_s);
+}
+
+void FrmSetup::SftTabsPeripheriques_Switched() {
+    placeShape(SftTabsPeripheriques, ShapeFond[1], u"SftTabsPeripheriques_Switched"_s);
+}
+
+void FrmSetup::SftTabsConvert_Switched() {
+    placeShape(SftTabsConvert, ShapeFond[2], u"SftTabsConvert_Switched"_s);
+}
+
+void FrmSetup::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshLogView();
+    m_logTimer->start();
+}
+
+void FrmSetup::hideEvent(QHideEvent* event) {
+    m_logTimer->stop();
+    QWidget::hideEvent(event);
+}
+
+void FrmSetup::refreshLogView() {
+    // The log list changes with every line: the page copies it while shown, never per line.
+    if (!isVisible() || SftTabsOptions->currentWidget() != ListeLog->parentWidget()) {
+        return;
+    }
+    const QStringList& lignes = common::logControls().ListeLog;
+    if (ListeLog->count() == lignes.size()) {
+        bool same = true;
+        for (int i = 0; i < ListeLog->count() && same; ++i) {
+            same = ListeLog->item(i)->text() == lignes[i];
+        }
+        if (same) {
+            return;
+        }
+    }
+    ListeLog->setUpdatesEnabled(false);
+    ListeLog->clear();
+    ListeLog->addItems(lignes);
+    ListeLog->scrollToBottom();
+    ListeLog->setUpdatesEnabled(true);
+}
+
+void FrmSetup::CheckReboot_Click() {
+    if (!Lib_Public::PbBSetupChargement) {
+        Lib_Public::PbBSetupModifGeneral = true;
+    }
+}
+
+void FrmSetup::ComboPeripherique_Click(int16_t Index) {
+    (void)Index;
+    if (!Lib_Public::PbBSetupChargement) {
+        Lib_Public::PbBSetupModifGeneral = true;
+    }
+}
+
+void FrmSetup::SliderAnalogLevelOut_Scroll(int16_t Index) {
+    (void)Index;
+    if (!Lib_Public::PbBSetupChargement) {
+        Lib_Public::PbBSetupModifGeneral = true;
+    }
+}
+
+// TODO(settings): the pattern-field window, the file-name test and the folder pickers come with
+// the options window's extras.
+void FrmSetup::CommandEmission_Click(int16_t Index) {
+    (void)Index;
+}
+
+void FrmSetup::CommandDossier_Click(int16_t Index) {
+    (void)Index;
+}
+
+void FrmSetup::CommandArticleDossierSon_Click() {}

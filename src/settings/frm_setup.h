@@ -1,24 +1,265 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "common/form_instance.h"
+#include "common/observer_seam.h"
+#include "settings/hidden_label.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QTimer;
+class QUdpSocket;
+
+namespace common {
+class HiddenListBox;
+}
+
+namespace platform::controls {
+class CheckBox;
+class ComboBox;
+class MyFrame;
+class SftTabs;
+class Shape;
+class TextBox;
+} // namespace platform::controls
+
+namespace Lib_Public {
+// True while the options window's load runs: changes made then mark nothing.
+extern bool PbBSetupChargement;
+// A setting of the general group, an FTP row, a conversion effect changed since read or saved.
+extern bool PbBSetupModifGeneral;
+extern bool PbBSetupModifInternet;
+extern bool PbBSetupModifConvert;
+} // namespace Lib_Public
 
 // The options window: loaded once at start-up, hidden for the program's life, it holds every
-// setting in its controls.
+// setting in its controls; the other modules read those controls directly.
 class FrmSetup : public QWidget, public common::FormInstance<FrmSetup> {
     Q_OBJECT
     friend common::FormInstance<FrmSetup>;
 
 public:
+    using CheckBox = platform::controls::CheckBox;
+    using ComboBox = platform::controls::ComboBox;
+    using MyFrame = platform::controls::MyFrame;
+    using SftTabs = platform::controls::SftTabs;
+    using Shape = platform::controls::Shape;
+    using TextBox = platform::controls::TextBox;
+
+    static constexpr int kNbFtp = 12;
+    static constexpr int kNbUdp = 4;
+    static constexpr int kNbSorties = 1;
+
+    // Life cycle.
     void Form_Load();
+    void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode);
     void Form_Unload();
-    // The configuration folder of the zone's base, then the value lists.
+    void Form_Resize();
+    void CommandSave_Click();
+    void CommandFermer_Click();
+
+    // Value lists and folders.
     void InitGeneral(int16_t NoZone);
-    // The working folders of the zone's base.
     void InitGeneralDossiers(int16_t NoZone);
+    void InitGeneralComboLangue(ComboBox& liste);
+    void InitGeneralComboEncodage(ComboBox& liste);
+    void InitGeneralComboArticleType(ComboBox& liste);
+    void InitGeneralComboArticleFormat(ComboBox& liste);
+    void InitGeneralComboArticleFrequence(ComboBox& liste);
+    void InitGeneralComboArticleBitRate(ComboBox& liste);
+
+    // The settings files.
+    void InitSettings();
+    void SaveSettings();
+    void InitSettingsInternet();
+    void SaveSettingsInternet();
+    void InitSettingsConvert();
+    void SaveSettingsConvert();
+
+    // The UDP listeners.
+    void InitUDP();
+    void CheckUDPInActif_Click(int16_t Index);
+    void TexteUDPLibelleSource_Change(int16_t Index);
+    void LabelDataArrivalUDP_Change(int16_t Index);
+    static QString LibSockectErr(int32_t numero);
+
+    // Page changes and keys.
+    void SftTabsOptions_Switched();
+    void SftTabsGeneral_Switched();
+    void SftTabsPeripheriques_Switched();
+    void SftTabsConvert_Switched();
+    void Form_KeyDown(int16_t KeyCode, int16_t Shift);
+    void Form_KeyUp(int16_t KeyCode, int16_t Shift);
+
+    // Change handlers whose actions other modules add; each marks its group for now.
+    void CheckReboot_Click();
+    void ComboPeripherique_Click(int16_t Index);
+    void SliderAnalogLevelOut_Scroll(int16_t Index);
+    void CommandEmission_Click(int16_t Index);
+    void CommandDossier_Click(int16_t Index);
+    void CommandArticleDossierSon_Click();
+    void CommandFTPTester_Click(int16_t Index);
+    void CommandFTPTrfEmission_Click(int16_t Index);
+    void CommandTest_Click();
+
+    // The end of the main window's load: requests held since the listeners were bound run now,
+    // in the order they came.
+    void endOfStartup();
+
+    // Tab controls and their background shapes.
+    SftTabs* SftTabsOptions = nullptr;
+    SftTabs* SftTabsGeneral = nullptr;
+    SftTabs* SftTabsPeripheriques = nullptr;
+    SftTabs* SftTabsConvert = nullptr;
+    std::array<Shape*, 4> ShapeFond{};
+
+    // "Général": Radio, Emission, Article, Divers.
+    MyFrame* MyFrameRadio = nullptr;
+    MyFrame* MyFrameUploadDirect = nullptr;
+    MyFrame* MyFrameEmission = nullptr;
+    MyFrame* MyFrameArticle = nullptr;
+    MyFrame* MyFrameWindows = nullptr;
+    MyFrame* MyFrameDonnees = nullptr;
+    MyFrame* MyFrameDossiers = nullptr;
+    TextBox* TexteNomRadio = nullptr;
+    TextBox* TexteProprietaireRadio = nullptr;
+    TextBox* TexteDefaultWebSite = nullptr;
+    ComboBox* ComboEmissionLangue = nullptr;
+    ComboBox* ComboEmissionEncodage = nullptr;
+    std::array<CheckBox*, 4> CheckRadioEnvoi{};
+    TextBox* TextUploadFormatSon = nullptr;
+    // Elements 0, 1, 12 and 13 exist on this window.
+    std::array<QPushButton*, 14> CommandEmission{};
+    TextBox* TexteEmissionWebMaster = nullptr;
+    TextBox* TexteEmissionCopyRight = nullptr;
+    TextBox* TexteEmissionEditeur = nullptr;
+    TextBox* TexteEmissionCategorie = nullptr;
+    TextBox* TexteEmissionDomaine = nullptr;
+    TextBox* TexteEmissionJournaliste = nullptr;
+    TextBox* TexteEmissionFormatSon = nullptr;
+    CheckBox* CheckEmissionNePublierQueLeSon = nullptr;
+    ComboBox* ComboArticleType = nullptr;
+    TextBox* TextArticleDossierSons = nullptr;
+    QPushButton* CommandArticleDossierSon = nullptr;
+    std::array<CheckBox*, 3> CheckArticleRecupDataTK{};
+    CheckBox* CheckReboot = nullptr;
+    TextBox* TexteRebootTemporisation = nullptr;
+    std::array<CheckBox*, 1> CheckAffichage{};
+    std::array<TextBox*, 2> TexteDossier{};
+    std::array<QPushButton*, 2> CommandDossier{};
+
+    // "Son".
+    std::array<ComboBox*, kNbSorties> ComboPeripherique{};
+    std::array<QSlider*, kNbSorties> SliderAnalogLevelOut{};
+
+    // "Réseau".
+    TextBox* TexteComputerName = nullptr;
+    TextBox* TexteAdresseIP = nullptr;
+    std::array<TextBox*, kNbUdp> TexteUDPLibelleCible{};
+    std::array<TextBox*, kNbUdp> TexteUDPIPCible{};
+    std::array<TextBox*, kNbUdp> TexteUDPPortCible{};
+    std::array<TextBox*, kNbUdp> TexteUDPSend{};
+    std::array<QPushButton*, kNbUdp> BtnUDPSend{};
+    std::array<CheckBox*, kNbUdp> CheckUDPInActif{};
+    std::array<TextBox*, kNbUdp> TexteUDPLibelleSource{};
+    std::array<TextBox*, kNbUdp> TexteUDPIPSource{};
+    std::array<TextBox*, kNbUdp> TexteUDPPortSource{};
+    std::array<TextBox*, kNbUdp> TexteUDPDonneeRecues{};
+    std::array<QUdpSocket*, kNbUdp> SocketUDP{};
+    std::array<HiddenLabel*, kNbUdp> LabelDataArrivalUDP{};
+    std::array<common::HiddenListBox*, 3> ListeSonsAUploader{};
+    QPushButton* CommandTest = nullptr;
+
+    // "Convert".
+    ComboBox* ComboPodcastSonFormat = nullptr;
+    CheckBox* CheckConvertMono = nullptr;
+    ComboBox* ComboPodCastSonFrequence = nullptr;
+    ComboBox* ComboPodCastSonBitRate = nullptr;
+    std::array<CheckBox*, 2> CheckEffectActif{};
+    CheckBox* CheckEffetCutDebut = nullptr;
+    CheckBox* CheckEffetCutFin = nullptr;
+    std::array<TextBox*, 2> TexteEffetCutSeuil{};
+    std::array<QRadioButton*, 2> OptionEffetTrim{};
+    std::array<QRadioButton*, 4> OptionEffetNormalise{};
+    std::array<QSlider*, 2> SliderEffetNormalisation{};
+    TextBox* TexteEffetNormalisationMax = nullptr;
+    std::array<QLabel*, 2> LabelConvertVersion{};
+
+    // "FTP": twelve connection rows.
+    std::array<TextBox*, kNbFtp> TexteFTPServeur{};
+    std::array<TextBox*, kNbFtp> TexteFTPNoPort{};
+    std::array<TextBox*, kNbFtp> TexteFTPUser{};
+    std::array<TextBox*, kNbFtp> TexteFTPPW{};
+    std::array<ComboBox*, kNbFtp> ComboFTPCnx{};
+    std::array<TextBox*, kNbFtp> TexteFTPDossier{};
+    std::array<CheckBox*, kNbFtp> CheckFTPRetry{};
+    std::array<QPushButton*, kNbFtp> CommandFTPTester{};
+    std::array<QPushButton*, kNbFtp> CommandFTPTrfEmission{};
+
+    // "Log": a view of the log list, which the log itself keeps.
+    QListWidget* ListeLog = nullptr;
+    CheckBox* CheckLogDebug = nullptr;
+    CheckBox* CheckDebugEcran = nullptr;
+
+    QPushButton* CommandSave = nullptr;
+    QPushButton* CommandFermer = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     FrmSetup();
+    ~FrmSetup() override;
+
+    void buildControls();
+    void buildPageGeneral(QWidget* page);
+    void buildPageSon(QWidget* page);
+    void buildPageReseau(QWidget* page);
+    void buildPageConvert(QWidget* page);
+    void buildPageFtp(QWidget* page);
+    void buildPageLog(QWidget* page);
+    void connectHandlers();
+    void refreshLogView();
+    // Shows a load step's text on the splash and lets pending events run, when the splash is up.
+    static void splashStep(const QString& texte);
+    // The background shape of a tab control follows its size.
+    void placeShape(SftTabs* tabs, Shape* shape, const QString& procedure);
+    // Binds listener `Index` to its address and port, or reports why it cannot.
+    void bindListener(int16_t Index);
+    void labelDataArrivalChanged(int16_t Index);
+    // The text that a save writes for a listener's address: the text that the start-up replaced
+    // by the computer's address while the box still shows that address, else the box's text.
+    QString addressToSave(int index, const QString& texte) const;
+
+    QTimer* m_logTimer = nullptr;
+    struct ReplacedAddress {
+        QString original;
+        QString shown;
+    };
+    std::array<std::optional<ReplacedAddress>, kNbUdp> m_replacedAddresses{};
+    bool m_startupEnded = false;
+    struct HeldRequest {
+        int16_t index;
+        QString caption;
+    };
+    std::vector<HeldRequest> m_heldRequests;
 };
+
+// Runs of the request handler, as tests see them.
+struct LabelDataArrivalTag;
+using LabelDataArrivalObserver = common::ObserverSeam<LabelDataArrivalTag, int16_t, const QString&>;

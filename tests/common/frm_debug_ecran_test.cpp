@@ -26,8 +26,8 @@ TEST_F(LogTest, ScreenTraceFillsTheHiddenDebugWindow) {
     Lib_Public::TraceDebugEcran(u"last"_s);
     EXPECT_EQ(w->ListeDebug->count(), 1);
 
-    common::logControls().CheckDebugEcran = true;
+    common::logControls().CheckDebugEcran.setValue(true);
     FrmDebugEcran::unload();
     EXPECT_FALSE(FrmDebugEcran::isLoaded());
-    EXPECT_FALSE(common::logControls().CheckDebugEcran);
+    EXPECT_FALSE(common::logControls().CheckDebugEcran.value());
 }

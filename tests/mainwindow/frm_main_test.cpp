@@ -32,6 +32,7 @@
 #include "records/frm_select_data.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
+#include "settings/hidden_label.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -285,6 +286,39 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite) {
     EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
         return t.startsWith(u"Err:"_s);
     })) << texts.join(u'\n').toStdString();
+}
+
+TEST_F(FrmMainTest, RequestsOfTheStartUpRunAtTheEndOfTheLoad) {
+    ASSERT_EQ(demosite::build(), QString());
+    std::vector<std::pair<QString, bool>> runs;
+    LabelDataArrivalObserver::Guard observer([&](int16_t index, const QString& caption) {
+        // Whether the splash was still up: the load had not reached its end.
+        runs.emplace_back(QString::number(index) + u':' + caption, Lib_Public::PbBMsgInitAffiche);
+    });
+    // A request arrives as soon as the listeners exist, while the start-up goes on.
+    bool written = false;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (!written && FrmSetup::isLoaded() && Lib_Public::PbBFrmSetupCharge) {
+            written = true;
+            FrmSetup::instance()->LabelDataArrivalUDP[0]->setCaption(QString());
+            FrmSetup::instance()->LabelDataArrivalUDP[0]->setCaption(u"<POD>"_s);
+            FrmSetup::instance()->LabelDataArrivalUDP[0]->setCaption(QString());
+            FrmSetup::instance()->LabelDataArrivalUDP[0]->setCaption(
+                u"<POD><EmissionId:POD00001>"_s);
+            EXPECT_TRUE(runs.empty());
+        }
+    });
+    probe.start();
+    Frm_Main* main = Frm_Main::instance();
+    main->Form_Initialize();
+    main->Form_Load();
+    probe.stop();
+    ASSERT_TRUE(written);
+    const std::vector<std::pair<QString, bool>> expected{
+        {u"0:<POD>"_s, false}, {u"0:"_s, false}, {u"0:<POD><EmissionId:POD00001>"_s, false}};
+    EXPECT_EQ(runs, expected);
 }
 
 } // namespace

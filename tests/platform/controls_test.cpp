@@ -75,8 +75,12 @@ TEST(PlatformComboBox, HoldsNoChoiceUntilOneIsMade) {
     EXPECT_EQ(list.ListIndex(), -1);
     EXPECT_EQ(clicks.count(), 2);
 
+    list.setListIndex(2);
+    const int before = static_cast<int>(clicks.count());
     list.Clear();
     EXPECT_EQ(list.ListCount(), 0);
+    EXPECT_EQ(list.ListIndex(), -1);
+    EXPECT_EQ(clicks.count(), before) << "emptying is no choice";
     list.AddItem(u"x"_s);
     EXPECT_EQ(list.ListIndex(), -1);
 }
@@ -207,14 +211,19 @@ TEST(PlatformSftTabs, ControlOnAHiddenPageReadsBelowZero) {
     onInner.move(8, 16);
     window.show();
 
-    EXPECT_EQ(SftTabs::left(&onInner), 120);
-    EXPECT_EQ(SftTabs::top(&onInner), 240);
+    // Positions count from the tab control, as the system places a page's controls.
+    EXPECT_EQ(SftTabs::left(&onInner), 120 + SftTabs::kPageLeft);
+    EXPECT_EQ(SftTabs::top(&onInner), 240 + SftTabs::kPageTop);
     EXPECT_LT(SftTabs::left(&onSecond), 0);
     EXPECT_LT(SftTabs::top(&onSecond), 0);
 
     outer.setCurrentPage(1);
-    EXPECT_EQ(SftTabs::left(&onSecond), 300);
-    EXPECT_EQ(SftTabs::top(&onSecond), 450);
+    EXPECT_EQ(SftTabs::left(&onSecond), 300 + SftTabs::kPageLeft);
+    EXPECT_EQ(SftTabs::top(&onSecond), 450 + SftTabs::kPageTop);
+    SftTabs::setGeometryTwips(&onSecond, 720, 1080, 1500, 300);
+    EXPECT_EQ(SftTabs::left(&onSecond), 720);
+    EXPECT_EQ(SftTabs::top(&onSecond), 1080);
+    EXPECT_EQ(onSecond.width(), 100);
     EXPECT_LT(SftTabs::top(&onInner), 0) << "its outer page is hidden";
 
     outer.setCurrentPage(0);

@@ -16,6 +16,7 @@
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/network.h"
 #include "platform/win/process.h"
 #include "platform/win/profile.h"
 #include "platform/win/session_end.h"
@@ -29,6 +30,7 @@ void resetProgramState() {
     platform::win::clock::setTickSource({});
     platform::win::clock::setUptimeSource({});
     platform::win::setOsVersionSource({});
+    platform::win::setInterfaceAddressSource({});
     platform::win::setMsgBoxAnswerer({});
     platform::win::setFileDialogAnswerer({});
     platform::btrieve::setEngineForTests({});

@@ -25,7 +25,10 @@ void ComboBox::AddItem(const QString& item) {
 }
 
 void ComboBox::Clear() {
+    // Emptying the list is no choice: it raises nothing.
+    m_filling = true;
     clear();
+    m_filling = false;
 }
 
 QString ComboBox::List(int index) const {

@@ -19,6 +19,7 @@ public:
     static QString typeName() { return QStringLiteral("ComboBox"); }
 
     void AddItem(const QString& item);
+    // Empties the list and its choice without raising Click.
     void Clear();
     int ListCount() const { return count(); }
     // The text of entry `index`; an index outside the list raises 380.

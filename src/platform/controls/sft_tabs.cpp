@@ -104,13 +104,39 @@ bool SftTabs::onHiddenPage(const QWidget* control) {
     return false;
 }
 
+const SftTabs* SftTabs::pageOwner(const QWidget* control) {
+    const QWidget* page = control->parentWidget();
+    if (page == nullptr || page->parentWidget() == nullptr) {
+        return nullptr;
+    }
+    const auto* tabs = qobject_cast<const SftTabs*>(page->parentWidget()->parentWidget());
+    return tabs != nullptr && tabs->indexOf(const_cast<QWidget*>(page)) >= 0 ? tabs : nullptr;
+}
+
+void SftTabs::setGeometryTwips(QWidget* control, int32_t left, int32_t top, int32_t width,
+                               int32_t height) {
+    if (pageOwner(control) != nullptr) {
+        left -= kPageLeft;
+        top -= kPageTop;
+    }
+    control->setGeometry(
+        qRound(left / double(kTwipsPerPixel)), qRound(top / double(kTwipsPerPixel)),
+        qRound(width / double(kTwipsPerPixel)), qRound(height / double(kTwipsPerPixel)));
+}
+
 int32_t SftTabs::left(const QWidget* control) {
-    const int32_t twips = control->x() * kTwipsPerPixel;
+    int32_t twips = control->x() * kTwipsPerPixel;
+    if (pageOwner(control) != nullptr) {
+        twips += kPageLeft;
+    }
     return onHiddenPage(control) ? twips - kHiddenOffset : twips;
 }
 
 int32_t SftTabs::top(const QWidget* control) {
-    const int32_t twips = control->y() * kTwipsPerPixel;
+    int32_t twips = control->y() * kTwipsPerPixel;
+    if (pageOwner(control) != nullptr) {
+        twips += kPageTop;
+    }
     return onHiddenPage(control) ? twips - kHiddenOffset : twips;
 }
 

@@ -75,10 +75,21 @@ public:
     void setRedraw(bool redraw);
     bool redraw() const { return m_redraw; }
 
-    // Where a control lies, in twips, relative to its parent; below 0 (on both axes) while a
+    // Where the page area begins inside the tab control, in twips: the system places the
+    // controls of a page relative to the tab control, Qt relative to the page.
+    static constexpr int32_t kPageLeft = 60;
+    static constexpr int32_t kPageTop = 360;
+
+    // Places a control in twips relative to its container, the tab control for a control on a
+    // page.
+    static void setGeometryTwips(QWidget* control, int32_t left, int32_t top, int32_t width,
+                                 int32_t height);
+    // Where a control lies, in twips, as the system reads it; below 0 (on both axes) while a
     // tab control holds it on a page that is not shown.
     static int32_t left(const QWidget* control);
     static int32_t top(const QWidget* control);
+    // The tab control whose page is the control's parent, if any.
+    static const SftTabs* pageOwner(const QWidget* control);
     // True when a tab control hides the control's page.
     static bool onHiddenPage(const QWidget* control);
 

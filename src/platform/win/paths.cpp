@@ -160,6 +160,10 @@ QString programFolder() {
     return folder;
 }
 
+bool developmentMode() {
+    return qEnvironmentVariable("TARVIK_DEVELOPMENT_MODE") == QStringLiteral("1");
+}
+
 QString executablePath() {
     return fromNativePath(QCoreApplication::applicationFilePath());
 }

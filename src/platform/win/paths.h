@@ -20,6 +20,8 @@ QString fromNativePath(const QString& nativePath);
 // The program folder as a Windows path with its trailing "\": TARVIK_PROGRAM_FOLDER, else the
 // executable's folder through the drive map.
 QString programFolder();
+// True only when TARVIK_DEVELOPMENT_MODE is "1".
+bool developmentMode();
 // The running program as a Windows path through the drive map ("Z:\usr\lib\feedmill\feedmill"
 // when it lies outside every drive): what a shortcut starts and the log names.
 QString executablePath();

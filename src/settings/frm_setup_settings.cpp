@@ -1,0 +1,212 @@
+// The general settings file TK7_Feedmill.Ini: read once into the options window's controls at its
+// load, written back from them by each save of the general group. Every key is one step, so a bad
+// value is logged and the next key goes on.
+#include <vector>
+
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_settings.h"
+#include "common/lib_public_texte.h"
+#include "common/numbers.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/text_box.h"
+#include "settings/frm_setup.h"
+#include "settings/niveau_sortie.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum class Genre {
+    Texte,  // a text box's text, unchanged
+    Case,   // a check box's value, 0, 1 or 2
+    Liste,  // a drop-down list's chosen index, -1 when none
+    Device, // an output's device list: written only, the audio outputs read it
+    Analog, // an output's first level, stored times 100
+};
+
+struct Cle {
+    QString section;
+    QString cle;
+    Genre genre;
+    QObject* controle = nullptr;
+    QString defaut;
+    int index = 0;
+};
+
+QString N(std::size_t i) {
+    return QString::number(i);
+}
+
+// The keys of the general group in the order they are read and written.
+std::vector<Cle> tableDesCles(const FrmSetup& f) {
+    std::vector<Cle> t;
+    const auto add = [&t](const QString& section, const QString& cle, Genre genre,
+                          QObject* controle, const QString& defaut, int index = 0) {
+        t.push_back({section, cle, genre, controle, defaut, index});
+    };
+    add(u"Windows"_s, u"Reboot"_s, Genre::Case, f.CheckReboot, u"0"_s);
+    add(u"Windows"_s, u"RebootTempo"_s, Genre::Texte, f.TexteRebootTemporisation, u"10000"_s);
+    add(u"Dossiers"_s, u"Upload"_s, Genre::Texte, f.TexteDossier[0],
+        Lib_Public::PbSDossierLocalProgramme + u"Upload\\"_s);
+    add(u"Dossiers"_s, u"Temp"_s, Genre::Texte, f.TexteDossier[1],
+        Lib_Public::PbSDossierSettings + u"Temp\\"_s);
+    add(u"Radio"_s, u"Nom"_s, Genre::Texte, f.TexteNomRadio, QString());
+    add(u"Radio"_s, u"Proprietaire"_s, Genre::Texte, f.TexteProprietaireRadio, QString());
+    add(u"Radio"_s, u"WebSite"_s, Genre::Texte, f.TexteDefaultWebSite, QString());
+    add(u"Radio"_s, u"Langue"_s, Genre::Liste, f.ComboEmissionLangue, u"33"_s);
+    add(u"Radio"_s, u"Encodage"_s, Genre::Liste, f.ComboEmissionEncodage, u"108"_s);
+    const QString envoi[] = {u"EnvoiDirect"_s, u"UploaderUniquementArticle"_s, u"GenererHTML"_s,
+                             u"DateYYYYMMDD"_s};
+    for (std::size_t i = 0; i < f.CheckRadioEnvoi.size(); ++i) {
+        add(u"Radio"_s, envoi[i], Genre::Case, f.CheckRadioEnvoi[i], u"0"_s);
+    }
+    add(u"Radio"_s, u"EnvoiDirectFormatSon"_s, Genre::Texte, f.TextUploadFormatSon,
+        u"<ddMMYYYY>_<Lib_TK>"_s);
+    add(u"Emission"_s, u"WebMaster"_s, Genre::Texte, f.TexteEmissionWebMaster, QString());
+    add(u"Emission"_s, u"CopyRight"_s, Genre::Texte, f.TexteEmissionCopyRight, QString());
+    add(u"Emission"_s, u"Editeur"_s, Genre::Texte, f.TexteEmissionEditeur, QString());
+    add(u"Emission"_s, u"Categorie"_s, Genre::Texte, f.TexteEmissionCategorie, QString());
+    add(u"Emission"_s, u"Domaine"_s, Genre::Texte, f.TexteEmissionDomaine, QString());
+    add(u"Emission"_s, u"Journaliste"_s, Genre::Texte, f.TexteEmissionJournaliste, QString());
+    add(u"Emission"_s, u"FormatFichierSon"_s, Genre::Texte, f.TexteEmissionFormatSon,
+        u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
+    add(u"Emission"_s, u"NePublierQueLeSon"_s, Genre::Case, f.CheckEmissionNePublierQueLeSon,
+        u"1"_s);
+    add(u"Articles"_s, u"Type"_s, Genre::Liste, f.ComboArticleType, u"2"_s);
+    add(u"Articles"_s, u"DossierSon"_s, Genre::Texte, f.TextArticleDossierSons,
+        Lib_Public::PbSDossierSonLocal[0]);
+    for (std::size_t i = 0; i < f.ComboPeripherique.size(); ++i) {
+        const int index = static_cast<int>(i);
+        add(u"Player_"_s + QString::number(i).rightJustified(2, u'0'), u"Device"_s, Genre::Device,
+            f.ComboPeripherique[i], u"0"_s, index);
+        add(u"Player_"_s + N(i), u"Analog"_s, Genre::Analog, nullptr, u"0"_s, index);
+    }
+    for (std::size_t i = 0; i < f.CheckArticleRecupDataTK.size(); ++i) {
+        add(u"Article"_s, u"ImportTK_"_s + N(i), Genre::Case, f.CheckArticleRecupDataTK[i], u"1"_s);
+    }
+    // A listener's four keys come together: its box binds it with the label, address and port
+    // read just before.
+    for (std::size_t i = 0; i < f.TexteUDPIPSource.size(); ++i) {
+        add(u"UDP_IN"_s, u"Lib_"_s + N(i), Genre::Texte, f.TexteUDPLibelleSource[i],
+            u"UDP In #"_s + N(i + 1));
+        add(u"UDP_IN"_s, u"IP_"_s + N(i), Genre::Texte, f.TexteUDPIPSource[i], u"0.0.0.0"_s,
+            static_cast<int>(i));
+        add(u"UDP_IN"_s, u"Port_"_s + N(i), Genre::Texte, f.TexteUDPPortSource[i], N(96 + i));
+        add(u"UDP_IN"_s, u"Actif_"_s + N(i), Genre::Case, f.CheckUDPInActif[i], u"0"_s);
+    }
+    add(u"Convert"_s, u"Format"_s, Genre::Liste, f.ComboPodcastSonFormat, u"0"_s);
+    add(u"Convert"_s, u"Frequence"_s, Genre::Liste, f.ComboPodCastSonFrequence, u"0"_s);
+    add(u"Convert"_s, u"BitRate"_s, Genre::Liste, f.ComboPodCastSonBitRate, u"2"_s);
+    add(u"Convert"_s, u"Mono"_s, Genre::Case, f.CheckConvertMono, u"0"_s);
+    return t;
+}
+
+// The number at the start of a text, as a 16-bit whole number.
+int16_t lueCommeNombre(const QString& texte) {
+    return common::toInt16(common::leadingNumber(texte));
+}
+
+QString settingsFile() {
+    return Lib_Public::NomFichierSettings(QString(), u".Ini"_s);
+}
+
+} // namespace
+
+void FrmSetup::InitSettings() {
+    common::ErrorScope scope(u"FrmSetup:InitSettings"_s);
+    if (Lib_Public::PbSDossierSettings.trimmed().isEmpty()) {
+        scope.step([] { Lib_Public::NomDossierSettings(); });
+    }
+    const QString fichier = settingsFile();
+    for (const Cle& c : tableDesCles(*this)) {
+        if (c.genre == Genre::Device) {
+            continue;
+        }
+        scope.step([&] {
+            const QString valeur = Lib_Main::LectureIni(fichier, c.section, c.cle, c.defaut);
+            switch (c.genre) {
+            case Genre::Texte:
+                static_cast<TextBox*>(c.controle)->setText(valeur);
+                break;
+            case Genre::Case:
+                static_cast<CheckBox*>(c.controle)->setValue(lueCommeNombre(valeur));
+                break;
+            case Genre::Liste:
+                static_cast<ComboBox*>(c.controle)->setListIndex(lueCommeNombre(valeur));
+                break;
+            case Genre::Analog:
+                // The point is the decimal separator whatever the regional settings.
+                Lib_Public::PbTNiveauSortie.at(static_cast<std::size_t>(c.index)).Niveau1 =
+                    static_cast<float>(common::leadingNumber(valeur) / 100.0);
+                break;
+            case Genre::Device:
+                break;
+            }
+        });
+        if (c.section == u"Dossiers"_s && c.cle == u"Temp"_s) {
+            for (TextBox* dossier : TexteDossier) {
+                scope.step([&] { Lib_Main::CheckAndCreateFolder(dossier->Text(), true); });
+            }
+        }
+    }
+    Lib_Public::PbBSetupModifGeneral = false;
+}
+
+void FrmSetup::SaveSettings() {
+    common::ErrorScope scope(u"FrmSetup:SaveSettings"_s);
+    const QString fichier = settingsFile();
+    for (const Cle& c : tableDesCles(*this)) {
+        scope.step([&] {
+            QString valeur;
+            switch (c.genre) {
+            case Genre::Texte:
+                valeur = static_cast<TextBox*>(c.controle)->Text();
+                break;
+            case Genre::Case:
+                valeur = QString::number(static_cast<CheckBox*>(c.controle)->Value());
+                break;
+            case Genre::Liste:
+            case Genre::Device:
+                valeur = QString::number(static_cast<ComboBox*>(c.controle)->ListIndex());
+                break;
+            case Genre::Analog: {
+                // Through the level's text, as single precision shows it: -0.35 gives "-35",
+                // where -0.35f times 100 would give -34.9999994.
+                const float niveau =
+                    Lib_Public::PbTNiveauSortie.at(static_cast<std::size_t>(c.index)).Niveau1;
+                const double relu =
+                    common::leadingNumber(QString::number(static_cast<double>(niveau), 'g', 7));
+                valeur = QString::number(relu * 100.0, 'g', 15);
+                break;
+            }
+            }
+            if (c.section == u"UDP_IN"_s && c.cle.startsWith(u"IP_"_s)) {
+                valeur = addressToSave(c.index, valeur);
+            }
+            if (!Lib_Main::EcritureIni(fichier, c.section, c.cle, valeur)) {
+                common::raise(common::err::PathFileAccessError, fichier);
+            }
+        });
+    }
+    Lib_Public::PbBSetupModifGeneral = false;
+}
+
+// TODO(settings): the FTP connections file and the conversion effects come with the options
+// window's extras; until then reading and saving only clear their group's flag.
+void FrmSetup::InitSettingsInternet() {
+    Lib_Public::PbBSetupModifInternet = false;
+}
+
+void FrmSetup::SaveSettingsInternet() {
+    Lib_Public::PbBSetupModifInternet = false;
+}
+
+void FrmSetup::InitSettingsConvert() {}
+
+void FrmSetup::SaveSettingsConvert() {
+    Lib_Public::PbBSetupModifConvert = false;
+}

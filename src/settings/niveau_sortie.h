@@ -1,0 +1,17 @@
+#pragma once
+
+#include <array>
+
+namespace Lib_Public {
+
+// The two levels of one audio output, from -100 to 0; the level applied is their mean.
+struct TNiveauSortie {
+    float Niveau1 = 0.0f;
+    float Niveau2 = 0.0f;
+};
+
+inline constexpr int kNbNiveauxSortie = 8;
+// One record per audio output 0 to 7; Niveau1 is read from and saved to the general settings.
+extern std::array<TNiveauSortie, kNbNiveauxSortie> PbTNiveauSortie;
+
+} // namespace Lib_Public
