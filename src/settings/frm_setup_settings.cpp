@@ -1,7 +1,16 @@
 // The general settings file TK7_Feedmill.Ini: read once into the options window's controls at its
 // load, written back from them by each save of the general group. Every key is one step, so a bad
 // value is logged and the next key goes on.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
@@ -13,6 +22,7 @@
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/paths.h"
 #include "settings/frm_setup.h"
 #include "settings/niveau_sortie.h"
 
@@ -195,13 +205,80 @@ void FrmSetup::SaveSettings() {
     Lib_Public::PbBSetupModifGeneral = false;
 }
 
-// TODO(settings): the FTP connections file and the conversion effects come with the options
-// window's extras; until then reading and saving only clear their group's flag.
+namespace {
+
+QString internetFile() {
+    return Lib_Public::NomFichierSettings(u"_Internet"_s, u".Ini"_s);
+}
+
+// The FTP file holds the connections' passwords as typed: only its owner may read it. It is made
+// owner-only before its first key is written (created empty when missing, narrowed when wider);
+// the profile layer keeps an existing file's mode on each later write.
+void restrictToOwner(const QString& fichier) {
+    const QString native = platform::win::toNativePath(fichier);
+    QDir().mkpath(QFileInfo(native).absolutePath());
+    const QByteArray name = QFile::encodeName(native);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        common::raise(common::err::PathFileAccessError, fichier);
+    }
+    const bool narrowed = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!narrowed) {
+        common::raise(common::err::PathFileAccessError, fichier);
+    }
+}
+
+} // namespace
+
 void FrmSetup::InitSettingsInternet() {
+    common::ErrorScope scope(u"FrmSetup:InitSettingsInternet"_s);
+    const QString fichier = internetFile();
+    for (std::size_t i = 0; i < TexteFTPServeur.size(); ++i) {
+        const QString section = u"ServeurFTP_"_s + N(i);
+        const auto lue = [&](const QString& cle, const QString& defaut) {
+            return Lib_Main::LectureIni(fichier, section, cle, defaut);
+        };
+        scope.step([&] { TexteFTPServeur[i]->setText(lue(u"Serveur"_s, QString())); });
+        if (TexteFTPServeur[i]->Text().trimmed().isEmpty()) {
+            // A free slot: the rest of the row keeps what it holds.
+            scope.step([&] { ComboFTPCnx[i]->setListIndex(0); });
+            continue;
+        }
+        scope.step([&] { TexteFTPNoPort[i]->setText(lue(u"NoPort"_s, u"21"_s)); });
+        scope.step([&] { TexteFTPUser[i]->setText(lue(u"User"_s, QString())); });
+        scope.step([&] { TexteFTPPW[i]->setText(lue(u"PW"_s, QString())); });
+        scope.step([&] { ComboFTPCnx[i]->setListIndex(lueCommeNombre(lue(u"Cnx"_s, u"0"_s))); });
+        scope.step([&] { TexteFTPDossier[i]->setText(lue(u"Dossier"_s, QString())); });
+        scope.step([&] { CheckFTPRetry[i]->setValue(lueCommeNombre(lue(u"Retry"_s, u"1"_s))); });
+    }
     Lib_Public::PbBSetupModifInternet = false;
 }
 
 void FrmSetup::SaveSettingsInternet() {
+    common::ErrorScope scope(u"FrmSetup:SaveSettingsInternet"_s);
+    const QString fichier = internetFile();
+    scope.step([&] { restrictToOwner(fichier); });
+    for (std::size_t i = 0; i < TexteFTPServeur.size(); ++i) {
+        const QString section = u"ServeurFTP_"_s + N(i);
+        const std::pair<QString, std::function<QString()>> cles[] = {
+            {u"Serveur"_s, [&] { return TexteFTPServeur[i]->Text(); }},
+            {u"NoPort"_s, [&] { return TexteFTPNoPort[i]->Text(); }},
+            {u"User"_s, [&] { return TexteFTPUser[i]->Text(); }},
+            {u"PW"_s, [&] { return TexteFTPPW[i]->Text(); }},
+            {u"Cnx"_s, [&] { return QString::number(ComboFTPCnx[i]->ListIndex()); }},
+            {u"Dossier"_s, [&] { return TexteFTPDossier[i]->Text(); }},
+            {u"Retry"_s, [&] { return QString::number(CheckFTPRetry[i]->Value()); }},
+        };
+        for (const auto& [cle, valeur] : cles) {
+            // The error names the file only: a password never reaches the log.
+            scope.step([&] {
+                if (!Lib_Main::EcritureIni(fichier, section, cle, valeur())) {
+                    common::raise(common::err::PathFileAccessError, fichier);
+                }
+            });
+        }
+    }
     Lib_Public::PbBSetupModifInternet = false;
 }
 
