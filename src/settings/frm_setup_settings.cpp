@@ -4,7 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRadioButton>
+#include <QSlider>
+#include <array>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -282,8 +286,104 @@ void FrmSetup::SaveSettingsInternet() {
     Lib_Public::PbBSetupModifInternet = false;
 }
 
-void FrmSetup::InitSettingsConvert() {}
+namespace {
+
+// Chooses the button of that index in its group; an index with no button is an error.
+template <std::size_t N>
+void chooseButton(const std::array<QRadioButton*, N>& boutons, int16_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= N) {
+        common::raise(common::err::SubscriptOutOfRange);
+    }
+    boutons[static_cast<std::size_t>(index)]->setChecked(true);
+}
+
+// The index of the first chosen button of a group, nothing when none is.
+template <std::size_t N>
+std::optional<std::size_t> chosenButton(const std::array<QRadioButton*, N>& boutons) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (boutons[i]->isChecked()) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// A slider takes the whole number read; a value outside its range is an error that leaves it
+// (the slider itself would clamp it silently).
+void setSliderValue(QSlider* slider, const QString& texte) {
+    const int16_t valeur = lueCommeNombre(texte);
+    if (valeur < slider->minimum() || valeur > slider->maximum()) {
+        common::raise(common::err::InvalidPropertyValue);
+    }
+    slider->setValue(valeur);
+}
+
+} // namespace
+
+void FrmSetup::InitSettingsConvert() {
+    common::ErrorScope scope(u"FrmSetup:InitSettingsConvert"_s);
+    const QString fichier = settingsFile();
+    const auto lue = [&](const QString& section, const QString& cle, const QString& defaut) {
+        return Lib_Main::LectureIni(fichier, section, cle, defaut);
+    };
+    const QString cut = u"Effet_Cut"_s;
+    const QString norm = u"Effet_Normalisation"_s;
+    scope.step(
+        [&] { CheckEffectActif[0]->setValue(lueCommeNombre(lue(cut, u"Active"_s, u"0"_s))); });
+    scope.step([&] { CheckEffetCutDebut->setValue(lueCommeNombre(lue(cut, u"Debut"_s, u"0"_s))); });
+    scope.step([&] { CheckEffetCutFin->setValue(lueCommeNombre(lue(cut, u"Fin"_s, u"0"_s))); });
+    scope.step([&] { TexteEffetCutSeuil[0]->setText(lue(cut, u"SeuildB"_s, u"-50"_s)); });
+    scope.step([&] { TexteEffetCutSeuil[1]->setText(lue(cut, u"SeuilDuree"_s, u"100"_s)); });
+    scope.step(
+        [&] { chooseButton(OptionEffetTrim, lueCommeNombre(lue(cut, u"Silence"_s, u"0"_s))); });
+    scope.step(
+        [&] { CheckEffectActif[1]->setValue(lueCommeNombre(lue(norm, u"Active"_s, u"0"_s))); });
+    // A file without the mode leaves none chosen, as at design: the normalisation keeps no
+    // mode until the user picks one.
+    scope.step([&] {
+        const QString nature = lue(norm, u"Nature"_s, QString());
+        if (!nature.isEmpty()) {
+            chooseButton(OptionEffetNormalise, lueCommeNombre(nature));
+        }
+    });
+    const QString sliders[] = {u"ValeurDesiree"_s, u"ValeurFixe"_s};
+    for (std::size_t i = 0; i < SliderEffetNormalisation.size(); ++i) {
+        scope.step([&] {
+            QSlider* s = SliderEffetNormalisation[i];
+            setSliderValue(s, lue(norm, sliders[i], QString::number(s->value())));
+        });
+    }
+    scope.step([&] { TexteEffetNormalisationMax->setText(lue(norm, u"ValeurMax"_s, u"8"_s)); });
+    // TODO(settings): the converter check comes with the converter detection.
+}
 
 void FrmSetup::SaveSettingsConvert() {
+    common::ErrorScope scope(u"FrmSetup:SaveSettingsConvert"_s);
+    const QString fichier = settingsFile();
+    const auto ecrit = [&](const QString& section, const QString& cle, const QString& valeur) {
+        scope.step([&] {
+            if (!Lib_Main::EcritureIni(fichier, section, cle, valeur)) {
+                common::raise(common::err::PathFileAccessError, fichier);
+            }
+        });
+    };
+    const QString cut = u"Effet_Cut"_s;
+    const QString norm = u"Effet_Normalisation"_s;
+    ecrit(cut, u"Active"_s, QString::number(CheckEffectActif[0]->Value()));
+    ecrit(cut, u"Debut"_s, QString::number(CheckEffetCutDebut->Value()));
+    ecrit(cut, u"Fin"_s, QString::number(CheckEffetCutFin->Value()));
+    ecrit(cut, u"SeuildB"_s, TexteEffetCutSeuil[0]->Text());
+    ecrit(cut, u"SeuilDuree"_s, TexteEffetCutSeuil[1]->Text());
+    // No chosen button writes no key: the file keeps what it held.
+    if (const auto silence = chosenButton(OptionEffetTrim)) {
+        ecrit(cut, u"Silence"_s, N(*silence));
+    }
+    ecrit(norm, u"Active"_s, QString::number(CheckEffectActif[1]->Value()));
+    if (const auto nature = chosenButton(OptionEffetNormalise)) {
+        ecrit(norm, u"Nature"_s, N(*nature));
+    }
+    ecrit(norm, u"ValeurDesiree"_s, QString::number(SliderEffetNormalisation[0]->value()));
+    ecrit(norm, u"ValeurFixe"_s, QString::number(SliderEffetNormalisation[1]->value()));
+    ecrit(norm, u"ValeurMax"_s, TexteEffetNormalisationMax->Text());
     Lib_Public::PbBSetupModifConvert = false;
 }
