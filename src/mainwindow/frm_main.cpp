@@ -24,6 +24,7 @@
 #include "common/log_lists.h"
 #include "common/twips.h"
 #include "platform/controls/fp_spread.h"
+#include "platform/controls/skin_framework.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 
@@ -126,6 +127,8 @@ void Frm_Main::buildControls() {
     TimerVeille = makeTimer(u"TimerVeille"_s, kTimerVeilleMs, false);
     TimerIncidents = makeTimer(u"TimerIncidents"_s, kTimerIncidentsMs, false);
     TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
+    SkinFramework = new platform::controls::SkinFramework(this);
+    SkinFramework->setObjectName(u"SkinFramework"_s);
     resize(800, 560);
 }
 

@@ -17,6 +17,9 @@ class QTabWidget;
 class QTimer;
 class QAction;
 class Cls_Time;
+namespace platform::controls {
+class SkinFramework;
+}
 
 namespace platform::controls {
 class FpSpread;
@@ -80,6 +83,8 @@ public:
     QTimer* TimerVeille = nullptr;
     QTimer* TimerIncidents = nullptr;
     QTimer* TimerDelete = nullptr;
+    // The skin control that the look drives.
+    platform::controls::SkinFramework* SkinFramework = nullptr;
 
     // Window state.
     int16_t PvINoZone = 0;

@@ -10,4 +10,8 @@ namespace demosite {
 // success.
 [[nodiscard]] QString build();
 
+// Copies the program's skin files into the styles folder under the program folder. Returns an
+// error text, empty on success.
+[[nodiscard]] QString installSkins();
+
 } // namespace demosite

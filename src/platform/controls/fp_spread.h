@@ -23,6 +23,7 @@ class SpreadTable;
 // copy to the clipboard, no way to unhide. Columns holding secrets rely on this.
 class FpSpread : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("TypeName", "fpSpread")
 
 public:
     static constexpr int32_t kAll = -1;
