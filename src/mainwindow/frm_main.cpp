@@ -24,6 +24,7 @@
 #include "common/log_lists.h"
 #include "common/twips.h"
 #include "platform/controls/fp_spread.h"
+#include "platform/controls/skin_framework.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 
@@ -82,7 +83,9 @@ void Frm_Main::buildControls() {
         return page;
     };
     SftTabsMain->addTab(gridPage(0, u"fpSpreadEmission"_s, fpSpreadEmission), u"Emissions"_s);
-    SftTabsMain->addTab(gridPage(1, u"fpSpreadArticle"_s, fpSpreadArticle), u"Articles"_s);
+    QWidget* articles = gridPage(1, u"fpSpreadArticle"_s, fpSpreadArticle);
+    buildArticleControls(articles);
+    SftTabsMain->addTab(articles, u"Articles"_s);
     ListeIncidents[0] = new QListWidget(SftTabsMain);
     ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);
     SftTabsMain->addTab(new QWidget(SftTabsMain), u"Publication"_s);
@@ -126,6 +129,8 @@ void Frm_Main::buildControls() {
     TimerVeille = makeTimer(u"TimerVeille"_s, kTimerVeilleMs, false);
     TimerIncidents = makeTimer(u"TimerIncidents"_s, kTimerIncidentsMs, false);
     TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
+    SkinFramework = new platform::controls::SkinFramework(this);
+    SkinFramework->setObjectName(u"SkinFramework"_s);
     resize(800, 560);
 }
 

@@ -18,10 +18,14 @@ class QTabWidget;
 class QTimer;
 class QAction;
 class Cls_Time;
+namespace platform::controls {
+class SkinFramework;
+}
 
 namespace platform::controls {
 class FpSpread;
-}
+class TextBox;
+} // namespace platform::controls
 
 // The main window and start-up object: its load brings up every subsystem in order, its unload
 // ends the program. Its load is the start-up, which main() runs: Form_Initialize, then Form_Load.
@@ -67,6 +71,8 @@ public:
     void InitGeneralCategories(int16_t NoZone);
     void GenereDateGMT(int16_t Index);
     void fpSpreadEmission_Click(int32_t Col, int32_t Row);
+    // The episode page's buttons; index 0 links the episode to a track through the track picker.
+    void CommandArticle_Click(int16_t Index);
 
     // Controls.
     QTabWidget* SftTabsMain = nullptr;
@@ -74,6 +80,10 @@ public:
     platform::controls::FpSpread* fpSpreadArticle = nullptr;
     // The tool strips above the show grid (0) and the episode grid (1).
     std::array<QFrame*, 2> PictureGridMenu{};
+    // The episode page's text boxes: 0 the episode code, 3 the show code, 5 and 18 the linked
+    // track's code and title.
+    std::array<platform::controls::TextBox*, 21> TexteArticle{};
+    std::array<QPushButton*, 1> CommandArticle{};
     std::array<QListWidget*, 1> ListeIncidents{};
     // Hidden lists: base 0's artist names (element 0) and, item for item, their codes (1).
     std::array<QStringList, 2> ListeArtisteCodeEtLibelle{};
@@ -83,6 +93,8 @@ public:
     QTimer* TimerVeille = nullptr;
     QTimer* TimerIncidents = nullptr;
     QTimer* TimerDelete = nullptr;
+    // The skin control that the look drives.
+    platform::controls::SkinFramework* SkinFramework = nullptr;
 
     // Window state.
     int16_t PvINoZone = 0;
@@ -113,6 +125,8 @@ private:
     Frm_Main();
     ~Frm_Main() override;
     void buildControls();
+    // The episode page's fields under the episode grid.
+    void buildArticleControls(QWidget* page);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.
     [[nodiscard]] bool timedStep(const QString& text, int64_t StartTicks);
     bool startStopping() const;

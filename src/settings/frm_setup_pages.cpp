@@ -17,6 +17,7 @@
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/shape.h"
 #include "platform/controls/text_box.h"
+#include "platform/controls/win_colour.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
@@ -115,12 +116,11 @@ FrmSetup::TextBox* textBox(QWidget* parent, const QString& name, int left, int t
     return t;
 }
 
-// A read-only box with a grey background, filled by the program.
+// A read-only box with a grey background, filled by the program: the button shadow, which the
+// look keeps.
 void lockGrey(FrmSetup::TextBox* t) {
     t->setLocked(true);
-    QPalette p = t->palette();
-    p.setColor(QPalette::Base, p.color(QPalette::Button));
-    t->setPalette(p);
+    t->setBackColor(platform::controls::kButtonShadow);
 }
 
 FrmSetup::ComboBox* comboBox(QWidget* parent, const QString& name, int left, int top, int width) {

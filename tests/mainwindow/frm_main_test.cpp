@@ -22,6 +22,7 @@
 #include "database/lib_data_btrieve_ouverture.h"
 #include "demo_site.h"
 #include "log_capture.h"
+#include "look/lib_look.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/clock.h"
@@ -249,6 +250,9 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite) {
     EXPECT_TRUE(FrmSetup::isLoaded());
     EXPECT_TRUE(main->TimerMain->isActive()) << "it runs from the load on";
     EXPECT_FALSE(main->TimerVeille->isActive());
+    // No style stored: the default look, its skin found in the program folder.
+    EXPECT_EQ(Lib_Look::PbLStyleLook, 17);
+    EXPECT_EQ(Lib_Look::PbLCadreLook, 1);
     for (const char* file : {"VediA43.bt6", "VediA44.bt6", "VediA45.bt6"}) {
         EXPECT_TRUE(QFileInfo::exists(site.native(u"C:\\TK_Data\\"_s + QLatin1String(file))))
             << file;

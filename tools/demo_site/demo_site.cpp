@@ -479,6 +479,27 @@ std::vector<Section> dossiersSuite() {
 
 } // namespace
 
+QString installSkins() {
+    const QString styles = platform::win::toNativePath(platform::win::programFolder() +
+                                                       u"Settings\\Skins\\Styles\\"_s);
+    QDir().mkpath(styles);
+    const QDir source(u":/skins/Styles"_s);
+    const QStringList skins = source.entryList(QDir::Files);
+    if (skins.isEmpty()) {
+        return u"no skin files built in"_s;
+    }
+    for (const QString& skin : skins) {
+        const QString target = QDir(styles).filePath(skin);
+        QFile::remove(target);
+        if (!QFile::copy(source.filePath(skin), target)) {
+            return u"cannot write "_s + target;
+        }
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                          QFile::ReadOther);
+    }
+    return {};
+}
+
 QString build() {
     QString error;
     const QStringList dossiers{kConfig,
@@ -497,6 +518,9 @@ QString build() {
                        writeIni(kConfig + u"TK7_Systeme.ini"_s, systemeBase(), error) &&
                        writeIni(kConfig + u"ZB_SYS.ini"_s, dossiersSuite(), error);
     if (!iniOk) {
+        return error;
+    }
+    if (error = installSkins(); !error.isEmpty()) {
         return error;
     }
 

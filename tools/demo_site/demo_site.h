@@ -16,4 +16,8 @@ inline constexpr char kVersionFile[] = "demo-site-version";
 // success.
 [[nodiscard]] QString build();
 
+// Copies the program's skin files into the styles folder under the program folder. Returns an
+// error text, empty on success.
+[[nodiscard]] QString installSkins();
+
 } // namespace demosite

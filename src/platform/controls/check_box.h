@@ -11,6 +11,7 @@ namespace platform::controls {
 // of the value, by the user or by code, raises Click once.
 class CheckBox : public QCheckBox {
     Q_OBJECT
+    Q_CLASSINFO("TypeName", "CheckBox")
 
 public:
     explicit CheckBox(const QString& caption = QString(), QWidget* parent = nullptr);

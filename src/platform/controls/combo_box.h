@@ -11,6 +11,7 @@ namespace platform::controls {
 // clear it). Every change of the choice, by the user or by code, raises Click once.
 class ComboBox : public QComboBox {
     Q_OBJECT
+    Q_CLASSINFO("TypeName", "ComboBox")
 
 public:
     explicit ComboBox(QWidget* parent = nullptr);

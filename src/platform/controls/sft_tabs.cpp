@@ -1,6 +1,10 @@
 #include "platform/controls/sft_tabs.h"
 
+#include <QTabBar>
+
 #include "platform/controls/control_error.h"
+#include "platform/controls/control_properties.h"
+#include "platform/controls/win_colour.h"
 
 namespace platform::controls {
 
@@ -10,8 +14,33 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int32_t kHiddenOffset = 75000;
 } // namespace
 
+SftTabsTabs::SftTabsTabs(SftTabs* owner)
+    : QObject(owner)
+    , m_owner(owner) {}
+
+int16_t SftTabsTabs::Current() const {
+    return static_cast<int16_t>(m_owner->currentPage());
+}
+
+void SftTabsTabs::setCurrent(int16_t index) {
+    m_owner->setCurrentPage(index);
+}
+
+void SftTabsTabs::setBoldActive(bool bold) {
+    m_boldActive = bold;
+    m_owner->tabBar()->setStyleSheet(
+        bold ? QStringLiteral("QTabBar::tab:selected { font-weight: bold; }") : QString());
+}
+
+void SftTabsTabs::setFixed(bool fixed) {
+    m_fixed = fixed;
+    m_owner->tabBar()->setExpanding(fixed);
+}
+
 SftTabs::SftTabs(QWidget* parent)
-    : QTabWidget(parent) {
+    : QTabWidget(parent)
+    , m_tabs(new SftTabsTabs(this))
+    , m_backColor(kButtonFace) {
     connect(this, &QTabWidget::currentChanged, this, [this](int) { emit switched(); });
 }
 
@@ -27,6 +56,25 @@ void SftTabs::setCurrentPage(int index) {
         raiseInvalidPropertyValue();
     }
     setCurrentIndex(index);
+}
+
+QObject* SftTabs::Tabs() const {
+    return m_tabs;
+}
+
+void SftTabs::setTabsStyle(int32_t style) {
+    // Qt's own tabs stand for every drawing style of the system's control.
+    m_style = style;
+}
+
+void SftTabs::setClientAreaBorder(int32_t border) {
+    m_clientAreaBorder = border;
+    setDocumentMode(border == 0);
+}
+
+void SftTabs::setBackColor(int32_t colour) {
+    m_backColor = colour;
+    paintBackColor(this, colour, true);
 }
 
 void SftTabs::setRedraw(bool redraw) {

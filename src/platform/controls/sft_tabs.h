@@ -6,12 +6,46 @@
 
 namespace platform::controls {
 
+class SftTabs;
+
+// The tabs of a tab control as a whole.
+class SftTabsTabs : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int16_t Current READ Current WRITE setCurrent)
+    Q_PROPERTY(bool BoldActive READ BoldActive WRITE setBoldActive)
+    Q_PROPERTY(bool Fixed READ Fixed WRITE setFixed)
+
+public:
+    explicit SftTabsTabs(SftTabs* owner);
+
+    // The selected tab; selecting one that is not in the control raises 380.
+    int16_t Current() const;
+    void setCurrent(int16_t index);
+    // The selected tab's text in bold.
+    bool BoldActive() const { return m_boldActive; }
+    void setBoldActive(bool bold);
+    // Every tab as wide as the widest.
+    bool Fixed() const { return m_fixed; }
+    void setFixed(bool fixed);
+
+private:
+    SftTabs* m_owner;
+    bool m_boldActive = false;
+    bool m_fixed = false;
+};
+
 // Stand-in of the tab control: a page container with a current page, tab texts, a switched
 // signal and a repaint hold. The system's control moves the controls of the pages it hides out
 // of view; Qt hides the page instead and keeps their positions, so `left()` and `top()` give
 // the position the system would read.
 class SftTabs : public QTabWidget {
     Q_OBJECT
+    Q_CLASSINFO("TypeName", "SftTabs")
+    Q_PROPERTY(QObject* Tabs READ Tabs CONSTANT)
+    Q_PROPERTY(int32_t Style READ tabsStyle WRITE setTabsStyle)
+    Q_PROPERTY(bool UseThemes MEMBER m_useThemes)
+    Q_PROPERTY(int32_t ClientAreaBorder READ ClientAreaBorder WRITE setClientAreaBorder)
+    Q_PROPERTY(int32_t BackColor READ BackColor WRITE setBackColor)
 
 public:
     explicit SftTabs(QWidget* parent = nullptr);
@@ -25,6 +59,17 @@ public:
     int currentPage() const { return currentIndex(); }
     // Selecting a page that is not in the control raises 380.
     void setCurrentPage(int index);
+
+    // The tabs as a whole: "Current", "BoldActive", "Fixed".
+    QObject* Tabs() const;
+    // The tabs' drawing style (the look sets 22, 36 and 38).
+    int32_t tabsStyle() const { return m_style; }
+    void setTabsStyle(int32_t style);
+    // 1: a border around the page area; 0: none.
+    int32_t ClientAreaBorder() const { return m_clientAreaBorder; }
+    void setClientAreaBorder(int32_t border);
+    int32_t BackColor() const { return m_backColor; }
+    void setBackColor(int32_t colour);
 
     // While held, the control does not repaint; releasing it repaints once.
     void setRedraw(bool redraw);
@@ -54,6 +99,11 @@ signals:
 
 private:
     bool m_redraw = true;
+    SftTabsTabs* m_tabs;
+    int32_t m_style = 0;
+    bool m_useThemes = true;
+    int32_t m_clientAreaBorder = 1;
+    int32_t m_backColor;
 };
 
 } // namespace platform::controls

@@ -2,17 +2,25 @@
 
 #include <QPainter>
 
+#include "platform/controls/win_colour.h"
+
 namespace platform::controls {
 
 Shape::Shape(QWidget* parent)
     : QWidget(parent)
-    , m_fill(palette().color(QPalette::Button)) {
+    , m_fill(palette().color(QPalette::Button))
+    , m_backColor(kButtonFace) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void Shape::setFillColor(const QColor& colour) {
     m_fill = colour;
     update();
+}
+
+void Shape::setBackColor(int32_t colour) {
+    m_backColor = colour;
+    setFillColor(toQColor(colour));
 }
 
 void Shape::paintEvent(QPaintEvent*) {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
+#include <cstdint>
 
 namespace platform::controls {
 
@@ -10,6 +11,8 @@ namespace platform::controls {
 // of its container. It takes no mouse input, so the controls over it stay reachable.
 class Shape : public QWidget {
     Q_OBJECT
+    Q_CLASSINFO("TypeName", "Shape")
+    Q_PROPERTY(int32_t BackColor READ BackColor WRITE setBackColor)
 
 public:
     explicit Shape(QWidget* parent = nullptr);
@@ -18,12 +21,16 @@ public:
 
     QColor fillColor() const { return m_fill; }
     void setFillColor(const QColor& colour);
+    // The fill as a Windows colour value.
+    int32_t BackColor() const { return m_backColor; }
+    void setBackColor(int32_t colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QColor m_fill;
+    int32_t m_backColor;
 };
 
 } // namespace platform::controls

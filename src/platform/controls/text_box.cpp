@@ -2,6 +2,9 @@
 
 #include <QProxyStyle>
 
+#include "platform/controls/control_properties.h"
+#include "platform/controls/win_colour.h"
+
 namespace platform::controls {
 
 namespace {
@@ -21,7 +24,8 @@ public:
 } // namespace
 
 TextBox::TextBox(QWidget* parent)
-    : QLineEdit(parent) {
+    : QLineEdit(parent)
+    , m_backColor(kWindowBackground) {
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
         if (now != m_last) {
             m_last = now;
@@ -39,6 +43,11 @@ void TextBox::setPasswordMask(bool masked) {
     } else {
         setEchoMode(QLineEdit::Normal);
     }
+}
+
+void TextBox::setBackColor(int32_t colour) {
+    m_backColor = colour;
+    paintBackColor(this, colour, false);
 }
 
 } // namespace platform::controls

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 #include <QString>
+#include <cstdint>
 
 namespace platform::controls {
 
@@ -9,6 +10,9 @@ namespace platform::controls {
 // the user or by code; a password box shows every character as "*".
 class TextBox : public QLineEdit {
     Q_OBJECT
+    Q_CLASSINFO("TypeName", "TextBox")
+    Q_PROPERTY(int32_t BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(int32_t Appearance MEMBER m_appearance)
 
 public:
     explicit TextBox(QWidget* parent = nullptr);
@@ -22,11 +26,19 @@ public:
     // Shows every character as "*" (true) or as typed.
     void setPasswordMask(bool masked);
 
+    // The entry field's colour, a Windows colour value (a read-only box filled by the program
+    // is the button shadow's grey, which the look keeps).
+    int32_t BackColor() const { return m_backColor; }
+    void setBackColor(int32_t colour);
+
 signals:
     void Change();
 
 private:
     QString m_last;
+    int32_t m_backColor;
+    // 0 flat, 1 sunken: Qt's frame stands for both.
+    int32_t m_appearance = 1;
 };
 
 } // namespace platform::controls
