@@ -83,7 +83,9 @@ void Frm_Main::buildControls() {
         return page;
     };
     SftTabsMain->addTab(gridPage(0, u"fpSpreadEmission"_s, fpSpreadEmission), u"Emissions"_s);
-    SftTabsMain->addTab(gridPage(1, u"fpSpreadArticle"_s, fpSpreadArticle), u"Articles"_s);
+    QWidget* articles = gridPage(1, u"fpSpreadArticle"_s, fpSpreadArticle);
+    buildArticleControls(articles);
+    SftTabsMain->addTab(articles, u"Articles"_s);
     ListeIncidents[0] = new QListWidget(SftTabsMain);
     ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);
     SftTabsMain->addTab(new QWidget(SftTabsMain), u"Publication"_s);

@@ -23,7 +23,8 @@ class SkinFramework;
 
 namespace platform::controls {
 class FpSpread;
-}
+class TextBox;
+} // namespace platform::controls
 
 // The main window and start-up object: its load brings up every subsystem in order, its unload
 // ends the program. Its load is the start-up, which main() runs: Form_Initialize, then Form_Load.
@@ -69,6 +70,8 @@ public:
     void InitGeneralCategories(int16_t NoZone);
     void GenereDateGMT(int16_t Index);
     void fpSpreadEmission_Click(int32_t Col, int32_t Row);
+    // The episode page's buttons; index 0 links the episode to a track through the track picker.
+    void CommandArticle_Click(int16_t Index);
 
     // Controls.
     QTabWidget* SftTabsMain = nullptr;
@@ -76,6 +79,10 @@ public:
     platform::controls::FpSpread* fpSpreadArticle = nullptr;
     // The tool strips above the show grid (0) and the episode grid (1).
     std::array<QFrame*, 2> PictureGridMenu{};
+    // The episode page's text boxes: 0 the episode code, 3 the show code, 5 and 18 the linked
+    // track's code and title.
+    std::array<platform::controls::TextBox*, 21> TexteArticle{};
+    std::array<QPushButton*, 1> CommandArticle{};
     std::array<QListWidget*, 1> ListeIncidents{};
     QPushButton* CommandQuitter = nullptr;
     QAction* MnuQuitter = nullptr;
@@ -115,6 +122,8 @@ private:
     Frm_Main();
     ~Frm_Main() override;
     void buildControls();
+    // The episode page's fields under the episode grid.
+    void buildArticleControls(QWidget* page);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.
     [[nodiscard]] bool timedStep(const QString& text, int64_t StartTicks);
     bool startStopping() const;
