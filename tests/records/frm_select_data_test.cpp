@@ -31,6 +31,7 @@
 #include "scripted_engine.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
+#include "started_program.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -491,6 +492,23 @@ TEST_F(FrmSelectDataTest, TheButtonNeedsAShowAndAnEpisodeFirst) {
         EXPECT_EQ(questions, QStringList{c.message});
         EXPECT_EQ(main->TexteArticle[18]->Text(), u"titre d'avant"_s);
     }
+}
+
+// The picker on the demo site as it is built, with no category or track of a test's own.
+class FrmSelectDataDemoTest : public recordstest::StartedProgram {
+protected:
+    void TearDown() override {
+        FrmSelectData::unload();
+        recordstest::StartedProgram::TearDown();
+    }
+};
+
+TEST_F(FrmSelectDataDemoTest, ListsTheDemoJingleCategoryUnderJingle) {
+    FrmSelectData* picker = FrmSelectData::instance();
+    picker->ComboNature->setListIndex(1);
+    EXPECT_EQ(picker->ComboNature->Text(), u"Jingle"_s);
+    EXPECT_EQ(items(picker->ComboCategorie[0]), QStringList{u"Jingles de l'antenne"_s});
+    EXPECT_EQ(items(picker->ComboCategorie[1]), QStringList{u"JIN01"_s});
 }
 
 } // namespace
