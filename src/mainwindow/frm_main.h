@@ -9,6 +9,7 @@
 
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
+#include "platform/controls/sft_tabs.h"
 
 class QFrame;
 class QListWidget;
@@ -21,9 +22,13 @@ namespace platform::controls {
 class SkinFramework;
 }
 
+class QLabel;
 namespace platform::controls {
 class FpSpread;
-}
+class PictureBox;
+class SftTabs;
+class Shape;
+} // namespace platform::controls
 
 // The main window and start-up object: its load brings up every subsystem in order, its unload
 // ends the program. Its load is the start-up, which main() runs: Form_Initialize, then Form_Load.
@@ -70,13 +75,32 @@ public:
     void GenereDateGMT(int16_t Index);
     void fpSpreadEmission_Click(int32_t Col, int32_t Row);
 
+    // Layout of the tabs and the bottom buttons.
+    void Form_Resize();
+    void SftTabsMain_Switched();
+    void SftTabsSsMenu_Switched(int16_t Index);
+    void TabResize(int16_t Onglet, int16_t SousOnglet);
+    void TabResizeIdx(int16_t& Onglet, int16_t& SousOnglet);
+
     // Controls.
-    QTabWidget* SftTabsMain = nullptr;
+    platform::controls::SftTabs* SftTabsMain = nullptr;
+    // The sub-tabs under the show grid (0) and the episode grid (1).
+    std::array<platform::controls::SftTabs*, 2> SftTabsSsMenu{};
+    // Backgrounds of the main tabs' page area (0) and of the two sub-tab controls (1, 2).
+    std::array<platform::controls::Shape*, 3> ShapeFond{};
+    // The tool images of each strip: add, delete, duplicate, save.
+    std::array<std::array<platform::controls::PictureBox*, 4>, 2> ImagesGrille{};
+    QFrame* FrameEmissionImage = nullptr;
+    QLabel* LabelIncidents = nullptr;
+    platform::controls::PictureBox* ImageDragAndDrop = nullptr;
     platform::controls::FpSpread* fpSpreadEmission = nullptr;
     platform::controls::FpSpread* fpSpreadArticle = nullptr;
     // The tool strips above the show grid (0) and the episode grid (1).
     std::array<QFrame*, 2> PictureGridMenu{};
     std::array<QListWidget*, 1> ListeIncidents{};
+    std::array<QPushButton*, 1> CommandIncidentsPurge{};
+    QPushButton* CommandVisualiser = nullptr;
+    QPushButton* CommandMiseEnVeille = nullptr;
     QPushButton* CommandQuitter = nullptr;
     QAction* MnuQuitter = nullptr;
     QTimer* TimerMain = nullptr;
@@ -110,11 +134,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     // Enter where no control takes it presses the default button "Quitter".
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Frm_Main();
     ~Frm_Main() override;
     void buildControls();
+    void buildFrame();
+    void buildMenus();
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.
     [[nodiscard]] bool timedStep(const QString& text, int64_t StartTicks);
     bool startStopping() const;

@@ -1,0 +1,204 @@
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "common/lib_public_fenetres.h"
+#include "common/log_lists.h"
+#include "look/lib_look.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/picture_box.h"
+#include "platform/controls/sft_tabs.h"
+#include "platform/controls/shape.h"
+
+using namespace Qt::StringLiterals;
+using platform::controls::SftTabs;
+
+namespace {
+
+int widthTwips(const QWidget* w) {
+    return common::twips::fromPixels(w->width());
+}
+int heightTwips(const QWidget* w) {
+    return common::twips::fromPixels(w->height());
+}
+
+class FrmMainCadreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cadre = Lib_Look::PbLCadreLook;
+        main = Frm_Main::instance();
+        main->show();
+        main->SftTabsMain->setCurrentPage(0);
+    }
+    void TearDown() override {
+        Lib_Look::PbLCadreLook = m_cadre;
+        Frm_Main::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Sizes the window to an outer height in twips and lays it out.
+    void layOut(int outerTwips) {
+        main->resize(main->width(),
+                     common::twips::toPixels(outerTwips - common::twips::nonClientHeight()));
+        main->Form_Resize();
+        ASSERT_EQ(common::twips::outerHeight(main), outerTwips);
+    }
+    Frm_Main* main = nullptr;
+    int32_t m_cadre = 0;
+};
+
+TEST_F(FrmMainCadreTest, ButtonsAndTabsFollowTheLookFrameFlag) {
+    struct Case {
+        int32_t cadre;
+        int top;
+        int tabs;
+    };
+    for (const Case& c : {Case{1, 7830, 7770}, Case{0, 7860, 7800}}) {
+        Lib_Look::PbLCadreLook = c.cadre;
+        layOut(9015);
+        for (QPushButton* b :
+             {main->CommandQuitter, main->CommandMiseEnVeille, main->CommandVisualiser}) {
+            EXPECT_EQ(SftTabs::top(b), c.top) << b->objectName().toStdString();
+        }
+        EXPECT_EQ(SftTabs::left(main->CommandVisualiser), 8100);
+        EXPECT_EQ(SftTabs::left(main->CommandQuitter), 10560);
+        EXPECT_EQ(heightTwips(main->SftTabsMain), c.tabs);
+        EXPECT_TRUE(main->CommandQuitter->isDefault());
+        const auto* fond = main->ShapeFond[0];
+        EXPECT_EQ(SftTabs::left(fond), 60);
+        EXPECT_EQ(SftTabs::top(fond), 360);
+        EXPECT_EQ(widthTwips(fond), widthTwips(main->SftTabsMain) - 120);
+        EXPECT_EQ(heightTwips(fond), c.tabs - 420);
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        main->SftTabsMain->setCurrentPage(static_cast<int>(i));
+        for (const QWidget* w : std::initializer_list<const QWidget*>{main->PictureGridMenu[i],
+                                                                      main->SftTabsSsMenu[i]}) {
+            EXPECT_EQ(SftTabs::left(w), 60);
+            EXPECT_EQ(widthTwips(w), widthTwips(main->SftTabsMain) - 120);
+        }
+    }
+}
+
+TEST_F(FrmMainCadreTest, ANegativeHeightGivesZeroAndMinimisedMovesNothing) {
+    // Tabs whose top lies below the buttons' top less the gap: height 0, not negative.
+    SftTabs::setGeometryTwips(main->SftTabsMain, 0, 8000, 11655, 8535);
+    layOut(9015);
+    EXPECT_EQ(main->SftTabsMain->height(), 0);
+    SftTabs::setGeometryTwips(main->SftTabsMain, 0, 0, 11655, 8535);
+    layOut(9015);
+    const int top = SftTabs::top(main->CommandQuitter);
+    main->showMinimized();
+    main->resize(main->width(), main->height() - 40);
+    main->Form_Resize();
+    if (main->isMinimized()) {
+        EXPECT_EQ(SftTabs::top(main->CommandQuitter), top);
+    }
+}
+
+TEST_F(FrmMainCadreTest, OtherPagesMoveOnlyTheMainBackground) {
+    layOut(9015);
+    main->SftTabsMain->setCurrentPage(0);
+    SftTabs::setGeometryTwips(main->PictureGridMenu[1], 30, 390, 1000, 435);
+    SftTabs::setGeometryTwips(main->SftTabsSsMenu[1], 30, 3510, 1000, 4935);
+    for (int page : {2, 3}) {
+        main->SftTabsMain->setCurrentPage(page);
+        main->ShapeFond[0]->setGeometry(0, 0, 1, 1);
+        main->SftTabsMain_Switched();
+        EXPECT_EQ(widthTwips(main->PictureGridMenu[1]), 1005);
+        EXPECT_EQ(widthTwips(main->SftTabsSsMenu[1]), 1005);
+        EXPECT_EQ(SftTabs::top(main->ShapeFond[0]), 360);
+    }
+}
+
+TEST_F(FrmMainCadreTest, OpeningIncidentsAcknowledgesThemEvenWithNonePending) {
+    for (bool pending : {true, false}) {
+        main->TimerIncidents->start();
+        main->LabelIncidents->setVisible(pending);
+        common::logControls().CheckIncidents.setValue(pending);
+        main->SftTabsMain->setCurrentPage(0);
+        main->SftTabsMain->setCurrentPage(3);
+        EXPECT_FALSE(main->TimerIncidents->isActive());
+        EXPECT_TRUE(main->LabelIncidents->isHidden());
+        EXPECT_FALSE(common::logControls().CheckIncidents.value());
+    }
+}
+
+TEST_F(FrmMainCadreTest, ImageSubTabPlacesTheFrameOnlyWhereItIsAboveZero) {
+    main->SftTabsMain->setCurrentPage(0);
+    SftTabs* sousMenu = main->SftTabsSsMenu[0];
+    struct Case {
+        int left, top, expectedLeft, expectedTop;
+    };
+    for (const Case& c : {Case{300, 450, 9240, 1200}, Case{300, 360, 9240, 1200}}) {
+        sousMenu->setCurrentPage(0);
+        SftTabs::setGeometryTwips(main->FrameEmissionImage, c.left, c.top, 2055, 2055);
+        sousMenu->setCurrentPage(3);
+        EXPECT_EQ(SftTabs::left(main->FrameEmissionImage), c.expectedLeft);
+        EXPECT_EQ(SftTabs::top(main->FrameEmissionImage), c.expectedTop);
+    }
+    // On a page that is not shown the frame lies below 0 and stays there.
+    sousMenu->setCurrentPage(0);
+    const int hiddenTop = SftTabs::top(main->FrameEmissionImage);
+    EXPECT_LT(hiddenTop, 0);
+    main->SftTabsSsMenu_Switched(0);
+    EXPECT_EQ(SftTabs::top(main->FrameEmissionImage), hiddenTop);
+    EXPECT_EQ(SftTabs::top(main->ShapeFond[1]), 360);
+    EXPECT_EQ(widthTwips(main->ShapeFond[1]), widthTwips(sousMenu) - 120);
+}
+
+TEST_F(FrmMainCadreTest, IndexesComeFromTheTabTexts) {
+    main->SftTabsMain->setCurrentPage(1);
+    struct Case {
+        int sousPage;
+        int16_t sous;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 7}, Case{3, 2}, Case{4, 7}}) {
+        main->SftTabsSsMenu[1]->setCurrentPage(c.sousPage);
+        int16_t onglet = -1;
+        int16_t sous = 7;
+        main->TabResizeIdx(onglet, sous);
+        EXPECT_EQ(onglet, 1);
+        EXPECT_EQ(sous, c.sous);
+    }
+    // A tab text outside the table leaves both indexes, and the layout does nothing.
+    main->SftTabsMain->setTabText(1, u"Autre"_s);
+    int16_t onglet = 9;
+    int16_t sous = 9;
+    main->TabResizeIdx(onglet, sous);
+    EXPECT_EQ(onglet, 9);
+    EXPECT_EQ(sous, 9);
+    SftTabs::setGeometryTwips(main->PictureGridMenu[1], 30, 390, 1000, 435);
+    main->TabResize(-1, -1);
+    EXPECT_EQ(widthTwips(main->PictureGridMenu[1]), 1005);
+}
+
+TEST_F(FrmMainCadreTest, FrameHoldsTheDesignedTabsAndControls) {
+    QStringList main4;
+    for (int i = 0; i < main->SftTabsMain->count(); ++i) {
+        main4 << main->SftTabsMain->tabText(i);
+    }
+    EXPECT_EQ(main4,
+              (QStringList{u"Emissions"_s, u"Articles"_s, u"Publication"_s, u"Incidents"_s}));
+    const std::array<QStringList, 2> sous{
+        QStringList{u"Requis"_s, u"Optionnels"_s, u"FTP"_s, u"Image"_s, u"Flux"_s},
+        QStringList{u"Requis"_s, u"Optionnels"_s, u"Son"_s, u"Image"_s, u"Flux"_s}};
+    for (size_t i = 0; i < 2; ++i) {
+        QStringList texts;
+        for (int k = 0; k < main->SftTabsSsMenu[i]->count(); ++k) {
+            texts << main->SftTabsSsMenu[i]->tabText(k);
+        }
+        EXPECT_EQ(texts, sous[i]);
+    }
+    EXPECT_EQ(main->LabelIncidents->text(), u"Incidents..."_s);
+    EXPECT_TRUE(main->LabelIncidents->font().bold());
+    EXPECT_EQ(main->LabelIncidents->font().pointSize(), 18);
+    EXPECT_EQ(main->CommandIncidentsPurge[0]->text(), u"Purger"_s);
+    EXPECT_EQ(main->CommandVisualiser->text(), u"Visualiser..."_s);
+    EXPECT_EQ(main->CommandMiseEnVeille->text(), u"Mettre en veille"_s);
+    EXPECT_TRUE(main->ImageDragAndDrop->isHidden());
+}
+
+} // namespace
