@@ -28,6 +28,7 @@ class FpSpread;
 class PictureBox;
 class SftTabs;
 class Shape;
+class TextBox;
 } // namespace platform::controls
 
 // The main window and start-up object: its load brings up every subsystem in order, its unload
@@ -82,6 +83,16 @@ public:
     void TabResize(int16_t Onglet, int16_t SousOnglet);
     void TabResizeIdx(int16_t& Onglet, int16_t& SousOnglet);
 
+    // Menus and the "Visualiser..." button.
+    void Mnu01Options_Click();
+    void Mnu01Log_Click();
+    void Mnu10ContenuFlux_Click();
+    void Mnu10Flux_Click();
+    void CommandVisualiser_Click();
+    // Feed writers: each gives the path it wrote, empty when it wrote nothing.
+    QString FluxGenererContenu();
+    QString FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte);
+
     // Controls.
     platform::controls::SftTabs* SftTabsMain = nullptr;
     // The sub-tabs under the show grid (0) and the episode grid (1).
@@ -103,6 +114,19 @@ public:
     QPushButton* CommandMiseEnVeille = nullptr;
     QPushButton* CommandQuitter = nullptr;
     QAction* MnuQuitter = nullptr;
+    QAction* Mnu01Veille = nullptr;
+    QAction* Mnu01Options = nullptr;
+    QAction* Mnu01Log = nullptr;
+    QAction* Mnu05Creer = nullptr;
+    QAction* Mnu05Supprimer = nullptr;
+    QAction* Mnu05Dupliquer = nullptr;
+    QAction* Mnu05Enregistrer = nullptr;
+    QAction* Mnu10ContenuFlux = nullptr;
+    QAction* Mnu10Flux = nullptr;
+    QAction* Mnu99APropos = nullptr;
+    // The code fields of the show page (0) and of the episode page (0).
+    std::array<platform::controls::TextBox*, 1> TexteEmission{};
+    std::array<platform::controls::TextBox*, 1> TexteArticle{};
     QTimer* TimerMain = nullptr;
     QTimer* TimerVeille = nullptr;
     QTimer* TimerIncidents = nullptr;
@@ -142,6 +166,8 @@ private:
     void buildControls();
     void buildFrame();
     void buildMenus();
+    // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
+    void visualiserFlux(const std::function<QString()>& ecrire);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.
     [[nodiscard]] bool timedStep(const QString& text, int64_t StartTicks);
     bool startStopping() const;

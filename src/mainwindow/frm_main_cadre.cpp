@@ -21,6 +21,7 @@
 #include "platform/controls/picture_box.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/shape.h"
+#include "platform/controls/text_box.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::SftTabs;
@@ -40,6 +41,7 @@ constexpr QRect kCommandQuitter(10560, 8580, 1035, 375);
 constexpr QRect kLabelIncidents(120, 8520, 3255, 435);
 constexpr QRect kListeIncidents(120, 480, 11415, 7365);
 constexpr QRect kCommandIncidentsPurge(120, 7920, 1095, 375);
+constexpr QRect kTexteCode(1920, 480, 1575, 315);
 constexpr QRect kFrameEmissionImage(9240, 1200, 2055, 2055);
 // The four tool images of a strip: 480 × 405 at these lefts.
 constexpr std::array<int, 4> kLeftImagesGrille{0, 480, 1020, 1500};
@@ -132,6 +134,14 @@ void Frm_Main::buildFrame() {
         ShapeFond[i]->setObjectName(u"ShapeFond_%1"_s.arg(i));
         ShapeFond[i]->setFillColor(palette().color(QPalette::Button));
     }
+
+    // The codes of the show and of the episode shown on the pages.
+    TexteEmission[0] = new platform::controls::TextBox(SftTabsSsMenu[0]->page(0));
+    TexteEmission[0]->setObjectName(u"TexteEmission_0"_s);
+    place(TexteEmission[0], kTexteCode);
+    TexteArticle[0] = new platform::controls::TextBox(SftTabsSsMenu[1]->page(0));
+    TexteArticle[0]->setObjectName(u"TexteArticle_0"_s);
+    place(TexteArticle[0], kTexteCode);
 
     // The show image preview, behind the other controls of the "Image" sub-tab.
     FrameEmissionImage = new QFrame(SftTabsSsMenu[0]->page(3));

@@ -1,17 +1,28 @@
+#include <QAction>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "common/lib_public_fenetres.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_settings.h"
 #include "common/log_lists.h"
 #include "look/lib_look.h"
+#include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/shape.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+#include "settings/frm_setup.h"
+#include "test_site.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::SftTabs;
@@ -25,9 +36,10 @@ int heightTwips(const QWidget* w) {
     return common::twips::fromPixels(w->height());
 }
 
-class FrmMainCadreTest : public ::testing::Test {
+class FrmMainCadreTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
+
         m_cadre = Lib_Look::PbLCadreLook;
         main = Frm_Main::instance();
         main->show();
@@ -199,6 +211,88 @@ TEST_F(FrmMainCadreTest, FrameHoldsTheDesignedTabsAndControls) {
     EXPECT_EQ(main->CommandVisualiser->text(), u"Visualiser..."_s);
     EXPECT_EQ(main->CommandMiseEnVeille->text(), u"Mettre en veille"_s);
     EXPECT_TRUE(main->ImageDragAndDrop->isHidden());
+}
+
+} // namespace
+
+namespace {
+
+class FrmMainMenusTest : public FrmMainCadreTest {
+protected:
+    void SetUp() override {
+        FrmMainCadreTest::SetUp();
+        platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+            boxes << QString::number(r.buttons) + u" "_s + r.title + u": "_s + r.prompt;
+            return platform::win::mb::vbOK;
+        });
+    }
+    void TearDown() override {
+        platform::win::setMsgBoxAnswerer({});
+        FrmMainCadreTest::TearDown();
+    }
+    QStringList boxes;
+};
+
+TEST_F(FrmMainMenusTest, MenuBarFollowsItsTable) {
+    QStringList entries;
+    for (QAction* menu : main->menuBar()->actions()) {
+        entries << menu->text();
+        for (QAction* a : menu->menu()->actions()) {
+            entries << (a->isSeparator() ? u"-"_s : u"  "_s + a->text());
+        }
+    }
+    EXPECT_EQ(entries,
+              (QStringList{u"Fichier"_s, u"  Mise en veille"_s, u"-"_s, u"  Options..."_s, u"-"_s,
+                           u"  Log technique..."_s, u"-"_s, u"  Quitter"_s, u"Données"_s,
+                           u"  Créer"_s, u"  Suprimer"_s, u"-"_s, u"  Dupliquer"_s,
+                           u"  Enregistrer"_s, u"Affichage"_s, u"  Visualiser le contenu du flux"_s,
+                           u"  Visualiser le flux"_s, u"?"_s, u"  A propos..."_s}));
+    EXPECT_EQ(main->Mnu01Options->shortcut(), QKeySequence(u"Ctrl+O"_s));
+    EXPECT_EQ(main->Mnu01Log->shortcut(), QKeySequence(u"Ctrl+F2"_s));
+    EXPECT_EQ(main->CommandVisualiser->toolTip(), u"Visualiser le flux"_s);
+}
+
+TEST_F(FrmMainMenusTest, FeedViewsNeedAShowAndOpenNothingWithoutAPath) {
+    QStringList reached;
+    program::EntryProbeGuard probe([&](const QString& p) { reached << p; });
+    for (const QString& code : {QString(), u"   "_s}) {
+        main->TexteEmission[0]->setText(code);
+        main->Mnu10ContenuFlux_Click();
+        main->Mnu10Flux_Click();
+        main->CommandVisualiser_Click();
+    }
+    EXPECT_EQ(boxes.size(), 6);
+    for (const QString& box : boxes) {
+        EXPECT_EQ(box,
+                  u"16 "_s + main->windowTitle() + u": Vous devez sélectionner une émission"_s);
+    }
+    EXPECT_TRUE(reached.isEmpty());
+
+    // With a show the writers run; "Visualiser..." does what "Visualiser le flux" does.
+    boxes.clear();
+    main->TexteEmission[0]->setText(u"POD00001"_s);
+    main->Mnu10ContenuFlux_Click();
+    main->Mnu10Flux_Click();
+    main->CommandVisualiser_Click();
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(reached, (QStringList{u"Frm_Main:FluxGenererContenu"_s, u"Frm_Main:FluxGenererHTML"_s,
+                                    u"Frm_Main:FluxGenererHTML"_s}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrmMainMenusTest, OptionsShowsHidesAndShowsTheOptionsWindow) {
+    // The options window's load reads and writes under the test site.
+    Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
+    Lib_Public::PbSDossierSettings.clear();
+    for (bool visible : {true, false, true}) {
+        main->Mnu01Options->trigger();
+        ASSERT_TRUE(FrmSetup::isLoaded());
+        EXPECT_EQ(FrmSetup::instance()->isVisible(), visible);
+    }
+    FrmSetup::unload();
 }
 
 } // namespace
