@@ -99,8 +99,11 @@ public:
     std::array<platform::controls::SftTabs*, 2> SftTabsSsMenu{};
     // Backgrounds of the main tabs' page area (0) and of the two sub-tab controls (1, 2).
     std::array<platform::controls::Shape*, 3> ShapeFond{};
-    // The tool images of each strip: add, delete, duplicate, save.
-    std::array<std::array<platform::controls::PictureBox*, 4>, 2> ImagesGrille{};
+    // The tool images of each strip.
+    std::array<platform::controls::PictureBox*, 2> ImageAdd{};
+    std::array<platform::controls::PictureBox*, 2> ImageDel{};
+    std::array<platform::controls::PictureBox*, 2> ImageDuplicate{};
+    std::array<platform::controls::PictureBox*, 2> ImageSave{};
     QFrame* FrameEmissionImage = nullptr;
     QLabel* LabelIncidents = nullptr;
     platform::controls::PictureBox* ImageDragAndDrop = nullptr;

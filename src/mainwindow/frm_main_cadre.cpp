@@ -113,7 +113,9 @@ void Frm_Main::buildFrame() {
             image->setGeometry(common::twips::toPixels(kLeftImagesGrille[k]), 0,
                                common::twips::toPixels(kLargeurImageGrille),
                                common::twips::toPixels(kHauteurImageGrille));
-            ImagesGrille[i][k] = image;
+            const std::array<std::array<platform::controls::PictureBox*, 2>*, 4> tableaux{
+                &ImageAdd, &ImageDel, &ImageDuplicate, &ImageSave};
+            (*tableaux[k])[i] = image;
         }
         auto* grid = new platform::controls::FpSpread(page);
         grid->setObjectName(i == 0 ? u"fpSpreadEmission"_s : u"fpSpreadArticle"_s);

@@ -1,15 +1,27 @@
 // Start-up steps whose subsystems come later: each keeps its place in the sequence and does the
 // least its callers rely on until its subsystem is built.
 #include "common/errors.h"
+#include "common/lib_public_fenetres.h"
 #include "database/lib_site.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/picture_box.h"
 #include "records/frm_detail_donnees.h"
 
 using namespace Qt::StringLiterals;
 
 void Frm_Main::InitGeneralLV() {}
 
-void Frm_Main::CreationDesObjets() {}
+void Frm_Main::CreationDesObjets() {
+    common::ErrorScope scope(u"Frm_Main:CreationDesObjets"_s);
+    const std::array<std::pair<const std::array<platform::controls::PictureBox*, 2>*, QString>, 4>
+        images{{{&ImageAdd, u"Créer"_s},
+                {&ImageDel, u"Supprimer"_s},
+                {&ImageDuplicate, u"Dupliquer"_s},
+                {&ImageSave, u"Enregistrer"_s}}};
+    for (const auto& [tableau, infobulle] : images) {
+        scope.step([&] { Lib_Public::SettingsPointer(*tableau, infobulle, true, -1); });
+    }
+}
 
 void Frm_Main::InitGeneralCategories(int16_t NoZone) {
     Q_UNUSED(NoZone);

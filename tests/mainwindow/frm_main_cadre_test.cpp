@@ -296,3 +296,24 @@ TEST_F(FrmMainMenusTest, OptionsShowsHidesAndShowsTheOptionsWindow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrmMainCadreTest, ToolImagesOfBothGridsGetTheirTooltipsAndTheHand) {
+    main->CreationDesObjets();
+    const std::array<std::pair<const std::array<platform::controls::PictureBox*, 2>*, QString>, 4>
+        images{{{&main->ImageAdd, u"Créer"_s},
+                {&main->ImageDel, u"Supprimer"_s},
+                {&main->ImageDuplicate, u"Dupliquer"_s},
+                {&main->ImageSave, u"Enregistrer"_s}}};
+    for (const auto& [tableau, infobulle] : images) {
+        for (const platform::controls::PictureBox* image : *tableau) {
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(image->toolTip(), infobulle);
+            EXPECT_TRUE(image->testAttribute(Qt::WA_SetCursor));
+            EXPECT_NE(image->cursor().shape(), Qt::ArrowCursor);
+        }
+    }
+}
+
+} // namespace
