@@ -16,6 +16,7 @@ class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QTreeWidget;
 class QAction;
 class Cls_Time;
 namespace platform::controls {
@@ -105,6 +106,10 @@ public:
     std::array<platform::controls::PictureBox*, 2> ImageDuplicate{};
     std::array<platform::controls::PictureBox*, 2> ImageSave{};
     QFrame* FrameEmissionImage = nullptr;
+    // The placeholder lists of the show and episode pages and the publication's remote listing.
+    std::array<QTreeWidget*, 1> ListViewEmission{};
+    std::array<QTreeWidget*, 1> ListViewArticle{};
+    std::array<QTreeWidget*, 1> ListViewPublication{};
     QLabel* LabelIncidents = nullptr;
     platform::controls::PictureBox* ImageDragAndDrop = nullptr;
     platform::controls::FpSpread* fpSpreadEmission = nullptr;
@@ -156,6 +161,10 @@ public:
     static inline bool PbBEmissionModifiee = false;
     static inline bool PbBArticleModifie = false;
     static inline std::array<int32_t, 2> PbLNoLigneCourante{-1, -1};
+    // The feed-template placeholders: labels and tags of shows (0) and episodes (1).
+    static constexpr int kNbBalises = 32;
+    std::array<std::array<QString, kNbBalises>, 2> PvSLibelleBalise{};
+    std::array<std::array<QString, kNbBalises>, 2> PvSBalise{};
 
 protected:
     void closeEvent(QCloseEvent* event) override;

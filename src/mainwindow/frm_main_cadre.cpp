@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "common/errors.h"
@@ -42,6 +43,8 @@ constexpr QRect kLabelIncidents(120, 8520, 3255, 435);
 constexpr QRect kListeIncidents(120, 480, 11415, 7365);
 constexpr QRect kCommandIncidentsPurge(120, 7920, 1095, 375);
 constexpr QRect kTexteCode(1920, 480, 1575, 315);
+constexpr QRect kListViewBalises(120, 480, 6015, 3255);
+constexpr QRect kListViewPublication(120, 480, 11415, 7365);
 constexpr QRect kFrameEmissionImage(9240, 1200, 2055, 2055);
 // The four tool images of a strip: 480 × 405 at these lefts.
 constexpr std::array<int, 4> kLeftImagesGrille{0, 480, 1020, 1500};
@@ -145,12 +148,25 @@ void Frm_Main::buildFrame() {
     TexteArticle[0]->setObjectName(u"TexteArticle_0"_s);
     place(TexteArticle[0], kTexteCode);
 
+    const auto listView = [](QWidget* parent, const QString& name, const QRect& twips) {
+        auto* view = new QTreeWidget(parent);
+        view->setObjectName(name);
+        view->setRootIsDecorated(false);
+        place(view, twips);
+        return view;
+    };
+    ListViewEmission[0] =
+        listView(SftTabsSsMenu[0]->page(4), u"ListViewEmission_0"_s, kListViewBalises);
+    ListViewArticle[0] =
+        listView(SftTabsSsMenu[1]->page(4), u"ListViewArticle_0"_s, kListViewBalises);
+
     // The show image preview, behind the other controls of the "Image" sub-tab.
     FrameEmissionImage = new QFrame(SftTabsSsMenu[0]->page(3));
     FrameEmissionImage->setObjectName(u"FrameEmissionImage"_s);
     place(FrameEmissionImage, kFrameEmissionImage);
 
-    SftTabsMain->addPage(u"Publication"_s);
+    ListViewPublication[0] = listView(SftTabsMain->addPage(u"Publication"_s),
+                                      u"ListViewPublication_0"_s, kListViewPublication);
     QWidget* pageIncidents = SftTabsMain->addPage(u"Incidents"_s);
     ListeIncidents[0] = new QListWidget(pageIncidents);
     ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,55 @@ TEST_F(FrmMainCadreTest, ToolImagesOfBothGridsGetTheirTooltipsAndTheHand) {
             EXPECT_NE(image->cursor().shape(), Qt::ArrowCursor);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+QStringList rows(const QTreeWidget* view) {
+    QStringList texts;
+    for (int i = 0; i < view->topLevelItemCount(); ++i) {
+        texts << view->topLevelItem(i)->text(0) + u"|"_s + view->topLevelItem(i)->text(1);
+    }
+    return texts;
+}
+
+TEST_F(FrmMainCadreTest, ListViewsTakeTheirColumnsAndThePlaceholders) {
+    // 22 show labels and 20 episode labels, one of them blank.
+    for (int row = 0; row < Frm_Main::kNbBalises; ++row) {
+        main->PvSLibelleBalise[0][row] = row < 22 ? u"Emission %1"_s.arg(row) : QString();
+        main->PvSBalise[0][row] = row < 22 ? u"<E%1>"_s.arg(row) : QString();
+        main->PvSLibelleBalise[1][row] = row < 20 && row != 5 ? u"Article %1"_s.arg(row) : u"  "_s;
+        main->PvSBalise[1][row] = u"<A%1>"_s.arg(row);
+    }
+    SftTabs::setGeometryTwips(main->ListViewEmission[0], 120, 480, 6000, 3000);
+    main->InitGeneralLV();
+    QStringList expected;
+    for (int row = 0; row < 22; ++row) {
+        expected << u"Emission %1|<E%1>"_s.arg(row);
+    }
+    EXPECT_EQ(rows(main->ListViewEmission[0]), expected);
+    const QStringList articles = rows(main->ListViewArticle[0]);
+    ASSERT_EQ(articles.size(), 19);
+    EXPECT_EQ(articles[4], u"Article 4|<A4>"_s);
+    EXPECT_EQ(articles[5], u"Article 6|<A6>"_s);
+
+    const QTreeWidget* shows = main->ListViewEmission[0];
+    EXPECT_EQ(shows->headerItem()->text(0), u"Libellé"_s);
+    EXPECT_EQ(shows->headerItem()->text(1), u"Balise"_s);
+    EXPECT_EQ(shows->columnWidth(0), common::twips::toPixels(3500));
+    EXPECT_EQ(shows->columnWidth(1), common::twips::toPixels(6000 - 3500 - 300));
+
+    const QTreeWidget* publication = main->ListViewPublication[0];
+    ASSERT_EQ(publication->columnCount(), 4);
+    EXPECT_EQ(publication->headerItem()->text(2), u"Dernier accès"_s);
+    EXPECT_EQ(publication->columnWidth(1), common::twips::toPixels(1200));
+    EXPECT_EQ(publication->columnWidth(2), common::twips::toPixels(2000));
+    EXPECT_EQ(publication->columnWidth(3), common::twips::toPixels(1500));
+    EXPECT_EQ(publication->columnWidth(0),
+              common::twips::toPixels(widthTwips(publication) - 1200 - 2000 - 1500 - 300));
+    EXPECT_EQ(publication->topLevelItemCount(), 0);
 }
 
 } // namespace
