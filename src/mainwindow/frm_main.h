@@ -76,6 +76,8 @@ public:
     void InitGeneralCategories(int16_t NoZone);
     void GenereDateGMT(int16_t Index);
     void fpSpreadEmission_Click(int32_t Col, int32_t Row);
+    // The episode page's buttons; index 0 links the episode to a track through the track picker.
+    void CommandArticle_Click(int16_t Index);
 
     // Layout of the tabs and the bottom buttons.
     void Form_Resize();
@@ -116,6 +118,10 @@ public:
     platform::controls::FpSpread* fpSpreadArticle = nullptr;
     // The tool strips above the show grid (0) and the episode grid (1).
     std::array<QFrame*, 2> PictureGridMenu{};
+    // The episode page's text boxes: 0 the episode code, 3 the show code, 5 and 18 the linked
+    // track's code and title.
+    std::array<platform::controls::TextBox*, 21> TexteArticle{};
+    std::array<QPushButton*, 1> CommandArticle{};
     std::array<QListWidget*, 1> ListeIncidents{};
     std::array<QPushButton*, 1> CommandIncidentsPurge{};
     QPushButton* CommandVisualiser = nullptr;
@@ -132,9 +138,8 @@ public:
     QAction* Mnu10ContenuFlux = nullptr;
     QAction* Mnu10Flux = nullptr;
     QAction* Mnu99APropos = nullptr;
-    // The code fields of the show page (0) and of the episode page (0).
+    // The code field of the show page.
     std::array<platform::controls::TextBox*, 1> TexteEmission{};
-    std::array<platform::controls::TextBox*, 1> TexteArticle{};
     QTimer* TimerMain = nullptr;
     QTimer* TimerVeille = nullptr;
     QTimer* TimerIncidents = nullptr;
@@ -178,6 +183,8 @@ private:
     void buildControls();
     void buildFrame();
     void buildMenus();
+    // The episode page's fields under the episode grid.
+    void buildArticleControls(QWidget* page);
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
     void visualiserFlux(const std::function<QString()>& ecrire);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.

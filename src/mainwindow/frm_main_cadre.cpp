@@ -144,9 +144,10 @@ void Frm_Main::buildFrame() {
     TexteEmission[0] = new platform::controls::TextBox(SftTabsSsMenu[0]->page(0));
     TexteEmission[0]->setObjectName(u"TexteEmission_0"_s);
     place(TexteEmission[0], kTexteCode);
-    TexteArticle[0] = new platform::controls::TextBox(SftTabsSsMenu[1]->page(0));
-    TexteArticle[0]->setObjectName(u"TexteArticle_0"_s);
-    place(TexteArticle[0], kTexteCode);
+    // The episode page's boxes line up on its "Requis" sub-tab.
+    auto* requisArticle = new QVBoxLayout(SftTabsSsMenu[1]->page(0));
+    buildArticleControls(SftTabsSsMenu[1]->page(0));
+    requisArticle->addStretch();
 
     const auto listView = [](QWidget* parent, const QString& name, const QRect& twips) {
         auto* view = new QTreeWidget(parent);

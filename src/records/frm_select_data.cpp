@@ -1,13 +1,532 @@
 #include "records/frm_select_data.h"
 
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "common/errors.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_texte.h"
+#include "common/twips.h"
+#include "database/key_range_scan.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_erreurs.h"
+#include "look/lib_look.h"
 #include "mainwindow/entry_probe.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/fp_spread.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/session_end.h"
 
 using namespace Qt::StringLiterals;
 
-FrmSelectData::FrmSelectData() {
+namespace {
+
+using common::twips::toPixels;
+using platform::controls::FpSpread;
+namespace op = platform::btrieve::op;
+namespace st = platform::btrieve::status;
+
+// Design of the window, in twips.
+constexpr int kClientWidth = 12090;
+constexpr int kClientHeight = 7980;
+constexpr QRect kFpSpreadSelection{0, 0, 12075, 7395};
+constexpr QRect kComboNature{60, 7500, 1455, 315};
+constexpr QRect kComboCategorie0{1560, 7500, 3195, 315};
+constexpr QRect kComboCategorie1{3420, 7500, 1335, 315};
+constexpr QRect kCommandAfficherMorceau{4800, 7500, 855, 315};
+constexpr QPoint kLabel{5820, 7560};
+constexpr QRect kTexteRecherche{7740, 7500, 1095, 285};
+constexpr QRect kCommandFermer1{9660, 7500, 1155, 375};
+constexpr QRect kCommandFermer0{10920, 7500, 1095, 375};
+constexpr int kTimerSelectDataMs = 10;
+
+constexpr int16_t kFichierCategories = 21;
+constexpr int16_t kFichierTitres = 22;
+constexpr int16_t kCleCategorieLibelle = 1;
+constexpr int16_t kCleTitreCode = 0;
+constexpr int16_t kCleTitreCategorie = 4;
+constexpr int32_t kStation = 1;
+constexpr int kLongueurCodeTitre = 8;
+constexpr int kLongueurCodeCategorie = 5;
+
+const QColor kFondTableur{255, 204, 128};
+
+// The natures in the order of the nature list.
+constexpr std::array<const char16_t*, 5> kNatures{u"Musique", u"Jingle", u"Liner", u"Rubrique",
+                                                  u"Information"};
+
+// The nature of a category code: "PRE" belongs to none (-1), a beginning that names none is music.
+int natureOf(const QString& codeCategorie) {
+    const QString debut = codeCategorie.left(3);
+    if (debut == u"PRE"_s) {
+        return -1;
+    }
+    return FrmSelectData::namedNature(codeCategorie);
+}
+
+// The track scan's end test: a key past the code once both are brought to upper case, or to
+// lower case.
+bool titrePastEnd(const QString& cle, const QString& code) {
+    return Lib_Data_BTRieve::keyPastEnd(cle.toUpper(), code.toUpper()) ||
+           Lib_Data_BTRieve::keyPastEnd(cle.toLower(), code.toLower());
+}
+
+QString mainCaption() {
+    QWidget* main = common::mainWindow();
+    return main != nullptr ? main->windowTitle() : QString();
+}
+
+FrmSelectData::ShownHook& shownHook() {
+    static FrmSelectData::ShownHook hook;
+    return hook;
+}
+
+} // namespace
+
+FrmSelectData::FrmSelectData()
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint) {
     setObjectName(u"FrmSelectData"_s);
+    setWindowTitle(u"Sélection d'un titre"_s);
+    setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
+    setModal(true);
+
+    fpSpreadSelection = new FpSpread(this);
+    fpSpreadSelection->setObjectName(u"fpSpreadSelection"_s);
+    fpSpreadSelection->setGeometry(toPixels(kFpSpreadSelection));
+    QFont police(u"MS Sans Serif"_s);
+    police.setPointSizeF(8.25);
+    fpSpreadSelection->setFont(police);
+
+    ComboNature = new platform::controls::ComboBox(this);
+    ComboNature->setObjectName(u"ComboNature"_s);
+    ComboNature->setGeometry(toPixels(kComboNature));
+    ComboCategorie[1] = new platform::controls::ComboBox(this);
+    ComboCategorie[1]->setObjectName(u"ComboCategorie_1"_s);
+    ComboCategorie[1]->setGeometry(toPixels(kComboCategorie1));
+    ComboCategorie[1]->setVisible(false);
+    ComboCategorie[0] = new platform::controls::ComboBox(this);
+    ComboCategorie[0]->setObjectName(u"ComboCategorie_0"_s);
+    ComboCategorie[0]->setGeometry(toPixels(kComboCategorie0));
+    CommandAfficherMorceau = new QPushButton(u"Afficher"_s, this);
+    CommandAfficherMorceau->setObjectName(u"CommandAfficherMorceau"_s);
+    CommandAfficherMorceau->setGeometry(toPixels(kCommandAfficherMorceau));
+    CommandAfficherMorceau->setAutoDefault(false);
+    Label = new QLabel(u"Recherche dans la liste"_s, this);
+    Label->setObjectName(u"Label"_s);
+    Label->move(toPixels(kLabel));
+    Label->adjustSize();
+    Label->setAttribute(Qt::WA_TranslucentBackground);
+    TexteRecherche = new platform::controls::TextBox(this);
+    TexteRecherche->setObjectName(u"TexteRecherche"_s);
+    TexteRecherche->setGeometry(toPixels(kTexteRecherche));
+    CommandFermer[1] = new QPushButton(u"Abandonner"_s, this);
+    CommandFermer[1]->setObjectName(u"CommandFermer_1"_s);
+    CommandFermer[1]->setGeometry(toPixels(kCommandFermer1));
+    CommandFermer[1]->setAutoDefault(false);
+    CommandFermer[0] = new QPushButton(u"Valider"_s, this);
+    CommandFermer[0]->setObjectName(u"CommandFermer_0"_s);
+    CommandFermer[0]->setGeometry(toPixels(kCommandFermer0));
+    CommandFermer[0]->setDefault(true);
+    TimerSelectData = new QTimer(this);
+    TimerSelectData->setObjectName(u"TimerSelectData"_s);
+    TimerSelectData->setInterval(kTimerSelectDataMs);
+
+    connect(ComboNature, &platform::controls::ComboBox::Click, this,
+            &FrmSelectData::ComboNature_Change);
+    connect(CommandAfficherMorceau, &QPushButton::clicked, this,
+            &FrmSelectData::CommandAfficherMorceau_Click);
+    connect(TexteRecherche, &platform::controls::TextBox::Change, this,
+            &FrmSelectData::TexteRecherche_Change);
+    connect(fpSpreadSelection, &FpSpread::clicked, this, &FrmSelectData::fpSpreadSelection_Click);
+    connect(fpSpreadSelection, &FpSpread::doubleClicked, this,
+            &FrmSelectData::fpSpreadSelection_DblClick);
+    for (int16_t i = 0; i < 2; ++i) {
+        connect(CommandFermer[static_cast<size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { CommandFermer_Click(i); });
+    }
+    connect(TimerSelectData, &QTimer::timeout, this, &FrmSelectData::TimerSelectData_Timer);
+}
+
+int FrmSelectData::namedNature(const QString& code) {
+    static const std::array<QString, 4> prefixes{u"JIN"_s, u"LIN"_s, u"RUB"_s, u"INF"_s};
+    const QString debut = code.left(3);
+    for (size_t i = 0; i < prefixes.size(); ++i) {
+        if (debut == prefixes[i]) {
+            return static_cast<int>(i) + 1;
+        }
+    }
+    return 0;
+}
+
+void FrmSelectData::setShownHookForTests(ShownHook hook) {
+    shownHook() = std::move(hook);
 }
 
 void FrmSelectData::Form_Load() {
     program::entryReached(u"FrmSelectData:Form_Load");
+    common::ErrorScope scope(u"FrmelectData:Form_Load"_s, -1);
+    scope.step([&] { Lib_Look::LookFenetre(this, 1); });
+    scope.step([&] { Lib_Public::PositionFeuille(this, QString()); });
+    scope.step([&] { InitTableur(); });
+    scope.step([&] {
+        ComboNature->Clear();
+        for (const char16_t* nature : kNatures) {
+            ComboNature->AddItem(QString::fromUtf16(nature));
+        }
+    });
+    // Lists the music categories of base 0.
+    scope.step([&] { ComboNature->setListIndex(0); });
+    scope.step([&] { TimerSelectData->start(); });
+}
+
+void FrmSelectData::InitTableur() {
+    common::ErrorScope scope(u"FrmelectData:InitTableur"_s, -1);
+    scope.step([&] { fpSpreadSelection->setRedraw(false); });
+    scope.step([&] { fpSpreadSelection->setCurrentSheet(1); });
+    scope.step([&] {
+        fpSpreadSelection->setRow(FpSpread::kAll);
+        fpSpreadSelection->setColumn(FpSpread::kAll);
+    });
+    scope.step([&] { fpSpreadSelection->setBackgroundColor(kFondTableur); });
+    scope.step([&] { fpSpreadSelection->setCellKind(FpSpread::CellKind::Text); });
+    scope.step([&] { fpSpreadSelection->setRedraw(true); });
+}
+
+void FrmSelectData::ComboNature_Change() {
+    const QString source = u"FrmelectData:ComboNature_Change"_s;
+    common::ErrorScope scope(source, -1);
+    const int nature = ComboNature->ListIndex();
+    scope.step([&] {
+        ComboCategorie[0]->Clear();
+        ComboCategorie[1]->Clear();
+    });
+    scope.step([&] {
+        Lib_Data_BTRieve::KeyRangeScan scan{
+            .noZone = PvINoBase,
+            .noFichier = kFichierCategories,
+            .noCle = kCleCategorieLibelle,
+            .noStation = kStation,
+            .source = source,
+            .range = Lib_Data_BTRieve::prefixRange(u"CATEG"_s, 10),
+        };
+        const auto& buf = Lib_Data_BTRieve::PbTBtrBuf021;
+        Lib_Data_BTRieve::scanKeyRange(scan, [&](int16_t status, const QString& cle) {
+            if (status != st::Success) {
+                // Reported, and the scan goes on; the buffer still holds the category read
+                // before, which is listed already.
+                bool sansHistorique = false;
+                bool information = false;
+                Lib_Data_BTRieve::ErreurBTrieve(PvINoBase, kFichierCategories, cle, source,
+                                                sansHistorique, information);
+                return Lib_Data_BTRieve::ScanStep::Next;
+            }
+            const QString code = buf.text(Lib_Data_BTRieve::TBtrBuf021::Code);
+            if (natureOf(code) == nature) {
+                ComboCategorie[0]->AddItem(
+                    buf.text(Lib_Data_BTRieve::TBtrBuf021::Libelle).trimmed());
+                ComboCategorie[1]->AddItem(code);
+            }
+            return Lib_Data_BTRieve::ScanStep::Next;
+        });
+    });
+}
+
+void FrmSelectData::AfficherComboMorceau(bool Afficher) {
+    common::ErrorScope scope(u"FrmelectData:AfficherComboMorceau"_s, -1);
+    scope.step([&] {
+        ComboNature->setVisible(Afficher);
+        ComboCategorie[0]->setVisible(Afficher);
+        CommandAfficherMorceau->setVisible(Afficher);
+    });
+}
+
+void FrmSelectData::InitMorceau(const QString& IdMorceau, const QString& CodeCategorie,
+                                int16_t NoBase) {
+    common::ErrorScope scope(u"FrmelectData:InitMorceau"_s, -1);
+    AfficherComboMorceau(true);
+    setWindowTitle(u"Liste des titres"_s);
+    PvINoBase = NoBase;
+
+    QString code;
+    scope.step([&] {
+        if (!CodeCategorie.trimmed().isEmpty()) {
+            code = CodeCategorie;
+        } else if (!IdMorceau.trimmed().isEmpty()) {
+            // A code shorter than the key is padded with blanks, as track codes are stored.
+            QString cle = IdMorceau.leftJustified(kLongueurCodeTitre, u' ');
+            Lib_Data_BTRieve::BTRieve(PvINoBase, op::GetGreaterOrEqual, cle, kCleTitreCode,
+                                      kFichierTitres, kStation, u"FrmelectData:InitMorceau"_s);
+            if (Lib_Data_BTRieve::PbIBtrStatus == st::Success) {
+                code = Lib_Data_BTRieve::PbTBtrBuf022.text(
+                    Lib_Data_BTRieve::TBtrBuf022::CodeCategorie);
+            }
+        } else if (ComboCategorie[0]->ListCount() > 0) {
+            ComboCategorie[0]->setListIndex(0);
+            code = ComboCategorie[1]->List(0);
+        }
+    });
+
+    bool remplir = true;
+    scope.step([&] {
+        if (!code.isEmpty()) {
+            const int nature = natureOf(code);
+            if (nature < 0) {
+                return;
+            }
+            ComboNature->setListIndex(nature);
+            int trouve = -1;
+            for (int i = 0; i < ComboCategorie[1]->ListCount(); ++i) {
+                if (ComboCategorie[1]->List(i) == code) {
+                    trouve = i;
+                    break;
+                }
+            }
+            ComboCategorie[0]->setListIndex(trouve);
+            return;
+        }
+        const int choisie = ComboCategorie[0]->ListIndex();
+        if (choisie >= 0) {
+            code = ComboCategorie[1]->List(choisie);
+            return;
+        }
+        remplir = false;
+        static_cast<void>(platform::win::MsgBox(u"Vous devez sélectionner une catégorie"_s,
+                                                platform::win::mb::vbInformation, mainCaption(),
+                                                this));
+    });
+    if (remplir) {
+        scope.step([&] { RemplirTableur(IdMorceau, code); });
+    }
+}
+
+void FrmSelectData::RemplirTableur(const QString& IdMorceau, const QString& CodeCategorie) {
+    common::ErrorScope scope(u"FrmelectData:InitMorceau"_s, -1);
+    FpSpread* grid = fpSpreadSelection;
+    const QString code = Lib_Public::Calibre(CodeCategorie, u" "_s, kLongueurCodeCategorie);
+    // The row chosen in an earlier list would otherwise stand for whatever track now has its
+    // number.
+    PvLLigneSelectionnee = 0;
+
+    scope.step([&] { grid->setRedraw(false); });
+    scope.step([&] {
+        grid->setColumnCount(3);
+        grid->setRowCount(0);
+    });
+    scope.step([&] {
+        const std::array<std::pair<QString, double>, 3> colonnes{
+            {{u"Titre"_s, 68}, {u"Version"_s, 18}, {u"IdMorceau"_s, 8}}};
+        for (int32_t c = 1; c <= 3; ++c) {
+            grid->setCellText(c, 0, colonnes[static_cast<size_t>(c - 1)].first);
+            grid->setColumnWidth(c, colonnes[static_cast<size_t>(c - 1)].second);
+        }
+    });
+    scope.step([&] {
+        Lib_Data_BTRieve::KeyRangeScan scan{
+            .noZone = PvINoBase,
+            .noFichier = kFichierTitres,
+            .noCle = kCleTitreCategorie,
+            .noStation = kStation,
+            .source = u"FrmelectData:InitMorceau"_s,
+            .range = {.start = code, .end = code},
+            .pastEnd = [&code](const QString& cle) { return titrePastEnd(cle, code); },
+        };
+        const auto& buf = Lib_Data_BTRieve::PbTBtrBuf022;
+        using Buf = Lib_Data_BTRieve::TBtrBuf022;
+        Lib_Data_BTRieve::scanKeyRange(scan, [&](int16_t status, const QString&) {
+            // A record that cannot be read is left out of the list.
+            if (status != st::Success) {
+                return Lib_Data_BTRieve::ScanStep::Next;
+            }
+            const QString codeTitre = buf.text(Buf::Code);
+            QString titre = buf.text(Buf::Titre).trimmed();
+            if (titre.isEmpty()) {
+                titre = u"Morceau: "_s + codeTitre;
+            }
+            const int32_t ligne = grid->rowCount() + 1;
+            grid->setRowCount(ligne);
+            grid->insertRows(ligne, 1);
+            grid->setCellText(1, ligne, titre);
+            grid->setCellText(2, ligne, buf.text(Buf::Version).trimmed());
+            grid->setCellText(3, ligne, codeTitre);
+            return Lib_Data_BTRieve::ScanStep::Next;
+        });
+    });
+    scope.step([&] {
+        if (grid->rowCount() > 0) {
+            grid->sortRows(1, 1, 3, grid->rowCount(), 1);
+        }
+    });
+    scope.step([&] {
+        const QString cherche = IdMorceau.trimmed();
+        if (cherche.isEmpty()) {
+            return;
+        }
+        for (int32_t ligne = 1; ligne <= grid->rowCount(); ++ligne) {
+            if (grid->cellText(3, ligne).trimmed() == cherche) {
+                grid->selectBlock(1, ligne, 3, ligne);
+                PvLLigneSelectionnee = ligne;
+                break;
+            }
+        }
+    });
+    scope.step([&] { grid->setRedraw(true); });
+}
+
+void FrmSelectData::CommandAfficherMorceau_Click() {
+    common::ErrorScope scope(u"FrmelectData:CommandAfficherMorceau_Click"_s, -1);
+    QString code;
+    scope.step([&] {
+        const int choisie = ComboCategorie[0]->ListIndex();
+        if (choisie >= 0) {
+            code = ComboCategorie[1]->List(choisie);
+        }
+    });
+    scope.step([&] { InitMorceau(QString(), code, PvINoBase); });
+}
+
+void FrmSelectData::TexteRecherche_Change() {
+    common::ErrorScope scope(u"FrmelectData:TexteRecherche_Change"_s, -1);
+    const QString texte = TexteRecherche->Text().trimmed();
+    if (texte.isEmpty()) {
+        return;
+    }
+    scope.step([&] {
+        const int32_t ligne = fpSpreadSelection->searchColumn(1, 0, FpSpread::kAll, texte);
+        if (ligne > 0) {
+            fpSpreadSelection->setTopRow(ligne);
+        }
+    });
+}
+
+void FrmSelectData::fpSpreadSelection_Click(int32_t Col, int32_t Row) {
+    Q_UNUSED(Col);
+    PvLLigneSelectionnee = Row;
+}
+
+void FrmSelectData::fpSpreadSelection_DblClick(int32_t Col, int32_t Row) {
+    Q_UNUSED(Col);
+    PvLLigneSelectionnee = Row;
+    CommandFermer_Click(0);
+}
+
+void FrmSelectData::CommandFermer_Click(int16_t Index) {
+    common::ErrorScope scope(u"FrmelectData:CommandFermer_Click"_s, -1);
+    if (Index == 0) {
+        scope.step([&] {
+            if (PvLLigneSelectionnee > 0) {
+                LibSelectionne = fpSpreadSelection->cellText(1, PvLLigneSelectionnee);
+                IdSelectionne = fpSpreadSelection->cellText(3, PvLLigneSelectionnee);
+                PbIUserResponse = 1;
+            } else {
+                PbIUserResponse = 2;
+            }
+        });
+    } else {
+        PbIUserResponse = 2;
+    }
+    hide();
+}
+
+void FrmSelectData::TimerSelectData_Timer() {
+    if (!isVisible()) {
+        return;
+    }
+    TimerSelectData->stop();
+    TexteRecherche->setFocus();
+}
+
+void FrmSelectData::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
+    if (UnloadMode == 0) {
+        // The close box abandons; the dialog stays loaded for the next use.
+        CommandFermer_Click(1);
+        Cancel = 1;
+    }
+}
+
+void FrmSelectData::Form_Unload() {
+    common::ErrorScope scope(u"FrmelectData:Form_Unload"_s, -1);
+    TimerSelectData->stop();
+    scope.step([&] { Lib_Public::PositionFeuilleSauvegarde(this, QString()); });
+}
+
+void FrmSelectData::closeEvent(QCloseEvent* event) {
+    // While the program shuts down, a close is its unload of the windows, not the close box.
+    int16_t Cancel = 0;
+    Form_QueryUnload(Cancel, Lib_Public::PbBFermetureEnCours ? 1 : 0);
+    if (Cancel != 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (isLoaded() && instance() == this) {
+        unload();
+    }
+}
+
+void FrmSelectData::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    emit hidden();
+}
+
+void FrmSelectData::keyPressEvent(QKeyEvent* event) {
+    // Escape does nothing: the dialog has no cancel button.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void FrmSelectData::showModal(QWidget* owner) {
+    if (platform::win::SessionEnd::ending()) {
+        PbIUserResponse = 2;
+        return;
+    }
+    if (owner != nullptr && parentWidget() != owner) {
+        setParent(owner, windowFlags());
+    }
+    setWindowModality(Qt::ApplicationModal);
+    QPointer<FrmSelectData> self = this;
+    show();
+    raise();
+    activateWindow();
+
+    if (shownHook()) {
+        shownHook()(*self);
+        if (!self.isNull() && self->isVisible()) {
+            self->CommandFermer_Click(1);
+        }
+        return;
+    }
+
+    QEventLoop loop;
+    bool ending = false;
+    connect(this, &FrmSelectData::hidden, &loop, &QEventLoop::quit);
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    connect(platform::win::SessionEnd::notifier(), &platform::win::SessionEnd::sessionEnding, &loop,
+            [&] {
+                ending = true;
+                loop.quit();
+            });
+    while (!ending && !self.isNull() && self->isVisible()) {
+        // An application asked to quit runs no more event loops: the program is ending.
+        if (loop.exec() < 0) {
+            ending = true;
+        }
+    }
+    if (ending && !self.isNull()) {
+        // The program ends: the dialog closes without a choice.
+        self->PbIUserResponse = 2;
+        self->hide();
+    }
 }

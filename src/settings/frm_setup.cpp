@@ -11,11 +11,15 @@
 #include "common/frm_msg.h"
 #include "common/key_preview.h"
 #include "common/lib_main_doevents.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_process.h"
 #include "common/lib_main_systeme.h"
+#include "common/lib_public_chemins.h"
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
+#include "common/numbers.h"
 #include "database/lib_dossiers.h"
 #include "database/lib_site.h"
 #include "look/lib_look.h"
@@ -23,6 +27,7 @@
 #include "platform/controls/check_box.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/shape.h"
+#include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "sound/lib_directx.h"
 
@@ -305,9 +310,22 @@ void FrmSetup::refreshLogView() {
 }
 
 void FrmSetup::CheckReboot_Click() {
-    if (!Lib_Public::PbBSetupChargement) {
-        Lib_Public::PbBSetupModifGeneral = true;
+    // The load ticks the box from the settings file: the shortcut stays as it is.
+    if (Lib_Public::PbBSetupChargement) {
+        return;
     }
+    // A failing step is skipped silently: the shortcut maker logs its own failures.
+    int32_t delai = 0;
+    try {
+        delai = common::toInt32(common::leadingNumber(TexteRebootTemporisation->Text()));
+    } catch (...) {
+    }
+    try {
+        Lib_Main::CreateShortCutLaunchBroadcasting(CheckReboot->Value() == 1, delai,
+                                                   u"FrmSetup:CheckReboot_Click"_s);
+    } catch (...) {
+    }
+    Lib_Public::PbBSetupModifGeneral = true;
 }
 
 void FrmSetup::ComboPeripherique_Click(int16_t Index) {
@@ -324,14 +342,30 @@ void FrmSetup::SliderAnalogLevelOut_Scroll(int16_t Index) {
     }
 }
 
-// TODO(settings): the pattern-field window, the file-name test and the folder pickers come with
-// the options window's extras.
+// TODO(settings): the pattern-field window and the file-name test come with the options
+// window's extras.
 void FrmSetup::CommandEmission_Click(int16_t Index) {
     (void)Index;
 }
 
 void FrmSetup::CommandDossier_Click(int16_t Index) {
-    (void)Index;
+    common::ErrorScope scope(u"FrmSetup:CommandDossier_Click"_s);
+    scope.step([&] {
+        TextBox* box = TexteDossier.at(static_cast<std::size_t>(Index));
+        const QString choisi = Lib_Main::SelectionDossier(this, box->Text(), QString());
+        if (choisi != u"*"_s) {
+            box->setText(Lib_Public::CheckRep(choisi));
+        }
+    });
 }
 
-void FrmSetup::CommandArticleDossierSon_Click() {}
+void FrmSetup::CommandArticleDossierSon_Click() {
+    common::ErrorScope scope(u"FrmSetup:CommandArticleDossierSon_Click"_s);
+    scope.step([&] {
+        const QString choisi =
+            Lib_Main::SelectionDossier(this, TextArticleDossierSons->Text(), QString());
+        if (choisi != u"*"_s) {
+            TextArticleDossierSons->setText(choisi);
+        }
+    });
+}

@@ -1,7 +1,20 @@
 // The general settings file TK7_Feedmill.Ini: read once into the options window's controls at its
 // load, written back from them by each save of the general group. Every key is one step, so a bad
 // value is logged and the next key goes on.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QSlider>
+#include <array>
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
@@ -13,6 +26,7 @@
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/paths.h"
 #include "settings/frm_setup.h"
 #include "settings/niveau_sortie.h"
 
@@ -195,18 +209,181 @@ void FrmSetup::SaveSettings() {
     Lib_Public::PbBSetupModifGeneral = false;
 }
 
-// TODO(settings): the FTP connections file and the conversion effects come with the options
-// window's extras; until then reading and saving only clear their group's flag.
+namespace {
+
+QString internetFile() {
+    return Lib_Public::NomFichierSettings(u"_Internet"_s, u".Ini"_s);
+}
+
+// The FTP file holds the connections' passwords as typed: only its owner may read it. It is made
+// owner-only before its first key is written (created empty when missing, narrowed when wider);
+// the profile layer keeps an existing file's mode on each later write.
+void restrictToOwner(const QString& fichier) {
+    const QString native = platform::win::toNativePath(fichier);
+    QDir().mkpath(QFileInfo(native).absolutePath());
+    const QByteArray name = QFile::encodeName(native);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        common::raise(common::err::PathFileAccessError, fichier);
+    }
+    const bool narrowed = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!narrowed) {
+        common::raise(common::err::PathFileAccessError, fichier);
+    }
+}
+
+} // namespace
+
 void FrmSetup::InitSettingsInternet() {
+    common::ErrorScope scope(u"FrmSetup:InitSettingsInternet"_s);
+    const QString fichier = internetFile();
+    for (std::size_t i = 0; i < TexteFTPServeur.size(); ++i) {
+        const QString section = u"ServeurFTP_"_s + N(i);
+        const auto lue = [&](const QString& cle, const QString& defaut) {
+            return Lib_Main::LectureIni(fichier, section, cle, defaut);
+        };
+        scope.step([&] { TexteFTPServeur[i]->setText(lue(u"Serveur"_s, QString())); });
+        if (TexteFTPServeur[i]->Text().trimmed().isEmpty()) {
+            // A free slot: the rest of the row keeps what it holds.
+            scope.step([&] { ComboFTPCnx[i]->setListIndex(0); });
+            continue;
+        }
+        scope.step([&] { TexteFTPNoPort[i]->setText(lue(u"NoPort"_s, u"21"_s)); });
+        scope.step([&] { TexteFTPUser[i]->setText(lue(u"User"_s, QString())); });
+        scope.step([&] { TexteFTPPW[i]->setText(lue(u"PW"_s, QString())); });
+        scope.step([&] { ComboFTPCnx[i]->setListIndex(lueCommeNombre(lue(u"Cnx"_s, u"0"_s))); });
+        scope.step([&] { TexteFTPDossier[i]->setText(lue(u"Dossier"_s, QString())); });
+        scope.step([&] { CheckFTPRetry[i]->setValue(lueCommeNombre(lue(u"Retry"_s, u"1"_s))); });
+    }
     Lib_Public::PbBSetupModifInternet = false;
 }
 
 void FrmSetup::SaveSettingsInternet() {
+    common::ErrorScope scope(u"FrmSetup:SaveSettingsInternet"_s);
+    const QString fichier = internetFile();
+    scope.step([&] { restrictToOwner(fichier); });
+    for (std::size_t i = 0; i < TexteFTPServeur.size(); ++i) {
+        const QString section = u"ServeurFTP_"_s + N(i);
+        const std::pair<QString, std::function<QString()>> cles[] = {
+            {u"Serveur"_s, [&] { return TexteFTPServeur[i]->Text(); }},
+            {u"NoPort"_s, [&] { return TexteFTPNoPort[i]->Text(); }},
+            {u"User"_s, [&] { return TexteFTPUser[i]->Text(); }},
+            {u"PW"_s, [&] { return TexteFTPPW[i]->Text(); }},
+            {u"Cnx"_s, [&] { return QString::number(ComboFTPCnx[i]->ListIndex()); }},
+            {u"Dossier"_s, [&] { return TexteFTPDossier[i]->Text(); }},
+            {u"Retry"_s, [&] { return QString::number(CheckFTPRetry[i]->Value()); }},
+        };
+        for (const auto& [cle, valeur] : cles) {
+            // The error names the file only: a password never reaches the log.
+            scope.step([&] {
+                if (!Lib_Main::EcritureIni(fichier, section, cle, valeur())) {
+                    common::raise(common::err::PathFileAccessError, fichier);
+                }
+            });
+        }
+    }
     Lib_Public::PbBSetupModifInternet = false;
 }
 
-void FrmSetup::InitSettingsConvert() {}
+namespace {
+
+// Chooses the button of that index in its group; an index with no button is an error.
+template <std::size_t N>
+void chooseButton(const std::array<QRadioButton*, N>& boutons, int16_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= N) {
+        common::raise(common::err::SubscriptOutOfRange);
+    }
+    boutons[static_cast<std::size_t>(index)]->setChecked(true);
+}
+
+// The index of the first chosen button of a group, nothing when none is.
+template <std::size_t N>
+std::optional<std::size_t> chosenButton(const std::array<QRadioButton*, N>& boutons) {
+    for (std::size_t i = 0; i < N; ++i) {
+        if (boutons[i]->isChecked()) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// A slider takes the whole number read; a value outside its range is an error that leaves it
+// (the slider itself would clamp it silently).
+void setSliderValue(QSlider* slider, const QString& texte) {
+    const int16_t valeur = lueCommeNombre(texte);
+    if (valeur < slider->minimum() || valeur > slider->maximum()) {
+        common::raise(common::err::InvalidPropertyValue);
+    }
+    slider->setValue(valeur);
+}
+
+} // namespace
+
+void FrmSetup::InitSettingsConvert() {
+    common::ErrorScope scope(u"FrmSetup:InitSettingsConvert"_s);
+    const QString fichier = settingsFile();
+    const auto lue = [&](const QString& section, const QString& cle, const QString& defaut) {
+        return Lib_Main::LectureIni(fichier, section, cle, defaut);
+    };
+    const QString cut = u"Effet_Cut"_s;
+    const QString norm = u"Effet_Normalisation"_s;
+    scope.step(
+        [&] { CheckEffectActif[0]->setValue(lueCommeNombre(lue(cut, u"Active"_s, u"0"_s))); });
+    scope.step([&] { CheckEffetCutDebut->setValue(lueCommeNombre(lue(cut, u"Debut"_s, u"0"_s))); });
+    scope.step([&] { CheckEffetCutFin->setValue(lueCommeNombre(lue(cut, u"Fin"_s, u"0"_s))); });
+    scope.step([&] { TexteEffetCutSeuil[0]->setText(lue(cut, u"SeuildB"_s, u"-50"_s)); });
+    scope.step([&] { TexteEffetCutSeuil[1]->setText(lue(cut, u"SeuilDuree"_s, u"100"_s)); });
+    scope.step(
+        [&] { chooseButton(OptionEffetTrim, lueCommeNombre(lue(cut, u"Silence"_s, u"0"_s))); });
+    scope.step(
+        [&] { CheckEffectActif[1]->setValue(lueCommeNombre(lue(norm, u"Active"_s, u"0"_s))); });
+    // A file without the mode leaves none chosen, as at design: the normalisation keeps no
+    // mode until the user picks one.
+    scope.step([&] {
+        const QString nature = lue(norm, u"Nature"_s, QString());
+        if (!nature.isEmpty()) {
+            chooseButton(OptionEffetNormalise, lueCommeNombre(nature));
+        }
+    });
+    const QString sliders[] = {u"ValeurDesiree"_s, u"ValeurFixe"_s};
+    for (std::size_t i = 0; i < SliderEffetNormalisation.size(); ++i) {
+        scope.step([&] {
+            QSlider* s = SliderEffetNormalisation[i];
+            setSliderValue(s, lue(norm, sliders[i], QString::number(s->value())));
+        });
+    }
+    scope.step([&] { TexteEffetNormalisationMax->setText(lue(norm, u"ValeurMax"_s, u"8"_s)); });
+    // TODO(settings): the converter check comes with the converter detection.
+}
 
 void FrmSetup::SaveSettingsConvert() {
+    common::ErrorScope scope(u"FrmSetup:SaveSettingsConvert"_s);
+    const QString fichier = settingsFile();
+    const auto ecrit = [&](const QString& section, const QString& cle, const QString& valeur) {
+        scope.step([&] {
+            if (!Lib_Main::EcritureIni(fichier, section, cle, valeur)) {
+                common::raise(common::err::PathFileAccessError, fichier);
+            }
+        });
+    };
+    const QString cut = u"Effet_Cut"_s;
+    const QString norm = u"Effet_Normalisation"_s;
+    ecrit(cut, u"Active"_s, QString::number(CheckEffectActif[0]->Value()));
+    ecrit(cut, u"Debut"_s, QString::number(CheckEffetCutDebut->Value()));
+    ecrit(cut, u"Fin"_s, QString::number(CheckEffetCutFin->Value()));
+    ecrit(cut, u"SeuildB"_s, TexteEffetCutSeuil[0]->Text());
+    ecrit(cut, u"SeuilDuree"_s, TexteEffetCutSeuil[1]->Text());
+    // No chosen button writes no key: the file keeps what it held.
+    if (const auto silence = chosenButton(OptionEffetTrim)) {
+        ecrit(cut, u"Silence"_s, N(*silence));
+    }
+    ecrit(norm, u"Active"_s, QString::number(CheckEffectActif[1]->Value()));
+    if (const auto nature = chosenButton(OptionEffetNormalise)) {
+        ecrit(norm, u"Nature"_s, N(*nature));
+    }
+    ecrit(norm, u"ValeurDesiree"_s, QString::number(SliderEffetNormalisation[0]->value()));
+    ecrit(norm, u"ValeurFixe"_s, QString::number(SliderEffetNormalisation[1]->value()));
+    ecrit(norm, u"ValeurMax"_s, TexteEffetNormalisationMax->Text());
     Lib_Public::PbBSetupModifConvert = false;
 }

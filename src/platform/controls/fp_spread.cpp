@@ -508,4 +508,16 @@ int32_t FpSpread::searchColumn(int32_t column, int32_t afterRow, int32_t lastRow
     return -1;
 }
 
+void FpSpread::setTopRow(int32_t row) {
+    checkDataRow(row);
+    // Rows added since the last layout must count in the scroll range first.
+    m_table->doItemsLayout();
+    m_table->scrollTo(m_table->model()->index(row - 1, 0), QAbstractItemView::PositionAtTop);
+}
+
+int32_t FpSpread::topRow() const {
+    const int row = m_table->rowAt(0);
+    return row < 0 ? 0 : row + 1;
+}
+
 } // namespace platform::controls

@@ -101,6 +101,10 @@ public:
     // `column` begins with `text`, without regard to case; -1 when there is none.
     int32_t searchColumn(int32_t column, int32_t afterRow, int32_t lastRow,
                          const QString& text) const;
+    // The display position: scrolls data row `row` to the top of the view, leaving the
+    // selection alone; topRow() is the first data row in view (0 for an empty grid).
+    void setTopRow(int32_t row);
+    int32_t topRow() const;
 
 signals:
     // A click or double-click on a cell; row 0 for the header row.

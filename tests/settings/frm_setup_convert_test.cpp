@@ -1,0 +1,105 @@
+// The conversion effects: two sections of the general settings file, read at the options
+// window's load and written only when the user keeps the changes at shutdown.
+#include <QRadioButton>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include "frm_setup_fixture.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+
+using namespace Qt::StringLiterals;
+using settingstest::FrmSetupTest;
+
+namespace {
+
+std::optional<std::size_t> chosen(const std::array<QRadioButton*, 4>& buttons) {
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i]->isChecked()) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+TEST_F(FrmSetupTest, EffectsWithNoKeysTakeTheirDefaults) {
+    FrmSetup* w = FrmSetup::instance();
+    EXPECT_EQ(w->CheckEffectActif[0]->Value(), 0);
+    EXPECT_EQ(w->CheckEffectActif[1]->Value(), 0);
+    EXPECT_EQ(w->CheckEffetCutDebut->Value(), 0);
+    EXPECT_EQ(w->CheckEffetCutFin->Value(), 0);
+    EXPECT_TRUE(w->OptionEffetTrim[0]->isChecked());
+    EXPECT_EQ(w->TexteEffetCutSeuil[0]->Text(), u"-50"_s);
+    EXPECT_EQ(w->TexteEffetCutSeuil[1]->Text(), u"100"_s);
+    EXPECT_EQ(chosen(w->OptionEffetNormalise), std::nullopt);
+    EXPECT_EQ(w->TexteEffetNormalisationMax->Text(), u"8"_s);
+    EXPECT_EQ(w->SliderEffetNormalisation[0]->value(), 0);
+    EXPECT_EQ(w->SliderEffetNormalisation[1]->value(), 0);
+    EXPECT_TRUE(errorsOf(u"FrmSetup:InitSettingsConvert"_s).isEmpty());
+}
+
+TEST_F(FrmSetupTest, EffectsReadKeyByKeyAndBadValuesLeaveTheControl) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<QString, QString>> norm;
+        std::optional<std::size_t> mode;
+        int desiree;
+        int fixe;
+        qsizetype errors;
+    };
+    const Case cases[] = {
+        {"fixed gain", {{u"Nature"_s, u"3"_s}, {u"ValeurFixe"_s, u"-12"_s}}, 3, 0, -12, 0},
+        {"no such mode", {{u"Nature"_s, u"7"_s}, {u"ValeurDesiree"_s, u"-20"_s}}, {}, -20, 0, 1},
+        {"gain out of range", {{u"Nature"_s, u"1"_s}, {u"ValeurFixe"_s, u"20"_s}}, 1, 0, 0, 1},
+        {"target out of range", {{u"ValeurDesiree"_s, u"-41"_s}}, {}, 0, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings({{u"Effet_Normalisation"_s, c.norm}});
+        const auto before = errorsOf(u"FrmSetup:InitSettingsConvert"_s).size();
+        FrmSetup* w = FrmSetup::instance();
+        EXPECT_EQ(chosen(w->OptionEffetNormalise), c.mode);
+        EXPECT_EQ(w->SliderEffetNormalisation[0]->value(), c.desiree);
+        EXPECT_EQ(w->SliderEffetNormalisation[1]->value(), c.fixe);
+        EXPECT_EQ(errorsOf(u"FrmSetup:InitSettingsConvert"_s).size() - before, c.errors);
+        EXPECT_EQ(w->TexteEffetNormalisationMax->Text(), u"8"_s) << "the next key goes on";
+        EXPECT_FALSE(Lib_Public::PbBSetupModifConvert);
+        FrmSetup::unload();
+    }
+    EXPECT_EQ(chosen(FrmSetup::instance()->OptionEffetNormalise), std::nullopt);
+}
+
+TEST_F(FrmSetupTest, EffectsReachTheFileOnlyThroughTheQuestionAtShutdown) {
+    writeSettings({{u"Effet_Normalisation"_s, {{u"Nature"_s, u"9"_s}}}});
+    FrmSetup* w = FrmSetup::instance();
+    w->TexteEffetCutSeuil[0]->setText(u"-60"_s);
+    w->OptionEffetTrim[1]->setChecked(true);
+    EXPECT_TRUE(Lib_Public::PbBSetupModifConvert);
+    w->CommandSave_Click();
+    EXPECT_EQ(ini(u"Effet_Cut"_s, u"SeuildB"_s), u"<missing>"_s) << "\"Enregistrer\" skips them";
+
+    answer = platform::win::mb::vbYes;
+    FrmSetup::unload();
+    EXPECT_TRUE(questions.contains(u"Voulez-vous enregistrer les paramètres ?"_s))
+        << questions.join(u'|').toStdString();
+    const struct {
+        QString section, key, value;
+    } expected[] = {
+        {u"Effet_Cut"_s, u"Active"_s, u"0"_s},
+        {u"Effet_Cut"_s, u"SeuildB"_s, u"-60"_s},
+        {u"Effet_Cut"_s, u"SeuilDuree"_s, u"100"_s},
+        {u"Effet_Cut"_s, u"Silence"_s, u"1"_s},
+        {u"Effet_Normalisation"_s, u"Nature"_s, u"9"_s},
+        {u"Effet_Normalisation"_s, u"ValeurDesiree"_s, u"0"_s},
+        {u"Effet_Normalisation"_s, u"ValeurFixe"_s, u"0"_s},
+        {u"Effet_Normalisation"_s, u"ValeurMax"_s, u"8"_s},
+    };
+    for (const auto& e : expected) {
+        EXPECT_EQ(ini(e.section, e.key), e.value) << e.key.toStdString();
+    }
+    EXPECT_FALSE(Lib_Public::PbBSetupModifConvert);
+}
