@@ -8,9 +8,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$(nproc)"
 
 site="$PWD/demo-site"
-if [ -x build/tools/demo_site/feedmill_demo_site ] && [ ! -d "$site" ]; then
-    build/tools/demo_site/feedmill_demo_site "$site"
-fi
+scripts/demo_site.sh build "$site"
 export TARVIK_ROOT="$site/drives"
 export TARVIK_PROGRAM_FOLDER='C:\Tarvik\'
 export XDG_CONFIG_HOME="$site/config"

@@ -49,6 +49,10 @@ int32_t toInt32(double value) {
     return toInteger<int32_t>(value);
 }
 
+uint8_t toByte(double value) {
+    return toInteger<uint8_t>(value);
+}
+
 QString twoDigits(int64_t value) {
     return QString::number(value).rightJustified(2, u'0');
 }

@@ -13,6 +13,8 @@ double roundHalfEven(double value);
 // that is not a number, raises Overflow (6).
 int16_t toInt16(double value);
 int32_t toInt32(double value);
+// The same into a byte: Overflow (6) outside 0 to 255.
+uint8_t toByte(double value);
 
 // The number at the start of a text: leading blanks, tabs and line ends skipped, an optional
 // sign, digits with "." as decimal separator whatever the regional settings, an optional exponent;

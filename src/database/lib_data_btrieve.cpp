@@ -49,6 +49,8 @@ constexpr int kPositionBytes = 4;
 
 // The position saved by the last get position, for a later get direct.
 QByteArray savedPosition;
+// The last call's failure already went through the report (box and log).
+bool failureReported = false;
 
 Sleeper& sleeper() {
     static Sleeper s;
@@ -97,6 +99,7 @@ QString historyLine(int16_t noFichier, int32_t noStation, int16_t operation, int
 
 void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
                int32_t noStation, const QString& source) {
+    failureReported = false;
     if ((operation == op::EndTransaction || operation == op::AbortTransaction) &&
         !PbBBtrTransaction) {
         return;
@@ -135,6 +138,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
         bool sansHistorique = false;
         bool information = false;
         ErreurBTrieve(noZone, noFichier, cle, layerSource, sansHistorique, information);
+        failureReported = true;
         Lib_Public::endProgramNow();
         return;
     }
@@ -157,6 +161,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
         return status;
     };
     const auto reportStatus = [&](bool finalConflict = false) {
+        failureReported = true;
         return detail::report(noZone, noFichier, cle, layerSource, false, false, finalConflict);
     };
     // A retried update or delete first reads its record again to refresh the position; the
@@ -302,12 +307,27 @@ void resetCallLayer() {
     PbSBtrHistorique = {};
     PbBBtrTransaction = false;
     savedPosition.clear();
+    failureReported = false;
     detail::resetNetworkReport();
     for (int16_t f = 0; f < kNbFichiers; ++f) {
         if (ABuffer(f)) {
             recordImage(f).fill('\0');
         }
     }
+}
+
+bool lastCallReported() {
+    return failureReported;
+}
+
+void reportUnlessReported(int16_t noZone, int16_t noFichier, const QString& cle,
+                          const QString& titre) {
+    if (failureReported) {
+        return;
+    }
+    bool sansHistorique = false;
+    bool information = false;
+    ErreurBTrieve(noZone, noFichier, cle, titre, sansHistorique, information);
 }
 
 void setSleeperForTests(Sleeper s) {

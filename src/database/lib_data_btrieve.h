@@ -49,6 +49,13 @@ void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int
                                    platform::btrieve::PositionBlock& blocPosition,
                                    int16_t& lngDonnees, QString& cle, int16_t noCle);
 
+// True when the last BTRieve call reported its failure itself (box and log), which it does for
+// every status a caller does not expect: a caller reporting it again would show a second box.
+[[nodiscard]] bool lastCallReported();
+// Reports PbIBtrStatus through ErreurBTrieve (both flags off) unless the last call already did.
+void reportUnlessReported(int16_t noZone, int16_t noFichier, const QString& cle,
+                          const QString& titre);
+
 // Puts a line on top of the zone's call history, the oldest line dropped.
 void pushHistoryLine(int16_t noZone, const QString& line);
 

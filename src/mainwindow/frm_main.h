@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -126,6 +127,8 @@ public:
     std::array<QPushButton*, 1> CommandIncidentsPurge{};
     QPushButton* CommandVisualiser = nullptr;
     QPushButton* CommandMiseEnVeille = nullptr;
+    // Hidden lists: base 0's artist names (element 0) and, item for item, their codes (1).
+    std::array<QStringList, 2> ListeArtisteCodeEtLibelle{};
     QPushButton* CommandQuitter = nullptr;
     QAction* MnuQuitter = nullptr;
     QAction* Mnu01Veille = nullptr;

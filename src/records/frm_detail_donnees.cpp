@@ -4,6 +4,7 @@
 #include <array>
 #include <span>
 
+#include "common/cls_time.h"
 #include "common/errors.h"
 #include "common/lib_public_texte.h"
 #include "mainwindow/entry_probe.h"
@@ -164,8 +165,14 @@ FrmDetailDonnees::FrmDetailDonnees() {
     setObjectName(u"FrmDetailDonnees"_s);
 }
 
+FrmDetailDonnees::~FrmDetailDonnees() = default;
+
 void FrmDetailDonnees::Form_Load() {
     program::entryReached(u"FrmDetailDonnees:Form_Load");
+    common::ErrorScope scope(kModule + u"Form_Load"_s);
+    scope.step([&] { PvTTime = std::make_unique<Cls_Time>(); });
+    PvINoZone = 0;
+    PvINoStation = 1;
 }
 
 void FrmDetailDonnees::InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme,
@@ -217,10 +224,4 @@ void FrmDetailDonnees::InitGeneralTableurArticle(int16_t NoSheet, bool InitGener
     common::ErrorScope scope(kModule + u"InitGeneralTableurArticle"_s);
     setUpColumns(scope, Frm_Main::instance()->fpSpreadArticle, kColonnesArticle,
                  kPremiereColonneCacheeArticle, NoSheet, InitGeneral);
-}
-
-void FrmDetailDonnees::ChargerDonnees(int16_t Idx, int16_t NoZone) {
-    program::entryReached(u"FrmDetailDonnees:ChargerDonnees");
-    Q_UNUSED(Idx);
-    Q_UNUSED(NoZone);
 }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "common/form_instance.h"
+
+class Cls_Time;
 
 // The hidden record window: it sets up and fills the main window's show and episode grids and
 // moves records between the grids, the pages and the database. Loaded at start-up, kept until
@@ -20,10 +25,27 @@ public:
     // also sets the widths and hides the columns that start hidden.
     void InitGeneralTableurEmission(int16_t NoSheet, bool InitGeneral);
     void InitGeneralTableurArticle(int16_t NoSheet, bool InitGeneral);
-    // Fills grid Idx from the base of zone NoZone.
+    // Fills grid Idx (0 shows, 1 episodes) from the base of zone NoZone, with the step's text
+    // on the start-up splash while it shows; any other Idx does nothing.
     void ChargerDonnees(int16_t Idx, int16_t NoZone);
+    // Replaces the rows of grid Idx with the records selected, in title then code order: for
+    // Idx 0 the shows whose title begins with LibToSearch; for Idx 1 the episodes whose key
+    // begins with CodeId as given (untrimmed), or when CodeId is blank those whose title begins
+    // with LibToSearch. Any other Idx touches no grid.
+    void TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QString& CodeId,
+                            const QString& LibToSearch);
+
+    // Set by the load for the program's life.
+    std::unique_ptr<Cls_Time> PvTTime;
+    int16_t PvINoZone = 0;
+    int16_t PvINoStation = 0;
+
+    // The hidden sorted list of a fill: each entry the title as stored (60 characters) followed
+    // by the code as stored (8). Empty outside a fill.
+    std::vector<QString> ListeTriee;
 
 private:
     FrmDetailDonnees();
+    ~FrmDetailDonnees() override;
     void Form_Load();
 };

@@ -8,4 +8,9 @@ void CloseSoundRessource() {
     program::entryReached(u"Lib_Public:CloseSoundRessource");
 }
 
+QString ModeAffichageTitreArtiste(int16_t Mode, const QString& Texte) {
+    Q_UNUSED(Mode);
+    return Texte;
+}
+
 } // namespace Lib_Public

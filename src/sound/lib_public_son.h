@@ -1,8 +1,14 @@
 #pragma once
 
+#include <QString>
+#include <cstdint>
+
 namespace Lib_Public {
 
 // Stops and closes every sound output.
 void CloseSoundRessource();
+
+// The display text of a track title (mode 3) or an artist name (mode 4): the text as given.
+[[nodiscard]] QString ModeAffichageTitreArtiste(int16_t Mode, const QString& Texte);
 
 } // namespace Lib_Public

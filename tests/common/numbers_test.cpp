@@ -73,6 +73,20 @@ TEST(Numbers, IntegerConversionsRaiseOverflowOutsideTheirType) {
         EXPECT_EQ(raisedBy([&] { got = common::toInt32(c.in); }), c.numero);
         EXPECT_EQ(got, c.value);
     }
+    const Case byteCases[] = {
+        {"half rounds to even up", 127.5, 128, 0},
+        {"half rounds to even down", 178.5, 178, 0},
+        {"top half stays (even)", 255.4, 255, 0},
+        {"above top", 255.5, 0, common::err::Overflow},
+        {"negative half rounds to zero", -0.5, 0, 0},
+        {"below zero", -0.6, 0, common::err::Overflow},
+    };
+    for (const auto& c : byteCases) {
+        SCOPED_TRACE(c.name);
+        uint8_t got = 0;
+        EXPECT_EQ(raisedBy([&] { got = common::toByte(c.in); }), c.numero);
+        EXPECT_EQ(got, c.value);
+    }
 }
 
 TEST(Numbers, ReadsTheLeadingNumber) {

@@ -359,8 +359,10 @@ TEST_F(SessionEndTest, SigtermAtRandomMomentsOfTheStart) {
 // the others make, and none shows an error box.
 TEST_F(SessionEndTest, ThreeInstancesStartTogetherWithoutAnError) {
     const QString root = freshSite(u"three"_s);
+    // The demo site carries the podcast files: without them the three instances create them.
     for (const char* file : {"VediA43.bt6", "VediA44.bt6", "VediA45.bt6"}) {
-        ASSERT_FALSE(QFile::exists(native(root, u"C:\\TK_Data\\"_s + QLatin1String(file))));
+        const QString path = native(root, u"C:\\TK_Data\\"_s + QLatin1String(file));
+        ASSERT_TRUE(QFile::remove(path)) << path.toStdString();
     }
     std::vector<std::unique_ptr<ProgramRun>> runs;
     for (int i = 0; i < 3; ++i) {

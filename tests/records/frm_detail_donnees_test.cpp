@@ -24,6 +24,7 @@
 #include "records/frm_detail_donnees.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
+#include "started_program.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -136,62 +137,7 @@ QStringList layoutOf(FpSpread* grid) {
     return layout;
 }
 
-// A whole start of the program on the demo site, as the main window's own tests make it.
-class FrmDetailDonneesTest : public testsupport::TestSiteFixture {
-protected:
-    testsupport::SeamGuards seams;
-    void SetUp() override {
-        Lib_Main::resetFolderMemory();
-        // An earlier start in this process left its files marked open: this one opens its own.
-        Lib_Data_BTRieve::PbBBtrFichierOuvert = {};
-        Lib_Data_BTRieve::PbIBtrFichierDemande = {};
-        recordstest::clearLog();
-        Lib_Public::PbBFermetureEnCours = false;
-        Lib_Public::PbBFrmSetupCharge = false;
-        Lib_Public::PbSDossierLog.clear();
-        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-        Lib_Public::PbSDossierSettings.clear();
-        Frm_Main::PbBQuitterConfirme = false;
-        // A tick counter that moves 10 ms at every reading: waits end without real time.
-        seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
-        seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
-            questions << r.prompt;
-            return answer;
-        });
-        ASSERT_EQ(demosite::build(), QString());
-        main = Frm_Main::instance();
-        main->Form_Initialize();
-        main->Form_Load();
-        shows = main->fpSpreadEmission;
-        episodes = main->fpSpreadArticle;
-    }
-
-    void TearDown() override {
-        if (Frm_Main::isLoaded() && !Frm_Main::instance()->isUnloaded()) {
-            answer = mb::vbYes;
-            Frm_Main::instance()->Unload(1);
-        }
-        FrmSetup::unload();
-        FrmDetailDonnees::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Lib_Public::PbBFermetureEnCours = false;
-        Lib_Public::PbBFrmSetupCharge = false;
-        recordstest::clearLog();
-    }
-
-    static void initGeneralTableur(int16_t idx) {
-        int16_t theme = -1;
-        int16_t force = -1;
-        FrmDetailDonnees::instance()->InitGeneralTableur(idx, theme, force);
-    }
-
-    QStringList questions;
-    int32_t answer = mb::vbNo;
-    uint32_t m_tick = 1000;
-    Frm_Main* main = nullptr;
-    FpSpread* shows = nullptr;
-    FpSpread* episodes = nullptr;
-};
+using FrmDetailDonneesTest = recordstest::StartedProgram;
 
 TEST_F(FrmDetailDonneesTest, GridsAreLaidOutAtStartUp) {
     EXPECT_TRUE(FrmDetailDonnees::isLoaded());

@@ -32,4 +32,32 @@ void ScriptedEngine::install() {
         });
 }
 
+ForcingEngine::~ForcingEngine() {
+    if (m_installed) {
+        platform::btrieve::setEngineForTests({});
+    }
+}
+
+void ForcingEngine::install() {
+    m_installed = true;
+    platform::btrieve::setEngineForTests(
+        [this](int16_t operation, platform::btrieve::PositionBlock& block, QByteArray& image,
+               int32_t& dataLength, QByteArray& key, int16_t keyLength,
+               int16_t keyNumber) -> int16_t {
+            calls.push_back({.operation = operation,
+                             .key = key,
+                             .keyNumber = keyNumber,
+                             .dataLength = dataLength,
+                             .image = image,
+                             .block = block});
+            if (force) {
+                if (const std::optional<int16_t> status = force(calls.back())) {
+                    return *status;
+                }
+            }
+            return platform::btrieve::callRealEngine(operation, block, image, dataLength, key,
+                                                     keyLength, keyNumber);
+        });
+}
+
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/btrieve/btrcall.h"
@@ -33,6 +34,23 @@ struct ScriptedEngine {
     ~ScriptedEngine();
 
     // Answers every engine call from now on.
+    void install();
+
+private:
+    bool m_installed = false;
+};
+
+// The real engine, except for the calls that `force` answers with a status: those reach no file
+// and leave buffers and key as they were. Records every call (before it is made).
+struct ForcingEngine {
+    std::function<std::optional<int16_t>(const EngineCall&)> force;
+    std::vector<EngineCall> calls;
+
+    ForcingEngine() = default;
+    ForcingEngine(const ForcingEngine&) = delete;
+    ForcingEngine& operator=(const ForcingEngine&) = delete;
+    ~ForcingEngine();
+
     void install();
 
 private:

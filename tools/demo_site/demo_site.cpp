@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <utility>
@@ -26,9 +28,13 @@ const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 const QString kData = u"C:\\TK_Data\\"_s;
 const QString kMusique = u"C:\\TK_Sons\\Musique\\"_s;
 const QString kJingles = u"C:\\TK_Sons\\Jingles\\"_s;
+// The local sound folder of base 0 (the options window's default "Dossier des sons").
+const QString kSonsLocaux = u"C:\\Tarvik\\Local\\Serveur_Sons\\Feedmill\\00\\"_s;
+const QString kImages = u"C:\\Tarvik\\Local\\Images\\"_s;
+const QString kSiteWeb = u"http://radio.example/"_s;
 
 // The files the start opens besides the podcast files, which the opening creates itself.
-constexpr int16_t kFichiers[] = {0, 20, 21, 22, 24, 26, 27, 28, 29};
+constexpr int16_t kFichiers[] = {0, 20, 21, 22, 24, 26, 27, 28, 29, 43, 44, 45};
 
 using Cles = std::vector<std::pair<QString, QString>>;
 struct Section {
@@ -152,6 +158,7 @@ std::vector<QByteArray> categories() {
         {u"00001", u"Chanson française"},
         {u"00002", u"Jingles"},
         {u"00003", u"Émissions"},
+        {u"JIN01", u"Jingles de l'antenne"},
     };
     std::vector<QByteArray> images;
     for (const auto& [code, libelle] : rows) {
@@ -183,6 +190,7 @@ constexpr Titre kTitres[] = {
     {u"00000003", u"00003", u"Tous les garçons et les filles", u"00001", 587},
     {u"00000004", u"00004", u"La javanaise", u"00001", 659},
     {u"00000005", u"00000", u"Générique du matin", u"00002", 880},
+    {u"JIN00001", u"00000", u"Jingle d'ouverture", u"JIN01", 990},
 };
 
 std::vector<QByteArray> titres() {
@@ -199,6 +207,19 @@ std::vector<QByteArray> titres() {
     return images;
 }
 
+// A short MP3 tone made by ffmpeg; false when ffmpeg is missing or fails.
+bool tone(const QString& ffmpeg, const QString& path, int frequence, int secondes) {
+    QProcess p;
+    p.start(ffmpeg, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s,
+                     u"-i"_s, u"sine=frequency=%1:duration=%2"_s.arg(frequence).arg(secondes),
+                     u"-ar"_s, u"44100"_s, u"-ac"_s, u"2"_s, u"-b:a"_s, u"128k"_s, path});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "demo site: ffmpeg failed for %s\n", path.toUtf8().constData());
+        return false;
+    }
+    return true;
+}
+
 // Short tones standing for the titles' sounds; a machine without ffmpeg gets a site without them.
 void sons() {
     const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_s);
@@ -207,17 +228,207 @@ void sons() {
         return;
     }
     for (const Titre& t : kTitres) {
-        const QString dossier = t.categorie == std::u16string_view(u"00002") ? kJingles : kMusique;
+        const QString dossier = t.categorie == std::u16string_view(u"00001") ? kMusique : kJingles;
         const QString path =
             platform::win::toNativePath(dossier) + u"/"_s + QString::fromUtf16(t.code) + u".mp3"_s;
-        QProcess p;
-        p.start(ffmpeg, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s,
-                         u"lavfi"_s, u"-i"_s, u"sine=frequency=%1:duration=3"_s.arg(t.frequence),
-                         u"-ar"_s, u"44100"_s, u"-ac"_s, u"2"_s, u"-b:a"_s, u"128k"_s, path});
-        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-            std::fprintf(stderr, "demo site: ffmpeg failed for %s\n", path.toUtf8().constData());
+        static_cast<void>(tone(ffmpeg, path, t.frequence, 3));
+    }
+}
+
+// The podcast content: three shows, their episodes, one image record.
+struct Emission {
+    const char16_t* code;
+    const char16_t* titre;
+    const char16_t* sujet;
+    const char16_t* description;
+    const char16_t* page;
+    const char16_t* date;
+    bool fluxStandard;
+};
+
+constexpr Emission kEmissions[] = {
+    {u"POD00001", u"Le Journal de l'Été", u"Actualités", u"L'actualité de l'été, chaque matin.",
+     u"journal", u"20260601", true},
+    {u"POD00002", u"Culture & Société", u"Culture", u"Musées, théâtre et débats de société.",
+     u"culture", u"20260602", false},
+    {u"POD00003", u"Économie : 5 € par jour", u"Économie",
+     u"Vivre avec 5 € par jour : le budget pas à pas.", u"economie", u"", false},
+};
+
+struct Article {
+    const char16_t* code;
+    const char16_t* emission;
+    const char16_t* ordre;
+    const char16_t* morceau;
+    const char16_t* titre;
+    const char16_t* description;
+    const char16_t* date;
+    bool publie;
+    int frequence;
+};
+
+constexpr Article kArticles[] = {
+    {u"ART00001", u"POD00001", u"00001", u"00000001", u"Les vacances à la mer",
+     u"Plages, marées et crèmes solaires.", u"20260601", true, 330},
+    {u"ART00002", u"POD00001", u"00002", u"", u"L'orage d'août",
+     u"Quand le ciel gronde sur la côte.", u"20260602", true, 349},
+    {u"ART00003", u"POD00001", u"00003", u"", u"Festival d'été & concerts",
+     u"Les scènes de l'été, de Nîmes à Brest.", u"20260603", true, 392},
+    {u"ART00004", u"POD00002", u"00001", u"", u"Le musée d'Orsay",
+     u"Une visite guidée des collections.", u"20260604", true, 415},
+    {u"ART00005", u"POD00002", u"00002", u"", u"Théâtre : « Cyrano »",
+     u"La tirade du nez, trois siècles après.", u"20260605", true, 466},
+    {u"ART00006", u"POD00003", u"00001", u"", u"Le café à 2 €",
+     u"Ce que coûte vraiment un expresso.", u"20260606", true, 494},
+    {u"ART00007", u"POD00003", u"00002", u"", u"Épargne et crédit", u"Épargner un peu chaque mois.",
+     u"", false, 523},
+};
+
+QString sonLocal(const Article& a) {
+    return kSonsLocaux + QString::fromUtf16(a.code) + u".mp3"_s;
+}
+
+// The episodes' local sounds; sizes read back for the records.
+bool sonsArticles(QString& error) {
+    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_s);
+    if (ffmpeg.isEmpty()) {
+        error = u"ffmpeg not found: the episodes need their sounds"_s;
+        return false;
+    }
+    QDir().mkpath(platform::win::toNativePath(kSonsLocaux));
+    for (const Article& a : kArticles) {
+        if (!tone(ffmpeg, platform::win::toNativePath(sonLocal(a)), a.frequence, 2)) {
+            error = u"cannot make the sound of "_s + QString::fromUtf16(a.code);
+            return false;
         }
     }
+    return true;
+}
+
+std::vector<QByteArray> emissions() {
+    using F = db::TBtrBuf043;
+    std::vector<QByteArray> images;
+    for (const Emission& e : kEmissions) {
+        F b;
+        b.image().fill(' ');
+        const QString code = QString::fromUtf16(e.code);
+        b.setText(F::Id, code);
+        b.setText(F::Libelle, QString::fromUtf16(e.titre));
+        b.setText(F::Sujet, QString::fromUtf16(e.sujet));
+        b.setText(F::Publier, u"O"_s);
+        b.setText(F::Description, QString::fromUtf16(e.description));
+        b.setText(F::Lien, kSiteWeb + QString::fromUtf16(e.page) + u"/"_s);
+        b.setText(F::DateAPublier, QString::fromUtf16(e.date));
+        b.setText(F::HeureAPublier, *e.date ? u"080000"_s : QString());
+        b.setText(F::FTPServeur, u"ftp.radio.example"_s);
+        b.setText(F::FTPUser, u"podcast"_s);
+        b.setText(F::FTPDossier, u"/podcast/"_s + QString::fromUtf16(e.page));
+        b.setInteger(F::FTPCnx, 1);
+        b.setText(F::WebMaster, u"web@radio.example"_s);
+        b.setText(F::Copyright, u"© Radio Tarvik Démo"_s);
+        b.setText(F::Editeur, u"Radio Tarvik Démo"_s);
+        b.setText(F::Categorie, QString::fromUtf16(e.sujet));
+        b.setText(F::Domaine, kSiteWeb);
+        b.setInteger(F::IdxLangue, 33);
+        b.setInteger(F::IdxEncodage, 108);
+        b.setText(F::Journaliste, u"Hélène Durand"_s);
+        b.setText(F::FluxStandard, e.fluxStandard ? u"O"_s : u"N"_s);
+        b.setText(F::PublierSon, u"O"_s);
+        b.setText(F::FormatFichierSon, u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
+        b.setText(F::FTPNoPort, u"21"_s);
+        images.push_back(b.image());
+    }
+    return images;
+}
+
+std::vector<QByteArray> articles() {
+    using F = db::TBtrBuf044;
+    std::vector<QByteArray> images;
+    for (const Article& a : kArticles) {
+        F b;
+        b.image().fill(' ');
+        const QString code = QString::fromUtf16(a.code);
+        b.setText(F::Id, code);
+        b.setText(F::IdEmission, QString::fromUtf16(a.emission));
+        b.setText(F::Ordre, QString::fromUtf16(a.ordre));
+        b.setText(F::IdMorceau, QString::fromUtf16(a.morceau));
+        b.setText(F::Libelle, QString::fromUtf16(a.titre));
+        b.setText(F::Sujet, u"Podcast"_s);
+        b.setText(F::Description, QString::fromUtf16(a.description));
+        b.setText(F::Lien, kSiteWeb + u"articles/"_s + code);
+        b.setText(F::DateAPublier, QString::fromUtf16(a.date));
+        b.setText(F::HeureAPublier, *a.date ? u"090000"_s : QString());
+        b.setText(F::FichierLocal, sonLocal(a));
+        b.setText(F::NomURL, code + u".mp3"_s);
+        b.setInteger(F::IdxType, 2);
+        b.setText(F::FormatSon, u"mp3"_s);
+        b.setLong(F::FrequenceSon, 44100);
+        b.setInteger(F::BitRate, 128);
+        b.setText(F::Auteur, u"Hélène Durand"_s);
+        b.setText(F::URL, kSiteWeb + u"sons/"_s + code + u".mp3"_s);
+        b.setText(F::Commentaires, kSiteWeb + u"articles/"_s + code + u"#commentaires"_s);
+        b.setText(F::Source, u"Radio Tarvik Démo"_s);
+        b.setText(F::Categorie, u"Podcast"_s);
+        b.setText(F::Domaine, kSiteWeb);
+        b.setInteger(F::LienPermanent, 1);
+        b.setText(F::GUID, kSiteWeb + u"guid/"_s + code);
+        b.setText(F::Journaliste, u"Hélène Durand"_s);
+        b.setText(F::Publier, u"O"_s);
+        b.setLong(F::TailleFichierSon,
+                  static_cast<int32_t>(QFileInfo(platform::win::toNativePath(sonLocal(a))).size()));
+        b.setText(F::FluxStandard, u"O"_s);
+        b.setText(F::Publication, u"0"_s);
+        b.setText(F::DateCreation, u"20260501100000"_s);
+        b.setText(F::DateModification, u"20260501100000"_s);
+        b.setText(F::SonPublie, a.publie ? u"O"_s : u"N"_s);
+        if (a.publie) {
+            b.setText(F::DatePublication, QString::fromUtf16(a.date));
+            b.setText(F::HeurePublication, u"090000"_s);
+        } else {
+            // Never published: the publication date and time were never written.
+            b.image().replace(F::DatePublication.offset, F::DatePublication.width,
+                              QByteArray(F::DatePublication.width, '\0'));
+            b.image().replace(F::HeurePublication.offset, F::HeurePublication.width,
+                              QByteArray(F::HeurePublication.width, '\0'));
+        }
+        images.push_back(b.image());
+    }
+    return images;
+}
+
+// The image of the first show: a small JPEG and its record.
+bool imageEmission(std::vector<QByteArray>& images, QString& error) {
+    using F = db::TBtrBuf045;
+    const QString fichier = kImages + u"POD00001.jpg"_s;
+    QDir().mkpath(platform::win::toNativePath(kImages));
+    QImage image(144, 100, QImage::Format_RGB32);
+    image.fill(QColor(255, 200, 60));
+    {
+        QPainter p(&image);
+        p.setBrush(QColor(30, 90, 200));
+        p.drawEllipse(QPoint(72, 50), 30, 30);
+    }
+    if (!image.save(platform::win::toNativePath(fichier), "JPEG")) {
+        error = u"cannot write the image "_s + fichier;
+        return false;
+    }
+    F b;
+    b.image().fill(' ');
+    b.setText(F::IdEmission, u"POD00001"_s);
+    b.setText(F::Titre, u"Le Journal de l'Été"_s);
+    b.setText(F::Description, u"Le soleil du journal."_s);
+    b.setText(F::Lien, kSiteWeb + u"journal/"_s);
+    b.setText(F::FichierLocal, fichier);
+    b.setText(F::URL, kSiteWeb + u"images/POD00001.jpg"_s);
+    b.setInteger(F::TypeDimension, 2);
+    b.setInteger(F::Verrouillage, 1);
+    b.setInteger(F::SliderV, 100);
+    b.setInteger(F::SliderH, 144);
+    b.setText(F::Publier, u"O"_s);
+    b.setLong(F::Largeur, 144);
+    b.setLong(F::Hauteur, 100);
+    images.push_back(b.image());
+    return true;
 }
 
 std::vector<Section> configSuite() {
@@ -313,6 +524,9 @@ QString build() {
         return error;
     }
 
+    if (!sonsArticles(error)) {
+        return error;
+    }
     db::InitGeneralData();
     std::vector<Section> descriptions;
     for (const int16_t f : kFichiers) {
@@ -337,6 +551,17 @@ QString build() {
             break;
         case 22:
             images = titres();
+            break;
+        case 43:
+            images = emissions();
+            break;
+        case 44:
+            images = articles();
+            break;
+        case 45:
+            if (!imageEmission(images, error)) {
+                return error;
+            }
             break;
         default:
             break;

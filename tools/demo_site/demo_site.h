@@ -4,9 +4,15 @@
 
 namespace demosite {
 
+// The builder's version: a site made by an older builder is rebuilt (scripts/run.sh compares
+// the version file that the command line tool writes into the site).
+inline constexpr int kVersion = 2;
+inline constexpr char kVersionFile[] = "demo-site-version";
+
 // Builds a complete one-base site of the suite under the current drive map: the suite's
 // configuration files, the database files the start opens (with a few French records), and the
-// suite's sound folders with short sounds made by ffmpeg. Returns an error text, empty on
+// suite's sound folders with short sounds made by ffmpeg, and the podcast shows, episodes and
+// show image with their local sounds. Returns an error text, empty on
 // success.
 [[nodiscard]] QString build();
 

@@ -1,16 +1,23 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <cstdio>
 
 #include "demo_site.h"
 
-// feedmill_demo_site FOLDER: builds the demo site in FOLDER (its drives in FOLDER/drives).
+// feedmill_demo_site FOLDER: builds the demo site in FOLDER (its drives in FOLDER/drives) and
+// writes the builder's version into FOLDER/demo-site-version.
+// feedmill_demo_site --version: prints the builder's version.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: feedmill_demo_site FOLDER\n");
+        std::fprintf(stderr, "usage: feedmill_demo_site FOLDER | --version\n");
         return 2;
+    }
+    if (args[1] == QStringLiteral("--version")) {
+        std::printf("%d\n", demosite::kVersion);
+        return 0;
     }
     const QString folder = QDir(args[1]).absolutePath();
     qputenv("TARVIK_ROOT", (folder + QStringLiteral("/drives")).toUtf8());
@@ -18,6 +25,12 @@ int main(int argc, char** argv) {
     const QString error = demosite::build();
     if (!error.isEmpty()) {
         std::fprintf(stderr, "demo site: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    QFile version(folder + u'/' + QLatin1StringView(demosite::kVersionFile));
+    if (!version.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        version.write(QByteArray::number(demosite::kVersion) + '\n') < 0) {
+        std::fprintf(stderr, "demo site: cannot write its version file\n");
         return 1;
     }
     std::printf("demo site ready in %s\n", folder.toUtf8().constData());

@@ -18,6 +18,13 @@ void setEngineForTests(Engine engine) {
     engineOverride() = std::move(engine);
 }
 
+int16_t callRealEngine(int16_t operation, PositionBlock& positionBlock, QByteArray& dataBuffer,
+                       int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
+                       int16_t keyNumber) {
+    return RecordEngine::instance().call(operation, positionBlock, dataBuffer, dataLength,
+                                         keyBuffer, keyLength, keyNumber);
+}
+
 void resetEngine() {
     RecordEngine::instance().reset();
 }
@@ -36,6 +43,6 @@ int16_t BTRCALL(int16_t operation, platform::btrieve::PositionBlock& positionBlo
         return scripted(operation, positionBlock, dataBuffer, dataLength, keyBuffer, keyLength,
                         keyNumber);
     }
-    return RecordEngine::instance().call(operation, positionBlock, dataBuffer, dataLength,
-                                         keyBuffer, keyLength, keyNumber);
+    return callRealEngine(operation, positionBlock, dataBuffer, dataLength, keyBuffer, keyLength,
+                          keyNumber);
 }

@@ -20,6 +20,11 @@ using Engine = std::function<int16_t(int16_t operation, PositionBlock& positionB
 // Tests that script the engine's statuses install their own; an empty function restores the
 // real engine.
 void setEngineForTests(Engine engine);
+// The real engine, for a test engine that forces the status of some calls and passes the others
+// on.
+[[nodiscard]] int16_t callRealEngine(int16_t operation, PositionBlock& positionBlock,
+                                     QByteArray& dataBuffer, int32_t& dataLength,
+                                     QByteArray& keyBuffer, int16_t keyLength, int16_t keyNumber);
 
 // Closes every open file of the record engine, a transaction rolled back, as at start.
 void resetEngine();
