@@ -38,9 +38,6 @@ constexpr int kTimerMainMs = 100;
 constexpr int kTimerVeilleMs = 100;
 constexpr int kTimerIncidentsMs = 500;
 constexpr int kTimerDeleteMs = 10000;
-// The grids' tool strips: 435 twips high, grey at design.
-constexpr int kHauteurPictureGridMenu = 435;
-const QColor kCouleurPictureGridMenu(128, 128, 128);
 
 } // namespace
 
@@ -57,66 +54,7 @@ Frm_Main::Frm_Main() {
 Frm_Main::~Frm_Main() = default;
 
 void Frm_Main::buildControls() {
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-
-    SftTabsMain = new QTabWidget(central);
-    SftTabsMain->setObjectName(u"SftTabsMain"_s);
-    // Each grid's page: its tool strip above it.
-    const auto gridPage = [this](size_t index, const QString& gridName,
-                                 platform::controls::FpSpread*& grid) {
-        auto* page = new QWidget(SftTabsMain);
-        auto* pageLayout = new QVBoxLayout(page);
-        auto* strip = new QFrame(page);
-        strip->setObjectName(u"PictureGridMenu_%1"_s.arg(index));
-        strip->setFrameShape(QFrame::NoFrame);
-        strip->setFixedHeight(common::twips::toPixels(kHauteurPictureGridMenu));
-        QPalette palette = strip->palette();
-        palette.setColor(QPalette::Window, kCouleurPictureGridMenu);
-        strip->setPalette(palette);
-        strip->setAutoFillBackground(true);
-        PictureGridMenu[index] = strip;
-        grid = new platform::controls::FpSpread(page);
-        grid->setObjectName(gridName);
-        pageLayout->addWidget(strip);
-        pageLayout->addWidget(grid);
-        return page;
-    };
-    SftTabsMain->addTab(gridPage(0, u"fpSpreadEmission"_s, fpSpreadEmission), u"Emissions"_s);
-    QWidget* articles = gridPage(1, u"fpSpreadArticle"_s, fpSpreadArticle);
-    buildArticleControls(articles);
-    SftTabsMain->addTab(articles, u"Articles"_s);
-    ListeIncidents[0] = new QListWidget(SftTabsMain);
-    ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);
-    SftTabsMain->addTab(new QWidget(SftTabsMain), u"Publication"_s);
-    SftTabsMain->addTab(ListeIncidents[0], u"Incidents"_s);
-    layout->addWidget(SftTabsMain);
-
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    CommandQuitter = new QPushButton(u"Quitter"_s, central);
-    CommandQuitter->setObjectName(u"CommandQuitter"_s);
-    // The window's default button: Enter where no other control takes it asks to quit.
-    CommandQuitter->setDefault(true);
-    CommandQuitter->setAutoDefault(true);
-    buttons->addWidget(CommandQuitter);
-    layout->addLayout(buttons);
-    setCentralWidget(central);
-
-    QMenu* fichier = menuBar()->addMenu(u"Fichier"_s);
-    MnuQuitter = fichier->addAction(u"Quitter"_s);
-    MnuQuitter->setObjectName(u"MnuQuitter"_s);
-
-    // The incidents page shows the incidents list that the log keeps.
-    common::HiddenListBox& incidents = common::logControls().ListeIncidents;
-    ListeIncidents[0]->addItems(incidents.lines());
-    connect(&incidents, &common::HiddenListBox::itemAdded, ListeIncidents[0],
-            [this](const QString& line) { ListeIncidents[0]->addItem(line); });
-    connect(&incidents, &common::HiddenListBox::cleared, ListeIncidents[0],
-            [this] { ListeIncidents[0]->clear(); });
-
-    connect(CommandQuitter, &QPushButton::clicked, this, [this] { CommandQuitter_Click(); });
-    connect(MnuQuitter, &QAction::triggered, this, [this] { MnuQuitter_Click(); });
+    buildFrame();
 
     const auto makeTimer = [this](const QString& name, int interval, bool single) {
         auto* t = new QTimer(this);
@@ -131,7 +69,6 @@ void Frm_Main::buildControls() {
     TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
     SkinFramework = new platform::controls::SkinFramework(this);
     SkinFramework->setObjectName(u"SkinFramework"_s);
-    resize(800, 560);
 }
 
 void Frm_Main::keyPressEvent(QKeyEvent* event) {

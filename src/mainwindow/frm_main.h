@@ -10,20 +10,26 @@
 
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
+#include "platform/controls/sft_tabs.h"
 
 class QFrame;
 class QListWidget;
 class QPushButton;
 class QTabWidget;
 class QTimer;
+class QTreeWidget;
 class QAction;
 class Cls_Time;
 namespace platform::controls {
 class SkinFramework;
 }
 
+class QLabel;
 namespace platform::controls {
 class FpSpread;
+class PictureBox;
+class SftTabs;
+class Shape;
 class TextBox;
 } // namespace platform::controls
 
@@ -74,8 +80,41 @@ public:
     // The episode page's buttons; index 0 links the episode to a track through the track picker.
     void CommandArticle_Click(int16_t Index);
 
+    // Layout of the tabs and the bottom buttons.
+    void Form_Resize();
+    void SftTabsMain_Switched();
+    void SftTabsSsMenu_Switched(int16_t Index);
+    void TabResize(int16_t Onglet, int16_t SousOnglet);
+    void TabResizeIdx(int16_t& Onglet, int16_t& SousOnglet);
+
+    // Menus and the "Visualiser..." button.
+    void Mnu01Options_Click();
+    void Mnu01Log_Click();
+    void Mnu10ContenuFlux_Click();
+    void Mnu10Flux_Click();
+    void CommandVisualiser_Click();
+    // Feed writers: each gives the path it wrote, empty when it wrote nothing.
+    QString FluxGenererContenu();
+    QString FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte);
+
     // Controls.
-    QTabWidget* SftTabsMain = nullptr;
+    platform::controls::SftTabs* SftTabsMain = nullptr;
+    // The sub-tabs under the show grid (0) and the episode grid (1).
+    std::array<platform::controls::SftTabs*, 2> SftTabsSsMenu{};
+    // Backgrounds of the main tabs' page area (0) and of the two sub-tab controls (1, 2).
+    std::array<platform::controls::Shape*, 3> ShapeFond{};
+    // The tool images of each strip.
+    std::array<platform::controls::PictureBox*, 2> ImageAdd{};
+    std::array<platform::controls::PictureBox*, 2> ImageDel{};
+    std::array<platform::controls::PictureBox*, 2> ImageDuplicate{};
+    std::array<platform::controls::PictureBox*, 2> ImageSave{};
+    QFrame* FrameEmissionImage = nullptr;
+    // The placeholder lists of the show and episode pages and the publication's remote listing.
+    std::array<QTreeWidget*, 1> ListViewEmission{};
+    std::array<QTreeWidget*, 1> ListViewArticle{};
+    std::array<QTreeWidget*, 1> ListViewPublication{};
+    QLabel* LabelIncidents = nullptr;
+    platform::controls::PictureBox* ImageDragAndDrop = nullptr;
     platform::controls::FpSpread* fpSpreadEmission = nullptr;
     platform::controls::FpSpread* fpSpreadArticle = nullptr;
     // The tool strips above the show grid (0) and the episode grid (1).
@@ -85,10 +124,25 @@ public:
     std::array<platform::controls::TextBox*, 21> TexteArticle{};
     std::array<QPushButton*, 1> CommandArticle{};
     std::array<QListWidget*, 1> ListeIncidents{};
+    std::array<QPushButton*, 1> CommandIncidentsPurge{};
+    QPushButton* CommandVisualiser = nullptr;
+    QPushButton* CommandMiseEnVeille = nullptr;
     // Hidden lists: base 0's artist names (element 0) and, item for item, their codes (1).
     std::array<QStringList, 2> ListeArtisteCodeEtLibelle{};
     QPushButton* CommandQuitter = nullptr;
     QAction* MnuQuitter = nullptr;
+    QAction* Mnu01Veille = nullptr;
+    QAction* Mnu01Options = nullptr;
+    QAction* Mnu01Log = nullptr;
+    QAction* Mnu05Creer = nullptr;
+    QAction* Mnu05Supprimer = nullptr;
+    QAction* Mnu05Dupliquer = nullptr;
+    QAction* Mnu05Enregistrer = nullptr;
+    QAction* Mnu10ContenuFlux = nullptr;
+    QAction* Mnu10Flux = nullptr;
+    QAction* Mnu99APropos = nullptr;
+    // The code field of the show page.
+    std::array<platform::controls::TextBox*, 1> TexteEmission{};
     QTimer* TimerMain = nullptr;
     QTimer* TimerVeille = nullptr;
     QTimer* TimerIncidents = nullptr;
@@ -115,18 +169,27 @@ public:
     static inline bool PbBEmissionModifiee = false;
     static inline bool PbBArticleModifie = false;
     static inline std::array<int32_t, 2> PbLNoLigneCourante{-1, -1};
+    // The feed-template placeholders: labels and tags of shows (0) and episodes (1).
+    static constexpr int kNbBalises = 32;
+    std::array<std::array<QString, kNbBalises>, 2> PvSLibelleBalise{};
+    std::array<std::array<QString, kNbBalises>, 2> PvSBalise{};
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Enter where no control takes it presses the default button "Quitter".
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     Frm_Main();
     ~Frm_Main() override;
     void buildControls();
+    void buildFrame();
+    void buildMenus();
     // The episode page's fields under the episode grid.
     void buildArticleControls(QWidget* page);
+    // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
+    void visualiserFlux(const std::function<QString()>& ecrire);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.
     [[nodiscard]] bool timedStep(const QString& text, int64_t StartTicks);
     bool startStopping() const;

@@ -1,0 +1,16 @@
+// The main window's feed writers: the RSS feed and its HTML view of the feed record.
+#include "mainwindow/entry_probe.h"
+#include "mainwindow/frm_main.h"
+
+QString Frm_Main::FluxGenererContenu() {
+    program::entryReached(u"Frm_Main:FluxGenererContenu");
+    return {};
+}
+
+QString Frm_Main::FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte) {
+    Q_UNUSED(Mode);
+    Q_UNUSED(Fichier);
+    Q_UNUSED(Texte);
+    program::entryReached(u"Frm_Main:FluxGenererHTML");
+    return {};
+}

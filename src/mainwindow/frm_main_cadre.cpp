@@ -1,0 +1,320 @@
+// The main window's frame: the main tabs with the grid pages and their sub-tabs, the incidents
+// page, the bottom buttons, and the layout that keeps them in place as the window is shown and
+// the tabs change.
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "common/errors.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_log.h"
+#include "common/lib_public_texte.h"
+#include "common/log_lists.h"
+#include "look/lib_look.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/fp_spread.h"
+#include "platform/controls/picture_box.h"
+#include "platform/controls/sft_tabs.h"
+#include "platform/controls/shape.h"
+#include "platform/controls/text_box.h"
+
+using namespace Qt::StringLiterals;
+using platform::controls::SftTabs;
+
+namespace {
+
+// Design of the window, in twips.
+constexpr int kLargeurFenetre = 11655;
+constexpr int kHauteurFenetre = 9015;
+constexpr QRect kSftTabsMain(0, 0, 11655, 8535);
+constexpr QRect kPictureGridMenu(30, 390, 11530, 435);
+constexpr QRect kFpSpread(0, 840, 11595, 2655);
+constexpr QRect kSftTabsSsMenu(60, 3510, 11535, 4935);
+constexpr QRect kCommandVisualiser(8100, 8580, 1095, 375);
+constexpr QRect kCommandMiseEnVeille(9240, 8580, 1275, 375);
+constexpr QRect kCommandQuitter(10560, 8580, 1035, 375);
+constexpr QRect kLabelIncidents(120, 8520, 3255, 435);
+constexpr QRect kListeIncidents(120, 480, 11415, 7365);
+constexpr QRect kCommandIncidentsPurge(120, 7920, 1095, 375);
+constexpr QRect kTexteCode(1920, 480, 1575, 315);
+constexpr QRect kListViewBalises(120, 480, 6015, 3255);
+constexpr QRect kListViewPublication(120, 480, 11415, 7365);
+constexpr QRect kFrameEmissionImage(9240, 1200, 2055, 2055);
+// The four tool images of a strip: 480 × 405 at these lefts.
+constexpr std::array<int, 4> kLeftImagesGrille{0, 480, 1020, 1500};
+constexpr int kLargeurImageGrille = 480;
+constexpr int kHauteurImageGrille = 405;
+// Margins of the page backgrounds inside their tab control.
+constexpr int kFondLeft = 60;
+constexpr int kFondTop = 360;
+constexpr int kFondMargeLargeur = 120;
+constexpr int kFondMargeHauteur = 420;
+// Bottom of the buttons above the window's lower edge, by the look's frame flag.
+constexpr int kMargeBoutonsCadre = 810;
+constexpr int kMargeBoutonsSansCadre = 780;
+constexpr int kEcartBoutons = 60;
+constexpr int kTopImage = 1200;
+constexpr int kLeftImage = 9240;
+const QColor kGrisPictureGridMenu(128, 128, 128);
+
+void place(QWidget* control, const QRect& twips) {
+    SftTabs::setGeometryTwips(control, twips.left(), twips.top(), twips.width(), twips.height());
+}
+
+void placeFond(QWidget* fond, const QWidget* tabs) {
+    fond->lower();
+    SftTabs::setGeometryTwips(fond, kFondLeft, kFondTop,
+                              common::twips::fromPixels(tabs->width()) - kFondMargeLargeur,
+                              common::twips::fromPixels(tabs->height()) - kFondMargeHauteur);
+}
+
+QPushButton* bouton(QWidget* parent, const QString& name, const QString& caption,
+                    const QRect& twips) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    place(button, twips);
+    return button;
+}
+
+} // namespace
+
+void Frm_Main::buildFrame() {
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+
+    SftTabsMain = new SftTabs(central);
+    SftTabsMain->setObjectName(u"SftTabsMain"_s);
+    place(SftTabsMain, kSftTabsMain);
+    ShapeFond[0] = new platform::controls::Shape(SftTabsMain);
+
+    const std::array<QStringList, 2> sousOnglets{
+        QStringList{u"Requis"_s, u"Optionnels"_s, u"FTP"_s, u"Image"_s, u"Flux"_s},
+        QStringList{u"Requis"_s, u"Optionnels"_s, u"Son"_s, u"Image"_s, u"Flux"_s}};
+    const std::array<QString, 2> onglets{u"Emissions"_s, u"Articles"_s};
+    const std::array<QString, 4> images{u"ImageAdd"_s, u"ImageDel"_s, u"ImageDuplicate"_s,
+                                        u"ImageSave"_s};
+    for (size_t i = 0; i < 2; ++i) {
+        QWidget* page = SftTabsMain->addPage(onglets[i]);
+        auto* strip = new QFrame(page);
+        strip->setObjectName(u"PictureGridMenu_%1"_s.arg(i));
+        strip->setFrameShape(QFrame::NoFrame);
+        QPalette palette = strip->palette();
+        palette.setColor(QPalette::Window, kGrisPictureGridMenu);
+        strip->setPalette(palette);
+        strip->setAutoFillBackground(true);
+        place(strip, kPictureGridMenu);
+        PictureGridMenu[i] = strip;
+        for (size_t k = 0; k < images.size(); ++k) {
+            auto* image = new platform::controls::PictureBox(strip);
+            image->setObjectName(u"%1_%2"_s.arg(images[k]).arg(i));
+            image->setGeometry(common::twips::toPixels(kLeftImagesGrille[k]), 0,
+                               common::twips::toPixels(kLargeurImageGrille),
+                               common::twips::toPixels(kHauteurImageGrille));
+            const std::array<std::array<platform::controls::PictureBox*, 2>*, 4> tableaux{
+                &ImageAdd, &ImageDel, &ImageDuplicate, &ImageSave};
+            (*tableaux[k])[i] = image;
+        }
+        auto* grid = new platform::controls::FpSpread(page);
+        grid->setObjectName(i == 0 ? u"fpSpreadEmission"_s : u"fpSpreadArticle"_s);
+        place(grid, kFpSpread);
+        (i == 0 ? fpSpreadEmission : fpSpreadArticle) = grid;
+        auto* sousMenu = new SftTabs(page);
+        sousMenu->setObjectName(u"SftTabsSsMenu_%1"_s.arg(i));
+        place(sousMenu, kSftTabsSsMenu);
+        ShapeFond[i + 1] = new platform::controls::Shape(sousMenu);
+        for (const QString& texte : sousOnglets[i]) {
+            sousMenu->addPage(texte);
+        }
+        SftTabsSsMenu[i] = sousMenu;
+        connect(sousMenu, &SftTabs::switched, this,
+                [this, i] { SftTabsSsMenu_Switched(static_cast<int16_t>(i)); });
+    }
+    for (size_t i = 0; i < ShapeFond.size(); ++i) {
+        ShapeFond[i]->setObjectName(u"ShapeFond_%1"_s.arg(i));
+        ShapeFond[i]->setFillColor(palette().color(QPalette::Button));
+    }
+
+    // The codes of the show and of the episode shown on the pages.
+    TexteEmission[0] = new platform::controls::TextBox(SftTabsSsMenu[0]->page(0));
+    TexteEmission[0]->setObjectName(u"TexteEmission_0"_s);
+    place(TexteEmission[0], kTexteCode);
+    // The episode page's boxes line up on its "Requis" sub-tab.
+    auto* requisArticle = new QVBoxLayout(SftTabsSsMenu[1]->page(0));
+    buildArticleControls(SftTabsSsMenu[1]->page(0));
+    requisArticle->addStretch();
+
+    const auto listView = [](QWidget* parent, const QString& name, const QRect& twips) {
+        auto* view = new QTreeWidget(parent);
+        view->setObjectName(name);
+        view->setRootIsDecorated(false);
+        place(view, twips);
+        return view;
+    };
+    ListViewEmission[0] =
+        listView(SftTabsSsMenu[0]->page(4), u"ListViewEmission_0"_s, kListViewBalises);
+    ListViewArticle[0] =
+        listView(SftTabsSsMenu[1]->page(4), u"ListViewArticle_0"_s, kListViewBalises);
+
+    // The show image preview, behind the other controls of the "Image" sub-tab.
+    FrameEmissionImage = new QFrame(SftTabsSsMenu[0]->page(3));
+    FrameEmissionImage->setObjectName(u"FrameEmissionImage"_s);
+    place(FrameEmissionImage, kFrameEmissionImage);
+
+    ListViewPublication[0] = listView(SftTabsMain->addPage(u"Publication"_s),
+                                      u"ListViewPublication_0"_s, kListViewPublication);
+    QWidget* pageIncidents = SftTabsMain->addPage(u"Incidents"_s);
+    ListeIncidents[0] = new QListWidget(pageIncidents);
+    ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);
+    place(ListeIncidents[0], kListeIncidents);
+    CommandIncidentsPurge[0] =
+        bouton(pageIncidents, u"CommandIncidentsPurge_0"_s, u"Purger"_s, kCommandIncidentsPurge);
+
+    CommandVisualiser =
+        bouton(central, u"CommandVisualiser"_s, u"Visualiser..."_s, kCommandVisualiser);
+    CommandMiseEnVeille =
+        bouton(central, u"CommandMiseEnVeille"_s, u"Mettre en veille"_s, kCommandMiseEnVeille);
+    CommandQuitter = bouton(central, u"CommandQuitter"_s, u"Quitter"_s, kCommandQuitter);
+    // The window's default button: Enter where no other control takes it asks to quit.
+    CommandQuitter->setDefault(true);
+    CommandQuitter->setAutoDefault(true);
+
+    LabelIncidents = new QLabel(u"Incidents..."_s, central);
+    LabelIncidents->setObjectName(u"LabelIncidents"_s);
+    QFont font(u"Arial"_s, 18);
+    font.setBold(true);
+    LabelIncidents->setFont(font);
+    LabelIncidents->setStyleSheet(u"color: red; background: transparent;"_s);
+    place(LabelIncidents, kLabelIncidents);
+    LabelIncidents->hide();
+
+    ImageDragAndDrop = new platform::controls::PictureBox(central);
+    ImageDragAndDrop->setObjectName(u"ImageDragAndDrop"_s);
+    ImageDragAndDrop->hide();
+
+    // The incidents page shows the incidents list that the log keeps.
+    common::HiddenListBox& incidents = common::logControls().ListeIncidents;
+    ListeIncidents[0]->addItems(incidents.lines());
+    connect(&incidents, &common::HiddenListBox::itemAdded, ListeIncidents[0],
+            [this](const QString& line) { ListeIncidents[0]->addItem(line); });
+    connect(&incidents, &common::HiddenListBox::cleared, ListeIncidents[0],
+            [this] { ListeIncidents[0]->clear(); });
+
+    connect(CommandQuitter, &QPushButton::clicked, this, [this] { CommandQuitter_Click(); });
+    connect(SftTabsMain, &SftTabs::switched, this, [this] { SftTabsMain_Switched(); });
+
+    buildMenus();
+
+    // Outer size fixed by the design; the client area is what is left inside the borders.
+    resize(common::twips::toPixels(kLargeurFenetre - common::twips::kNonClientWidth),
+           common::twips::toPixels(kHauteurFenetre - common::twips::nonClientHeight()));
+}
+
+void Frm_Main::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void Frm_Main::Form_Resize() {
+    common::ErrorScope scope(u"Frm_Main:Form_Resize"_s);
+    if (isMinimized()) {
+        return;
+    }
+    scope.step([&] {
+        const int hauteur = common::twips::outerHeight(this);
+        const int marge = Lib_Look::PbLCadreLook == 1 ? kMargeBoutonsCadre : kMargeBoutonsSansCadre;
+        const int top = hauteur - common::twips::fromPixels(CommandQuitter->height()) - marge;
+        for (QPushButton* button : {CommandQuitter, CommandMiseEnVeille, CommandVisualiser}) {
+            SftTabs::setGeometryTwips(button, SftTabs::left(button), top,
+                                      common::twips::fromPixels(button->width()),
+                                      common::twips::fromPixels(button->height()));
+        }
+    });
+    scope.step([&] {
+        int32_t hauteur = SftTabs::top(CommandQuitter) - kEcartBoutons - SftTabs::top(SftTabsMain);
+        Lib_Public::CheckValiditeValeurMin(hauteur, 0);
+        SftTabsMain->resize(SftTabsMain->width(), common::twips::toPixels(hauteur));
+    });
+    scope.step([&] { SftTabsMain_Switched(); });
+}
+
+void Frm_Main::SftTabsMain_Switched() {
+    common::ErrorScope scope(u"Frm_Main:SftTabsMain_Switched"_s);
+    scope.step([&] { TabResize(-1, -1); });
+    scope.step([&] { placeFond(ShapeFond[0], SftTabsMain); });
+    scope.step([&] {
+        if (SftTabsMain->tabText(SftTabsMain->currentIndex()) == u"Incidents"_s) {
+            TimerIncidents->stop();
+            LabelIncidents->hide();
+            common::logControls().CheckIncidents.setValue(false);
+        }
+    });
+}
+
+void Frm_Main::SftTabsSsMenu_Switched(int16_t Index) {
+    common::ErrorScope scope(u"Frm_Main:SftTabsSsMenu_Switched"_s);
+    if (Index < 0 || Index > 1) {
+        return;
+    }
+    SftTabs* sousMenu = SftTabsSsMenu[static_cast<size_t>(Index)];
+    scope.step([&] { placeFond(ShapeFond[static_cast<size_t>(Index) + 1], sousMenu); });
+    scope.step([&] {
+        if (sousMenu->tabText(sousMenu->currentIndex()) != u"Image"_s) {
+            return;
+        }
+        const int left = SftTabs::left(FrameEmissionImage);
+        const int top = SftTabs::top(FrameEmissionImage);
+        const int largeur = common::twips::fromPixels(FrameEmissionImage->width());
+        const int hauteur = common::twips::fromPixels(FrameEmissionImage->height());
+        // Each coordinate moves only while it lies on the page that is shown.
+        SftTabs::setGeometryTwips(FrameEmissionImage, left > 0 ? kLeftImage : left,
+                                  top > 0 ? kTopImage : top, largeur, hauteur);
+    });
+}
+
+void Frm_Main::TabResize(int16_t Onglet, int16_t SousOnglet) {
+    common::ErrorScope scope(u"Frm_Main:TabResize"_s);
+    if (Onglet == -1 || SousOnglet == -1) {
+        scope.step([&] { TabResizeIdx(Onglet, SousOnglet); });
+    }
+    if (Onglet != 0 && Onglet != 1) {
+        return;
+    }
+    const auto i = static_cast<size_t>(Onglet);
+    scope.step([&] { SftTabsMain->setRedraw(false); });
+    scope.step([&] {
+        const int largeur = common::twips::fromPixels(SftTabsMain->width()) - kFondMargeLargeur;
+        SftTabs::setGeometryTwips(PictureGridMenu[i], kFondLeft, SftTabs::top(PictureGridMenu[i]),
+                                  largeur, common::twips::fromPixels(PictureGridMenu[i]->height()));
+        SftTabs::setGeometryTwips(SftTabsSsMenu[i], kFondLeft, SftTabs::top(SftTabsSsMenu[i]),
+                                  largeur, common::twips::fromPixels(SftTabsSsMenu[i]->height()));
+    });
+    scope.step([&] { SftTabsMain->setRedraw(true); });
+}
+
+void Frm_Main::TabResizeIdx(int16_t& Onglet, int16_t& SousOnglet) {
+    static const QStringList kOnglets{u"Emissions"_s, u"Articles"_s, u"Publication"_s,
+                                      u"Incidents"_s};
+    static const QStringList kSousOnglets{u"Requis"_s, u"Optionnels"_s, u"Image"_s};
+    common::ErrorScope scope(u"Frm_Main:TabResizeIdx"_s);
+    scope.step([&] {
+        const auto main = kOnglets.indexOf(SftTabsMain->tabText(SftTabsMain->currentIndex()));
+        if (main < 0) {
+            return;
+        }
+        Onglet = static_cast<int16_t>(main);
+        if (main > 1) {
+            return;
+        }
+        const SftTabs* sousMenu = SftTabsSsMenu[static_cast<size_t>(main)];
+        const auto sous = kSousOnglets.indexOf(sousMenu->tabText(sousMenu->currentIndex()));
+        if (sous >= 0) {
+            SousOnglet = static_cast<int16_t>(sous);
+        }
+    });
+}

@@ -1,0 +1,121 @@
+// The main window's menu bar, the options and log items and the two views of a show's feed.
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "common/errors.h"
+#include "common/lib_main_process.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+#include "settings/frm_setup.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QAction* item(QMenu* menu, const QString& name, const QString& caption) {
+    QAction* action = menu->addAction(caption);
+    action->setObjectName(name);
+    return action;
+}
+
+} // namespace
+
+void Frm_Main::buildMenus() {
+    QMenu* fichier = menuBar()->addMenu(u"Fichier"_s);
+    fichier->setObjectName(u"Mnu01"_s);
+    Mnu01Veille = item(fichier, u"Mnu01Veille"_s, u"Mise en veille"_s);
+    fichier->addSeparator()->setObjectName(u"Mnu01Sep01"_s);
+    Mnu01Options = item(fichier, u"Mnu01Options"_s, u"Options..."_s);
+    Mnu01Options->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    fichier->addSeparator()->setObjectName(u"Mnu01Sep02"_s);
+    Mnu01Log = item(fichier, u"Mnu01Log"_s, u"Log technique..."_s);
+    Mnu01Log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
+    fichier->addSeparator()->setObjectName(u"Mnu01Sep03"_s);
+    MnuQuitter = item(fichier, u"MnuQuitter"_s, u"Quitter"_s);
+
+    QMenu* donnees = menuBar()->addMenu(u"Données"_s);
+    donnees->setObjectName(u"Mnu05"_s);
+    Mnu05Creer = item(donnees, u"Mnu05Creer"_s, u"Créer"_s);
+    Mnu05Supprimer = item(donnees, u"Mnu05Supprimer"_s, u"Suprimer"_s);
+    donnees->addSeparator()->setObjectName(u"Mnu05Sep01"_s);
+    Mnu05Dupliquer = item(donnees, u"Mnu05Dupliquer"_s, u"Dupliquer"_s);
+    Mnu05Enregistrer = item(donnees, u"Mnu05Enregistrer"_s, u"Enregistrer"_s);
+
+    QMenu* affichage = menuBar()->addMenu(u"Affichage"_s);
+    affichage->setObjectName(u"Mnu10"_s);
+    Mnu10ContenuFlux = item(affichage, u"Mnu10ContenuFlux"_s, u"Visualiser le contenu du flux"_s);
+    Mnu10Flux = item(affichage, u"Mnu10Flux"_s, u"Visualiser le flux"_s);
+
+    QMenu* aide = menuBar()->addMenu(u"?"_s);
+    aide->setObjectName(u"Mnu99"_s);
+    Mnu99APropos = item(aide, u"Mnu99APropos"_s, u"A propos..."_s);
+
+    CommandVisualiser->setToolTip(u"Visualiser le flux"_s);
+
+    connect(MnuQuitter, &QAction::triggered, this, [this] { MnuQuitter_Click(); });
+    connect(Mnu01Options, &QAction::triggered, this, [this] { Mnu01Options_Click(); });
+    connect(Mnu01Log, &QAction::triggered, this, [this] { Mnu01Log_Click(); });
+    connect(Mnu10ContenuFlux, &QAction::triggered, this, [this] { Mnu10ContenuFlux_Click(); });
+    connect(Mnu10Flux, &QAction::triggered, this, [this] { Mnu10Flux_Click(); });
+    connect(CommandVisualiser, &QPushButton::clicked, this, [this] { CommandVisualiser_Click(); });
+}
+
+void Frm_Main::Mnu01Options_Click() {
+    common::ErrorScope scope(u"Frm_Main:Mnu01Options_Click"_s);
+    scope.step([&] {
+        FrmSetup* setup = FrmSetup::instance();
+        setup->setVisible(!setup->isVisible());
+    });
+}
+
+void Frm_Main::Mnu01Log_Click() {
+    Lib_Public::LectureLog(Lib_Public::PbSDossierLog, QString());
+}
+
+void Frm_Main::Mnu10ContenuFlux_Click() {
+    common::ErrorScope scope(u"Frm_Main:Mnu10ContenuFlux_Click"_s);
+    scope.step([&] { visualiserFlux([this] { return FluxGenererContenu(); }); });
+}
+
+void Frm_Main::Mnu10Flux_Click() {
+    common::ErrorScope scope(u"Frm_Main:Mnu10Flux_Click"_s);
+    scope.step([&] {
+        visualiserFlux([this] {
+            QString fichier;
+            QString texte;
+            return FluxGenererHTML(0, fichier, texte);
+        });
+    });
+}
+
+void Frm_Main::CommandVisualiser_Click() {
+    common::ErrorScope scope(u"Frm_Main:CommandVisualiser_Click"_s);
+    scope.step([&] { Mnu10Flux_Click(); });
+}
+
+void Frm_Main::visualiserFlux(const std::function<QString()>& ecrire) {
+    const QString emissionId = TexteEmission[0]->text();
+    if (emissionId.trimmed().isEmpty()) {
+        platform::win::MsgBox(u"Vous devez sélectionner une émission"_s, 16, windowTitle());
+        return;
+    }
+    QString articleId;
+    if (SftTabsMain->tabText(SftTabsMain->currentIndex()) == u"Articles"_s) {
+        articleId = TexteArticle[0]->text();
+    }
+    Q_UNUSED(articleId);
+    const QString chemin = ecrire();
+    // A writer that failed gives no path: there is nothing to open.
+    if (chemin.isEmpty()) {
+        return;
+    }
+    // What the opener answers is not examined: a file it cannot open is not reported.
+    [[maybe_unused]] const int32_t resultat =
+        Lib_Main::ExecuterProgrammeExterne(this, u"open"_s, chemin, QString(), QString(), 1);
+}
