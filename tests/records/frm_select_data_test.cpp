@@ -152,32 +152,13 @@ QString positionLue(const QString& suffixe) {
 
 // A whole start of the program on the demo site, with the fixture's categories and tracks in
 // place of the demo's, and the picker loaded afresh on them.
-class FrmSelectDataTest : public testsupport::TestSiteFixture {
+class FrmSelectDataTest : public recordstest::StartedProgram {
 protected:
-    testsupport::SeamGuards seams;
     void SetUp() override {
-        Lib_Main::resetFolderMemory();
-        btr::PbBBtrFichierOuvert = {};
-        btr::PbIBtrFichierDemande = {};
-        recordstest::clearLog();
-        Lib_Public::PbBFermetureEnCours = false;
-        Lib_Public::PbBFrmSetupCharge = false;
-        Lib_Public::PbSDossierLog.clear();
-        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-        Lib_Public::PbSDossierSettings.clear();
-        Frm_Main::PbBQuitterConfirme = false;
-        seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
-        seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
-            questions << r.prompt;
-            titles << r.title;
-            return answer;
-        });
+        answer = mb::vbIgnore;
         seams.set(&FrmSelectData::setShownHookForTests,
                   [this](FrmSelectData& d) { hook ? hook(d) : void(); });
-        ASSERT_EQ(demosite::build(), QString());
-        main = Frm_Main::instance();
-        main->Form_Initialize();
-        main->Form_Load();
+        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
         ASSERT_NO_FATAL_FAILURE(ecrireFixture());
         FrmSelectData::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -191,17 +172,8 @@ protected:
     }
 
     void TearDown() override {
-        if (Frm_Main::isLoaded() && !Frm_Main::instance()->isUnloaded()) {
-            answer = mb::vbYes;
-            Frm_Main::instance()->Unload(1);
-        }
-        FrmSetup::unload();
-        FrmDetailDonnees::unload();
         FrmSelectData::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Lib_Public::PbBFermetureEnCours = false;
-        Lib_Public::PbBFrmSetupCharge = false;
-        recordstest::clearLog();
+        recordstest::StartedProgram::TearDown();
     }
 
     // Links the episode page's track code, then presses "..." with `act` in place of the user.
@@ -213,13 +185,8 @@ protected:
         hook = {};
     }
 
-    QStringList questions;
-    QStringList titles;
     QString positionAvant;
-    int32_t answer = mb::vbIgnore;
-    uint32_t m_tick = 1000;
     std::function<void(FrmSelectData&)> hook;
-    Frm_Main* main = nullptr;
     FrmSelectData* picker = nullptr;
     FpSpread* grid = nullptr;
 };

@@ -47,6 +47,7 @@ protected:
         seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             questions << r.prompt;
+            titles << r.title;
             return answer;
         });
         ASSERT_EQ(demosite::build(), QString());
@@ -77,6 +78,7 @@ protected:
     }
 
     QStringList questions;
+    QStringList titles;
     int32_t answer = mb::vbNo;
     uint32_t m_tick = 1000;
     Frm_Main* main = nullptr;
