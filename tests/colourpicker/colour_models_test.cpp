@@ -131,9 +131,9 @@ TEST(ColourModelsRgbToHsb, EdgeCases) {
 TEST(ColourModelsRgbToHsb, MatchesPythonColorsysOnRandomColours) {
     const std::vector<double> ref =
         python(u"import colorsys, random\n"
-               "random.seed(38)\n"
+               "rng=random.Random(38)\n"
                "for _ in range(10000):\n"
-               " r,g,b=(random.randrange(256) for _ in range(3))\n"
+               " r,g,b=(rng.randrange(256) for _ in range(3))\n"
                " h,s,v=colorsys.rgb_to_hsv(r/255,g/255,b/255)\n"
                " print(r);print(g);print(b);print(repr(h*360));print(repr(s*100));"
                "print(repr(v*100))\n"_s);

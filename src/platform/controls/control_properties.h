@@ -21,7 +21,7 @@ inline constexpr int32_t kUnsupportedMember = 438;
 raiseUnsupportedMember(std::source_location where = std::source_location::current());
 
 // The class name of the control without its library ("TextBox", "SftTabs"); empty for a widget
-// that is no control of the system (layout containers, the inner parts of a control).
+// that is none of the program's controls (layout containers, the inner parts of a control).
 QString typeName(const QObject* control);
 
 // A property by member name; a path reaches a property of a property ("Tabs.Current",
