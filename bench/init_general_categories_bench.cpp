@@ -9,6 +9,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_ouverture.h"
+#include "engine_calls.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
@@ -25,7 +26,7 @@ namespace {
 constexpr int16_t kCodes = 21;
 constexpr int kRecords = 5000;
 constexpr int kCategories = 500;
-int64_t engineCalls = 0;
+using bench::engineCalls;
 
 // The code table as the catalogue describes it (key 1: type, then the label's first ten
 // characters without regard to case), created in a temporary drive and opened for base 0.
@@ -90,13 +91,7 @@ void BM_InitGeneralCategories(benchmark::State& state) {
         return;
     }
     Frm_Main* main = Frm_Main::instance();
-    platform::btrieve::setEngineForTests(
-        [](int16_t operation, platform::btrieve::PositionBlock& block, QByteArray& image,
-           int32_t& length, QByteArray& key, int16_t keyLength, int16_t keyNumber) {
-            ++engineCalls;
-            return platform::btrieve::callRealEngine(operation, block, image, length, key,
-                                                     keyLength, keyNumber);
-        });
+    bench::countEngineCalls();
     int64_t calls = 0;
     for (auto _ : state) {
         engineCalls = 0;
