@@ -1,18 +1,14 @@
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include "common/lib_public_globals.h"
-#include "database/btr_creation.h"
+#include "bench_files.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
-#include "database/lib_data_btrieve_ouverture.h"
 #include "engine_calls.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
-#include "platform/win/ansi.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
@@ -31,34 +27,17 @@ using bench::engineCalls;
 // The code table as the catalogue describes it (key 1: type, then the label's first ten
 // characters without regard to case), created in a temporary drive and opened for base 0.
 bool prepareCodeTable(const QTemporaryDir& dir) {
-    qputenv("TARVIK_ROOT", dir.path().toUtf8());
-    QDir().mkpath(dir.path() + u"/c/Data"_s);
-    const QByteArray path = platform::win::toAnsi(u"C:\\Data\\VediA21.bt6 "_s);
-    QByteArray spec =
-        db::createBuffer({.Fichier = u"VEDI021"_s,
-                          .Dossier = u"O"_s,
-                          .Lng_Enregistrement = u"980"_s,
-                          .Lng_Page = u"1024"_s,
-                          .Nb_Cle = u"2"_s,
-                          .Cle = {u"POS:0001 LNG:0010 FLG:0002"_s, u"POS:0001 LNG:0005 FLG:1043"_s,
-                                  u"POS:0011 LNG:0010 FLG:1027"_s}});
-    platform::btrieve::PositionBlock block{};
-    int32_t length = 160;
-    QByteArray key = path;
-    if (BTRCALL(op::Create, block, spec, length, key, static_cast<int16_t>(key.size()), 0) != 0) {
+    if (!bench::createAndOpenFile(
+            dir, kCodes,
+            {.Fichier = u"VEDI021"_s,
+             .Dossier = u"O"_s,
+             .Lng_Enregistrement = u"980"_s,
+             .Lng_Page = u"1024"_s,
+             .Nb_Cle = u"2"_s,
+             .Cle = {u"POS:0001 LNG:0010 FLG:0002"_s, u"POS:0001 LNG:0005 FLG:1043"_s,
+                     u"POS:0011 LNG:0010 FLG:1027"_s}})) {
         return false;
     }
-    auto& fileBlock = db::PbSBtrBlocPosition[0][kCodes][1];
-    length = db::TBtrBuf021::kImageLength;
-    key = path;
-    if (BTRCALL(op::Open, fileBlock, db::recordImage(kCodes), length, key, 255, 0) != 0) {
-        return false;
-    }
-    db::PbIBtrFichierDemande[0][kCodes][1] = -1;
-    db::PbBBtrFichierOuvert[0][kCodes][1] = true;
-    db::PbSBtrLibelleFichier[0][kCodes] = u"Vedi021"_s;
-    db::PbIBtrLngEnregistrement[kCodes] = static_cast<int16_t>(length);
-    Lib_Public::PbLNoStation[0] = 1;
 
     QString noKey;
     db::BTRieve(0, op::BeginTransaction, noKey, 0, kCodes, 1, QString());
