@@ -92,7 +92,28 @@ public:
     struct AfficherDetailDonneesTag;
     using AfficherDetailDonneesObserver =
         common::ObserverSeam<AfficherDetailDonneesTag, int16_t, int32_t, const QString&>;
-    // The episode page's buttons; index 0 links the episode to a track through the track picker.
+    // Copies row NoLig of grid Idx into its page by the page map; Code goes to the sound panel.
+    void InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code,
+                           const QString& SubAppelant);
+    // The episode page's sound panel from the file named in TexteArticle(16).
+    void InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QString& Code,
+                              const QString& SubAppelant);
+    // Tests see each refresh of the sound panel and its caller chain.
+    struct InitDetailDonneesSonTag;
+    using InitDetailDonneesSonObserver =
+        common::ObserverSeam<InitDetailDonneesSonTag, int16_t, int32_t, const QString&>;
+    // Change handlers of the show and episode pages' text boxes.
+    void TexteEmission_Change(int16_t Index);
+    void TexteArticle_Change(int16_t Index);
+    // Resizes the show image preview from the slider `Index` (1 horizontal, 2 vertical).
+    void ScrollTailleImage(int16_t Index);
+    // Tests see each call.
+    struct ScrollTailleImageTag;
+    using ScrollTailleImageObserver = common::ObserverSeam<ScrollTailleImageTag, int16_t>;
+    // The show page's buttons; index 1 writes the GMT text of the publication moment.
+    void CommandEmission_Click(int16_t Index);
+    // The episode page's buttons; index 0 links the episode to a track through the track picker,
+    // index 2 writes the GMT text of the publication moment.
     void CommandArticle_Click(int16_t Index);
 
     // Layout of the tabs and the bottom buttons.
@@ -221,6 +242,12 @@ public:
     static inline bool PbBEmissionModifiee = false;
     static inline bool PbBArticleModifie = false;
     static inline std::array<int32_t, 2> PbLNoLigneCourante{-1, -1};
+    // Per page (0 shows, 1 episodes): the page is being filled, and the row it shows.
+    struct TInitDetail {
+        bool EnCours;
+        int32_t NoLigne;
+    };
+    static inline std::array<TInitDetail, 2> PbTInitDetail{};
     // The feed-template placeholders: labels and tags of shows (0) and episodes (1).
     static constexpr int kNbBalises = 32;
     std::array<std::array<QString, kNbBalises>, 2> PvSLibelleBalise{};
@@ -243,6 +270,8 @@ private:
     void buildArticleControls();
     // Connects the two grids' clicks to the row choice.
     void connectGrilles();
+    // Connects the pages' text boxes to their change handlers.
+    void connectPages();
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
     void visualiserFlux(const std::function<QString()>& ecrire);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.

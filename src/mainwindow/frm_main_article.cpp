@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_pages.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
@@ -38,6 +39,11 @@ std::optional<int> natureOfLinkedCode(const QString& code) {
 
 void Frm_Main::CommandArticle_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:CommandArticle_Click"_s, -1);
+    if (Index == 2) {
+        TexteArticle[7]->setText(pages::texteDateGmt(*DTPickerArticlePublicationDate[0],
+                                                     *DTPickerArticlePublicationDate[1]));
+        return;
+    }
     if (Index != 0) {
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/win/msgbox.h"
 #include "records/frm_detail_donnees.h"
 #include "seam_guard.h"
+#include "settings/frm_setup.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -25,14 +26,16 @@ protected:
     testsupport::SeamGuards seams;
 
     void SetUp() override {
-        Frm_Main::PbBEmissionModifiee = false;
-        Frm_Main::PbBArticleModifie = false;
         main = Frm_Main::instance();
         main->setWindowTitle(kCaption);
         main->fpSpreadEmission->setRowCount(3);
         main->fpSpreadArticle->setRowCount(2);
+        // Rows of empty cells: a row shown empties the page's code box.
         main->TexteEmission[0]->setText(u"POD00001"_s);
         main->TexteArticle[0]->setText(u"ART00007"_s);
+        // Written after the codes, whose change handlers mark the pages as modified.
+        Frm_Main::PbBEmissionModifiee = false;
+        Frm_Main::PbBArticleModifie = false;
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             events << u"ask %1 %2: %3"_s.arg(r.buttons).arg(r.title, r.prompt);
             return answer;
@@ -55,6 +58,8 @@ protected:
         Frm_Main::PbBArticleModifie = false;
         Frm_Main::unload();
         FrmDetailDonnees::unload();
+        // A show row without a file-name pattern reads the options window's default.
+        FrmSetup::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -214,17 +219,20 @@ TEST_F(RowChoiceTest, EachAnswerAndEachKindOfRow) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         events.clear();
+        (c.grille == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->setText(c.code);
         Frm_Main::PbBEmissionModifiee = c.emissionModifiee;
         Frm_Main::PbBArticleModifie = c.articleModifie;
-        (c.grille == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->setText(c.code);
         answer = c.answer;
         saveSucceeds = c.saveSucceeds;
         click(c.grille, c.row);
         EXPECT_EQ(events, c.expected);
         EXPECT_EQ(Frm_Main::PbBEmissionModifiee, c.emissionApres);
         EXPECT_EQ(Frm_Main::PbBArticleModifie, c.articleApres);
-        // The page keeps its record code whatever the answer.
-        EXPECT_EQ((c.grille == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->text(), c.code);
+        // The page keeps its record code until a row is shown, which brings the row's (empty)
+        // code: the save does not write the page's code box.
+        const bool montree = !c.expected.isEmpty() && c.expected.last().startsWith(u"show"_s);
+        EXPECT_EQ((c.grille == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->text(),
+                  montree ? QString() : c.code);
     }
 }
 

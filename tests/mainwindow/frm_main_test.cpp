@@ -301,7 +301,11 @@ TEST_F(FrmMainTest, StartUpShowsTheFirstShowAndListsTheDemoCategories) {
     main->Form_Load();
 
     ASSERT_GE(main->fpSpreadEmission->rowCount(), 1);
-    EXPECT_EQ(shown, QStringList{u"0 1 Frm_Main:fpSpreadEmission_Click"_s});
+    // The first show, then its first episode: the episode page follows the show through the
+    // change of its show code.
+    EXPECT_EQ(shown, (QStringList{u"0 1 Frm_Main:fpSpreadEmission_Click"_s,
+                                  u"1 1 Frm_Main:AfficherDetailDonnees"_s,
+                                  u"1 1 Frm_Main:TexteArticle_Change"_s}));
     EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
     EXPECT_EQ(main->ListeCategorie[0],
               (QStringList{u"00001Chanson française"_s, u"00002Jingles"_s,

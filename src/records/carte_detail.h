@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <span>
+
+class Frm_Main;
+class QWidget;
+
+// The one map between the page controls and the grid columns of the show page (0) and the
+// episode page (1), in the order in which a page is filled. Showing a row, saving a page and the
+// record commands all read it.
+namespace records {
+
+// The kind of page control a line fills; the line's index picks the element of the page's array
+// of that kind (TexteEmission or TexteArticle for Texte, and so on).
+enum class Controle : uint8_t {
+    Texte,
+    TexteRiche,
+    Case,
+    Liste,
+    Date,
+    Heure,
+    Option,
+    SliderVertical,
+    SliderHorizontal,
+    Aucun, // not a control: a step of the fill, or a column not shown on the page
+};
+
+// How a cell becomes the control's value.
+enum class Conversion : uint8_t {
+    Texte,               // the cell's text unchanged
+    Coche,               // ticked when the cell is "1" exactly, else unticked
+    Nombre,              // the number the cell begins with, rounded half to even
+    ListeDefaut,         // list index from the number, errors ignored, `defaut` when none chosen
+    Liste,               // list index from the number, errors logged
+    ListeSansErreur,     // list index from the number, errors ignored
+    DateOuMaintenant,    // now when the cell is empty, else its "YYYYMMDD" day
+    HeureDuJour,         // today with the cell's "hhmmss" time of day
+    ModeleParDefaut,     // the options window's default pattern when the cell is empty
+    DateGmt,             // not from the grid: the GMT text rebuilt from the two pickers
+    Son,                 // not from the grid: the sound panel refreshed from the sound file
+    DernierePublication, // columns 32 and 33 as one date and time text, empty without a date
+    NonAffiche,          // the column is not shown on the page
+};
+
+struct LigneCarte {
+    int16_t ordre;   // 0 for a column not shown
+    int16_t colonne; // 0 for a step that reads no column
+    const char* champ;
+    Controle controle;
+    int16_t index;
+    Conversion conversion;
+    int16_t defaut = -1; // the list item chosen when the list ends with none
+};
+
+// The lines of page 0 (shows) or 1 (episodes); empty for any other page.
+std::span<const LigneCarte> carte(int16_t page);
+
+// The control of `ligne` on `main`'s page `page`; nullptr for a line without a control.
+QWidget* controleDe(Frm_Main& main, int16_t page, const LigneCarte& ligne);
+
+// The cell texts of the row last shown on page 0 or 1, column 1 first (index 0), so that a save
+// can tell whether the row changed under the page.
+QStringList& cellulesAffichees(int16_t page);
+
+// Time of day of an "hhmmss" cell in seconds after midnight: each pair read as a number, a value
+// past its unit's range carried into the next one, whole days dropped; blank is midnight.
+int32_t secondesDuJour(const QString& cellule);
+
+} // namespace records
