@@ -109,13 +109,18 @@ void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& 
     if (Idx != 0) {
         return;
     }
-    // The episode page follows the show: its change handler reloads the episode grid.
-    if (common::trimBlanks(TexteEmission[0]->Text()).isEmpty()) {
+    // The episode page follows the show: its change handler reloads the episode grid. The
+    // page it leaves keeps its modified flag as it was: nothing was edited on it.
+    const bool sansCode = common::trimBlanks(TexteEmission[0]->Text()).isEmpty();
+    if (!sansCode) {
+        scope.step([&] { AfficherDetailDonnees(1, NoLig, u"Frm_Main:AfficherDetailDonnees"_s); });
+    }
+    const bool articleModifie = PbBArticleModifie;
+    if (sansCode) {
         scope.step([&] { TexteArticle[3]->setText(QString()); });
+        PbBArticleModifie = articleModifie;
         return;
     }
-    scope.step([&] { AfficherDetailDonnees(1, NoLig, u"Frm_Main:AfficherDetailDonnees"_s); });
-    const bool articleModifie = PbBArticleModifie;
     // Emptied first so that the handler runs even for the code already there.
     scope.step([&] { TexteArticle[3]->setText(QString()); });
     scope.step([&] { TexteArticle[3]->setText(TexteEmission[0]->Text()); });

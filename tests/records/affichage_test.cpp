@@ -1,0 +1,383 @@
+#include <QDateTime>
+#include <QLabel>
+#include <QRadioButton>
+#include <map>
+#include <vector>
+
+#include "common/date_vb.h"
+#include "common/lib_public_globals.h"
+#include "local_clock.h"
+#include "look/slider.h"
+#include "mainwindow/frm_main_pages.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/dt_picker.h"
+#include "platform/controls/rich_text_box.h"
+#include "platform/controls/text_box.h"
+#include "records/carte_detail.h"
+#include "started_program.h"
+
+using namespace Qt::StringLiterals;
+using platform::controls::CheckBox;
+using platform::controls::ComboBox;
+using platform::controls::DTPicker;
+using platform::controls::RichTextBox;
+using platform::controls::TextBox;
+using records::Controle;
+using records::Conversion;
+
+namespace {
+
+const QDate kAujourdhui(2026, 12, 14);
+const QTime kMaintenant(10, 15, 20);
+
+// The demo site, started, with the clock stopped at a known moment.
+class AffichageTest : public recordstest::StartedProgram {
+protected:
+    void SetUp() override {
+        clock.set(kAujourdhui, kMaintenant);
+        StartedProgram::SetUp();
+    }
+
+    // The grid row holding record `code`, 0 when none.
+    static int32_t rangDe(const platform::controls::FpSpread& grille, const QString& code) {
+        for (int32_t r = 1; r <= grille.rowCount(); ++r) {
+            if (grille.cellText(1, r).trimmed() == code) {
+                return r;
+            }
+        }
+        return 0;
+    }
+    void afficher(int16_t idx, int32_t row) {
+        main->AfficherDetailDonnees(idx, row, u"Essai:Clic"_s);
+    }
+    QString texteEmission(int i) const { return main->TexteEmission.at(size_t(i))->Text(); }
+    QString texteArticle(int i) const { return main->TexteArticle.at(size_t(i))->Text(); }
+
+    testsupport::LocalClock clock;
+};
+
+// The cell written for each column of the show row in the map test.
+QString celluleEssai(const records::LigneCarte& l) {
+    switch (l.conversion) {
+    case Conversion::Coche:
+        return l.colonne == 31 ? u"O"_s : u"1"_s; // a record flag "O" is not a ticked cell
+    case Conversion::ListeDefaut:
+        return QString::number(l.index + 1);
+    case Conversion::Nombre:
+        return l.controle == Controle::Option           ? u"2"_s
+               : l.controle == Controle::Case           ? u"0"_s
+               : l.controle == Controle::SliderVertical ? u"250.5"_s
+                                                        : u"99.5"_s;
+    case Conversion::DateOuMaintenant:
+        return u"20261213"_s;
+    case Conversion::HeureDuJour:
+        return u"087000"_s;
+    case Conversion::ModeleParDefaut:
+        return QString();
+    default:
+        return u"Valeur %1 «é»"_s.arg(l.colonne);
+    }
+}
+
+TEST_F(AffichageTest, AShowRowFillsEveryControlOfTheMapFromItsCell) {
+    const int32_t row = rangDe(*shows, u"POD00002"_s);
+    ASSERT_GT(row, 0);
+    for (const records::LigneCarte& l : records::carte(0)) {
+        if (l.colonne > 1) {
+            shows->setCellText(l.colonne, row, celluleEssai(l));
+        }
+    }
+    afficher(0, row);
+
+    for (const records::LigneCarte& l : records::carte(0)) {
+        SCOPED_TRACE(l.ordre);
+        const QString cellule = l.colonne == 1 ? u"POD00002"_s : celluleEssai(l);
+        QWidget* w = records::controleDe(*main, 0, l);
+        switch (l.conversion) {
+        case Conversion::Texte:
+            if (l.controle == Controle::TexteRiche) {
+                EXPECT_EQ(static_cast<RichTextBox*>(w)->Text(), cellule);
+            } else {
+                EXPECT_EQ(static_cast<TextBox*>(w)->Text().trimmed(), cellule);
+            }
+            break;
+        case Conversion::Coche:
+            EXPECT_EQ(static_cast<CheckBox*>(w)->Value(), cellule == u"1"_s ? 1 : 0);
+            break;
+        case Conversion::ListeDefaut:
+            EXPECT_EQ(static_cast<ComboBox*>(w)->ListIndex(), l.index + 1);
+            break;
+        case Conversion::Nombre:
+            if (l.controle == Controle::Option) {
+                EXPECT_TRUE(main->OptionEmissionImageTaille[2]->isChecked());
+            } else if (l.controle == Controle::Case) {
+                EXPECT_EQ(static_cast<CheckBox*>(w)->Value(), 0);
+            } else {
+                // Halves go to the even neighbour.
+                EXPECT_EQ(static_cast<Slider*>(w)->Value(),
+                          l.controle == Controle::SliderVertical ? 250 : 100);
+            }
+            break;
+        case Conversion::DateOuMaintenant:
+            EXPECT_EQ(static_cast<DTPicker*>(w)->Value()->date(), QDate(2026, 12, 13));
+            break;
+        case Conversion::HeureDuJour:
+            EXPECT_EQ(static_cast<DTPicker*>(w)->Value(), QDateTime(kAujourdhui, QTime(9, 10)));
+            break;
+        case Conversion::ModeleParDefaut:
+            EXPECT_EQ(static_cast<TextBox*>(w)->Text(), u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
+            break;
+        case Conversion::DateGmt:
+            // Rebuilt once both pickers held the row's values.
+            EXPECT_FALSE(texteEmission(4).isEmpty());
+            EXPECT_EQ(texteEmission(4),
+                      pages::texteDateGmt(*main->DTPickerEmissionPublicationDate[0],
+                                          *main->DTPickerEmissionPublicationDate[1]));
+            break;
+        default:
+            break;
+        }
+    }
+    EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
+    EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+    EXPECT_EQ(Frm_Main::PbLNoLigneCourante[0], row);
+    EXPECT_FALSE(Frm_Main::PbTInitDetail[0].EnCours);
+    EXPECT_EQ(Frm_Main::PbTInitDetail[0].NoLigne, row);
+    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
+        << recordstest::errorEntries().join(u'\n').toStdString();
+    // The cells of the row shown are kept for the save, code included.
+    EXPECT_EQ(records::cellulesAffichees(0).value(0), shows->cellText(1, row));
+    EXPECT_EQ(records::cellulesAffichees(0).value(4), u"Valeur 5 «é»"_s);
+}
+
+TEST_F(AffichageTest, DateAndTimeCellsOfTheShowPage) {
+    struct Cas {
+        QString date;
+        QString heure;
+        QDateTime jour;
+        QTime temps;
+    };
+    const QDateTime maintenant(kAujourdhui, kMaintenant);
+    const std::vector<Cas> cas{
+        {u"20261213"_s, u"093000"_s, QDateTime(QDate(2026, 12, 13), QTime(0, 0)), QTime(9, 30)},
+        {QString(), u"087000"_s, maintenant, QTime(9, 10)},
+        {u"20260230"_s, QString(), QDateTime(QDate(2026, 3, 2), QTime(0, 0)), QTime(0, 0)},
+        // Whole days are dropped: 25 hours and 61 seconds.
+        {u"20260101"_s, u"250061"_s, QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QTime(1, 1, 1)},
+    };
+    const int32_t row = rangDe(*shows, u"POD00003"_s);
+    for (const Cas& c : cas) {
+        SCOPED_TRACE(c.date.toStdString() + " " + c.heure.toStdString());
+        shows->setCellText(7, row, c.date);
+        shows->setCellText(8, row, c.heure);
+        afficher(0, row);
+        EXPECT_EQ(main->DTPickerEmissionPublicationDate[0]->Value(), c.jour);
+        EXPECT_EQ(main->DTPickerEmissionPublicationDate[1]->Value(),
+                  QDateTime(kAujourdhui, c.temps));
+        EXPECT_EQ(texteEmission(4), pages::texteDateGmt(*main->DTPickerEmissionPublicationDate[0],
+                                                        *main->DTPickerEmissionPublicationDate[1]));
+    }
+}
+
+TEST_F(AffichageTest, ListsKeepTheirChoiceOrTakeTheirDefaultForANumberOutsideThem) {
+    const int32_t row = rangDe(*shows, u"POD00003"_s);
+    struct Cas {
+        size_t liste;
+        int16_t colonne;
+        int defaut;
+    };
+    for (const Cas c : {Cas{0, 13, 0}, Cas{1, 19, 33}, Cas{2, 20, 108}}) {
+        SCOPED_TRACE(c.liste);
+        ComboBox* liste = main->ComboEmission[c.liste];
+        ASSERT_GT(liste->ListCount(), c.defaut);
+        shows->setCellText(c.colonne, row, u"200"_s);
+        liste->setListIndex(1);
+        afficher(0, row);
+        EXPECT_EQ(liste->ListIndex(), 1);
+        liste->setListIndex(-1);
+        afficher(0, row);
+        EXPECT_EQ(liste->ListIndex(), c.defaut);
+        shows->setCellText(c.colonne, row, u"-3"_s);
+        liste->setListIndex(-1);
+        afficher(0, row);
+        EXPECT_EQ(liste->ListIndex(), c.defaut);
+    }
+    // Lists ignore what they refuse without an error entry.
+    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
+        << recordstest::errorEntries().join(u'\n').toStdString();
+}
+
+TEST_F(AffichageTest, ImageOptionsEnableTheLockAndSlidersAndTheLockKeepsProportions) {
+    const int32_t row = rangDe(*shows, u"POD00001"_s);
+    std::vector<int16_t> redimensions;
+    const Frm_Main::ScrollTailleImageObserver::Guard guard(
+        [&](int16_t index) { redimensions.push_back(index); });
+    struct Cas {
+        QString option;
+        QString verrou;
+        bool actif;
+        std::vector<int16_t> redimensions;
+    };
+    for (const Cas& c : {Cas{u"2"_s, u"1"_s, true, {2, 1}}, Cas{u"0"_s, u"0"_s, false, {}},
+                         Cas{u"1"_s, u"1"_s, false, {2, 1}}, Cas{u"2"_s, u"0"_s, true, {}}}) {
+        SCOPED_TRACE(c.option.toStdString() + c.verrou.toStdString());
+        shows->setCellText(27, row, c.option);
+        shows->setCellText(28, row, c.verrou);
+        redimensions.clear();
+        afficher(0, row);
+        EXPECT_TRUE(main->OptionEmissionImageTaille.at(size_t(c.option.toInt()))->isChecked());
+        EXPECT_EQ(main->CheckEmission[1]->isEnabled(), c.actif);
+        EXPECT_EQ(main->SliderEmissionImageHorizontal->Enabled(), c.actif);
+        EXPECT_EQ(main->SliderEmissionImageVertical->Enabled(), c.actif);
+        EXPECT_EQ(main->CheckEmission[1]->Value(), c.verrou.toInt());
+        EXPECT_EQ(redimensions, c.redimensions);
+    }
+
+    // An option that does not exist is logged under the whole chain and changes no option.
+    recordstest::clearLog();
+    shows->setCellText(27, row, u"7"_s);
+    afficher(0, row);
+    const QStringList erreurs = recordstest::errorEntries();
+    ASSERT_EQ(erreurs.size(), 1) << erreurs.join(u'\n').toStdString();
+    EXPECT_TRUE(erreurs[0].contains(
+        u"Source:Essai:Clic:Frm_Main:AfficherDetailDonnees:Frm_Main:InitDetailDonnees:"_s))
+        << erreurs[0].toStdString();
+    EXPECT_TRUE(main->OptionEmissionImageTaille[2]->isChecked());
+    EXPECT_TRUE(main->CheckEmission[1]->isEnabled());
+    EXPECT_EQ(main->CheckEmission[1]->Value(), 0);
+}
+
+TEST_F(AffichageTest, TheLastPublicationOfAnEpisodeJoinsItsDayAndTime) {
+    struct Cas {
+        QString jour;
+        QString heure;
+        QString texte;
+    };
+    const int32_t row = 1;
+    ASSERT_GE(episodes->rowCount(), 1);
+    for (const Cas& c :
+         {Cas{QString(), u"143000"_s, QString()}, Cas{u"   "_s, u"143000"_s, QString()},
+          Cas{u"20260301"_s, u"143000"_s, u"01/03/2026 14:30:00"_s},
+          Cas{u"20260301"_s, u"146000"_s, u"01/03/2026 15:00:00"_s}}) {
+        SCOPED_TRACE(c.jour.toStdString() + "|" + c.heure.toStdString());
+        episodes->setCellText(32, row, c.jour);
+        episodes->setCellText(33, row, c.heure);
+        afficher(1, row);
+        EXPECT_EQ(texteArticle(20), c.texte);
+    }
+}
+
+TEST_F(AffichageTest, AnEpisodeRowKeepsItsDescriptionAfterTheLinkedTrackIsLookedUp) {
+    // The episodes of the show that links an episode to a track.
+    afficher(0, rangDe(*shows, u"POD00001"_s));
+    const int32_t row = rangDe(*episodes, u"ART00001"_s);
+    ASSERT_GT(row, 0);
+    // Another episode first, so that the linked track's code really changes.
+    afficher(1, row == 1 ? 2 : 1);
+    std::vector<std::pair<int32_t, QString>> sons;
+    std::vector<bool> enCours;
+    const Frm_Main::InitDetailDonneesSonObserver::Guard guard(
+        [&](int16_t, int32_t noLig, const QString& chaine) { sons.emplace_back(noLig, chaine); });
+    QObject::connect(main->TexteArticle[5], &TextBox::Change, main,
+                     [&] { enCours.push_back(Frm_Main::PbTInitDetail[1].EnCours); });
+    episodes->setCellText(7, row, u"La description de la ligne"_s);
+
+    afficher(1, row);
+
+    EXPECT_EQ(main->RTFArticle[0]->Text(), u"La description de la ligne"_s);
+    EXPECT_EQ(texteArticle(5).trimmed(), u"00000001"_s);
+    EXPECT_EQ(texteArticle(18), u"La vie en rose"_s);
+    EXPECT_EQ(
+        sons,
+        (std::vector<std::pair<int32_t, QString>>{
+            {row, u"Essai:Clic:Frm_Main:AfficherDetailDonnees:Frm_Main:InitDetailDonnees"_s}}));
+    EXPECT_EQ(enCours, std::vector<bool>{true});
+    EXPECT_FALSE(Frm_Main::PbTInitDetail[1].EnCours);
+    EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+    EXPECT_EQ(Frm_Main::PbLNoLigneCourante[1], row);
+}
+
+TEST_F(AffichageTest, ShowingAShowBringsItsEpisodesAndItsFirstEpisode) {
+    for (const QString code : {u"POD00001"_s, u"POD00002"_s, u"POD00001"_s, u"POD00001"_s}) {
+        SCOPED_TRACE(code.toStdString());
+        Frm_Main::PbBArticleModifie = true;
+        afficher(0, rangDe(*shows, code));
+        ASSERT_GT(episodes->rowCount(), 0);
+        for (int32_t r = 1; r <= episodes->rowCount(); ++r) {
+            EXPECT_EQ(episodes->cellText(5, r).trimmed(), code);
+        }
+        EXPECT_EQ(texteArticle(0), episodes->cellText(1, 1));
+        EXPECT_EQ(texteArticle(3).trimmed(), code);
+        EXPECT_EQ(main->LabelArticleLibEmission->text(), texteEmission(1));
+        // The inner fill runs inside the show code's change: the track is not looked up.
+        EXPECT_TRUE(texteArticle(18).isEmpty());
+        EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+        EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
+        EXPECT_EQ(Frm_Main::PbLNoLigneCourante[1], 1);
+        EXPECT_FALSE(Frm_Main::PbTInitDetail[1].EnCours);
+    }
+
+    // A show without episodes clears the episode page.
+    const int32_t row = rangDe(*shows, u"POD00003"_s);
+    shows->setCellText(1, row, u"POD09999"_s);
+    afficher(0, row);
+    EXPECT_EQ(episodes->rowCount(), 0);
+    EXPECT_EQ(texteArticle(3), u"POD09999"_s);
+    EXPECT_TRUE(texteArticle(0).isEmpty());
+    EXPECT_TRUE(texteArticle(1).isEmpty());
+    EXPECT_TRUE(main->TexteArticleFichierTaille->Text().isEmpty());
+    EXPECT_EQ(main->ComboArticle[0]->ListIndex(), -1);
+
+    // A show without a code empties the episode page's show code, and with it the grid.
+    afficher(0, rangDe(*shows, u"POD00001"_s));
+    shows->setCellText(1, row, QString());
+    afficher(0, row);
+    EXPECT_TRUE(texteArticle(3).isEmpty());
+    EXPECT_EQ(episodes->rowCount(), 0);
+    EXPECT_TRUE(texteArticle(0).isEmpty());
+    EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
+        << recordstest::errorEntries().join(u'\n').toStdString();
+}
+
+TEST_F(AffichageTest, TheHeaderRowFillsNothingAndARowPastTheGridReadsEmpty) {
+    afficher(0, 1);
+    const QString titre = texteEmission(1);
+    ASSERT_FALSE(titre.isEmpty());
+    Frm_Main::PbBEmissionModifiee = true;
+    afficher(0, 0);
+    afficher(1, -2);
+    EXPECT_EQ(texteEmission(1), titre);
+    EXPECT_TRUE(Frm_Main::PbBEmissionModifiee);
+
+    recordstest::clearLog();
+    afficher(0, shows->rowCount() + 2);
+    EXPECT_TRUE(texteEmission(0).isEmpty());
+    EXPECT_TRUE(texteEmission(1).isEmpty());
+    EXPECT_EQ(main->TexteEmission[22]->Text(), u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
+    EXPECT_EQ(Frm_Main::PbLNoLigneCourante[0], shows->rowCount() + 2);
+    EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
+    EXPECT_TRUE(texteArticle(3).isEmpty());
+    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
+        << recordstest::errorEntries().join(u'\n').toStdString();
+}
+
+TEST_F(AffichageTest, ThePasswordShowsOnlyStars) {
+    const int32_t row = rangDe(*shows, u"POD00002"_s);
+    shows->setCellText(11, row, u"s3cr€t pw"_s);
+    afficher(0, row);
+    EXPECT_EQ(texteEmission(7), u"s3cr€t pw"_s);
+    EXPECT_EQ(main->TexteEmission[7]->displayText(), QString(9, u'*'));
+}
+
+TEST_F(AffichageTest, TheStartUpShowsTheFirstShowAndItsFirstEpisode) {
+    ASSERT_GE(shows->rowCount(), 1);
+    EXPECT_EQ(texteEmission(0), shows->cellText(1, 1));
+    EXPECT_EQ(texteArticle(0), episodes->cellText(1, 1));
+    EXPECT_EQ(texteArticle(3), texteEmission(0));
+    EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
+    EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+}
+
+} // namespace
