@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/lib_main_process.h"
+#include "common/lib_main_systeme.h"
 #include "common/lib_public_log.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
@@ -22,7 +23,6 @@ namespace {
 
 // The converter's longest run: 15 minutes.
 constexpr int32_t kAttenteMaxiMs = 900000;
-constexpr int32_t kStillActive = 259;
 // A converter stopped after the time-out has this long to end before it is killed.
 constexpr int kGraceArretMs = 3000;
 
@@ -136,13 +136,13 @@ bool Frm_Main::ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur,
     }
 
     const int32_t code = Lib_Main::AttenteFinProcessusExterne(id, kAttenteMaxiMs);
-    if (code == kStillActive) {
+    if (code == Lib_Main::kStillActive) {
         platform::win::stopProcess(id, kGraceArretMs);
         platform::win::releaseProcess(id);
     }
     journal(u"Convert: End"_s);
 
-    if (code == kStillActive) {
+    if (code == Lib_Main::kStillActive) {
         journal(u"Err: Convert: Time-out after %1 ms, converter stopped: "_s.arg(kAttenteMaxiMs) +
                     DossierFichierCible,
                 true);
