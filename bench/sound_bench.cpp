@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include "bench_world.h"
 #include "common/date_vb.h"
 #include "common/lib_public_globals.h"
 #include "common/log_lists.h"
@@ -24,11 +25,7 @@ namespace {
 struct World {
     World() {
         const QString r = dir.path();
-        qputenv("TARVIK_ROOT", (r + u"/drives"_s).toUtf8());
-        qputenv("HOME", (r + u"/home"_s).toUtf8());
-        qputenv("XDG_DATA_HOME", (r + u"/home/.local/share"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (r + u"/home/.config"_s).toUtf8());
-        qputenv("TARVIK_PROGRAM_FOLDER", "C:\\Tarvik\\");
+        pointEnvironmentAt(r);
         QDir().mkpath(r + u"/drives/c/Out"_s);
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         platform::win::setMsgBoxAnswerer(

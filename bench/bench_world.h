@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Points the drive map, the program folder, HOME and the XDG folders into a benchmark's own
+// temporary folder, so that a run never touches the user's files.
+inline void pointEnvironmentAt(const QString& root) {
+    qputenv("TARVIK_ROOT", (root + QStringLiteral("/drives")).toUtf8());
+    qputenv("HOME", (root + QStringLiteral("/home")).toUtf8());
+    qputenv("XDG_DATA_HOME", (root + QStringLiteral("/home/.local/share")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/home/.config")).toUtf8());
+    qputenv("TARVIK_PROGRAM_FOLDER", "C:\\Tarvik\\");
+}
