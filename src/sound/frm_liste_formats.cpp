@@ -1,6 +1,8 @@
 #include "sound/frm_liste_formats.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -22,49 +24,48 @@ namespace {
 
 using common::twips::toPixels;
 
-// Design of the window, in twips: the outer size, then each text at its top left corner.
+// The outer size of the window, in twips.
 constexpr int kLargeur = 10215;
 constexpr int kHauteur = 4260;
+constexpr double kTaillePolice = 8.0;
 
+// Every text of the left side with its cell: a bold line spans the three columns and wraps; the
+// fields and the examples stand in columns under it.
 struct Texte {
     const char16_t* texte;
-    QPoint position;
+    int ligne;
+    int colonne;
     bool gras;
 };
 
 constexpr std::array<Texte, 21> kTextes{{
-    {u"Le nom du fichier se compose de champ(s) fixe(s) et de champ(s) variant(s)",
-     {120, 120},
-     true},
-    {u"Un champ variant est toujours entre < et >", {120, 360}, true},
-    {u"Un champ variant peut être une date ou l'une des valeurs suivantes:", {120, 600}, true},
-    {u"<Titre_Emission>", {480, 900}, false},
-    {u"<Id_Emission>", {2520, 900}, false},
-    {u"<Titre_Article>", {480, 1140}, false},
-    {u"<Id_Article>", {2520, 1140}, false},
-    {u"<Ordre_Article>", {480, 1380}, false},
-    {u"<Lib_TK>", {480, 1620}, false},
-    {u"<Lib_Categorie>", {2520, 1620}, false},
-    {u"Pour les champs variants date, il faut respecter la notation internationale",
-     {120, 1980},
-     true},
-    {u"Exemples de champs date", {120, 2280}, true},
-    {u"<yyyy-MM-dd-hh-mm>", {480, 2580}, false},
-    {u"<yyyy-MM-dd-hh>", {2400, 2580}, false},
-    {u"<yyyy-MM-dd>", {4320, 2580}, false},
-    {u"<yyyyMM>", {480, 2820}, false},
-    {u"<yyyyMMddhh>", {2400, 2820}, false},
-    {u"<yyyyMMddhhmm>", {4320, 2820}, false},
-    {u"<dd-MM-yyyy>", {480, 3060}, false},
-    {u"<yy-MM-dd>", {2400, 3060}, false},
-    {u"<yyyyMMdd>", {4320, 3060}, false},
+    {u"Le nom du fichier se compose de champ(s) fixe(s) et de champ(s) variant(s)", 0, 0, true},
+    {u"Un champ variant est toujours entre < et >", 1, 0, true},
+    {u"Un champ variant peut être une date ou l'une des valeurs suivantes:", 2, 0, true},
+    {u"<Titre_Emission>", 3, 0, false},
+    {u"<Id_Emission>", 3, 1, false},
+    {u"<Titre_Article>", 4, 0, false},
+    {u"<Id_Article>", 4, 1, false},
+    {u"<Ordre_Article>", 5, 0, false},
+    {u"<Lib_TK>", 6, 0, false},
+    {u"<Lib_Categorie>", 6, 1, false},
+    {u"Pour les champs variants date, il faut respecter la notation internationale", 7, 0, true},
+    {u"Exemples de champs date", 8, 0, true},
+    {u"<yyyy-MM-dd-hh-mm>", 9, 0, false},
+    {u"<yyyy-MM-dd-hh>", 9, 1, false},
+    {u"<yyyy-MM-dd>", 9, 2, false},
+    {u"<yyyyMM>", 10, 0, false},
+    {u"<yyyyMMddhh>", 10, 1, false},
+    {u"<yyyyMMddhhmm>", 10, 2, false},
+    {u"<dd-MM-yyyy>", 11, 0, false},
+    {u"<yy-MM-dd>", 11, 1, false},
+    {u"<yyyyMMdd>", 11, 2, false},
 }};
+constexpr int kColonnes = 3;
+// The fields and the examples stand in from the bold lines.
+constexpr int kRetraitChamps = 360;
 
-// The panel "Explications" on the right and its lines, from its top left corner.
-constexpr QRect kMyFrameExplications{6360, 120, 3645, 3000};
-constexpr int kExplicationGauche = 120;
-constexpr int kExplicationHaut = 420;
-constexpr int kExplicationPas = 300;
+// The lines of the panel "Explications" on the right, from top to bottom.
 constexpr std::array<const char16_t*, 8> kExplications{
     u"yyyy: Année sur 4 chiffres (de 2000 à 9999)",
     u"yy: Année sur 2 chiffres (de 00 à 99)",
@@ -75,7 +76,9 @@ constexpr std::array<const char16_t*, 8> kExplications{
     u"Il ne faut pas mettre l'extension du son",
     u"Il faut respecter la casse",
 };
-constexpr QRect kCommandFermer{8880, 3300, 1125, 375};
+// Height of the panel's header strip, in pixels.
+constexpr int kEnTeteCadre = 20;
+constexpr QSize kCommandFermer{1125, 375};
 
 // The owner of the next load.
 QPointer<QWidget>& nextOwner() {
@@ -84,7 +87,7 @@ QPointer<QWidget>& nextOwner() {
 }
 
 // A label that shows its text as it stands: a field such as "<Lib_TK>" is no markup.
-QLabel* plainLabel(const QString& texte, QWidget* parent, QPoint positionTwips, bool gras) {
+QLabel* plainLabel(const QString& texte, QWidget* parent, bool gras) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setText(texte);
@@ -92,9 +95,8 @@ QLabel* plainLabel(const QString& texte, QWidget* parent, QPoint positionTwips, 
         QFont police = label->font();
         police.setBold(true);
         label->setFont(police);
+        label->setWordWrap(true);
     }
-    label->move(toPixels(positionTwips));
-    label->adjustSize();
     return label;
 }
 
@@ -110,20 +112,43 @@ FrmListeFormats::FrmListeFormats()
     setFixedSize(toPixels(kLargeur - common::twips::kNonClientWidth),
                  toPixels(kHauteur - common::twips::nonClientHeight()));
 
+    QFont police = font();
+    police.setPointSizeF(kTaillePolice);
+    setFont(police);
+
+    auto* gauche = new QGridLayout();
+    gauche->setVerticalSpacing(1);
     for (const Texte& t : kTextes) {
-        plainLabel(QString::fromUtf16(t.texte), this, t.position, t.gras);
+        QLabel* label = plainLabel(QString::fromUtf16(t.texte), this, t.gras);
+        if (t.gras) {
+            gauche->addWidget(label, t.ligne, 0, 1, kColonnes);
+        } else {
+            label->setIndent(t.colonne == 0 ? toPixels(kRetraitChamps) : 0);
+            gauche->addWidget(label, t.ligne, t.colonne);
+        }
     }
+    gauche->setRowStretch(kTextes.back().ligne + 1, 1);
+
     MyFrameExplications = new platform::controls::MyFrame(u"Explications"_s, this);
     MyFrameExplications->setObjectName(u"MyFrameExplications"_s);
-    MyFrameExplications->setGeometry(toPixels(kMyFrameExplications));
-    for (std::size_t i = 0; i < kExplications.size(); ++i) {
-        plainLabel(QString::fromUtf16(kExplications[i]), MyFrameExplications,
-                   {kExplicationGauche, kExplicationHaut + static_cast<int>(i) * kExplicationPas},
-                   false);
+    auto* lignes = new QVBoxLayout(MyFrameExplications);
+    lignes->setContentsMargins(6, kEnTeteCadre + 4, 6, 6);
+    lignes->setSpacing(1);
+    for (const char16_t* texte : kExplications) {
+        lignes->addWidget(plainLabel(QString::fromUtf16(texte), MyFrameExplications, false));
     }
     CommandFermer = new QPushButton(u"Fermer"_s, this);
     CommandFermer->setObjectName(u"CommandFermer"_s);
-    CommandFermer->setGeometry(toPixels(kCommandFermer));
+    CommandFermer->setFixedSize(toPixels(kCommandFermer));
+    auto* droite = new QVBoxLayout();
+    droite->addWidget(MyFrameExplications);
+    droite->addStretch(1);
+    droite->addWidget(CommandFermer, 0, Qt::AlignRight);
+
+    auto* fenetre = new QHBoxLayout(this);
+    fenetre->setContentsMargins(6, 6, 6, 6);
+    fenetre->addLayout(gauche, 1);
+    fenetre->addLayout(droite, 0);
     connect(CommandFermer, &QPushButton::clicked, this, &FrmListeFormats::CommandFermer_Click);
 
     new common::KeyPreview(

@@ -143,11 +143,24 @@ TEST_F(SoundTest, HelpWindowShowsEveryFieldAndExample) {
     for (const QString& t : gauche + explications) {
         EXPECT_TRUE(textes.contains(t)) << t.toStdString();
     }
-    // The fields read as text, not markup, and stay inside the window.
-    for (const QLabel* l : aide->findChildren<QLabel*>()) {
+    // The fields read as text, not markup; every text shows whole, inside the window, over no
+    // other.
+    const QList<QLabel*> labels = aide->findChildren<QLabel*>();
+    for (const QLabel* l : labels) {
+        SCOPED_TRACE(l->text().toStdString());
         if (l->text().startsWith(u'<')) {
-            EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
-            EXPECT_GT(l->sizeHint().width(), 20) << l->text().toStdString();
+            EXPECT_EQ(l->textFormat(), Qt::PlainText);
+        }
+        const QRect place(l->mapTo(aide, QPoint(0, 0)), l->size());
+        EXPECT_TRUE(aide->rect().contains(place));
+        EXPECT_GE(l->width(), l->wordWrap() ? 0 : l->sizeHint().width());
+        EXPECT_GE(l->height(), l->heightForWidth(l->width()));
+        for (const QLabel* autre : labels) {
+            if (autre != l && !l->isAncestorOf(autre) && !autre->isAncestorOf(l)) {
+                EXPECT_FALSE(
+                    place.intersects(QRect(autre->mapTo(aide, QPoint(0, 0)), autre->size())))
+                    << autre->text().toStdString();
+            }
         }
     }
     EXPECT_EQ(aide->MyFrameExplications->caption(), u"Explications"_s);
