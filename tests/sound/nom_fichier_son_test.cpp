@@ -13,13 +13,13 @@ using soundtest::SoundTest;
 namespace {
 
 struct Arguments {
-    QString libTK;
-    QString libCategorie;
-    QString emissionId;
-    QString emissionLib;
-    QString articleId;
-    QString articleLib;
-    QString articleOrdre;
+    QString libTK{};
+    QString libCategorie{};
+    QString emissionId{};
+    QString emissionLib{};
+    QString articleId{};
+    QString articleLib{};
+    QString articleOrdre{};
 };
 
 struct Case {
