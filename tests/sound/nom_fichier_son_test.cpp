@@ -87,10 +87,12 @@ TEST_F(NomFichierSonTest, EmptyArgumentsTakeWhatThePagesShowNow) {
     main->TexteArticle[1]->setText(u"Le titre"_s);
     main->TexteArticle[3]->setText(u"POD00042"_s);
     main->TexteArticle[4]->setText(u"00009"_s);
+    main->TexteEmission[1]->setText(u"La matinale"_s);
     const Case cases[] = {
         {"episode code", u"<Id_Article>"_s, {}, u"ART00007.mp3"_s},
         {"a blank is not empty", u"<Id_Article>"_s, {.articleId = u" "_s}, u" .mp3"_s},
         {"show code", u"<Id_Emission>"_s, {}, u"POD00042.mp3"_s},
+        {"show title", u"<Titre_Emission>"_s, {}, u"La matinale.mp3"_s},
         {"episode title", u"<Titre_Article>"_s, {}, u"Le titre.mp3"_s},
         {"order", u"<Ordre_Article>"_s, {}, u"00009.mp3"_s},
         {"argument first", u"<Id_Article>"_s, {.articleId = u"ART00345"_s}, u"ART00345.mp3"_s},
