@@ -265,10 +265,16 @@ void Cls_ColorPicker::SetDIBits(int32_t xDest, int32_t yDest, int32_t nWidth, in
             u"Le tableau de pixels est trop court pour %1 × %2 pixels."_s.arg(nWidth).arg(nHeight));
         return;
     }
-    const QImage rows(reinterpret_cast<const uchar*>(aBits.constData()), nWidth, nHeight,
-                      static_cast<qsizetype>(stride), QImage::Format_BGR888);
-    // The buffer's first row is the bottom one.
-    const QImage image = rows.convertToFormat(QImage::Format_RGB32).mirrored(false, true);
+    // One pass from blue-green-red rows, the buffer's first row at the bottom.
+    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    const auto* bytes = reinterpret_cast<const uchar*>(aBits.constData());
+    for (int32_t row = 0; row < nHeight; ++row) {
+        const uchar* in = bytes + stride * row;
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(nHeight - 1 - row));
+        for (int32_t x = 0; x < nWidth; ++x, in += 3) {
+            out[x] = qRgb(in[2], in[1], in[0]);
+        }
+    }
     blit(image, 0, 0, xDest, yDest, nWidth, nHeight, dwRop, scope);
 }
 
