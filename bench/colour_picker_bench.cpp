@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "colourpicker/cls_color_picker.h"
+#include "colourpicker/frm_color_picker.h"
 #include "platform/controls/win_colour.h"
 
 using colourpicker::Cls_ColorPicker;
@@ -28,17 +29,6 @@ Picture filledPicture(int width, int height, int32_t colour) {
     return s.Image();
 }
 
-Picture arrowIcon() {
-    Cls_ColorPicker s;
-    s.Init(29, 7);
-    s.Cls(0xFF00FF);
-    for (int i = 0; i <= 3; ++i) {
-        s.DrawLine(i, i, i, 7 - i, -1);
-        s.DrawLine(28 - i, i, 28 - i, 7 - i, -1);
-    }
-    return s.ExtractIcon(0xFF00FF);
-}
-
 // One painting of the colour picker's window on its persistent 686 x 327 image: background,
 // the field's and the bar's edges and frames, both pictures, the marker's three rings, the arrow.
 void BM_DialogPainting(benchmark::State& state) {
@@ -46,7 +36,7 @@ void BM_DialogPainting(benchmark::State& state) {
     QImage window(686, 327, QImage::Format_RGB32);
     const Picture field = filledPicture(300, 302, 0x3080C0);
     const Picture bar = filledPicture(16, 302, 0xC08030);
-    const Picture arrow = arrowIcon();
+    const Picture arrow = colourpicker::arrowPicture();
     for (auto _ : state) {
         Cls_ColorPicker s;
         s.Init(686, 327, nullptr, &window);
@@ -75,7 +65,7 @@ void BM_PlainQPainterPainting(benchmark::State& state) {
     field.fill(QColor(0xC0, 0x80, 0x30));
     QImage bar(16, 302, QImage::Format_RGB32);
     bar.fill(QColor(0x30, 0x80, 0xC0));
-    const QImage arrow = arrowIcon().image;
+    const QImage arrow = colourpicker::arrowPicture().image;
     for (auto _ : state) {
         QPainter p(&window);
         p.fillRect(window.rect(), QColor(240, 240, 240));

@@ -25,10 +25,7 @@ const PickerState& dialogState() {
     static const PickerState state = [] {
         PickerState s;
         fillWebSafeTable(s);
-        s.PvLRectWidth = 300;
-        s.PvLRectHeight = 302;
-        s.PvLBarHeight = 302;
-        s.PvLSectorWidth = 50;
+        setPictureSizes(s);
         return s;
     }();
     return state;

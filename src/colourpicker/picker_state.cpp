@@ -8,6 +8,14 @@ void fillWebSafeTable(PickerState& state) {
     }
 }
 
+void setPictureSizes(PickerState& state) {
+    constexpr int32_t kImageExtent = 302;
+    state.PvLSectorWidth = kImageExtent / 6;
+    state.PvLRectWidth = state.PvLSectorWidth * 6;
+    state.PvLRectHeight = kImageExtent;
+    state.PvLBarHeight = kImageExtent;
+}
+
 THsb PvInitHsb(double H, double S, double B) {
     return THsb{.H = H, .S = S, .B = B};
 }

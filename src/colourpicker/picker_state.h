@@ -31,6 +31,10 @@ struct PickerState {
 // The bar's width in pixels, fixed.
 inline constexpr int32_t kBarWidth = 16;
 
+// The pictures' sizes for the dialog's field and bar images of 302 x 302 and 16 x 302: the field
+// is the largest multiple of six within 302 wide (six hue sectors of 50), 302 high.
+void setPictureSizes(PickerState& state);
+
 // Fills the web-safe table: each level goes to the nearest of 0, 51, 102, 153, 204 and 255.
 void fillWebSafeTable(PickerState& state);
 
