@@ -10,6 +10,7 @@
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
+#include "records/carte_detail.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::FpSpread;
@@ -173,6 +174,10 @@ void FrmDetailDonnees::Form_Load() {
     scope.step([&] { PvTTime = std::make_unique<Cls_Time>(); });
     PvINoZone = 0;
     PvINoStation = 1;
+    // The pages' boxes hold no more than their fields: nothing is cut at the save.
+    if (Frm_Main::isLoaded()) {
+        scope.step([&] { records::limiterLargeurs(*Frm_Main::instance(), this); });
+    }
 }
 
 void FrmDetailDonnees::InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme,

@@ -1,6 +1,10 @@
+#include <QClipboard>
 #include <QDateTime>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTest>
+#include <QTextCursor>
 #include <map>
 #include <vector>
 
@@ -75,8 +79,11 @@ QString celluleEssai(const records::LigneCarte& l) {
         return u"087000"_s;
     case Conversion::ModeleParDefaut:
         return QString();
-    default:
-        return u"Valeur %1 «é»"_s.arg(l.colonne);
+    default: {
+        // Within the field's width, as the grid's cells come from the record.
+        const QString texte = u"Valeur %1 «é»"_s.arg(l.colonne);
+        return records::largeurTexte(l) > 0 ? texte.left(records::largeurTexte(l)) : texte;
+    }
     }
 }
 
@@ -378,6 +385,66 @@ TEST_F(AffichageTest, TheStartUpShowsTheFirstShowAndItsFirstEpisode) {
     EXPECT_EQ(texteArticle(3), texteEmission(0));
     EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
     EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AffichageTest, BoxesHoldNoMoreThanTheirFieldAndRefuseAPasteThatDoesNotFit) {
+    // Each text box and rich text box of the map holds its field's width.
+    for (const int16_t page : {int16_t{0}, int16_t{1}}) {
+        for (const records::LigneCarte& l : records::carte(page)) {
+            const int32_t largeur = records::largeurTexte(l);
+            QWidget* w = records::controleDe(*main, page, l);
+            if (auto* box = qobject_cast<TextBox*>(w); box && largeur > 0) {
+                EXPECT_EQ(box->maxLength(), largeur) << box->objectName().toStdString();
+            } else if (auto* riche = qobject_cast<RichTextBox*>(w)) {
+                EXPECT_EQ(riche->longueurMax(), largeur) << riche->objectName().toStdString();
+            }
+        }
+    }
+
+    // Typing stops at the limit.
+    TextBox* titre = main->TexteEmission[1];
+    titre->clear();
+    QTest::keyClicks(titre, QString(70, u'a'));
+    EXPECT_EQ(titre->Text(), QString(60, u'a'));
+    TextBox* port = main->TexteEmission[23];
+    port->clear();
+    QTest::keyClicks(port, u"1234567"_s);
+    EXPECT_EQ(port->Text(), u"12345"_s);
+    RichTextBox* description = main->RTFArticle[0];
+    description->setText(QString(2046, u'd'));
+    description->moveCursor(QTextCursor::End);
+    QTest::keyClicks(description, u"xyz"_s);
+    EXPECT_EQ(description->Text(), QString(2046, u'd') + u"xy"_s);
+
+    // A paste that does not fit is refused whole with a message, a paste that fits goes in.
+    const QString message = u"Texte trop long pour ce champ : %1 caractères au plus."_s;
+    RichTextBox* rtf = main->RTFEmission[0];
+    rtf->setText(u"Avant"_s);
+    rtf->moveCursor(QTextCursor::End);
+    QGuiApplication::clipboard()->setText(QString(3000, u'x'));
+    questions.clear();
+    titles.clear();
+    QTest::keySequence(rtf, QKeySequence::Paste);
+    EXPECT_EQ(rtf->Text(), u"Avant"_s);
+    EXPECT_EQ(questions, QStringList{message.arg(2048)});
+    EXPECT_EQ(titles, QStringList{main->windowTitle()});
+
+    titre->setText(u"Un titre"_s);
+    titre->end(false);
+    QGuiApplication::clipboard()->setText(QString(53, u'y'));
+    questions.clear();
+    QTest::keySequence(titre, QKeySequence::Paste);
+    EXPECT_EQ(titre->Text(), u"Un titre"_s);
+    EXPECT_EQ(questions, QStringList{message.arg(60)});
+    // Replacing the selection leaves room for it.
+    titre->selectAll();
+    QTest::keySequence(titre, QKeySequence::Paste);
+    EXPECT_EQ(titre->Text(), QString(53, u'y'));
+    EXPECT_EQ(questions.size(), 1);
 }
 
 } // namespace

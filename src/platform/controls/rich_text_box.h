@@ -19,9 +19,25 @@ public:
     void setBackColor(int32_t colour);
     QString Text() const { return toPlainText(); }
     void setText(const QString& text) { setPlainText(text); }
+    // At most `largeur` characters: typing stops there and a paste or a drop that does not fit
+    // is refused whole (CollageTropLong). 0 for no limit.
+    void setLongueurMax(int largeur) { m_longueurMax = largeur; }
+    int longueurMax() const { return m_longueurMax; }
+
+signals:
+    // A paste was refused because the text would pass `largeur` characters.
+    void CollageTropLong(int largeur);
+
+protected:
+    void insertFromMimeData(const QMimeData* source) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The characters left when the selection is replaced.
+    int place() const;
+
     int32_t m_backColor;
+    int m_longueurMax = 0;
 };
 
 } // namespace platform::controls

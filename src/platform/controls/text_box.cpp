@@ -1,5 +1,11 @@
 #include "platform/controls/text_box.h"
 
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QProxyStyle>
 
 #include "platform/controls/control_properties.h"
@@ -48,6 +54,38 @@ void TextBox::setPasswordMask(bool masked) {
 void TextBox::setBackColor(int32_t colour) {
     m_backColor = colour;
     paintBackColor(this, colour, false);
+}
+
+void TextBox::setLongueurMax(int largeur) {
+    setMaxLength(largeur);
+}
+
+void TextBox::collerSiPossible() {
+    const QString colle = QGuiApplication::clipboard()->text();
+    if (text().size() - selectedText().size() + colle.size() > maxLength()) {
+        emit CollageTropLong(maxLength());
+        return;
+    }
+    paste();
+}
+
+void TextBox::keyPressEvent(QKeyEvent* event) {
+    if (event == QKeySequence::Paste && !isReadOnly()) {
+        collerSiPossible();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TextBox::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu* menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (auto* coller = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        disconnect(coller, &QAction::triggered, nullptr, nullptr);
+        connect(coller, &QAction::triggered, this, [this] { collerSiPossible(); });
+    }
+    menu->popup(event->globalPos());
 }
 
 } // namespace platform::controls

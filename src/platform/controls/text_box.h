@@ -31,10 +31,25 @@ public:
     int32_t BackColor() const { return m_backColor; }
     void setBackColor(int32_t colour);
 
+    // At most `largeur` characters: typing stops there and a paste that does not fit is refused
+    // whole (CollageTropLong), where QLineEdit would cut it.
+    void setLongueurMax(int largeur);
+    // Whether `texte` fits the limit; code that sets a text the user chose checks it first.
+    bool tientDans(const QString& texte) const { return texte.size() <= maxLength(); }
+
 signals:
     void Change();
+    // A paste was refused because the text would pass `largeur` characters.
+    void CollageTropLong(int largeur);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // Pastes the clipboard's text unless the result would pass the limit.
+    void collerSiPossible();
+
     QString m_last;
     int32_t m_backColor;
     // 0 flat, 1 sunken: Qt's frame stands for both.
