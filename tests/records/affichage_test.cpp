@@ -1,8 +1,10 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <QTextCursor>
 #include <map>
@@ -385,6 +387,33 @@ TEST_F(AffichageTest, TheStartUpShowsTheFirstShowAndItsFirstEpisode) {
     EXPECT_EQ(texteArticle(3), texteEmission(0));
     EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
     EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+
+    // Each page, drawn offscreen, shows its record: its picture is not one plain colour, and
+    // it changes when the page is emptied.
+    main->show();
+    for (const int onglet : {0, 1}) {
+        // The page is laid out when its tab comes to the front.
+        main->SftTabsMain->setCurrentPage(onglet);
+        QCoreApplication::processEvents();
+        QWidget* page = onglet == 0 ? main->TexteEmission[0]->parentWidget()
+                                    : main->TexteArticle[0]->parentWidget();
+        SCOPED_TRACE(onglet);
+        page->show();
+        const QImage plein = page->grab().toImage();
+        ASSERT_FALSE(plein.isNull());
+        QSet<QRgb> couleurs;
+        for (int y = 0; y < plein.height(); y += 2) {
+            for (int x = 0; x < plein.width(); x += 2) {
+                couleurs.insert(plein.pixel(x, y));
+            }
+        }
+        EXPECT_GT(couleurs.size(), 4);
+        const QList<TextBox*> boites = page->findChildren<TextBox*>();
+        for (TextBox* b : boites) {
+            b->clear();
+        }
+        EXPECT_NE(page->grab().toImage(), plein);
+    }
 }
 
 } // namespace

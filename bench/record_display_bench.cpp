@@ -1,0 +1,127 @@
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "common/program_hooks.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "demo_site.h"
+#include "mainwindow/frm_main.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/controls/fp_spread.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+#include "records/frm_detail_donnees.h"
+
+using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+
+// A click on a show of 500 episodes on a started program: the show page filled, the episode
+// grid reloaded and its first episode shown with the sound panel's default.
+namespace {
+
+const QString kShow = u"POD09998"_s;
+int32_t s_row = 0;
+
+void insert(int16_t fichier) {
+    db::PbSBtrCle = QString(100, u' ');
+    db::BTRieve(0, op::Insert, db::PbSBtrCle, 0, fichier, 1, u"Bench:Remplir"_s);
+}
+
+void fillDatabase() {
+    using A = db::TBtrBuf044;
+    for (int i = 1; i <= 500; ++i) {
+        db::RecordBuffer& b = db::PbTBtrBuf044;
+        b.image().fill(' ');
+        for (const db::Field& f : {A::IdxType, A::BitRate, A::LienPermanent}) {
+            b.setInteger(f, 1);
+        }
+        b.setText(A::Id, u"C%1"_s.arg(i, 7, 10, QChar(u'0')));
+        b.setText(A::IdEmission, kShow);
+        b.setText(A::Ordre, u"%1"_s.arg(i, 5, 10, QChar(u'0')));
+        b.setText(A::Libelle, u"Épisode %1 de l'hiver"_s.arg((i * 7919) % 500));
+        b.setText(A::Description, u"Une description d'épisode, n° %1."_s.arg(i));
+        b.setText(A::DateAPublier, u"20261201"_s);
+        b.setText(A::HeureAPublier, u"083000"_s);
+        insert(44);
+    }
+    using S = db::TBtrBuf043;
+    db::RecordBuffer& s = db::PbTBtrBuf043;
+    s.image().fill(' ');
+    for (const db::Field& f : {S::FTPCnx, S::IdxLangue, S::IdxEncodage}) {
+        s.setInteger(f, 1);
+    }
+    s.setText(S::Id, kShow);
+    s.setText(S::Libelle, u"Une émission de cinq cents épisodes"_s);
+    insert(43);
+}
+
+void BM_ShowClickWith500Episodes(benchmark::State& state) {
+    Frm_Main* main = Frm_Main::instance();
+    for (auto _ : state) {
+        main->AfficherDetailDonnees(0, s_row, u"Bench"_s);
+    }
+    state.counters["episodes"] = main->fpSpreadArticle->rowCount();
+    if (main->TexteArticle[3]->Text().trimmed() != kShow) {
+        state.SkipWithError("the episode page does not follow the show");
+    }
+}
+
+// The episode grid's reload alone, the share of the click spent there.
+void BM_EpisodeGridReload500(benchmark::State& state) {
+    for (auto _ : state) {
+        FrmDetailDonnees::instance()->TransfertFile2Grid(1, 0, kShow, QString());
+    }
+    state.counters["episodes"] = Frm_Main::instance()->fpSpreadArticle->rowCount();
+}
+
+} // namespace
+
+BENCHMARK(BM_ShowClickWith500Episodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EpisodeGridReload500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    const QString r = dir.path();
+    qputenv("TARVIK_ROOT", (r + u"/drives"_s).toUtf8());
+    qputenv("HOME", (r + u"/home"_s).toUtf8());
+    qputenv("XDG_DATA_HOME", (r + u"/home/.local/share"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (r + u"/home/.config"_s).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (r + u"/run"_s).toUtf8());
+    qputenv("TARVIK_PROGRAM_FOLDER", "C:\\Tarvik\\");
+    qputenv("TARVIK_AUDIO_NULL_ONLY", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    common::installProgramHooks();
+    // No box may wait for a user here.
+    platform::win::setMsgBoxAnswerer(
+        [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbIgnore; });
+    if (const QString error = demosite::build(); !error.isEmpty()) {
+        std::fprintf(stderr, "demo site: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    Frm_Main* main = Frm_Main::instance();
+    main->Form_Initialize();
+    main->Form_Load();
+    fillDatabase();
+    FrmDetailDonnees::instance()->TransfertFile2Grid(0, 0, QString(), QString());
+    const platform::controls::FpSpread* shows = main->fpSpreadEmission;
+    for (int32_t row = 1; row <= shows->rowCount(); ++row) {
+        if (shows->cellText(1, row).trimmed() == kShow) {
+            s_row = row;
+        }
+    }
+    if (s_row == 0) {
+        std::fprintf(stderr, "the show of 500 episodes is not in the grid\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    platform::btrieve::setEngineForTests({});
+    return 0;
+}
