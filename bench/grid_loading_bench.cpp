@@ -6,16 +6,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include "common/program_hooks.h"
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
-#include "demo_site.h"
+#include "demo_program.h"
 #include "engine_calls.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/fp_spread.h"
-#include "platform/win/msgbox.h"
 #include "records/frm_detail_donnees.h"
 
 using namespace Qt::StringLiterals;
@@ -165,29 +163,11 @@ BENCHMARK(BM_ShowGrid1000WithImages)->Unit(benchmark::kMillisecond)->MinTime(2.0
 
 int main(int argc, char** argv) {
     QTemporaryDir dir;
-    const QString r = dir.path();
-    qputenv("TARVIK_ROOT", (r + u"/drives"_s).toUtf8());
-    qputenv("HOME", (r + u"/home"_s).toUtf8());
-    qputenv("XDG_DATA_HOME", (r + u"/home/.local/share"_s).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (r + u"/home/.config"_s).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (r + u"/run"_s).toUtf8());
-    qputenv("TARVIK_PROGRAM_FOLDER", "C:\\Tarvik\\");
-    qputenv("TARVIK_AUDIO_NULL_ONLY", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
+    bench::demoEnvironment(dir.path());
     QApplication app(argc, argv);
-    common::installProgramHooks();
-    // No box may wait for a user here.
-    platform::win::setMsgBoxAnswerer(
-        [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbIgnore; });
-    if (const QString error = demosite::build(); !error.isEmpty()) {
-        std::fprintf(stderr, "demo site: %s\n", error.toUtf8().constData());
+    if (!bench::startOnDemoSite()) {
         return 1;
     }
-    Frm_Main* main = Frm_Main::instance();
-    main->Form_Initialize();
-    main->Form_Load();
     fillDatabase();
     bench::countEngineCalls();
     benchmark::Initialize(&argc, argv);
