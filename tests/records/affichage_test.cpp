@@ -308,7 +308,7 @@ TEST_F(AffichageTest, AnEpisodeRowKeepsItsDescriptionAfterTheLinkedTrackIsLooked
 }
 
 TEST_F(AffichageTest, ShowingAShowBringsItsEpisodesAndItsFirstEpisode) {
-    for (const QString code : {u"POD00001"_s, u"POD00002"_s, u"POD00001"_s, u"POD00001"_s}) {
+    for (const QString& code : {u"POD00001"_s, u"POD00002"_s, u"POD00001"_s, u"POD00001"_s}) {
         SCOPED_TRACE(code.toStdString());
         Frm_Main::PbBArticleModifie = true;
         afficher(0, rangDe(*shows, code));
