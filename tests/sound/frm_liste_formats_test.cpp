@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,12 @@ QStringList labelTexts(const QWidget* w) {
 
 TEST_F(SoundTest, PatternTestShowsTheNameOrAsksForAPattern) {
     main->TexteArticle[0]->setText(u"ART00345"_s);
-    main->TexteArticle[3]->setText(u"POD00012"_s);
+    {
+        // Only the text matters here: the show code's change would reload the episode grid
+        // from a database these tests do not open.
+        const QSignalBlocker sansChangement(main->TexteArticle[3]);
+        main->TexteArticle[3]->setText(u"POD00012"_s);
+    }
     struct Case {
         const char* name;
         int16_t index;

@@ -1,5 +1,6 @@
 // Sound file names built from patterns: fixed text, keyword fields that take the arguments or the
 // page boxes, date fields through their pictures, and the upload format's extension.
+#include <QSignalBlocker>
 #include <span>
 
 #include <gtest/gtest.h>
@@ -85,7 +86,12 @@ TEST_F(NomFichierSonTest, PatternsGiveTheirNames) {
 TEST_F(NomFichierSonTest, EmptyArgumentsTakeWhatThePagesShowNow) {
     main->TexteArticle[0]->setText(u"ART00007"_s);
     main->TexteArticle[1]->setText(u"Le titre"_s);
-    main->TexteArticle[3]->setText(u"POD00042"_s);
+    {
+        // Only the text matters here: the show code's change would reload the episode grid
+        // from a database these tests do not open.
+        const QSignalBlocker sansChangement(main->TexteArticle[3]);
+        main->TexteArticle[3]->setText(u"POD00042"_s);
+    }
     main->TexteArticle[4]->setText(u"00009"_s);
     main->TexteEmission[1]->setText(u"La matinale"_s);
     const Case cases[] = {
