@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFrame>
@@ -6,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +415,19 @@ TEST_F(FrmMainPagesTest, ThePageListsTakeTheOptionsEntriesAndTheirDefaults) {
     chargerOptions();
     EXPECT_EQ(main->ComboEmission[1]->ListCount(), 96);
     EXPECT_EQ(modes->ListCount(), 3);
+}
+
+TEST_F(FrmMainPagesTest, OptionsShowsTheOptionsWindowOwnedByTheMainWindow) {
+    FrmSetup* setup = chargerOptions();
+    for (bool visible : {true, false, true}) {
+        main->Mnu01Options->trigger();
+        EXPECT_EQ(setup->isVisible(), visible);
+    }
+    // A window of its own, above the main window and going with it.
+    EXPECT_TRUE(setup->isWindow());
+    ASSERT_NE(setup->windowHandle(), nullptr);
+    EXPECT_EQ(setup->windowHandle()->transientParent(), main->windowHandle());
+    EXPECT_EQ(setup->parent(), nullptr) << "the main window's unload does not destroy it";
 }
 
 } // namespace
