@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     python3 python3-pyftpdlib
     fonts-dejavu-core tzdata
-    xvfb xauth xdg-utils
+    xvfb xauth xdg-utils x11-utils
 )
 
 missing=()
