@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev qt6-multimedia-dev
     libsqlite3-dev libcurl4-openssl-dev libtag1-dev
     ffmpeg
     libgtest-dev libbenchmark-dev

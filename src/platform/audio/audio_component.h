@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+namespace platform::audio {
+
+// What the program calls of the audio player component: one instance per audio output, each
+// driving players 0 to 3. Members return 0 for success and a negative code otherwise.
+class AudioComponent {
+public:
+    virtual ~AudioComponent() = default;
+
+    // The version of the component's file, "07.00.000" (major, minor, fourth number); empty
+    // when it carries none.
+    [[nodiscard]] virtual QString fileVersion() const = 0;
+    // The output devices, in the component's order: a device's number is its position.
+    [[nodiscard]] virtual QStringList deviceNames() const = 0;
+    // Starts the component: the player count, the main window's handle and the device of each
+    // player. Above 0 when started.
+    [[nodiscard]] virtual int32_t InitDJSystem(int32_t players, int64_t window,
+                                               const std::array<int16_t, 4>& devices) = 0;
+    // The volume of a player: from version 5 through the stream, below it through the player.
+    [[nodiscard]] virtual int32_t StreamVolumeSet(int16_t& player, float level, int32_t flag) = 0;
+    [[nodiscard]] virtual int32_t SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) = 0;
+};
+
+// The elements of the main window's component array, one per audio output.
+inline constexpr int16_t kComponentCount = 1;
+// Element `element` of the array, nullptr when there is no such element.
+[[nodiscard]] AudioComponent* componentAt(int16_t element);
+// Puts one component (a test's fake) in place of every element; nullptr puts the program's own
+// back.
+void setComponentForTests(AudioComponent* component);
+
+} // namespace platform::audio

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/audio/audio_component.h"
+
+namespace testsupport {
+
+// Stands in for every element of the audio component array while it lives: it records each call
+// with its arguments and answers the codes a test scripted (0 otherwise).
+class FakeAudioComponent : public platform::audio::AudioComponent {
+public:
+    struct Call {
+        QString member;
+        QVariantList args;
+    };
+
+    FakeAudioComponent();
+    ~FakeAudioComponent() override;
+    FakeAudioComponent(const FakeAudioComponent&) = delete;
+    FakeAudioComponent& operator=(const FakeAudioComponent&) = delete;
+
+    // The code that `member` answers for `player`.
+    void script(const QString& member, int16_t player, int32_t code);
+    // The calls of one member, in order.
+    [[nodiscard]] std::vector<Call> callsOf(const QString& member) const;
+
+    QString version = QStringLiteral("07.00.000");
+    QStringList devices{QStringLiteral("Sortie muette")};
+    int32_t initResult = 1;
+    std::vector<Call> calls;
+
+    [[nodiscard]] QString fileVersion() const override { return version; }
+    [[nodiscard]] QStringList deviceNames() const override { return devices; }
+    [[nodiscard]] int32_t InitDJSystem(int32_t players, int64_t window,
+                                       const std::array<int16_t, 4>& playerDevices) override;
+    [[nodiscard]] int32_t StreamVolumeSet(int16_t& player, float level, int32_t flag) override;
+    [[nodiscard]] int32_t SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) override;
+
+private:
+    [[nodiscard]] int32_t volume(const QString& member, int16_t player, float level, int32_t flag);
+    std::map<std::pair<QString, int16_t>, int32_t> m_codes;
+};
+
+} // namespace testsupport
