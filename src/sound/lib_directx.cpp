@@ -14,12 +14,14 @@
 #include "platform/win/msgbox.h"
 #include "settings/frm_setup.h"
 #include "settings/niveau_sortie.h"
+#include "sound/lib_directx_errors.h"
 
 using namespace Qt::StringLiterals;
 
 namespace Lib_DirectX {
 
 std::array<TLecteurDirectX, kNbLecteursDirectX> PbTLecteurDirectX{};
+std::array<bool, kNbPeripheriques> PbBPeripheriqueIndisponible{};
 float PbFVersionVEDeride = 0.0f;
 
 namespace {
@@ -30,19 +32,6 @@ constexpr int16_t kNbPlayers = 4;
 constexpr int16_t kDernierPlayer = kNbPlayers - 1;
 // The last output drives one player less.
 constexpr int16_t kSortieTroisPlayers = 8;
-
-// The component's texts of its negative codes.
-QString codeMessage(int32_t code) {
-    switch (code) {
-    case -1:
-        return u"The call was made to an invalid player (probably the InitSoundSystem method was "
-               u"not called)"_s;
-    case -2:
-        return u"Not enough memory"_s;
-    default:
-        return QString::number(code);
-    }
-}
 
 // The version number of a version text: its leading number up to the second point ("05.10.000"
 // gives 5.1).
@@ -63,6 +52,7 @@ TLecteurDirectX& outputRecord(int16_t index) {
 
 void resetAudioState() {
     PbTLecteurDirectX.fill({});
+    PbBPeripheriqueIndisponible.fill(false);
     PbFVersionVEDeride = 0.0f;
 }
 
@@ -146,8 +136,8 @@ void AfficherErreurVEDeride(int32_t& code, int16_t sortie, int16_t player, const
         return;
     }
     Lib_Public::TraceLogEncadre(-1, sortie, player,
-                                u"Err: "_s + codeMessage(code) + u" |"_s + membre + u" |Sub: "_s +
-                                    appelant,
+                                u"Err: "_s + componentErrorText(code) + u" |"_s + membre +
+                                    u" |Sub: "_s + appelant,
                                 incident ? u"+"_s : u"-"_s, incident);
 }
 

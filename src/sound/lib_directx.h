@@ -22,13 +22,16 @@ struct TLecteurDirectX {
 inline constexpr int kNbLecteursDirectX = 9;
 // One record per audio output 0 to 8.
 extern std::array<TLecteurDirectX, kNbLecteursDirectX> PbTLecteurDirectX;
+inline constexpr int kNbPeripheriques = 32;
+// Devices 0 to 31 on which a start failed for want of a valid driver, for the rest of the run.
+extern std::array<bool, kNbPeripheriques> PbBPeripheriqueIndisponible;
 // The component's version: major version plus minor version in hundredths, 0 until read. From
 // 5 the stream members are used.
 extern float PbFVersionVEDeride;
 
 // Record `index` of PbTLecteurDirectX; an index outside 0 to 8 raises 9.
 [[nodiscard]] TLecteurDirectX& outputRecord(int16_t index);
-// Every output closed, no version read.
+// Every output closed, no device unavailable, no version read.
 void resetAudioState();
 
 // Starts audio output `index` on the device stored in the settings, with its stored level; the

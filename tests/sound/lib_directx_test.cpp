@@ -45,3 +45,74 @@ TEST(AfficherErreurVEDeride, FramesNegativeCodesOnly) {
         EXPECT_EQ(incidents.size(), c.incident ? 1 : 0);
     }
 }
+
+TEST(AfficherErreurVEDeride, KnowsTheComponentsCodesAsItWordsThem) {
+    testsupport::TestSite site;
+    testsupport::LogCapture log;
+    int described = 0;
+    for (int32_t code = -1; code >= -154; --code) {
+        int32_t c = code;
+        Lib_DirectX::AfficherErreurVEDeride(c, 0, 0, u"M"_s, u"S"_s, false);
+        EXPECT_EQ(c, code) << "left unchanged";
+        const QString entry = log.texts()[1];
+        const bool gap = code <= -90 && code >= -97;
+        if (entry != u"Err: "_s + QString::number(code) + u" |M |Sub: S"_s) {
+            ++described;
+            EXPECT_FALSE(gap) << code;
+        } else {
+            EXPECT_TRUE(gap) << code;
+        }
+        common::logControls().ListeLogTemp.clear();
+        common::logControls().ListeLog.clear();
+    }
+    EXPECT_EQ(described, 146);
+
+    const struct {
+        int32_t code;
+        QString text;
+    } worded[] = {
+        {-30, u"You are trying to use a visual feedback that still doesn't exists"_s},
+        {-73, u"The recorder didn't performed any previous recording session in memory"_s},
+        {-127, u"connection failed"_s},
+        {-147, u"Noise profile Is MISSING"_s},
+        {-98, u"The current product edition doesn't support this feature: check the Introduction "
+              u"section for a comparison chart of the features available inside each product "
+              u"edition"_s},
+        {-154, u"Playlist is not set to work in automation mode"_s},
+    };
+    for (const auto& w : worded) {
+        int32_t c = w.code;
+        Lib_DirectX::AfficherErreurVEDeride(c, 0, 0, u"M"_s, u"S"_s, false);
+        EXPECT_TRUE(log.logged(u"Err: "_s + w.text + u" |M |Sub: S"_s)) << w.code;
+    }
+}
+
+TEST(AfficherErreurVEDeride, AStartWithoutDriverIsNoIncident) {
+    testsupport::TestSite site;
+    testsupport::LogCapture log;
+    int32_t code = -22;
+    Lib_DirectX::AfficherErreurVEDeride(code, 0, -1, u"InitDJSystem"_s,
+                                        u"Lib_DirectX:InitDirectXOut"_s, false);
+    const QString text = u"Err: The sound card chosen as the output device doesn't have a valid "
+                         u"driver |InitDJSystem |Sub: Lib_DirectX:InitDirectXOut"_s;
+    const QString frame(text.size(), u'-');
+    const QString columns = testsupport::logColumns(-1, 0, -1);
+    EXPECT_EQ(log.lines(), (QStringList{columns + frame, columns + text, columns + frame}));
+    EXPECT_TRUE(common::logControls().ListeIncidents.lines().isEmpty());
+}
+
+TEST(LibDirectXState, StartsWithEveryOutputClosedAndNoVersion) {
+    Lib_DirectX::PbTLecteurDirectX[0] = {.Ouvert = true, .NbPeripheriques = 2, .Peripherique = 1};
+    Lib_DirectX::PbBPeripheriqueIndisponible[31] = true;
+    Lib_DirectX::PbFVersionVEDeride = 7.0f;
+    Lib_DirectX::resetAudioState();
+    for (const Lib_DirectX::TLecteurDirectX& l : Lib_DirectX::PbTLecteurDirectX) {
+        EXPECT_FALSE(l.Ouvert);
+        EXPECT_EQ(l.NbPeripheriques, 0);
+        EXPECT_EQ(l.Peripherique, 0);
+    }
+    for (bool indisponible : Lib_DirectX::PbBPeripheriqueIndisponible) {
+        EXPECT_FALSE(indisponible);
+    }
+    EXPECT_EQ(Lib_DirectX::PbFVersionVEDeride, 0.0f);
+}
