@@ -33,18 +33,61 @@ int32_t FakeAudioComponent::InitDJSystem(int32_t players, int64_t window,
 }
 
 int32_t FakeAudioComponent::StreamVolumeSet(int16_t& player, float level, int32_t flag) {
-    return volume(QStringLiteral("StreamVolumeSet"), player, level, flag);
+    return answer(QStringLiteral("StreamVolumeSet"), player, {player, level, flag});
 }
 
 int32_t FakeAudioComponent::SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) {
-    return volume(QStringLiteral("SetPlayerVolumeEx"), player, level, flag);
+    return answer(QStringLiteral("SetPlayerVolumeEx"), player, {player, level, flag});
 }
 
-int32_t FakeAudioComponent::volume(const QString& member, int16_t player, float level,
-                                   int32_t flag) {
-    calls.push_back({member, {player, level, flag}});
+int32_t FakeAudioComponent::LoadSoundFast(int16_t& player, const QString& file) {
+    return answer(QStringLiteral("LoadSoundFast"), player, {player, file});
+}
+
+int32_t FakeAudioComponent::ReadSoundInfo(int16_t& player) {
+    return answer(QStringLiteral("ReadSoundInfo"), player, {player});
+}
+
+int32_t FakeAudioComponent::soundDuration(int16_t& player, double& ms, int32_t zero) {
+    const int32_t status = answer(QStringLiteral("soundDuration"), player, {player, zero});
+    if (status == 0) {
+        ms = durationMs;
+    }
+    return status;
+}
+
+int32_t FakeAudioComponent::soundDurationMs(int16_t& player) {
+    const int32_t status = answer(QStringLiteral("soundDurationMs"), player, {player});
+    return status == 0 ? static_cast<int32_t>(durationMs) : status;
+}
+
+int32_t FakeAudioComponent::sampleRate(int16_t& player) {
+    const int32_t status = answer(QStringLiteral("sampleRate"), player, {player});
+    return status == 0 ? rate : status;
+}
+
+int32_t FakeAudioComponent::bitRate(int16_t& player) {
+    const int32_t status = answer(QStringLiteral("bitRate"), player, {player});
+    return status == 0 ? kbps : status;
+}
+
+int32_t FakeAudioComponent::GetSoundFileDuration(const QString& file) {
+    const int32_t status = answer(QStringLiteral("GetSoundFileDuration"), -1, {file});
+    return status == 0 ? static_cast<int32_t>(durationMs) : status;
+}
+
+int32_t FakeAudioComponent::CloseSound(int16_t& player) {
+    return answer(QStringLiteral("CloseSound"), player, {player});
+}
+
+int32_t FakeAudioComponent::answer(const QString& member, int16_t player, QVariantList args) {
+    calls.push_back({member, std::move(args)});
     const auto it = m_codes.find({member, player});
-    return it == m_codes.end() ? 0 : it->second;
+    const int32_t code = it == m_codes.end() ? 0 : it->second;
+    if (code < 0) {
+        m_lastError = code;
+    }
+    return code;
 }
 
 } // namespace testsupport

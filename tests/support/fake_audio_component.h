@@ -39,11 +39,28 @@ public:
     [[nodiscard]] QStringList deviceNames() const override { return devices; }
     [[nodiscard]] int32_t InitDJSystem(int32_t players, int64_t window,
                                        const std::array<int16_t, 4>& playerDevices) override;
+    [[nodiscard]] int32_t lastError() const override { return m_lastError; }
     [[nodiscard]] int32_t StreamVolumeSet(int16_t& player, float level, int32_t flag) override;
     [[nodiscard]] int32_t SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) override;
+    [[nodiscard]] int32_t LoadSoundFast(int16_t& player, const QString& file) override;
+    [[nodiscard]] int32_t ReadSoundInfo(int16_t& player) override;
+    [[nodiscard]] int32_t soundDuration(int16_t& player, double& ms, int32_t zero) override;
+    [[nodiscard]] int32_t soundDurationMs(int16_t& player) override;
+    [[nodiscard]] int32_t sampleRate(int16_t& player) override;
+    [[nodiscard]] int32_t bitRate(int16_t& player) override;
+    [[nodiscard]] int32_t GetSoundFileDuration(const QString& file) override;
+    [[nodiscard]] int32_t CloseSound(int16_t& player) override;
+
+    // What the fact readers answer when no code is scripted.
+    double durationMs = 0.0;
+    int32_t rate = 0;
+    int32_t kbps = 0;
 
 private:
-    [[nodiscard]] int32_t volume(const QString& member, int16_t player, float level, int32_t flag);
+    // Records the call and answers the scripted code of the member for the player (0 without
+    // one); a negative answer becomes the last error.
+    [[nodiscard]] int32_t answer(const QString& member, int16_t player, QVariantList args);
+    int32_t m_lastError = 0;
     std::map<std::pair<QString, int16_t>, int32_t> m_codes;
 };
 

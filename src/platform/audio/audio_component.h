@@ -22,10 +22,38 @@ public:
     // player. Above 0 when started.
     [[nodiscard]] virtual int32_t InitDJSystem(int32_t players, int64_t window,
                                                const std::array<int16_t, 4>& devices) = 0;
+    // The code of the last failure, 0 when none.
+    [[nodiscard]] virtual int32_t lastError() const = 0;
     // The volume of a player: from version 5 through the stream, below it through the player.
     [[nodiscard]] virtual int32_t StreamVolumeSet(int16_t& player, float level, int32_t flag) = 0;
     [[nodiscard]] virtual int32_t SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) = 0;
+    // Loads a sound file (a Windows path) into a player, replacing what it held.
+    [[nodiscard]] virtual int32_t LoadSoundFast(int16_t& player, const QString& file) = 0;
+    // Makes the loaded sound's facts available to the three readers below.
+    [[nodiscard]] virtual int32_t ReadSoundInfo(int16_t& player) = 0;
+    // The loaded sound's duration: from version 7 into `ms` with a status, below it as the result
+    // (negative: a failure code).
+    [[nodiscard]] virtual int32_t soundDuration(int16_t& player, double& ms, int32_t zero) = 0;
+    [[nodiscard]] virtual int32_t soundDurationMs(int16_t& player) = 0;
+    // The loaded sound's sample rate (Hz) and bit rate (kbit/s); negative: a failure code.
+    [[nodiscard]] virtual int32_t sampleRate(int16_t& player) = 0;
+    [[nodiscard]] virtual int32_t bitRate(int16_t& player) = 0;
+    // A file's duration in milliseconds without loading it; negative when it cannot be read
+    // (lastError() then tells why).
+    [[nodiscard]] virtual int32_t GetSoundFileDuration(const QString& file) = 0;
+    // Empties a player.
+    [[nodiscard]] virtual int32_t CloseSound(int16_t& player) = 0;
 };
+
+// The component's codes that ours answers.
+namespace code {
+inline constexpr int32_t kInvalidPlayer = -1;
+inline constexpr int32_t kOutOfRange = -3;
+inline constexpr int32_t kInvalidSoundFile = -6;
+inline constexpr int32_t kNoSoundLoaded = -20;
+inline constexpr int32_t kNotInitialised = -49;
+inline constexpr int32_t kInvalidDevice = -139;
+} // namespace code
 
 // The elements of the main window's component array, one per audio output.
 inline constexpr int16_t kComponentCount = 1;

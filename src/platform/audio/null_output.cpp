@@ -2,18 +2,22 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <cmath>
+
+#include "platform/win/paths.h"
 
 namespace platform::audio {
 namespace {
 
-// The component's codes for a player outside 0 to 3 and a level outside -100 to 0.
-constexpr int32_t kInvalidPlayer = -1;
-constexpr int32_t kArgumentOutOfRange = -3;
 constexpr float kLevelMin = -100.0f;
 constexpr float kLevelMax = 0.0f;
 
 bool nullOnly() {
     return qEnvironmentVariable("TARVIK_AUDIO_NULL_ONLY") == QStringLiteral("1");
+}
+
+int32_t roundedMs(double ms) {
+    return static_cast<int32_t>(std::llround(ms));
 }
 
 } // namespace
@@ -39,34 +43,113 @@ QStringList NullOutputComponent::deviceNames() const {
 
 int32_t NullOutputComponent::InitDJSystem(int32_t players, int64_t window,
                                           const std::array<int16_t, 4>& devices) {
-    Q_UNUSED(players);
     Q_UNUSED(window);
-    Q_UNUSED(devices);
+    const qsizetype count = deviceNames().size();
+    for (const int16_t device : devices) {
+        if (device < 0 || device >= count) {
+            m_started = false;
+            (void)fail(code::kInvalidDevice);
+            return 0;
+        }
+    }
+    if (players < 1 || players > static_cast<int32_t>(m_players.size())) {
+        (void)fail(code::kOutOfRange);
+        return 0;
+    }
+    m_started = true;
     return 1;
 }
 
+int32_t NullOutputComponent::fail(int32_t code) {
+    m_lastError = code;
+    return code;
+}
+
+int32_t NullOutputComponent::check(int16_t player) {
+    if (!m_started) {
+        return fail(code::kNotInitialised);
+    }
+    if (player < 0 || player >= static_cast<int16_t>(m_players.size())) {
+        return fail(code::kInvalidPlayer);
+    }
+    return 0;
+}
+
 int32_t NullOutputComponent::StreamVolumeSet(int16_t& player, float level, int32_t flag) {
-    Q_UNUSED(flag);
-    return setLevel(player, level);
+    return SetPlayerVolumeEx(player, level, flag);
 }
 
 int32_t NullOutputComponent::SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) {
     Q_UNUSED(flag);
-    return setLevel(player, level);
+    if (const int32_t refused = check(player)) {
+        return refused;
+    }
+    if (!(level >= kLevelMin && level <= kLevelMax)) {
+        return fail(code::kOutOfRange);
+    }
+    at(player).level = level;
+    return 0;
 }
 
 float NullOutputComponent::level(int16_t player) const {
-    return m_levels.at(static_cast<std::size_t>(player));
+    return m_players.at(static_cast<std::size_t>(player)).level;
 }
 
-int32_t NullOutputComponent::setLevel(int16_t player, float level) {
-    if (player < 0 || player >= static_cast<int16_t>(m_levels.size())) {
-        return kInvalidPlayer;
+int32_t NullOutputComponent::LoadSoundFast(int16_t& player, const QString& file) {
+    if (const int32_t refused = check(player)) {
+        return refused;
     }
-    if (!(level >= kLevelMin && level <= kLevelMax)) {
-        return kArgumentOutOfRange;
+    at(player).sound = readSoundFacts(platform::win::toNativePath(file));
+    return at(player).sound ? 0 : fail(code::kInvalidSoundFile);
+}
+
+int32_t NullOutputComponent::ReadSoundInfo(int16_t& player) {
+    if (const int32_t refused = check(player)) {
+        return refused;
     }
-    m_levels[static_cast<std::size_t>(player)] = level;
+    return at(player).sound ? 0 : fail(code::kNoSoundLoaded);
+}
+
+int32_t NullOutputComponent::soundDuration(int16_t& player, double& ms, int32_t zero) {
+    Q_UNUSED(zero);
+    const int32_t status = ReadSoundInfo(player);
+    if (status == 0) {
+        ms = at(player).sound->durationMs;
+    }
+    return status;
+}
+
+int32_t NullOutputComponent::soundDurationMs(int16_t& player) {
+    const int32_t status = ReadSoundInfo(player);
+    return status == 0 ? roundedMs(at(player).sound->durationMs) : status;
+}
+
+int32_t NullOutputComponent::sampleRate(int16_t& player) {
+    const int32_t status = ReadSoundInfo(player);
+    return status == 0 ? at(player).sound->sampleRate : status;
+}
+
+int32_t NullOutputComponent::bitRate(int16_t& player) {
+    const int32_t status = ReadSoundInfo(player);
+    return status == 0 ? at(player).sound->bitRate : status;
+}
+
+int32_t NullOutputComponent::GetSoundFileDuration(const QString& file) {
+    if (!m_started) {
+        return fail(code::kNotInitialised);
+    }
+    const std::optional<SoundFacts> facts = readSoundFacts(platform::win::toNativePath(file));
+    return facts ? roundedMs(facts->durationMs) : fail(code::kInvalidSoundFile);
+}
+
+int32_t NullOutputComponent::CloseSound(int16_t& player) {
+    if (const int32_t refused = check(player)) {
+        return refused;
+    }
+    if (!at(player).sound) {
+        return fail(code::kNoSoundLoaded);
+    }
+    at(player).sound.reset();
     return 0;
 }
 
