@@ -80,6 +80,36 @@ int32_t FakeAudioComponent::CloseSound(int16_t& player) {
     return answer(QStringLiteral("CloseSound"), player, {player});
 }
 
+int32_t FakeAudioComponent::SeekSound(int16_t& player, int32_t ms) {
+    return answer(QStringLiteral("SeekSound"), player, {player, ms});
+}
+
+int32_t FakeAudioComponent::PlaySound(int16_t& player) {
+    return answer(QStringLiteral("PlaySound"), player, {player});
+}
+
+int32_t FakeAudioComponent::StopSound(int16_t& player) {
+    return answer(QStringLiteral("StopSound"), player, {player});
+}
+
+int32_t FakeAudioComponent::playerState(int16_t& player) {
+    const int32_t status = answer(QStringLiteral("playerState"), player, {player});
+    return status == 0 ? state : status;
+}
+
+int32_t FakeAudioComponent::position(int16_t& player, double& ms, int32_t zero) {
+    const int32_t status = answer(QStringLiteral("position"), player, {player, zero});
+    if (status == 0) {
+        ms = positionValue;
+    }
+    return status;
+}
+
+int32_t FakeAudioComponent::positionMs(int16_t& player) {
+    const int32_t status = answer(QStringLiteral("positionMs"), player, {player});
+    return status == 0 ? static_cast<int32_t>(positionValue) : status;
+}
+
 int32_t FakeAudioComponent::answer(const QString& member, int16_t player, QVariantList args) {
     calls.push_back({member, std::move(args)});
     const auto it = m_codes.find({member, player});

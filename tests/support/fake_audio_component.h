@@ -50,11 +50,19 @@ public:
     [[nodiscard]] int32_t bitRate(int16_t& player) override;
     [[nodiscard]] int32_t GetSoundFileDuration(const QString& file) override;
     [[nodiscard]] int32_t CloseSound(int16_t& player) override;
+    [[nodiscard]] int32_t SeekSound(int16_t& player, int32_t ms) override;
+    [[nodiscard]] int32_t PlaySound(int16_t& player) override;
+    [[nodiscard]] int32_t StopSound(int16_t& player) override;
+    [[nodiscard]] int32_t playerState(int16_t& player) override;
+    [[nodiscard]] int32_t position(int16_t& player, double& ms, int32_t zero) override;
+    [[nodiscard]] int32_t positionMs(int16_t& player) override;
 
     // What the fact readers answer when no code is scripted.
     double durationMs = 0.0;
     int32_t rate = 0;
     int32_t kbps = 0;
+    int32_t state = 0;
+    double positionValue = 0.0;
 
 private:
     // Records the call and answers the scripted code of the member for the player (0 without

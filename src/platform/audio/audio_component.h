@@ -43,7 +43,21 @@ public:
     [[nodiscard]] virtual int32_t GetSoundFileDuration(const QString& file) = 0;
     // Empties a player.
     [[nodiscard]] virtual int32_t CloseSound(int16_t& player) = 0;
+    // Moves a player's position (ms); plays, stops at once.
+    [[nodiscard]] virtual int32_t SeekSound(int16_t& player, int32_t ms) = 0;
+    [[nodiscard]] virtual int32_t PlaySound(int16_t& player) = 0;
+    [[nodiscard]] virtual int32_t StopSound(int16_t& player) = 0;
+    // 1 playing, 3 loaded and stopped, 0 empty or at the end of its sound.
+    [[nodiscard]] virtual int32_t playerState(int16_t& player) = 0;
+    // The position: from version 7 into `ms` with a status, below it as the result.
+    [[nodiscard]] virtual int32_t position(int16_t& player, double& ms, int32_t zero) = 0;
+    [[nodiscard]] virtual int32_t positionMs(int16_t& player) = 0;
 };
+
+// Player states.
+inline constexpr int32_t kStateEmpty = 0;
+inline constexpr int32_t kStatePlaying = 1;
+inline constexpr int32_t kStateStopped = 3;
 
 // The component's codes that ours answers.
 namespace code {

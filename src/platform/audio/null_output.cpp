@@ -2,8 +2,12 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QTimer>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include "platform/win/clock.h"
 #include "platform/win/paths.h"
 
 namespace platform::audio {
@@ -11,6 +15,18 @@ namespace {
 
 constexpr float kLevelMin = -100.0f;
 constexpr float kLevelMax = 0.0f;
+// How often the playing players are fed while events are processed.
+constexpr int kPumpIntervalMs = 10;
+constexpr int64_t kFramesPerMs = kOutputRate / 1000;
+
+int64_t nowMs() {
+    return platform::win::clock::uptimeMilliseconds();
+}
+
+// A level in decibels of attenuation as a gain.
+double gainOf(float level) {
+    return std::pow(10.0, static_cast<double>(level) / 20.0);
+}
 
 bool nullOnly() {
     return qEnvironmentVariable("TARVIK_AUDIO_NULL_ONLY") == QStringLiteral("1");
@@ -32,6 +48,14 @@ QStringList outputDeviceNames() {
     names << kNullOutputName;
     return names;
 }
+
+NullOutputComponent::NullOutputComponent()
+    : m_timer(std::make_unique<QTimer>()) {
+    m_timer->setInterval(kPumpIntervalMs);
+    QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { pump(); });
+}
+
+NullOutputComponent::~NullOutputComponent() = default;
 
 QString NullOutputComponent::fileVersion() const {
     return QStringLiteral("07.00.000");
@@ -99,8 +123,22 @@ int32_t NullOutputComponent::LoadSoundFast(int16_t& player, const QString& file)
     if (const int32_t refused = check(player)) {
         return refused;
     }
-    at(player).sound = readSoundFacts(platform::win::toNativePath(file));
-    return at(player).sound ? 0 : fail(code::kInvalidSoundFile);
+    Player& p = at(player);
+    if (p.playing) {
+        pump();
+    }
+    const QString native = platform::win::toNativePath(file);
+    const float level = p.level;
+    p = Player();
+    p.level = level;
+    p.sound = readSoundFacts(native);
+    auto decoder = std::make_unique<SoundDecoder>();
+    if (!p.sound || !decoder->open(native)) {
+        p.sound.reset();
+        return fail(code::kInvalidSoundFile);
+    }
+    p.decoder = std::move(decoder);
+    return 0;
 }
 
 int32_t NullOutputComponent::ReadSoundInfo(int16_t& player) {
@@ -143,14 +181,209 @@ int32_t NullOutputComponent::GetSoundFileDuration(const QString& file) {
 }
 
 int32_t NullOutputComponent::CloseSound(int16_t& player) {
+    if (const int32_t refused = withSound(player)) {
+        return refused;
+    }
+    if (at(player).playing) {
+        pump();
+    }
+    const float level = at(player).level;
+    at(player) = Player();
+    at(player).level = level;
+    if (!anyPlaying()) {
+        m_timer->stop();
+    }
+    return 0;
+}
+
+int32_t NullOutputComponent::withSound(int16_t player) {
     if (const int32_t refused = check(player)) {
         return refused;
     }
-    if (!at(player).sound) {
-        return fail(code::kNoSoundLoaded);
+    return at(player).sound ? 0 : fail(code::kNoSoundLoaded);
+}
+
+bool NullOutputComponent::anyPlaying() const {
+    return std::any_of(m_players.begin(), m_players.end(),
+                       [](const Player& p) { return p.playing; });
+}
+
+double NullOutputComponent::currentPosition(const Player& p) const {
+    if (!p.playing) {
+        return p.positionMs;
     }
-    at(player).sound.reset();
+    const double ms = p.positionMs + static_cast<double>(nowMs() - p.startedAt);
+    return std::min(ms, p.sound->durationMs);
+}
+
+int32_t NullOutputComponent::SeekSound(int16_t& player, int32_t ms) {
+    if (const int32_t refused = withSound(player)) {
+        return refused;
+    }
+    Player& p = at(player);
+    if (ms < 0 || ms > p.sound->durationMs) {
+        return fail(code::kOutOfRange);
+    }
+    if (p.playing) {
+        pump();
+    }
+    if (!p.decoder->seek(ms)) {
+        return fail(code::kOutOfRange);
+    }
+    p.ended = false;
+    p.positionMs = ms;
+    if (p.playing) {
+        p.startedAt = nowMs();
+        p.produced = 0;
+        p.captureFrame = (p.startedAt - m_captureStart) * kFramesPerMs;
+    }
     return 0;
+}
+
+int32_t NullOutputComponent::PlaySound(int16_t& player) {
+    if (const int32_t refused = withSound(player)) {
+        return refused;
+    }
+    Player& p = at(player);
+    if (p.playing) {
+        return 0;
+    }
+    if (p.ended) {
+        (void)p.decoder->seek(0);
+        p.positionMs = 0;
+        p.ended = false;
+    }
+    const int64_t now = nowMs();
+    if (!anyPlaying()) {
+        m_captureStart = now;
+        m_captureWritten = 0;
+        m_mix.clear();
+        const QString capture = qEnvironmentVariable("TARVIK_AUDIO_CAPTURE");
+        if (!capture.isEmpty()) {
+            (void)m_capture.start(capture);
+        }
+        m_timer->start();
+    }
+    p.playing = true;
+    p.startedAt = now;
+    p.produced = 0;
+    p.captureFrame = (now - m_captureStart) * kFramesPerMs;
+    return 0;
+}
+
+int32_t NullOutputComponent::StopSound(int16_t& player) {
+    if (const int32_t refused = withSound(player)) {
+        return refused;
+    }
+    Player& p = at(player);
+    if (p.playing) {
+        pump();
+        if (p.playing) {
+            p.positionMs = currentPosition(p);
+            p.playing = false;
+            // A stop ends the sound at once: what was decoded ahead is dropped.
+            (void)p.decoder->seek(p.positionMs);
+        }
+    }
+    if (!anyPlaying()) {
+        flushCapture(m_captureWritten + static_cast<int64_t>(m_mix.size()) / kOutputChannels);
+        m_timer->stop();
+    }
+    return 0;
+}
+
+int32_t NullOutputComponent::playerState(int16_t& player) {
+    if (const int32_t refused = check(player)) {
+        return refused;
+    }
+    pump();
+    const Player& p = at(player);
+    if (!p.sound || p.ended) {
+        return kStateEmpty;
+    }
+    return p.playing ? kStatePlaying : kStateStopped;
+}
+
+int32_t NullOutputComponent::position(int16_t& player, double& ms, int32_t zero) {
+    Q_UNUSED(zero);
+    if (const int32_t refused = withSound(player)) {
+        return refused;
+    }
+    pump();
+    ms = currentPosition(at(player));
+    return 0;
+}
+
+int32_t NullOutputComponent::positionMs(int16_t& player) {
+    double ms = 0.0;
+    const int32_t status = position(player, ms, 0);
+    return status == 0 ? static_cast<int32_t>(std::llround(ms)) : status;
+}
+
+void NullOutputComponent::pump() {
+    if (!anyPlaying()) {
+        return;
+    }
+    const int64_t now = nowMs();
+    const bool capturing = m_capture.isOpen();
+    for (Player& p : m_players) {
+        if (!p.playing) {
+            continue;
+        }
+        const int64_t need = (now - p.startedAt) * kFramesPerMs - p.produced;
+        if (need <= 0) {
+            continue;
+        }
+        const QByteArray chunk = p.decoder->read(need);
+        const int64_t frames = chunk.size() / kBytesPerFrame;
+        if (capturing) {
+            const int64_t offset =
+                (p.captureFrame + p.produced - m_captureWritten) * kOutputChannels;
+            const std::size_t end = static_cast<std::size_t>(offset + frames * kOutputChannels);
+            if (m_mix.size() < end) {
+                m_mix.resize(end, 0);
+            }
+            const double gain = gainOf(p.level);
+            const auto* samples = reinterpret_cast<const int16_t*>(chunk.constData());
+            for (int64_t i = 0; i < frames * kOutputChannels; ++i) {
+                m_mix[static_cast<std::size_t>(offset + i)] +=
+                    static_cast<int32_t>(std::lround(samples[i] * gain));
+            }
+        }
+        p.produced += frames;
+        if (frames < need && p.decoder->atEnd()) {
+            p.playing = false;
+            p.ended = true;
+            p.positionMs = p.sound->durationMs;
+        }
+    }
+    if (anyPlaying()) {
+        flushCapture((now - m_captureStart) * kFramesPerMs);
+    } else {
+        // The capture ends with the last sound, however late this pump came.
+        flushCapture(m_captureWritten + static_cast<int64_t>(m_mix.size()) / kOutputChannels);
+        m_timer->stop();
+    }
+}
+
+void NullOutputComponent::flushCapture(int64_t upTo) {
+    const int64_t frames = upTo - m_captureWritten;
+    if (frames <= 0 || !m_capture.isOpen()) {
+        return;
+    }
+    const std::size_t samples = static_cast<std::size_t>(frames * kOutputChannels);
+    if (m_mix.size() < samples) {
+        m_mix.resize(samples, 0);
+    }
+    QByteArray out(static_cast<qsizetype>(samples * 2), Qt::Uninitialized);
+    auto* dst = reinterpret_cast<int16_t*>(out.data());
+    for (std::size_t i = 0; i < samples; ++i) {
+        dst[i] = static_cast<int16_t>(std::clamp<int32_t>(
+            m_mix[i], std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+    }
+    m_mix.erase(m_mix.begin(), m_mix.begin() + static_cast<std::ptrdiff_t>(samples));
+    m_capture.append(out);
+    m_captureWritten = upTo;
 }
 
 } // namespace platform::audio

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "platform/audio/audio_component.h"
+#include "platform/audio/capture_file.h"
+#include "platform/audio/sound_decoder.h"
 #include "platform/audio/sound_facts.h"
+
+class QTimer;
 
 namespace platform::audio {
 
@@ -15,10 +21,16 @@ inline const QString kNullOutputName = QStringLiteral("Sortie muette");
 // TARVIK_AUDIO_NULL_ONLY=1 the null output alone, so no test or unattended run reaches a card.
 [[nodiscard]] QStringList outputDeviceNames();
 
-// The program's component: it lists the devices, loads sounds into its four players and reads
-// their facts, and keeps each player's level; it plays nothing yet.
+// The program's component: it lists the devices, loads sounds into its four players, reads their
+// facts and plays them on the null output: each playing sound is decoded at the real-time rate of
+// the program's clock and heard nowhere, or mixed into the WAV file TARVIK_AUDIO_CAPTURE names
+// (started anew when a player starts while none plays). Sound cards are listed but not yet
+// played through.
 class NullOutputComponent : public AudioComponent {
 public:
+    NullOutputComponent();
+    ~NullOutputComponent() override;
+
     [[nodiscard]] QString fileVersion() const override;
     [[nodiscard]] QStringList deviceNames() const override;
     [[nodiscard]] int32_t InitDJSystem(int32_t players, int64_t window,
@@ -34,6 +46,12 @@ public:
     [[nodiscard]] int32_t bitRate(int16_t& player) override;
     [[nodiscard]] int32_t GetSoundFileDuration(const QString& file) override;
     [[nodiscard]] int32_t CloseSound(int16_t& player) override;
+    [[nodiscard]] int32_t SeekSound(int16_t& player, int32_t ms) override;
+    [[nodiscard]] int32_t PlaySound(int16_t& player) override;
+    [[nodiscard]] int32_t StopSound(int16_t& player) override;
+    [[nodiscard]] int32_t playerState(int16_t& player) override;
+    [[nodiscard]] int32_t position(int16_t& player, double& ms, int32_t zero) override;
+    [[nodiscard]] int32_t positionMs(int16_t& player) override;
 
     // The level last given to a player.
     [[nodiscard]] float level(int16_t player) const;
@@ -42,7 +60,21 @@ private:
     struct Player {
         float level = 0.0f;
         std::optional<SoundFacts> sound;
+        std::unique_ptr<SoundDecoder> decoder;
+        bool playing = false;
+        bool ended = false;
+        double positionMs = 0.0;  // while not playing; where the play began while playing
+        int64_t startedAt = 0;    // clock (ms) when the play began
+        int64_t produced = 0;     // frames decoded since
+        int64_t captureFrame = 0; // the capture's frame where the play began
     };
+    // Decodes what each playing player owes up to now, mixes it into the capture and ends the
+    // players whose sound ran out.
+    void pump();
+    void flushCapture(int64_t upTo);
+    [[nodiscard]] bool anyPlaying() const;
+    [[nodiscard]] double currentPosition(const Player& p) const;
+    [[nodiscard]] int32_t withSound(int16_t player);
     // The player, or the code that refuses the call (and becomes the last error).
     [[nodiscard]] int32_t check(int16_t player);
     [[nodiscard]] int32_t fail(int32_t code);
@@ -51,6 +83,11 @@ private:
     bool m_started = false;
     int32_t m_lastError = 0;
     std::array<Player, 4> m_players{};
+    std::unique_ptr<QTimer> m_timer;
+    CaptureFile m_capture;
+    int64_t m_captureStart = 0;   // clock (ms) of the capture's first frame
+    int64_t m_captureWritten = 0; // frames written
+    std::vector<int32_t> m_mix;   // samples from the first unwritten frame on
 };
 
 } // namespace platform::audio
