@@ -7,6 +7,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -105,6 +106,8 @@ SoundDecoder::SoundDecoder()
 SoundDecoder::~SoundDecoder() = default;
 
 bool SoundDecoder::open(const QString& nativePath) {
+    // The library's notices (skipped samples of an encoder's padding) are no failures of ours.
+    av_log_set_level(AV_LOG_ERROR);
     d = std::make_unique<State>();
     AVFormatContext* raw = nullptr;
     const QByteArray path = nativePath.toUtf8();

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/avutil.h>
+#include <libavutil/log.h>
 }
 
 namespace platform::audio {
@@ -19,6 +20,7 @@ using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 } // namespace
 
 std::optional<SoundFacts> readSoundFacts(const QString& nativePath) {
+    av_log_set_level(AV_LOG_ERROR);
     AVFormatContext* raw = nullptr;
     const QByteArray path = nativePath.toUtf8();
     // No format given: the demuxer is chosen by the file's content.
