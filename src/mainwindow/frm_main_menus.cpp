@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include "common/errors.h"
 #include "common/lib_main_process.h"
@@ -12,6 +13,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
+#include "records/frm_detail_donnees.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
@@ -70,7 +72,15 @@ void Frm_Main::Mnu01Options_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu01Options_Click"_s);
     scope.step([&] {
         FrmSetup* setup = FrmSetup::instance();
-        setup->setVisible(!setup->isVisible());
+        if (setup->isVisible()) {
+            setup->hide();
+            return;
+        }
+        // Modeless and owned by the main window: it stays above it and goes with it.
+        setup->winId();
+        winId();
+        setup->windowHandle()->setTransientParent(windowHandle());
+        setup->show();
     });
 }
 
@@ -106,10 +116,12 @@ void Frm_Main::visualiserFlux(const std::function<QString()>& ecrire) {
         return;
     }
     QString articleId;
-    if (SftTabsMain->tabText(SftTabsMain->currentIndex()) == u"Articles"_s) {
+    // A blank episode code names no episode: the view then holds every dated episode.
+    if (SftTabsMain->tabText(SftTabsMain->currentIndex()) == u"Articles"_s &&
+        !TexteArticle[0]->text().trimmed().isEmpty()) {
         articleId = TexteArticle[0]->text();
     }
-    Q_UNUSED(articleId);
+    FrmDetailDonnees::instance()->TransfertFile2Structure(PvINoZone, emissionId, articleId);
     const QString chemin = ecrire();
     // A writer that failed gives no path: there is nothing to open.
     if (chemin.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_chemins.h"
+#include "database/lib_data_btrieve_buffers.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/msgbox.h"
@@ -60,6 +61,14 @@ bool ConvertSonDetermineVersion(bool& IsNew, QString& Path, bool ShowMessage) {
 
 void CloseSoundRessource() {
     program::entryReached(u"Lib_Public:CloseSoundRessource");
+}
+
+bool EstCeQueLaCategorieEstActive() {
+    namespace db = Lib_Data_BTRieve;
+    constexpr qsizetype kMarque = 621;
+    const QString donnees = db::PbTBtrBuf021.text(db::TBtrBuf021::Donnees);
+    const QChar marque = donnees.size() > kMarque ? donnees.at(kMarque).toUpper() : QChar();
+    return marque == u'O' || marque == u'Y';
 }
 
 QString ModeAffichageTitreArtiste(int16_t Mode, const QString& Texte) {
