@@ -80,6 +80,20 @@ int32_t FakeAudioComponent::CloseSound(int16_t& player) {
     return answer(QStringLiteral("CloseSound"), player, {player});
 }
 
+int32_t FakeAudioComponent::reset(int32_t players, int64_t window,
+                                  const std::array<int16_t, 4>& playerDevices) {
+    calls.push_back({QStringLiteral("reset"), {}});
+    return InitDJSystem(players, window, playerDevices);
+}
+
+int32_t FakeAudioComponent::StreamOutputDeviceSet(int16_t& player, int16_t device) {
+    return answer(QStringLiteral("StreamOutputDeviceSet"), player, {player, device});
+}
+
+int32_t FakeAudioComponent::SetPlayerOutputDevice(int16_t& player, int16_t device) {
+    return answer(QStringLiteral("SetPlayerOutputDevice"), player, {player, device});
+}
+
 int32_t FakeAudioComponent::SeekSound(int16_t& player, int32_t ms) {
     return answer(QStringLiteral("SeekSound"), player, {player, ms});
 }

@@ -39,7 +39,23 @@ public:
     [[nodiscard]] QStringList deviceNames() const override { return devices; }
     [[nodiscard]] int32_t InitDJSystem(int32_t players, int64_t window,
                                        const std::array<int16_t, 4>& playerDevices) override;
+    void release() override { calls.push_back({QStringLiteral("release"), {}}); }
+    [[nodiscard]] int32_t reset(int32_t players, int64_t window,
+                                const std::array<int16_t, 4>& playerDevices) override;
     [[nodiscard]] int32_t lastError() const override { return m_lastError; }
+    [[nodiscard]] QString ControlVersion() const override { return version; }
+    [[nodiscard]] QString EngineVersion() const override { return QStringLiteral("fake"); }
+    [[nodiscard]] int32_t deviceCount() const override {
+        return static_cast<int32_t>(devices.size());
+    }
+    [[nodiscard]] QString deviceName(int32_t device) const override {
+        return devices.value(device);
+    }
+    [[nodiscard]] int32_t StreamOutputDeviceSet(int16_t& player, int16_t device) override;
+    [[nodiscard]] int32_t SetPlayerOutputDevice(int16_t& player, int16_t device) override;
+    void setBufferLength(int32_t ms) override {
+        calls.push_back({QStringLiteral("setBufferLength"), {ms}});
+    }
     [[nodiscard]] int32_t StreamVolumeSet(int16_t& player, float level, int32_t flag) override;
     [[nodiscard]] int32_t SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) override;
     [[nodiscard]] int32_t LoadSoundFast(int16_t& player, const QString& file) override;

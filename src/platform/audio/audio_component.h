@@ -22,8 +22,24 @@ public:
     // player. Above 0 when started.
     [[nodiscard]] virtual int32_t InitDJSystem(int32_t players, int64_t window,
                                                const std::array<int16_t, 4>& devices) = 0;
+    // Stops and releases everything; the component must be started again.
+    virtual void release() = 0;
+    // Releases, then starts again with the start's arguments.
+    [[nodiscard]] virtual int32_t reset(int32_t players, int64_t window,
+                                        const std::array<int16_t, 4>& devices) = 0;
     // The code of the last failure, 0 when none.
     [[nodiscard]] virtual int32_t lastError() const = 0;
+    // The component's version text and its decoding library's.
+    [[nodiscard]] virtual QString ControlVersion() const = 0;
+    [[nodiscard]] virtual QString EngineVersion() const = 0;
+    // The device count and a device's name (empty for a number not in the list).
+    [[nodiscard]] virtual int32_t deviceCount() const = 0;
+    [[nodiscard]] virtual QString deviceName(int32_t device) const = 0;
+    // Routes a player to a device: from version 5 through the stream, below it the player.
+    [[nodiscard]] virtual int32_t StreamOutputDeviceSet(int16_t& player, int16_t device) = 0;
+    [[nodiscard]] virtual int32_t SetPlayerOutputDevice(int16_t& player, int16_t device) = 0;
+    // Property 119: the output buffer length in milliseconds.
+    virtual void setBufferLength(int32_t ms) = 0;
     // The volume of a player: from version 5 through the stream, below it through the player.
     [[nodiscard]] virtual int32_t StreamVolumeSet(int16_t& player, float level, int32_t flag) = 0;
     [[nodiscard]] virtual int32_t SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) = 0;

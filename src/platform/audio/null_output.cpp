@@ -80,8 +80,57 @@ int32_t NullOutputComponent::InitDJSystem(int32_t players, int64_t window,
         (void)fail(code::kOutOfRange);
         return 0;
     }
+    for (std::size_t i = 0; i < m_players.size(); ++i) {
+        m_players[i].device = devices[i];
+    }
     m_started = true;
     return 1;
+}
+
+void NullOutputComponent::release() {
+    for (Player& p : m_players) {
+        p = Player();
+    }
+    m_timer->stop();
+    m_mix.clear();
+    m_started = false;
+}
+
+int32_t NullOutputComponent::reset(int32_t players, int64_t window,
+                                   const std::array<int16_t, 4>& devices) {
+    release();
+    return InitDJSystem(players, window, devices);
+}
+
+QString NullOutputComponent::ControlVersion() const {
+    return QStringLiteral("Feedmill audio ") + fileVersion();
+}
+
+QString NullOutputComponent::EngineVersion() const {
+    return decoderVersion();
+}
+
+int32_t NullOutputComponent::deviceCount() const {
+    return static_cast<int32_t>(deviceNames().size());
+}
+
+QString NullOutputComponent::deviceName(int32_t device) const {
+    return deviceNames().value(device);
+}
+
+int32_t NullOutputComponent::StreamOutputDeviceSet(int16_t& player, int16_t device) {
+    return SetPlayerOutputDevice(player, device);
+}
+
+int32_t NullOutputComponent::SetPlayerOutputDevice(int16_t& player, int16_t device) {
+    if (const int32_t refused = check(player)) {
+        return refused;
+    }
+    if (device < 0 || device >= deviceCount()) {
+        return fail(code::kInvalidDevice);
+    }
+    at(player).device = device;
+    return 0;
 }
 
 int32_t NullOutputComponent::fail(int32_t code) {
@@ -129,8 +178,10 @@ int32_t NullOutputComponent::LoadSoundFast(int16_t& player, const QString& file)
     }
     const QString native = platform::win::toNativePath(file);
     const float level = p.level;
+    const int16_t device = p.device;
     p = Player();
     p.level = level;
+    p.device = device;
     p.sound = readSoundFacts(native);
     auto decoder = std::make_unique<SoundDecoder>();
     if (!p.sound || !decoder->open(native)) {
@@ -188,8 +239,10 @@ int32_t NullOutputComponent::CloseSound(int16_t& player) {
         pump();
     }
     const float level = at(player).level;
+    const int16_t device = at(player).device;
     at(player) = Player();
     at(player).level = level;
+    at(player).device = device;
     if (!anyPlaying()) {
         m_timer->stop();
     }

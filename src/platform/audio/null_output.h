@@ -35,7 +35,18 @@ public:
     [[nodiscard]] QStringList deviceNames() const override;
     [[nodiscard]] int32_t InitDJSystem(int32_t players, int64_t window,
                                        const std::array<int16_t, 4>& devices) override;
+    void release() override;
+    [[nodiscard]] int32_t reset(int32_t players, int64_t window,
+                                const std::array<int16_t, 4>& devices) override;
     [[nodiscard]] int32_t lastError() const override { return m_lastError; }
+    [[nodiscard]] QString ControlVersion() const override;
+    [[nodiscard]] QString EngineVersion() const override;
+    [[nodiscard]] int32_t deviceCount() const override;
+    [[nodiscard]] QString deviceName(int32_t device) const override;
+    [[nodiscard]] int32_t StreamOutputDeviceSet(int16_t& player, int16_t device) override;
+    [[nodiscard]] int32_t SetPlayerOutputDevice(int16_t& player, int16_t device) override;
+    void setBufferLength(int32_t ms) override { m_bufferMs = ms; }
+    [[nodiscard]] int32_t bufferLength() const { return m_bufferMs; }
     [[nodiscard]] int32_t StreamVolumeSet(int16_t& player, float level, int32_t flag) override;
     [[nodiscard]] int32_t SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) override;
     [[nodiscard]] int32_t LoadSoundFast(int16_t& player, const QString& file) override;
@@ -59,6 +70,7 @@ public:
 private:
     struct Player {
         float level = 0.0f;
+        int16_t device = 0;
         std::optional<SoundFacts> sound;
         std::unique_ptr<SoundDecoder> decoder;
         bool playing = false;
@@ -82,6 +94,7 @@ private:
 
     bool m_started = false;
     int32_t m_lastError = 0;
+    int32_t m_bufferMs = 500;
     std::array<Player, 4> m_players{};
     std::unique_ptr<QTimer> m_timer;
     CaptureFile m_capture;

@@ -100,6 +100,10 @@ struct SoundDecoder::State {
     }
 };
 
+QString decoderVersion() {
+    return QStringLiteral("FFmpeg ") + QString::fromUtf8(av_version_info());
+}
+
 SoundDecoder::SoundDecoder()
     : d(std::make_unique<State>()) {}
 

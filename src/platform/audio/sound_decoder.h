@@ -12,6 +12,9 @@ inline constexpr int32_t kOutputRate = 48000;
 inline constexpr int32_t kOutputChannels = 2;
 inline constexpr int32_t kBytesPerFrame = kOutputChannels * 2;
 
+// The decoding library's version text.
+[[nodiscard]] QString decoderVersion();
+
 // Decodes one sound file into the output format, in small chunks as the output asks.
 class SoundDecoder {
 public:
