@@ -156,3 +156,37 @@ TEST_F(PlaybackTest, TwoPlayersMixIntoTheCapture) {
     EXPECT_NEAR(soxValue(channel1, u"Rough   frequency"_s), 440.0, 5.0);
     EXPECT_NEAR(soxValue(channel2, u"Rough   frequency"_s), 660.0, 5.0);
 }
+
+TEST_F(PlaybackTest, AFadeInRampsTheStartFromSilence) {
+    captureTo();
+    const QString sine = make(u"sine.wav"_s, 440, 1.0);
+    const auto quarterRms = [&](const QString& start) {
+        return soxValue(
+            run(u"sox"_s, {capture(), u"-n"_s, u"trim"_s, start, u"0.25"_s, u"stats"_s}),
+            u"RMS lev dB"_s);
+    };
+    struct Case {
+        const char* name;
+        bool versionSeven;
+        double firstQuarterBelowLast; // dB
+    };
+    const Case cases[] = {{"stream member", true, 10.8}, {"player member", false, 10.8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int16_t player = 0;
+        ASSERT_EQ(component.LoadSoundFast(player, sine), 0);
+        if (c.versionSeven) {
+            ASSERT_EQ(component.StreamVolumeSmoothingSet(player, 1, 500, 1, 1), 0);
+        } else {
+            ASSERT_EQ(component.SetSmoothingTimeLength(player, 500, 0), 0);
+        }
+        ASSERT_EQ(component.PlaySound(player), 0);
+        waitForTheEnd(2000);
+        // A linear ramp over the first half: the first quarter's RMS is that of 0 to 0.5.
+        EXPECT_NEAR(quarterRms(u"0.5"_s) - quarterRms(u"0"_s), c.firstQuarterBelowLast, 1.0);
+    }
+    int16_t player = 0;
+    EXPECT_EQ(component.StreamVolumeSmoothingSet(player, 1, 100, 1, 3), audio::code::kOutOfRange);
+    EXPECT_EQ(component.RemoveTrigger(player, 2), audio::code::kNoSuchTrigger);
+    EXPECT_EQ(component.RemoveTrigger(player, 7), audio::code::kOutOfRange);
+}

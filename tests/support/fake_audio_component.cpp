@@ -124,6 +124,20 @@ int32_t FakeAudioComponent::positionMs(int16_t& player) {
     return status == 0 ? static_cast<int32_t>(positionValue) : status;
 }
 
+int32_t FakeAudioComponent::StreamVolumeSmoothingSet(int16_t& player, int32_t on, int32_t ms,
+                                                     int32_t one, int32_t kind) {
+    return answer(QStringLiteral("StreamVolumeSmoothingSet"), player, {player, on, ms, one, kind});
+}
+
+int32_t FakeAudioComponent::SetSmoothingTimeLength(int16_t& player, int32_t fadeInMs,
+                                                   int32_t fadeOutMs) {
+    return answer(QStringLiteral("SetSmoothingTimeLength"), player, {player, fadeInMs, fadeOutMs});
+}
+
+int32_t FakeAudioComponent::RemoveTrigger(int16_t& player, int32_t kind) {
+    return answer(QStringLiteral("RemoveTrigger"), player, {player, kind});
+}
+
 int32_t FakeAudioComponent::answer(const QString& member, int16_t player, QVariantList args) {
     calls.push_back({member, std::move(args)});
     const auto it = m_codes.find({member, player});

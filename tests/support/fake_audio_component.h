@@ -72,6 +72,11 @@ public:
     [[nodiscard]] int32_t playerState(int16_t& player) override;
     [[nodiscard]] int32_t position(int16_t& player, double& ms, int32_t zero) override;
     [[nodiscard]] int32_t positionMs(int16_t& player) override;
+    [[nodiscard]] int32_t StreamVolumeSmoothingSet(int16_t& player, int32_t on, int32_t ms,
+                                                   int32_t one, int32_t kind) override;
+    [[nodiscard]] int32_t SetSmoothingTimeLength(int16_t& player, int32_t fadeInMs,
+                                                 int32_t fadeOutMs) override;
+    [[nodiscard]] int32_t RemoveTrigger(int16_t& player, int32_t kind) override;
 
     // What the fact readers answer when no code is scripted.
     double durationMs = 0.0;

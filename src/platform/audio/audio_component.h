@@ -68,6 +68,15 @@ public:
     // The position: from version 7 into `ms` with a status, below it as the result.
     [[nodiscard]] virtual int32_t position(int16_t& player, double& ms, int32_t zero) = 0;
     [[nodiscard]] virtual int32_t positionMs(int16_t& player) = 0;
+    // Fade lengths (ms): from version 7 one at a time (on 1 or 0, length, 1, kind 1 fade-in or
+    // 2 fade-out), below it both together. A fade-in ramps the gain up from silence when the
+    // player starts; a stop ends the sound at once.
+    [[nodiscard]] virtual int32_t StreamVolumeSmoothingSet(int16_t& player, int32_t on, int32_t ms,
+                                                           int32_t one, int32_t kind) = 0;
+    [[nodiscard]] virtual int32_t SetSmoothingTimeLength(int16_t& player, int32_t fadeInMs,
+                                                         int32_t fadeOutMs) = 0;
+    // Removes a player's trigger of a kind (0 to 6).
+    [[nodiscard]] virtual int32_t RemoveTrigger(int16_t& player, int32_t kind) = 0;
 };
 
 // Player states.
@@ -81,6 +90,7 @@ inline constexpr int32_t kInvalidPlayer = -1;
 inline constexpr int32_t kOutOfRange = -3;
 inline constexpr int32_t kInvalidSoundFile = -6;
 inline constexpr int32_t kNoSoundLoaded = -20;
+inline constexpr int32_t kNoSuchTrigger = -34;
 inline constexpr int32_t kNotInitialised = -49;
 inline constexpr int32_t kInvalidDevice = -139;
 } // namespace code

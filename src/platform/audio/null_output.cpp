@@ -18,6 +18,7 @@ constexpr float kLevelMax = 0.0f;
 // How often the playing players are fed while events are processed.
 constexpr int kPumpIntervalMs = 10;
 constexpr int64_t kFramesPerMs = kOutputRate / 1000;
+constexpr int32_t kLastTriggerKind = 6;
 
 int64_t nowMs() {
     return platform::win::clock::uptimeMilliseconds();
@@ -373,6 +374,40 @@ int32_t NullOutputComponent::positionMs(int16_t& player) {
     return status == 0 ? static_cast<int32_t>(std::llround(ms)) : status;
 }
 
+int32_t NullOutputComponent::StreamVolumeSmoothingSet(int16_t& player, int32_t on, int32_t ms,
+                                                      int32_t one, int32_t kind) {
+    Q_UNUSED(one);
+    if (const int32_t refused = check(player)) {
+        return refused;
+    }
+    if (ms < 0 || (kind != 1 && kind != 2)) {
+        return fail(code::kOutOfRange);
+    }
+    (kind == 1 ? at(player).fadeInMs : at(player).fadeOutMs) = on != 0 ? ms : 0;
+    return 0;
+}
+
+int32_t NullOutputComponent::SetSmoothingTimeLength(int16_t& player, int32_t fadeInMs,
+                                                    int32_t fadeOutMs) {
+    if (const int32_t refused = check(player)) {
+        return refused;
+    }
+    if (fadeInMs < 0 || fadeOutMs < 0) {
+        return fail(code::kOutOfRange);
+    }
+    at(player).fadeInMs = fadeInMs;
+    at(player).fadeOutMs = fadeOutMs;
+    return 0;
+}
+
+int32_t NullOutputComponent::RemoveTrigger(int16_t& player, int32_t kind) {
+    if (const int32_t refused = check(player)) {
+        return refused;
+    }
+    // No member sets a trigger, so there is never one to remove.
+    return fail(kind < 0 || kind > kLastTriggerKind ? code::kOutOfRange : code::kNoSuchTrigger);
+}
+
 void NullOutputComponent::pump() {
     if (!anyPlaying()) {
         return;
@@ -397,10 +432,15 @@ void NullOutputComponent::pump() {
                 m_mix.resize(end, 0);
             }
             const double gain = gainOf(p.level);
+            const int64_t fadeFrames = p.fadeInMs * kFramesPerMs;
             const auto* samples = reinterpret_cast<const int16_t*>(chunk.constData());
             for (int64_t i = 0; i < frames * kOutputChannels; ++i) {
+                const int64_t frame = p.produced + i / kOutputChannels;
+                const double ramp = frame < fadeFrames ? static_cast<double>(frame) /
+                                                             static_cast<double>(fadeFrames)
+                                                       : 1.0;
                 m_mix[static_cast<std::size_t>(offset + i)] +=
-                    static_cast<int32_t>(std::lround(samples[i] * gain));
+                    static_cast<int32_t>(std::lround(samples[i] * gain * ramp));
             }
         }
         p.produced += frames;

@@ -63,6 +63,11 @@ public:
     [[nodiscard]] int32_t playerState(int16_t& player) override;
     [[nodiscard]] int32_t position(int16_t& player, double& ms, int32_t zero) override;
     [[nodiscard]] int32_t positionMs(int16_t& player) override;
+    [[nodiscard]] int32_t StreamVolumeSmoothingSet(int16_t& player, int32_t on, int32_t ms,
+                                                   int32_t one, int32_t kind) override;
+    [[nodiscard]] int32_t SetSmoothingTimeLength(int16_t& player, int32_t fadeInMs,
+                                                 int32_t fadeOutMs) override;
+    [[nodiscard]] int32_t RemoveTrigger(int16_t& player, int32_t kind) override;
 
     // The level last given to a player.
     [[nodiscard]] float level(int16_t player) const;
@@ -71,6 +76,8 @@ private:
     struct Player {
         float level = 0.0f;
         int16_t device = 0;
+        int32_t fadeInMs = 0;
+        int32_t fadeOutMs = 0;
         std::optional<SoundFacts> sound;
         std::unique_ptr<SoundDecoder> decoder;
         bool playing = false;
