@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/audio/null_output.h"
+#include "platform/audio/audio_player.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,7 +47,7 @@ const QString kFiles[] = {u"C:\\heure.mp3"_s, u"C:\\heure.s48"_s};
 // Loading a one-hour sound and reading its facts.
 void BM_LoadAndReadSoundInfo(benchmark::State& state) {
     sounds();
-    platform::audio::NullOutputComponent component;
+    platform::audio::AudioPlayerComponent component;
     (void)component.InitDJSystem(4, 0, {0, 0, 0, 0});
     const QString file = kFiles[state.range(0)];
     for (auto _ : state) {
@@ -61,7 +61,7 @@ BENCHMARK(BM_LoadAndReadSoundInfo)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 
 void BM_GetSoundFileDuration(benchmark::State& state) {
     sounds();
-    platform::audio::NullOutputComponent component;
+    platform::audio::AudioPlayerComponent component;
     (void)component.InitDJSystem(4, 0, {0, 0, 0, 0});
     const QString file = kFiles[state.range(0)];
     for (auto _ : state) {
@@ -87,7 +87,7 @@ BENCHMARK(BM_Ffprobe)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // The program's CPU while a sound plays on the null output for 5 seconds, in per cent of a core.
 void BM_PlayingCpu(benchmark::State& state) {
     sounds();
-    platform::audio::NullOutputComponent component;
+    platform::audio::AudioPlayerComponent component;
     (void)component.InitDJSystem(4, 0, {0, 0, 0, 0});
     for (auto _ : state) {
         int16_t player = 0;

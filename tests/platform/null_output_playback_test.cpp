@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio/null_output.h"
+#include "platform/audio/audio_player.h"
 #include "scoped_env.h"
 #include "test_site.h"
 
@@ -78,7 +78,7 @@ protected:
     QString capture() const { return site.root() + u"/capture.wav"_s; }
 
     testsupport::ScopedEnv captureEnv{"TARVIK_AUDIO_CAPTURE", QByteArray()};
-    audio::NullOutputComponent component;
+    audio::AudioPlayerComponent component;
 
     void captureTo() { qputenv("TARVIK_AUDIO_CAPTURE", capture().toUtf8()); }
 };

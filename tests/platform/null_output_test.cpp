@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/audio_component.h"
-#include "platform/audio/null_output.h"
+#include "platform/audio/audio_player.h"
 #include "scoped_env.h"
 #include "test_site.h"
 
@@ -46,7 +46,7 @@ TEST(NullOutput, TheProgramsComponentSucceedsWithinItsRanges) {
 
 TEST(NullOutput, NamesItsVersionsDevicesAndRoutesPlayers) {
     testsupport::TestSite site;
-    platform::audio::NullOutputComponent component;
+    platform::audio::AudioPlayerComponent component;
     EXPECT_EQ(component.deviceCount(), 1);
     EXPECT_EQ(component.deviceName(0), u"Sortie muette"_s);
     EXPECT_EQ(component.deviceName(1), QString());

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/audio/null_output.h"
+#include "platform/audio/audio_player.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -62,7 +62,7 @@ protected:
         return kFolder + name;
     }
 
-    audio::NullOutputComponent component;
+    audio::AudioPlayerComponent component;
     void start() { ASSERT_GT(component.InitDJSystem(4, 0, {0, 0, 0, 0}), 0); }
 };
 

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/audio/null_output.h"
+#include "platform/audio/audio_player.h"
 
 namespace platform::audio {
 namespace {
@@ -24,7 +24,7 @@ AudioComponent* componentAt(int16_t element) {
     static std::array<std::unique_ptr<AudioComponent>, kComponentCount> components;
     auto& c = components[static_cast<std::size_t>(element)];
     if (!c) {
-        c = std::make_unique<NullOutputComponent>();
+        c = std::make_unique<AudioPlayerComponent>();
     }
     return c.get();
 }

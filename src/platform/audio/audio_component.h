@@ -90,6 +90,7 @@ inline constexpr int32_t kInvalidPlayer = -1;
 inline constexpr int32_t kOutOfRange = -3;
 inline constexpr int32_t kInvalidSoundFile = -6;
 inline constexpr int32_t kNoSoundLoaded = -20;
+inline constexpr int32_t kInvalidDriver = -22;
 inline constexpr int32_t kNoSuchTrigger = -34;
 inline constexpr int32_t kNotInitialised = -49;
 inline constexpr int32_t kInvalidDevice = -139;

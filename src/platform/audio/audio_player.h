@@ -7,6 +7,7 @@
 
 #include "platform/audio/audio_component.h"
 #include "platform/audio/capture_file.h"
+#include "platform/audio/card_output.h"
 #include "platform/audio/sound_decoder.h"
 #include "platform/audio/sound_facts.h"
 
@@ -24,12 +25,12 @@ inline const QString kNullOutputName = QStringLiteral("Sortie muette");
 // The program's component: it lists the devices, loads sounds into its four players, reads their
 // facts and plays them on the null output: each playing sound is decoded at the real-time rate of
 // the program's clock and heard nowhere, or mixed into the WAV file TARVIK_AUDIO_CAPTURE names
-// (started anew when a player starts while none plays). Sound cards are listed but not yet
-// played through.
-class NullOutputComponent : public AudioComponent {
+// (started anew when a player starts while none plays). A player routed to a sound card plays
+// through it instead.
+class AudioPlayerComponent : public AudioComponent {
 public:
-    NullOutputComponent();
-    ~NullOutputComponent() override;
+    AudioPlayerComponent();
+    ~AudioPlayerComponent() override;
 
     [[nodiscard]] QString fileVersion() const override;
     [[nodiscard]] QStringList deviceNames() const override;
@@ -80,6 +81,7 @@ private:
         int32_t fadeOutMs = 0;
         std::optional<SoundFacts> sound;
         std::unique_ptr<SoundDecoder> decoder;
+        std::unique_ptr<CardOutput> card; // while it plays on a sound card
         bool playing = false;
         bool ended = false;
         double positionMs = 0.0;  // while not playing; where the play began while playing
@@ -92,6 +94,10 @@ private:
     void pump();
     void flushCapture(int64_t upTo);
     [[nodiscard]] bool anyPlaying() const;
+    // Starts the player's sound on its card; false when the card cannot play.
+    [[nodiscard]] bool startOnCard(Player& p);
+    // Ends the players whose card has played their whole sound.
+    void followCards();
     [[nodiscard]] double currentPosition(const Player& p) const;
     [[nodiscard]] int32_t withSound(int16_t player);
     // The player, or the code that refuses the call (and becomes the last error).

@@ -1,4 +1,4 @@
-#include "platform/audio/null_output.h"
+#include "platform/audio/audio_player.h"
 
 #include <QAudioDevice>
 #include <QMediaDevices>
@@ -50,24 +50,24 @@ QStringList outputDeviceNames() {
     return names;
 }
 
-NullOutputComponent::NullOutputComponent()
+AudioPlayerComponent::AudioPlayerComponent()
     : m_timer(std::make_unique<QTimer>()) {
     m_timer->setInterval(kPumpIntervalMs);
     QObject::connect(m_timer.get(), &QTimer::timeout, m_timer.get(), [this] { pump(); });
 }
 
-NullOutputComponent::~NullOutputComponent() = default;
+AudioPlayerComponent::~AudioPlayerComponent() = default;
 
-QString NullOutputComponent::fileVersion() const {
+QString AudioPlayerComponent::fileVersion() const {
     return QStringLiteral("07.00.000");
 }
 
-QStringList NullOutputComponent::deviceNames() const {
+QStringList AudioPlayerComponent::deviceNames() const {
     return outputDeviceNames();
 }
 
-int32_t NullOutputComponent::InitDJSystem(int32_t players, int64_t window,
-                                          const std::array<int16_t, 4>& devices) {
+int32_t AudioPlayerComponent::InitDJSystem(int32_t players, int64_t window,
+                                           const std::array<int16_t, 4>& devices) {
     Q_UNUSED(window);
     const qsizetype count = deviceNames().size();
     for (const int16_t device : devices) {
@@ -88,7 +88,7 @@ int32_t NullOutputComponent::InitDJSystem(int32_t players, int64_t window,
     return 1;
 }
 
-void NullOutputComponent::release() {
+void AudioPlayerComponent::release() {
     for (Player& p : m_players) {
         p = Player();
     }
@@ -97,33 +97,33 @@ void NullOutputComponent::release() {
     m_started = false;
 }
 
-int32_t NullOutputComponent::reset(int32_t players, int64_t window,
-                                   const std::array<int16_t, 4>& devices) {
+int32_t AudioPlayerComponent::reset(int32_t players, int64_t window,
+                                    const std::array<int16_t, 4>& devices) {
     release();
     return InitDJSystem(players, window, devices);
 }
 
-QString NullOutputComponent::ControlVersion() const {
+QString AudioPlayerComponent::ControlVersion() const {
     return QStringLiteral("Feedmill audio ") + fileVersion();
 }
 
-QString NullOutputComponent::EngineVersion() const {
+QString AudioPlayerComponent::EngineVersion() const {
     return decoderVersion();
 }
 
-int32_t NullOutputComponent::deviceCount() const {
+int32_t AudioPlayerComponent::deviceCount() const {
     return static_cast<int32_t>(deviceNames().size());
 }
 
-QString NullOutputComponent::deviceName(int32_t device) const {
+QString AudioPlayerComponent::deviceName(int32_t device) const {
     return deviceNames().value(device);
 }
 
-int32_t NullOutputComponent::StreamOutputDeviceSet(int16_t& player, int16_t device) {
+int32_t AudioPlayerComponent::StreamOutputDeviceSet(int16_t& player, int16_t device) {
     return SetPlayerOutputDevice(player, device);
 }
 
-int32_t NullOutputComponent::SetPlayerOutputDevice(int16_t& player, int16_t device) {
+int32_t AudioPlayerComponent::SetPlayerOutputDevice(int16_t& player, int16_t device) {
     if (const int32_t refused = check(player)) {
         return refused;
     }
@@ -134,12 +134,12 @@ int32_t NullOutputComponent::SetPlayerOutputDevice(int16_t& player, int16_t devi
     return 0;
 }
 
-int32_t NullOutputComponent::fail(int32_t code) {
+int32_t AudioPlayerComponent::fail(int32_t code) {
     m_lastError = code;
     return code;
 }
 
-int32_t NullOutputComponent::check(int16_t player) {
+int32_t AudioPlayerComponent::check(int16_t player) {
     if (!m_started) {
         return fail(code::kNotInitialised);
     }
@@ -149,11 +149,11 @@ int32_t NullOutputComponent::check(int16_t player) {
     return 0;
 }
 
-int32_t NullOutputComponent::StreamVolumeSet(int16_t& player, float level, int32_t flag) {
+int32_t AudioPlayerComponent::StreamVolumeSet(int16_t& player, float level, int32_t flag) {
     return SetPlayerVolumeEx(player, level, flag);
 }
 
-int32_t NullOutputComponent::SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) {
+int32_t AudioPlayerComponent::SetPlayerVolumeEx(int16_t& player, float level, int32_t flag) {
     Q_UNUSED(flag);
     if (const int32_t refused = check(player)) {
         return refused;
@@ -162,14 +162,17 @@ int32_t NullOutputComponent::SetPlayerVolumeEx(int16_t& player, float level, int
         return fail(code::kOutOfRange);
     }
     at(player).level = level;
+    if (at(player).card) {
+        at(player).card->setGain(gainOf(level));
+    }
     return 0;
 }
 
-float NullOutputComponent::level(int16_t player) const {
+float AudioPlayerComponent::level(int16_t player) const {
     return m_players.at(static_cast<std::size_t>(player)).level;
 }
 
-int32_t NullOutputComponent::LoadSoundFast(int16_t& player, const QString& file) {
+int32_t AudioPlayerComponent::LoadSoundFast(int16_t& player, const QString& file) {
     if (const int32_t refused = check(player)) {
         return refused;
     }
@@ -193,14 +196,14 @@ int32_t NullOutputComponent::LoadSoundFast(int16_t& player, const QString& file)
     return 0;
 }
 
-int32_t NullOutputComponent::ReadSoundInfo(int16_t& player) {
+int32_t AudioPlayerComponent::ReadSoundInfo(int16_t& player) {
     if (const int32_t refused = check(player)) {
         return refused;
     }
     return at(player).sound ? 0 : fail(code::kNoSoundLoaded);
 }
 
-int32_t NullOutputComponent::soundDuration(int16_t& player, double& ms, int32_t zero) {
+int32_t AudioPlayerComponent::soundDuration(int16_t& player, double& ms, int32_t zero) {
     Q_UNUSED(zero);
     const int32_t status = ReadSoundInfo(player);
     if (status == 0) {
@@ -209,22 +212,22 @@ int32_t NullOutputComponent::soundDuration(int16_t& player, double& ms, int32_t 
     return status;
 }
 
-int32_t NullOutputComponent::soundDurationMs(int16_t& player) {
+int32_t AudioPlayerComponent::soundDurationMs(int16_t& player) {
     const int32_t status = ReadSoundInfo(player);
     return status == 0 ? roundedMs(at(player).sound->durationMs) : status;
 }
 
-int32_t NullOutputComponent::sampleRate(int16_t& player) {
+int32_t AudioPlayerComponent::sampleRate(int16_t& player) {
     const int32_t status = ReadSoundInfo(player);
     return status == 0 ? at(player).sound->sampleRate : status;
 }
 
-int32_t NullOutputComponent::bitRate(int16_t& player) {
+int32_t AudioPlayerComponent::bitRate(int16_t& player) {
     const int32_t status = ReadSoundInfo(player);
     return status == 0 ? at(player).sound->bitRate : status;
 }
 
-int32_t NullOutputComponent::GetSoundFileDuration(const QString& file) {
+int32_t AudioPlayerComponent::GetSoundFileDuration(const QString& file) {
     if (!m_started) {
         return fail(code::kNotInitialised);
     }
@@ -232,7 +235,7 @@ int32_t NullOutputComponent::GetSoundFileDuration(const QString& file) {
     return facts ? roundedMs(facts->durationMs) : fail(code::kInvalidSoundFile);
 }
 
-int32_t NullOutputComponent::CloseSound(int16_t& player) {
+int32_t AudioPlayerComponent::CloseSound(int16_t& player) {
     if (const int32_t refused = withSound(player)) {
         return refused;
     }
@@ -250,27 +253,43 @@ int32_t NullOutputComponent::CloseSound(int16_t& player) {
     return 0;
 }
 
-int32_t NullOutputComponent::withSound(int16_t player) {
+int32_t AudioPlayerComponent::withSound(int16_t player) {
     if (const int32_t refused = check(player)) {
         return refused;
     }
     return at(player).sound ? 0 : fail(code::kNoSoundLoaded);
 }
 
-bool NullOutputComponent::anyPlaying() const {
+bool AudioPlayerComponent::anyPlaying() const {
     return std::any_of(m_players.begin(), m_players.end(),
-                       [](const Player& p) { return p.playing; });
+                       [](const Player& p) { return p.playing && !p.card; });
 }
 
-double NullOutputComponent::currentPosition(const Player& p) const {
+double AudioPlayerComponent::currentPosition(const Player& p) const {
     if (!p.playing) {
         return p.positionMs;
     }
-    const double ms = p.positionMs + static_cast<double>(nowMs() - p.startedAt);
-    return std::min(ms, p.sound->durationMs);
+    const double played = p.card ? p.card->playedMs() : static_cast<double>(nowMs() - p.startedAt);
+    return std::min(p.positionMs + played, p.sound->durationMs);
 }
 
-int32_t NullOutputComponent::SeekSound(int16_t& player, int32_t ms) {
+bool AudioPlayerComponent::startOnCard(Player& p) {
+    p.card = CardOutput::start(p.device, *p.decoder, gainOf(p.level), p.fadeInMs, m_bufferMs);
+    return p.card != nullptr;
+}
+
+void AudioPlayerComponent::followCards() {
+    for (Player& p : m_players) {
+        if (p.card && p.card->finished()) {
+            p.card.reset();
+            p.playing = false;
+            p.ended = true;
+            p.positionMs = p.sound->durationMs;
+        }
+    }
+}
+
+int32_t AudioPlayerComponent::SeekSound(int16_t& player, int32_t ms) {
     if (const int32_t refused = withSound(player)) {
         return refused;
     }
@@ -281,11 +300,18 @@ int32_t NullOutputComponent::SeekSound(int16_t& player, int32_t ms) {
     if (p.playing) {
         pump();
     }
+    const bool onCard = p.card != nullptr;
+    p.card.reset();
     if (!p.decoder->seek(ms)) {
+        p.playing = false;
         return fail(code::kOutOfRange);
     }
     p.ended = false;
     p.positionMs = ms;
+    if (onCard && p.playing && !startOnCard(p)) {
+        p.playing = false;
+        return fail(code::kInvalidDriver);
+    }
     if (p.playing) {
         p.startedAt = nowMs();
         p.produced = 0;
@@ -294,7 +320,7 @@ int32_t NullOutputComponent::SeekSound(int16_t& player, int32_t ms) {
     return 0;
 }
 
-int32_t NullOutputComponent::PlaySound(int16_t& player) {
+int32_t AudioPlayerComponent::PlaySound(int16_t& player) {
     if (const int32_t refused = withSound(player)) {
         return refused;
     }
@@ -308,6 +334,15 @@ int32_t NullOutputComponent::PlaySound(int16_t& player) {
         p.ended = false;
     }
     const int64_t now = nowMs();
+    // The null output is the last device; the ones before it are the sound cards.
+    if (p.device < deviceCount() - 1) {
+        if (!startOnCard(p)) {
+            return fail(code::kInvalidDriver);
+        }
+        p.playing = true;
+        p.startedAt = now;
+        return 0;
+    }
     if (!anyPlaying()) {
         m_captureStart = now;
         m_captureWritten = 0;
@@ -325,7 +360,7 @@ int32_t NullOutputComponent::PlaySound(int16_t& player) {
     return 0;
 }
 
-int32_t NullOutputComponent::StopSound(int16_t& player) {
+int32_t AudioPlayerComponent::StopSound(int16_t& player) {
     if (const int32_t refused = withSound(player)) {
         return refused;
     }
@@ -335,6 +370,7 @@ int32_t NullOutputComponent::StopSound(int16_t& player) {
         if (p.playing) {
             p.positionMs = currentPosition(p);
             p.playing = false;
+            p.card.reset();
             // A stop ends the sound at once: what was decoded ahead is dropped.
             (void)p.decoder->seek(p.positionMs);
         }
@@ -346,7 +382,7 @@ int32_t NullOutputComponent::StopSound(int16_t& player) {
     return 0;
 }
 
-int32_t NullOutputComponent::playerState(int16_t& player) {
+int32_t AudioPlayerComponent::playerState(int16_t& player) {
     if (const int32_t refused = check(player)) {
         return refused;
     }
@@ -358,7 +394,7 @@ int32_t NullOutputComponent::playerState(int16_t& player) {
     return p.playing ? kStatePlaying : kStateStopped;
 }
 
-int32_t NullOutputComponent::position(int16_t& player, double& ms, int32_t zero) {
+int32_t AudioPlayerComponent::position(int16_t& player, double& ms, int32_t zero) {
     Q_UNUSED(zero);
     if (const int32_t refused = withSound(player)) {
         return refused;
@@ -368,14 +404,14 @@ int32_t NullOutputComponent::position(int16_t& player, double& ms, int32_t zero)
     return 0;
 }
 
-int32_t NullOutputComponent::positionMs(int16_t& player) {
+int32_t AudioPlayerComponent::positionMs(int16_t& player) {
     double ms = 0.0;
     const int32_t status = position(player, ms, 0);
     return status == 0 ? static_cast<int32_t>(std::llround(ms)) : status;
 }
 
-int32_t NullOutputComponent::StreamVolumeSmoothingSet(int16_t& player, int32_t on, int32_t ms,
-                                                      int32_t one, int32_t kind) {
+int32_t AudioPlayerComponent::StreamVolumeSmoothingSet(int16_t& player, int32_t on, int32_t ms,
+                                                       int32_t one, int32_t kind) {
     Q_UNUSED(one);
     if (const int32_t refused = check(player)) {
         return refused;
@@ -387,8 +423,8 @@ int32_t NullOutputComponent::StreamVolumeSmoothingSet(int16_t& player, int32_t o
     return 0;
 }
 
-int32_t NullOutputComponent::SetSmoothingTimeLength(int16_t& player, int32_t fadeInMs,
-                                                    int32_t fadeOutMs) {
+int32_t AudioPlayerComponent::SetSmoothingTimeLength(int16_t& player, int32_t fadeInMs,
+                                                     int32_t fadeOutMs) {
     if (const int32_t refused = check(player)) {
         return refused;
     }
@@ -400,7 +436,7 @@ int32_t NullOutputComponent::SetSmoothingTimeLength(int16_t& player, int32_t fad
     return 0;
 }
 
-int32_t NullOutputComponent::RemoveTrigger(int16_t& player, int32_t kind) {
+int32_t AudioPlayerComponent::RemoveTrigger(int16_t& player, int32_t kind) {
     if (const int32_t refused = check(player)) {
         return refused;
     }
@@ -408,14 +444,15 @@ int32_t NullOutputComponent::RemoveTrigger(int16_t& player, int32_t kind) {
     return fail(kind < 0 || kind > kLastTriggerKind ? code::kOutOfRange : code::kNoSuchTrigger);
 }
 
-void NullOutputComponent::pump() {
+void AudioPlayerComponent::pump() {
+    followCards();
     if (!anyPlaying()) {
         return;
     }
     const int64_t now = nowMs();
     const bool capturing = m_capture.isOpen();
     for (Player& p : m_players) {
-        if (!p.playing) {
+        if (!p.playing || p.card) {
             continue;
         }
         const int64_t need = (now - p.startedAt) * kFramesPerMs - p.produced;
@@ -459,7 +496,7 @@ void NullOutputComponent::pump() {
     }
 }
 
-void NullOutputComponent::flushCapture(int64_t upTo) {
+void AudioPlayerComponent::flushCapture(int64_t upTo) {
     const int64_t frames = upTo - m_captureWritten;
     if (frames <= 0 || !m_capture.isOpen()) {
         return;
