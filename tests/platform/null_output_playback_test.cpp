@@ -2,12 +2,12 @@
 // by sox, never by our own decoder.
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "outside_tool.h"
 #include "platform/audio/audio_player.h"
 #include "scoped_env.h"
 #include "test_site.h"
@@ -19,18 +19,7 @@ namespace {
 
 const QString kFolder = u"C:\\Sons\\"_s;
 
-// Runs a tool and gives its standard output and error together; a missing tool or a failure
-// fails the test.
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAll().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAll());
-}
+using testsupport::runTool;
 
 // A number that a sox report gives after its label.
 double soxValue(const QString& report, const QString& label) {
@@ -50,10 +39,11 @@ protected:
     // A sine made by ffmpeg; `pan` places it ("c0=c0|c1=c0" both channels).
     QString make(const QString& name, int hz, double seconds,
                  const QString& pan = u"c0=c0|c1=c0"_s) {
-        run(u"ffmpeg"_s,
-            {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-             u"sine=frequency=%1:duration=%2:sample_rate=48000"_s.arg(hz).arg(seconds), u"-af"_s,
-             u"pan=stereo|"_s + pan, u"-c:a"_s, u"pcm_s16le"_s, site.native(kFolder + name)});
+        runTool(u"ffmpeg"_s,
+                {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                 u"sine=frequency=%1:duration=%2:sample_rate=48000"_s.arg(hz).arg(seconds),
+                 u"-af"_s, u"pan=stereo|"_s + pan, u"-c:a"_s, u"pcm_s16le"_s,
+                 site.native(kFolder + name)});
         return kFolder + name;
     }
 
@@ -103,9 +93,9 @@ TEST_F(PlaybackTest, ASoughtSoundPlaysItsRestAtTheClocksPace) {
     waitForTheEnd(3000);
     EXPECT_EQ(component.playerState(player), audio::kStateEmpty) << "at the end";
 
-    EXPECT_NEAR(run(u"soxi"_s, {u"-D"_s, capture()}).trimmed().toDouble(), 1.5, 0.05);
+    EXPECT_NEAR(runTool(u"soxi"_s, {u"-D"_s, capture()}).trimmed().toDouble(), 1.5, 0.05);
     // On a stereo file "stat" reads interleaved samples: a 440 Hz stereo sine reads 311.
-    const QString left = run(u"sox"_s, {capture(), u"-n"_s, u"remix"_s, u"1"_s, u"stat"_s});
+    const QString left = runTool(u"sox"_s, {capture(), u"-n"_s, u"remix"_s, u"1"_s, u"stat"_s});
     EXPECT_NEAR(soxValue(left, u"Rough   frequency"_s), 440.0, 5.0);
 }
 
@@ -135,7 +125,7 @@ TEST_F(PlaybackTest, AVolumeOfMinusSixLowersTheCaptureBySixDecibels) {
         ASSERT_EQ(component.SetPlayerVolumeEx(player, levels[i], 1), 0);
         ASSERT_EQ(component.PlaySound(player), 0);
         waitForTheEnd(2000);
-        rms[i] = soxValue(run(u"sox"_s, {capture(), u"-n"_s, u"stats"_s}), u"RMS lev dB"_s);
+        rms[i] = soxValue(runTool(u"sox"_s, {capture(), u"-n"_s, u"stats"_s}), u"RMS lev dB"_s);
     }
     EXPECT_NEAR(rms[0] - rms[1], 6.0, 0.5);
 }
@@ -151,8 +141,8 @@ TEST_F(PlaybackTest, TwoPlayersMixIntoTheCapture) {
     ASSERT_EQ(component.PlaySound(a), 0);
     ASSERT_EQ(component.PlaySound(b), 0);
     waitForTheEnd(2000);
-    const QString channel1 = run(u"sox"_s, {capture(), u"-n"_s, u"remix"_s, u"1"_s, u"stat"_s});
-    const QString channel2 = run(u"sox"_s, {capture(), u"-n"_s, u"remix"_s, u"2"_s, u"stat"_s});
+    const QString channel1 = runTool(u"sox"_s, {capture(), u"-n"_s, u"remix"_s, u"1"_s, u"stat"_s});
+    const QString channel2 = runTool(u"sox"_s, {capture(), u"-n"_s, u"remix"_s, u"2"_s, u"stat"_s});
     EXPECT_NEAR(soxValue(channel1, u"Rough   frequency"_s), 440.0, 5.0);
     EXPECT_NEAR(soxValue(channel2, u"Rough   frequency"_s), 660.0, 5.0);
 }
@@ -162,7 +152,7 @@ TEST_F(PlaybackTest, AFadeInRampsTheStartFromSilence) {
     const QString sine = make(u"sine.wav"_s, 440, 1.0);
     const auto quarterRms = [&](const QString& start) {
         return soxValue(
-            run(u"sox"_s, {capture(), u"-n"_s, u"trim"_s, start, u"0.25"_s, u"stats"_s}),
+            runTool(u"sox"_s, {capture(), u"-n"_s, u"trim"_s, start, u"0.25"_s, u"stats"_s}),
             u"RMS lev dB"_s);
     };
     struct Case {

@@ -2,10 +2,10 @@
 // sounds ffmpeg makes; and the codes it answers for what it cannot do.
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include "outside_tool.h"
 #include "platform/audio/audio_player.h"
 #include "test_site.h"
 
@@ -16,17 +16,7 @@ namespace {
 
 const QString kFolder = u"C:\\Sons\\"_s;
 
-// Runs a tool; a missing tool or a failure fails the test.
-QString run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString()
-                      << " failed: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using testsupport::runTool;
 
 struct Probe {
     int sampleRate = 0;
@@ -34,7 +24,7 @@ struct Probe {
 };
 
 Probe ffprobe(const QString& path) {
-    const QString out = run(
+    const QString out = runTool(
         u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"a:0"_s, u"-show_entries"_s,
                        u"stream=sample_rate:format=duration"_s, u"-of"_s, u"default=nw=1"_s, path});
     Probe p;
@@ -55,10 +45,10 @@ protected:
     QString make(const QString& name, const QStringList& codec, double seconds = 2.0) {
         const QString path = site.native(kFolder + name);
         QDir().mkpath(site.native(kFolder));
-        run(u"ffmpeg"_s,
-            QStringList{u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                        u"sine=frequency=440:duration=%1"_s.arg(seconds), u"-ac"_s, u"2"_s} +
-                codec + QStringList{path});
+        runTool(u"ffmpeg"_s,
+                QStringList{u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                            u"sine=frequency=440:duration=%1"_s.arg(seconds), u"-ac"_s, u"2"_s} +
+                    codec + QStringList{path});
         return kFolder + name;
     }
 
