@@ -210,3 +210,16 @@ TEST_F(FrmSetupTest, TheNullOutputIsListedAndItsNumberSaved) {
     w->SaveSettings();
     EXPECT_EQ(ini(u"Player_00"_s, u"Device"_s), u"0"_s);
 }
+
+TEST_F(FrmSetupLevelTest, AFailedMoveIsNotRetriedAndTheNextOneSetsTheLevel) {
+    FrmSetup* w = FrmSetup::instance();
+    fake.calls.clear();
+    fake.scriptCalls(u"StreamVolumeSet"_s, {-2});
+    testsupport::LogCapture log;
+    userMove(w->SliderAnalogLevelOut[0], -10, Qt::Key_PageDown);
+    EXPECT_EQ(fake.callsOf(u"StreamVolumeSet"_s).size(), 4u);
+    EXPECT_FALSE(dayFileLines().join(u'\n').contains(kLevelLine + u"-20"_s));
+    userMove(w->SliderAnalogLevelOut[0], -10, Qt::Key_PageDown);
+    EXPECT_EQ(fake.callsOf(u"StreamVolumeSet"_s).size(), 8u);
+    EXPECT_EQ(dayFileLines().join(u'\n').count(kLevelLine + u"-20"_s), 1);
+}

@@ -14,6 +14,10 @@ void FakeAudioComponent::script(const QString& member, int16_t player, int32_t c
     m_codes[{member, player}] = code;
 }
 
+void FakeAudioComponent::scriptCalls(const QString& member, std::vector<int32_t> codes) {
+    m_nextCodes[member] = std::move(codes);
+}
+
 std::vector<FakeAudioComponent::Call> FakeAudioComponent::callsOf(const QString& member) const {
     std::vector<Call> out;
     for (const Call& c : calls) {
@@ -140,8 +144,13 @@ int32_t FakeAudioComponent::RemoveTrigger(int16_t& player, int32_t kind) {
 
 int32_t FakeAudioComponent::answer(const QString& member, int16_t player, QVariantList args) {
     calls.push_back({member, std::move(args)});
-    const auto it = m_codes.find({member, player});
-    const int32_t code = it == m_codes.end() ? 0 : it->second;
+    int32_t code = 0;
+    if (std::vector<int32_t>& next = m_nextCodes[member]; !next.empty()) {
+        code = next.front();
+        next.erase(next.begin());
+    } else if (const auto it = m_codes.find({member, player}); it != m_codes.end()) {
+        code = it->second;
+    }
     if (code < 0) {
         m_lastError = code;
     }

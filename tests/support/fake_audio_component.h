@@ -27,6 +27,9 @@ public:
 
     // The code that `member` answers for `player`.
     void script(const QString& member, int16_t player, int32_t code);
+    // The codes that the next calls of `member` answer, one per call, whatever the player;
+    // they come before the per-player codes.
+    void scriptCalls(const QString& member, std::vector<int32_t> codes);
     // The calls of one member, in order.
     [[nodiscard]] std::vector<Call> callsOf(const QString& member) const;
 
@@ -91,6 +94,7 @@ private:
     [[nodiscard]] int32_t answer(const QString& member, int16_t player, QVariantList args);
     int32_t m_lastError = 0;
     std::map<std::pair<QString, int16_t>, int32_t> m_codes;
+    std::map<QString, std::vector<int32_t>> m_nextCodes;
 };
 
 } // namespace testsupport
