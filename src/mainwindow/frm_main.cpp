@@ -69,6 +69,7 @@ void Frm_Main::buildControls() {
     TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
     SkinFramework = new platform::controls::SkinFramework(this);
     SkinFramework->setObjectName(u"SkinFramework"_s);
+    connectIncidentsAndStandby();
 }
 
 void Frm_Main::keyPressEvent(QKeyEvent* event) {

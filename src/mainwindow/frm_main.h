@@ -93,6 +93,15 @@ public:
     void Mnu10ContenuFlux_Click();
     void Mnu10Flux_Click();
     void CommandVisualiser_Click();
+    // The incidents, the standby to the notification area and the about box.
+    void CheckIncidents_Click(int16_t Index);
+    void TimerIncidents_Timer();
+    void CommandIncidentsPurge_Click(int16_t Index);
+    void MiseEnVeilleForcee();
+    void CommandMiseEnVeille_Click();
+    void Mnu01Veille_Click();
+    void TimerVeille_Timer();
+    void Mnu99APropos_Click();
     // Feed writers: each gives the path it wrote, empty when it wrote nothing.
     QString FluxGenererContenu();
     QString FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte);
@@ -186,6 +195,8 @@ private:
     void buildControls();
     void buildFrame();
     void buildMenus();
+    // Connects the incidents and standby controls to their handlers.
+    void connectIncidentsAndStandby();
     // The episode page's fields under the episode grid.
     void buildArticleControls(QWidget* page);
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.

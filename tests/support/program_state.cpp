@@ -13,6 +13,7 @@
 #include "database/lib_site.h"
 #include "database/lib_sons.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/controls/notify_icon.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
 #include "platform/win/msgbox.h"
@@ -45,6 +46,8 @@ void resetProgramState() {
 
     platform::win::profile::resetCache();
     platform::win::resetProcessTable();
+    platform::controls::setNotificationAreaForTests({});
+    platform::controls::resetNotifyIcons();
     platform::win::fs::resetFileNumbers();
     platform::btrieve::resetEngine();
 
