@@ -2,9 +2,14 @@
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 
+using namespace Qt::StringLiterals;
+
+// Until the writers are built, they write nothing and give no path.
 QString Frm_Main::FluxGenererContenu() {
     program::entryReached(u"Frm_Main:FluxGenererContenu");
-    return {};
+    QString chemin;
+    FluxEcritObserver::notify(u"Frm_Main:FluxGenererContenu"_s, chemin);
+    return chemin;
 }
 
 QString Frm_Main::FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte) {
@@ -12,5 +17,7 @@ QString Frm_Main::FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte
     Q_UNUSED(Fichier);
     Q_UNUSED(Texte);
     program::entryReached(u"Frm_Main:FluxGenererHTML");
-    return {};
+    QString chemin;
+    FluxEcritObserver::notify(u"Frm_Main:FluxGenererHTML"_s, chemin);
+    return chemin;
 }

@@ -12,6 +12,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
+#include "records/frm_detail_donnees.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
@@ -106,10 +107,12 @@ void Frm_Main::visualiserFlux(const std::function<QString()>& ecrire) {
         return;
     }
     QString articleId;
-    if (SftTabsMain->tabText(SftTabsMain->currentIndex()) == u"Articles"_s) {
+    // A blank episode code names no episode: the view then holds every dated episode.
+    if (SftTabsMain->tabText(SftTabsMain->currentIndex()) == u"Articles"_s &&
+        !TexteArticle[0]->text().trimmed().isEmpty()) {
         articleId = TexteArticle[0]->text();
     }
-    Q_UNUSED(articleId);
+    FrmDetailDonnees::instance()->TransfertFile2Structure(PvINoZone, emissionId, articleId);
     const QString chemin = ecrire();
     // A writer that failed gives no path: there is nothing to open.
     if (chemin.isEmpty()) {

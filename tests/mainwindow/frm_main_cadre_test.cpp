@@ -22,6 +22,7 @@
 #include "platform/controls/shape.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
+#include "records/frm_detail_donnees.h"
 #include "settings/frm_setup.h"
 #include "test_site.h"
 
@@ -49,6 +50,8 @@ protected:
     void TearDown() override {
         Lib_Look::PbLCadreLook = m_cadre;
         Frm_Main::unload();
+        // The feed views load the record window.
+        FrmDetailDonnees::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Sizes the window to an outer height in twips and lays it out.
@@ -276,8 +279,11 @@ TEST_F(FrmMainMenusTest, FeedViewsNeedAShowAndOpenNothingWithoutAPath) {
     main->Mnu10Flux_Click();
     main->CommandVisualiser_Click();
     EXPECT_TRUE(boxes.isEmpty());
-    EXPECT_EQ(reached, (QStringList{u"Frm_Main:FluxGenererContenu"_s, u"Frm_Main:FluxGenererHTML"_s,
-                                    u"Frm_Main:FluxGenererHTML"_s}));
+    reached.removeAll(u"FrmDetailDonnees:Form_Load"_s);
+    const QString load = u"FrmDetailDonnees:TransfertFile2Structure"_s;
+    EXPECT_EQ(reached,
+              (QStringList{load, u"Frm_Main:FluxGenererContenu"_s, load,
+                           u"Frm_Main:FluxGenererHTML"_s, load, u"Frm_Main:FluxGenererHTML"_s}));
 }
 
 } // namespace
