@@ -17,6 +17,7 @@
 #include "look/lib_look.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/list_view.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/shape.h"
