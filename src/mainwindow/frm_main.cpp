@@ -70,6 +70,7 @@ void Frm_Main::buildControls() {
     SkinFramework = new platform::controls::SkinFramework(this);
     SkinFramework->setObjectName(u"SkinFramework"_s);
     connectIncidentsAndStandby();
+    connectImagePreview();
 }
 
 void Frm_Main::keyPressEvent(QKeyEvent* event) {
