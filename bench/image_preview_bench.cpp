@@ -18,20 +18,10 @@
 
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "image_preview_bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 // A photograph-like 4000 × 3000 JPEG (noise over a gradient, so it does not compress to
 // nothing), saved twice so that each refresh sees a new path.
 struct World {
     World() {
-        application();
         qputenv("TARVIK_ROOT", dir.path().toUtf8());
         QDir().mkpath(dir.path() + QStringLiteral("/c/Images"));
         QImage image(4000, 3000, QImage::Format_RGB32);
@@ -91,4 +81,13 @@ BENCHMARK(BM_FullDecode4000x3000Jpeg)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
