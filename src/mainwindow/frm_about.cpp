@@ -56,7 +56,6 @@ FrmAbout::FrmAbout() {
     setParent(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                          Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(u"À propos de Tarvik Feedmill"_s);
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     picIcon = new QLabel(this);
     picIcon->setObjectName(u"picIcon"_s);

@@ -1,8 +1,6 @@
 // Standby to the notification area from the main window: the button, the menu item, the start
 // in standby asked on the command line, and the about box of the "?" menu.
 #include <QAction>
-#include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
