@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_world.h"
 #include "common/lib_public_globals.h"
 #include "common/log_lists.h"
 #include "mainwindow/frm_main.h"
@@ -22,8 +23,8 @@ namespace {
 // nothing), saved twice so that each refresh sees a new path.
 struct World {
     World() {
-        qputenv("TARVIK_ROOT", dir.path().toUtf8());
-        QDir().mkpath(dir.path() + QStringLiteral("/c/Images"));
+        pointEnvironmentAt(dir.path());
+        QDir().mkpath(dir.path() + QStringLiteral("/drives/c/Images"));
         QImage image(4000, 3000, QImage::Format_RGB32);
         QRandomGenerator random(7);
         for (int y = 0; y < image.height(); ++y) {
@@ -33,7 +34,7 @@ struct World {
                 line[x] = qRgb((x / 16 + bruit) & 255, (y / 12 + bruit) & 255, (x + y) / 28 & 255);
             }
         }
-        for (const char* name : {"/c/Images/photo_a.jpg", "/c/Images/photo_b.jpg"}) {
+        for (const char* name : {"/drives/c/Images/photo_a.jpg", "/drives/c/Images/photo_b.jpg"}) {
             image.save(dir.path() + QString::fromLatin1(name), "JPG", 90);
         }
         platform::win::setMsgBoxAnswerer(
@@ -71,7 +72,7 @@ BENCHMARK(BM_FichierImageChange4000x3000Jpeg)->Unit(benchmark::kMillisecond);
 // One full decode of the same file, for comparison.
 void BM_FullDecode4000x3000Jpeg(benchmark::State& state) {
     World world;
-    const QString path = world.dir.path() + QStringLiteral("/c/Images/photo_a.jpg");
+    const QString path = world.dir.path() + QStringLiteral("/drives/c/Images/photo_a.jpg");
     for (auto _ : state) {
         QImage image(path);
         benchmark::DoNotOptimize(image.bits());
@@ -82,12 +83,5 @@ BENCHMARK(BM_FullDecode4000x3000Jpeg)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -20,6 +20,9 @@ class QTimer;
 class QTreeWidget;
 class QAction;
 class Cls_Time;
+namespace common {
+class DateVb;
+}
 namespace platform::controls {
 class SkinFramework;
 }
@@ -94,6 +97,22 @@ public:
         common::ObserverSeam<AfficherDetailDonneesTag, int16_t, int32_t, const QString&>;
     // The episode page's buttons; index 0 links the episode to a track through the track picker.
     void CommandArticle_Click(int16_t Index);
+
+    // Sound file names and the command-line conversion (src/sound/).
+    // The file name that a pattern gives: fixed text and fields between "<" and ">", keywords
+    // taking the arguments (or the page boxes when empty), other fields the date through their
+    // picture, and the upload format's extension unless the name already ends with it.
+    QString DetermineNomFichierSon(const QString& FormatChaine, const common::DateVb& LocDate,
+                                   const QString& LibTK, const QString& LibCategorie,
+                                   const QString& EmissionId, const QString& EmissionLib,
+                                   const QString& ArticleId, const QString& ArticleLib,
+                                   const QString& ArticleOrdre);
+    // Converts through the command-line converter with the options window's effects; true only
+    // when the converter ended in time with code 0 and wrote the target (or, without the wait,
+    // once it started).
+    bool ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur, const QString& FormatSon,
+                       int32_t Frequency, int32_t BitRate, const QString& DossierFichierSource,
+                       const QString& DossierFichierCible, bool AttenteFinConvert);
 
     // Layout of the tabs and the bottom buttons.
     void Form_Resize();
