@@ -108,12 +108,9 @@ public:
     struct InitDetailDonneesSonTag;
     using InitDetailDonneesSonObserver =
         common::ObserverSeam<InitDetailDonneesSonTag, int16_t, int32_t, const QString&>;
-    // Change handlers of the show and episode pages' text boxes.
-    void TexteEmission_Change(int16_t Index);
+    // Change handler of the episode page's text boxes.
     void TexteArticle_Change(int16_t Index);
-    // Resizes the show image preview from the slider `Index` (1 horizontal, 2 vertical).
-    void ScrollTailleImage(int16_t Index);
-    // Tests see each call.
+    // Tests see each call of ScrollTailleImage.
     struct ScrollTailleImageTag;
     using ScrollTailleImageObserver = common::ObserverSeam<ScrollTailleImageTag, int16_t>;
     // The show page's buttons; index 1 writes the GMT text of the publication moment.
@@ -151,6 +148,23 @@ public:
     void Mnu10ContenuFlux_Click();
     void Mnu10Flux_Click();
     void CommandVisualiser_Click();
+    // The show image preview.
+    void TexteEmission_Change(int16_t Index);
+    // 1: the width changed, 2: the height changed.
+    void ScrollTailleImage(int16_t NoSlider);
+    void SliderEmissionImageHorizontal_Scroll();
+    void SliderEmissionImageVertical_Scroll();
+    // The picture's own width / height; 0 without a picture.
+    float PvFRatioImage = 0.0F;
+    // The incidents, the standby to the notification area and the about box.
+    void CheckIncidents_Click(int16_t Index);
+    void TimerIncidents_Timer();
+    void CommandIncidentsPurge_Click(int16_t Index);
+    void MiseEnVeilleForcee();
+    void CommandMiseEnVeille_Click();
+    void Mnu01Veille_Click();
+    void TimerVeille_Timer();
+    void Mnu99APropos_Click();
     // Feed writers: each gives the path it wrote, empty when it wrote nothing.
     QString FluxGenererContenu();
     QString FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte);
@@ -291,12 +305,19 @@ private:
     void buildControls();
     void buildFrame();
     void buildMenus();
+    // Connects the incidents and standby controls to their handlers.
+    void connectIncidentsAndStandby();
+    // Connects the show page's text boxes and the image sliders to the preview.
+    void connectImagePreview();
+    void FichierImageChange();
+    bool PvBFichierImageEnCours = false;
+    bool PvBScrollTailleImageEnCours = false;
     // The show and episode pages' fields, on the sub-tabs under each grid.
     void buildEmissionControls();
     void buildArticleControls();
     // Connects the two grids' clicks to the row choice.
     void connectGrilles();
-    // Connects the pages' text boxes to their change handlers.
+    // Connects the episode page's text boxes to their change handler.
     void connectPages();
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
     void visualiserFlux(const std::function<QString()>& ecrire);

@@ -64,19 +64,10 @@ QString pages::texteDateGmt(const platform::controls::DTPicker& date,
 }
 
 void Frm_Main::connectPages() {
-    for (size_t i = 0; i < TexteEmission.size(); ++i) {
-        connect(TexteEmission[i], &platform::controls::TextBox::Change, this,
-                [this, i] { TexteEmission_Change(static_cast<int16_t>(i)); });
-    }
     for (size_t i = 0; i < TexteArticle.size(); ++i) {
         connect(TexteArticle[i], &platform::controls::TextBox::Change, this,
                 [this, i] { TexteArticle_Change(static_cast<int16_t>(i)); });
     }
-}
-
-void Frm_Main::TexteEmission_Change(int16_t Index) {
-    Q_UNUSED(Index);
-    PbBEmissionModifiee = true;
 }
 
 void Frm_Main::TexteArticle_Change(int16_t Index) {
@@ -127,10 +118,6 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
         });
         scope.step([&] { RTFArticle[0]->setText(QString()); });
     }
-}
-
-void Frm_Main::ScrollTailleImage(int16_t Index) {
-    ScrollTailleImageObserver::notify(Index);
 }
 
 void Frm_Main::CommandEmission_Click(int16_t Index) {
