@@ -2,6 +2,7 @@
 
 #include "platform/controls/control_properties.h"
 #include "platform/controls/win_colour.h"
+#include "platform/controls/rtf_reader.h"
 
 namespace platform::controls {
 
@@ -15,6 +16,10 @@ RichTextBox::RichTextBox(QWidget* parent)
 void RichTextBox::setBackColor(int32_t colour) {
     m_backColor = colour;
     paintBackColor(this, colour, false);
+}
+
+void RichTextBox::loadRichText(const QByteArray& data) {
+    readRichText(data, *document());
 }
 
 } // namespace platform::controls
