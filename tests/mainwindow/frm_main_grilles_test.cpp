@@ -25,14 +25,15 @@ protected:
     testsupport::SeamGuards seams;
 
     void SetUp() override {
-        Frm_Main::PbBEmissionModifiee = false;
-        Frm_Main::PbBArticleModifie = false;
         main = Frm_Main::instance();
         main->setWindowTitle(kCaption);
         main->fpSpreadEmission->setRowCount(3);
         main->fpSpreadArticle->setRowCount(2);
         main->TexteEmission[0]->setText(u"POD00001"_s);
         main->TexteArticle[0]->setText(u"ART00007"_s);
+        // Filling the pages marks them; the tests start from unmarked pages.
+        Frm_Main::PbBEmissionModifiee = false;
+        Frm_Main::PbBArticleModifie = false;
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             events << u"ask %1 %2: %3"_s.arg(r.buttons).arg(r.title, r.prompt);
             return answer;
