@@ -10,6 +10,8 @@
 
 #include "platform/win/ansi.h"
 
+using namespace Qt::StringLiterals;
+
 namespace platform::controls {
 
 namespace {
@@ -283,7 +285,9 @@ private:
 void readRichText(const QByteArray& data, QTextDocument& document) {
     document.clear();
     if (!data.startsWith("{\\rtf")) {
-        QTextCursor(&document).insertText(win::fromAnsi(data));
+        QString texte = win::fromAnsi(data);
+        texte.replace(u"\r\n"_s, u"\n"_s);
+        QTextCursor(&document).insertText(texte);
         return;
     }
     Lecteur(data, document).lire();
