@@ -40,6 +40,25 @@ public:
     void lire() {
         const qsizetype n = m_data.size();
         m_pos = 0;
+        lireTout(n);
+        // The text goes in at once and the formats over it: far fewer document edits than a run
+        // at a time.
+        m_cursor.beginEditBlock();
+        m_cursor.insertText(m_tout);
+        std::array<QTextCharFormat, 8> formats;
+        for (int style = 0; style < 8; ++style) {
+            formats.at(static_cast<size_t>(style)) = format(style);
+        }
+        for (const Passage& p : m_passages) {
+            m_cursor.setPosition(p.debut);
+            m_cursor.setPosition(p.debut + p.longueur, QTextCursor::KeepAnchor);
+            m_cursor.setCharFormat(formats.at(static_cast<size_t>(p.style)));
+        }
+        m_cursor.endEditBlock();
+    }
+
+private:
+    void lireTout(qsizetype n) {
         while (m_pos < n) {
             const char c = m_data[m_pos++];
             switch (c) {
@@ -68,7 +87,6 @@ public:
         vider();
     }
 
-private:
     void controle() {
         const qsizetype n = m_data.size();
         if (m_pos >= n) {
@@ -254,20 +272,30 @@ private:
             return;
         }
         vider();
-        m_cursor.insertBlock();
+        m_tout.append(QChar::ParagraphSeparator);
     }
 
-    // Writes the text read so far in the format in force.
+    // Ends the run read so far in the format in force; only formatted runs are kept apart.
     void vider() {
         if (m_texte.isEmpty()) {
             return;
         }
-        QTextCharFormat format;
-        format.setFontWeight(m_etat.gras ? QFont::Bold : QFont::Normal);
-        format.setFontItalic(m_etat.italique);
-        format.setFontUnderline(m_etat.souligne);
-        m_cursor.insertText(m_texte, format);
+        const int style = (m_etat.gras ? 1 : 0) | (m_etat.italique ? 2 : 0) |
+                          (m_etat.souligne ? 4 : 0);
+        if (style != 0) {
+            m_passages.push_back({static_cast<int>(m_tout.size()),
+                                  static_cast<int>(m_texte.size()), style});
+        }
+        m_tout.append(m_texte);
         m_texte.clear();
+    }
+
+    static QTextCharFormat format(int style) {
+        QTextCharFormat f;
+        f.setFontWeight((style & 1) != 0 ? QFont::Bold : QFont::Normal);
+        f.setFontItalic((style & 2) != 0);
+        f.setFontUnderline((style & 4) != 0);
+        return f;
     }
 
     static bool isLettre(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -278,11 +306,17 @@ private:
     Etat m_etat;
     std::vector<Etat> m_pile;
     QString m_texte;
+    // The whole text, paragraphs apart, and where its formatted runs lie.
+    struct Passage {
+        int debut;
+        int longueur;
+        int style;
+    };
+    QString m_tout;
+    std::vector<Passage> m_passages;
 };
 
-} // namespace
-
-void readRichText(const QByteArray& data, QTextDocument& document) {
+void lireDocument(const QByteArray& data, QTextDocument& document) {
     document.clear();
     if (!data.startsWith("{\\rtf")) {
         QString texte = win::fromAnsi(data);
@@ -291,6 +325,16 @@ void readRichText(const QByteArray& data, QTextDocument& document) {
         return;
     }
     Lecteur(data, document).lire();
+}
+
+} // namespace
+
+void readRichText(const QByteArray& data, QTextDocument& document) {
+    // A load is no edit to undo, and the undo records would cost more than the load itself.
+    const bool annulable = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    lireDocument(data, document);
+    document.setUndoRedoEnabled(annulable);
 }
 
 } // namespace platform::controls
