@@ -115,17 +115,27 @@ public:
     void CheckArticle_Click(int16_t Index);
     void RTFArticle_Change(int16_t Index);
     void DTPickerArticlePublicationDate_Change(int16_t Index);
-    // The file name that a sound-name pattern gives (src/sound/).
-    QString DetermineNomFichierSon(const QString& FormatChaine, const common::DateVb& LocDate,
-                                   const QString& LibTK, const QString& LibCategorie,
-                                   const QString& EmissionId, const QString& EmissionLib,
-                                   const QString& ArticleId, const QString& ArticleLib,
-                                   const QString& ArticleOrdre);
     // The waveform of the episode sound (src/sound/).
     void GenererSpectre();
     // The suite sound folder of a track, with its trailing "\"; empty when the recorder table
     // does not know the track (src/sound/).
     QString DetermineDossierSonTK(const QString& CodeMorceau, int16_t NoZone);
+
+    // Sound file names and the command-line conversion (src/sound/).
+    // The file name that a pattern gives: fixed text and fields between "<" and ">", keywords
+    // taking the arguments (or the page boxes when empty), other fields the date through their
+    // picture, and the upload format's extension unless the name already ends with it.
+    QString DetermineNomFichierSon(const QString& FormatChaine, const common::DateVb& LocDate,
+                                   const QString& LibTK, const QString& LibCategorie,
+                                   const QString& EmissionId, const QString& EmissionLib,
+                                   const QString& ArticleId, const QString& ArticleLib,
+                                   const QString& ArticleOrdre);
+    // Converts through the command-line converter with the options window's effects; true only
+    // when the converter ended in time with code 0 and wrote the target (or, without the wait,
+    // once it started).
+    bool ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur, const QString& FormatSon,
+                       int32_t Frequency, int32_t BitRate, const QString& DossierFichierSource,
+                       const QString& DossierFichierCible, bool AttenteFinConvert);
 
     // Layout of the tabs and the bottom buttons.
     void Form_Resize();

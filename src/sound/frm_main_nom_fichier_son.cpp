@@ -1,49 +1,129 @@
-// The file name that a sound-name pattern gives.
+#include <QString>
+#include <array>
+#include <cstddef>
+
 #include "common/date_vb.h"
+#include "common/errors.h"
+#include "common/lib_public_chemins.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
 #include "settings/frm_setup.h"
+#include "sound/nom_fichier_son.h"
 
 using namespace Qt::StringLiterals;
 
-// TODO(sound): the rest of the sound file names (cleaning of the characters a name cannot hold).
+namespace {
+
+// Page boxes that stand in for an empty argument.
+constexpr std::size_t kArticleCode = 0;
+constexpr std::size_t kArticleTitre = 1;
+constexpr std::size_t kArticleCodeEmission = 3;
+constexpr std::size_t kArticleOrdre = 4;
+constexpr std::size_t kEmissionTitre = 1;
+
+// The text of box `index` of a page, empty when the page has no such box.
+template <typename Boxes> QString boxText(const Boxes& boxes, std::size_t index) {
+    return index < boxes.size() && boxes[index] != nullptr ? boxes[index]->Text() : QString();
+}
+
+} // namespace
+
+namespace sound {
+
+QString cleanInsertedValue(const QString& valeur) {
+    static const QString refuses = u"\\/:*?\"<>|"_s;
+    QString propre;
+    propre.reserve(valeur.size());
+    for (const QChar c : valeur) {
+        if (c == u'.' && propre.endsWith(u'.')) {
+            continue;
+        }
+        propre += refuses.contains(c) || c.category() == QChar::Other_Control ? u'_' : c;
+    }
+    return propre;
+}
+
+QString buildSoundName(const QString& pattern, const common::DateVb& date,
+                       const PatternValues& values, const QString& uploadFormat) {
+    struct Keyword {
+        QString field;
+        const QString* value;
+    };
+    const std::array<Keyword, 7> keywords{{
+        {u"<Id_Emission>"_s, &values.emissionId},
+        {u"<Titre_Emission>"_s, &values.emissionLib},
+        {u"<Id_Article>"_s, &values.articleId},
+        {u"<Titre_Article>"_s, &values.articleLib},
+        {u"<Ordre_Article>"_s, &values.articleOrdre},
+        {u"<Lib_TK>"_s, &values.libTK},
+        {u"<Lib_Categorie>"_s, &values.libCategorie},
+    }};
+
+    // One pass: each field is replaced where it stands and inserted values are never read again,
+    // so a value that holds a field (its own included) stays as it is.
+    QString nom;
+    nom.reserve(pattern.size() + 32);
+    qsizetype pos = 0;
+    while (pos < pattern.size()) {
+        const qsizetype ouvrant = pattern.indexOf(u'<', pos);
+        const qsizetype fermant = ouvrant < 0 ? -1 : pattern.indexOf(u'>', ouvrant + 1);
+        if (fermant < 0) {
+            nom += QStringView(pattern).mid(pos);
+            break;
+        }
+        nom += QStringView(pattern).mid(pos, ouvrant - pos);
+        const QStringView champ = QStringView(pattern).mid(ouvrant, fermant - ouvrant + 1);
+        const Keyword* trouve = nullptr;
+        for (const Keyword& k : keywords) {
+            if (champ.compare(k.field, Qt::CaseInsensitive) == 0) {
+                trouve = &k;
+                break;
+            }
+        }
+        if (trouve != nullptr) {
+            nom += cleanInsertedValue(*trouve->value);
+        } else {
+            QString picture = champ.toString();
+            picture.remove(u'<');
+            picture.remove(u'>');
+            nom += common::formatPicture(date, picture, common::MonthNames::Regional,
+                                         common::MinutesAfterHour::UntilCode);
+        }
+        pos = fermant + 1;
+    }
+
+    const QString extension = u'.' + uploadFormat;
+    Lib_Public::EclateRepFicExt(nom);
+    if (Lib_Public::PbTRepFicExt.Ext.compare(extension, Qt::CaseInsensitive) == 0) {
+        return nom;
+    }
+    return nom + extension;
+}
+
+} // namespace sound
+
 QString Frm_Main::DetermineNomFichierSon(const QString& FormatChaine, const common::DateVb& LocDate,
                                          const QString& LibTK, const QString& LibCategorie,
                                          const QString& EmissionId, const QString& EmissionLib,
                                          const QString& ArticleId, const QString& ArticleLib,
                                          const QString& ArticleOrdre) {
-    const auto ouPage = [](const QString& valeur, const platform::controls::TextBox* champ) {
-        return valeur.isEmpty() ? champ->Text() : valeur;
+    common::ErrorScope scope(u"Frm_Main:DetermineNomFichierSon"_s, -1);
+    // An empty argument takes what the page shows now; a blank one is kept.
+    const auto ouPage = [](const QString& argument, const QString& page) {
+        return argument.isEmpty() ? page : argument;
     };
-    const std::array<std::pair<QString, QString>, 7> champs{{
-        {u"Lib_TK"_s, LibTK},
-        {u"Lib_Categorie"_s, LibCategorie},
-        {u"Id_Emission"_s, ouPage(EmissionId, TexteArticle[3])},
-        {u"Titre_Emission"_s, ouPage(EmissionLib, TexteEmission[1])},
-        {u"Id_Article"_s, ouPage(ArticleId, TexteArticle[0])},
-        {u"Titre_Article"_s, ouPage(ArticleLib, TexteArticle[1])},
-        {u"Ordre_Article"_s, ouPage(ArticleOrdre, TexteArticle[4])},
-    }};
-    QString nom;
-    qsizetype pos = 0;
-    while (pos < FormatChaine.size()) {
-        const qsizetype debut = FormatChaine.indexOf(u'<', pos);
-        const qsizetype fin = debut < 0 ? -1 : FormatChaine.indexOf(u'>', debut + 1);
-        if (debut < 0 || fin < 0) {
-            nom += FormatChaine.mid(pos);
-            break;
-        }
-        nom += FormatChaine.mid(pos, debut - pos);
-        const QString champ = FormatChaine.mid(debut + 1, fin - debut - 1);
-        const auto trouve = std::find_if(champs.begin(), champs.end(),
-                                         [&](const auto& c) { return c.first == champ; });
-        nom += trouve != champs.end() ? trouve->second : common::formatPicture(LocDate, champ);
-        pos = fin + 1;
-    }
-    const QString extension = u"."_s + FrmSetup::instance()->ComboPodcastSonFormat->Text();
-    if (!nom.endsWith(extension)) {
-        nom += extension;
-    }
-    return nom;
+    sound::PatternValues valeurs{
+        .emissionId = ouPage(EmissionId, boxText(TexteArticle, kArticleCodeEmission)),
+        .emissionLib = ouPage(EmissionLib, boxText(TexteEmission, kEmissionTitre)),
+        .articleId = ouPage(ArticleId, boxText(TexteArticle, kArticleCode)),
+        .articleLib = ouPage(ArticleLib, boxText(TexteArticle, kArticleTitre)),
+        .articleOrdre = ouPage(ArticleOrdre, boxText(TexteArticle, kArticleOrdre)),
+        .libTK = LibTK,
+        .libCategorie = LibCategorie,
+    };
+    const QString format =
+        scope.step([] { return FrmSetup::instance()->ComboPodcastSonFormat->Text(); }, QString());
+    return scope.step([&] { return sound::buildSoundName(FormatChaine, LocDate, valeurs, format); },
+                      QString());
 }
