@@ -13,7 +13,8 @@ bool TexteTropLong(const QString& texte, int32_t largeur) {
     }
     QWidget* principale = common::mainWindow();
     static_cast<void>(platform::win::MsgBox(
-        u"Texte trop long pour ce champ : "_s + QString::number(largeur) + u" caractères au plus."_s,
+        u"Texte trop long pour ce champ : "_s + QString::number(largeur) +
+            u" caractères au plus."_s,
         platform::win::mb::vbCritical,
         principale != nullptr ? principale->windowTitle() : QString(), principale));
     return true;

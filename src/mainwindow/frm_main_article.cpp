@@ -100,9 +100,9 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
         scope.step([&] {
             const QString adresse = texte(Index == 1 ? kLien : kCommentaires).trimmed();
             if (adresse.isEmpty()) {
-                commandes::message(
-                    this, u"Il n'y a pas de nom de fichier ou d'adresse web à tester"_s,
-                    mb::vbCritical);
+                commandes::message(this,
+                                   u"Il n'y a pas de nom de fichier ou d'adresse web à tester"_s,
+                                   mb::vbCritical);
                 return;
             }
             commandes::ouvrirAdresse(this, adresse);
@@ -120,8 +120,7 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
     case 4:
         scope.step([&] {
             if (!texte(kGuid).trimmed().isEmpty() &&
-                commandes::message(this,
-                                   u"Il y a déjà un code GUID. Voulez-vous le remplacer ?"_s,
+                commandes::message(this, u"Il y a déjà un code GUID. Voulez-vous le remplacer ?"_s,
                                    mb::vbYesNo + mb::vbInformation) != mb::vbYes) {
                 return;
             }

@@ -113,8 +113,8 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
         scope.step([&] {
             FrmSetupFTPTest* test = FrmSetupFTPTest::instance();
             montrerAuDessus(test, FrmSetup::instance());
-            const auto port = static_cast<int32_t>(
-                common::roundHalfEven(common::leadingNumber(texte(kPort))));
+            const auto port =
+                static_cast<int32_t>(common::roundHalfEven(common::leadingNumber(texte(kPort))));
             test->TesterCnx(texte(kServeur), port, texte(kUtilisateur), texte(kMotDePasse),
                             texte(kDossierDistant), -1);
         });

@@ -24,8 +24,8 @@ public:
     // Tests see each connection handed to the window.
     struct TesterCnxTag;
     using TesterCnxObserver =
-        common::ObserverSeam<TesterCnxTag, const QString&, int32_t, const QString&,
-                             const QString&, const QString&, int16_t>;
+        common::ObserverSeam<TesterCnxTag, const QString&, int32_t, const QString&, const QString&,
+                             const QString&, int16_t>;
 
     platform::controls::TextBox* TexteServeur = nullptr;
     platform::controls::TextBox* TextePort = nullptr;

@@ -99,8 +99,8 @@ int16_t SerieDeRepertoire(const QString& Prefixe) {
 
 QString CheckDrive(int16_t NoZone, int16_t Serie, const QString& Lecteur,
                    const QString& CodeMorceau) {
-    const auto& dossiers = Lib_Sons::PbSDossierSon.at(static_cast<size_t>(NoZone))
-                               .at(static_cast<size_t>(Serie));
+    const auto& dossiers =
+        Lib_Sons::PbSDossierSon.at(static_cast<size_t>(NoZone)).at(static_cast<size_t>(Serie));
     const QString lecteur = Lecteur.trimmed().isEmpty() ? u"0"_s : Lecteur;
     if (lecteur == u"-"_s) {
         return lecteur;

@@ -97,7 +97,8 @@ TEST_F(ReactionsTest, ChangesMarkThePageButNotDuringARowFill) {
         {"linked title alone", false, [&] { main->TexteArticle[18]->setText(u"t"_s); }, true},
         {"check box during a fill", true, [&] { main->CheckArticle[0]->setValue(1); }, true},
         {"description", false, [&] { main->RTFArticle[0]->setText(u"notes"_s); }, true},
-        {"combo gets a selection", false, [&] {
+        {"combo gets a selection", false,
+         [&] {
              platform::controls::ComboBox* liste = main->ComboArticle[1];
              liste->setListIndex(liste->ListIndex() == 0 ? 1 : 0);
          },
@@ -173,8 +174,8 @@ TEST_F(ReactionsTest, PublicationModeShowsTheDateControlsOnlyForAGivenDate) {
         return n;
     };
     EXPECT_EQ(visibles(), main->ComboArticle[4]->ListIndex() == 0 ? 4 : 0);
-    for (const auto& [index, attendu] : {std::pair{1, 0}, std::pair{0, 4}, std::pair{2, 0},
-                                         std::pair{-1, 0}, std::pair{0, 4}}) {
+    for (const auto& [index, attendu] :
+         {std::pair{1, 0}, std::pair{0, 4}, std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 4}}) {
         main->ComboArticle[4]->setListIndex(index);
         EXPECT_EQ(visibles(), attendu) << index;
     }

@@ -105,8 +105,10 @@ TEST_F(CommandesTest, GmtTextIsThePublicationMomentInGreenwichTime) {
         QString texte;
     } const kCases[] = {
         {"summer", QDate(2026, 7, 1), QTime(16, 0, 30), u"01 Jul 2026 14:00:00 GMT"_s},
-        {"winter from a summer clock", QDate(2027, 1, 15), QTime(10, 0), u"15 Jan 2027 09:00:00 GMT"_s},
-        {"past, seconds dropped", QDate(2019, 3, 2), QTime(8, 15, 59), u"02 Mar 2019 07:15:00 GMT"_s},
+        {"winter from a summer clock", QDate(2027, 1, 15), QTime(10, 0),
+         u"15 Jan 2027 09:00:00 GMT"_s},
+        {"past, seconds dropped", QDate(2019, 3, 2), QTime(8, 15, 59),
+         u"02 Mar 2019 07:15:00 GMT"_s},
     };
     for (const QTime now : {QTime(12, 0, 10), QTime(12, 0, 45)}) {
         clock.set(QDate(2026, 6, 10), now);
@@ -122,7 +124,8 @@ TEST_F(CommandesTest, GmtTextIsThePublicationMomentInGreenwichTime) {
     // A change that leaves the text as it was does not mark the episode page; one that changes it
     // does.
     Frm_Main::PbBArticleModifie = false;
-    main->DTPickerArticlePublicationDate[1]->setValue(QDateTime(QDate(2000, 1, 1), QTime(8, 15, 1)));
+    main->DTPickerArticlePublicationDate[1]->setValue(
+        QDateTime(QDate(2000, 1, 1), QTime(8, 15, 1)));
     EXPECT_FALSE(Frm_Main::PbBArticleModifie);
     main->DTPickerArticlePublicationDate[1]->setValue(QDateTime(QDate(2000, 1, 1), QTime(8, 16)));
     EXPECT_EQ(main->TexteArticle[7]->Text(), u"02 Mar 2019 07:16:00 GMT"_s);
@@ -180,7 +183,8 @@ TEST_F(CommandesTest, WebLinksOpenTrimmedThenTheDefaultSiteThenTheMakers) {
     EXPECT_EQ(awaitRecord(record), u"1:[http://radio.example/article]"_s);
     main->TexteArticle[9]->setText(u"  "_s);
     main->CommandArticle_Click(3);
-    EXPECT_EQ(questions, QStringList{u"Il n'y a pas de nom de fichier ou d'adresse web à tester"_s});
+    EXPECT_EQ(questions,
+              QStringList{u"Il n'y a pas de nom de fichier ou d'adresse web à tester"_s});
 }
 
 TEST_F(CommandesTest, FtpButtonsShowTheOptionsTabAndTestTheShowsConnection) {
@@ -194,9 +198,11 @@ TEST_F(CommandesTest, FtpButtonsShowTheOptionsTabAndTestTheShowsConnection) {
     EXPECT_EQ(setup->SftTabsOptions->currentPage(), 4);
 
     QStringList tests;
-    FrmSetupFTPTest::TesterCnxObserver::Guard g(
-        [&](const QString& s, int32_t port, const QString& u, const QString& p, const QString& d,
-            int16_t index) { tests << u"%1 %2 %3 %4 %5 %6"_s.arg(s).arg(port).arg(u, p, d).arg(index); });
+    FrmSetupFTPTest::TesterCnxObserver::Guard g([&](const QString& s, int32_t port,
+                                                    const QString& u, const QString& p,
+                                                    const QString& d, int16_t index) {
+        tests << u"%1 %2 %3 %4 %5 %6"_s.arg(s).arg(port).arg(u, p, d).arg(index);
+    });
     main->TexteEmission[5]->setText(u"ftp.example"_s);
     main->TexteEmission[6]->setText(u"moi"_s);
     main->TexteEmission[7]->setText(u"secret"_s);
@@ -225,8 +231,7 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
          u"Wave|*.wav; *.wave;|MPEG|*.mp3;*.mp2;*.mp1;*.s48;*.s44;*.mpg;*.mpeg;*.mpga;*.mpa;|"
          "WMA|*.wma;*.asf;*.wmw;|OGG Vorbis|*.ogg;*.oga;|AIFF|*.aiff;*.aif;|AAC|*.aac;|"
          "CD Audio|*.cda;|Tous|*.*"_s},
-        {"episode template", false, 9, 19,
-         u"html|*.htm; *.html|php|*.php;|xml|*.xml;|tous|*.*;"_s},
+        {"episode template", false, 9, 19, u"html|*.htm; *.html|php|*.php;|xml|*.xml;|tous|*.*;"_s},
     };
     main->TexteArticle[3]->setText(u"POD00001"_s);
     main->TexteArticle[0]->setText(u"ART00001"_s);
@@ -260,7 +265,8 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
         reponseDialogue = pile + u"x"_s;
         clic();
         EXPECT_EQ(champ->Text(), u"C:\\Sons\\choisi.mp3"_s);
-        EXPECT_EQ(questions, QStringList{u"Texte trop long pour ce champ : 255 caractères au plus."_s});
+        EXPECT_EQ(questions,
+                  QStringList{u"Texte trop long pour ce champ : 255 caractères au plus."_s});
         reponseDialogue = pile;
         clic();
         EXPECT_EQ(champ->Text(), pile);
@@ -293,7 +299,8 @@ TEST_F(CommandesTest, ShowPageQuestionsAndMessages) {
     ASSERT_EQ(questions.size(), 4);
     EXPECT_EQ(questions[0], u"Voulez-vous supprimer le lien vers l'image ?"_s);
     EXPECT_EQ(questions[2], u"Vous devez saisir un format de fichier"_s);
-    EXPECT_TRUE(questions[3].startsWith(u"Le nom du fichier sera sous cette forme:\r\n\r\npodcast."_s))
+    EXPECT_TRUE(
+        questions[3].startsWith(u"Le nom du fichier sera sous cette forme:\r\n\r\npodcast."_s))
         << questions[3].toStdString();
     EXPECT_EQ(titles.at(3), main->windowTitle());
 
@@ -336,9 +343,8 @@ TEST_F(CommandesTest, PublierHandsTheRequestToListenerZero) {
     main->CommandEmission_Click(8);
     main->CommandEmission_Click(8);
     main->CommandArticle_Click(8);
-    EXPECT_EQ(requetes,
-              (QStringList{u"0 "_s + kRequete, u"0 "_s, u"0 "_s + kRequete, u"0 "_s,
-                           u"0 "_s + kRequete + u"<ArticleId:ART00007>"_s}));
+    EXPECT_EQ(requetes, (QStringList{u"0 "_s + kRequete, u"0 "_s, u"0 "_s + kRequete, u"0 "_s,
+                                     u"0 "_s + kRequete + u"<ArticleId:ART00007>"_s}));
 }
 
 TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
@@ -372,9 +378,10 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
     main->TexteArticle[14]->setText(QString());
     main->CommandArticle_Click(4);
     const QString guid = main->TexteArticle[14]->Text();
-    EXPECT_TRUE(QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s)
-                    .match(guid)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s)
+            .match(guid)
+            .hasMatch())
         << guid.toStdString();
     EXPECT_TRUE(questions.isEmpty());
     answer = mb::vbNo;
@@ -388,9 +395,7 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
 
     // The sound: choice and clear with their log lines, none after a Cancel or a No.
     testsupport::LogCapture log;
-    const auto lignesSon = [&] {
-        return log.texts().filter(u"Selected: Sound file: "_s);
-    };
+    const auto lignesSon = [&] { return log.texts().filter(u"Selected: Sound file: "_s); };
     reponseDialogue = std::nullopt;
     main->CommandArticle_Click(5);
     answer = mb::vbNo;

@@ -44,8 +44,8 @@ protected:
         b.setText(btr::TBtrBuf026::Code, code);
         b.setText(btr::TBtrBuf026::Lecteur, lecteur);
         cle = code;
-        btr::BTRieve(0, existe ? platform::btrieve::op::Update : platform::btrieve::op::Insert,
-                     cle, 0, 26, 1, u"test"_s);
+        btr::BTRieve(0, existe ? platform::btrieve::op::Update : platform::btrieve::op::Insert, cle,
+                     0, 26, 1, u"test"_s);
         ASSERT_EQ(btr::PbIBtrStatus, 0);
     }
 };

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
-
 #include <QSignalBlocker>
 
 #include <gtest/gtest.h>

@@ -1,8 +1,7 @@
 // Sound file names built from patterns: fixed text, keyword fields that take the arguments or the
 // page boxes, date fields through their pictures, and the upload format's extension.
-#include <span>
-
 #include <QSignalBlocker>
+#include <span>
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "platform/controls/rich_text_box.h"
 
 #include "platform/controls/control_properties.h"
-#include "platform/controls/win_colour.h"
 #include "platform/controls/rtf_reader.h"
+#include "platform/controls/win_colour.h"
 
 namespace platform::controls {
 

@@ -18,10 +18,10 @@ namespace {
 
 // Destinations whose content is never text of the document.
 constexpr std::array<std::string_view, 24> kSkippedDestinations{
-    "fonttbl",   "colortbl",  "stylesheet", "info",           "pict",      "header",
-    "footer",    "headerl",   "headerr",    "footerl",        "footerr",   "object",
-    "themedata", "listtable", "listoverridetable", "rsidtbl", "generator", "xmlnsdecl",
-    "datastore", "latentstyles", "fldinst", "filetbl",         "revtbl",    "pgdsctbl"};
+    "fonttbl",   "colortbl",     "stylesheet",        "info",    "pict",      "header",
+    "footer",    "headerl",      "headerr",           "footerl", "footerr",   "object",
+    "themedata", "listtable",    "listoverridetable", "rsidtbl", "generator", "xmlnsdecl",
+    "datastore", "latentstyles", "fldinst",           "filetbl", "revtbl",    "pgdsctbl"};
 
 struct Etat {
     bool gras = false;
@@ -280,11 +280,11 @@ private:
         if (m_texte.isEmpty()) {
             return;
         }
-        const int style = (m_etat.gras ? 1 : 0) | (m_etat.italique ? 2 : 0) |
-                          (m_etat.souligne ? 4 : 0);
+        const int style =
+            (m_etat.gras ? 1 : 0) | (m_etat.italique ? 2 : 0) | (m_etat.souligne ? 4 : 0);
         if (style != 0) {
-            m_passages.push_back({static_cast<int>(m_tout.size()),
-                                  static_cast<int>(m_texte.size()), style});
+            m_passages.push_back(
+                {static_cast<int>(m_tout.size()), static_cast<int>(m_texte.size()), style});
         }
         m_tout.append(m_texte);
         m_texte.clear();
