@@ -1,10 +1,10 @@
 // The notes of a linked track are loaded on the user-interface thread at each change of the
 // track: the rich text reader on a note of 1 MB, into the episode description box.
-#include <QApplication>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_world.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/rtf_reader.h"
 
@@ -48,10 +48,5 @@ BENCHMARK(BM_ReadNote1MBIntoADocument)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -36,7 +36,6 @@ const QString kFiltreSon = u"Wave|*.wav; *.wave;|"
                            u"MPEG|*.mp3;*.mp2;*.mp1;*.s48;*.s44;*.mpg;*.mpeg;*.mpga;*.mpa;|"
                            u"WMA|*.wma;*.asf;*.wmw;|OGG Vorbis|*.ogg;*.oga;|AIFF|*.aiff;*.aif;|"
                            u"AAC|*.aac;|CD Audio|*.cda;|Tous|*.*"_s;
-const QString kFiltreModele = u"html|*.htm; *.html|php|*.php;|xml|*.xml;|tous|*.*;"_s;
 
 // The nature the track picker opens on, from the first three characters of a linked code;
 // nothing for a beginning that names no nature.
@@ -164,7 +163,7 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
     case 9:
         scope.step([&] {
             commandes::choisirFichier(this, TexteArticle[kModele], PvSFichierModeleArticle,
-                                      kFiltreModele);
+                                      commandes::kFiltreModele.toString());
         });
         break;
     case 10:

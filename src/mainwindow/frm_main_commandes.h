@@ -2,6 +2,7 @@
 
 // What the show page's and the episode page's buttons share.
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 class Cls_Time;
@@ -12,6 +13,9 @@ class TextBox;
 } // namespace platform::controls
 
 namespace commandes {
+
+// The file choice filter of the specific feed templates.
+inline constexpr QStringView kFiltreModele = u"html|*.htm; *.html|php|*.php;|xml|*.xml;|tous|*.*;";
 
 // Width of the path fields of the records (image, sound and template files).
 inline constexpr int32_t kLargeurChemin = 255;

@@ -39,7 +39,6 @@ constexpr int16_t kOngletFTP = 4;
 constexpr int16_t kOngletArticles = 1;
 
 const QString kFiltreImage = u"jpeg|*.jpg; *.jpeg|gif|*.gif;|bmp|*.bmp;|tous|*.*;"_s;
-const QString kFiltreModele = u"html|*.htm; *.html|php|*.php;|xml|*.xml;|tous|*.*;"_s;
 const QString kAucuneEmission = u"Il n'y a pas d'émission de sélectionnée"_s;
 
 // A window shown modeless above its owner.
@@ -146,7 +145,7 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
     case 9:
         scope.step([&] {
             commandes::choisirFichier(this, TexteEmission[kModele], PvSFichierModele,
-                                      kFiltreModele);
+                                      commandes::kFiltreModele.toString());
         });
         break;
     case 10:
