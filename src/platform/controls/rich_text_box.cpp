@@ -18,8 +18,8 @@ void RichTextBox::setBackColor(int32_t colour) {
     paintBackColor(this, colour, false);
 }
 
-void RichTextBox::loadRichText(const QByteArray& data) {
-    readRichText(data, *document());
+void RichTextBox::loadRichText(const QByteArray& contenu) {
+    readRichText(contenu, *document());
 }
 
 } // namespace platform::controls

@@ -22,7 +22,7 @@ public:
     void setText(const QString& text) { setPlainText(text); }
     // Shows a rich text file's content, formatting included (plain Windows-1252 text when it is
     // not rich text); Text() gives its plain text.
-    void loadRichText(const QByteArray& data);
+    void loadRichText(const QByteArray& contenu);
 
 private:
     int32_t m_backColor;
