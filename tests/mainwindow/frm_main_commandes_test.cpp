@@ -265,8 +265,12 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
         reponseDialogue = pile + u"x"_s;
         clic();
         EXPECT_EQ(champ->Text(), u"C:\\Sons\\choisi.mp3"_s);
-        EXPECT_EQ(questions,
-                  QStringList{u"Texte trop long pour ce champ : 255 caractères au plus."_s});
+        // The show image's preview also tells that the chosen picture does not exist.
+        QStringList attendues{u"Texte trop long pour ce champ : 255 caractères au plus."_s};
+        if (c.champ == 17 && c.emission) {
+            attendues.prepend(u"Fichier 'C:\\Sons\\choisi.mp3' non trouvé"_s);
+        }
+        EXPECT_EQ(questions, attendues);
         reponseDialogue = pile;
         clic();
         EXPECT_EQ(champ->Text(), pile);
@@ -284,6 +288,8 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
 TEST_F(CommandesTest, ShowPageQuestionsAndMessages) {
     // The image question: No changes nothing, Yes empties the field.
     main->TexteEmission[17]->setText(u"C:\\Images\\logo.jpg"_s);
+    // The preview's message about the missing picture is not the page's.
+    questions.clear();
     answer = mb::vbNo;
     main->CommandEmission_Click(6);
     EXPECT_EQ(main->TexteEmission[17]->Text(), u"C:\\Images\\logo.jpg"_s);
