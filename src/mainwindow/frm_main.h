@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/date_vb.h"
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
 #include "platform/controls/sft_tabs.h"
@@ -96,6 +97,26 @@ public:
     // Feed writers: each gives the path it wrote, empty when it wrote nothing.
     QString FluxGenererContenu();
     QString FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte);
+    // The export XML of a show and its episodes, read from base 0; lists the sounds to upload in
+    // the options window's upload lists. Gives the path written, empty when nothing was.
+    QString FluxGenereXML(const QString& EmissionId, const QString& ArticleId,
+                          const QString& Fichier, const QString& FichierJPGLocal,
+                          const QString& FichierJPG, const QString& FichierSon,
+                          const bool& Convertir);
+    // Feed values: Sens 0 prepares a value for a feed file (letter changes and XML escaping),
+    // -1 reads back the byte pairs and entities of older feeds, any other value changes nothing.
+    static QString RemplaceLettreAccentuee(const QString& Chaine, const int16_t& Sens);
+    // The language code after the first ":" of a language list text, trimmed.
+    static QString ExtraireLanguage(const QString& Chaine);
+    // The encoding name between the first "(" and the ")" after it; "UTF-8" otherwise.
+    static QString ExtraireEncodage(const QString& Chaine);
+    // A sound file name from a pattern of fixed text and fields between "<" and ">", with the
+    // upload sound format's extension.
+    QString DetermineNomFichierSon(const QString& FormatChaine, const common::DateVb& LocDate,
+                                   const QString& LibTK, const QString& LibCategorie,
+                                   const QString& EmissionId, const QString& EmissionLib,
+                                   const QString& ArticleId, const QString& ArticleLib,
+                                   const QString& ArticleOrdre);
 
     // Controls.
     platform::controls::SftTabs* SftTabsMain = nullptr;

@@ -34,6 +34,10 @@ public:
     // with LibToSearch. Any other Idx touches no grid.
     void TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QString& CodeId,
                             const QString& LibToSearch);
+    // Loads the feed record PbTFlux from base NoZone: the show EmissionId, its image and its
+    // dated episodes, or only the episode ArticleId when it is not blank.
+    void TransfertFile2Structure(int16_t NoZone, const QString& EmissionId,
+                                 const QString& ArticleId);
 
     // Set by the load for the program's life.
     std::unique_ptr<Cls_Time> PvTTime;
