@@ -1,0 +1,156 @@
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "common/lib_public_log.h"
+#include "common/log_lists.h"
+#include "common/program_hooks.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "demo_site.h"
+#include "feed/flux.h"
+#include "mainwindow/frm_main.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/paths.h"
+#include "records/frm_detail_donnees.h"
+#include "settings/frm_setup.h"
+
+using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+
+// The feed record's load and the export XML of a show of 512 dated episodes, on a started
+// program and real engine files.
+namespace {
+
+const QString kShow = u"POD09999"_s;
+const QString kExport = u"C:\\Upload\\POD09999.xml"_s;
+
+int16_t call(int16_t operation, int16_t fichier, const QString& cle = QString(100, u' ')) {
+    db::PbSBtrCle = cle;
+    db::BTRieve(0, operation, db::PbSBtrCle, 0, fichier, 1, u"Bench:Remplir"_s);
+    return db::PbIBtrStatus;
+}
+
+void fillDatabase() {
+    using S = db::TBtrBuf043;
+    db::RecordBuffer& s = db::PbTBtrBuf043;
+    s.image().fill(' ');
+    for (const db::Field& f : {S::FTPCnx, S::IdxLangue, S::IdxEncodage}) {
+        s.setInteger(f, 0);
+    }
+    s.setText(S::Id, kShow);
+    s.setText(S::Libelle, u"Émission d'été & co"_s);
+    s.setText(S::Description, u"Une émission de l'été, avec des accents et des « guillemets »."_s);
+    s.setText(S::DateAPublier, u"20261213"_s);
+    s.setText(S::HeureAPublier, u"055624"_s);
+    s.setText(S::FormatFichierSon, u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
+    static_cast<void>(call(op::Insert, 43));
+    using A = db::TBtrBuf044;
+    for (int i = 1; i <= 512; ++i) {
+        db::RecordBuffer& b = db::PbTBtrBuf044;
+        b.image().fill(' ');
+        for (const db::Field& f : {A::IdxType, A::BitRate, A::LienPermanent}) {
+            b.setInteger(f, 1);
+        }
+        b.setLong(A::FrequenceSon, 44100);
+        b.setLong(A::TailleFichierSon, 123456);
+        b.setText(A::Id, u"B%1"_s.arg(i, 7, 10, QChar(u'0')));
+        b.setText(A::IdEmission, kShow);
+        b.setText(A::Ordre, u"%1"_s.arg(i, 5, 10, QChar(u'0')));
+        b.setText(A::IdMorceau, u"T%1"_s.arg(i, 7, 10, QChar(u'0')));
+        b.setText(A::Libelle, u"Épisode %1 de l'été"_s.arg(i));
+        b.setText(A::Description,
+                  u"Une description d'épisode assez longue, n° %1 & plus."_s.arg(i));
+        b.setText(A::DateAPublier, u"20261213"_s);
+        b.setText(A::HeureAPublier, u"055624"_s);
+        b.setText(A::URL, u"http://radio.example/%1.mp3"_s.arg(i));
+        b.setText(A::DateCreation, u"20081225143000"_s);
+        if (i % 2 == 0) {
+            b.setText(A::FichierLocal, u"C:\\Sons\\%1.mp3"_s.arg(i));
+        }
+        static_cast<void>(call(op::Insert, 44));
+    }
+}
+
+void BM_LoadFeedRecord512(benchmark::State& state) {
+    for (auto _ : state) {
+        FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    }
+    state.counters["episodes"] = PbTFlux.NbArticles;
+}
+
+void BM_Export512WithLogLines(benchmark::State& state) {
+    const bool convertir = false;
+    for (auto _ : state) {
+        const QString path = Frm_Main::instance()->FluxGenereXML(
+            kShow, QString(), kExport, QString(), u"POD09999_20261213.jpg"_s, u"*"_s, convertir);
+        state.PauseTiming();
+        for (auto* liste : FrmSetup::instance()->ListeSonsAUploader) {
+            liste->Clear();
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(path.size());
+    }
+}
+
+// The export's share spent in its log lines: three lines per episode, one padded to 255
+// characters, as the export writes them.
+void BM_ExportLogLinesAlone(benchmark::State& state) {
+    const QString local = u"PbTBtrBuf044.FichierLocal: "_s +
+                          u"C:\\Upload\\POD09999_B0000001_20261213.mp3"_s.leftJustified(255);
+    for (auto _ : state) {
+        for (int i = 0; i < 512; ++i) {
+            Lib_Public::TraceLog(-1, -1, -1, u"FichierSonBis: POD09999_B0000001_20261213.mp3"_s,
+                                 false, true);
+            Lib_Public::TraceLog(-1, -1, -1, local, false, true);
+            Lib_Public::TraceLog(
+                -1, -1, -1,
+                u"Add file to the list: POD09999_B0000001_20261213.mp3 |Local file: C:\\Sons\\1.mp3"_s,
+                false, true);
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadFeedRecord512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Export512WithLogLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExportLogLinesAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    QTemporaryDir dir;
+    const QString r = dir.path();
+    qputenv("TARVIK_ROOT", (r + u"/drives"_s).toUtf8());
+    qputenv("HOME", (r + u"/home"_s).toUtf8());
+    qputenv("XDG_DATA_HOME", (r + u"/home/.local/share"_s).toUtf8());
+    qputenv("XDG_CONFIG_HOME", (r + u"/home/.config"_s).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (r + u"/run"_s).toUtf8());
+    qputenv("TARVIK_PROGRAM_FOLDER", "C:\\Tarvik\\");
+    qputenv("TARVIK_AUDIO_NULL_ONLY", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    common::installProgramHooks();
+    platform::win::setMsgBoxAnswerer(
+        [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbIgnore; });
+    if (const QString error = demosite::build(); !error.isEmpty()) {
+        std::fprintf(stderr, "demo site: %s\n", error.toUtf8().constData());
+        return 1;
+    }
+    Frm_Main* main = Frm_Main::instance();
+    main->Form_Initialize();
+    main->Form_Load();
+    fillDatabase();
+    FrmSetup::instance()->TexteDossier[0]->setText(u"C:\\Upload"_s);
+    QDir().mkpath(platform::win::toNativePath(u"C:\\Upload\\"_s));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
