@@ -228,5 +228,42 @@ TEST_F(LoaderTest, FailedImageReadKeepsThePreviousImageAndLoadsTheEpisodes) {
     EXPECT_EQ(PbTFlux.NbArticles, 1);
 }
 
+// A failed show read changes nothing; a failed episode read ends the scan with the episodes read
+// before it.
+TEST_F(LoaderTest, FailedShowOrEpisodeRead) {
+    addShow(u"POD00001"_s, u"Un"_s);
+    for (const QString& n : {u"1"_s, u"2"_s, u"3"_s}) {
+        addEpisode(u"ART0000"_s + n, u"POD00001"_s, u"0000"_s + n, u"E"_s, dated);
+    }
+    load(u"POD00001"_s);
+    ASSERT_EQ(PbTFlux.NbArticles, 3);
+    PbTFlux.Titre = u"Avant"_s;
+
+    int episodeReads = 0;
+    bool failShow = true;
+    testsupport::ForcingEngine engine;
+    engine.force = [&](const testsupport::EngineCall& c) -> std::optional<int16_t> {
+        if (failShow && c.block == db::PbSBtrBlocPosition[0][43][1]) {
+            return platform::btrieve::status::IoError;
+        }
+        if (c.block == db::PbSBtrBlocPosition[0][44][1] && ++episodeReads == 3) {
+            return platform::btrieve::status::IoError;
+        }
+        return std::nullopt;
+    };
+    engine.install();
+    answer = platform::win::mb::vbIgnore;
+    load(u"POD00001"_s);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(PbTFlux.Titre, u"Avant"_s);
+    EXPECT_EQ(PbTFlux.NbArticles, 3);
+
+    failShow = false;
+    load(u"POD00001"_s);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(PbTFlux.Titre, u"Un"_s);
+    EXPECT_EQ(ids(), (QStringList{u"ART00001"_s, u"ART00002"_s}));
+}
+
 } // namespace
 } // namespace feedtest
