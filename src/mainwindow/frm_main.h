@@ -70,6 +70,10 @@ public:
 
     // Start-up steps of later subsystems.
     void InitGeneralBalises();
+    // Stores one placeholder's label and text at (Colonne, Ligne); out of the table, the two
+    // stores are reported and nothing is stored.
+    void InitGeneralBalisesAddListe(int16_t Colonne, int16_t Ligne, const QString& Libelle,
+                                    const QString& Balise);
     void InitGeneralLV();
     void CreationDesObjets();
     void InitGeneralDonnees(int16_t NoZone);
@@ -96,7 +100,9 @@ public:
     void CommandVisualiser_Click();
     // Feed writers: each gives the path it wrote, empty when it wrote nothing.
     QString FluxGenererContenu();
-    QString FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte);
+    // `ModeUpload` links sounds and image as they will stand on the web server; `Fichier` empty
+    // writes "Flux.html" in the temporary folder; `FichierJPG` names the published image.
+    QString FluxGenererHTML(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
     // The export XML of a show and its episodes, read from base 0; lists the sounds to upload in
     // the options window's upload lists. Gives the path written, empty when nothing was.
     QString FluxGenereXML(const QString& EmissionId, const QString& ArticleId,

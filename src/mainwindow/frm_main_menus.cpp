@@ -12,6 +12,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
+#include "records/frm_detail_donnees.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
@@ -85,13 +86,8 @@ void Frm_Main::Mnu10ContenuFlux_Click() {
 
 void Frm_Main::Mnu10Flux_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu10Flux_Click"_s);
-    scope.step([&] {
-        visualiserFlux([this] {
-            QString fichier;
-            QString texte;
-            return FluxGenererHTML(0, fichier, texte);
-        });
-    });
+    scope.step(
+        [&] { visualiserFlux([this] { return FluxGenererHTML(false, QString(), QString()); }); });
 }
 
 void Frm_Main::CommandVisualiser_Click() {
@@ -109,7 +105,7 @@ void Frm_Main::visualiserFlux(const std::function<QString()>& ecrire) {
     if (SftTabsMain->tabText(SftTabsMain->currentIndex()) == u"Articles"_s) {
         articleId = TexteArticle[0]->text();
     }
-    Q_UNUSED(articleId);
+    FrmDetailDonnees::instance()->TransfertFile2Structure(PvINoZone, emissionId, articleId);
     const QString chemin = ecrire();
     // A writer that failed gives no path: there is nothing to open.
     if (chemin.isEmpty()) {
