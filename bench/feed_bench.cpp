@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -116,8 +117,58 @@ void BM_ExportLogLinesAlone(benchmark::State& state) {
     }
 }
 
+// The three writers from a loaded record of 512 episodes.
+void BM_RssFile512(benchmark::State& state) {
+    FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Frm_Main::instance()->FluxGenererContenu().size());
+    }
+}
+
+void BM_BuiltInPage512(benchmark::State& state) {
+    FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    PbTFlux.FluxStandard = u"O"_s;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()).size());
+    }
+}
+
+void BM_TemplateForm512(benchmark::State& state) {
+    const QString show = u"C:\\Modeles\\emission.html"_s;
+    const QString item = u"C:\\Modeles\\item.html"_s;
+    QDir().mkpath(platform::win::toNativePath(u"C:\\Modeles\\"_s));
+    QByteArray showBytes;
+    for (int i = 0; i < 30; ++i) {
+        showBytes += i == 15 ? "<ul>@XmlArticles@</ul>\r\n"
+                             : "<p>@XmlEmission@ - @XmlDescription@ - @XmlPubDate@</p>\r\n";
+    }
+    QByteArray itemBytes;
+    for (int i = 0; i < 10; ++i) {
+        itemBytes += "<li>@XmlTitle@ @XmlPubDate@ <a href=\"@XmlSoundFile@\">@XmlURL@</a></li>\r\n";
+    }
+    for (const auto& [path, bytes] : {std::pair{show, showBytes}, std::pair{item, itemBytes}}) {
+        QFile f(platform::win::toNativePath(path));
+        static_cast<void>(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    PbTFlux.FluxStandard = u"N"_s;
+    PbTFlux.FluxSpecifique = show;
+    for (int k = 0; k < PbTFlux.NbArticles; ++k) {
+        PbTFlux.Articles[static_cast<size_t>(k)].FluxSpecifique = item;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()).size());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_RssFile512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BuiltInPage512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TemplateForm512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadFeedRecord512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Export512WithLogLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ExportLogLinesAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -148,6 +199,8 @@ int main(int argc, char** argv) {
     main->Form_Load();
     fillDatabase();
     FrmSetup::instance()->TexteDossier[0]->setText(u"C:\\Upload"_s);
+    FrmSetup::instance()->TexteDossier[1]->setText(u"C:\\Temp"_s);
+    QDir().mkpath(platform::win::toNativePath(u"C:\\Temp\\"_s));
     QDir().mkpath(platform::win::toNativePath(u"C:\\Upload\\"_s));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <vector>
@@ -115,54 +116,82 @@ std::optional<QStringList> lireModele(const QString& nom) {
     return lignes;
 }
 
-// A template line being worked: its own text, where placeholders are looked for, and the values
-// put in, which are never looked at again.
+// A template line with its placeholders found: pieces of the template's own text, and places
+// of a row's value (`ligne` >= 0). Values are put in afterwards, so they are never looked at
+// again, and the places depend on the template alone.
 struct Morceau {
     QString texte;
-    bool valeur = false;
+    int ligne = -1;
 };
 using Ligne = std::vector<Morceau>;
 
-// Replaces every occurrence of `balise` (case ignored) in the line's own text by `valeur`.
-void remplacer(Ligne& ligne, const QString& balise, const QString& valeur) {
+// Marks every occurrence of `balise` (case ignored) in the line's own text as the place of row
+// `r`.
+void marquer(Ligne& ligne, const QString& balise, int r) {
+    const bool present = std::any_of(ligne.begin(), ligne.end(), [&](const Morceau& m) {
+        return m.ligne < 0 && m.texte.contains(balise, Qt::CaseInsensitive);
+    });
+    if (!present) {
+        return;
+    }
     Ligne suite;
     for (Morceau& m : ligne) {
-        if (m.valeur) {
+        if (m.ligne >= 0) {
             suite.push_back(std::move(m));
             continue;
         }
         qsizetype debut = 0;
         for (qsizetype at = m.texte.indexOf(balise, 0, Qt::CaseInsensitive); at >= 0;
              at = m.texte.indexOf(balise, debut, Qt::CaseInsensitive)) {
-            suite.push_back({m.texte.mid(debut, at - debut), false});
-            suite.push_back({valeur, true});
+            suite.push_back({m.texte.mid(debut, at - debut)});
+            suite.push_back({QString(), r});
             debut = at + balise.size();
         }
-        suite.push_back({m.texte.mid(debut), false});
+        suite.push_back({m.texte.mid(debut)});
     }
     ligne = std::move(suite);
 }
 
-QString texteDe(const Ligne& ligne) {
+// The places of the placeholders of rows 0 to `derniere` of a column, in row order.
+Ligne analyser(const QString& texte, const std::array<QString, Frm_Main::kNbBalises>& balises,
+               int derniere) {
+    Ligne ligne{{texte}};
+    if (!texte.contains(u'@')) {
+        return ligne;
+    }
+    for (int r = 0; r <= derniere && r < Frm_Main::kNbBalises; ++r) {
+        const QString& balise = balises[static_cast<size_t>(r)];
+        if (!vide(balise)) {
+            marquer(ligne, balise, r);
+        }
+    }
+    return ligne;
+}
+
+QString valeurDe(const Morceau& m, const std::vector<QString>& valeurs) {
+    if (m.ligne < 0) {
+        return m.texte;
+    }
+    return static_cast<size_t>(m.ligne) < valeurs.size() ? valeurs[static_cast<size_t>(m.ligne)]
+                                                         : QString();
+}
+
+QString rendre(const Ligne& ligne, const std::vector<QString>& valeurs) {
     QString out;
     for (const Morceau& m : ligne) {
-        out += m.texte;
+        out += valeurDe(m, valeurs);
     }
     return out;
 }
 
-// One show template or item template line with the placeholders of a column replaced by their
-// values, HTML-escaped (titles come from the on-air system's data).
-Ligne travailler(const QString& texte, const std::array<QString, Frm_Main::kNbBalises>& balises,
-                 const std::vector<QString>& valeurs, int derniere) {
-    Ligne ligne{{texte, false}};
-    for (int r = 0; r <= derniere && r < static_cast<int>(valeurs.size()); ++r) {
-        const QString& balise = balises[static_cast<size_t>(r)];
-        if (!vide(balise)) {
-            remplacer(ligne, balise, feed::escapeXml(valeurs[static_cast<size_t>(r)]));
-        }
+// Values of a column's placeholders, HTML-escaped: titles come from the on-air system's data.
+std::vector<QString> echapper(const std::vector<QString>& valeurs) {
+    std::vector<QString> out;
+    out.reserve(valeurs.size());
+    for (const QString& v : valeurs) {
+        out.push_back(feed::escapeXml(v));
     }
-    return ligne;
+    return out;
 }
 
 constexpr int kLigneArticles = 21;
@@ -426,19 +455,23 @@ QString Frm_Main::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
     if (!modele) {
         return manquant(x.FluxSpecifique);
     }
-    // Item templates are read once per call, however many items name them.
-    std::map<QString, std::optional<QStringList>> modelesArticles;
+    // Item templates are read and analysed once per call, however many items name them.
+    std::map<QString, std::vector<Ligne>> modelesArticles;
     for (int k = 0; k < x.NbArticles; ++k) {
         const QString& nom = x.Articles[static_cast<size_t>(k)].FluxSpecifique;
         if (!vide(nom) && !modelesArticles.contains(nom)) {
-            modelesArticles[nom] = lireModele(nom);
-            if (!modelesArticles[nom]) {
+            const std::optional<QStringList> lignes = lireModele(nom);
+            if (!lignes) {
                 return manquant(nom);
+            }
+            std::vector<Ligne>& analyse = modelesArticles[nom];
+            for (const QString& ligne : *lignes) {
+                analyse.push_back(analyser(ligne, PvSBalise[1], kNbBalises - 1));
             }
         }
     }
 
-    const std::vector<QString> valeursEmission{
+    const std::vector<QString> valeursEmission = echapper({
         u"Tarvik: Visualisation du flux"_s,
         x.Titre,
         x.Sujet,
@@ -461,14 +494,14 @@ QString Frm_Main::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
         x.Image.URL,
         x.Image.Largeur,
         x.Image.Hauteur,
-    };
+    });
     const auto ecrireArticles = [&] {
         for (int k = 0; k < x.NbArticles; ++k) {
             const TFluxArticle& a = x.Articles[static_cast<size_t>(k)];
             if (vide(a.FluxSpecifique)) {
                 continue;
             }
-            const std::vector<QString> valeurs{
+            const std::vector<QString> valeurs = echapper({
                 a.Titre,
                 a.Sujet,
                 a.Description,
@@ -489,19 +522,18 @@ QString Frm_Main::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
                 a.LienPermanent,
                 a.GUID,
                 a.Journaliste,
-            };
-            for (const QString& ligne : *modelesArticles[a.FluxSpecifique]) {
-                f.addLine(texteDe(travailler(ligne, PvSBalise[1], valeurs, kNbBalises - 1)));
+            });
+            for (const Ligne& ligne : modelesArticles[a.FluxSpecifique]) {
+                f.addLine(rendre(ligne, valeurs));
             }
         }
     };
     const QString& marqueur = PvSBalise[0][kLigneArticles];
     for (const QString& texte : *modele) {
         scope.step([&] {
-            const Ligne ligne =
-                travailler(texte, PvSBalise[0], valeursEmission, kLigneArticles - 1);
+            const Ligne ligne = analyser(texte, PvSBalise[0], kLigneArticles - 1);
             if (vide(marqueur)) {
-                f.addLine(texteDe(ligne));
+                f.addLine(rendre(ligne, valeursEmission));
                 return;
             }
             // The marker line: its text before the marker as a line when not blank, the items'
@@ -509,8 +541,8 @@ QString Frm_Main::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
             bool marque = false;
             QString enCours;
             for (const Morceau& m : ligne) {
-                if (m.valeur) {
-                    enCours += m.texte;
+                if (m.ligne >= 0) {
+                    enCours += valeurDe(m, valeursEmission);
                     continue;
                 }
                 qsizetype debut = 0;

@@ -217,3 +217,62 @@ TEST_F(RssTest, PlaceholderTablesAndTheirLists) {
 
 } // namespace
 } // namespace feedtest
+
+namespace feedtest {
+namespace {
+
+class DemoSiteFeeds : public recordstest::StartedProgram {};
+
+// "Visualiser le contenu du flux" and "Visualiser le flux" of every demo show: the load, then
+// the writers the two commands call.
+TEST_F(DemoSiteFeeds, EveryShowsFeedPassesTheOutsideChecks) {
+    FrmSetup::instance()->TexteDossier[1]->setText(u"C:\\Temp"_s);
+    QDir().mkpath(site.native(u"C:\\Temp"_s));
+    QStringList codes;
+    for (int16_t op = op::GetFirst; call(op, 43) == 0; op = op::GetNext) {
+        codes << db::PbTBtrBuf043.text(S::Id);
+    }
+    ASSERT_EQ(codes.size(), 3);
+    int pages = 0;
+    for (const QString& code : codes) {
+        SCOPED_TRACE(code.toStdString());
+        FrmDetailDonnees::instance()->TransfertFile2Structure(0, code, QString());
+        const QString flux = Frm_Main::instance()->FluxGenererContenu();
+        ASSERT_EQ(flux, u"C:\\Temp\\Flux.xml"_s);
+        QProcess lint;
+        lint.start(u"xmllint"_s, {u"--noout"_s, site.native(flux)});
+        ASSERT_TRUE(lint.waitForFinished(30000));
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+        const PythonResult r =
+            runPython(u"import sys, feedparser, podcastparser\n"
+                      "d = feedparser.parse(sys.argv[1])\n"
+                      "print(int(bool(d.bozo)), d.feed.title == sys.argv[2], len(d.entries))\n"
+                      "p = podcastparser.parse('file://' + sys.argv[1], open(sys.argv[1], 'rb'))\n"
+                      "print(len(p['episodes']) == len(d.entries))\n"_s,
+                      {site.native(flux), QString(PbTFlux.Titre).replace(u'\'', u'´')});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, u"0 True %1\nTrue\n"_s.arg(PbTFlux.NbArticles));
+
+        questions.clear();
+        const QString html = Frm_Main::instance()->FluxGenererHTML(false, QString(), QString());
+        if (html.isEmpty()) {
+            // A show without template of its own and without the built-in page says so.
+            EXPECT_EQ(questions, QStringList{u"Fichier spécifique non renseigné"_s});
+            continue;
+        }
+        ++pages;
+        const PythonResult h =
+            runPython(u"import sys, html5lib\n"
+                      "p = html5lib.HTMLParser(namespaceHTMLElements=False)\n"
+                      "t = p.parse(open(sys.argv[1], 'rb'))\n"
+                      "print(''.join(t.findall('.//a')[0].itertext()) == sys.argv[2] or "
+                      "''.join(t.findall('.//font')[1].itertext()) == sys.argv[2])\n"_s,
+                      {site.native(html), QString(PbTFlux.Titre).replace(u'\'', u'´')});
+        ASSERT_EQ(h.exitCode, 0) << h.err.toStdString();
+        EXPECT_EQ(h.out, u"True\n"_s);
+    }
+    EXPECT_GE(pages, 1) << "the demo site has a show on the built-in page";
+}
+
+} // namespace
+} // namespace feedtest
