@@ -1,21 +1,17 @@
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
-#include "common/program_hooks.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
-#include "demo_site.h"
+#include "demo_site_program.h"
 #include "feed/flux.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/text_box.h"
-#include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 #include "records/frm_detail_donnees.h"
 #include "settings/frm_setup.h"
@@ -174,36 +170,11 @@ BENCHMARK(BM_Export512WithLogLines)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 BENCHMARK(BM_ExportLogLinesAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    const QString r = dir.path();
-    qputenv("TARVIK_ROOT", (r + u"/drives"_s).toUtf8());
-    qputenv("HOME", (r + u"/home"_s).toUtf8());
-    qputenv("XDG_DATA_HOME", (r + u"/home/.local/share"_s).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (r + u"/home/.config"_s).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (r + u"/run"_s).toUtf8());
-    qputenv("TARVIK_PROGRAM_FOLDER", "C:\\Tarvik\\");
-    qputenv("TARVIK_AUDIO_NULL_ONLY", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    common::installProgramHooks();
-    platform::win::setMsgBoxAnswerer(
-        [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbIgnore; });
-    if (const QString error = demosite::build(); !error.isEmpty()) {
-        std::fprintf(stderr, "demo site: %s\n", error.toUtf8().constData());
-        return 1;
-    }
-    Frm_Main* main = Frm_Main::instance();
-    main->Form_Initialize();
-    main->Form_Load();
-    fillDatabase();
-    FrmSetup::instance()->TexteDossier[0]->setText(u"C:\\Upload"_s);
-    FrmSetup::instance()->TexteDossier[1]->setText(u"C:\\Temp"_s);
-    QDir().mkpath(platform::win::toNativePath(u"C:\\Temp\\"_s));
-    QDir().mkpath(platform::win::toNativePath(u"C:\\Upload\\"_s));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runOnDemoSite(argc, argv, [] {
+        fillDatabase();
+        FrmSetup::instance()->TexteDossier[0]->setText(u"C:\\Upload"_s);
+        FrmSetup::instance()->TexteDossier[1]->setText(u"C:\\Temp"_s);
+        QDir().mkpath(platform::win::toNativePath(u"C:\\Upload\\"_s));
+        QDir().mkpath(platform::win::toNativePath(u"C:\\Temp\\"_s));
+    });
 }

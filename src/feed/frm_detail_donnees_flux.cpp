@@ -18,11 +18,11 @@
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/combo_box.h"
 #include "records/frm_detail_donnees.h"
+#include "records/grid_cells.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
-namespace op = platform::btrieve::op;
 namespace st = platform::btrieve::status;
 using S = db::TBtrBuf043;
 using A = db::TBtrBuf044;
@@ -38,23 +38,14 @@ constexpr int16_t kFichierImages = 45;
 // Key 1 of the episodes after the show code: order number and linked track code.
 constexpr int kLongueurSuiteCle1 = 21;
 
-int16_t getEqual(int16_t NoZone, int32_t station, int16_t fichier, const QString& code) {
-    db::PbIBtrOperation = op::GetEqual;
-    db::PbIBtrNoCle = 0;
-    db::PbIBtrNoFichier = fichier;
-    db::PbSBtrCle = code;
-    db::BTRieve(NoZone, db::PbIBtrOperation, db::PbSBtrCle, db::PbIBtrNoCle, db::PbIBtrNoFichier,
-                station, kSource);
-    return db::PbIBtrStatus;
-}
-
+// A text field trimmed of blanks, as the grids show it.
 QString texte(const db::RecordBuffer& b, const db::Field& f) {
-    return common::trimBlanks(b.text(f));
+    return records::cellText(b, f);
 }
 
 // Blank or never written.
 bool vide(const db::RecordBuffer& b, const db::Field& f) {
-    return b.isNul(f) || texte(b, f).isEmpty();
+    return texte(b, f).isEmpty();
 }
 
 // The text of item `item` of a list of the show page, empty when the list has no such item.
@@ -177,16 +168,10 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
     if (common::trimBlanks(EmissionId).isEmpty()) {
         return;
     }
-    const int32_t station = scope.step(
-        [&] {
-            if (NoZone < 0 || NoZone >= static_cast<int16_t>(Lib_Public::PbLNoStation.size())) {
-                common::raise(common::err::SubscriptOutOfRange);
-            }
-            return Lib_Public::PbLNoStation[static_cast<size_t>(NoZone)];
-        },
-        int32_t{1});
+    const int32_t station = scope.step([&] { return db::stationOf(NoZone); }, int32_t{1});
 
-    const int16_t statutEmission = getEqual(NoZone, station, kFichierEmissions, EmissionId);
+    const int16_t statutEmission =
+        db::getEqualKey0(NoZone, station, kFichierEmissions, EmissionId, kSource);
     if (statutEmission == st::KeyNotFound) {
         return;
     }
@@ -198,7 +183,8 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
     Cls_Time& temps = PvTTime ? *PvTTime : tempsLocal;
     remplirEmission(scope, temps);
 
-    const int16_t statutImage = getEqual(NoZone, station, kFichierImages, EmissionId);
+    const int16_t statutImage =
+        db::getEqualKey0(NoZone, station, kFichierImages, EmissionId, kSource);
     if (statutImage == st::Success) {
         remplirImage(scope);
     } else if (statutImage == st::KeyNotFound) {

@@ -23,11 +23,11 @@
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
+#include "records/grid_cells.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
-namespace op = platform::btrieve::op;
 namespace st = platform::btrieve::status;
 using S = db::TBtrBuf043;
 using A = db::TBtrBuf044;
@@ -46,18 +46,9 @@ constexpr int16_t kFichierImages = 45;
 constexpr int kLongueurSuiteCle1 = 13;
 constexpr int kLongueurCode = 8;
 
-int16_t getEqual(int16_t fichier, const QString& code) {
-    db::PbIBtrOperation = op::GetEqual;
-    db::PbIBtrNoCle = 0;
-    db::PbIBtrNoFichier = fichier;
-    db::PbSBtrCle = code;
-    db::BTRieve(kZone, db::PbIBtrOperation, db::PbSBtrCle, db::PbIBtrNoCle, db::PbIBtrNoFichier,
-                kStation, kSource);
-    return db::PbIBtrStatus;
-}
-
+// A text field trimmed of blanks, as the grids show it.
 QString texte(const db::RecordBuffer& b, const db::Field& f) {
-    return common::trimBlanks(b.text(f));
+    return records::cellText(b, f);
 }
 
 QString C(const QString& valeur) {
@@ -123,7 +114,7 @@ QString Frm_Main::FluxGenereXML(const QString& EmissionId, const QString& Articl
                                 const bool& Convertir) {
     Q_UNUSED(Convertir);
     common::ErrorScope scope(kSource);
-    if (getEqual(kFichierEmissions, EmissionId) != st::Success) {
+    if (db::getEqualKey0(kZone, kStation, kFichierEmissions, EmissionId, kSource) != st::Success) {
         return {};
     }
     db::RecordBuffer& e = db::PbTBtrBuf043;
@@ -196,7 +187,8 @@ QString Frm_Main::FluxGenereXML(const QString& EmissionId, const QString& Articl
     });
 
     // The image block, when the show has an image record and its file is there.
-    const int16_t statutImage = getEqual(kFichierImages, EmissionId);
+    const int16_t statutImage =
+        db::getEqualKey0(kZone, kStation, kFichierImages, EmissionId, kSource);
     if (statutImage == st::Success) {
         const db::RecordBuffer& i = db::PbTBtrBuf045;
         const QString image = common::trimBlanks(
