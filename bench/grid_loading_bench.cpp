@@ -8,6 +8,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "demo_site_program.h"
+#include "engine_calls.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/fp_spread.h"
@@ -22,7 +23,7 @@ namespace op = platform::btrieve::op;
 namespace {
 
 const QString kShow = u"POD09999"_s;
-int64_t engineCalls = 0;
+using bench::engineCalls;
 
 int16_t call(int16_t operation, int16_t fichier, const QString& cle = QString(100, u' ')) {
     db::PbSBtrCle = cle;
@@ -80,16 +81,6 @@ void fillDatabase() {
         im.setText(I::Titre, u"Image %1"_s.arg(i));
         static_cast<void>(call(op::Insert, 45));
     }
-}
-
-void countCalls() {
-    platform::btrieve::setEngineForTests(
-        [](int16_t operation, platform::btrieve::PositionBlock& block, QByteArray& image,
-           int32_t& length, QByteArray& key, int16_t keyLength, int16_t keyNumber) {
-            ++engineCalls;
-            return platform::btrieve::callRealEngine(operation, block, image, length, key,
-                                                     keyLength, keyNumber);
-        });
 }
 
 void BM_EpisodeGrid10000(benchmark::State& state) {
@@ -171,7 +162,7 @@ BENCHMARK(BM_ShowGrid1000WithImages)->Unit(benchmark::kMillisecond)->MinTime(2.0
 int main(int argc, char** argv) {
     const int code = bench::runOnDemoSite(argc, argv, [] {
         fillDatabase();
-        countCalls();
+        bench::countEngineCalls();
     });
     platform::btrieve::setEngineForTests({});
     return code;

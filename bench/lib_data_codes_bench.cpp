@@ -1,9 +1,8 @@
-#include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include "database/btr_creation.h"
+#include "bench_files.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_codes.h"
@@ -22,32 +21,15 @@ constexpr int16_t kFile = 44;
 
 // An episodes file of 10,000 records in a temporary drive, opened as the start-up does.
 bool prepareEpisodes(const QTemporaryDir& dir) {
-    qputenv("TARVIK_ROOT", dir.path().toUtf8());
-    QDir().mkpath(dir.path() + u"/c/Data"_s);
-    const QByteArray path = platform::win::toAnsi(u"C:\\Data\\VediA44.bt6 "_s);
-
-    QByteArray spec = btr::createBuffer({.Fichier = u"VEDI044"_s,
-                                         .Dossier = u"O"_s,
-                                         .Lng_Enregistrement = u"4000"_s,
-                                         .Lng_Page = u"4096"_s,
-                                         .Nb_Cle = u"1"_s,
-                                         .Cle = {u"POS:0001 LNG:0008 FLG:0002"_s}});
-    platform::btrieve::PositionBlock block{};
-    int32_t length = 160;
-    QByteArray key = path;
-    if (BTRCALL(op::Create, block, spec, length, key, static_cast<int16_t>(key.size()), 0) != 0) {
+    if (!bench::createAndOpenFile(dir, kFile,
+                                  {.Fichier = u"VEDI044"_s,
+                                   .Dossier = u"O"_s,
+                                   .Lng_Enregistrement = u"4000"_s,
+                                   .Lng_Page = u"4096"_s,
+                                   .Nb_Cle = u"1"_s,
+                                   .Cle = {u"POS:0001 LNG:0008 FLG:0002"_s}})) {
         return false;
     }
-    auto& fileBlock = btr::PbSBtrBlocPosition[0][kFile][1];
-    fileBlock.fill(std::byte{' '});
-    length = 4000;
-    key = path;
-    if (BTRCALL(op::Open, fileBlock, btr::recordImage(kFile), length, key, 255, 0) != 0) {
-        return false;
-    }
-    btr::PbIBtrFichierDemande[0][kFile][1] = -1;
-    btr::PbSBtrLibelleFichier[0][kFile] = u"Vedi044"_s;
-    btr::PbIBtrLngEnregistrement[kFile] = static_cast<int16_t>(length);
 
     QString noKey;
     btr::BTRieve(0, op::BeginTransaction, noKey, 0, kFile, 1, QString());

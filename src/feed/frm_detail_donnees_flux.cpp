@@ -14,6 +14,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "feed/flux.h"
+#include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/combo_box.h"
@@ -164,6 +165,8 @@ void remplirArticle(common::ErrorScope& scope, Cls_Time& temps, TFluxArticle& a)
 
 void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& EmissionId,
                                                const QString& ArticleId) {
+    program::entryReached(u"FrmDetailDonnees:TransfertFile2Structure");
+    TransfertFile2StructureObserver::notify(NoZone, EmissionId, ArticleId);
     common::ErrorScope scope(kSource);
     if (common::trimBlanks(EmissionId).isEmpty()) {
         return;

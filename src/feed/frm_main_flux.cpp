@@ -315,6 +315,20 @@ void pageStandard(feed::FeedFile& f, bool ModeUpload, const QString& FichierJPG,
 
 QString Frm_Main::FluxGenererContenu() {
     program::entryReached(u"Frm_Main:FluxGenererContenu");
+    QString chemin = ecrireFluxContenu();
+    FluxEcritObserver::notify(u"Frm_Main:FluxGenererContenu"_s, chemin);
+    return chemin;
+}
+
+QString Frm_Main::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
+                                  const QString& FichierJPG) {
+    program::entryReached(u"Frm_Main:FluxGenererHTML");
+    QString chemin = ecrireFluxHTML(ModeUpload, Fichier, FichierJPG);
+    FluxEcritObserver::notify(u"Frm_Main:FluxGenererHTML"_s, chemin);
+    return chemin;
+}
+
+QString Frm_Main::ecrireFluxContenu() {
     const QString kAppelant = u"Frm_Main:FluxGenererContenu"_s;
     common::ErrorScope scope(kAppelant);
     FrmSetup* setup = FrmSetup::instance();
@@ -420,9 +434,8 @@ QString Frm_Main::FluxGenererContenu() {
     return ecrire(scope, f, chemin);
 }
 
-QString Frm_Main::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
-                                  const QString& FichierJPG) {
-    program::entryReached(u"Frm_Main:FluxGenererHTML");
+QString Frm_Main::ecrireFluxHTML(bool ModeUpload, const QString& Fichier,
+                                 const QString& FichierJPG) {
     const QString kAppelant = u"Frm_Main:FluxGenererHTML"_s;
     common::ErrorScope scope(kAppelant);
     const QString chemin =

@@ -81,7 +81,15 @@ public:
     void InitGeneralTableurs();
     void InitGeneralCategories(int16_t NoZone);
     void GenereDateGMT(int16_t Index);
+    // A click on a grid row brings its record onto the page, once unsaved changes are dealt with.
     void fpSpreadEmission_Click(int32_t Col, int32_t Row);
+    void fpSpreadArticle_Click(int32_t Col, int32_t Row);
+    // Shows row NoLig of grid Idx (0 shows, 1 episodes) on its page; SubAppelant names the caller.
+    void AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& SubAppelant);
+    // Tests see the rows shown.
+    struct AfficherDetailDonneesTag;
+    using AfficherDetailDonneesObserver =
+        common::ObserverSeam<AfficherDetailDonneesTag, int16_t, int32_t, const QString&>;
     // The episode page's buttons; index 0 links the episode to a track through the track picker.
     void CommandArticle_Click(int16_t Index);
 
@@ -123,6 +131,9 @@ public:
                                    const QString& EmissionId, const QString& EmissionLib,
                                    const QString& ArticleId, const QString& ArticleLib,
                                    const QString& ArticleOrdre);
+    // Tests see each writer called ("Module:Procedure") and may give the path it wrote.
+    struct FluxEcritTag;
+    using FluxEcritObserver = common::ObserverSeam<FluxEcritTag, const QString&, QString&>;
 
     // Controls.
     platform::controls::SftTabs* SftTabsMain = nullptr;
@@ -156,6 +167,10 @@ public:
     QPushButton* CommandMiseEnVeille = nullptr;
     // Hidden lists: base 0's artist names (element 0) and, item for item, their codes (1).
     std::array<QStringList, 2> ListeArtisteCodeEtLibelle{};
+    // Hidden lists of base 0: each category's code and label, the codes of the inactive ones.
+    std::array<QStringList, 1> ListeCategorie{};
+    std::array<QStringList, 1> ListeCategorieInactive{};
+    QStringList ListeTriee;
     QPushButton* CommandQuitter = nullptr;
     QAction* MnuQuitter = nullptr;
     QAction* Mnu01Veille = nullptr;
@@ -213,6 +228,11 @@ private:
     void buildControls();
     void buildFrame();
     void buildMenus();
+    // The feed writers' work, without their probes.
+    QString ecrireFluxContenu();
+    QString ecrireFluxHTML(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
+    // Connects the two grids' clicks to the row choice.
+    void connectGrilles();
     // The episode page's fields under the episode grid.
     void buildArticleControls(QWidget* page);
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.

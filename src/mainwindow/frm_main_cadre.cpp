@@ -209,6 +209,7 @@ void Frm_Main::buildFrame() {
     connect(SftTabsMain, &SftTabs::switched, this, [this] { SftTabsMain_Switched(); });
 
     buildMenus();
+    connectGrilles();
 
     // Outer size fixed by the design; the client area is what is left inside the borders.
     resize(common::twips::toPixels(kLargeurFenetre - common::twips::kNonClientWidth),

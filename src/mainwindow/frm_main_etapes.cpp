@@ -77,17 +77,8 @@ void Frm_Main::CreationDesObjets() {
     }
 }
 
-void Frm_Main::InitGeneralCategories(int16_t NoZone) {
-    Q_UNUSED(NoZone);
-}
-
 void Frm_Main::GenereDateGMT(int16_t Index) {
     Q_UNUSED(Index);
-}
-
-void Frm_Main::fpSpreadEmission_Click(int32_t Col, int32_t Row) {
-    Q_UNUSED(Col);
-    Q_UNUSED(Row);
 }
 
 void Frm_Main::InitGeneralDonnees(int16_t NoZone) {

@@ -102,7 +102,9 @@ void Frm_Main::visualiserFlux(const std::function<QString()>& ecrire) {
         return;
     }
     QString articleId;
-    if (SftTabsMain->tabText(SftTabsMain->currentIndex()) == u"Articles"_s) {
+    // A blank episode code names no episode: the view then holds every dated episode.
+    if (SftTabsMain->tabText(SftTabsMain->currentIndex()) == u"Articles"_s &&
+        !TexteArticle[0]->text().trimmed().isEmpty()) {
         articleId = TexteArticle[0]->text();
     }
     FrmDetailDonnees::instance()->TransfertFile2Structure(PvINoZone, emissionId, articleId);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/form_instance.h"
+#include "common/observer_seam.h"
 
 class Cls_Time;
 
@@ -34,10 +35,21 @@ public:
     // with LibToSearch. Any other Idx touches no grid.
     void TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QString& CodeId,
                             const QString& LibToSearch);
+    // Saves page Idx (0 the show page, 1 the episode page) of base NoZone as record CodeId, a
+    // new record with a new code when CodeId is empty; true when the record was saved.
+    bool MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId);
+    // Tests see each save asked for and give its outcome.
+    struct MenuSaveTag;
+    using MenuSaveObserver =
+        common::ObserverSeam<MenuSaveTag, int16_t, int16_t, const QString&, bool&>;
     // Loads the feed record PbTFlux from base NoZone: the show EmissionId, its image and its
     // dated episodes, or only the episode ArticleId when it is not blank.
     void TransfertFile2Structure(int16_t NoZone, const QString& EmissionId,
                                  const QString& ArticleId);
+    // Tests see each load asked for.
+    struct TransfertFile2StructureTag;
+    using TransfertFile2StructureObserver =
+        common::ObserverSeam<TransfertFile2StructureTag, int16_t, const QString&, const QString&>;
 
     // Set by the load for the program's life.
     std::unique_ptr<Cls_Time> PvTTime;

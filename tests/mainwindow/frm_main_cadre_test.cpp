@@ -54,6 +54,8 @@ protected:
     void TearDown() override {
         Lib_Look::PbLCadreLook = m_cadre;
         Frm_Main::unload();
+        // The feed views load the record window.
+        FrmDetailDonnees::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Sizes the window to an outer height in twips and lays it out.
@@ -295,10 +297,11 @@ TEST_F(FrmMainMenusTest, FeedViewsNeedAShowAndOpenNothingWithoutAPath) {
     main->CommandVisualiser_Click();
     EXPECT_EQ(boxes, QStringList(2, u"16 "_s + main->windowTitle() +
                                         u": Fichier spécifique non renseigné"_s));
-    // The record window, which loads the show, comes up with the first command.
+    reached.removeAll(u"FrmDetailDonnees:Form_Load"_s);
+    const QString load = u"FrmDetailDonnees:TransfertFile2Structure"_s;
     EXPECT_EQ(reached,
-              (QStringList{u"FrmDetailDonnees:Form_Load"_s, u"Frm_Main:FluxGenererContenu"_s,
-                           u"Frm_Main:FluxGenererHTML"_s, u"Frm_Main:FluxGenererHTML"_s}));
+              (QStringList{load, u"Frm_Main:FluxGenererContenu"_s, load,
+                           u"Frm_Main:FluxGenererHTML"_s, load, u"Frm_Main:FluxGenererHTML"_s}));
     FrmSetup::unload();
     FrmDetailDonnees::unload();
 }

@@ -25,6 +25,7 @@
 #include "look/lib_look.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/fp_spread.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
@@ -286,6 +287,26 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite) {
     EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const QString& t) {
         return t.startsWith(u"Err:"_s);
     })) << texts.join(u'\n').toStdString();
+}
+
+TEST_F(FrmMainTest, StartUpShowsTheFirstShowAndListsTheDemoCategories) {
+    ASSERT_EQ(demosite::build(), QString());
+    QStringList shown;
+    const Frm_Main::AfficherDetailDonneesObserver::Guard display(
+        [&](int16_t idx, int32_t row, const QString& caller) {
+            shown << u"%1 %2 %3"_s.arg(idx).arg(row).arg(caller);
+        });
+    Frm_Main* main = Frm_Main::instance();
+    main->Form_Initialize();
+    main->Form_Load();
+
+    ASSERT_GE(main->fpSpreadEmission->rowCount(), 1);
+    EXPECT_EQ(shown, QStringList{u"0 1 Frm_Main:fpSpreadEmission_Click"_s});
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
+    EXPECT_EQ(main->ListeCategorie[0],
+              (QStringList{u"00001Chanson française"_s, u"00002Jingles"_s,
+                           u"JIN01Jingles de l'antenne"_s, u"00003Émissions"_s}));
+    EXPECT_TRUE(main->ListeCategorieInactive[0].isEmpty());
 }
 
 TEST_F(FrmMainTest, RequestsOfTheStartUpRunAtTheEndOfTheLoad) {
