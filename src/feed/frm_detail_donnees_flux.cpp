@@ -14,12 +14,12 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "feed/flux.h"
+#include "feed/podcast_fichiers.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/combo_box.h"
 #include "records/frm_detail_donnees.h"
-#include "records/grid_cells.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
@@ -33,16 +33,12 @@ namespace {
 
 const QString kSource = u"FrmDetailDonnees:TransfertFile2Structure"_s;
 
-constexpr int16_t kFichierEmissions = 43;
-constexpr int16_t kFichierArticles = 44;
-constexpr int16_t kFichierImages = 45;
+using feed::kFichierArticles;
+using feed::kFichierEmissions;
+using feed::kFichierImages;
+using feed::texte;
 // Key 1 of the episodes after the show code: order number and linked track code.
 constexpr int kLongueurSuiteCle1 = 21;
-
-// A text field trimmed of blanks, as the grids show it.
-QString texte(const db::RecordBuffer& b, const db::Field& f) {
-    return records::cellText(b, f);
-}
 
 // Blank or never written.
 bool vide(const db::RecordBuffer& b, const db::Field& f) {

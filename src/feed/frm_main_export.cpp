@@ -19,11 +19,11 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "feed/feed_file.h"
+#include "feed/podcast_fichiers.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
-#include "records/grid_cells.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
@@ -39,17 +39,13 @@ const QString kSource = u"Frm_Main:FluxGenereXML"_s;
 
 constexpr int16_t kZone = 0;
 constexpr int32_t kStation = 1;
-constexpr int16_t kFichierEmissions = 43;
-constexpr int16_t kFichierArticles = 44;
-constexpr int16_t kFichierImages = 45;
+using feed::kFichierArticles;
+using feed::kFichierEmissions;
+using feed::kFichierImages;
+using feed::texte;
 // Key 1 of the episodes after the show code: order number and track code.
 constexpr int kLongueurSuiteCle1 = 13;
 constexpr int kLongueurCode = 8;
-
-// A text field trimmed of blanks, as the grids show it.
-QString texte(const db::RecordBuffer& b, const db::Field& f) {
-    return records::cellText(b, f);
-}
 
 QString C(const QString& valeur) {
     return Frm_Main::RemplaceLettreAccentuee(valeur, 0);
