@@ -20,7 +20,6 @@
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/combo_box.h"
 #include "records/frm_detail_donnees.h"
-#include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -95,13 +94,13 @@ void remplirEmission(common::ErrorScope& scope, Cls_Time& temps) {
     set(f.Editeur, txt(S::Editeur));
     set(f.Categorie, txt(S::Categorie));
     set(f.Domaine, txt(S::Domaine));
-    // The page lists: a failure leaves the field as it was, without a log entry.
+    // The show page's lists: a failure leaves the field as it was, without a log entry.
     try {
-        const FrmSetup* setup = FrmSetup::instance();
-        f.Langue = Frm_Main::ExtraireLanguage(
-            texteItem(setup->ComboEmissionLangue, b.integer(S::IdxLangue)));
+        const Frm_Main* page = Frm_Main::instance();
+        f.Langue =
+            Frm_Main::ExtraireLanguage(texteItem(page->ComboEmission[1], b.integer(S::IdxLangue)));
         f.Encodage = Frm_Main::ExtraireEncodage(
-            texteItem(setup->ComboEmissionEncodage, b.integer(S::IdxEncodage)));
+            texteItem(page->ComboEmission[2], b.integer(S::IdxEncodage)));
     } catch (...) { // NOLINT(bugprone-empty-catch): these two fields are best effort
     }
     set(f.WebMaster, txt(S::WebMaster));

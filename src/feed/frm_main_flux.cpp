@@ -388,7 +388,7 @@ QString Frm_Main::ecrireFluxContenu() {
         }
         f.addLine(u"</image>"_s);
     });
-    const platform::controls::ComboBox* types = setup->ComboArticleType;
+    const platform::controls::ComboBox* types = ComboArticle[0];
     for (int k = 0; k < x.NbArticles; ++k) {
         const TFluxArticle& a = x.Articles[static_cast<size_t>(k)];
         scope.step([&] {

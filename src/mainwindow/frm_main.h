@@ -26,9 +26,16 @@ class SkinFramework;
 }
 
 class QLabel;
+class QRadioButton;
+class Slider;
 namespace platform::controls {
+class CheckBox;
+class ComboBox;
+class DTPicker;
 class FpSpread;
+class ListView;
 class PictureBox;
+class RichTextBox;
 class SftTabs;
 class Shape;
 class TextBox;
@@ -148,19 +155,51 @@ public:
     std::array<platform::controls::PictureBox*, 2> ImageSave{};
     QFrame* FrameEmissionImage = nullptr;
     // The placeholder lists of the show and episode pages and the publication's remote listing.
-    std::array<QTreeWidget*, 1> ListViewEmission{};
-    std::array<QTreeWidget*, 1> ListViewArticle{};
-    std::array<QTreeWidget*, 1> ListViewPublication{};
+    std::array<platform::controls::ListView*, 1> ListViewEmission{};
+    std::array<platform::controls::ListView*, 1> ListViewArticle{};
+    std::array<platform::controls::ListView*, 1> ListViewPublication{};
     QLabel* LabelIncidents = nullptr;
     platform::controls::PictureBox* ImageDragAndDrop = nullptr;
     platform::controls::FpSpread* fpSpreadEmission = nullptr;
     platform::controls::FpSpread* fpSpreadArticle = nullptr;
     // The tool strips above the show grid (0) and the episode grid (1).
     std::array<QFrame*, 2> PictureGridMenu{};
-    // The episode page's text boxes: 0 the episode code, 3 the show code, 5 and 18 the linked
-    // track's code and title.
+    // The show page (sub-tabs of SftTabsSsMenu(0)): 0 the code, 7 the FTP password.
+    std::array<platform::controls::TextBox*, 24> TexteEmission{};
+    // 0 FTP connection mode, 1 language, 2 encoding.
+    std::array<platform::controls::ComboBox*, 3> ComboEmission{};
+    std::array<platform::controls::CheckBox*, 5> CheckEmission{};
+    // 0 the show's description, 1 its image's.
+    std::array<platform::controls::RichTextBox*, 2> RTFEmission{};
+    // 0 the publication date, 1 its time of day.
+    std::array<platform::controls::DTPicker*, 2> DTPickerEmissionPublicationDate{};
+    std::array<QPushButton*, 14> CommandEmission{};
+    // The show image: size mode, sliders, facts of the picture, preview and measuring holder.
+    std::array<QRadioButton*, 3> OptionEmissionImageTaille{};
+    Slider* SliderEmissionImageHorizontal = nullptr;
+    Slider* SliderEmissionImageVertical = nullptr;
+    platform::controls::TextBox* TexteEmissionImageLargeurDefault = nullptr;
+    platform::controls::TextBox* TexteEmissionImageHauteurDefault = nullptr;
+    platform::controls::TextBox* TexteEmissionImageTaille = nullptr;
+    platform::controls::TextBox* TexteEmissionImageFormat = nullptr;
+    platform::controls::PictureBox* ImageImage = nullptr;
+    platform::controls::PictureBox* PictureDefault = nullptr;
+    // The episode page (sub-tabs of SftTabsSsMenu(1)): 0 the episode code, 3 the show code, 5
+    // and 18 the linked track's code and title.
     std::array<platform::controls::TextBox*, 21> TexteArticle{};
-    std::array<QPushButton*, 1> CommandArticle{};
+    // 0 type, 1 sample rate, 2 format, 3 bit rate (the sound's facts, locked), 4 publication mode.
+    std::array<platform::controls::ComboBox*, 5> ComboArticle{};
+    std::array<platform::controls::CheckBox*, 4> CheckArticle{};
+    std::array<platform::controls::RichTextBox*, 1> RTFArticle{};
+    std::array<platform::controls::DTPicker*, 2> DTPickerArticlePublicationDate{};
+    std::array<QPushButton*, 14> CommandArticle{};
+    // Title of the show whose episodes the episode grid lists.
+    QLabel* LabelArticleLibEmission = nullptr;
+    // The episode sound: its size and duration, "Play" (0) and "Stop" (1), its waveform.
+    platform::controls::TextBox* TexteArticleFichierTaille = nullptr;
+    platform::controls::TextBox* TexteArticleFichierDuree = nullptr;
+    std::array<platform::controls::PictureBox*, 2> ImageBtnMenu{};
+    std::array<platform::controls::PictureBox*, 1> PictureBMPCartouche{};
     std::array<QListWidget*, 1> ListeIncidents{};
     std::array<QPushButton*, 1> CommandIncidentsPurge{};
     QPushButton* CommandVisualiser = nullptr;
@@ -183,8 +222,6 @@ public:
     QAction* Mnu10ContenuFlux = nullptr;
     QAction* Mnu10Flux = nullptr;
     QAction* Mnu99APropos = nullptr;
-    // The code field of the show page.
-    std::array<platform::controls::TextBox*, 1> TexteEmission{};
     QTimer* TimerMain = nullptr;
     QTimer* TimerVeille = nullptr;
     QTimer* TimerIncidents = nullptr;
@@ -231,10 +268,11 @@ private:
     // The feed writers' work, without their probes.
     QString ecrireFluxContenu();
     QString ecrireFluxHTML(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
+    // The show and episode pages' fields, on the sub-tabs under each grid.
+    void buildEmissionControls();
+    void buildArticleControls();
     // Connects the two grids' clicks to the row choice.
     void connectGrilles();
-    // The episode page's fields under the episode grid.
-    void buildArticleControls(QWidget* page);
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
     void visualiserFlux(const std::function<QString()>& ecrire);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.

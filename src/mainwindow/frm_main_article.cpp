@@ -1,7 +1,4 @@
-#include <QHBoxLayout>
-#include <QLayout>
 #include <QPointer>
-#include <QPushButton>
 #include <array>
 #include <optional>
 
@@ -38,31 +35,6 @@ std::optional<int> natureOfLinkedCode(const QString& code) {
 }
 
 } // namespace
-
-void Frm_Main::buildArticleControls(QWidget* page) {
-    auto* row = new QHBoxLayout();
-    for (size_t i = 0; i < TexteArticle.size(); ++i) {
-        auto* box = new platform::controls::TextBox(page);
-        box->setObjectName(u"TexteArticle_%1"_s.arg(i));
-        box->setVisible(false);
-        TexteArticle[i] = box;
-    }
-    TexteArticle[kCodeMorceau]->setLocked(true);
-    TexteArticle[kTitreMorceau]->setLocked(true);
-    CommandArticle[0] = new QPushButton(u"..."_s, page);
-    CommandArticle[0]->setObjectName(u"CommandArticle_0"_s);
-    CommandArticle[0]->setToolTip(u"Charger la fiche Tarvik"_s);
-    CommandArticle[0]->setAutoDefault(false);
-    row->addWidget(TexteArticle[kCodeMorceau]);
-    row->addWidget(TexteArticle[kTitreMorceau], 1);
-    row->addWidget(CommandArticle[0]);
-    TexteArticle[kCodeMorceau]->setVisible(true);
-    TexteArticle[kTitreMorceau]->setVisible(true);
-    if (auto* layout = qobject_cast<QBoxLayout*>(page->layout())) {
-        layout->addLayout(row);
-    }
-    connect(CommandArticle[0], &QPushButton::clicked, this, [this] { CommandArticle_Click(0); });
-}
 
 void Frm_Main::CommandArticle_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:CommandArticle_Click"_s, -1);

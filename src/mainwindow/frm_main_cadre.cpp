@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include "common/errors.h"
 #include "common/lib_public_fenetres.h"
@@ -19,10 +17,10 @@
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
+#include "platform/controls/list_view.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/shape.h"
-#include "platform/controls/text_box.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::SftTabs;
@@ -42,10 +40,7 @@ constexpr QRect kCommandQuitter(10560, 8580, 1035, 375);
 constexpr QRect kLabelIncidents(120, 8520, 3255, 435);
 constexpr QRect kListeIncidents(120, 480, 11415, 7365);
 constexpr QRect kCommandIncidentsPurge(120, 7920, 1095, 375);
-constexpr QRect kTexteCode(1920, 480, 1575, 315);
-constexpr QRect kListViewBalises(120, 480, 6015, 3255);
 constexpr QRect kListViewPublication(120, 480, 11415, 7365);
-constexpr QRect kFrameEmissionImage(9240, 1200, 2055, 2055);
 // The four tool images of a strip: 480 × 405 at these lefts.
 constexpr std::array<int, 4> kLeftImagesGrille{0, 480, 1020, 1500};
 constexpr int kLargeurImageGrille = 480;
@@ -140,34 +135,13 @@ void Frm_Main::buildFrame() {
         ShapeFond[i]->setFillColor(palette().color(QPalette::Button));
     }
 
-    // The codes of the show and of the episode shown on the pages.
-    TexteEmission[0] = new platform::controls::TextBox(SftTabsSsMenu[0]->page(0));
-    TexteEmission[0]->setObjectName(u"TexteEmission_0"_s);
-    place(TexteEmission[0], kTexteCode);
-    // The episode page's boxes line up on its "Requis" sub-tab.
-    auto* requisArticle = new QVBoxLayout(SftTabsSsMenu[1]->page(0));
-    buildArticleControls(SftTabsSsMenu[1]->page(0));
-    requisArticle->addStretch();
+    buildEmissionControls();
+    buildArticleControls();
 
-    const auto listView = [](QWidget* parent, const QString& name, const QRect& twips) {
-        auto* view = new QTreeWidget(parent);
-        view->setObjectName(name);
-        view->setRootIsDecorated(false);
-        place(view, twips);
-        return view;
-    };
-    ListViewEmission[0] =
-        listView(SftTabsSsMenu[0]->page(4), u"ListViewEmission_0"_s, kListViewBalises);
-    ListViewArticle[0] =
-        listView(SftTabsSsMenu[1]->page(4), u"ListViewArticle_0"_s, kListViewBalises);
-
-    // The show image preview, behind the other controls of the "Image" sub-tab.
-    FrameEmissionImage = new QFrame(SftTabsSsMenu[0]->page(3));
-    FrameEmissionImage->setObjectName(u"FrameEmissionImage"_s);
-    place(FrameEmissionImage, kFrameEmissionImage);
-
-    ListViewPublication[0] = listView(SftTabsMain->addPage(u"Publication"_s),
-                                      u"ListViewPublication_0"_s, kListViewPublication);
+    ListViewPublication[0] =
+        new platform::controls::ListView(SftTabsMain->addPage(u"Publication"_s));
+    ListViewPublication[0]->setObjectName(u"ListViewPublication_0"_s);
+    place(ListViewPublication[0], kListViewPublication);
     QWidget* pageIncidents = SftTabsMain->addPage(u"Incidents"_s);
     ListeIncidents[0] = new QListWidget(pageIncidents);
     ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);

@@ -1,12 +1,12 @@
 // Start-up steps whose subsystems come later: each keeps its place in the sequence and does the
 // least its callers rely on until its subsystem is built.
-#include <QTreeWidget>
 
 #include "common/errors.h"
 #include "common/lib_public_fenetres.h"
 #include "common/twips.h"
 #include "database/lib_site.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/list_view.h"
 #include "platform/controls/picture_box.h"
 #include "records/frm_detail_donnees.h"
 
@@ -16,19 +16,17 @@ namespace {
 
 // Report view with columns keyed "A", "B"... in order, first with the provisional width 100 and
 // their key as title, as the list view control creates them.
-void colonnes(QTreeWidget* vue, const QStringList& titres) {
-    QStringList cles;
+void colonnes(platform::controls::ListView* vue, const QStringList& titres) {
     for (int i = 0; i < titres.size(); ++i) {
-        cles << QString(QChar(u'A' + i));
+        const QString cle(QChar(u'A' + i));
+        vue->ColumnHeaderAdd(cle, cle, 100);
     }
-    vue->setHeaderLabels(cles);
     for (int i = 0; i < titres.size(); ++i) {
-        vue->setColumnWidth(i, common::twips::toPixels(100));
+        vue->setColumnHeaderText(i, titres[i]);
     }
-    vue->setHeaderLabels(titres);
 }
 
-int largeurTwips(const QTreeWidget* vue) {
+int largeurTwips(const QWidget* vue) {
     return common::twips::fromPixels(vue->width());
 }
 
@@ -38,30 +36,30 @@ void Frm_Main::InitGeneralLV() {
     common::ErrorScope scope(u"Frm_Main:InitGeneralLV"_s);
     constexpr int kLibelle = 3500;
     constexpr int kMarge = 300;
-    const std::array<QTreeWidget*, 2> balises{ListViewEmission[0], ListViewArticle[0]};
+    const std::array<platform::controls::ListView*, 2> balises{ListViewEmission[0],
+                                                               ListViewArticle[0]};
     for (size_t k = 0; k < balises.size(); ++k) {
         scope.step([&] {
-            QTreeWidget* vue = balises[k];
+            platform::controls::ListView* vue = balises[k];
             colonnes(vue, {u"Libellé"_s, u"Balise"_s});
-            vue->setColumnWidth(0, common::twips::toPixels(kLibelle));
-            vue->setColumnWidth(1, common::twips::toPixels(largeurTwips(vue) - kLibelle - kMarge));
+            vue->setColumnHeaderWidth(0, kLibelle);
+            vue->setColumnHeaderWidth(1, largeurTwips(vue) - kLibelle - kMarge);
             for (int row = 0; row < kNbBalises; ++row) {
                 if (!PvSLibelleBalise[k][row].trimmed().isEmpty()) {
-                    vue->addTopLevelItem(new QTreeWidgetItem(
-                        QStringList{PvSLibelleBalise[k][row], PvSBalise[k][row]}));
+                    vue->ListItemAdd(PvSLibelleBalise[k][row], {PvSBalise[k][row]});
                 }
             }
         });
     }
     scope.step([&] {
         constexpr std::array<int, 3> kLargeurs{1200, 2000, 1500};
-        QTreeWidget* vue = ListViewPublication[0];
+        platform::controls::ListView* vue = ListViewPublication[0];
         colonnes(vue, {u"Libellé"_s, u"Taille"_s, u"Dernier accès"_s, u"Attributs"_s});
         for (size_t i = 0; i < kLargeurs.size(); ++i) {
-            vue->setColumnWidth(static_cast<int>(i) + 1, common::twips::toPixels(kLargeurs[i]));
+            vue->setColumnHeaderWidth(static_cast<int>(i) + 1, kLargeurs[i]);
         }
-        vue->setColumnWidth(0, common::twips::toPixels(largeurTwips(vue) - kLargeurs[0] -
-                                                       kLargeurs[1] - kLargeurs[2] - kMarge));
+        vue->setColumnHeaderWidth(0, largeurTwips(vue) - kLargeurs[0] - kLargeurs[1] -
+                                         kLargeurs[2] - kMarge);
     });
 }
 
@@ -75,6 +73,8 @@ void Frm_Main::CreationDesObjets() {
     for (const auto& [tableau, infobulle] : images) {
         scope.step([&] { Lib_Public::SettingsPointer(*tableau, infobulle, true, -1); });
     }
+    scope.step([&] { Lib_Public::SettingsPointer(ImageBtnMenu, u"Play"_s, true, 0); });
+    scope.step([&] { Lib_Public::SettingsPointer(ImageBtnMenu, u"Stop"_s, true, 1); });
 }
 
 void Frm_Main::GenereDateGMT(int16_t Index) {

@@ -1,5 +1,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFrame>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -24,6 +25,7 @@
 #include "database/lib_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/dt_picker.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/win/paths.h"
 #include "platform/win/session_end.h"
@@ -193,6 +195,16 @@ bool Frm_Main::timedStep(const QString& text, int64_t StartTicks) {
 void Frm_Main::InitGeneral(int64_t StartTicks) {
     common::ErrorScope scope(kModule + u"InitGeneral"_s, 0);
     Lib_Public::TraceLog(-1, -1, -1, u"FrmMain: Init General: Start"_s, false, true);
+    scope.step([&] { FrameEmissionImage->lower(); });
+    scope.step([&] {
+        // The publication pickers of both pages start on the present moment.
+        const QDateTime maintenant = QDateTime::currentDateTime();
+        const QDateTime aujourdhui(maintenant.date(), QTime(0, 0));
+        DTPickerEmissionPublicationDate[0]->setValue(aujourdhui);
+        DTPickerArticlePublicationDate[0]->setValue(aujourdhui);
+        DTPickerEmissionPublicationDate[1]->setValue(maintenant);
+        DTPickerArticlePublicationDate[1]->setValue(maintenant);
+    });
     scope.step([&] { InitGeneralBalises(); });
     scope.step([&] { InitGeneralLV(); });
     PvINoZone = 0;

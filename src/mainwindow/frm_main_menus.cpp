@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include "common/errors.h"
 #include "common/lib_main_process.h"
@@ -71,7 +72,15 @@ void Frm_Main::Mnu01Options_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu01Options_Click"_s);
     scope.step([&] {
         FrmSetup* setup = FrmSetup::instance();
-        setup->setVisible(!setup->isVisible());
+        if (setup->isVisible()) {
+            setup->hide();
+            return;
+        }
+        // Modeless and owned by the main window: it stays above it and goes with it.
+        setup->winId();
+        winId();
+        setup->windowHandle()->setTransientParent(windowHandle());
+        setup->show();
     });
 }
 

@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/lib_public_settings.h"
 #include "database/lib_dossiers.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "settings/frm_setup.h"
 
@@ -240,6 +241,11 @@ constexpr std::array<std::u16string_view, 2> kFrequences{u"44100", u"48000"};
 constexpr std::array<std::u16string_view, 6> kBitRates{u"64",  u"96",  u"128",
                                                        u"192", u"256", u"320"};
 
+// The publication modes of an episode, which only the episode page offers.
+constexpr std::array<std::u16string_view, 3> kModesPublication{
+    u"A une date précise", u"A la première diffusion", u"A chaque diffusion"};
+constexpr int kDefautModePublication = 2;
+
 // Default positions: "French (France): fr-fr", "Unicode (UTF-8)", "audio/mpeg", "mp3", "44100",
 // "128".
 constexpr int kDefautLangue = 33;
@@ -271,12 +277,33 @@ void FrmSetup::InitGeneral(int16_t NoZone) {
     }
     scope.step([&] { Lib_Dossiers::InitGeneralConfig(NoZone); });
     // The lists are filled whatever the zone.
-    scope.step([&] { InitGeneralComboLangue(*ComboEmissionLangue); });
-    scope.step([&] { InitGeneralComboEncodage(*ComboEmissionEncodage); });
-    scope.step([&] { InitGeneralComboArticleType(*ComboArticleType); });
-    scope.step([&] { InitGeneralComboArticleFormat(*ComboPodcastSonFormat); });
-    scope.step([&] { InitGeneralComboArticleFrequence(*ComboPodCastSonFrequence); });
-    scope.step([&] { InitGeneralComboArticleBitRate(*ComboPodCastSonBitRate); });
+    // Each list goes into this window's control, then into the main window's page. The main
+    // window is loaded before this window in the program; a window loaded on its own (tests)
+    // fills only its own lists.
+    Frm_Main* main = Frm_Main::isLoaded() ? Frm_Main::instance() : nullptr;
+    const auto remplirLesDeux = [&](void (FrmSetup::*remplissage)(ComboBox&), ComboBox* ici,
+                                    const auto& page, size_t index) {
+        scope.step([&] { (this->*remplissage)(*ici); });
+        if (main != nullptr) {
+            scope.step([&] { (this->*remplissage)(*(main->*page)[index]); });
+        }
+    };
+    remplirLesDeux(&FrmSetup::InitGeneralComboLangue, ComboEmissionLangue, &Frm_Main::ComboEmission,
+                   1);
+    remplirLesDeux(&FrmSetup::InitGeneralComboEncodage, ComboEmissionEncodage,
+                   &Frm_Main::ComboEmission, 2);
+    remplirLesDeux(&FrmSetup::InitGeneralComboArticleType, ComboArticleType,
+                   &Frm_Main::ComboArticle, 0);
+    remplirLesDeux(&FrmSetup::InitGeneralComboArticleFormat, ComboPodcastSonFormat,
+                   &Frm_Main::ComboArticle, 2);
+    remplirLesDeux(&FrmSetup::InitGeneralComboArticleFrequence, ComboPodCastSonFrequence,
+                   &Frm_Main::ComboArticle, 1);
+    remplirLesDeux(&FrmSetup::InitGeneralComboArticleBitRate, ComboPodCastSonBitRate,
+                   &Frm_Main::ComboArticle, 3);
+    if (main != nullptr) {
+        remplir(*main->ComboArticle[4], kModesPublication, kDefautModePublication,
+                u"InitGeneral"_s);
+    }
 }
 
 void FrmSetup::InitGeneralComboLangue(ComboBox& liste) {

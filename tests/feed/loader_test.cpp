@@ -6,6 +6,7 @@
 #include "feed_fixture.h"
 #include "local_clock.h"
 #include "log_capture.h"
+#include "platform/controls/combo_box.h"
 #include "scripted_engine.h"
 
 namespace feedtest {
@@ -83,6 +84,27 @@ TEST_F(LoaderTest, FillsShowImageAndEpisodeTexts) {
     for (const QString& text : seenTexts()) {
         EXPECT_FALSE(text.contains(password)) << text.toStdString();
     }
+}
+
+// The language and encoding come from the show page's lists; an index naming no item gives what
+// the extractions make of an empty text. The item is the show's, whatever the page shows.
+TEST_F(LoaderTest, LanguageAndEncodingFromTheShowPageLists) {
+    Frm_Main::instance()->ComboEmission[1]->setListIndex(0);
+    addShow(u"POD00001"_s, u"Un"_s, [](db::RecordBuffer& b) {
+        b.setInteger(S::IdxLangue, 500);
+        b.setInteger(S::IdxEncodage, -1);
+    });
+    addShow(u"POD00002"_s, u"Deux"_s, [](db::RecordBuffer& b) {
+        b.setInteger(S::IdxLangue, 90);
+        b.setInteger(S::IdxEncodage, 2);
+    });
+    load(u"POD00002"_s);
+    EXPECT_EQ(PbTFlux.Langue, u"Spanish (Venezuela)es-ve"_s);
+    EXPECT_EQ(PbTFlux.Encodage,
+              Frm_Main::ExtraireEncodage(Frm_Main::instance()->ComboEmission[2]->List(2)));
+    load(u"POD00001"_s);
+    EXPECT_EQ(PbTFlux.Langue, QString());
+    EXPECT_EQ(PbTFlux.Encodage, u"UTF-8"_s);
 }
 
 TEST_F(LoaderTest, ImageSizesAndPortTexts) {

@@ -8,6 +8,7 @@
 #include "common/lib_main_infos_fichier.h"
 #include "feed_fixture.h"
 #include "local_clock.h"
+#include "platform/controls/list_view.h"
 #include "platform/controls/text_box.h"
 #include "settings/frm_setup.h"
 

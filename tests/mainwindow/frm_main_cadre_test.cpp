@@ -20,6 +20,7 @@
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/controls/list_view.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/shape.h"

@@ -1,5 +1,8 @@
 #include "platform/controls/combo_box.h"
 
+#include <QKeyEvent>
+#include <QWheelEvent>
+
 #include "platform/controls/control_error.h"
 
 namespace platform::controls {
@@ -43,6 +46,29 @@ void ComboBox::setListIndex(int index) {
         raiseInvalidPropertyValue();
     }
     setCurrentIndex(index);
+}
+
+void ComboBox::showPopup() {
+    if (!m_locked) {
+        QComboBox::showPopup();
+    }
+}
+
+void ComboBox::keyPressEvent(QKeyEvent* event) {
+    if (m_locked) {
+        // Tab and the like still move the focus on.
+        event->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void ComboBox::wheelEvent(QWheelEvent* event) {
+    if (m_locked) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 } // namespace platform::controls

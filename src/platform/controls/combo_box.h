@@ -30,12 +30,21 @@ public:
     void setListIndex(int index);
     // The chosen entry's text, empty when none.
     QString Text() const { return currentText(); }
+    // A locked list shows its choice and lets only code change it.
+    bool Locked() const { return m_locked; }
+    void setLocked(bool locked) { m_locked = locked; }
+    void showPopup() override;
 
 signals:
     void Click();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     bool m_filling = false;
+    bool m_locked = false;
 };
 
 } // namespace platform::controls

@@ -1,0 +1,217 @@
+// The show page: the show's fields on the sub-tabs "Requis", "Optionnels", "FTP", "Image" and
+// "Flux" under the show grid, with their labels, and the image preview's size controls.
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <tuple>
+
+#include "common/twips.h"
+#include "look/slider.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_pages.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/dt_picker.h"
+#include "platform/controls/picture_box.h"
+#include "platform/controls/property_bag.h"
+#include "platform/controls/rich_text_box.h"
+#include "platform/controls/sft_tabs.h"
+#include "platform/controls/text_box.h"
+
+using namespace Qt::StringLiterals;
+using namespace pages;
+
+namespace {
+
+enum SousOnglet { kRequis, kOptionnels, kFtp, kImage, kFlux };
+
+// The image sub-tab keeps its right part for the preview frame (from 9240 across).
+constexpr Colonne kImageMilieu{5880, 6840};
+constexpr Colonne kImageFaits{5880, 7560};
+constexpr int kLargeurDefaut = 570;
+constexpr int kLargeurTaille = 700;
+// The sliders' saved sizes, in pixels.
+constexpr QSize kSliderHorizontal(145, 20);
+constexpr QSize kSliderVertical(20, 191);
+constexpr int kLeftSliderVertical = 8820;
+
+// A slider as the window's host loads it: its saved properties, then its saved size.
+Slider* slider(QWidget* page, const QString& name, int32_t max, int32_t min, int32_t style,
+               QSize taille) {
+    auto* control = new Slider(page);
+    control->setObjectName(name);
+    platform::controls::PropertyBag sauvees;
+    // An invalid default keeps every value in the bag.
+    sauvees.WriteProperty(u"Value"_s, 88, QVariant());
+    sauvees.WriteProperty(u"Max"_s, max, QVariant());
+    sauvees.WriteProperty(u"Min"_s, min, QVariant());
+    sauvees.WriteProperty(u"Enabled"_s, false, QVariant());
+    if (style != 0) {
+        sauvees.WriteProperty(u"Style"_s, style, QVariant());
+    }
+    sauvees.setExtent(taille);
+    control->loadSaved(sauvees);
+    return control;
+}
+
+} // namespace
+
+void Frm_Main::buildEmissionControls() {
+    const auto page = [this](int k) { return SftTabsSsMenu[0]->page(k); };
+    const auto texteEmission = [this](QWidget* p, int i, const QString& label, Colonne c,
+                                      double rang, int largeur = 0) {
+        return texteDans(TexteEmission, u"TexteEmission"_s, p, i, label, c, rang, largeur);
+    };
+    const auto commande = [this](QWidget* p, int i, const QString& caption,
+                                 const QString& infobulle, int left, double rang,
+                                 int largeur = kLargeurBouton) {
+        return boutonDans(CommandEmission, u"CommandEmission"_s, p, i, caption, infobulle, left,
+                          rang, largeur);
+    };
+    const int aCote = kGauche.champ + kLargeurChamp - kLargeurBouton;
+    const int champCourt = kLargeurChamp - kLargeurBouton - 45;
+
+    // "Requis".
+    QWidget* requis = page(kRequis);
+    lectureSeule(texteEmission(requis, 0, u"Code"_s, kGauche, 0, 1575));
+    texteEmission(requis, 1, u"Libellé"_s, kGauche, 1);
+    texteEmission(requis, 2, u"Sujet"_s, kGauche, 2);
+    texteEmission(requis, 3, u"Lien sur le web"_s, kGauche, 3, champCourt);
+    commande(requis, 0, u"..."_s, u"Tester l'adresse..."_s, aCote, 3);
+    DTPickerEmissionPublicationDate[0] = datePicker(
+        requis, nom(u"DTPickerEmissionPublicationDate"_s, 0), false, kGauche.champ, 4, 1575);
+    DTPickerEmissionPublicationDate[1] = datePicker(
+        requis, nom(u"DTPickerEmissionPublicationDate"_s, 1), true, kGauche.champ + 1635, 4, 1200);
+    libelle(requis, u"Date de publication"_s, kGauche, ligne(4),
+            DTPickerEmissionPublicationDate[0]);
+    texteEmission(requis, 4, u"Publication (GMT)"_s, kGauche, 5, champCourt);
+    commande(requis, 1, u"..."_s, u"Date GMT"_s, aCote, 5);
+    texteEmission(requis, 22, u"Nom des fichiers son"_s, kGauche, 6, 2700);
+    commande(requis, 12, u"..."_s, u"Liste des formats disponibles"_s, kGauche.champ + 2760, 6);
+    commande(requis, 13, u"Tester..."_s, u"Affiche le nom du fichier"_s, kGauche.champ + 3180, 6,
+             675);
+    CheckEmission[0] =
+        caseACocher(requis, nom(u"CheckEmission"_s, 0), u"A publier"_s, kGauche.champ, 7, 1500);
+    CheckEmission[4] = caseACocher(requis, nom(u"CheckEmission"_s, 4), u"Ne publier que le son"_s,
+                                   kGauche.champ, 8);
+    RTFEmission[0] = texteRiche(requis, nom(u"RTFEmission"_s, 0), u"Description"_s, kDroite, 0, 7);
+    commande(requis, 8, u"Publier"_s, QString(), kDroite.champ, 7, 1035);
+    // The episodes of the show, kept hidden.
+    commande(requis, 3, u"Articles..."_s, u"Liste des articles de l'émission"_s,
+             kDroite.champ + 1095, 7, 1035)
+        ->hide();
+
+    // "Optionnels".
+    QWidget* optionnels = page(kOptionnels);
+    const std::array<QString, 6> optionnelsLabels{u"WebMaster"_s, u"Copyright"_s, u"Editeur"_s,
+                                                  u"Catégorie"_s, u"Domaine"_s,   u"Journaliste"_s};
+    for (int k = 0; k < 6; ++k) {
+        texteEmission(optionnels, 9 + k, optionnelsLabels[static_cast<size_t>(k)], kGauche, k);
+    }
+    ComboEmission[1] = liste(optionnels, nom(u"ComboEmission"_s, 1), u"Langue"_s, kDroite, 0);
+    ComboEmission[2] = liste(optionnels, nom(u"ComboEmission"_s, 2), u"Encodage"_s, kDroite, 1);
+
+    // "FTP".
+    QWidget* ftp = page(kFtp);
+    texteEmission(ftp, 5, u"Serveur"_s, kGauche, 0, champCourt);
+    commande(ftp, 2, u"..."_s, u"Tester la connexion..."_s, aCote, 0);
+    texteEmission(ftp, 23, u"Port"_s, kGauche, 1, 900);
+    texteEmission(ftp, 6, u"Utilisateur"_s, kGauche, 2);
+    texteEmission(ftp, 7, u"Mot de passe"_s, kGauche, 3)->setPasswordMask(true);
+    texteEmission(ftp, 8, u"Dossier"_s, kGauche, 4);
+    ComboEmission[0] = liste(ftp, nom(u"ComboEmission"_s, 0), u"Connexion"_s, kGauche, 5, 1575);
+    ComboEmission[0]->AddItem(u"Active"_s);
+    ComboEmission[0]->AddItem(u"Passive"_s);
+    commande(ftp, 4, u"Serveur..."_s, u"Sélectionner un serveur FTP"_s, kGauche.champ, 6, 1035);
+
+    // "Image": the image record's fields on the left, the size controls in the middle, the
+    // preview on the right.
+    QWidget* image = page(kImage);
+    constexpr int kLargeurSupprimer = 1035;
+    texteEmission(image, 15, u"Titre"_s, kGauche, 0);
+    texteEmission(image, 16, u"Lien"_s, kGauche, 1, champCourt);
+    commande(image, 7, u"..."_s, u"Tester l'adresse..."_s, aCote, 1);
+    lectureSeule(texteEmission(image, 17, u"Fichier local"_s, kGauche, 2,
+                               champCourt - kLargeurSupprimer - 60));
+    commande(image, 5, u"..."_s, u"Chercher une image..."_s, aCote - kLargeurSupprimer - 60, 2);
+    commande(image, 6, u"Supprimer"_s, u"Supprimer l'image"_s, aCote - kLargeurSupprimer + 375, 2,
+             kLargeurSupprimer);
+    texteEmission(image, 18, u"URL"_s, kGauche, 3);
+    CheckEmission[2] =
+        caseACocher(image, nom(u"CheckEmission"_s, 2), u"A publier"_s, kGauche.champ, 4, 1500);
+    RTFEmission[1] = texteRiche(image, nom(u"RTFEmission"_s, 1), u"Description"_s, kGauche, 5, 2);
+    const std::array<QString, 3> tailles{
+        u"Mettre l'image à la taille recommandée par RSS (88 x 31)"_s,
+        u"Mettre l'image à la taille maximale autorisée par RSS (144 x 400)"_s,
+        u"Dimensions libres"_s};
+    for (size_t k = 0; k < tailles.size(); ++k) {
+        auto* option = new QRadioButton(tailles[k], image);
+        option->setObjectName(nom(u"OptionEmissionImageTaille"_s, static_cast<int>(k)));
+        place(option, kGauche.libelle, ligne(7 + static_cast<double>(k)), 8520, kHauteur);
+        OptionEmissionImageTaille[k] = option;
+    }
+    OptionEmissionImageTaille[2]->setChecked(true);
+
+    lectureSeule(texteEmission(image, 19, u"Largeur"_s, kImageMilieu, 0, kLargeurTaille));
+    lectureSeule(texteEmission(image, 20, u"Hauteur"_s, kImageMilieu, 1, kLargeurTaille));
+    CheckEmission[1] = caseACocher(image, nom(u"CheckEmission"_s, 1),
+                                   u"Verrouiller les proportions"_s, kImageMilieu.libelle, 2, 2880);
+    CheckEmission[1]->setValue(1);
+    SliderEmissionImageHorizontal =
+        slider(image, u"SliderEmissionImageHorizontal"_s, 144, 88, 0, kSliderHorizontal);
+    SliderEmissionImageVertical =
+        slider(image, u"SliderEmissionImageVertical"_s, 400, 31, 1, kSliderVertical);
+    // The sliders keep their saved sizes; only their places are set here.
+    for (const auto& [control, left, top] :
+         {std::tuple{SliderEmissionImageHorizontal, kImageMilieu.libelle, ligne(3)},
+          std::tuple{SliderEmissionImageVertical, kLeftSliderVertical, ligne(0)}}) {
+        place(control, left, top, common::twips::fromPixels(control->width()),
+              common::twips::fromPixels(control->height()));
+    }
+    // The picture's own width and height side by side under their label.
+    auto* defaut = libelle(image, u"Valeurs par défaut "_s, kImageFaits, ligne(4), nullptr);
+    const auto grise = [&](const QString& name, int left, double rang, int largeur) {
+        auto* box = new platform::controls::TextBox(image);
+        box->setObjectName(name);
+        lectureSeule(box);
+        place(box, left, ligne(rang), largeur, kHauteur);
+        return box;
+    };
+    TexteEmissionImageLargeurDefault =
+        grise(u"TexteEmissionImageLargeurDefault"_s, kImageFaits.champ, 4, kLargeurDefaut);
+    TexteEmissionImageHauteurDefault =
+        grise(u"TexteEmissionImageHauteurDefault"_s, kImageFaits.champ + kLargeurDefaut + 60, 4,
+              kLargeurDefaut);
+    defaut->setBuddy(TexteEmissionImageLargeurDefault);
+    TexteEmissionImageFormat = grise(u"TexteEmissionImageFormat"_s, kImageFaits.champ, 5, 1200);
+    libelle(image, u"Format de l'image"_s, kImageFaits, ligne(5), TexteEmissionImageFormat);
+    TexteEmissionImageTaille = grise(u"TexteEmissionImageTaille"_s, kImageFaits.champ, 6, 1200);
+    libelle(image, u"Taille du fichier"_s, kImageFaits, ligne(6), TexteEmissionImageTaille);
+
+    // The preview: a black frame without border, hidden while there is no picture, holding the
+    // stretched picture; a hidden holder measures the picture.
+    FrameEmissionImage = new QFrame(image);
+    FrameEmissionImage->setObjectName(u"FrameEmissionImage"_s);
+    FrameEmissionImage->setFrameShape(QFrame::NoFrame);
+    FrameEmissionImage->setStyleSheet(u"QFrame#FrameEmissionImage { background: black; }"_s);
+    place(FrameEmissionImage, 9240, 1200, 2055, 2055);
+    FrameEmissionImage->hide();
+    ImageImage = new platform::controls::PictureBox(FrameEmissionImage);
+    ImageImage->setObjectName(u"ImageImage"_s);
+    ImageImage->setScaledContents(true);
+    ImageImage->setFrameShape(QFrame::Box);
+    ImageImage->setGeometry(FrameEmissionImage->rect());
+    PictureDefault = new platform::controls::PictureBox(image);
+    PictureDefault->setObjectName(u"PictureDefault"_s);
+    PictureDefault->hide();
+
+    // "Flux".
+    const Flux f = flux(page(kFlux), u"Emission"_s, 21, 3, QString());
+    ListViewEmission[0] = f.balises;
+    CheckEmission[3] = f.standard;
+    TexteEmission[21] = f.modele;
+    CommandEmission[9] = f.choisir;
+    CommandEmission[10] = f.editer;
+    CommandEmission[11] = f.raz;
+}
