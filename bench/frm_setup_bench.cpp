@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_world.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_settings.h"
@@ -21,11 +22,7 @@ namespace {
 struct World {
     World() {
         const QString r = dir.path();
-        qputenv("TARVIK_ROOT", (r + u"/drives"_s).toUtf8());
-        qputenv("HOME", (r + u"/home"_s).toUtf8());
-        qputenv("XDG_DATA_HOME", (r + u"/home/.local/share"_s).toUtf8());
-        qputenv("XDG_CONFIG_HOME", (r + u"/home/.config"_s).toUtf8());
-        qputenv("TARVIK_PROGRAM_FOLDER", "C:\\Tarvik\\");
+        pointEnvironmentAt(r);
         const QString folder = r + u"/drives/c/Tarvik/Settings/TK7_Feedmill"_s;
         QDir().mkpath(folder);
         QFile f(folder + u"/TK7_Feedmill.Ini"_s);
@@ -92,12 +89,5 @@ BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

@@ -14,9 +14,6 @@ namespace colourpicker {
 
 namespace {
 
-// Windows' last system colour index (the tooltip background); higher ones are unknown.
-constexpr uint32_t kLastSystemColourIndex = 24;
-
 // Exponents as the dialog computes them, in doubles: not the sRGB or CIE piecewise curves.
 constexpr double kGammaExponent = 1 / 0.45;
 constexpr double kCubeRootExponent = 1.0 / 3.0;
@@ -33,8 +30,7 @@ std::optional<int32_t> translateColour(int32_t colour) {
     case 0x00:
         return colour;
     case 0x80: {
-        const uint32_t index = value & 0xFFFFFFu;
-        if (index > kLastSystemColourIndex) {
+        if (!platform::controls::isKnownSystemColour(colour)) {
             return std::nullopt;
         }
         const QColor c = platform::controls::toQColor(colour);

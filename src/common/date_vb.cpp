@@ -143,7 +143,8 @@ DateVb DateVb::addSeconds(int64_t seconds) const {
     return DateVb(result);
 }
 
-QString formatPicture(const DateVb& date, QStringView picture, MonthNames names) {
+QString formatPicture(const DateVb& date, QStringView picture, MonthNames names,
+                      MinutesAfterHour minutes) {
     namespace regional = platform::win::regional;
     QString out;
     out.reserve(picture.size() + 8);
@@ -161,7 +162,7 @@ QString formatPicture(const DateVb& date, QStringView picture, MonthNames names)
                 out += regional::kDateSeparator;
             } else {
                 out += picture[i];
-                if (picture[i].isLetter()) {
+                if (picture[i].isLetter() && minutes == MinutesAfterHour::UntilLetter) {
                     afterHour = false;
                 }
             }

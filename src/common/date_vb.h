@@ -76,11 +76,17 @@ private:
 // Which month names the picture code "mmm" writes.
 enum class MonthNames { Regional, English };
 
+// What ends the minutes reading of "m" and "mm" after an hour code: any letter that forms no code
+// ("hhTmm" writes the month), or only another code ("hhTmm" writes the minutes), as the sound
+// file name patterns read it.
+enum class MinutesAfterHour { UntilLetter, UntilCode };
+
 // Writes a date through a picture. Codes, of either case: d dd (day), m mm (month, or minutes
 // right after an hour code with only separators between), mmm (abbreviated month name), yy yyyy
 // (year), h hh (hour 0 to 23), n nn (minutes), s ss (seconds); ":" and "/" are the regional time
 // and date separators; every other character is copied.
 QString formatPicture(const DateVb& date, QStringView picture,
-                      MonthNames names = MonthNames::Regional);
+                      MonthNames names = MonthNames::Regional,
+                      MinutesAfterHour minutes = MinutesAfterHour::UntilLetter);
 
 } // namespace common

@@ -87,6 +87,10 @@ bool KeyPreview::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease) {
         return false;
     }
+    // A window owned by this one (a child with its own window) previews its own keys.
+    if (static_cast<QWidget*>(watched)->window() != parent()) {
+        return false;
+    }
     const auto* key = static_cast<const QKeyEvent*>(event);
     const Seen seen{.event = event,
                     .parent = watched->parent(),

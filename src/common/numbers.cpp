@@ -66,7 +66,32 @@ double numberOf(const QString& text) {
     return value;
 }
 
-double leadingNumber(QStringView text) {
+double leadingNumber(QStringView text, NumberReading reading) {
+    if (reading == NumberReading::TypedEntry) {
+        QString packed;
+        for (const QChar c : text) {
+            if (!isLeadingBlank(c)) {
+                packed += c;
+            }
+        }
+        if (packed.size() >= 2 && packed[0] == u'&') {
+            const char16_t radix = packed[1].toUpper().unicode();
+            if (radix == u'H' || radix == u'O') {
+                const int base = radix == u'H' ? 16 : 8;
+                double value = 0;
+                for (qsizetype j = 2; j < packed.size(); ++j) {
+                    const int digit = QStringView(packed).mid(j, 1).toInt(nullptr, base);
+                    const bool isDigit = packed[j] == u'0' || digit > 0;
+                    if (!isDigit) {
+                        break;
+                    }
+                    value = value * base + digit;
+                }
+                return value;
+            }
+        }
+        return leadingNumber(packed, NumberReading::LeadingBlanks);
+    }
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && isLeadingBlank(text[i])) {

@@ -20,7 +20,10 @@ uint8_t toByte(double value);
 // sign, digits with "." as decimal separator whatever the regional settings, an optional exponent;
 // reading stops at the first character that cannot continue the number. 0 when the text does not
 // begin with a number. A number too large for a double raises Overflow (6).
-double leadingNumber(QStringView text);
+// With TypedEntry, blanks, tabs and line ends are skipped wherever they stand, and "&H" and "&O"
+// read hexadecimal and octal digits ("&HFF" is 255).
+enum class NumberReading { LeadingBlanks, TypedEntry };
+double leadingNumber(QStringView text, NumberReading reading = NumberReading::LeadingBlanks);
 
 // A whole text taken as a number, as the system's conversions take it: blanks around it ignored,
 // "." as decimal separator; a text that is not a number raises Type mismatch (13).

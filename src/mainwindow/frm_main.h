@@ -21,6 +21,9 @@ class QTimer;
 class QTreeWidget;
 class QAction;
 class Cls_Time;
+namespace common {
+class DateVb;
+}
 namespace platform::controls {
 class SkinFramework;
 }
@@ -100,6 +103,22 @@ public:
     // The episode page's buttons; index 0 links the episode to a track through the track picker.
     void CommandArticle_Click(int16_t Index);
 
+    // Sound file names and the command-line conversion (src/sound/).
+    // The file name that a pattern gives: fixed text and fields between "<" and ">", keywords
+    // taking the arguments (or the page boxes when empty), other fields the date through their
+    // picture, and the upload format's extension unless the name already ends with it.
+    QString DetermineNomFichierSon(const QString& FormatChaine, const common::DateVb& LocDate,
+                                   const QString& LibTK, const QString& LibCategorie,
+                                   const QString& EmissionId, const QString& EmissionLib,
+                                   const QString& ArticleId, const QString& ArticleLib,
+                                   const QString& ArticleOrdre);
+    // Converts through the command-line converter with the options window's effects; true only
+    // when the converter ended in time with code 0 and wrote the target (or, without the wait,
+    // once it started).
+    bool ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur, const QString& FormatSon,
+                       int32_t Frequency, int32_t BitRate, const QString& DossierFichierSource,
+                       const QString& DossierFichierCible, bool AttenteFinConvert);
+
     // Layout of the tabs and the bottom buttons.
     void Form_Resize();
     void SftTabsMain_Switched();
@@ -131,13 +150,6 @@ public:
     static QString ExtraireLanguage(const QString& Chaine);
     // The encoding name between the first "(" and the ")" after it; "UTF-8" otherwise.
     static QString ExtraireEncodage(const QString& Chaine);
-    // A sound file name from a pattern of fixed text and fields between "<" and ">", with the
-    // upload sound format's extension.
-    QString DetermineNomFichierSon(const QString& FormatChaine, const common::DateVb& LocDate,
-                                   const QString& LibTK, const QString& LibCategorie,
-                                   const QString& EmissionId, const QString& EmissionLib,
-                                   const QString& ArticleId, const QString& ArticleLib,
-                                   const QString& ArticleOrdre);
     // Tests see each writer called ("Module:Procedure") and may give the path it wrote.
     struct FluxEcritTag;
     using FluxEcritObserver = common::ObserverSeam<FluxEcritTag, const QString&, QString&>;

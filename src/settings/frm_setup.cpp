@@ -342,12 +342,6 @@ void FrmSetup::SliderAnalogLevelOut_Scroll(int16_t Index) {
     }
 }
 
-// TODO(settings): the pattern-field window and the file-name test come with the options
-// window's extras.
-void FrmSetup::CommandEmission_Click(int16_t Index) {
-    (void)Index;
-}
-
 void FrmSetup::CommandDossier_Click(int16_t Index) {
     common::ErrorScope scope(u"FrmSetup:CommandDossier_Click"_s);
     scope.step([&] {

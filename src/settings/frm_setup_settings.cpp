@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
 #include <array>
@@ -19,16 +20,19 @@
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
+#include "common/lib_main_systeme.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_settings.h"
 #include "common/lib_public_texte.h"
 #include "common/numbers.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
+#include "platform/controls/sft_tabs.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/paths.h"
 #include "settings/frm_setup.h"
 #include "settings/niveau_sortie.h"
+#include "sound/lib_public_son.h"
 
 using namespace Qt::StringLiterals;
 
@@ -354,7 +358,26 @@ void FrmSetup::InitSettingsConvert() {
         });
     }
     scope.step([&] { TexteEffetNormalisationMax->setText(lue(norm, u"ValeurMax"_s, u"8"_s)); });
-    // TODO(settings): the converter check comes with the converter detection.
+    // The effects need the command-line converter: with only the older one their pages are off.
+    // No converter at all leaves the window as it is, without a message.
+    bool nouveau = false;
+    QString chemin;
+    const bool installe = scope.step(
+        [&] { return Lib_Public::ConvertSonDetermineVersion(nouveau, chemin, false); }, false);
+    if (!installe) {
+        return;
+    }
+    if (nouveau) {
+        scope.step([&] {
+            Lib_Main::VersionDesFichiers(chemin);
+            LabelConvertVersion[1]->setText(Lib_Main::PbSVersionFichier);
+        });
+    } else {
+        scope.step([&] { SftTabsConvert->setEnabled(false); });
+        for (int onglet : {0, 1}) {
+            scope.step([&] { SftTabsConvert->setTabEnabled(onglet, false); });
+        }
+    }
 }
 
 void FrmSetup::SaveSettingsConvert() {

@@ -1,8 +1,6 @@
-// The main window's sound file names built from patterns.
-#include <QStringList>
+#include <QString>
 #include <array>
-#include <functional>
-#include <vector>
+#include <cstddef>
 
 #include "common/date_vb.h"
 #include "common/errors.h"
@@ -11,124 +9,121 @@
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
 #include "settings/frm_setup.h"
+#include "sound/nom_fichier_son.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// A piece of the name: pattern text, where fields are looked for, or a value put in, which is
-// never looked at again (a title holding "<Titre_Emission>" would otherwise be replaced without
-// end).
-struct Morceau {
-    QString texte;
-    bool insere = false;
-};
+// Page boxes that stand in for an empty argument.
+constexpr std::size_t kArticleCode = 0;
+constexpr std::size_t kArticleTitre = 1;
+constexpr std::size_t kArticleCodeEmission = 3;
+constexpr std::size_t kArticleOrdre = 4;
+constexpr std::size_t kEmissionTitre = 1;
 
-// The text of page box `index`, empty when the page has no such box.
-template <std::size_t N>
-QString texteDe(const std::array<platform::controls::TextBox*, N>& boites, std::size_t index) {
-    if (index >= N || boites[index] == nullptr) {
-        return {};
-    }
-    return boites[index]->text();
-}
-
-// A value inserted into a file name loses what a file name cannot hold: path separators, the
-// characters Windows refuses and "..", so a title never moves the sound to another folder.
-QString nettoye(QString valeur) {
-    static const QString kInterdits = u"\\/:*?\"<>|"_s;
-    valeur.removeIf([](QChar c) { return kInterdits.contains(c); });
-    while (valeur.contains(u".."_s)) {
-        valeur.replace(u".."_s, u"."_s);
-    }
-    return valeur;
+// The text of box `index` of a page, empty when the page has no such box.
+template <typename Boxes> QString boxText(const Boxes& boxes, std::size_t index) {
+    return index < boxes.size() && boxes[index] != nullptr ? boxes[index]->Text() : QString();
 }
 
 } // namespace
+
+namespace sound {
+
+QString cleanInsertedValue(const QString& valeur) {
+    static const QString refuses = u"\\/:*?\"<>|"_s;
+    QString propre;
+    propre.reserve(valeur.size());
+    for (const QChar c : valeur) {
+        if (c == u'.' && propre.endsWith(u'.')) {
+            continue;
+        }
+        propre += refuses.contains(c) || c.category() == QChar::Other_Control ? u'_' : c;
+    }
+    return propre;
+}
+
+QString buildSoundName(const QString& pattern, const common::DateVb& date,
+                       const PatternValues& values, const QString& uploadFormat) {
+    struct Keyword {
+        QString field;
+        const QString* value;
+    };
+    const std::array<Keyword, 7> keywords{{
+        {u"<Id_Emission>"_s, &values.emissionId},
+        {u"<Titre_Emission>"_s, &values.emissionLib},
+        {u"<Id_Article>"_s, &values.articleId},
+        {u"<Titre_Article>"_s, &values.articleLib},
+        {u"<Ordre_Article>"_s, &values.articleOrdre},
+        {u"<Lib_TK>"_s, &values.libTK},
+        {u"<Lib_Categorie>"_s, &values.libCategorie},
+    }};
+
+    // One pass: each field is replaced where it stands and inserted values are never read again,
+    // so a value that holds a field (its own included) stays as it is.
+    QString nom;
+    nom.reserve(pattern.size() + 32);
+    qsizetype pos = 0;
+    while (pos < pattern.size()) {
+        const qsizetype ouvrant = pattern.indexOf(u'<', pos);
+        const qsizetype fermant = ouvrant < 0 ? -1 : pattern.indexOf(u'>', ouvrant + 1);
+        if (fermant < 0) {
+            nom += QStringView(pattern).mid(pos);
+            break;
+        }
+        nom += QStringView(pattern).mid(pos, ouvrant - pos);
+        const QStringView champ = QStringView(pattern).mid(ouvrant, fermant - ouvrant + 1);
+        const Keyword* trouve = nullptr;
+        for (const Keyword& k : keywords) {
+            if (champ.compare(k.field, Qt::CaseInsensitive) == 0) {
+                trouve = &k;
+                break;
+            }
+        }
+        if (trouve != nullptr) {
+            nom += cleanInsertedValue(*trouve->value);
+        } else {
+            QString picture = champ.toString();
+            picture.remove(u'<');
+            picture.remove(u'>');
+            nom += common::formatPicture(date, picture, common::MonthNames::Regional,
+                                         common::MinutesAfterHour::UntilCode);
+        }
+        pos = fermant + 1;
+    }
+
+    const QString extension = u'.' + uploadFormat;
+    Lib_Public::EclateRepFicExt(nom);
+    if (Lib_Public::PbTRepFicExt.Ext.compare(extension, Qt::CaseInsensitive) == 0) {
+        return nom;
+    }
+    return nom + extension;
+}
+
+} // namespace sound
 
 QString Frm_Main::DetermineNomFichierSon(const QString& FormatChaine, const common::DateVb& LocDate,
                                          const QString& LibTK, const QString& LibCategorie,
                                          const QString& EmissionId, const QString& EmissionLib,
                                          const QString& ArticleId, const QString& ArticleLib,
                                          const QString& ArticleOrdre) {
-    common::ErrorScope scope(u"Frm_Main:DetermineNomFichierSon"_s);
-    const auto ouPage = [](const QString& valeur, const auto& boites, std::size_t index) {
-        return valeur.isEmpty() ? texteDe(boites, index) : valeur;
+    common::ErrorScope scope(u"Frm_Main:DetermineNomFichierSon"_s, -1);
+    // An empty argument takes what the page shows now; a blank one is kept.
+    const auto ouPage = [](const QString& argument, const QString& page) {
+        return argument.isEmpty() ? page : argument;
     };
-    const struct {
-        QString champ;
-        std::function<QString()> valeur;
-    } kChamps[] = {
-        {u"<Id_Emission>"_s, [&] { return ouPage(EmissionId, TexteArticle, 3); }},
-        {u"<Titre_Emission>"_s, [&] { return ouPage(EmissionLib, TexteEmission, 1); }},
-        {u"<Id_Article>"_s, [&] { return ouPage(ArticleId, TexteArticle, 0); }},
-        {u"<Titre_Article>"_s, [&] { return ouPage(ArticleLib, TexteArticle, 1); }},
-        {u"<Ordre_Article>"_s, [&] { return ouPage(ArticleOrdre, TexteArticle, 4); }},
-        {u"<Lib_TK>"_s, [&] { return LibTK; }},
-        {u"<Lib_Categorie>"_s, [&] { return LibCategorie; }},
+    sound::PatternValues valeurs{
+        .emissionId = ouPage(EmissionId, boxText(TexteArticle, kArticleCodeEmission)),
+        .emissionLib = ouPage(EmissionLib, boxText(TexteEmission, kEmissionTitre)),
+        .articleId = ouPage(ArticleId, boxText(TexteArticle, kArticleCode)),
+        .articleLib = ouPage(ArticleLib, boxText(TexteArticle, kArticleTitre)),
+        .articleOrdre = ouPage(ArticleOrdre, boxText(TexteArticle, kArticleOrdre)),
+        .libTK = LibTK,
+        .libCategorie = LibCategorie,
     };
-
-    std::vector<Morceau> morceaux{{FormatChaine, false}};
-    scope.step([&] {
-        for (;;) {
-            // The first "<" of the pattern text with a ">" after it in the same piece.
-            QString champ;
-            for (const Morceau& m : morceaux) {
-                const qsizetype ouvrant = m.insere ? -1 : m.texte.indexOf(u'<');
-                if (ouvrant >= 0) {
-                    const qsizetype fermant = m.texte.indexOf(u'>', ouvrant);
-                    if (fermant >= 0) {
-                        champ = m.texte.mid(ouvrant, fermant - ouvrant + 1);
-                    }
-                    break;
-                }
-            }
-            if (champ.isEmpty()) {
-                break;
-            }
-            QString valeur;
-            bool motCle = false;
-            for (const auto& c : kChamps) {
-                if (champ.compare(c.champ, Qt::CaseInsensitive) == 0) {
-                    valeur = c.valeur();
-                    motCle = true;
-                    break;
-                }
-            }
-            if (!motCle) {
-                QString image = champ;
-                image.remove(u'<').remove(u'>');
-                valeur = common::formatPicture(LocDate, image);
-            }
-            valeur = nettoye(valeur);
-            std::vector<Morceau> suite;
-            for (Morceau& m : morceaux) {
-                if (m.insere) {
-                    suite.push_back(std::move(m));
-                    continue;
-                }
-                const QStringList parts = m.texte.split(champ);
-                for (qsizetype i = 0; i < parts.size(); ++i) {
-                    if (i > 0) {
-                        suite.push_back({valeur, true});
-                    }
-                    suite.push_back({parts[i], false});
-                }
-            }
-            morceaux = std::move(suite);
-        }
-    });
-
-    QString nom;
-    for (const Morceau& m : morceaux) {
-        nom += m.texte;
-    }
-    scope.step([&] {
-        const QString extension = u"."_s + FrmSetup::instance()->ComboPodcastSonFormat->Text();
-        Lib_Public::EclateRepFicExt(nom);
-        if (Lib_Public::PbTRepFicExt.Ext.compare(extension, Qt::CaseInsensitive) != 0) {
-            nom += extension;
-        }
-    });
-    return nom;
+    const QString format =
+        scope.step([] { return FrmSetup::instance()->ComboPodcastSonFormat->Text(); }, QString());
+    return scope.step([&] { return sound::buildSoundName(FormatChaine, LocDate, valeurs, format); },
+                      QString());
 }

@@ -1,9 +1,63 @@
 #include "sound/lib_public_son.h"
 
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_public_chemins.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "mainwindow/entry_probe.h"
+#include "mainwindow/frm_main.h"
+#include "platform/win/msgbox.h"
+
+using namespace Qt::StringLiterals;
 
 namespace Lib_Public {
+
+namespace {
+
+const QString kCleAppPaths = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\"_s;
+
+} // namespace
+
+bool ConvertSonDetermineVersion(bool& IsNew, QString& Path, bool ShowMessage) {
+    const QString appelant = u"Lib_Public:ConvertSonDetermineVersion"_s;
+    common::ErrorScope scope(appelant);
+    QString programmes;
+    scope.step([&] {
+        programmes = CheckRep(Lib_Main::GetSpecialFolderLocation(Lib_Main::CSIDL_PROGRAM_FILES));
+    });
+    // The command-line converter first, then the older one.
+    for (const bool nouveau : {true, false}) {
+        const QString executable = nouveau ? u"CoreConverter.exe"_s : u"MusicConverter.exe"_s;
+        Path.clear();
+        const bool trouve = scope.step(
+            [&] {
+                QString dossier;
+                (void)Lib_Main::GetRegValue(Lib_Main::HKEY_LOCAL_MACHINE, kCleAppPaths + executable,
+                                            u"Path"_s, dossier);
+                if (dossier.isEmpty()) {
+                    dossier = programmes + u"Illustrate\\dBpowerAMP\\"_s;
+                }
+                Path = CheckRep(dossier) + executable;
+                return Lib_Main::File_Exist(Path, appelant, false);
+            },
+            false);
+        if (trouve) {
+            IsNew = nouveau;
+            return true;
+        }
+    }
+    if (ShowMessage) {
+        scope.step([&] {
+            const QString titre =
+                Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
+            platform::win::MsgBox(
+                u"dBPowerAmp n'est pas installé sur ce poste. Le Converter ne peut fonctionner"_s,
+                platform::win::mb::vbCritical, titre);
+        });
+    }
+    return false;
+}
 
 void CloseSoundRessource() {
     program::entryReached(u"Lib_Public:CloseSoundRessource");

@@ -5,6 +5,12 @@
 
 namespace Lib_Public {
 
+// Finds the external converter: the command-line one (IsNew set) or else the older one, each in
+// the folder its App Paths key names or in the program-files fallback. True when one is
+// installed, with Path its executable; otherwise Path holds the last path tried, IsNew is left
+// and, when ShowMessage is set, the user is told.
+[[nodiscard]] bool ConvertSonDetermineVersion(bool& IsNew, QString& Path, bool ShowMessage);
+
 // Stops and closes every sound output.
 void CloseSoundRessource();
 

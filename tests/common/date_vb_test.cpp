@@ -149,3 +149,25 @@ TEST(DateVb, FormatsThroughPictures) {
               u"Dec"_s);
     EXPECT_EQ(common::formatPicture(at(100, 1, 1), u"yyyy yy"), u"0100 00"_s);
 }
+
+TEST(DateVb, MinutesAfterAnHourEndAtALetterOrOnlyAtACode) {
+    const DateVb d = at(2026, 3, 5, 4, 7, 9);
+    struct Case {
+        QString picture;
+        QString untilLetter;
+        QString untilCode;
+    };
+    const Case cases[] = {
+        {u"hhTmm"_s, u"04T03"_s, u"04T07"_s},
+        {u"hh-mm"_s, u"04-07"_s, u"04-07"_s},
+        {u"hh-dd-mm"_s, u"04-05-03"_s, u"04-05-03"_s},
+        {u"hhxmm"_s, u"04x03"_s, u"04x07"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture.toStdString());
+        EXPECT_EQ(common::formatPicture(d, c.picture), c.untilLetter);
+        EXPECT_EQ(common::formatPicture(d, c.picture, common::MonthNames::Regional,
+                                        common::MinutesAfterHour::UntilCode),
+                  c.untilCode);
+    }
+}

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <csignal>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -123,6 +124,36 @@ TEST_F(ProcessTest, ProcessThatEndedBeforeTheWaitKeepsItsCode) {
 TEST_F(ProcessTest, UnknownProcessAnswersZeroAtOnce) {
     EXPECT_EQ(Lib_Main::AttenteFinProcessusExterne(-12345, 0), 0);
     EXPECT_EQ(platform::win::startProcess(site.root() + u"/absent"_s, {}), 0);
+}
+
+TEST_F(ProcessTest, LastErrorLineOutlivesTheRelease) {
+    const QString noisy =
+        script(u"noisy.sh"_s, "echo first >&2\necho '  last words ' >&2\necho >&2\nexit 4\n");
+    const int32_t id = platform::win::startProcess(u"/bin/sh"_s, {noisy});
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(Lib_Main::AttenteFinProcessusExterne(id, 0), 4);
+    EXPECT_EQ(platform::win::processExitCode(id), std::nullopt) << "released by the wait";
+    EXPECT_EQ(platform::win::lastErrorLine(id), u"last words"_s);
+
+    const int32_t quiet = platform::win::startProcess(u"/bin/true"_s, {});
+    ASSERT_NE(quiet, 0);
+    EXPECT_EQ(Lib_Main::AttenteFinProcessusExterne(quiet, 0), 0);
+    EXPECT_EQ(platform::win::lastErrorLine(quiet), QString());
+}
+
+TEST_F(ProcessTest, StopEndsAProcessAndKillsOneThatIgnoresTheRequest) {
+    const QString obeys = script(u"obeys.sh"_s, "exec sleep 30\n");
+    const QString ignores = script(u"ignores.sh"_s, "trap '' TERM\nwhile :; do sleep 0.05; done\n");
+    for (const QString& program : {obeys, ignores}) {
+        SCOPED_TRACE(program.toStdString());
+        const int32_t id = platform::win::startProcess(u"/bin/sh"_s, {program});
+        ASSERT_NE(id, 0);
+        // Gives the shell the time to set its trap.
+        platform::win::waitForProcess(id, 200);
+        platform::win::stopProcess(id, 300);
+        EXPECT_EQ(platform::win::processExitCode(id), 1) << "ended as a terminated process";
+        EXPECT_EQ(::kill(static_cast<pid_t>(id), 0), -1);
+    }
 }
 
 TEST_F(ProcessTest, OpenedDocumentNameReachesTheOpenerWhole) {

@@ -110,6 +110,25 @@ TEST(Numbers, ReadsTheLeadingNumber) {
               common::err::Overflow);
 }
 
+TEST(Numbers, ReadsATypedEntryWithBlanksAnywhereAndRadixPrefixes) {
+    struct Case {
+        QString in;
+        double typed;
+        double plain;
+    };
+    const Case cases[] = {
+        {u" 1 2 "_s, 12, 1},    {u"&HFF"_s, 255, 0},  {u"&hff"_s, 255, 0},  {u"&O17"_s, 15, 0},
+        {u"&O19"_s, 1, 0},      {u"&HG"_s, 0, 0},     {u"1.5"_s, 1.5, 1.5}, {u"1,5"_s, 1, 1},
+        {u"2e2"_s, 200, 200},   {u"-"_s, 0, 0},       {u"abc"_s, 0, 0},     {u"- 5"_s, -5, 0},
+        {u"3\t0\n0"_s, 300, 3}, {u"12abc"_s, 12, 12}, {u""_s, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_DOUBLE_EQ(common::leadingNumber(c.in, common::NumberReading::TypedEntry), c.typed);
+        EXPECT_DOUBLE_EQ(common::leadingNumber(c.in), c.plain);
+    }
+}
+
 TEST(Numbers, WholeTextConversionRefusesWhatIsNotANumber) {
     const struct {
         const char16_t* in;

@@ -40,6 +40,17 @@ TEST(PlatformWinColour, PlainAndSystemColours) {
     EXPECT_EQ(toQColor(kButtonFace), QApplication::palette().color(QPalette::Button));
 }
 
+TEST(PlatformWinColour, KnownSystemColours) {
+    const std::pair<uint32_t, bool> kCases[] = {
+        {0x8000000Fu, true},  {0x80000010u, true},  {0x80000014u, true},  {0x80000015u, true},
+        {0x80000016u, true},  {0x80000000u, true},  {0x80000018u, true},  {0x80000019u, false},
+        {0x80000040u, false}, {0x80000115u, false}, {0x0000000Fu, false}, {0xFFFFFFFFu, false},
+        {0x0100000Fu, false}};
+    for (const auto& [colour, known] : kCases) {
+        EXPECT_EQ(isKnownSystemColour(static_cast<int32_t>(colour)), known) << std::hex << colour;
+    }
+}
+
 TEST(PlatformControlProperties, TypeNames) {
     QLineEdit line;
     QListWidget list;

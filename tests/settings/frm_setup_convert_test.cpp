@@ -1,12 +1,15 @@
 // The conversion effects: two sections of the general settings file, read at the options
 // window's load and written only when the user keeps the changes at shutdown.
+#include <QLabel>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSlider>
 
 #include <gtest/gtest.h>
 
 #include "frm_setup_fixture.h"
 #include "platform/controls/check_box.h"
+#include "platform/controls/sft_tabs.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 
@@ -102,4 +105,43 @@ TEST_F(FrmSetupTest, EffectsReachTheFileOnlyThroughTheQuestionAtShutdown) {
         EXPECT_EQ(ini(e.section, e.key), e.value) << e.key.toStdString();
     }
     EXPECT_FALSE(Lib_Public::PbBSetupModifConvert);
+}
+
+TEST_F(FrmSetupTest, TheConverterFoundSetsTheEffectPages) {
+    const QString fallback = u"C:\\Program Files\\Illustrate\\dBpowerAMP\\"_s;
+    struct Case {
+        const char* name;
+        QString installed; // empty: no converter
+        bool pagesOn;
+    };
+    const Case cases[] = {
+        {"none", {}, true},
+        {"only the older converter", u"MusicConverter.exe"_s, false},
+        {"the command-line converter", u"CoreConverter.exe"_s, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.installed.isEmpty()) {
+            // The program's own file carries a version, so the label has one to show.
+            const QString path = site.native(fallback + c.installed);
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            ASSERT_TRUE(QFile::link(QCoreApplication::applicationFilePath(), path));
+        }
+        FrmSetup* w = FrmSetup::instance();
+        EXPECT_EQ(w->SftTabsConvert->isEnabled(), c.pagesOn);
+        EXPECT_EQ(w->SftTabsConvert->isTabEnabled(0), c.pagesOn);
+        EXPECT_EQ(w->SftTabsConvert->isTabEnabled(1), c.pagesOn);
+        const QString version = w->LabelConvertVersion[1]->text();
+        if (c.installed == u"CoreConverter.exe"_s) {
+            EXPECT_TRUE(
+                QRegularExpression(u"^\\d\\d\\.\\d\\d\\.\\d\\d\\d$"_s).match(version).hasMatch())
+                << version.toStdString();
+        } else {
+            EXPECT_EQ(version, u"9"_s);
+        }
+        EXPECT_TRUE(questions.isEmpty()) << "the window loads silently";
+        EXPECT_TRUE(errorsOf(u"FrmSetup:InitSettingsConvert"_s).isEmpty());
+        FrmSetup::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }

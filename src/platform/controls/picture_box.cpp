@@ -1,5 +1,7 @@
 #include "platform/controls/picture_box.h"
 
+#include <QPainter>
+
 #include "platform/controls/control_properties.h"
 #include "platform/controls/win_colour.h"
 
@@ -14,6 +16,23 @@ PictureBox::PictureBox(QWidget* parent)
 void PictureBox::setBackColor(int32_t colour) {
     m_backColor = colour;
     paintBackColor(this, colour, true);
+}
+
+QImage* PictureBox::persistentImage() {
+    if (m_image.size() != size()) {
+        QImage image(size(), QImage::Format_RGB32);
+        image.fill(toQColor(m_backColor));
+        QPainter(&image).drawImage(0, 0, m_image);
+        m_image = image;
+    }
+    return &m_image;
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+    if (!m_image.isNull()) {
+        QPainter(this).drawImage(0, 0, m_image);
+    }
+    QLabel::paintEvent(event);
 }
 
 } // namespace platform::controls

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QLabel>
 #include <cstdint>
 
@@ -17,8 +18,16 @@ public:
     int32_t BackColor() const { return m_backColor; }
     void setBackColor(int32_t colour);
 
+    // The persistent drawing: an image of the box's size, first filled with its background,
+    // shown in place of the background from then on. Made on first request.
+    QImage* persistentImage();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     int32_t m_backColor;
+    QImage m_image;
 };
 
 } // namespace platform::controls

@@ -59,6 +59,11 @@ std::optional<QPalette::ColorRole> roleOf(uint32_t index) {
 
 } // namespace
 
+bool isKnownSystemColour(int32_t colour) {
+    const auto value = static_cast<uint32_t>(colour);
+    return (value >> 24) == 0x80u && roleOf(value & 0xFFFFFFu).has_value();
+}
+
 QColor toQColor(int32_t colour) {
     return toQColor(colour, QGuiApplication::palette());
 }

@@ -22,6 +22,10 @@ constexpr bool isSystemColour(int32_t colour) {
     return colour < 0;
 }
 
+// True for a system colour whose index the look knows (0 to 24), which toQColor reads from the
+// palette; false for a plain colour and for unknown indexes.
+bool isKnownSystemColour(int32_t colour);
+
 // The Qt colour of a Windows colour value; a system colour is read from the palette (the
 // application's when none is given). An unknown system colour index gives black.
 QColor toQColor(int32_t colour);

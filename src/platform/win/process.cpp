@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 
@@ -22,9 +24,13 @@ inline constexpr int32_t kNoAssociation = 31;
 // The exit code of a process ended by a signal, as Windows reports a process it terminated.
 inline constexpr int32_t kKilledExitCode = 1;
 
+// Last error lines of released processes that are kept at most.
+inline constexpr std::size_t kReleasedErrorLinesKept = 64;
+
 struct Started {
     std::unique_ptr<QProcess> process;
     std::optional<int32_t> exitCode;
+    QString lastErrorLine;
 };
 
 std::map<int32_t, Started>& table() {
@@ -32,7 +38,31 @@ std::map<int32_t, Started>& table() {
     return started;
 }
 
+// Last error lines of released processes, oldest first.
+std::deque<std::pair<int32_t, QString>>& releasedErrorLines() {
+    static std::deque<std::pair<int32_t, QString>> lines;
+    return lines;
+}
+
+// Passes what the process wrote to its error output on to ours, as a process started hidden
+// would show it on the terminal, and keeps its last non-blank line.
+void readErrors(Started& s) {
+    const QByteArray bytes = s.process->readAllStandardError();
+    if (bytes.isEmpty()) {
+        return;
+    }
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    const QStringList lines = QString::fromLocal8Bit(bytes).split(u'\n');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        if (!it->trimmed().isEmpty()) {
+            s.lastErrorLine = it->trimmed();
+            return;
+        }
+    }
+}
+
 void noteEnd(Started& s) {
+    readErrors(s);
     if (s.exitCode || s.process->state() != QProcess::NotRunning) {
         return;
     }
@@ -55,7 +85,7 @@ int32_t startProcess(const QString& program, const QStringList& arguments,
     // Like a program started hidden: no console input, its error output kept for the terminal.
     process->setStandardInputFile(QProcess::nullDevice());
     process->setStandardOutputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setProcessChannelMode(QProcess::SeparateChannels);
     if (!workingFolder.isEmpty()) {
         process->setWorkingDirectory(workingFolder);
     }
@@ -64,7 +94,9 @@ int32_t startProcess(const QString& program, const QStringList& arguments,
         return 0;
     }
     const auto id = static_cast<int32_t>(process->processId());
-    table()[id] = Started{.process = std::move(process), .exitCode = std::nullopt};
+    std::erase_if(releasedErrorLines(), [id](const auto& entry) { return entry.first == id; });
+    table()[id] =
+        Started{.process = std::move(process), .exitCode = std::nullopt, .lastErrorLine = {}};
     return id;
 }
 
@@ -94,8 +126,46 @@ void waitForProcess(int32_t id, int milliseconds) {
 void releaseProcess(int32_t id) {
     const auto it = table().find(id);
     if (it != table().end() && it->second.exitCode) {
+        auto& kept = releasedErrorLines();
+        kept.emplace_back(id, it->second.lastErrorLine);
+        if (kept.size() > kReleasedErrorLinesKept) {
+            kept.pop_front();
+        }
         table().erase(it);
     }
+}
+
+void stopProcess(int32_t id, int graceMilliseconds) {
+    const auto it = table().find(id);
+    if (it == table().end()) {
+        return;
+    }
+    QProcess* process = it->second.process.get();
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(graceMilliseconds)) {
+            process->kill();
+            process->waitForFinished();
+        }
+    }
+    const auto after = table().find(id);
+    if (after != table().end()) {
+        noteEnd(after->second);
+    }
+}
+
+QString lastErrorLine(int32_t id) {
+    if (const auto it = table().find(id); it != table().end()) {
+        readErrors(it->second);
+        return it->second.lastErrorLine;
+    }
+    const auto& kept = releasedErrorLines();
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+        if (it->first == id) {
+            return it->second;
+        }
+    }
+    return {};
 }
 
 int32_t shellOpen(const QString& verb, const QString& file, const QString& parameters,
@@ -143,6 +213,7 @@ void resetProcessTable() {
         }
     }
     table().clear();
+    releasedErrorLines().clear();
 }
 
 } // namespace platform::win

@@ -18,8 +18,14 @@ namespace platform::win {
 [[nodiscard]] std::optional<int32_t> processExitCode(int32_t id);
 // Sleeps until the process ends or `milliseconds` pass, whichever comes first.
 void waitForProcess(int32_t id, int milliseconds);
-// Forgets an ended process: its identifier answers nothing afterwards.
+// Forgets an ended process: its identifier answers nothing afterwards, except its last error line.
 void releaseProcess(int32_t id);
+// Stops a running process: asks it to end, and kills it when it is still running after
+// `graceMilliseconds`. Its exit code then reads as that of a process Windows terminated.
+void stopProcess(int32_t id, int graceMilliseconds = 2000);
+// The last non-blank line that the process wrote to its error output, trimmed; still known after
+// the process was released, until its identifier is reused.
+[[nodiscard]] QString lastErrorLine(int32_t id);
 
 // What the shell does for "open": opens a document, folder or link with the desktop's opener
 // (xdg-open, the path as one argument), or starts a program file with its parameters split into

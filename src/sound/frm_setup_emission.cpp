@@ -1,0 +1,42 @@
+#include <QPushButton>
+
+#include "common/date_vb.h"
+#include "common/errors.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+#include "settings/frm_setup.h"
+#include "sound/frm_liste_formats.h"
+
+using namespace Qt::StringLiterals;
+
+void FrmSetup::CommandEmission_Click(int16_t Index) {
+    common::ErrorScope scope(u"FrmSetup:CommandEmission_Click"_s, -1);
+    if (Index == 0 || Index == 12) {
+        scope.step([&] { FrmListeFormats::showOwnedBy(this); });
+        return;
+    }
+    if (Index != 1 && Index != 13) {
+        return;
+    }
+    Frm_Main* principale = Frm_Main::instance();
+    const QString titre = principale->windowTitle();
+    const QString format =
+        Index == 1 ? TextUploadFormatSon->Text() : TexteEmissionFormatSon->Text();
+    if (format.trimmed().isEmpty()) {
+        static_cast<void>(platform::win::MsgBox(u"Vous devez saisir un format de fichier"_s,
+                                                platform::win::mb::vbCritical, titre, this));
+        return;
+    }
+    const QString libTK = Index == 1 ? u"Libellé Tarvik"_s : QString();
+    const QString libCategorie = Index == 1 ? u"Libellé Catégorie"_s : QString();
+    const QString nom = scope.step(
+        [&] {
+            return principale->DetermineNomFichierSon(format, common::DateVb::now(), libTK,
+                                                      libCategorie, {}, {}, {}, {}, {});
+        },
+        QString());
+    static_cast<void>(
+        platform::win::MsgBox(u"Le nom du fichier sera sous cette forme:\r\n\r\n"_s + nom,
+                              platform::win::mb::vbInformation, titre, this));
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QList>
+
+#include <gtest/gtest.h>
+
+#include "common/date_vb.h"
+#include "common/lib_public_globals.h"
+#include "common/log_lists.h"
+#include "log_capture.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/combo_box.h"
+#include "platform/win/clock.h"
+#include "platform/win/msgbox.h"
+#include "settings/frm_setup.h"
+#include "sound/frm_liste_formats.h"
+#include "test_site.h"
+
+namespace soundtest {
+
+using namespace Qt::StringLiterals;
+
+// 31 January 2024 at 14:05:09.
+inline const QDateTime kMaintenant{QDate(2024, 1, 31), QTime(14, 5, 9)};
+inline const QString kTitreFenetre = u"Feedmill - test"_s;
+
+// The main window and the options window loaded (not started), the clock on kMaintenant, the
+// upload format "mp3", boxes answered and recorded by the test.
+class SoundTest : public testsupport::TestSiteFixture {
+protected:
+    void SetUp() override {
+        QDir().mkpath(site.native(u"C:\\Log\\"_s));
+        Lib_Public::PbSDossierLog = u"C:\\Log\\"_s;
+        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
+        platform::win::clock::setNowSource([] { return kMaintenant; });
+        platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+            boxes << r;
+            return platform::win::mb::vbNo;
+        });
+        main = Frm_Main::instance();
+        main->setWindowTitle(kTitreFenetre);
+        setup = FrmSetup::instance();
+        setFormat(u"mp3"_s);
+    }
+
+    void TearDown() override {
+        FrmListeFormats::unload();
+        FrmSetup::unload();
+        Frm_Main::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void setFormat(const QString& format) const {
+        setup->ComboPodcastSonFormat->setCurrentIndex(
+            setup->ComboPodcastSonFormat->findText(format));
+        ASSERT_EQ(setup->ComboPodcastSonFormat->Text(), format);
+    }
+
+    // The log lines so far, written to the day file or still in the lists: "c1:c2:c3:text".
+    QStringList logLines() const {
+        QStringList out;
+        for (const QString& l : rawLogLines()) {
+            out << testsupport::logColumnsAndText(l);
+        }
+        return out;
+    }
+    bool logged(const QString& texte) const {
+        for (const QString& l : rawLogLines()) {
+            if (testsupport::logText(l) == texte) {
+                return true;
+            }
+        }
+        return false;
+    }
+    QStringList rawLogLines() const {
+        QStringList lignes;
+        // The options window's load may move the log folder.
+        QDirIterator it(site.native(Lib_Public::PbSDossierLog), {u"*.Log"_s}, QDir::Files);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) {
+                lignes << QString::fromLatin1(f.readAll()).split(u"\r\n"_s);
+            }
+        }
+        return lignes << testsupport::logListLines();
+    }
+    bool incident(const QString& texte) const {
+        for (const QString& l : common::logControls().ListeIncidents.lines()) {
+            if (testsupport::logText(l).trimmed() == texte) {
+                return true;
+            }
+        }
+        return false;
+    }
+    // Forgets what was logged so far.
+    void clearLog() const {
+        for (const QString& f :
+             QDir(site.native(Lib_Public::PbSDossierLog)).entryList({u"*.Log"_s}, QDir::Files)) {
+            QFile::remove(site.native(Lib_Public::PbSDossierLog) + u'/' + f);
+        }
+        common::logControls().ListeLog.clear();
+        common::logControls().ListeLogTemp.clear();
+        common::logControls().ListeIncidents.Clear();
+    }
+
+    static common::DateVb maintenant() { return common::DateVb::fromQDateTime(kMaintenant); }
+
+    Frm_Main* main = nullptr;
+    FrmSetup* setup = nullptr;
+    QList<platform::win::MsgBoxRequest> boxes;
+};
+
+} // namespace soundtest
