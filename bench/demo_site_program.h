@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_world.h"
 #include "common/program_hooks.h"
 #include "demo_site.h"
 #include "mainwindow/frm_main.h"
@@ -20,12 +21,8 @@ namespace bench {
 inline int runOnDemoSite(int argc, char** argv, const std::function<void()>& prepare) {
     QTemporaryDir dir;
     const QString r = dir.path();
-    qputenv("TARVIK_ROOT", (r + QStringLiteral("/drives")).toUtf8());
-    qputenv("HOME", (r + QStringLiteral("/home")).toUtf8());
-    qputenv("XDG_DATA_HOME", (r + QStringLiteral("/home/.local/share")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (r + QStringLiteral("/home/.config")).toUtf8());
+    pointEnvironmentAt(r);
     qputenv("XDG_RUNTIME_DIR", (r + QStringLiteral("/run")).toUtf8());
-    qputenv("TARVIK_PROGRAM_FOLDER", "C:\\Tarvik\\");
     qputenv("TARVIK_AUDIO_NULL_ONLY", "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
