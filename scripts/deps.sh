@@ -8,7 +8,7 @@ packages=(
     libsqlite3-dev libcurl4-openssl-dev libtag1-dev
     ffmpeg
     libgtest-dev libbenchmark-dev
-    python3 python3-pyftpdlib
+    python3 python3-pyftpdlib python3-mutagen eyed3 id3v2
     fonts-dejavu-core tzdata
     xvfb xauth xdg-utils
 )
