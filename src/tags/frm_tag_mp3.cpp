@@ -310,6 +310,8 @@ void FrmTagMP3::Form_Load() {
     scope.step([&] { Lib_Public::PositionFeuille(this, QString()); });
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
     scope.step([&] { InitGeneral(); });
+    // The window opens on the page of the file's facts.
+    scope.step([&] { SftTabsTag->setCurrentPage(PageFile); });
 }
 
 void FrmTagMP3::InitGeneral() {

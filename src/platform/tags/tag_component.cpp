@@ -222,8 +222,11 @@ std::vector<RawFrame> readRawFrames(const QString& native) {
             frame.text = QString::fromUtf8(body.mid(next));
         } else if (id == u"TXXX" || id == u"WXXX") {
             const qsizetype next = splitTerminated(body[0], body, 1, &frame.description);
-            frame.text = id == u"WXXX" ? QString::fromLatin1(body.mid(next))
-                                       : textOfStrings(body[0], body.mid(next));
+            if (id == u"WXXX") {
+                splitTerminated(0, body, next, &frame.text);
+            } else {
+                frame.text = textOfStrings(body[0], body.mid(next));
+            }
         } else if (id == u"USER") {
             frame.text = body.size() > 4 ? textOfStrings(body[0], body.mid(4)) : QString();
         } else if (id.startsWith(u'T')) {
