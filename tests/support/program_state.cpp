@@ -12,6 +12,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_site.h"
 #include "database/lib_sons.h"
+#include "platform/audio/audio_component.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
@@ -34,6 +35,7 @@ void resetProgramState() {
     platform::win::setMsgBoxAnswerer({});
     platform::win::setFileDialogAnswerer({});
     platform::btrieve::setEngineForTests({});
+    platform::audio::setComponentForTests(nullptr);
     FrmInputBox::setAnswerer({});
     FrmSelectBase::setAnswererForTests({});
     FrmSelectBase::setLookFenetre({});
