@@ -13,10 +13,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::array<const char*, 20> kFrames{"TPE1", "TIT2", "TIT3", "TXXX", "TALB",
-                                              "TCON", "TLAN", "TYER", "TDAT", "TPUB",
-                                              "TCOM", "TCOP", "TOWN", "TRSN", "TRSO",
-                                              "UFID", "USER", "WXXX", "WOAR", "TSSE"};
+constexpr std::array<const char*, 20> kFrames{
+    "TPE1", "TIT2", "TIT3", "TXXX", "TALB", "TCON", "TLAN", "TYER", "TDAT", "TPUB",
+    "TCOM", "TCOP", "TOWN", "TRSN", "TRSO", "UFID", "USER", "WXXX", "WOAR", "TSSE"};
 
 // A one-hour MP3 at 128 kbit/s (about 57 MB): ten seconds of ffmpeg's constant-rate frames
 // repeated, tagged with the twenty frames and a 300 KB picture.

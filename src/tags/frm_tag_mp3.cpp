@@ -108,10 +108,9 @@ enum Page { PageTags, PageComments, PageImages, PageFile };
 
 // The frames read into the text fields, in reading order; TCON and TDAT go to the combo and the
 // date picker.
-constexpr std::array<const char*, 20> kFrames{"TPE1", "TIT2", "TIT3", "TXXX", "TALB",
-                                              "TCON", "TLAN", "TYER", "TDAT", "TPUB",
-                                              "TCOM", "TCOP", "TOWN", "TRSN", "TRSO",
-                                              "UFID", "USER", "WXXX", "WOAR", "TSSE"};
+constexpr std::array<const char*, 20> kFrames{
+    "TPE1", "TIT2", "TIT3", "TXXX", "TALB", "TCON", "TLAN", "TYER", "TDAT", "TPUB",
+    "TCOM", "TCOP", "TOWN", "TRSN", "TRSO", "UFID", "USER", "WXXX", "WOAR", "TSSE"};
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top) {
     auto* b = new QPushButton(caption, parent);
@@ -275,13 +274,11 @@ void FrmTagMP3::buildControls() {
 }
 
 std::vector<TextBox*> FrmTagMP3::textBoxes() const {
-    return {TexteArtiste,     TexteTitre,     TexteSousTitre,
-            TexteInformation, TexteAlbum,     nullptr,
-            TexteLangue,      TexteAnnee,     nullptr,
-            TexteEditeur,     TexteComposer,  TexteCopyright,
-            TexteOwner,       TexteRadioName, TexteRadioOwner,
-            TexteUniqueFileIdentifier, TexteTermOfUse, TexteURLUser,
-            TexteURLArtiste,  TexteSoftware};
+    return {TexteArtiste,   TexteTitre,     TexteSousTitre,  TexteInformation,
+            TexteAlbum,     nullptr,        TexteLangue,     TexteAnnee,
+            nullptr,        TexteEditeur,   TexteComposer,   TexteCopyright,
+            TexteOwner,     TexteRadioName, TexteRadioOwner, TexteUniqueFileIdentifier,
+            TexteTermOfUse, TexteURLUser,   TexteURLArtiste, TexteSoftware};
 }
 
 platform::tags::TagComponent* FrmTagMP3::tagComponent() {
@@ -341,10 +338,9 @@ void FrmTagMP3::InitGeneral() {
                             u"border-right: 1px solid palette(mid); }"_s);
     }
     lstComments->ColumnHeaderAdd(u"Description"_s, u"Description"_s, kColDescriptionComments);
-    lstComments->ColumnHeaderAdd(u"Text"_s, u"Texte"_s,
-                                 std::max(twipsOf(lstComments->width()) -
-                                              kColDescriptionComments,
-                                          0));
+    lstComments->ColumnHeaderAdd(
+        u"Text"_s, u"Texte"_s,
+        std::max(twipsOf(lstComments->width()) - kColDescriptionComments, 0));
     lstImages->ColumnHeaderAdd(u"Description"_s, u"Description"_s, kColDescriptionImages);
     lstImages->ColumnHeaderAdd(u"Size"_s, u"Size"_s, kColSize);
     lstImages->ColumnHeaderAdd(
@@ -364,8 +360,7 @@ void FrmTagMP3::Form_Resize() {
     }
     scope.step([&] {
         const int marge = Lib_Look::PbLCadreLook == 1 ? kMargeBoutonsCadre : kMargeBoutons;
-        const int top =
-            common::twips::outerHeight(this) - twipsOf(CommandFermer->height()) - marge;
+        const int top = common::twips::outerHeight(this) - twipsOf(CommandFermer->height()) - marge;
         for (QPushButton* b : {CommandFermer, CommandEnregistrer, CommandImporter, CommandClear}) {
             SftTabs::setGeometryTwips(b, twipsOf(b->x()), top, twipsOf(b->width()),
                                       twipsOf(b->height()));
@@ -542,7 +537,8 @@ void FrmTagMP3::showFrames() {
             const qsizetype fin = valeur.indexOf(u')');
             ComboGenre->setEditText(fin >= 0 ? valeur.mid(fin + 1) : valeur);
         } else if (id == u"TDAT") {
-            const std::optional<QDateTime> date = tagdates::dateOfTdat(valeur, tag->GetFrame(u"TYER"_s));
+            const std::optional<QDateTime> date =
+                tagdates::dateOfTdat(valeur, tag->GetFrame(u"TYER"_s));
             DTPickerArticlePublicationDate->setValue(date.value_or(QDateTime::currentDateTime()));
         } else {
             boxes[i]->setText(valeur);
@@ -566,8 +562,8 @@ void FrmTagMP3::FillPictures(int16_t& Selected) {
                                        {u"%1 Bytes"_s.arg(p.Size()), p.MimeType()});
             });
         }
-        QTreeWidgetItem* item = Selected > 0 ? lstImages->topLevelItem(Selected - 1)
-                                             : lstImages->currentItem();
+        QTreeWidgetItem* item =
+            Selected > 0 ? lstImages->topLevelItem(Selected - 1) : lstImages->currentItem();
         scope.step([&] { lstImages_ItemClick(item); });
         cmdDeletePicture->setEnabled(true);
         cmdChangePicture->setEnabled(true);
@@ -591,8 +587,8 @@ void FrmTagMP3::FillComments(int16_t& Selected) {
                 lstComments->ListItemAdd(c.Description(), {c.Text()});
             });
         }
-        QTreeWidgetItem* item = Selected > 0 ? lstComments->topLevelItem(Selected - 1)
-                                             : lstComments->currentItem();
+        QTreeWidgetItem* item =
+            Selected > 0 ? lstComments->topLevelItem(Selected - 1) : lstComments->currentItem();
         scope.step([&] { lstComments_ItemClick(item); });
         cmdDeleteComment->setEnabled(true);
         cmdChangeComment->setEnabled(true);

@@ -8,9 +8,8 @@ namespace tagdates {
 
 std::optional<QDateTime> dateOfTdat(const QString& tdat, const QString& tyer) {
     const QString texte = tdat.trimmed();
-    if (texte.size() == 4 && std::all_of(texte.begin(), texte.end(), [](QChar c) {
-            return c.isDigit();
-        })) {
+    if (texte.size() == 4 &&
+        std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.isDigit(); })) {
         bool anneeLue = false;
         const int annee = tyer.trimmed().toInt(&anneeLue);
         const QDate date(annee, texte.mid(2, 2).toInt(), texte.left(2).toInt());

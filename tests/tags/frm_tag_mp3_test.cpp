@@ -62,9 +62,11 @@ protected:
 };
 
 TEST(FrmTagMP3Text, SecondsToTimeAndYesNo) {
-    const std::vector<std::pair<int32_t, QString>> cases{
-        {3661, u"01:01:01"_s}, {59, u"00:00:59"_s}, {0, QString()}, {-5, QString()},
-        {90000, u"25:00:00"_s}};
+    const std::vector<std::pair<int32_t, QString>> cases{{3661, u"01:01:01"_s},
+                                                         {59, u"00:00:59"_s},
+                                                         {0, QString()},
+                                                         {-5, QString()},
+                                                         {90000, u"25:00:00"_s}};
     for (const auto& [seconds, text] : cases) {
         EXPECT_EQ(FrmTagMP3::SecondsToTime(seconds), text) << seconds;
     }
@@ -164,9 +166,9 @@ TEST_F(FrmTagMP3Test, PublicationDateFromTdat) {
 TEST_F(FrmTagMP3Test, Id3v1OnlyFillsTitleArtistAndYearAndAnId3v2TagHidesIt) {
     const QString file = path(u"v1.mp3"_s);
     tagtest::makeMp3(file);
-    ASSERT_EQ(tagtest::run(u"id3v2"_s, {u"-1"_s, u"-t"_s, u"Titre v1"_s, u"-a"_s, u"Artiste v1"_s,
-                                        u"-A"_s, u"Album v1"_s, u"-y"_s, u"1999"_s, u"-g"_s,
-                                        u"101"_s, file})
+    ASSERT_EQ(tagtest::run(u"id3v2"_s,
+                           {u"-1"_s, u"-t"_s, u"Titre v1"_s, u"-a"_s, u"Artiste v1"_s, u"-A"_s,
+                            u"Album v1"_s, u"-y"_s, u"1999"_s, u"-g"_s, u"101"_s, file})
                   .code,
               0);
     FrmTagMP3* w = FrmTagMP3::instance();
@@ -210,13 +212,13 @@ TEST_F(FrmTagMP3Test, PicturesAndCommentsListedInTagOrderTheFirstShown) {
     EXPECT_EQ(w->lstComments->currentItem(), w->lstComments->topLevelItem(0));
     ASSERT_EQ(w->lstImages->topLevelItemCount(), 1);
     EXPECT_EQ(w->lstImages->topLevelItem(0)->text(0), u"Pochette"_s);
-    EXPECT_EQ(w->lstImages->topLevelItem(0)->text(1),
-              u"%1 Bytes"_s.arg(QFileInfo(png).size()));
+    EXPECT_EQ(w->lstImages->topLevelItem(0)->text(1), u"%1 Bytes"_s.arg(QFileInfo(png).size()));
     EXPECT_EQ(w->lstImages->topLevelItem(0)->text(2), u"image/png"_s);
     EXPECT_FALSE(w->imgV2->pixmap().isNull());
-    for (QWidget* c : {static_cast<QWidget*>(w->cmdDeletePicture), static_cast<QWidget*>(w->cmdChangePicture),
-                       static_cast<QWidget*>(w->cmdDeleteComment), static_cast<QWidget*>(w->cmdChangeComment),
-                       static_cast<QWidget*>(w->TxtComment)}) {
+    for (QWidget* c :
+         {static_cast<QWidget*>(w->cmdDeletePicture), static_cast<QWidget*>(w->cmdChangePicture),
+          static_cast<QWidget*>(w->cmdDeleteComment), static_cast<QWidget*>(w->cmdChangeComment),
+          static_cast<QWidget*>(w->TxtComment)}) {
         EXPECT_TRUE(c->isEnabled());
     }
 
@@ -224,9 +226,10 @@ TEST_F(FrmTagMP3Test, PicturesAndCommentsListedInTagOrderTheFirstShown) {
     readTagged(uR"({"TIT2": "Nu"})"_s, u"nu.mp3"_s);
     EXPECT_TRUE(w->imgV2->pixmap().isNull());
     EXPECT_EQ(w->TxtComment->toPlainText(), QString());
-    for (QWidget* c : {static_cast<QWidget*>(w->cmdDeletePicture), static_cast<QWidget*>(w->cmdChangePicture),
-                       static_cast<QWidget*>(w->cmdDeleteComment), static_cast<QWidget*>(w->cmdChangeComment),
-                       static_cast<QWidget*>(w->TxtComment)}) {
+    for (QWidget* c :
+         {static_cast<QWidget*>(w->cmdDeletePicture), static_cast<QWidget*>(w->cmdChangePicture),
+          static_cast<QWidget*>(w->cmdDeleteComment), static_cast<QWidget*>(w->cmdChangeComment),
+          static_cast<QWidget*>(w->TxtComment)}) {
         EXPECT_FALSE(c->isEnabled());
     }
 }
@@ -347,8 +350,8 @@ TEST_F(FrmTagMP3Test, ResizePlacesTheButtonsAboveTheBottomByTheLooksFrame) {
         Lib_Look::PbLCadreLook = cadre;
         w->Form_Resize();
         const int outer = common::twips::outerHeight(w);
-        for (QPushButton* b : {w->CommandClear, w->CommandImporter, w->CommandEnregistrer,
-                               w->CommandFermer}) {
+        for (QPushButton* b :
+             {w->CommandClear, w->CommandImporter, w->CommandEnregistrer, w->CommandFermer}) {
             EXPECT_EQ(b->y(), w->CommandFermer->y());
             EXPECT_NEAR(common::twips::fromPixels(b->geometry().bottom() + 1), outer - marge, 15)
                 << cadre;

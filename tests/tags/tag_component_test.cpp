@@ -206,8 +206,7 @@ for f in t.getall('COMM'): print('COMM', f.desc, f.text[0])
     const QString jpgHead = QString::fromLatin1(tagtest::fileBytes(jpg).left(4).toHex());
     EXPECT_EQ(python(lister, {file}),
               u"APIC Pochette image/png %1 %2\nAPIC Photo é image/jpeg %3 %4\n"
-              u"COMM Résumé Premier texte\nCOMM Note Deuxième"_s
-                  .arg(QFileInfo(png).size())
+              u"COMM Résumé Premier texte\nCOMM Note Deuxième"_s.arg(QFileInfo(png).size())
                   .arg(pngHead)
                   .arg(QFileInfo(jpg).size())
                   .arg(jpgHead));
@@ -231,10 +230,9 @@ for f in t.getall('COMM'): print('COMM', f.desc, f.text[0])
     back.Pictures().Remove(1);
     back.Comments().Remove(2);
     back.WriteID3v2(file);
-    EXPECT_EQ(python(lister, {file}),
-              u"APIC Photo é image/jpeg %1 %2\nCOMM Résumé Premier texte"_s
-                  .arg(QFileInfo(jpg).size())
-                  .arg(jpgHead));
+    EXPECT_EQ(python(lister, {file}), u"APIC Photo é image/jpeg %1 %2\nCOMM Résumé Premier texte"_s
+                                          .arg(QFileInfo(jpg).size())
+                                          .arg(jpgHead));
 }
 
 TEST_F(TagComponentTest, RemovalsLeaveNoTagInTheFileAndKeepTheMemory) {
@@ -347,9 +345,9 @@ print('crc' if d[j+1] & 1 == 0 else 'nocrc', 'copyright' if d[j+3] & 8 else 'fre
     EXPECT_TRUE(TagComponent::GenreList().split(u'|').contains(u"Speech"_s));
 
     const QString mp2 = path(u"son.mp2"_s);
-    tagtest::makeSound(mp2, {u"-c:a"_s, u"libtwolame"_s, u"-b:a"_s, u"192k"_s,
-                             u"-error_protection"_s, u"1"_s, u"-copyright"_s, u"1"_s,
-                             u"-original"_s, u"1"_s});
+    tagtest::makeSound(mp2,
+                       {u"-c:a"_s, u"libtwolame"_s, u"-b:a"_s, u"192k"_s, u"-error_protection"_s,
+                        u"1"_s, u"-copyright"_s, u"1"_s, u"-original"_s, u"1"_s});
     tag.ReadFile(mp2, true);
     EXPECT_EQ(tag.LayerText(), u"2"_s);
     EXPECT_EQ(tag.BitRateText(), u"192"_s);

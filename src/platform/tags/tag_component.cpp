@@ -13,11 +13,11 @@
 #include <taglib/commentsframe.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2synchdata.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/mpegproperties.h>
 #include <taglib/textidentificationframe.h>
-#include <taglib/id3v2synchdata.h>
 #include <taglib/uniquefileidentifierframe.h>
 #include <taglib/unknownframe.h>
 #include <taglib/urllinkframe.h>
@@ -95,7 +95,8 @@ QByteArray removeUnsynchronisation(const QByteArray& data) {
     out.reserve(data.size());
     for (qsizetype i = 0; i < data.size(); ++i) {
         out.append(data[i]);
-        if (static_cast<unsigned char>(data[i]) == 0xFF && i + 1 < data.size() && data[i + 1] == 0) {
+        if (static_cast<unsigned char>(data[i]) == 0xFF && i + 1 < data.size() &&
+            data[i + 1] == 0) {
             ++i;
         }
     }
@@ -203,8 +204,8 @@ std::vector<RawFrame> readRawFrames(const QString& native) {
     }
     while (at + 10 <= tag.size() && tag[at] != 0) {
         const QString id = QString::fromLatin1(tag.mid(at, 4));
-        const qsizetype size = major == 3 ? bigEndian(tag.constData() + at + 4)
-                                          : syncSafe(tag.constData() + at + 4);
+        const qsizetype size =
+            major == 3 ? bigEndian(tag.constData() + at + 4) : syncSafe(tag.constData() + at + 4);
         const int frameFlags = static_cast<unsigned char>(tag[at + 9]);
         QByteArray body = tag.mid(at + 10, size);
         at += 10 + size;
@@ -343,8 +344,7 @@ std::unique_ptr<TagLib::MPEG::File> openForWrite(const QString& path) {
     if (!QFileInfo(native).isWritable()) {
         raiseAccess(path, QStringLiteral("read-only"));
     }
-    auto file =
-        std::make_unique<TagLib::MPEG::File>(QFile::encodeName(native).constData(), false);
+    auto file = std::make_unique<TagLib::MPEG::File>(QFile::encodeName(native).constData(), false);
     if (!file->isValid()) {
         raiseAccess(path, QStringLiteral("unreadable"));
     }
@@ -353,6 +353,19 @@ std::unique_ptr<TagLib::MPEG::File> openForWrite(const QString& path) {
 
 QString mimeOfFile(const QString& native, const QByteArray& data) {
     return QMimeDatabase().mimeTypeForFileNameAndData(native, data).name();
+}
+
+// The entry at a 1-based position of a collection; 9 when there is none.
+template <typename T> T& entryAt(std::vector<T>& items, int index) {
+    if (index < 1 || index > static_cast<int>(items.size())) {
+        throw ControlError(kSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    }
+    return items[static_cast<size_t>(index - 1)];
+}
+
+template <typename T> void removeEntry(std::vector<T>& items, int index) {
+    entryAt(items, index);
+    items.erase(items.begin() + (index - 1));
 }
 
 } // namespace
@@ -381,8 +394,8 @@ MpegHeader readMpegHeader(const QByteArray& head) {
                                                       QStringLiteral("50/15 ms"), QString(),
                                                       QStringLiteral("CCIT J.17")};
         result.valid = true;
-        result.version = chosen.version == 25 ? QStringLiteral("2.5")
-                                              : QString::number(chosen.version);
+        result.version =
+            chosen.version == 25 ? QStringLiteral("2.5") : QString::number(chosen.version);
         result.layer = QString::number(chosen.layer);
         result.bitRate = chosen.bitRate;
         result.sampleRate = chosen.sampleRate;
@@ -420,15 +433,11 @@ void TagPictures::Add(const QString& path, const QString& description) {
 }
 
 TagPicture& TagPictures::Item(int index) {
-    if (index < 1 || index > Count()) {
-        throw ControlError(kSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-    }
-    return m_items[static_cast<size_t>(index - 1)];
+    return entryAt(m_items, index);
 }
 
 void TagPictures::Remove(int index) {
-    Item(index);
-    m_items.erase(m_items.begin() + (index - 1));
+    removeEntry(m_items, index);
 }
 
 void TagComments::Add(const QString& text, const QString& description) {
@@ -439,15 +448,11 @@ void TagComments::Add(const QString& text, const QString& description) {
 }
 
 TagComment& TagComments::Item(int index) {
-    if (index < 1 || index > Count()) {
-        throw ControlError(kSubscriptOutOfRange, QStringLiteral("Subscript out of range"));
-    }
-    return m_items[static_cast<size_t>(index - 1)];
+    return entryAt(m_items, index);
 }
 
 void TagComments::Remove(int index) {
-    Item(index);
-    m_items.erase(m_items.begin() + (index - 1));
+    removeEntry(m_items, index);
 }
 
 // ---- The component ----------------------------------------------------------------------------
