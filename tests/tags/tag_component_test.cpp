@@ -144,6 +144,18 @@ TEST_F(TagComponentTest, FramesOfAnotherTaggerReadAsTheFileHoldsThem) {
     EXPECT_FALSE(read.contains(u"TDRC"_s));
 }
 
+TEST_F(TagComponentTest, Id3v24TagsReadWithTheirUtf8Texts) {
+    const QString file = mp3();
+    python(u"import sys\nfrom mutagen.id3 import ID3, TIT2, TPE1\nt = ID3()\n"
+           u"t.add(TIT2(encoding=3, text=['Été Ω']))\nt.add(TPE1(encoding=0, text=['Zoé']))\n"
+           u"t.save(sys.argv[1], v2_version=4)"_s,
+           {file});
+    TagComponent tag;
+    tag.ReadFile(file, true);
+    EXPECT_EQ(tag.GetFrame(u"TIT2"_s), u"Été Ω"_s);
+    EXPECT_EQ(tag.GetFrame(u"TPE1"_s), u"Zoé"_s);
+}
+
 TEST_F(TagComponentTest, Id3v1AloneWithAnEmptyComment) {
     const QString file = mp3();
     TagComponent tag;

@@ -217,6 +217,13 @@ std::vector<RawFrame> readRawFrames(const QString& native) {
         if (major == 4 && (frameFlags & 0x02) != 0) {
             body = removeUnsynchronisation(body);
         }
+        // An ID3v2.4 data length indicator stands before the frame's fields.
+        if (major == 4 && (frameFlags & 0x01) != 0) {
+            body = body.mid(4);
+        }
+        if (body.isEmpty()) {
+            continue;
+        }
         RawFrame frame{.id = id, .text = {}, .description = {}};
         if (id == u"UFID") {
             const qsizetype next = splitTerminated(0, body, 0, &frame.description);
