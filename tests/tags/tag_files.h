@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "outside_tool.h"
+
 // Sounds made by ffmpeg and tag checks by outside readers (mutagen under Debian's python, eyeD3,
 // id3v2). A missing tool fails the test: nothing is skipped.
 namespace tagtest {
@@ -37,13 +39,12 @@ inline Run run(const QString& program, const QStringList& args) {
 
 // A short sound made by ffmpeg from a sine: `args` choose codec and container.
 inline void makeSound(const QString& path, const QStringList& args, double seconds = 1.0) {
-    const Run r =
-        run(u"ffmpeg"_s, QStringList{u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                     u"sine=frequency=440:sample_rate=44100:duration="_s +
-                                         QString::number(seconds),
-                                     u"-ac"_s, u"2"_s} +
-                             args + QStringList{path});
-    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    testsupport::runTool(
+        u"ffmpeg"_s,
+        QStringList{u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                    u"sine=frequency=440:sample_rate=44100:duration="_s + QString::number(seconds),
+                    u"-ac"_s, u"2"_s} +
+            args + QStringList{path});
 }
 
 inline void makeMp3(const QString& path, double seconds = 1.0) {
