@@ -418,7 +418,7 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
     // The tag editor receives the sound; the waveform is asked for.
     main->TexteArticle[16]->setText(u"C:\\Sons\\épisode 1.mp3"_s);
     main->CommandArticle_Click(13);
-    EXPECT_EQ(FrmTagMP3::instance()->TxtMp3File->Text(), u"C:\\Sons\\épisode 1.mp3"_s);
+    EXPECT_EQ(FrmTagMP3::instance()->TxtMp3File.text(), u"C:\\Sons\\épisode 1.mp3"_s);
     EXPECT_TRUE(FrmTagMP3::instance()->isVisible());
     QStringList atteints;
     program::EntryProbeGuard probe([&](const QString& p) { atteints << p; });
