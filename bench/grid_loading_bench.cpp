@@ -1,6 +1,4 @@
-#include <QApplication>
 #include <QCollator>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <numeric>
 
@@ -9,7 +7,7 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
-#include "demo_program.h"
+#include "demo_site_program.h"
 #include "engine_calls.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
@@ -162,17 +160,10 @@ BENCHMARK(BM_SortTenThousandTitles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowGrid1000WithImages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    bench::demoEnvironment(dir.path());
-    QApplication app(argc, argv);
-    if (!bench::startOnDemoSite()) {
-        return 1;
-    }
-    fillDatabase();
-    bench::countEngineCalls();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int code = bench::runOnDemoSite(argc, argv, [] {
+        fillDatabase();
+        bench::countEngineCalls();
+    });
     platform::btrieve::setEngineForTests({});
-    return 0;
+    return code;
 }

@@ -1,11 +1,10 @@
-#include <QApplication>
-#include <QTemporaryDir>
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
-#include "demo_program.h"
+#include "demo_site_program.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/fp_spread.h"
@@ -58,6 +57,10 @@ void fillDatabase() {
 
 void BM_ShowClickWith500Episodes(benchmark::State& state) {
     Frm_Main* main = Frm_Main::instance();
+    if (s_row == 0) {
+        state.SkipWithError("the show of 500 episodes is not in the grid");
+        return;
+    }
     for (auto _ : state) {
         main->AfficherDetailDonnees(0, s_row, u"Bench"_s);
     }
@@ -80,17 +83,13 @@ void BM_EpisodeGridReload500(benchmark::State& state) {
 BENCHMARK(BM_ShowClickWith500Episodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EpisodeGridReload500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    bench::demoEnvironment(dir.path());
-    QApplication app(argc, argv);
-    if (!bench::startOnDemoSite()) {
-        return 1;
-    }
-    Frm_Main* main = Frm_Main::instance();
+namespace {
+
+// Adds the show of 500 episodes and finds its row in the show grid (0 when it is not there).
+void prepare() {
     fillDatabase();
     FrmDetailDonnees::instance()->TransfertFile2Grid(0, 0, QString(), QString());
-    const platform::controls::FpSpread* shows = main->fpSpreadEmission;
+    const platform::controls::FpSpread* shows = Frm_Main::instance()->fpSpreadEmission;
     for (int32_t row = 1; row <= shows->rowCount(); ++row) {
         if (shows->cellText(1, row).trimmed() == kShow) {
             s_row = row;
@@ -98,11 +97,13 @@ int main(int argc, char** argv) {
     }
     if (s_row == 0) {
         std::fprintf(stderr, "the show of 500 episodes is not in the grid\n");
-        return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = bench::runOnDemoSite(argc, argv, prepare);
     platform::btrieve::setEngineForTests({});
-    return 0;
+    return s_row == 0 ? 1 : code;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/date_vb.h"
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
 #include "platform/controls/sft_tabs.h"
@@ -46,6 +47,12 @@ class Shape;
 class TextBox;
 } // namespace platform::controls
 
+// The fill of a page from a grid row: running, and the row shown.
+struct TInitDetail {
+    bool EnCours = false;
+    int32_t NoLigne = 0;
+};
+
 // The main window and start-up object: its load brings up every subsystem in order, its unload
 // ends the program. Its load is the start-up, which main() runs: Form_Initialize, then Form_Load.
 class Frm_Main : public QMainWindow,
@@ -82,6 +89,10 @@ public:
 
     // Start-up steps of later subsystems.
     void InitGeneralBalises();
+    // Stores one placeholder's label and text at (Colonne, Ligne); out of the table, the two
+    // stores are reported and nothing is stored.
+    void InitGeneralBalisesAddListe(int16_t Colonne, int16_t Ligne, const QString& Libelle,
+                                    const QString& Balise);
     void InitGeneralLV();
     void CreationDesObjets();
     void InitGeneralDonnees(int16_t NoZone);
@@ -108,16 +119,28 @@ public:
     struct InitDetailDonneesSonTag;
     using InitDetailDonneesSonObserver =
         common::ObserverSeam<InitDetailDonneesSonTag, int16_t, int32_t, const QString&>;
-    // Change handler of the episode page's text boxes.
-    void TexteArticle_Change(int16_t Index);
     // Tests see each call of ScrollTailleImage.
     struct ScrollTailleImageTag;
     using ScrollTailleImageObserver = common::ObserverSeam<ScrollTailleImageTag, int16_t>;
-    // The show page's buttons; index 1 writes the GMT text of the publication moment.
-    void CommandEmission_Click(int16_t Index);
-    // The episode page's buttons; index 0 links the episode to a track through the track picker,
-    // index 2 writes the GMT text of the publication moment.
+    // The episode page's buttons; index 0 links the episode to a track through the track picker.
     void CommandArticle_Click(int16_t Index);
+    // The show page's buttons and the two pages' change handlers; index 1 of the show page and 2
+    // of the episode page rebuild the GMT publication text.
+    void CommandEmission_Click(int16_t Index);
+    void DTPickerEmissionPublicationDate_Change(int16_t Index);
+    void CheckEmission_Click(int16_t Index);
+    void ComboEmission_Click(int16_t Index);
+    void RTFEmission_Change(int16_t Index);
+    void TexteArticle_Change(int16_t Index);
+    void ComboArticle_Click(int16_t Index);
+    void CheckArticle_Click(int16_t Index);
+    void RTFArticle_Change(int16_t Index);
+    void DTPickerArticlePublicationDate_Change(int16_t Index);
+    // The waveform of the episode sound (src/sound/).
+    void GenererSpectre();
+    // The suite sound folder of a track, with its trailing "\"; empty when the recorder table
+    // does not know the track (src/sound/).
+    QString DetermineDossierSonTK(const QString& CodeMorceau, int16_t NoZone);
 
     // Sound file names and the command-line conversion (src/sound/).
     // The file name that a pattern gives: fixed text and fields between "<" and ">", keywords
@@ -167,7 +190,22 @@ public:
     void Mnu99APropos_Click();
     // Feed writers: each gives the path it wrote, empty when it wrote nothing.
     QString FluxGenererContenu();
-    QString FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte);
+    // `ModeUpload` links sounds and image as they will stand on the web server; `Fichier` empty
+    // writes "Flux.html" in the temporary folder; `FichierJPG` names the published image.
+    QString FluxGenererHTML(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
+    // The export XML of a show and its episodes, read from base 0; lists the sounds to upload in
+    // the options window's upload lists. Gives the path written, empty when nothing was.
+    QString FluxGenereXML(const QString& EmissionId, const QString& ArticleId,
+                          const QString& Fichier, const QString& FichierJPGLocal,
+                          const QString& FichierJPG, const QString& FichierSon,
+                          const bool& Convertir);
+    // Feed values: Sens 0 prepares a value for a feed file (letter changes and XML escaping),
+    // -1 reads back the byte pairs and entities of older feeds, any other value changes nothing.
+    static QString RemplaceLettreAccentuee(const QString& Chaine, const int16_t& Sens);
+    // The language code after the first ":" of a language list text, trimmed.
+    static QString ExtraireLanguage(const QString& Chaine);
+    // The encoding name between the first "(" and the ")" after it; "UTF-8" otherwise.
+    static QString ExtraireEncodage(const QString& Chaine);
     // Tests see each writer called ("Module:Procedure") and may give the path it wrote.
     struct FluxEcritTag;
     using FluxEcritObserver = common::ObserverSeam<FluxEcritTag, const QString&, QString&>;
@@ -265,6 +303,17 @@ public:
     int16_t PvINoPiste = 0;
     bool PvBVeilleDemandee = false;
     std::unique_ptr<Cls_Time> m_time;
+    // Where the file dialogs of the pages start: the show image and template, the episode sound
+    // and template.
+    QString PvSFichierImage;
+    QString PvSFichierModele;
+    QString PvSFichierSonArticle;
+    QString PvSFichierModeleArticle;
+    // The suite sound folder and file of the episode's linked track.
+    QString PvSDossierSonMorceau;
+    QString PvSFichierSonMorceau;
+    // TexteArticle_Change is running.
+    bool PvBTexteArticleEnCours = false;
 
     bool isUnloaded() const { return m_unloaded; }
     // An unload was asked for (the session ends, the user quits) and waits for the running
@@ -282,11 +331,7 @@ public:
     static inline bool PbBEmissionModifiee = false;
     static inline bool PbBArticleModifie = false;
     static inline std::array<int32_t, 2> PbLNoLigneCourante{-1, -1};
-    // Per page (0 shows, 1 episodes): the page is being filled, and the row it shows.
-    struct TInitDetail {
-        bool EnCours;
-        int32_t NoLigne;
-    };
+    // The fill of each page (0 shows, 1 episodes) from a grid row.
     static inline std::array<TInitDetail, 2> PbTInitDetail{};
     // The feed-template placeholders: labels and tags of shows (0) and episodes (1).
     static constexpr int kNbBalises = 32;
@@ -305,6 +350,9 @@ private:
     void buildControls();
     void buildFrame();
     void buildMenus();
+    // The feed writers' work, without their probes.
+    QString ecrireFluxContenu();
+    QString ecrireFluxHTML(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
     // Connects the incidents and standby controls to their handlers.
     void connectIncidentsAndStandby();
     // Connects the show page's text boxes and the image sliders to the preview.
@@ -317,8 +365,8 @@ private:
     void buildArticleControls();
     // Connects the two grids' clicks to the row choice.
     void connectGrilles();
-    // Connects the episode page's text boxes to their change handler.
-    void connectPages();
+    // Connects the pages' buttons and change handlers.
+    void connectCommandes();
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
     void visualiserFlux(const std::function<QString()>& ecrire);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.

@@ -92,9 +92,4 @@ struct Flux {
 Flux flux(QWidget* page, const QString& nomPage, int indexModele, int indexStandard,
           const QString& infobulleChoisir);
 
-// The GMT text of the moment made of the day of `date` and the time of day of `heure`; empty
-// when either picker holds no value.
-QString texteDateGmt(const platform::controls::DTPicker& date,
-                     const platform::controls::DTPicker& heure);
-
 } // namespace pages

@@ -100,6 +100,9 @@ void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& 
     if (NoLig < 1) {
         return;
     }
+    // What filling the show page does to the episode page's lists (the options window, loaded
+    // for an empty pattern, refills them) is no edit of the episode.
+    const bool articleAvant = PbBArticleModifie;
     QString code;
     if (Idx == 0 || Idx == 1) {
         const platform::controls::FpSpread* grille = Idx == 0 ? fpSpreadEmission : fpSpreadArticle;
@@ -111,16 +114,13 @@ void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& 
     }
     // The episode page follows the show: its change handler reloads the episode grid. The
     // page it leaves keeps its modified flag as it was: nothing was edited on it.
-    const bool sansCode = common::trimBlanks(TexteEmission[0]->Text()).isEmpty();
-    if (!sansCode) {
-        scope.step([&] { AfficherDetailDonnees(1, NoLig, u"Frm_Main:AfficherDetailDonnees"_s); });
-    }
-    const bool articleModifie = PbBArticleModifie;
-    if (sansCode) {
+    if (common::trimBlanks(TexteEmission[0]->Text()).isEmpty()) {
         scope.step([&] { TexteArticle[3]->setText(QString()); });
-        PbBArticleModifie = articleModifie;
+        PbBArticleModifie = articleAvant;
         return;
     }
+    scope.step([&] { AfficherDetailDonnees(1, NoLig, u"Frm_Main:AfficherDetailDonnees"_s); });
+    const bool articleModifie = PbBArticleModifie;
     // Emptied first so that the handler runs even for the code already there.
     scope.step([&] { TexteArticle[3]->setText(QString()); });
     scope.step([&] { TexteArticle[3]->setText(TexteEmission[0]->Text()); });

@@ -33,7 +33,7 @@ protected:
         // Rows of empty cells: a row shown empties the page's code box.
         main->TexteEmission[0]->setText(u"POD00001"_s);
         main->TexteArticle[0]->setText(u"ART00007"_s);
-        // Written after the codes, whose change handlers mark the pages as modified.
+        // Filling the pages marks them; the tests start from unmarked pages.
         Frm_Main::PbBEmissionModifiee = false;
         Frm_Main::PbBArticleModifie = false;
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {

@@ -10,11 +10,12 @@
 #include <map>
 #include <vector>
 
+#include "common/cls_time.h"
 #include "common/date_vb.h"
 #include "common/lib_public_globals.h"
 #include "local_clock.h"
 #include "look/slider.h"
-#include "mainwindow/frm_main_pages.h"
+#include "mainwindow/frm_main_commandes.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
@@ -58,6 +59,12 @@ protected:
         main->AfficherDetailDonnees(idx, row, u"Essai:Clic"_s);
     }
     QString texteEmission(int i) const { return main->TexteEmission.at(size_t(i))->Text(); }
+    // The GMT text that the show page's pickers give.
+    QString texteGmtEmission() const {
+        Cls_Time temps;
+        return commandes::texteGMT(temps, main->DTPickerEmissionPublicationDate[0],
+                                   main->DTPickerEmissionPublicationDate[1]);
+    }
     QString texteArticle(int i) const { return main->TexteArticle.at(size_t(i))->Text(); }
 
     testsupport::LocalClock clock;
@@ -140,9 +147,7 @@ TEST_F(AffichageTest, AShowRowFillsEveryControlOfTheMapFromItsCell) {
         case Conversion::DateGmt:
             // Rebuilt once both pickers held the row's values.
             EXPECT_FALSE(texteEmission(4).isEmpty());
-            EXPECT_EQ(texteEmission(4),
-                      pages::texteDateGmt(*main->DTPickerEmissionPublicationDate[0],
-                                          *main->DTPickerEmissionPublicationDate[1]));
+            EXPECT_EQ(texteEmission(4), texteGmtEmission());
             break;
         default:
             break;
@@ -184,8 +189,7 @@ TEST_F(AffichageTest, DateAndTimeCellsOfTheShowPage) {
         EXPECT_EQ(main->DTPickerEmissionPublicationDate[0]->Value(), c.jour);
         EXPECT_EQ(main->DTPickerEmissionPublicationDate[1]->Value(),
                   QDateTime(kAujourdhui, c.temps));
-        EXPECT_EQ(texteEmission(4), pages::texteDateGmt(*main->DTPickerEmissionPublicationDate[0],
-                                                        *main->DTPickerEmissionPublicationDate[1]));
+        EXPECT_EQ(texteEmission(4), texteGmtEmission());
     }
 }
 

@@ -164,7 +164,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         picker = FrmSelectData::instance();
         grid = picker->fpSpreadSelection;
-        // The show code first: its change empties the episode page of a show without episodes.
+        // The show code first: a show code empties the page of a show without episodes.
         main->TexteArticle[3]->setText(u"EMI00001"_s);
         main->TexteArticle[0]->setText(u"ART00001"_s);
         questions.clear();

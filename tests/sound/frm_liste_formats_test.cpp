@@ -37,9 +37,8 @@ QStringList labelTexts(const QWidget* w) {
 TEST_F(SoundTest, PatternTestShowsTheNameOrAsksForAPattern) {
     main->TexteArticle[0]->setText(u"ART00345"_s);
     {
-        // Only the text matters here: the show code's change would reload the episode grid
-        // from a database these tests do not open.
-        const QSignalBlocker sansChangement(main->TexteArticle[3]);
+        // No database here: the show code goes in without its reaction, the episode list.
+        const QSignalBlocker sansReaction(main->TexteArticle[3]);
         main->TexteArticle[3]->setText(u"POD00012"_s);
     }
     struct Case {

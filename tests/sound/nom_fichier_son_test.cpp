@@ -87,9 +87,8 @@ TEST_F(NomFichierSonTest, EmptyArgumentsTakeWhatThePagesShowNow) {
     main->TexteArticle[0]->setText(u"ART00007"_s);
     main->TexteArticle[1]->setText(u"Le titre"_s);
     {
-        // Only the text matters here: the show code's change would reload the episode grid
-        // from a database these tests do not open.
-        const QSignalBlocker sansChangement(main->TexteArticle[3]);
+        // No database here: the show code goes in without its reaction, the episode list.
+        const QSignalBlocker sansReaction(main->TexteArticle[3]);
         main->TexteArticle[3]->setText(u"POD00042"_s);
     }
     main->TexteArticle[4]->setText(u"00009"_s);

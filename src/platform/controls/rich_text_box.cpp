@@ -5,6 +5,7 @@
 #include <QTextCursor>
 
 #include "platform/controls/control_properties.h"
+#include "platform/controls/rtf_reader.h"
 #include "platform/controls/win_colour.h"
 
 namespace platform::controls {
@@ -43,6 +44,10 @@ void RichTextBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+void RichTextBox::loadRichText(const QByteArray& contenu) {
+    readRichText(contenu, *document());
 }
 
 } // namespace platform::controls

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QTextEdit>
 #include <cstdint>
 
@@ -23,6 +24,9 @@ public:
     // is refused whole (CollageTropLong). 0 for no limit.
     void setLongueurMax(int largeur) { m_longueurMax = largeur; }
     int longueurMax() const { return m_longueurMax; }
+    // Shows a rich text file's content, formatting included (plain Windows-1252 text when it is
+    // not rich text); Text() gives its plain text.
+    void loadRichText(const QByteArray& contenu);
 
 signals:
     // A paste was refused because the text would pass `largeur` characters.
