@@ -96,8 +96,35 @@ VersionResource ownVersionResource() {
     return r;
 }
 
+namespace {
+
+// The version of our audio player component, which its control file answers: 7.00, so the
+// version-7 members are used.
+constexpr std::pair<uint16_t, uint16_t> kComponentVersion{7, 0};
+std::optional<std::pair<uint16_t, uint16_t>> controlFileVersionForTests;
+
+bool isControlFile(const QFileInfo& file) {
+    const QString name = file.fileName().toLower();
+    return name == QStringLiteral("amp3dj.ocx") || name == QStringLiteral("amp3dj64.ocx");
+}
+
+} // namespace
+
+void setControlFileVersionForTests(std::optional<std::pair<uint16_t, uint16_t>> version) {
+    controlFileVersionForTests = version;
+}
+
 std::optional<VersionResource> versionResource(const QString& windowsPath) {
     const QFileInfo file(toNativePath(windowsPath));
+    if (file.exists() && isControlFile(file)) {
+        const auto [major, minor] = controlFileVersionForTests.value_or(kComponentVersion);
+        VersionResource r;
+        r.major = major;
+        r.minor = minor;
+        r.fileVersion = QStringLiteral("%1.%2.0.0").arg(major).arg(minor);
+        r.originalFileName = file.fileName();
+        return r;
+    }
     const QFileInfo self(QCoreApplication::applicationFilePath());
     if (!file.exists() || file.canonicalFilePath() != self.canonicalFilePath()) {
         return std::nullopt;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace platform::win {
 
@@ -64,7 +65,10 @@ struct VersionResource {
 };
 // The program's own resource.
 VersionResource ownVersionResource();
-// The resource of a file (a Windows path): the program's for the running executable, else none.
+// The resource of a file (a Windows path): the program's for the running executable, the audio
+// player component's for an existing control file ("amp3dj.ocx", "amp3dj64.ocx"), else none.
 std::optional<VersionResource> versionResource(const QString& windowsPath);
+// Gives the control files another version (major, minor); nullopt puts the component's back.
+void setControlFileVersionForTests(std::optional<std::pair<uint16_t, uint16_t>> version);
 
 } // namespace platform::win
