@@ -251,7 +251,8 @@ void DirectXPipeSetLevelOut(int16_t index) {
         return;
     }
     const int16_t dernier = index == kSortieTroisPlayers ? kDernierPlayer - 1 : kDernierPlayer;
-    applyOutputLevel(scope, index, dernier, appelant, u"Analog  Level set to "_s, false);
+    // The level table stops at output 7: the last output plays at level 0.
+    applyOutputLevel(scope, index, dernier, appelant, u"Analog  Level set to "_s, false, true);
 }
 
 void AfficherErreurVEDeride(int32_t& code, int16_t sortie, int16_t player, const QString& membre,
@@ -266,11 +267,11 @@ void AfficherErreurVEDeride(int32_t& code, int16_t sortie, int16_t player, const
 }
 
 void applyOutputLevel(common::ErrorScope& scope, int16_t output, int16_t lastPlayer,
-                      const QString& caller, const QString& logText, bool writeNow) {
+                      const QString& caller, const QString& logText, bool writeNow,
+                      bool beyondTableAtZero) {
     int16_t niveau = 0;
-    // The level table stops at output 7: the last output keeps level 0.
     scope.step([&] {
-        if (output >= Lib_Public::kNbNiveauxSortie) {
+        if (beyondTableAtZero && output >= Lib_Public::kNbNiveauxSortie) {
             return;
         }
         const Lib_Public::TNiveauSortie& n = Lib_Public::outputLevel(output);

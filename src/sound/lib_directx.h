@@ -48,9 +48,11 @@ void AfficherErreurVEDeride(int32_t& code, int16_t sortie, int16_t player, const
 // `lastPlayer` through the volume member that the component's version chooses. Each failed
 // player is reported under `caller` and the next one is tried; a success on player 0 logs
 // `logText` followed by the level, written to the day file at once when `writeNow`. Failing
-// statements go to `scope`.
+// statements go to `scope`. An output beyond the level table has level 0 when
+// `beyondTableAtZero`, and an error otherwise.
 void applyOutputLevel(common::ErrorScope& scope, int16_t output, int16_t lastPlayer,
-                      const QString& caller, const QString& logText, bool writeNow);
+                      const QString& caller, const QString& logText, bool writeNow,
+                      bool beyondTableAtZero = false);
 
 // Player operations on one player of an open output; on an output that is not open they call
 // nothing, log nothing and answer False.

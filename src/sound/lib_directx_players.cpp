@@ -16,8 +16,6 @@ namespace {
 
 constexpr float kVersionStream = 5.0f;
 constexpr float kVersionSmoothingStream = 7.0f;
-// StopSound's answer when the player was not playing: the sound is stopped all the same.
-constexpr int32_t kDejaArrete = -100;
 
 // Which triggers are set on each player of each output, and their values. Nothing in the program
 // sets one, so the flags stay clear; a removal pass still walks them.
@@ -158,7 +156,7 @@ bool DirectXOutStopSound(int16_t sortie, int16_t player, int32_t FadeOutDuration
         tracer(sortie, player, u"FadeOutDuration: "_s + fondu(FadeOutDuration));
     }
     const int32_t code = composant.StopSound(p);
-    if (code != 0 && code != kDejaArrete) {
+    if (code != 0 && code != platform::audio::code::kNothingToStop) {
         signaler(code, sortie, player, u"StopSound"_s, appelant);
         return false;
     }

@@ -100,8 +100,8 @@ namespace {
 
 // The version of our audio player component, which its control file answers: 7.00, so the
 // version-7 members are used.
-constexpr std::pair<uint16_t, uint16_t> kComponentVersion{7, 0};
-std::optional<std::pair<uint16_t, uint16_t>> controlFileVersionForTests;
+constexpr uint16_t kComponentMajor = 7;
+std::function<QString()> controlFileVersionForTests;
 
 bool isControlFile(const QFileInfo& file) {
     const QString name = file.fileName().toLower();
@@ -110,18 +110,25 @@ bool isControlFile(const QFileInfo& file) {
 
 } // namespace
 
-void setControlFileVersionForTests(std::optional<std::pair<uint16_t, uint16_t>> version) {
-    controlFileVersionForTests = version;
+void setControlFileVersionForTests(std::function<QString()> versionText) {
+    controlFileVersionForTests = std::move(versionText);
 }
 
 std::optional<VersionResource> versionResource(const QString& windowsPath) {
     const QFileInfo file(toNativePath(windowsPath));
     if (file.exists() && isControlFile(file)) {
-        const auto [major, minor] = controlFileVersionForTests.value_or(kComponentVersion);
         VersionResource r;
-        r.major = major;
-        r.minor = minor;
-        r.fileVersion = QStringLiteral("%1.%2.0.0").arg(major).arg(minor);
+        r.major = kComponentMajor;
+        if (controlFileVersionForTests) {
+            const QStringList parts = controlFileVersionForTests().split(u'.');
+            if (parts.size() < 2) {
+                return std::nullopt;
+            }
+            r.major = parts[0].toUShort();
+            r.minor = parts[1].toUShort();
+            r.revision = parts.size() > 2 ? parts[2].toUShort() : 0;
+        }
+        r.fileVersion = QStringLiteral("%1.%2.0.%3").arg(r.major).arg(r.minor).arg(r.revision);
         r.originalFileName = file.fileName();
         return r;
     }

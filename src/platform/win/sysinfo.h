@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <utility>
 
 namespace platform::win {
 
@@ -68,7 +67,8 @@ VersionResource ownVersionResource();
 // The resource of a file (a Windows path): the program's for the running executable, the audio
 // player component's for an existing control file ("amp3dj.ocx", "amp3dj64.ocx"), else none.
 std::optional<VersionResource> versionResource(const QString& windowsPath);
-// Gives the control files another version (major, minor); nullopt puts the component's back.
-void setControlFileVersionForTests(std::optional<std::pair<uint16_t, uint16_t>> version);
+// Gives the control files the version that `versionText` answers ("04.99.000": major, minor,
+// fourth number; empty: no version); nullptr puts the component's back.
+void setControlFileVersionForTests(std::function<QString()> versionText);
 
 } // namespace platform::win
