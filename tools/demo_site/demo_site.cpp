@@ -527,6 +527,12 @@ QString build() {
     if (!sonsArticles(error)) {
         return error;
     }
+    // The audio player component's control file, where the output start reads its version.
+    const QString controle = platform::win::toNativePath(u"C:\\Windows\\System32\\amp3dj.ocx"_s);
+    QDir().mkpath(QFileInfo(controle).absolutePath());
+    if (QFile f(controle); !f.open(QIODevice::WriteOnly)) {
+        return u"create "_s + controle;
+    }
     db::InitGeneralData();
     std::vector<Section> descriptions;
     for (const int16_t f : kFichiers) {
