@@ -70,6 +70,8 @@ void Frm_Main::buildControls() {
     buildPreview();
     SkinFramework = new platform::controls::SkinFramework(this);
     SkinFramework->setObjectName(u"SkinFramework"_s);
+    connectIncidentsAndStandby();
+    connectImagePreview();
 }
 
 void Frm_Main::keyPressEvent(QKeyEvent* event) {
