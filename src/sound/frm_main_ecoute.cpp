@@ -40,7 +40,9 @@ constexpr double kTaillePolice = 15.75;
 // Passes the mouse events of the preview's controls to the window's handlers.
 class EcouteFiltre : public QObject {
 public:
-    EcouteFiltre(Frm_Main* fenetre) : QObject(fenetre), m_fenetre(fenetre) {}
+    EcouteFiltre(Frm_Main* fenetre)
+        : QObject(fenetre)
+        , m_fenetre(fenetre) {}
 
     bool eventFilter(QObject* objet, QEvent* evenement) override {
         const QEvent::Type type = evenement->type();
@@ -55,8 +57,8 @@ public:
                 const QPointF point = souris->position() - image->contentsRect().topLeft();
                 m_fenetre->PictureBMPCartouche_MouseDown(
                     0, static_cast<int16_t>(souris->button()),
-                    static_cast<int16_t>(souris->modifiers() >> 25),
-                    static_cast<float>(point.x()), static_cast<float>(point.y()));
+                    static_cast<int16_t>(souris->modifiers() >> 25), static_cast<float>(point.x()),
+                    static_cast<float>(point.y()));
             }
             if (type == QEvent::MouseButtonDblClick) {
                 m_fenetre->PictureBMPCartouche_DblClick(0);
@@ -225,8 +227,8 @@ void Frm_Main::ImageBtnMenu_Click(int16_t Index) {
     }
 }
 
-void Frm_Main::PictureBMPCartouche_MouseDown(int16_t Index, int16_t Button, int16_t Shift,
-                                             float X, float Y) {
+void Frm_Main::PictureBMPCartouche_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X,
+                                             float Y) {
     Q_UNUSED(Index);
     Q_UNUSED(Button);
     Q_UNUSED(Shift);
@@ -240,8 +242,8 @@ void Frm_Main::PictureBMPCartouche_DblClick(int16_t Index) {
     common::ErrorScope scope(kModule + u"PictureBMPCartouche_DblClick"_s);
     int32_t debut = 0;
     scope.step([&] {
-        const int largeur = largeurEchelle(PictureBMPCartouche.at(
-            static_cast<std::size_t>(PvINoLecteur)));
+        const int largeur =
+            largeurEchelle(PictureBMPCartouche.at(static_cast<std::size_t>(PvINoLecteur)));
         debut = common::toInt32(static_cast<double>(PvLSourisX) / largeur * PvLDureeSon);
     });
     PlaySoundFile(debut, 0);
@@ -283,9 +285,9 @@ void Frm_Main::TimerMain_Timer() {
             common::toInt32(position / 1000.0), 3, QString(), kModule + u"TimerMain_Timer"_s));
     });
     scope.step([&] {
-        LabelTpsRestantZone.at(sortie + 1)->setText(
-            Lib_Public::Tps2MinSec(common::toInt32((PvLDureeSon - position) / 1000.0), 3,
-                                   QString(), kModule + u"TimerMain_Timer"_s));
+        LabelTpsRestantZone.at(sortie + 1)
+            ->setText(Lib_Public::Tps2MinSec(common::toInt32((PvLDureeSon - position) / 1000.0), 3,
+                                             QString(), kModule + u"TimerMain_Timer"_s));
     });
     scope.step([&] {
         platform::controls::PictureBox* forme = PictureBMPCartouche.at(sortie);

@@ -185,8 +185,8 @@ void InitDirectXOut(int16_t index, int16_t inutilise) {
     tracerSortie(index, u"EngineVersion: "_s + composant.EngineVersion());
     tracerSortie(index, u"Nb Devices: "_s + QString::number(sortie.NbPeripheriques));
     for (qsizetype p = 0; p < peripheriques.size(); ++p) {
-        tracerSortie(index, u"Device #"_s + QString::number(p).rightJustified(2, u'0') +
-                                u": "_s + liste->List(static_cast<int32_t>(p)));
+        tracerSortie(index, u"Device #"_s + QString::number(p).rightJustified(2, u'0') + u": "_s +
+                                liste->List(static_cast<int32_t>(p)));
     }
     const int64_t debut = Lib_Main::GetTickCount64();
     int essais = 0;
@@ -220,8 +220,8 @@ void InitDirectXOut(int16_t index, int16_t inutilise) {
         }
         return;
     }
-    tracerSortie(index, u"InitDJSystem: "_s + QString::number(resultat) +
-                            u" Selected Device: "_s + QString::number(peripherique));
+    tracerSortie(index, u"InitDJSystem: "_s + QString::number(resultat) + u" Selected Device: "_s +
+                            QString::number(peripherique));
     sortie.Ouvert = true;
     const bool stream = PbFVersionVEDeride >= kVersionStream;
     const QString membre = stream ? u"StreamOutputDeviceSet"_s : u"SetPlayerOutputDevice"_s;

@@ -95,8 +95,8 @@ bool DirectXOutLoadSound(int16_t sortie, int16_t player, const QString& codeSon,
             resultat = false;
         }
     } else {
-        code = composant.SetPlayerVolumeEx(
-            p, volume + static_cast<float>(niveauCurseur(sortie)), 1);
+        code =
+            composant.SetPlayerVolumeEx(p, volume + static_cast<float>(niveauCurseur(sortie)), 1);
         if (code != 0) {
             signaler(code, sortie, player, u"SetPlayerVolumeEx"_s, appelant);
             resultat = false;
@@ -145,8 +145,9 @@ bool DirectXOutStopSound(int16_t sortie, int16_t player, int32_t FadeOutDuration
     int16_t p = player;
     if (FadeOutDuration > 0) {
         const bool stream = PbFVersionVEDeride >= kVersionSmoothingStream;
-        const int32_t code = stream ? composant.StreamVolumeSmoothingSet(p, 0, FadeOutDuration, 1, 2)
-                                    : composant.SetSmoothingTimeLength(p, 0, FadeOutDuration);
+        const int32_t code = stream
+                                 ? composant.StreamVolumeSmoothingSet(p, 0, FadeOutDuration, 1, 2)
+                                 : composant.SetSmoothingTimeLength(p, 0, FadeOutDuration);
         if (code != 0) {
             signaler(code, sortie, player,
                      stream ? u"StreamVolumeSmoothingSet"_s : u"SetSmoothingTimeLength"_s,
@@ -189,11 +190,11 @@ void TriggerRemove(int16_t sortie, int16_t player, int16_t premier, int16_t dern
     if (!estOuvert(sortie) || player < 0 || player >= kNbPlayersTrigger) {
         return;
     }
-    for (int16_t sorte = std::max<int16_t>(premier, 0);
-         sorte <= dernier && sorte < kNbTypesTrigger; ++sorte) {
-        auto& pose = PvBTriggerPose[static_cast<std::size_t>(sortie)]
-                                   [static_cast<std::size_t>(player)]
-                                   [static_cast<std::size_t>(sorte)];
+    for (int16_t sorte = std::max<int16_t>(premier, 0); sorte <= dernier && sorte < kNbTypesTrigger;
+         ++sorte) {
+        auto& pose =
+            PvBTriggerPose[static_cast<std::size_t>(sortie)][static_cast<std::size_t>(player)]
+                          [static_cast<std::size_t>(sorte)];
         if (!pose) {
             continue;
         }
@@ -215,9 +216,9 @@ void TriggerRemove(int16_t sortie, int16_t player, int16_t premier, int16_t dern
 
 QString LibTrigger(int16_t sorte) {
     static const std::array<QString, 7> noms{
-        u"TRIGGER_POS_INTRO"_s,  u"TRIGGER_START_NEXT"_s,
-        u"TRIGGER_FADE_OUT"_s,   u"TRIGGER_FADE_OUT_AND_SART_NEXT"_s,
-        u"TRIGGER_SEND_ON"_s,    u"TRIGGER_START_NEXT_WITH_FADE_IN"_s,
+        u"TRIGGER_POS_INTRO"_s, u"TRIGGER_START_NEXT"_s,
+        u"TRIGGER_FADE_OUT"_s,  u"TRIGGER_FADE_OUT_AND_SART_NEXT"_s,
+        u"TRIGGER_SEND_ON"_s,   u"TRIGGER_START_NEXT_WITH_FADE_IN"_s,
         u"TRIGGER_POS_BED"_s};
     if (sorte >= 0 && sorte < static_cast<int16_t>(noms.size())) {
         return noms[static_cast<std::size_t>(sorte)];

@@ -69,8 +69,8 @@ void CloseSoundRessource() {
     constexpr int16_t kNbSorties = 8;
     constexpr int16_t kNbPlayers = 4;
     for (int16_t sortie = 0; sortie < kNbSorties; ++sortie) {
-        const Lib_DirectX::TLecteurDirectX& lecteur = Lib_DirectX::PbTLecteurDirectX.at(
-            static_cast<std::size_t>(sortie));
+        const Lib_DirectX::TLecteurDirectX& lecteur =
+            Lib_DirectX::PbTLecteurDirectX.at(static_cast<std::size_t>(sortie));
         if (!lecteur.Ouvert) {
             continue;
         }

@@ -121,11 +121,11 @@ TEST_F(PreviewTest, ADoubleClickPlaysFromThePointPressed) {
     main->PvLDureeSon = 60000;
     main->PictureBMPCartouche_MouseDown(0, 1, 0, scaleWidth() / 2.0f, 3);
     main->PictureBMPCartouche_DblClick(0);
-    const int32_t start =
-        static_cast<int32_t>(common::roundHalfEven(double(scaleWidth() / 2) / scaleWidth() * 60000));
-    EXPECT_EQ(calls(fake), (QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s,
-                                        u"SeekSound(0,%1)"_s.arg(start),
-                                        u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}));
+    const int32_t start = static_cast<int32_t>(
+        common::roundHalfEven(double(scaleWidth() / 2) / scaleWidth() * 60000));
+    EXPECT_EQ(calls(fake),
+              (QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s, u"SeekSound(0,%1)"_s.arg(start),
+                           u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}));
     EXPECT_TRUE(main->PvBEcouteEnCours);
     EXPECT_FALSE(main->LineCurrentPos[0]->isHidden());
     EXPECT_EQ(cursorX(), 0);
@@ -136,8 +136,7 @@ TEST_F(PreviewTest, ADoubleClickPlaysFromThePointPressed) {
     main->PictureBMPCartouche_MouseDown(0, 1, 0, 0.4f, 3);
     main->PictureBMPCartouche_DblClick(0);
     EXPECT_EQ(calls(fake), (kStop250 + QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s,
-                                                   u"StreamVolumeSet(0,0,1)"_s,
-                                                   u"PlaySound(0)"_s}))
+                                                   u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}))
         << "0.4 pixel rounds to 0: no seek";
 
     // A duration of 0 starts at the beginning.
@@ -238,8 +237,8 @@ TEST_F(PreviewTest, APreviewOnTheNullOutputPlaysFromTheClickAndEndsByItself) {
     QMouseEvent press(QEvent::MouseButtonPress, half, picture->mapToGlobal(half), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(picture, &press);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, half, picture->mapToGlobal(half),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, half, picture->mapToGlobal(half), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(picture, &dbl);
     ASSERT_TRUE(main->PvBEcouteEnCours);
     QTest::qWait(500);

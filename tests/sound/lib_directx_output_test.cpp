@@ -61,8 +61,11 @@ TEST_F(OutputTest, TheSavedDeviceIsClampedToTheList) {
         const char* name;
         QString saved; // empty: no key
         int16_t device;
-    } cases[] = {{"-2", u"-2"_s, 0}, {"7 of four", u"7"_s, 3}, {"missing", {}, 0},
-                 {"abc", u"abc"_s, 0}, {"2", u"2"_s, 2}};
+    } cases[] = {{"-2", u"-2"_s, 0},
+                 {"7 of four", u"7"_s, 3},
+                 {"missing", {}, 0},
+                 {"abc", u"abc"_s, 0},
+                 {"2", u"2"_s, 2}};
     fake.devices = {u"A"_s, u"B"_s, u"C"_s, u"Sortie muette"_s};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,8 +104,8 @@ TEST_F(OutputTest, AStartLogsItsBlockRoutesThePlayersAndAppliesTheLevel) {
         Lib_Public::outputLevel(0) = {c.level, c.level};
         testsupport::LogCapture log;
         Lib_DirectX::InitDirectXOut(0, 0);
-        const QString volume = c.version == u"04.99.000"_s ? u"SetPlayerVolumeEx"_s
-                                                            : u"StreamVolumeSet"_s;
+        const QString volume =
+            c.version == u"04.99.000"_s ? u"SetPlayerVolumeEx"_s : u"StreamVolumeSet"_s;
         QStringList expected{u"InitDJSystem"_s};
         for (int p = 0; p < 4; ++p) {
             expected << c.routing;
@@ -237,8 +240,10 @@ TEST_F(OutputTest, TheVersionComesFromTheControlFile) {
         const char* name;
         QString version; // empty: no file
         float read;
-    } cases[] = {{"no control file", {}, 0}, {"4", u"04.00.000"_s, 4},
-                 {"4.99", u"04.99.000"_s, 4.99f}, {"6", u"06.00.000"_s, 6}};
+    } cases[] = {{"no control file", {}, 0},
+                 {"4", u"04.00.000"_s, 4},
+                 {"4.99", u"04.99.000"_s, 4.99f},
+                 {"6", u"06.00.000"_s, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(site.native(testsupport::kControlFile));
