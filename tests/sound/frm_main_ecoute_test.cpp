@@ -55,17 +55,6 @@ protected:
         return main->ImageBtnMenu[static_cast<std::size_t>(image)]->pixmap().toImage() ==
                Frm_Main::ImageListButton(picture).toImage();
     }
-    static QStringList calls(const FakeAudioComponent& fake) {
-        QStringList out;
-        for (const auto& c : fake.calls) {
-            QStringList args;
-            for (const QVariant& a : c.args) {
-                args << a.toString();
-            }
-            out << c.member + u"("_s + args.join(u',') + u")"_s;
-        }
-        return out;
-    }
 };
 
 const QStringList kStop250{u"StreamVolumeSmoothingSet(0,0,250,1,2)"_s, u"StopSound(0)"_s,
@@ -94,7 +83,7 @@ TEST_F(PreviewTest, TheTickShowsTheTimesAndMovesTheCursor) {
         fake.positionValue = c.position;
         fake.calls.clear();
         main->TimerMain_Timer();
-        EXPECT_EQ(calls(fake), (QStringList{u"playerState(0)"_s, u"position(0,0)"_s}));
+        EXPECT_EQ(fake.callTexts(), (QStringList{u"playerState(0)"_s, u"position(0,0)"_s}));
         EXPECT_EQ(elapsed(), c.elapsed);
         EXPECT_EQ(remaining(), c.remaining);
         const int x = c.duration > 0 ? static_cast<int>(common::roundHalfEven(
@@ -123,7 +112,7 @@ TEST_F(PreviewTest, ADoubleClickPlaysFromThePointPressed) {
     main->PictureBMPCartouche_DblClick(0);
     const int32_t start = static_cast<int32_t>(
         common::roundHalfEven(double(scaleWidth() / 2) / scaleWidth() * 60000));
-    EXPECT_EQ(calls(fake),
+    EXPECT_EQ(fake.callTexts(),
               (QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s, u"SeekSound(0,%1)"_s.arg(start),
                            u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}));
     EXPECT_TRUE(main->PvBEcouteEnCours);
@@ -135,8 +124,9 @@ TEST_F(PreviewTest, ADoubleClickPlaysFromThePointPressed) {
     fake.calls.clear();
     main->PictureBMPCartouche_MouseDown(0, 1, 0, 0.4f, 3);
     main->PictureBMPCartouche_DblClick(0);
-    EXPECT_EQ(calls(fake), (kStop250 + QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s,
-                                                   u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}))
+    EXPECT_EQ(fake.callTexts(),
+              (kStop250 + QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s,
+                                      u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}))
         << "0.4 pixel rounds to 0: no seek";
 
     // A duration of 0 starts at the beginning.
@@ -144,7 +134,7 @@ TEST_F(PreviewTest, ADoubleClickPlaysFromThePointPressed) {
     main->PvLDureeSon = 0;
     main->PictureBMPCartouche_MouseDown(0, 1, 0, 100, 3);
     main->PictureBMPCartouche_DblClick(0);
-    EXPECT_FALSE(calls(fake).join(u' ').contains(u"SeekSound"_s));
+    EXPECT_FALSE(fake.callTexts().join(u' ').contains(u"SeekSound"_s));
 }
 
 TEST_F(PreviewTest, NoFileOrAMissingFileIsToldAndCallsNothing) {
@@ -165,7 +155,7 @@ TEST_F(PreviewTest, NoFileOrAMissingFileIsToldAndCallsNothing) {
         fake.calls.clear();
         main->TexteArticle[16]->setText(c.path);
         main->PictureBMPCartouche_DblClick(0);
-        EXPECT_EQ(calls(fake), c.calls);
+        EXPECT_EQ(fake.callTexts(), c.calls);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].prompt, c.message);
         EXPECT_EQ(boxes[0].title, soundtest::kTitreFenetre);
@@ -181,7 +171,7 @@ TEST_F(PreviewTest, ThePlayImageStopsThenPlaysFromTheStart) {
     EXPECT_TRUE(main->PvBEcouteEnCours);
     fake.calls.clear();
     main->ImageBtnMenu_Click(0);
-    EXPECT_EQ(calls(fake), kStop250);
+    EXPECT_EQ(fake.callTexts(), kStop250);
     EXPECT_FALSE(main->PvBEcouteEnCours);
     EXPECT_TRUE(showsPicture(0, 1));
     EXPECT_TRUE(showsPicture(1, 3));
@@ -190,13 +180,13 @@ TEST_F(PreviewTest, ThePlayImageStopsThenPlaysFromTheStart) {
     EXPECT_EQ(remaining(), QString());
     fake.calls.clear();
     main->ImageBtnMenu_Click(0);
-    EXPECT_EQ(calls(fake), (QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s,
-                                        u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}));
+    EXPECT_EQ(fake.callTexts(), (QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s,
+                                             u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}));
     // The stop image stops; with nothing playing it calls nothing.
     fake.calls.clear();
     main->ImageBtnMenu_Click(1);
     main->ImageBtnMenu_Click(1);
-    EXPECT_EQ(calls(fake), kStop250);
+    EXPECT_EQ(fake.callTexts(), kStop250);
 }
 
 TEST_F(PreviewTest, AFailedStopKeepsThePreviewAndTheNextTickStopsIt) {
@@ -212,7 +202,7 @@ TEST_F(PreviewTest, AFailedStopKeepsThePreviewAndTheNextTickStopsIt) {
     fake.state = platform::audio::kStateStopped;
     fake.calls.clear();
     main->TimerMain_Timer();
-    EXPECT_EQ(calls(fake), (QStringList{u"playerState(0)"_s} + kStop250));
+    EXPECT_EQ(fake.callTexts(), (QStringList{u"playerState(0)"_s} + kStop250));
     EXPECT_FALSE(main->PvBEcouteEnCours);
 }
 

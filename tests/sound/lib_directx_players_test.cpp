@@ -17,19 +17,6 @@ namespace {
 const QString kLoad = u"Lib_DirectX:DirectXOutLoadSound"_s;
 const QString kStop = u"Lib_DirectX:DirectXOutStopSound"_s;
 
-// "Member(a,b,...)" for each call, in order.
-QStringList callList(const FakeAudioComponent& fake) {
-    QStringList out;
-    for (const auto& c : fake.calls) {
-        QStringList args;
-        for (const QVariant& a : c.args) {
-            args << a.toString();
-        }
-        out << c.member + u"("_s + args.join(u',') + u")"_s;
-    }
-    return out;
-}
-
 class PlayersTest : public soundtest::SoundTest {
 protected:
     void SetUp() override {
@@ -206,7 +193,7 @@ TEST_F(PlayersTest, LoadCallsAndResult) {
         EXPECT_EQ(Lib_DirectX::DirectXOutLoadSound(0, 1, QString(), c.file, c.start, c.fadeIn, 0.0f,
                                                    fadeOut),
                   c.result);
-        EXPECT_EQ(callList(scripted), c.calls);
+        EXPECT_EQ(scripted.callTexts(), c.calls);
         // Framed reports: compare their text's start only, the frame lines dropped.
         QStringList texts;
         for (const QString& t : log.texts()) {
@@ -329,7 +316,7 @@ TEST_F(PlayersTest, StopCallsAndLines) {
         Lib_Public::PbBFermetureEnCours = c.closing;
         testsupport::LogCapture log;
         EXPECT_EQ(Lib_DirectX::DirectXOutStopSound(0, 2, c.fade), c.result);
-        EXPECT_EQ(callList(scripted), c.calls);
+        EXPECT_EQ(scripted.callTexts(), c.calls);
         QStringList texts;
         for (const QString& t : log.texts()) {
             if (t.startsWith(u"Err: "_s)) {
@@ -392,7 +379,7 @@ TEST_F(PlayersTest, PlayReportsAFailure) {
     fake.script(u"PlaySound"_s, 3, -20);
     testsupport::LogCapture log;
     EXPECT_FALSE(Lib_DirectX::DirectXOutPlaySound(0, 3));
-    EXPECT_EQ(callList(fake), (QStringList{u"PlaySound(3)"_s, u"PlaySound(3)"_s}));
+    EXPECT_EQ(fake.callTexts(), (QStringList{u"PlaySound(3)"_s, u"PlaySound(3)"_s}));
     ASSERT_EQ(log.texts().size(), 3);
     EXPECT_TRUE(log.texts()[1].endsWith(u" |PlaySound |Sub: Lib_DirectX:DirectXOutPlaySound"_s));
 }
@@ -413,7 +400,7 @@ TEST_F(PlayersTest, TheLevelIsTheMeanRoundedHalfToEven) {
         for (int p = 0; p < 4; ++p) {
             expected << u"StreamVolumeSet(%1,%2,1)"_s.arg(p).arg(c.level);
         }
-        EXPECT_EQ(callList(fake), expected);
+        EXPECT_EQ(fake.callTexts(), expected);
         EXPECT_EQ(log.lines(), QStringList{testsupport::logColumns(-1, 0, -1) +
                                            u"Analog  Level set to "_s + QString::number(c.level)});
     }
@@ -454,7 +441,7 @@ TEST_F(PlayersTest, TriggerNamesAndRemoval) {
     fake.scriptCalls(u"RemoveTrigger"_s, {0, -34});
     testsupport::LogCapture log;
     Lib_DirectX::TriggerRemove(0, 1, 0, 5, true, u"Caller:Sub"_s);
-    EXPECT_EQ(callList(fake), (QStringList{u"RemoveTrigger(1,2)"_s, u"RemoveTrigger(1,4)"_s}));
+    EXPECT_EQ(fake.callTexts(), (QStringList{u"RemoveTrigger(1,2)"_s, u"RemoveTrigger(1,4)"_s}));
     int32_t value = -1;
     EXPECT_FALSE(Lib_DirectX::triggerSet(0, 1, 2, &value));
     EXPECT_EQ(value, 0);

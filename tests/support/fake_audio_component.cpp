@@ -32,6 +32,18 @@ std::vector<FakeAudioComponent::Call> FakeAudioComponent::callsOf(const QString&
     return out;
 }
 
+QStringList FakeAudioComponent::callTexts() const {
+    QStringList out;
+    for (const Call& c : calls) {
+        QStringList args;
+        for (const QVariant& a : c.args) {
+            args << a.toString();
+        }
+        out << c.member + u'(' + args.join(u',') + u')';
+    }
+    return out;
+}
+
 int32_t FakeAudioComponent::InitDJSystem(int32_t players, int64_t window,
                                          const std::array<int16_t, 4>& playerDevices) {
     calls.push_back({QStringLiteral("InitDJSystem"),

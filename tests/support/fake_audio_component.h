@@ -35,6 +35,8 @@ public:
     void scriptCalls(const QString& member, std::vector<int32_t> codes);
     // The calls of one member, in order.
     [[nodiscard]] std::vector<Call> callsOf(const QString& member) const;
+    // Every call as "Member(a,b,...)", in order.
+    [[nodiscard]] QStringList callTexts() const;
 
     // The version of the component's file, and of its control file kControlFile while the fake
     // lives (when that file exists).
