@@ -40,7 +40,7 @@ constexpr double kTaillePolice = 15.75;
 // Passes the mouse events of the preview's controls to the window's handlers.
 class EcouteFiltre : public QObject {
 public:
-    EcouteFiltre(Frm_Main* fenetre)
+    explicit EcouteFiltre(Frm_Main* fenetre)
         : QObject(fenetre)
         , m_fenetre(fenetre) {}
 
