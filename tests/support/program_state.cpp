@@ -13,6 +13,7 @@
 #include "database/lib_site.h"
 #include "database/lib_sons.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/converter/scripting.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
 #include "platform/win/msgbox.h"
@@ -45,6 +46,7 @@ void resetProgramState() {
 
     platform::win::profile::resetCache();
     platform::win::resetProcessTable();
+    platform::converter::resetScripting();
     platform::win::fs::resetFileNumbers();
     platform::btrieve::resetEngine();
 
