@@ -235,13 +235,15 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
     if (const auto error = parseEffects(request.effects, fx, result.warnings)) {
         return fail(JobError::Arguments, *error);
     }
-    if (request.frequency < 8000 || request.frequency > 192000 || request.channels < 1 ||
-        request.channels > 2 || request.bitRateKbps < 8 || request.bitRateKbps > 640) {
-        return fail(JobError::Arguments, u"Fréquence, débit ou nombre de canaux hors limites"_s);
-    }
     const Format* format = findFormat(request.format);
     if (format == nullptr) {
         return fail(JobError::Format, u"Format inconnu: "_s + request.format);
+    }
+    const bool usesBitRate = format->arguments.contains(u"%1k"_s);
+    if (request.frequency < 8000 || request.frequency > 192000 || request.channels < 1 ||
+        request.channels > 2 ||
+        (usesBitRate && (request.bitRateKbps < 8 || request.bitRateKbps > 640))) {
+        return fail(JobError::Arguments, u"Fréquence, débit ou nombre de canaux hors limites"_s);
     }
     const QFileInfo source(request.source);
     if (!source.isFile()) {
