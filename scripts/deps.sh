@@ -6,7 +6,7 @@ packages=(
     cmake ninja-build g++
     qt6-base-dev libgl-dev
     libsqlite3-dev libcurl4-openssl-dev libtag1-dev
-    ffmpeg
+    ffmpeg sox
     libgtest-dev libbenchmark-dev
     python3 python3-pyftpdlib
     fonts-dejavu-core tzdata
