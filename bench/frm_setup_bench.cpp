@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QSlider>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -85,6 +87,35 @@ void BM_SaveSettings(benchmark::State& state) {
     unloadSetup();
 }
 BENCHMARK(BM_SaveSettings)->Unit(benchmark::kMillisecond);
+
+// One step of a level slider drag on the null output: the two levels, four volume calls and
+// the level line written to the day file at once. 1,000 steps, over the whole range.
+void BM_LevelScroll(benchmark::State& state) {
+    World world;
+    qputenv("TARVIK_AUDIO_NULL_ONLY", "1");
+    FrmSetup* w = FrmSetup::instance();
+    Lib_Public::PbSDossierLog = u"C:\\Log\\"_s;
+    QDir().mkpath(world.dir.path() + u"/drives/c/Log"_s);
+    QSlider* slider = w->SliderAnalogLevelOut[0];
+    int step = 1; // the slider starts at 0: every step moves it
+    for (auto _ : state) {
+        // A position set this way is a user's move: it raises the scroll event.
+        slider->setSliderPosition(-(step % 101));
+        ++step;
+    }
+    // Shows that every step reached the day file.
+    QDirIterator logs(world.dir.path() + u"/drives/c/Log"_s, {u"*.Log"_s}, QDir::Files);
+    qsizetype lines = 0;
+    while (logs.hasNext()) {
+        QFile f(logs.next());
+        if (f.open(QIODevice::ReadOnly)) {
+            lines += f.readAll().count("Analog  Level set to : ");
+        }
+    }
+    state.counters["level_lines"] = static_cast<double>(lines);
+    unloadSetup();
+}
+BENCHMARK(BM_LevelScroll)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

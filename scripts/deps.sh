@@ -4,13 +4,13 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++
-    qt6-base-dev libgl-dev
+    qt6-base-dev libgl-dev qt6-multimedia-dev
     libsqlite3-dev libcurl4-openssl-dev libtag1-dev
-    ffmpeg sox
+    ffmpeg libavformat-dev libavcodec-dev libswresample-dev libavutil-dev pkg-config sox
     libgtest-dev libbenchmark-dev
     python3 python3-pyftpdlib
     fonts-dejavu-core tzdata
-    xvfb xauth xdg-utils
+    xvfb xauth xdg-utils x11-utils
 )
 
 missing=()

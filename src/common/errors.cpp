@@ -55,6 +55,8 @@ QString descriptionOf(int32_t numero) {
         return QStringLiteral("Path not found");
     case err::InvalidPropertyValue:
         return QStringLiteral("Invalid property value");
+    case err::ControlArrayElementMissing:
+        return QStringLiteral("Control array element doesn't exist");
     case err::ObjectRequired:
         return QStringLiteral("Object required");
     case err::Cancelled:

@@ -32,6 +32,7 @@ inline constexpr int32_t PermissionDenied = 70;
 inline constexpr int32_t PathFileAccessError = 75;
 inline constexpr int32_t PathNotFound = 76;
 inline constexpr int32_t InvalidPropertyValue = platform::controls::kInvalidPropertyValue;
+inline constexpr int32_t ControlArrayElementMissing = 340;
 inline constexpr int32_t ObjectRequired = 424;
 inline constexpr int32_t Cancelled = 32755;
 } // namespace err

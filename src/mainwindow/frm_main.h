@@ -23,6 +23,9 @@ class Cls_Time;
 namespace common {
 class DateVb;
 }
+namespace platform::audio {
+class AudioComponent;
+}
 namespace platform::controls {
 class SkinFramework;
 }
@@ -242,6 +245,10 @@ public:
     // An unload was asked for (the session ends, the user quits) and waits for the running
     // code, the window load included, to return; the start-up stops at its next step.
     bool unloadRequested() const { return m_deferredMode >= 0; }
+
+    // The audio player component array, one element per audio output; it lives for the
+    // program's run, loaded window or not. An element that does not exist raises 340.
+    static platform::audio::AudioComponent& Amp3dj1(int16_t Index);
 
     // Shared state of the main window and its pages.
     static inline QString PbSLigneCommande;

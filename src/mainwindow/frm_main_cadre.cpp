@@ -126,6 +126,8 @@ void Frm_Main::buildFrame() {
         for (const QString& texte : sousOnglets[i]) {
             sousMenu->addPage(texte);
         }
+        // The background starts at its design place, behind the pages and below the tabs.
+        placeFond(ShapeFond[i + 1], sousMenu);
         SftTabsSsMenu[i] = sousMenu;
         connect(sousMenu, &SftTabs::switched, this,
                 [this, i] { SftTabsSsMenu_Switched(static_cast<int16_t>(i)); });

@@ -25,10 +25,12 @@
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
+#include "platform/controls/combo_box.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/shape.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
+#include "settings/niveau_sortie.h"
 #include "sound/lib_directx.h"
 
 using namespace Qt::StringLiterals;
@@ -54,6 +56,16 @@ constexpr int kFondLeft = 60;
 constexpr int kFondTop = 360;
 constexpr int kFondMoinsLargeur = 120;
 constexpr int kFondMoinsHauteur = 420;
+// The players of one audio output: 0 to 3.
+constexpr int16_t kDernierPlayer = 3;
+
+// Element `index` of a control array; one that does not exist raises 340.
+template <typename T, std::size_t N> T* element(const std::array<T*, N>& controles, int16_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= N) {
+        common::raise(common::err::ControlArrayElementMissing);
+    }
+    return controles[static_cast<std::size_t>(index)];
+}
 
 } // namespace
 
@@ -329,17 +341,36 @@ void FrmSetup::CheckReboot_Click() {
 }
 
 void FrmSetup::ComboPeripherique_Click(int16_t Index) {
-    (void)Index;
+    common::ErrorScope scope(kModule + u"ComboPeripherique_Click"_s);
+    // The output stays on the device it was opened with: the choice is for the next start.
+    scope.step([&] {
+        const ComboBox* liste = element(ComboPeripherique, Index);
+        Lib_DirectX::outputRecord(Index).Peripherique = static_cast<int16_t>(liste->ListIndex());
+    });
     if (!Lib_Public::PbBSetupChargement) {
         Lib_Public::PbBSetupModifGeneral = true;
     }
 }
 
 void FrmSetup::SliderAnalogLevelOut_Scroll(int16_t Index) {
-    (void)Index;
+    common::ErrorScope scope(kModule + u"SliderAnalogLevelOut_Scroll"_s);
+    // The position: during a user's move the value follows only after this event.
+    const auto valeur = [&] {
+        return static_cast<float>(element(SliderAnalogLevelOut, Index)->sliderPosition());
+    };
+    scope.step([&] { Lib_Public::outputLevel(Index).Niveau1 = valeur(); });
+    scope.step([&] { Lib_Public::outputLevel(Index).Niveau2 = valeur(); });
+    scope.step([&] { DirectXPipeSetLevelOut(Index); });
     if (!Lib_Public::PbBSetupChargement) {
         Lib_Public::PbBSetupModifGeneral = true;
     }
+}
+
+void FrmSetup::DirectXPipeSetLevelOut(int16_t n) {
+    const QString appelant = kModule + u"DirectXPipeSetLevelOut"_s;
+    common::ErrorScope scope(appelant);
+    Lib_DirectX::applyOutputLevel(scope, n, kDernierPlayer, appelant, u"Analog  Level set to : "_s,
+                                  true);
 }
 
 void FrmSetup::CommandDossier_Click(int16_t Index) {

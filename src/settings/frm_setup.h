@@ -106,6 +106,8 @@ public:
     void CheckReboot_Click();
     void ComboPeripherique_Click(int16_t Index);
     void SliderAnalogLevelOut_Scroll(int16_t Index);
+    // Gives output `n` its level on its four players.
+    void DirectXPipeSetLevelOut(int16_t n);
     void CommandEmission_Click(int16_t Index);
     void CommandDossier_Click(int16_t Index);
     void CommandArticleDossierSon_Click();

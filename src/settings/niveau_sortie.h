@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 namespace Lib_Public {
 
@@ -13,5 +14,7 @@ struct TNiveauSortie {
 inline constexpr int kNbNiveauxSortie = 8;
 // One record per audio output 0 to 7; Niveau1 is read from and saved to the general settings.
 extern std::array<TNiveauSortie, kNbNiveauxSortie> PbTNiveauSortie;
+// Record `index` of PbTNiveauSortie; an index outside 0 to 7 raises 9.
+[[nodiscard]] TNiveauSortie& outputLevel(int16_t index);
 
 } // namespace Lib_Public

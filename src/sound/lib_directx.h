@@ -1,12 +1,55 @@
 #pragma once
 
+#include <QString>
+#include <array>
 #include <cstdint>
+
+namespace common {
+class ErrorScope;
+}
 
 // The audio outputs of the audio player component.
 namespace Lib_DirectX {
 
+// One audio output: started or not, how many devices its component lists, and the device
+// chosen (its position in the list).
+struct TLecteurDirectX {
+    bool Ouvert = false;
+    int16_t NbPeripheriques = 0;
+    int16_t Peripherique = 0;
+};
+
+inline constexpr int kNbLecteursDirectX = 9;
+// One record per audio output 0 to 8.
+extern std::array<TLecteurDirectX, kNbLecteursDirectX> PbTLecteurDirectX;
+inline constexpr int kNbPeripheriques = 32;
+// Devices 0 to 31 on which a start failed for want of a valid driver, for the rest of the run.
+extern std::array<bool, kNbPeripheriques> PbBPeripheriqueIndisponible;
+// The component's version: major version plus minor version in hundredths, 0 until read. From
+// 5 the stream members are used.
+extern float PbFVersionVEDeride;
+
+// Record `index` of PbTLecteurDirectX; an index outside 0 to 8 raises 9.
+[[nodiscard]] TLecteurDirectX& outputRecord(int16_t index);
+// Every output closed, no device unavailable, no version read.
+void resetAudioState();
+
 // Starts audio output `index` on the device stored in the settings, with its stored level; the
 // second value is not read. Called by the options window's load.
 void InitDirectXOut(int16_t index, int16_t inutilise);
+// Gives an open output's level to its players.
+void DirectXPipeSetLevelOut(int16_t index);
+// Reports a failed component call (a negative code) as a framed log entry, an incident when
+// `incident` is set; 0 and above report nothing.
+void AfficherErreurVEDeride(int32_t& code, int16_t sortie, int16_t player, const QString& membre,
+                            const QString& appelant, bool incident);
+
+// Gives output `output` the mean of its two levels, rounded half to even, on players 0 to
+// `lastPlayer` through the volume member that the component's version chooses. Each failed
+// player is reported under `caller` and the next one is tried; a success on player 0 logs
+// `logText` followed by the level, written to the day file at once when `writeNow`. Failing
+// statements go to `scope`.
+void applyOutputLevel(common::ErrorScope& scope, int16_t output, int16_t lastPlayer,
+                      const QString& caller, const QString& logText, bool writeNow);
 
 } // namespace Lib_DirectX

@@ -1,3 +1,5 @@
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFrame>
@@ -6,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -415,6 +419,27 @@ TEST_F(FrmMainPagesTest, ThePageListsTakeTheOptionsEntriesAndTheirDefaults) {
     EXPECT_EQ(modes->ListCount(), 3);
 }
 
+TEST_F(FrmMainPagesTest, OptionsShowsTheOptionsWindowOwnedByTheMainWindow) {
+    FrmSetup* setup = chargerOptions();
+    // The menu item and its shortcut Ctrl+O, in turn.
+    main->activateWindow();
+    QApplication::setActiveWindow(main);
+    for (bool visible : {true, false, true, false}) {
+        if (visible) {
+            main->Mnu01Options->trigger();
+        } else {
+            QTest::keyClick(main, Qt::Key_O, Qt::ControlModifier);
+        }
+        EXPECT_EQ(setup->isVisible(), visible);
+    }
+    main->Mnu01Options->trigger();
+    // A window of its own, above the main window and going with it.
+    EXPECT_TRUE(setup->isWindow());
+    ASSERT_NE(setup->windowHandle(), nullptr);
+    EXPECT_EQ(setup->windowHandle()->transientParent(), main->windowHandle());
+    EXPECT_EQ(setup->parent(), nullptr) << "the main window's unload does not destroy it";
+}
+
 } // namespace
 
 namespace {
@@ -450,7 +475,7 @@ protected:
 };
 
 TEST_F(FrmMainPagesStartTest, ThePickersTakeTodayAndNowAndThePreviewGoesBehind) {
-    ASSERT_TRUE(m_vu);
+    ASSERT_TRUE(m_vu) << "the placeholder step tells the entry probe it was reached";
     EXPECT_EQ(m_premier, main->FrameEmissionImage);
     for (const auto& pickers : {m_emission, m_article}) {
         ASSERT_TRUE(pickers[0].has_value());

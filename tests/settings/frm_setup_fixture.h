@@ -25,6 +25,7 @@
 #include "platform/win/network.h"
 #include "settings/frm_setup.h"
 #include "settings/niveau_sortie.h"
+#include "sound/lib_directx.h"
 #include "test_site.h"
 
 namespace settingstest {
@@ -93,6 +94,7 @@ protected:
         Lib_Public::PbSDossierConfig.fill(QString());
         Lib_Public::PbSDossierSonLocal.fill(QString());
         Lib_Public::PbTNiveauSortie.fill({});
+        Lib_DirectX::resetAudioState();
         Lib_Site::PbTParametresSite.NoIdentite = 0;
         Lib_Look::PbLCadreLook = 0;
     }

@@ -135,7 +135,7 @@ TEST_F(FrmSetupTest, SaveWritesEveryKeyOfTheGeneralGroup) {
         {u"Emission", u"FormatFichierSon", u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"},
         {u"Emission", u"NePublierQueLeSon", u"1"},
         {u"Articles", u"Type", u"2"},
-        {u"Player_00", u"Device", u"-1"},
+        {u"Player_00", u"Device", u"0"},
         {u"Player_0", u"Analog", u"0"},
         {u"Article", u"ImportTK_0", u"1"},
         {u"Article", u"ImportTK_1", u"1"},

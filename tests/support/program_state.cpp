@@ -12,6 +12,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_site.h"
 #include "database/lib_sons.h"
+#include "platform/audio/audio_component.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/converter/scripting.h"
 #include "platform/win/clock.h"
@@ -35,6 +36,7 @@ void resetProgramState() {
     platform::win::setMsgBoxAnswerer({});
     platform::win::setFileDialogAnswerer({});
     platform::btrieve::setEngineForTests({});
+    platform::audio::setComponentForTests(nullptr);
     FrmInputBox::setAnswerer({});
     FrmSelectBase::setAnswererForTests({});
     FrmSelectBase::setLookFenetre({});

@@ -21,6 +21,8 @@ TestSite::TestSite() {
     setEnv("TARVIK_PROGRAM_FOLDER", QStringLiteral("C:\\Tarvik\\"));
     setEnv("TARVIK_TEXT_VIEWER", QStringLiteral("/bin/true"));
     setEnv("TARVIK_SHUTDOWN_COMMAND", QString());
+    // Only the null output: no test reaches a sound card.
+    setEnv("TARVIK_AUDIO_NULL_ONLY", QStringLiteral("1"));
     for (char letter = 'A'; letter <= 'Y'; ++letter) {
         const QByteArray name = QByteArray("TARVIK_DRIVE_") + letter;
         if (qEnvironmentVariableIsSet(name.constData())) {

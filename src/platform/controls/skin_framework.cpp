@@ -43,7 +43,7 @@ std::optional<QString> cssColour(const win::profile::IniDocument& skin, const QS
 QString sheetOf(const QString& face, const QString& text, const QString& border,
                 const QString& accent) {
     return uR"(QPushButton { background-color: %1; color: %2; border: 1px solid %3;
- border-radius: 2px; padding: 3px 12px; }
+ border-radius: 2px; padding: 2px 3px; }
 QPushButton:hover { background-color: %4; }
 QPushButton:disabled { color: %3; }
 QTabBar::tab { background-color: %1; color: %2; border: 1px solid %3; padding: 4px 12px; }
