@@ -123,9 +123,9 @@ public:
                     bool& AttenteFinConvert);
     // Converts through the older converter's scripting objects; on success the output's path,
     // the source's title in the target's folder, is handed back in DossierFichierCible.
-    bool ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t Frequency,
-                       int32_t BitRate, const QString& DossierFichierSource,
-                       QString& DossierFichierCible, bool AttenteFinConvert);
+    bool ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t Frequency, int32_t BitRate,
+                       const QString& DossierFichierSource, QString& DossierFichierCible,
+                       bool AttenteFinConvert);
 
     // Layout of the tabs and the bottom buttons.
     void Form_Resize();

@@ -178,9 +178,8 @@ bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t F
                 scope.report(e);
             }
             for (const auto& [nom, valeur] : nombres) {
-                if (const int32_t e = Lib_Main::SetRegValue(Lib_Main::HKEY_CURRENT_USER,
-                                                            kCleCodecs, nom,
-                                                            QString::number(valeur), 4)) {
+                if (const int32_t e = Lib_Main::SetRegValue(Lib_Main::HKEY_CURRENT_USER, kCleCodecs,
+                                                            nom, QString::number(valeur), 4)) {
                     scope.report(e);
                 }
             }
@@ -207,9 +206,9 @@ bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t F
                     mono ? u"Mono"_s : u"Stereo"_s));
             }
         } else {
-            ecrireCodecs(u"Wave"_s, {{u"DMCWaveBits"_s, 16},
-                                     {u"DMCWaveChannels"_s, 2},
-                                     {u"DMCWaveFreq"_s, Frequency}});
+            ecrireCodecs(
+                u"Wave"_s,
+                {{u"DMCWaveBits"_s, 16}, {u"DMCWaveChannels"_s, 2}, {u"DMCWaveFreq"_s, Frequency}});
         }
 
         essai([&] { objet = conv::CreateObject(conv::kProgIdConverter); });

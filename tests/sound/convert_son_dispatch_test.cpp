@@ -68,8 +68,8 @@ protected:
 public:
     // No key, no converter and no output, as on a machine that never had one.
     void noConverter() {
-        for (const QString& folder : {u"C:\\Windows\\Registry"_s, u"C:\\Program Files"_s,
-                                      u"D:\\Conv"_s, u"E:\\Pub"_s}) {
+        for (const QString& folder :
+             {u"C:\\Windows\\Registry"_s, u"C:\\Program Files"_s, u"D:\\Conv"_s, u"E:\\Pub"_s}) {
             QDir(site.native(folder)).removeRecursively();
         }
         platform::win::profile::resetCache();
@@ -94,19 +94,20 @@ public:
     }
     // Our converter objects, with the converter object replaced by `fake`.
     void useFake(FakeConverter* fake) {
-        guards.set(&conv::setObjectFactory, [fake](const QString& id)
-                                                -> std::unique_ptr<conv::ScriptingObject> {
-            if (id == conv::kProgIdConverter) {
-                auto copy = std::make_unique<FakeConverter>(*fake);
-                lastFake = copy.get();
-                return copy;
-            }
-            if (id == conv::kProgIdMp3Settings) {
-                return std::make_unique<FakeMp3Settings>();
-            }
-            return nullptr;
-        });
+        guards.set(&conv::setObjectFactory,
+                   [fake](const QString& id) -> std::unique_ptr<conv::ScriptingObject> {
+                       if (id == conv::kProgIdConverter) {
+                           auto copy = std::make_unique<FakeConverter>(*fake);
+                           lastFake = copy.get();
+                           return copy;
+                       }
+                       if (id == conv::kProgIdMp3Settings) {
+                           return std::make_unique<FakeMp3Settings>();
+                       }
+                       return nullptr;
+                   });
     }
+
 protected:
     bool exists(const QString& w) const { return QFile::exists(site.native(w)); }
     int boxesWith(const QString& text) const {
@@ -233,15 +234,33 @@ TEST_F(ScriptingRoadTest, RegistryValuesOnlyInAnExistingKey) {
         std::vector<std::pair<QString, QString>> values;
     };
     const Case cases[] = {
-        {"MP2 with its values", u"MP2"_s, true, u"E:\\Pub\\s.mp2"_s, u"mp2"_s, u"44100"_s,
-         {{u"dMCLastCodec"_s, u"Mp2"_s}, {u"DMCMP2BitRate"_s, u"128"_s},
-          {u"DMCMP2Channels"_s, u"0"_s}, {u"DMCMP2Freq"_s, u"44100"_s}}},
-        {"wave with its values", u"wav"_s, true, u"E:\\Pub\\s.wav"_s, u"pcm_s16le"_s,
+        {"MP2 with its values",
+         u"MP2"_s,
+         true,
+         u"E:\\Pub\\s.mp2"_s,
+         u"mp2"_s,
          u"44100"_s,
-         {{u"dMCLastCodec"_s, u"Wave"_s}, {u"DMCWaveBits"_s, u"16"_s},
-          {u"DMCWaveChannels"_s, u"2"_s}, {u"DMCWaveFreq"_s, u"44100"_s}}},
-        {"MP2 without the key: our defaults", u"mp2"_s, false, u"E:\\Pub\\s.mp2"_s, u"mp2"_s,
-         u"48000"_s, {}},
+         {{u"dMCLastCodec"_s, u"Mp2"_s},
+          {u"DMCMP2BitRate"_s, u"128"_s},
+          {u"DMCMP2Channels"_s, u"0"_s},
+          {u"DMCMP2Freq"_s, u"44100"_s}}},
+        {"wave with its values",
+         u"wav"_s,
+         true,
+         u"E:\\Pub\\s.wav"_s,
+         u"pcm_s16le"_s,
+         u"44100"_s,
+         {{u"dMCLastCodec"_s, u"Wave"_s},
+          {u"DMCWaveBits"_s, u"16"_s},
+          {u"DMCWaveChannels"_s, u"2"_s},
+          {u"DMCWaveFreq"_s, u"44100"_s}}},
+        {"MP2 without the key: our defaults",
+         u"mp2"_s,
+         false,
+         u"E:\\Pub\\s.mp2"_s,
+         u"mp2"_s,
+         u"48000"_s,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,8 +277,7 @@ TEST_F(ScriptingRoadTest, RegistryValuesOnlyInAnExistingKey) {
         for (const auto& [name, value] : c.values) {
             EXPECT_EQ(codec(name), value) << name.toStdString();
         }
-        EXPECT_EQ(platform::win::registry::keyExists(Lib_Main::HKEY_CURRENT_USER, kCodecs),
-                  c.key);
+        EXPECT_EQ(platform::win::registry::keyExists(Lib_Main::HKEY_CURRENT_USER, kCodecs), c.key);
     }
 }
 
@@ -286,15 +304,27 @@ TEST_F(ScriptingRoadTest, ErrorsOfTheConverterObject) {
     const QString prefixe = u"Erreur de conversion: D:\\A\\Jingle.wav\r\n\r\n"_s;
     const Case cases[] = {
         {"no Mp3 compression", noMp3, u"mp3"_s, {}, 0, {}, 0},
-        {"two errors", twoErrors, u"mp3"_s,
+        {"two errors",
+         twoErrors,
+         u"mp3"_s,
          {prefixe + u"Disque plein"_s, prefixe + u"Codec absent"_s},
-         platform::win::mb::vbCritical, {u"Disque plein"_s, u"Codec absent"_s}, 0},
-        {"object disconnected", disconnected, u"mp2"_s,
-         {u"Impossible de répérer la piste sur ce poste"_s}, platform::win::mb::vbExclamation,
-         {}, 0},
-        {"module missing", missingModule, u"mp2"_s,
+         platform::win::mb::vbCritical,
+         {u"Disque plein"_s, u"Codec absent"_s},
+         0},
+        {"object disconnected",
+         disconnected,
+         u"mp2"_s,
+         {u"Impossible de répérer la piste sur ce poste"_s},
+         platform::win::mb::vbExclamation,
+         {},
+         0},
+        {"module missing",
+         missingModule,
+         u"mp2"_s,
          {u"Erreur Automation: veuillez-(ré)installer Music Converter"_s},
-         platform::win::mb::vbExclamation, {}, 0},
+         platform::win::mb::vbExclamation,
+         {},
+         0},
         {"path access error", accessError, u"mp2"_s, {}, 0, {}, 75},
     };
     for (const Case& c : cases) {

@@ -33,11 +33,9 @@ class ConvertSonStandInTest : public SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();
-        ASSERT_EQ(Lib_Main::SetRegValue(Lib_Main::HKEY_LOCAL_MACHINE,
-                                        kAppPaths + u"CoreConverter.exe"_s, u"Path"_s,
-                                        platform::win::fromNativePath(
-                                            QFileInfo(kStandIn).absolutePath()),
-                                        1),
+        ASSERT_EQ(Lib_Main::SetRegValue(
+                      Lib_Main::HKEY_LOCAL_MACHINE, kAppPaths + u"CoreConverter.exe"_s, u"Path"_s,
+                      platform::win::fromNativePath(QFileInfo(kStandIn).absolutePath()), 1),
                   0);
         QDir().mkpath(site.native(u"D:\\Sons\\"_s));
         QDir().mkpath(site.native(u"C:\\Out\\"_s));
@@ -58,8 +56,7 @@ protected:
 
     // Leftover temporary files of the conversions in a folder.
     QStringList temporaires(const QString& dossier) const {
-        return QDir(site.native(dossier))
-            .entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
+        return QDir(site.native(dossier)).entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
     }
 
     void trim(bool debut, bool fin, bool numerique, const QString& seuil = u"-50"_s) {
@@ -212,8 +209,12 @@ protected:
     }
     static QStringList args(const QString& src, const QString& cible,
                             const QString& format = u"mp3 (Lame)"_s) {
-        return {u"-infile="_s + src, u"-outfile="_s + cible, u"-convert_to="_s + format,
-                u"-freq=44100"_s, u"-b=128"_s, u"-c=2"_s};
+        return {u"-infile="_s + src,
+                u"-outfile="_s + cible,
+                u"-convert_to="_s + format,
+                u"-freq=44100"_s,
+                u"-b=128"_s,
+                u"-c=2"_s};
     }
 };
 
@@ -235,13 +236,15 @@ TEST_F(StandInFailureTest, EachCauseHasItsCodeAndLeavesNoFile) {
         {"missing target folder", args(src, u"C:\\Absent\\x.mp3"_s), 6, u"C:\\Absent\\x.mp3"_s},
         {"unknown option", QStringList{u"-infile="_s + src, u"-bogus=1"_s}, 2,
          u"C:\\Out\\Ancien.mp3"_s},
-        {"a rate that is no number", QStringList(args(src, u"C:\\Out\\Ancien.mp3"_s)).replaceInStrings(u"-freq=44100"_s, u"-freq=x"_s), 2,
-         u"C:\\Out\\Ancien.mp3"_s},
+        {"a rate that is no number",
+         QStringList(args(src, u"C:\\Out\\Ancien.mp3"_s))
+             .replaceInStrings(u"-freq=44100"_s, u"-freq=x"_s),
+         2, u"C:\\Out\\Ancien.mp3"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray avant = QFile::exists(site.native(c.cible)) ? site.readFile(c.cible)
-                                                                     : QByteArray();
+        const QByteArray avant =
+            QFile::exists(site.native(c.cible)) ? site.readFile(c.cible) : QByteArray();
         const auto r = lancer(c.arguments);
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
         EXPECT_FALSE(r.err.trimmed().isEmpty());

@@ -37,8 +37,8 @@ inline ToolRun runTool(const QString& program, const QStringList& arguments) {
 
 // Runs ffmpeg and expects success.
 inline void ffmpeg(const QStringList& arguments) {
-    const ToolRun r = runTool(u"ffmpeg"_s, QStringList{u"-nostdin"_s, u"-y"_s, u"-loglevel"_s,
-                                                      u"error"_s} + arguments);
+    const ToolRun r = runTool(
+        u"ffmpeg"_s, QStringList{u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s} + arguments);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
 }
 
@@ -62,10 +62,10 @@ inline void makeS48(const QString& wav, const QString& s48) {
 
 // The first audio stream as ffprobe gives it: codec_name, sample_rate, channels, bit_rate.
 inline QMap<QString, QString> probe(const QString& native) {
-    const ToolRun r = runTool(
-        u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"a:0"_s, u"-show_entries"_s,
-                       u"stream=codec_name,sample_rate,channels,bit_rate"_s, u"-of"_s,
-                       u"default=nw=1"_s, native});
+    const ToolRun r = runTool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"a:0"_s,
+                                             u"-show_entries"_s,
+                                             u"stream=codec_name,sample_rate,channels,bit_rate"_s,
+                                             u"-of"_s, u"default=nw=1"_s, native});
     QMap<QString, QString> fields;
     for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
         fields[line.section(u'=', 0, 0)] = line.section(u'=', 1);
@@ -85,8 +85,9 @@ struct Volume {
 };
 // ffmpeg's volumedetect over the whole sound.
 inline Volume volume(const QString& native) {
-    const ToolRun r = runTool(u"ffmpeg"_s, {u"-nostdin"_s, u"-hide_banner"_s, u"-i"_s, native,
-                                            u"-af"_s, u"volumedetect"_s, u"-f"_s, u"null"_s, u"-"_s});
+    const ToolRun r =
+        runTool(u"ffmpeg"_s, {u"-nostdin"_s, u"-hide_banner"_s, u"-i"_s, native, u"-af"_s,
+                              u"volumedetect"_s, u"-f"_s, u"null"_s, u"-"_s});
     Volume v;
     static const QRegularExpression maxRe(uR"(max_volume: (-?[\d.]+) dB)"_s);
     static const QRegularExpression meanRe(uR"(mean_volume: (-?[\d.]+) dB)"_s);

@@ -7,9 +7,10 @@
 #include <QTemporaryFile>
 #include <cmath>
 #include <filesystem>
-#include <sys/stat.h>
 #include <map>
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +32,12 @@ struct Option {
 };
 // The effect values, their defaults and the range a filter accepts.
 const std::map<QString, Option> kNumericOptions{
-    {u"dbsilence"_s, {-50, -120, 0}}, {u"threshold"_s, {100, 0, 60000}},
-    {u"maxamp"_s, {8, 0, 60}},        {u"desiredb"_s, {0, -60, 0}},
-    {u"adapt_wnd"_s, {6000, 100, 60000}}, {u"fixed"_s, {0, -60, 60}},
+    {u"dbsilence"_s, {-50, -120, 0}},
+    {u"threshold"_s, {100, 0, 60000}},
+    {u"maxamp"_s, {8, 0, 60}},
+    {u"desiredb"_s, {0, -60, 0}},
+    {u"adapt_wnd"_s, {6000, 100, 60000}},
+    {u"fixed"_s, {0, -60, 60}},
 };
 
 struct Effects {
@@ -62,8 +66,8 @@ struct Format {
 const QList<Format>& formats() {
     static const QList<Format> list{
         {u"mp3 (Lame)"_s,
-         {u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"%1k"_s, u"-f"_s, u"mp3"_s,
-          u"-id3v2_version"_s, u"0"_s, u"-write_id3v1"_s, u"0"_s}},
+         {u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"%1k"_s, u"-f"_s, u"mp3"_s, u"-id3v2_version"_s,
+          u"0"_s, u"-write_id3v1"_s, u"0"_s}},
         {u"mp2"_s,
          {u"-c:a"_s, u"libtwolame"_s, u"-b:a"_s, u"%1k"_s, u"-energy_levels"_s, u"1"_s, u"-f"_s,
           u"mp2"_s}},
@@ -262,13 +266,12 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
     QProcess process;
     Analysis analysis;
     if (fx.needsAnalysis()) {
-        const QString detect =
-            u"silencedetect=n=%1:d=%2,volumedetect"_s.arg(number(silenceLevel(fx)),
-                                                          number(kTailMinSeconds));
+        const QString detect = u"silencedetect=n=%1:d=%2,volumedetect"_s.arg(
+            number(silenceLevel(fx)), number(kTailMinSeconds));
         if (!runProcess(process,
-                        {u"-nostdin"_s, u"-hide_banner"_s, u"-nostats"_s, u"-i"_s, source.filePath(),
-                         u"-map"_s, u"0:a:0"_s, u"-af"_s, detect, u"-progress"_s, u"pipe:1"_s,
-                         u"-f"_s, u"null"_s, u"-"_s},
+                        {u"-nostdin"_s, u"-hide_banner"_s, u"-nostats"_s, u"-i"_s,
+                         source.filePath(), u"-map"_s, u"0:a:0"_s, u"-af"_s, detect, u"-progress"_s,
+                         u"pipe:1"_s, u"-f"_s, u"null"_s, u"-"_s},
                         shouldStop, whileWaiting)) {
             return fail(JobError::Stopped, u"Conversion arrêtée"_s);
         }
@@ -295,7 +298,8 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
             duration = it.next().captured(1).toDouble() / 1e6;
         }
         // The silence that runs to the end is closed by ffmpeg at the last sample.
-        if (lastStart >= 0 && (lastEnd < lastStart || (duration > 0 && lastEnd >= duration - 0.03))) {
+        if (lastStart >= 0 &&
+            (lastEnd < lastStart || (duration > 0 && lastEnd >= duration - 0.03))) {
             analysis.tailSilenceStart = lastStart;
         }
         const auto level = [&log](const QRegularExpression& re) {
@@ -318,10 +322,21 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
     ::umask(mask);
     ::chmod(QFile::encodeName(temporary.fileName()).constData(), 0666 & ~mask);
 
-    QStringList arguments{u"-nostdin"_s, u"-y"_s,         u"-hide_banner"_s, u"-nostats"_s,
-                          u"-loglevel"_s, u"error"_s,     u"-i"_s,           source.filePath(),
-                          u"-map"_s,      u"0:a:0"_s,     u"-map_metadata"_s, u"-1"_s,
-                          u"-ar"_s,       QString::number(request.frequency), u"-ac"_s,
+    QStringList arguments{u"-nostdin"_s,
+                          u"-y"_s,
+                          u"-hide_banner"_s,
+                          u"-nostats"_s,
+                          u"-loglevel"_s,
+                          u"error"_s,
+                          u"-i"_s,
+                          source.filePath(),
+                          u"-map"_s,
+                          u"0:a:0"_s,
+                          u"-map_metadata"_s,
+                          u"-1"_s,
+                          u"-ar"_s,
+                          QString::number(request.frequency),
+                          u"-ac"_s,
                           QString::number(request.channels)};
     const QStringList chain = filters(fx, analysis);
     if (!chain.isEmpty()) {
@@ -344,8 +359,8 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
     std::filesystem::rename(temporary.fileName().toStdString(), target.filePath().toStdString(),
                             ec);
     if (ec) {
-        return fail(JobError::TargetFolder, u"Impossible d'écrire le fichier cible: "_s +
-                                                target.filePath());
+        return fail(JobError::TargetFolder,
+                    u"Impossible d'écrire le fichier cible: "_s + target.filePath());
     }
     temporary.setAutoRemove(false);
     return result;

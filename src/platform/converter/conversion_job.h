@@ -36,7 +36,7 @@ struct JobRequest {
 
 struct JobResult {
     JobError error = JobError::None;
-    QString message;     // one line naming the cause, empty on success
+    QString message;      // one line naming the cause, empty on success
     QStringList warnings; // effect values that took their default
 };
 

@@ -29,7 +29,8 @@ constexpr int32_t kCurrentUser = static_cast<int32_t>(0x80000001u);
 // A number of the converter's registry key, or `fallback` when the key or value is missing.
 int32_t codecValue(const QString& name, int32_t fallback) {
     win::registry::RegValue value;
-    if (win::registry::queryValue(kCurrentUser, kCodecKey, name, value) != win::registry::kErrorSuccess ||
+    if (win::registry::queryValue(kCurrentUser, kCodecKey, name, value) !=
+            win::registry::kErrorSuccess ||
         value.type != win::registry::kRegDword || value.data.size() != 4) {
         return fallback;
     }
