@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -12,14 +14,12 @@
 
 #include "bench_world.h"
 #include "common/date_vb.h"
-#include "common/lib_public_globals.h"
 #include "common/lib_main_ini.h"
+#include "common/lib_public_globals.h"
 #include "common/log_lists.h"
-#include <QProcess>
-#include <QRadioButton>
+#include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
-#include "mainwindow/frm_main.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 #include "settings/frm_setup.h"
@@ -111,13 +111,12 @@ QString longSound(const QString& folder) {
                             ? qEnvironmentVariableIntValue("FEEDMILL_BENCH_SOUND_SECONDS")
                             : 3600;
     const QString path = folder + u"/Long.s48"_s;
-    QProcess::execute(
-        u"ffmpeg"_s,
-        {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s, u"-filter_complex"_s,
-         u"anullsrc=r=48000:cl=stereo:d=2[a];sine=f=440:r=48000:d=%1,volume=-12dB,"
-         u"pan=stereo|c0=c0|c1=c0[b];anullsrc=r=48000:cl=stereo:d=2[c];"
-         u"[a][b][c]concat=n=3:v=0:a=1"_s.arg(seconds - 4),
-         u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, path});
+    QProcess::execute(u"ffmpeg"_s,
+                      {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s, u"-filter_complex"_s,
+                       u"anullsrc=r=48000:cl=stereo:d=2[a];sine=f=440:r=48000:d=%1,volume=-12dB,"
+                       u"pan=stereo|c0=c0|c1=c0[b];anullsrc=r=48000:cl=stereo:d=2[c];"
+                       u"[a][b][c]concat=n=3:v=0:a=1"_s.arg(seconds - 4),
+                       u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, path});
     return path;
 }
 
@@ -132,8 +131,7 @@ void BM_ConvertSonAgainstFfmpeg(benchmark::State& state) {
     QDir().mkpath(root + u"/drives/c/Out"_s);
     static_cast<void>(Lib_Main::SetRegValue(
         Lib_Main::HKEY_LOCAL_MACHINE,
-        u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CoreConverter.exe"_s,
-        u"Path"_s,
+        u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CoreConverter.exe"_s, u"Path"_s,
         platform::win::fromNativePath(
             QFileInfo(QStringLiteral(FEEDMILL_CORE_CONVERTER)).absolutePath()),
         1));
@@ -152,17 +150,17 @@ void BM_ConvertSonAgainstFfmpeg(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer wall;
         wall.start();
-        QProcess::execute(u"ffmpeg"_s, {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s,
-                                        u"-i"_s, source, u"-ar"_s, u"44100"_s, u"-ac"_s, u"2"_s,
-                                        u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"128k"_s,
-                                        u"-f"_s, u"mp3"_s, root + u"/alone.mp3"_s});
+        QProcess::execute(u"ffmpeg"_s,
+                          {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s, u"-i"_s, source,
+                           u"-ar"_s, u"44100"_s, u"-ac"_s, u"2"_s, u"-c:a"_s, u"libmp3lame"_s,
+                           u"-b:a"_s, u"128k"_s, u"-f"_s, u"mp3"_s, root + u"/alone.mp3"_s});
         const double alone = static_cast<double>(wall.elapsed()) / 1000.0;
         const double cpu = cpuSeconds();
         wall.restart();
         bool wait = true;
-        const bool ok = world.main->ConvertSon(0, u"mp3"_s, 44100, 128,
-                                               platform::win::fromNativePath(source),
-                                               u"C:\\Out\\a.mp3"_s, wait);
+        const bool ok =
+            world.main->ConvertSon(0, u"mp3"_s, 44100, 128, platform::win::fromNativePath(source),
+                                   u"C:\\Out\\a.mp3"_s, wait);
         const double converted = static_cast<double>(wall.elapsed()) / 1000.0;
         if (!ok) {
             state.SkipWithError("the conversion failed");

@@ -8,12 +8,14 @@
 
 #include "common/lib_main_ini.h"
 #include "common/lib_public_erreurs.h"
+#include "demo_site.h"
 #include "platform/controls/check_box.h"
 #include "platform/converter/scripting.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
 #include "seam_guard.h"
+#include "sound/lib_public_son.h"
 #include "sound_fixture.h"
 #include "sound_tools.h"
 
@@ -377,4 +379,15 @@ TEST_F(ScriptingRoadTest, AMissingOutputIsAFailure) {
     useFake(&silent);
     EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
     EXPECT_TRUE(incident(u"Err: Convert: Unable to find temp file E:\\Pub\\Jingle.mp3"_s));
+}
+
+TEST_F(ConvertSonDispatchTest, TheDemoSiteNamesThisBuildsStandIn) {
+    ASSERT_EQ(demosite::registerConverter(QFileInfo(kStandIn).absolutePath()), QString());
+    bool isNew = false;
+    QString path;
+    ASSERT_TRUE(Lib_Public::ConvertSonDetermineVersion(isNew, path, true));
+    EXPECT_TRUE(isNew);
+    EXPECT_EQ(QFileInfo(platform::win::toNativePath(path)).canonicalFilePath(),
+              QFileInfo(kStandIn).canonicalFilePath());
+    EXPECT_TRUE(convertir(u"mp2"_s, u"D:\\A\\Jingle.wav"_s, u"D:\\A\\Jingle.mp2"_s));
 }
