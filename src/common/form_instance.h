@@ -1,9 +1,27 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace common {
+
+// The program's collection of loaded windows, in load order: each window of the toolkit enters
+// it when it is loaded and leaves it when it is unloaded (or destroyed elsewhere). Standby and
+// the end of the program walk it.
+struct LoadedForm {
+    QPointer<QWidget> window;
+    // The window's name: its class name ("Frm_Main", "FrmSetup").
+    QString name;
+    // Unloads the window as its own unload() does.
+    std::function<void()> unload;
+};
+// The windows loaded now, first loaded first.
+QList<LoadedForm> loadedForms();
+void enterLoadedForms(QWidget* window, std::function<void()> unload);
+void leaveLoadedForms(const QWidget* window);
 
 // Whether the load of a window runs its Form_Load, or its caller does (the main window, whose
 // start-up runs Form_Initialize first).
@@ -22,6 +40,7 @@ public:
         if (s_instance.isNull()) {
             T* window = new T();
             s_instance = window;
+            enterLoadedForms(window, [] { unload(); });
             // Stored first: what Form_Load calls may ask for the window again.
             if constexpr (Load == FormLoad::Automatic && requires { window->Form_Load(); }) {
                 window->Form_Load();
@@ -39,6 +58,7 @@ public:
             return;
         }
         s_instance.clear();
+        leaveLoadedForms(window);
         if constexpr (requires { window->Form_Unload(); }) {
             window->Form_Unload();
         }

@@ -69,6 +69,8 @@ void Frm_Main::buildControls() {
     TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
     SkinFramework = new platform::controls::SkinFramework(this);
     SkinFramework->setObjectName(u"SkinFramework"_s);
+    connectIncidentsAndStandby();
+    connectImagePreview();
 }
 
 void Frm_Main::keyPressEvent(QKeyEvent* event) {

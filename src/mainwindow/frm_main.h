@@ -140,6 +140,23 @@ public:
     void Mnu10ContenuFlux_Click();
     void Mnu10Flux_Click();
     void CommandVisualiser_Click();
+    // The show image preview.
+    void TexteEmission_Change(int16_t Index);
+    // 1: the width changed, 2: the height changed.
+    void ScrollTailleImage(int16_t NoSlider);
+    void SliderEmissionImageHorizontal_Scroll();
+    void SliderEmissionImageVertical_Scroll();
+    // The picture's own width / height; 0 without a picture.
+    float PvFRatioImage = 0.0F;
+    // The incidents, the standby to the notification area and the about box.
+    void CheckIncidents_Click(int16_t Index);
+    void TimerIncidents_Timer();
+    void CommandIncidentsPurge_Click(int16_t Index);
+    void MiseEnVeilleForcee();
+    void CommandMiseEnVeille_Click();
+    void Mnu01Veille_Click();
+    void TimerVeille_Timer();
+    void Mnu99APropos_Click();
     // Feed writers: each gives the path it wrote, empty when it wrote nothing.
     QString FluxGenererContenu();
     QString FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte);
@@ -274,6 +291,13 @@ private:
     void buildControls();
     void buildFrame();
     void buildMenus();
+    // Connects the incidents and standby controls to their handlers.
+    void connectIncidentsAndStandby();
+    // Connects the show page's text boxes and the image sliders to the preview.
+    void connectImagePreview();
+    void FichierImageChange();
+    bool PvBFichierImageEnCours = false;
+    bool PvBScrollTailleImageEnCours = false;
     // The show and episode pages' fields, on the sub-tabs under each grid.
     void buildEmissionControls();
     void buildArticleControls();

@@ -1,10 +1,10 @@
 #include <QApplication>
 #include <QCloseEvent>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include "common/errors.h"
+#include "common/form_instance.h"
 #include "common/lib_main_doevents.h"
 #include "common/lib_main_temps.h"
 #include "common/lib_public_fenetres.h"
@@ -126,22 +126,16 @@ void Frm_Main::Form_Unload(int16_t& Cancel) {
     Lib_Public::TraceLog(-1, -1, -1, u"Unload: FrmSetup: Start"_s, false, true);
     scope.step([&] { FrmSetup::unload(); });
     Lib_Main::DoEvents();
-    // Closing one window may delete others (a window it owns, one already unloaded and waiting
-    // for its deletion): each is looked at through a guard.
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        windows.append(window);
-    }
-    for (const QPointer<QWidget>& window : windows) {
-        if (window.isNull() || window == this) {
+    // Every other loaded window, in load order. Unloading one may unload or delete others (a
+    // window it owns): each is looked at through its guard.
+    for (const common::LoadedForm& form : common::loadedForms()) {
+        if (form.window.isNull() || form.window == this) {
             continue;
         }
+        // A window that an earlier one already unloaded is left alone by its own unload.
         scope.step([&] {
-            window->close();
+            form.unload();
             Lib_Main::DoEvents();
-            if (!window.isNull()) {
-                window->deleteLater();
-            }
             Lib_Main::DoEvents();
         });
     }

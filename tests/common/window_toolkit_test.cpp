@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -82,6 +83,42 @@ TEST_F(FormInstanceTest, AWindowDestroyedElsewhereIsNoLongerLoaded) {
     owner.reset();
     EXPECT_FALSE(FrmEssai::isLoaded());
     EXPECT_EQ(FrmEssai::unloads, 0);
+}
+
+// A second window of the toolkit, for the order of the loaded windows.
+class FrmAutre : public QWidget, public common::FormInstance<FrmAutre> {
+    friend common::FormInstance<FrmAutre>;
+    FrmAutre() = default;
+};
+
+std::vector<QWidget*> loadedWindows() {
+    std::vector<QWidget*> windows;
+    for (const common::LoadedForm& f : common::loadedForms()) {
+        windows.push_back(f.window.data());
+    }
+    return windows;
+}
+
+TEST_F(FormInstanceTest, LoadedWindowsAreKeptInLoadOrderUntilUnloadedOrDestroyed) {
+    const auto autreGuard = qScopeGuard([] { FrmAutre::unload(); });
+    FrmAutre* autre = FrmAutre::instance();
+    FrmEssai* essai = FrmEssai::instance();
+    EXPECT_EQ(loadedWindows(), (std::vector<QWidget*>{autre, essai}));
+    EXPECT_EQ(common::loadedForms().back().name, u"QWidget"_s) << "a class without its own meta "
+                                                                  "object takes its base's name";
+
+    // The collection's unload is the window's own.
+    common::loadedForms().front().unload();
+    EXPECT_FALSE(FrmAutre::isLoaded());
+    EXPECT_EQ(loadedWindows(), std::vector<QWidget*>{essai});
+
+    // Loaded again, it comes last; destroyed by its owner, it leaves.
+    autre = FrmAutre::instance();
+    EXPECT_EQ(loadedWindows(), (std::vector<QWidget*>{essai, autre}));
+    auto owner = std::make_unique<QWidget>();
+    essai->setParent(owner.get());
+    owner.reset();
+    EXPECT_EQ(loadedWindows(), std::vector<QWidget*>{autre});
 }
 
 struct Key {

@@ -25,14 +25,15 @@ protected:
     testsupport::SeamGuards seams;
 
     void SetUp() override {
-        Frm_Main::PbBEmissionModifiee = false;
-        Frm_Main::PbBArticleModifie = false;
         main = Frm_Main::instance();
         main->setWindowTitle(kCaption);
         main->fpSpreadEmission->setRowCount(3);
         main->fpSpreadArticle->setRowCount(2);
         main->TexteEmission[0]->setText(u"POD00001"_s);
         main->TexteArticle[0]->setText(u"ART00007"_s);
+        // Filled as the row display fills the pages: nothing is modified yet.
+        Frm_Main::PbBEmissionModifiee = false;
+        Frm_Main::PbBArticleModifie = false;
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             events << u"ask %1 %2: %3"_s.arg(r.buttons).arg(r.title, r.prompt);
             return answer;
@@ -214,9 +215,9 @@ TEST_F(RowChoiceTest, EachAnswerAndEachKindOfRow) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         events.clear();
+        (c.grille == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->setText(c.code);
         Frm_Main::PbBEmissionModifiee = c.emissionModifiee;
         Frm_Main::PbBArticleModifie = c.articleModifie;
-        (c.grille == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->setText(c.code);
         answer = c.answer;
         saveSucceeds = c.saveSucceeds;
         click(c.grille, c.row);

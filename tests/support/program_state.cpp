@@ -14,6 +14,7 @@
 #include "database/lib_sons.h"
 #include "platform/audio/audio_component.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/controls/notify_icon.h"
 #include "platform/converter/scripting.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
@@ -49,6 +50,8 @@ void resetProgramState() {
     platform::win::profile::resetCache();
     platform::win::resetProcessTable();
     platform::converter::resetScripting();
+    platform::controls::setNotificationAreaForTests({});
+    platform::controls::resetNotifyIcons();
     platform::win::fs::resetFileNumbers();
     platform::btrieve::resetEngine();
 

@@ -1,0 +1,233 @@
+// The show image preview on the show page's "Image" sub-tab: the picture named by the page, its
+// format, file size and own size, and the preview sized by the chosen mode.
+#include <QApplication>
+#include <QFrame>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QScopeGuard>
+
+#include "common/errors.h"
+#include "common/lib_main_doevents.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_systeme.h"
+#include "common/lib_public_chemins.h"
+#include "common/twips.h"
+#include "common/vb_text.h"
+#include "look/slider.h"
+#include "mainwindow/frm_main.h"
+#include "mainwindow/image_preview.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/picture_box.h"
+#include "platform/controls/sft_tabs.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/paths.h"
+
+using namespace Qt::StringLiterals;
+using platform::controls::SftTabs;
+
+namespace {
+
+const QString kModule = u"Frm_Main:"_s;
+// The picture loader's error for a file that holds no picture it can read.
+constexpr int32_t kInvalidPicture = 481;
+constexpr int kTopImage = 1200;
+constexpr int16_t kIndexFichierImage = 17;
+constexpr int16_t kIndexLargeur = 19;
+constexpr int16_t kIndexHauteur = 20;
+
+} // namespace
+
+void Frm_Main::connectImagePreview() {
+    for (size_t i = 0; i < TexteEmission.size(); ++i) {
+        if (TexteEmission[i] != nullptr) {
+            connect(TexteEmission[i], &platform::controls::TextBox::Change, this,
+                    [this, i] { TexteEmission_Change(static_cast<int16_t>(i)); });
+        }
+    }
+    connect(SliderEmissionImageHorizontal, &Slider::Scroll, this,
+            [this] { SliderEmissionImageHorizontal_Scroll(); });
+    connect(SliderEmissionImageVertical, &Slider::Scroll, this,
+            [this] { SliderEmissionImageVertical_Scroll(); });
+}
+
+void Frm_Main::TexteEmission_Change(int16_t Index) {
+    common::ErrorScope scope(kModule + u"TexteEmission_Change"_s);
+    PbBEmissionModifiee = true;
+    if (Index != kIndexFichierImage) {
+        return;
+    }
+    scope.step([&] {
+        // Only while the frame lies on the page that is shown.
+        if (SftTabs::top(FrameEmissionImage) > 0) {
+            SftTabs::setGeometryTwips(FrameEmissionImage, SftTabs::left(FrameEmissionImage),
+                                      kTopImage,
+                                      common::twips::fromPixels(FrameEmissionImage->width()),
+                                      common::twips::fromPixels(FrameEmissionImage->height()));
+        }
+    });
+    scope.step([&] { FichierImageChange(); });
+}
+
+void Frm_Main::FichierImageChange() {
+    if (PvBFichierImageEnCours) {
+        return;
+    }
+    PvBFichierImageEnCours = true;
+    const auto fin = qScopeGuard([this] { PvBFichierImageEnCours = false; });
+    common::ErrorScope scope(kModule + u"FichierImageChange"_s);
+    platform::controls::TextBox* largeur = TexteEmission[kIndexLargeur];
+    platform::controls::TextBox* hauteur = TexteEmission[kIndexHauteur];
+    platform::controls::CheckBox* verrou = CheckEmission[1];
+    const auto apercu = [this](int32_t l, int32_t h) { ImageImage->setGeometry(0, 0, l, h); };
+    const auto slidersSurApercu = [this] {
+        SliderEmissionImageHorizontal->LetValue(ImageImage->width());
+        SliderEmissionImageVertical->LetValue(ImageImage->height());
+    };
+
+    QString chemin = TexteEmission[kIndexFichierImage]->Text();
+    scope.step([&] {
+        if (!common::trimBlanks(chemin).isEmpty() &&
+            !Lib_Main::File_Exist(chemin, kModule + u"FichierImageChange"_s, false)) {
+            platform::win::MsgBox(u"Fichier '"_s + chemin + u"' non trouvé"_s,
+                                  platform::win::mb::vbOKOnly + platform::win::mb::vbInformation,
+                                  windowTitle(), this);
+            chemin.clear();
+        }
+    });
+
+    if (common::trimBlanks(chemin).isEmpty()) {
+        scope.step([&] {
+            ImageImage->clear();
+            PictureDefault->clear();
+            PictureDefault->resize(0, 0);
+            FrameEmissionImage->hide();
+        });
+        scope.step([&] {
+            apercu(mainwindow::kLargeurImageRss, mainwindow::kHauteurImageRss);
+            slidersSurApercu();
+        });
+        scope.step([&] {
+            for (platform::controls::TextBox* box :
+                 {TexteEmissionImageFormat, TexteEmissionImageTaille, largeur, hauteur,
+                  TexteEmissionImageLargeurDefault, TexteEmissionImageHauteurDefault}) {
+                box->setText(QString());
+            }
+        });
+        scope.step([&] {
+            verrou->setEnabled(true);
+            SliderEmissionImageHorizontal->LetEnabled(verrou->isEnabled());
+            SliderEmissionImageVertical->LetEnabled(verrou->isEnabled());
+        });
+        PvFRatioImage = 0.0F;
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        Lib_Main::DoEvents();
+        // One read of the file serves both holders: the measure and the preview.
+        mainwindow::PictureFile image;
+        scope.step([&] {
+            image = mainwindow::readPicture(platform::win::toNativePath(chemin));
+            PictureDefault->setPixmap(QPixmap::fromImage(image.preview));
+            PictureDefault->resize(image.ownSize.isValid() ? image.ownSize : QSize(0, 0));
+            if (!image.error.isEmpty()) {
+                // Nothing of another show's picture stays beside this show.
+                ImageImage->clear();
+                common::raise(kInvalidPicture, image.error);
+            }
+        });
+        scope.step([&] { FrameEmissionImage->show(); });
+        scope.step([&] {
+            TexteEmissionImageLargeurDefault->setText(QString::number(PictureDefault->width()));
+            TexteEmissionImageHauteurDefault->setText(QString::number(PictureDefault->height()));
+        });
+        PvFRatioImage = PictureDefault->height() > 0
+                            ? static_cast<float>(PictureDefault->width()) /
+                                  static_cast<float>(PictureDefault->height())
+                            : 0.0F;
+        scope.step([&] {
+            if (image.error.isEmpty()) {
+                ImageImage->setPixmap(PictureDefault->pixmap());
+            }
+        });
+        scope.step([&] {
+            if (OptionEmissionImageTaille[0]->isChecked()) {
+                apercu(mainwindow::kLargeurImageRss, mainwindow::kHauteurImageRss);
+                slidersSurApercu();
+                verrou->setEnabled(false);
+            } else if (OptionEmissionImageTaille[1]->isChecked()) {
+                apercu(mainwindow::kLargeurImageMaxRss, mainwindow::kHauteurImageMaxRss);
+                slidersSurApercu();
+                verrou->setEnabled(false);
+            } else if (OptionEmissionImageTaille[2]->isChecked()) {
+                apercu(SliderEmissionImageHorizontal->Value(),
+                       SliderEmissionImageVertical->Value());
+                verrou->setEnabled(true);
+            }
+        });
+        scope.step([&] {
+            SliderEmissionImageHorizontal->LetEnabled(verrou->isEnabled());
+            SliderEmissionImageVertical->LetEnabled(verrou->isEnabled());
+        });
+        scope.step([&] {
+            Lib_Public::EclateRepFicExt(chemin);
+            TexteEmissionImageFormat->setText(
+                mainwindow::imageFormatText(Lib_Public::PbTRepFicExt.Ext));
+        });
+        scope.step([&] {
+            TexteEmissionImageTaille->setText(
+                Lib_Main::LibSize(static_cast<double>(Lib_Main::GetFileInfo(chemin).Taille)));
+        });
+        scope.step([&] {
+            largeur->setText(QString::number(ImageImage->width()));
+            hauteur->setText(QString::number(ImageImage->height()));
+        });
+        // The lock counts whether or not the mode left it enabled.
+        if (verrou->Value() == 1) {
+            scope.step([&] { ScrollTailleImage(2); });
+            scope.step([&] { ScrollTailleImage(1); });
+        }
+    }
+    scope.step([&] { FrameEmissionImage->resize(ImageImage->size()); });
+}
+
+void Frm_Main::ScrollTailleImage(int16_t NoSlider) {
+    common::ErrorScope scope(kModule + u"ScrollTailleImage"_s);
+    if ((NoSlider == 1 || NoSlider == 2) && !PvBScrollTailleImageEnCours) {
+        PvBScrollTailleImageEnCours = true;
+        const auto fin = qScopeGuard([this] { PvBScrollTailleImageEnCours = false; });
+        Slider* horizontal = SliderEmissionImageHorizontal;
+        Slider* vertical = SliderEmissionImageVertical;
+        scope.step([&] {
+            const bool verrouille = CheckEmission[1]->Value() == 1;
+            if (verrouille && PvFRatioImage > 0.0F) {
+                const mainwindow::PreviewSize taille =
+                    NoSlider == 1 ? mainwindow::fitWidth(horizontal->Value(), PvFRatioImage)
+                                  : mainwindow::fitHeight(vertical->Value(), PvFRatioImage);
+                vertical->LetValue(taille.height);
+                horizontal->LetValue(taille.width);
+                ImageImage->setGeometry(0, 0, taille.width, vertical->Value());
+            } else if (!verrouille) {
+                // Only the dimension that changed follows its slider.
+                if (NoSlider == 1) {
+                    ImageImage->resize(horizontal->Value(), ImageImage->height());
+                } else {
+                    ImageImage->resize(ImageImage->width(), vertical->Value());
+                }
+            }
+        });
+        scope.step([&] {
+            TexteEmission[kIndexLargeur]->setText(QString::number(ImageImage->width()));
+            TexteEmission[kIndexHauteur]->setText(QString::number(ImageImage->height()));
+        });
+    }
+    scope.step([&] { FrameEmissionImage->resize(ImageImage->size()); });
+}
+
+void Frm_Main::SliderEmissionImageHorizontal_Scroll() {
+    ScrollTailleImage(1);
+}
+
+void Frm_Main::SliderEmissionImageVertical_Scroll() {
+    ScrollTailleImage(2);
+}
