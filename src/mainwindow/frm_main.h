@@ -46,6 +46,12 @@ class Shape;
 class TextBox;
 } // namespace platform::controls
 
+// The fill of a page from a grid row: running, and the row shown.
+struct TInitDetail {
+    bool EnCours = false;
+    int32_t NoLigne = 0;
+};
+
 // The main window and start-up object: its load brings up every subsystem in order, its unload
 // ends the program. Its load is the start-up, which main() runs: Form_Initialize, then Form_Load.
 class Frm_Main : public QMainWindow,
@@ -100,6 +106,23 @@ public:
         common::ObserverSeam<AfficherDetailDonneesTag, int16_t, int32_t, const QString&>;
     // The episode page's buttons; index 0 links the episode to a track through the track picker.
     void CommandArticle_Click(int16_t Index);
+    // The show page's buttons and the two pages' change handlers; index 1 of the show page and 2
+    // of the episode page rebuild the GMT publication text.
+    void CommandEmission_Click(int16_t Index);
+    void DTPickerEmissionPublicationDate_Change(int16_t Index);
+    void CheckEmission_Click(int16_t Index);
+    void ComboEmission_Click(int16_t Index);
+    void RTFEmission_Change(int16_t Index);
+    void TexteArticle_Change(int16_t Index);
+    void ComboArticle_Click(int16_t Index);
+    void CheckArticle_Click(int16_t Index);
+    void RTFArticle_Change(int16_t Index);
+    void DTPickerArticlePublicationDate_Change(int16_t Index);
+    // The waveform of the episode sound (src/sound/).
+    void GenererSpectre();
+    // The suite sound folder of a track, with its trailing "\"; empty when the recorder table
+    // does not know the track (src/sound/).
+    QString DetermineDossierSonTK(const QString& CodeMorceau, int16_t NoZone);
 
     // Sound file names and the command-line conversion (src/sound/).
     // The file name that a pattern gives: fixed text and fields between "<" and ">", keywords
@@ -257,6 +280,17 @@ public:
     int16_t PvINoPiste = 0;
     bool PvBVeilleDemandee = false;
     std::unique_ptr<Cls_Time> m_time;
+    // Where the file dialogs of the pages start: the show image and template, the episode sound
+    // and template.
+    QString PvSFichierImage;
+    QString PvSFichierModele;
+    QString PvSFichierSonArticle;
+    QString PvSFichierModeleArticle;
+    // The suite sound folder and file of the episode's linked track.
+    QString PvSDossierSonMorceau;
+    QString PvSFichierSonMorceau;
+    // TexteArticle_Change is running.
+    bool PvBTexteArticleEnCours = false;
 
     bool isUnloaded() const { return m_unloaded; }
     // An unload was asked for (the session ends, the user quits) and waits for the running
@@ -274,6 +308,8 @@ public:
     static inline bool PbBEmissionModifiee = false;
     static inline bool PbBArticleModifie = false;
     static inline std::array<int32_t, 2> PbLNoLigneCourante{-1, -1};
+    // The fill of each page (0 shows, 1 episodes) from a grid row.
+    static inline std::array<TInitDetail, 2> PbTInitDetail{};
     // The feed-template placeholders: labels and tags of shows (0) and episodes (1).
     static constexpr int kNbBalises = 32;
     std::array<std::array<QString, kNbBalises>, 2> PvSLibelleBalise{};
@@ -303,6 +339,8 @@ private:
     void buildArticleControls();
     // Connects the two grids' clicks to the row choice.
     void connectGrilles();
+    // Connects the pages' buttons and change handlers.
+    void connectCommandes();
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
     void visualiserFlux(const std::function<QString()>& ecrire);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.

@@ -186,6 +186,7 @@ void Frm_Main::buildFrame() {
 
     buildMenus();
     connectGrilles();
+    connectCommandes();
 
     // Outer size fixed by the design; the client area is what is left inside the borders.
     resize(common::twips::toPixels(kLargeurFenetre - common::twips::kNonClientWidth),

@@ -78,7 +78,14 @@ void Frm_Main::CreationDesObjets() {
 }
 
 void Frm_Main::GenereDateGMT(int16_t Index) {
-    Q_UNUSED(Index);
+    common::ErrorScope scope(u"Frm_Main:GenereDateGMT"_s, -1);
+    scope.step([&] {
+        if (Index == 0) {
+            CommandEmission_Click(1);
+        } else if (Index == 1) {
+            CommandArticle_Click(2);
+        }
+    });
 }
 
 void Frm_Main::InitGeneralDonnees(int16_t NoZone) {

@@ -145,7 +145,4 @@ void Frm_Main::buildArticleControls() {
     CommandArticle[9] = f.choisir;
     CommandArticle[10] = f.editer;
     CommandArticle[11] = f.raz;
-
-    // Linking the episode to a track of the radio database.
-    connect(CommandArticle[0], &QPushButton::clicked, this, [this] { CommandArticle_Click(0); });
 }

@@ -1,15 +1,27 @@
 #include "sound/lib_public_son.h"
 
+#include <array>
+
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_chemins.h"
+#include "common/lib_public_texte.h"
+#include "common/numbers.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_sons.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The folders made sure of in this run, per zone, each followed by ",".
+std::array<QString, 9> PvSDossiersSonVerifies;
+
+} // namespace
 
 namespace Lib_Public {
 
@@ -74,6 +86,64 @@ bool EstCeQueLaCategorieEstActive() {
 QString ModeAffichageTitreArtiste(int16_t Mode, const QString& Texte) {
     Q_UNUSED(Mode);
     return Texte;
+}
+
+int16_t SerieDeRepertoire(const QString& Prefixe) {
+    for (int16_t serie = 1; serie < Lib_Sons::kNbGenres; ++serie) {
+        if (Prefixe == QStringView(Lib_Sons::kCodesGenres.at(static_cast<size_t>(serie)))) {
+            return serie;
+        }
+    }
+    return 0;
+}
+
+QString CheckDrive(int16_t NoZone, int16_t Serie, const QString& Lecteur,
+                   const QString& CodeMorceau) {
+    const auto& dossiers =
+        Lib_Sons::PbSDossierSon.at(static_cast<size_t>(NoZone)).at(static_cast<size_t>(Serie));
+    const QString lecteur = Lecteur.trimmed().isEmpty() ? u"0"_s : Lecteur;
+    if (lecteur == u"-"_s) {
+        return lecteur;
+    }
+    if (lecteur.size() == 1 && lecteur.at(0).isDigit() && lecteur.at(0).unicode() < 128 &&
+        !dossiers.at(static_cast<size_t>(lecteur.at(0).unicode() - u'0')).isEmpty()) {
+        return lecteur;
+    }
+    int32_t remplis = 0;
+    while (remplis < Lib_Sons::kNbDossiersParGenre &&
+           !dossiers.at(static_cast<size_t>(remplis)).trimmed().isEmpty()) {
+        ++remplis;
+    }
+    if (remplis == 0) {
+        return u"0"_s;
+    }
+    const int32_t numero = common::toInt32(common::leadingNumber(CodeMorceau.mid(3)));
+    return Lib_Public::N2S(numero % remplis, 1, 0, u"0"_s);
+}
+
+QString DetermineDossierSon(int16_t NoZone, int16_t Serie, int16_t Lecteur) {
+    common::ErrorScope scope(u"Lib_Public:DetermineDossierSon"_s, NoZone);
+    return scope.step(
+        [&] {
+            if (Serie < 0 || Serie >= Lib_Sons::kNbGenres || Lecteur < 0 ||
+                Lecteur >= Lib_Sons::kNbDossiersParGenre) {
+                common::raise(common::err::SubscriptOutOfRange);
+            }
+            const QString dossier = CheckRep(Lib_Sons::PbSDossierSon.at(static_cast<size_t>(NoZone))
+                                                 .at(static_cast<size_t>(Serie))
+                                                 .at(static_cast<size_t>(Lecteur)));
+            QString& verifies = PvSDossiersSonVerifies.at(static_cast<size_t>(NoZone));
+            if (!verifies.contains(dossier, Qt::CaseInsensitive)) {
+                Lib_Main::CheckAndCreateFolder(dossier, true);
+                verifies += dossier + u","_s;
+            }
+            return dossier;
+        },
+        QString());
+}
+
+void resetDossiersSonVerifies() {
+    PvSDossiersSonVerifies = {};
 }
 
 } // namespace Lib_Public

@@ -31,7 +31,7 @@ protected:
         main->fpSpreadArticle->setRowCount(2);
         main->TexteEmission[0]->setText(u"POD00001"_s);
         main->TexteArticle[0]->setText(u"ART00007"_s);
-        // Filled as the row display fills the pages: nothing is modified yet.
+        // Filling the pages marks them; the tests start from unmarked pages.
         Frm_Main::PbBEmissionModifiee = false;
         Frm_Main::PbBArticleModifie = false;
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {

@@ -164,8 +164,9 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         picker = FrmSelectData::instance();
         grid = picker->fpSpreadSelection;
-        main->TexteArticle[0]->setText(u"ART00001"_s);
+        // The show code first: a show code empties the page of a show without episodes.
         main->TexteArticle[3]->setText(u"EMI00001"_s);
+        main->TexteArticle[0]->setText(u"ART00001"_s);
         questions.clear();
         titles.clear();
         positionAvant = positionLue(u"_Left"_s);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalBlocker>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,11 @@ QStringList labelTexts(const QWidget* w) {
 
 TEST_F(SoundTest, PatternTestShowsTheNameOrAsksForAPattern) {
     main->TexteArticle[0]->setText(u"ART00345"_s);
-    main->TexteArticle[3]->setText(u"POD00012"_s);
+    {
+        // No database here: the show code goes in without its reaction, the episode list.
+        const QSignalBlocker sansReaction(main->TexteArticle[3]);
+        main->TexteArticle[3]->setText(u"POD00012"_s);
+    }
     struct Case {
         const char* name;
         int16_t index;

@@ -1,5 +1,6 @@
 // Sound file names built from patterns: fixed text, keyword fields that take the arguments or the
 // page boxes, date fields through their pictures, and the upload format's extension.
+#include <QSignalBlocker>
 #include <span>
 
 #include <gtest/gtest.h>
@@ -85,7 +86,11 @@ TEST_F(NomFichierSonTest, PatternsGiveTheirNames) {
 TEST_F(NomFichierSonTest, EmptyArgumentsTakeWhatThePagesShowNow) {
     main->TexteArticle[0]->setText(u"ART00007"_s);
     main->TexteArticle[1]->setText(u"Le titre"_s);
-    main->TexteArticle[3]->setText(u"POD00042"_s);
+    {
+        // No database here: the show code goes in without its reaction, the episode list.
+        const QSignalBlocker sansReaction(main->TexteArticle[3]);
+        main->TexteArticle[3]->setText(u"POD00042"_s);
+    }
     main->TexteArticle[4]->setText(u"00009"_s);
     main->TexteEmission[1]->setText(u"La matinale"_s);
     const Case cases[] = {

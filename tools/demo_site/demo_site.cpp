@@ -513,6 +513,23 @@ QString registerConverter(const QString& nativeFolder) {
     return e == 0 ? QString() : u"cannot register the converter (error %1)"_s.arg(e);
 }
 
+// The notes of the demo track "00000001", as the suite writes them: rich text with accents in
+// Windows-1252 and a bold title.
+bool noteDisque(QString& error) {
+    const QString chemin = u"C:\\Tarvik\\Notes\\Disque\\00000001.Rtf"_s;
+    QDir().mkpath(QFileInfo(platform::win::toNativePath(chemin)).path());
+    QFile f(platform::win::toNativePath(chemin));
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
+        "{\\colortbl ;\\red0\\green0\\blue0;}\\f0\\fs20 {\\b La vie en rose}\\par\r\n"
+        "Chanson d'\\'e9t\\'e9 \\'e0 la fran\\'e7aise.\\par\r\n}";
+    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size()) {
+        error = u"note: "_s + f.errorString();
+        return false;
+    }
+    return true;
+}
+
 QString build() {
     QString error;
     if (error = registerConverter(QStringLiteral(FEEDMILL_CONVERTER_FOLDER)); !error.isEmpty()) {
@@ -540,7 +557,7 @@ QString build() {
         return error;
     }
 
-    if (!sonsArticles(error)) {
+    if (!sonsArticles(error) || !noteDisque(error)) {
         return error;
     }
     db::InitGeneralData();

@@ -1,6 +1,7 @@
 #include "platform/controls/rich_text_box.h"
 
 #include "platform/controls/control_properties.h"
+#include "platform/controls/rtf_reader.h"
 #include "platform/controls/win_colour.h"
 
 namespace platform::controls {
@@ -15,6 +16,10 @@ RichTextBox::RichTextBox(QWidget* parent)
 void RichTextBox::setBackColor(int32_t colour) {
     m_backColor = colour;
     paintBackColor(this, colour, false);
+}
+
+void RichTextBox::loadRichText(const QByteArray& contenu) {
+    readRichText(contenu, *document());
 }
 
 } // namespace platform::controls

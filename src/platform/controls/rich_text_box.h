@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QTextEdit>
 #include <cstdint>
 
@@ -19,6 +20,9 @@ public:
     void setBackColor(int32_t colour);
     QString Text() const { return toPlainText(); }
     void setText(const QString& text) { setPlainText(text); }
+    // Shows a rich text file's content, formatting included (plain Windows-1252 text when it is
+    // not rich text); Text() gives its plain text.
+    void loadRichText(const QByteArray& contenu);
 
 private:
     int32_t m_backColor;

@@ -11,6 +11,9 @@ bool openInTextViewer(const QString& windowsPath) {
     if (viewer.isEmpty()) {
         viewer = QStringLiteral("xdg-open");
     }
+    if (windowsPath.isEmpty()) {
+        return QProcess::startDetached(viewer, {});
+    }
     return QProcess::startDetached(viewer, {toNativePath(windowsPath)});
 }
 

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace Lib_Public {
+
+// A text longer than its record field is refused, never cut: true after telling the user
+// "Texte trop long pour ce champ : <largeur> caractères au plus." (stop icon, main caption).
+[[nodiscard]] bool TexteTropLong(const QString& texte, int32_t largeur);
+
+} // namespace Lib_Public

@@ -1,0 +1,161 @@
+// What the episode page does when its fields change.
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_texte.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "mainwindow/frm_main.h"
+#include "platform/btrieve/btr_constants.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/dt_picker.h"
+#include "platform/controls/fp_spread.h"
+#include "platform/controls/picture_box.h"
+#include "platform/controls/rich_text_box.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/paths.h"
+#include "records/frm_detail_donnees.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr size_t kCodeEmission = 3;
+constexpr size_t kCodeMorceau = 5;
+constexpr size_t kTexteGMT = 7;
+constexpr size_t kTitreMorceau = 18;
+constexpr size_t kModePublication = 4;
+constexpr int kModeDatePrecise = 0;
+constexpr int32_t kLongueurCodeMorceau = 8;
+constexpr int16_t kFichierTitres = 22;
+
+const QString kAppelant = u"Frm_Main:TexteArticle_Change"_s;
+
+// The notes of a track that the suite keeps, read whole; an unreadable file is an error.
+QByteArray lireNotes(const QString& fichier) {
+    QFile f(platform::win::toNativePath(fichier));
+    if (!f.open(QIODevice::ReadOnly)) {
+        common::raise(common::err::PathFileAccessError, f.errorString(), fichier);
+    }
+    return f.readAll();
+}
+
+} // namespace
+
+void Frm_Main::TexteArticle_Change(int16_t Index) {
+    if (PvBTexteArticleEnCours) {
+        return;
+    }
+    PvBTexteArticleEnCours = true;
+    common::ErrorScope scope(kAppelant, -1);
+    const int16_t base = 0;
+    if (Index == static_cast<int16_t>(kCodeEmission)) {
+        const QString code = TexteArticle[kCodeEmission]->Text();
+        scope.step([&] {
+            if (!code.trimmed().isEmpty()) {
+                LabelArticleLibEmission->setText(TexteEmission[1]->Text());
+                FrmDetailDonnees::instance()->TransfertFile2Grid(1, PvINoZone, code, QString());
+            } else {
+                LabelArticleLibEmission->clear();
+                fpSpreadArticle->setRowCount(0);
+            }
+        });
+        scope.step([&] {
+            if (fpSpreadArticle->rowCount() >= 1) {
+                AfficherDetailDonnees(1, 1, kAppelant);
+                return;
+            }
+            // No episode: the page is emptied, the show code apart.
+            for (size_t i = 0; i < TexteArticle.size(); ++i) {
+                if (i != kCodeEmission) {
+                    TexteArticle[i]->setText(QString());
+                }
+            }
+            for (size_t i = 0; i < kModePublication; ++i) {
+                ComboArticle[i]->setListIndex(-1);
+            }
+            TexteArticleFichierTaille->setText(QString());
+            TexteArticleFichierDuree->setText(QString());
+            PictureBMPCartouche.at(static_cast<size_t>(PvINoLecteur))->clear();
+        });
+    }
+    if (!PbTInitDetail[1].EnCours) {
+        PbBArticleModifie = true;
+    }
+    if (Index == static_cast<int16_t>(kCodeMorceau)) {
+        const QString code =
+            Lib_Public::Calibre(TexteArticle[kCodeMorceau]->Text(), u" "_s, kLongueurCodeMorceau);
+        const QString codeSeul = code.trimmed();
+        if (codeSeul.isEmpty()) {
+            PvSDossierSonMorceau.clear();
+            PvSFichierSonMorceau.clear();
+        } else {
+            scope.step([&] {
+                PvSDossierSonMorceau = DetermineDossierSonTK(code, base);
+                PvSFichierSonMorceau = PvSDossierSonMorceau + codeSeul + u".s48"_s;
+            });
+            scope.step([&] { TexteArticle[kTitreMorceau]->setText(QString()); });
+            scope.step([&] {
+                namespace db = Lib_Data_BTRieve;
+                QString cle = code;
+                db::BTRieve(base, platform::btrieve::op::GetEqual, cle, 0, kFichierTitres,
+                            Lib_Public::PbLNoStation.at(base), kAppelant);
+                if (db::PbIBtrStatus == platform::btrieve::status::Success) {
+                    TexteArticle[kTitreMorceau]->setText(
+                        db::PbTBtrBuf022.text(db::TBtrBuf022::Titre).trimmed());
+                }
+            });
+            scope.step([&] { RTFArticle[0]->clear(); });
+            scope.step([&] {
+                const QString dossier = Lib_Public::PbSDossierBlocNotes[0];
+                for (const QString& sousDossier : {u"Disque\\"_s, u"Artiste\\"_s}) {
+                    const QString fichier = dossier + sousDossier + code + u".Rtf"_s;
+                    if (Lib_Main::File_Exist(fichier, kAppelant, false)) {
+                        RTFArticle[0]->loadRichText(lireNotes(fichier));
+                        return;
+                    }
+                }
+            });
+        }
+    }
+    PvBTexteArticleEnCours = false;
+}
+
+void Frm_Main::ComboArticle_Click(int16_t Index) {
+    common::ErrorScope scope(u"Frm_Main:ComboArticle_Click"_s, -1);
+    scope.step([&] {
+        if (ComboArticle.at(static_cast<size_t>(Index))->ListIndex() != -1) {
+            PbBArticleModifie = true;
+        }
+    });
+    if (Index != static_cast<int16_t>(kModePublication)) {
+        return;
+    }
+    scope.step([&] {
+        const bool visible = ComboArticle[kModePublication]->ListIndex() == kModeDatePrecise;
+        DTPickerArticlePublicationDate[0]->setVisible(visible);
+        DTPickerArticlePublicationDate[1]->setVisible(visible);
+        TexteArticle[kTexteGMT]->setVisible(visible);
+        CommandArticle[2]->setVisible(visible);
+    });
+}
+
+void Frm_Main::CheckArticle_Click(int16_t Index) {
+    Q_UNUSED(Index);
+    PbBArticleModifie = true;
+}
+
+void Frm_Main::RTFArticle_Change(int16_t Index) {
+    Q_UNUSED(Index);
+    PbBArticleModifie = true;
+}
+
+void Frm_Main::DTPickerArticlePublicationDate_Change(int16_t Index) {
+    Q_UNUSED(Index);
+    common::ErrorScope scope(u"Frm_Main:DTPickerArticlePublicationDate_Change"_s, -1);
+    scope.step([&] { GenereDateGMT(1); });
+}

@@ -1,0 +1,43 @@
+// The suite sound folder of a track.
+#include "common/errors.h"
+#include "common/lib_public_globals.h"
+#include "common/numbers.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "mainwindow/frm_main.h"
+#include "platform/btrieve/btr_constants.h"
+#include "sound/lib_public_son.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int16_t kFichierMagnetophone = 26;
+
+} // namespace
+
+QString Frm_Main::DetermineDossierSonTK(const QString& CodeMorceau, int16_t NoZone) {
+    namespace db = Lib_Data_BTRieve;
+    namespace st = platform::btrieve::status;
+    const QString source = u"Frm_Main:DetermineDossierSonTK"_s;
+    common::ErrorScope scope(source, NoZone);
+    return scope.step(
+        [&] {
+            QString cle = CodeMorceau;
+            db::BTRieve(NoZone, platform::btrieve::op::GetEqual, cle, 0, kFichierMagnetophone,
+                        Lib_Public::PbLNoStation.at(static_cast<size_t>(NoZone)), source);
+            if (db::PbIBtrStatus == st::KeyNotFound) {
+                return QString();
+            }
+            if (db::PbIBtrStatus != st::Success) {
+                db::reportUnlessReported(NoZone, kFichierMagnetophone, cle, source);
+                return QString();
+            }
+            const int16_t serie = Lib_Public::SerieDeRepertoire(CodeMorceau.left(3));
+            const QString lecteur = Lib_Public::CheckDrive(
+                NoZone, serie, db::PbTBtrBuf026.text(db::TBtrBuf026::Lecteur), CodeMorceau);
+            const int16_t numero = common::toInt16(common::leadingNumber(lecteur));
+            return Lib_Public::DetermineDossierSon(NoZone, serie, numero);
+        },
+        QString());
+}

@@ -1,0 +1,423 @@
+// The show and episode pages' buttons, the GMT text and the publication requests, on a whole
+// start of the program on the demo site.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "../records/started_program.h"
+#include "common/maker.h"
+#include "local_clock.h"
+#include "log_capture.h"
+#include "mainwindow/entry_probe.h"
+#include "platform/controls/dt_picker.h"
+#include "platform/controls/sft_tabs.h"
+#include "platform/controls/text_box.h"
+#include "publishing/frm_setup_ftp_test.h"
+#include "scoped_env.h"
+#include "settings/frm_setup.h"
+#include "tags/frm_tag_mp3.h"
+
+using namespace Qt::StringLiterals;
+using platform::controls::DTPicker;
+namespace mb = platform::win::mb;
+
+namespace {
+
+const QString kRequete = u"<POD><EmissionId:POD00001>"_s;
+
+class CommandesTest : public recordstest::StartedProgram {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
+        seams.set(&platform::win::setFileDialogAnswerer,
+                  [this](const platform::win::FileDialogRequest& r) {
+                      dialogues.push_back(r);
+                      return reponseDialogue;
+                  });
+        runs.emplace([this](int16_t index, const QString& caption) {
+            requetes << u"%1 %2"_s.arg(index).arg(caption);
+        });
+        questions.clear();
+        titles.clear();
+    }
+    void TearDown() override {
+        runs.reset();
+        FrmSetupFTPTest::unload();
+        FrmTagMP3::unload();
+        recordstest::StartedProgram::TearDown();
+    }
+
+    // A program named `name` on the PATH that records its argument count and arguments.
+    QString recorder(const QString& name) {
+        const QString record = site.root() + u"/"_s + name + u".txt"_s;
+        const QString path = site.root() + u"/bin/"_s + name;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nprintf '%s:' \"$#\" >> \"" + record.toUtf8() +
+                "\"\nfor a in \"$@\"; do printf '[%s]' \"$a\" >> \"" + record.toUtf8() +
+                "\"; done\necho >> \"" + record.toUtf8() + "\"\ntouch \"" + record.toUtf8() +
+                ".done\"\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        return record;
+    }
+    // Waits for the recorder's next run and reads its line.
+    static QString awaitRecord(const QString& record) {
+        QDeadlineTimer deadline(30000);
+        while (!QFileInfo::exists(record + u".done"_s) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        QFile::remove(record + u".done"_s);
+        QFile f(record);
+        const QString line =
+            f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).trimmed() : QString();
+        f.close();
+        QFile::remove(record);
+        return line;
+    }
+    void setPickers(const std::array<DTPicker*, 2>& pickers, QDate date, QTime time) {
+        pickers[0]->setValue(QDateTime(date, QTime(0, 0)));
+        pickers[1]->setValue(QDateTime(QDate(2000, 1, 1), time));
+    }
+
+    std::vector<platform::win::FileDialogRequest> dialogues;
+    std::optional<QString> reponseDialogue;
+    QStringList requetes;
+    std::optional<LabelDataArrivalObserver::Guard> runs;
+};
+
+TEST_F(CommandesTest, GmtTextIsThePublicationMomentInGreenwichTime) {
+    testsupport::LocalClock clock;
+    struct Cas {
+        const char* name;
+        QDate date;
+        QTime time;
+        QString texte;
+    } const kCases[] = {
+        {"summer", QDate(2026, 7, 1), QTime(16, 0, 30), u"01 Jul 2026 14:00:00 GMT"_s},
+        {"winter from a summer clock", QDate(2027, 1, 15), QTime(10, 0),
+         u"15 Jan 2027 09:00:00 GMT"_s},
+        {"past, seconds dropped", QDate(2019, 3, 2), QTime(8, 15, 59),
+         u"02 Mar 2019 07:15:00 GMT"_s},
+    };
+    for (const QTime now : {QTime(12, 0, 10), QTime(12, 0, 45)}) {
+        clock.set(QDate(2026, 6, 10), now);
+        for (const Cas& c : kCases) {
+            SCOPED_TRACE(c.name);
+            setPickers(main->DTPickerEmissionPublicationDate, c.date, c.time);
+            setPickers(main->DTPickerArticlePublicationDate, c.date, c.time);
+            EXPECT_EQ(main->TexteEmission[4]->Text(), c.texte);
+            EXPECT_EQ(main->TexteArticle[7]->Text(), c.texte);
+        }
+    }
+
+    // A change that leaves the text as it was does not mark the episode page; one that changes it
+    // does.
+    Frm_Main::PbBArticleModifie = false;
+    main->DTPickerArticlePublicationDate[1]->setValue(
+        QDateTime(QDate(2000, 1, 1), QTime(8, 15, 1)));
+    EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+    main->DTPickerArticlePublicationDate[1]->setValue(QDateTime(QDate(2000, 1, 1), QTime(8, 16)));
+    EXPECT_EQ(main->TexteArticle[7]->Text(), u"02 Mar 2019 07:16:00 GMT"_s);
+    EXPECT_TRUE(Frm_Main::PbBArticleModifie);
+
+    // Pickers without a date: Greenwich time now. Button 2 needs no show nor episode.
+    main->TexteArticle[3]->setText(QString());
+    main->DTPickerArticlePublicationDate[0]->setValue(std::nullopt);
+    main->DTPickerArticlePublicationDate[1]->setValue(std::nullopt);
+    main->CommandArticle_Click(2);
+    EXPECT_EQ(main->TexteArticle[7]->Text(), u"10 Jun 2026 10:00:00 GMT"_s);
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(CommandesTest, StartUpLeavesBothPagesUnmarkedWithTheirGmtText) {
+    EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
+    EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+    const QRegularExpression gmt(u"^\\d\\d [A-Z][a-z]{2} \\d{4} \\d\\d:\\d\\d:00 GMT$"_s);
+    EXPECT_TRUE(gmt.match(main->TexteEmission[4]->Text()).hasMatch())
+        << main->TexteEmission[4]->Text().toStdString();
+    EXPECT_TRUE(gmt.match(main->TexteArticle[7]->Text()).hasMatch());
+}
+
+TEST_F(CommandesTest, WebLinksOpenTrimmedThenTheDefaultSiteThenTheMakers) {
+    const QString record = recorder(u"xdg-open"_s);
+    const testsupport::ScopedEnv path("PATH",
+                                      (site.root() + u"/bin:"_s).toUtf8() + qgetenv("PATH"));
+    FrmSetup* setup = FrmSetup::instance();
+    struct Cas {
+        const char* name;
+        QString lien;
+        QString defaut;
+        QString ouvert;
+    } const kCases[] = {
+        {"link", u"  http://radio.example/emission  "_s, u"http://defaut.example"_s,
+         u"http://radio.example/emission"_s},
+        {"default site", u"   "_s, u" http://defaut.example "_s, u"http://defaut.example"_s},
+        {"maker", QString(), u"  "_s, common::kMakerWebAddress.toString()},
+    };
+    for (const Cas& c : kCases) {
+        SCOPED_TRACE(c.name);
+        setup->TexteDefaultWebSite->setText(c.defaut);
+        for (const auto& [bouton, champ] : {std::pair{0, 3}, std::pair{7, 16}}) {
+            main->TexteEmission[static_cast<size_t>(champ)]->setText(c.lien);
+            main->CommandEmission[static_cast<size_t>(bouton)]->click();
+            EXPECT_EQ(awaitRecord(record), u"1:["_s + c.ouvert + u"]"_s);
+        }
+    }
+
+    // The episode page opens its own addresses, and names a blank one.
+    main->TexteArticle[3]->setText(u"POD00001"_s);
+    main->TexteArticle[0]->setText(u"ART00001"_s);
+    main->TexteArticle[6]->setText(u" http://radio.example/article "_s);
+    main->CommandArticle_Click(1);
+    EXPECT_EQ(awaitRecord(record), u"1:[http://radio.example/article]"_s);
+    main->TexteArticle[9]->setText(u"  "_s);
+    main->CommandArticle_Click(3);
+    EXPECT_EQ(questions,
+              QStringList{u"Il n'y a pas de nom de fichier ou d'adresse web à tester"_s});
+}
+
+TEST_F(CommandesTest, FtpButtonsShowTheOptionsTabAndTestTheShowsConnection) {
+    FrmSetup* setup = FrmSetup::instance();
+    main->CommandEmission_Click(2);
+    EXPECT_TRUE(setup->isVisible());
+    EXPECT_EQ(setup->SftTabsOptions->currentPage(), 4);
+    setup->SftTabsOptions->setCurrentPage(0);
+    main->CommandEmission_Click(2);
+    EXPECT_TRUE(setup->isVisible());
+    EXPECT_EQ(setup->SftTabsOptions->currentPage(), 4);
+
+    QStringList tests;
+    FrmSetupFTPTest::TesterCnxObserver::Guard g([&](const QString& s, int32_t port,
+                                                    const QString& u, const QString& p,
+                                                    const QString& d, int16_t index) {
+        tests << u"%1 %2 %3 %4 %5 %6"_s.arg(s).arg(port).arg(u, p, d).arg(index);
+    });
+    main->TexteEmission[5]->setText(u"ftp.example"_s);
+    main->TexteEmission[6]->setText(u"moi"_s);
+    main->TexteEmission[7]->setText(u"secret"_s);
+    main->TexteEmission[8]->setText(u"/pod"_s);
+    for (const QString& port : {QString(), u"2121x"_s, u"20.5"_s}) {
+        main->TexteEmission[23]->setText(port);
+        main->CommandEmission_Click(4);
+    }
+    EXPECT_EQ(tests, (QStringList{u"ftp.example 0 moi secret /pod -1"_s,
+                                  u"ftp.example 2121 moi secret /pod -1"_s,
+                                  u"ftp.example 20 moi secret /pod -1"_s}));
+    EXPECT_TRUE(FrmSetupFTPTest::instance()->isVisible());
+}
+
+TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
+    struct Champ {
+        const char* name;
+        bool emission;
+        int bouton;
+        size_t champ;
+        QString filtre;
+    } const kChamps[] = {
+        {"image", true, 5, 17, u"jpeg|*.jpg; *.jpeg|gif|*.gif;|bmp|*.bmp;|tous|*.*;"_s},
+        {"show template", true, 9, 21, u"html|*.htm; *.html|php|*.php;|xml|*.xml;|tous|*.*;"_s},
+        {"sound", false, 5, 16,
+         u"Wave|*.wav; *.wave;|MPEG|*.mp3;*.mp2;*.mp1;*.s48;*.s44;*.mpg;*.mpeg;*.mpga;*.mpa;|"
+         "WMA|*.wma;*.asf;*.wmw;|OGG Vorbis|*.ogg;*.oga;|AIFF|*.aiff;*.aif;|AAC|*.aac;|"
+         "CD Audio|*.cda;|Tous|*.*"_s},
+        {"episode template", false, 9, 19, u"html|*.htm; *.html|php|*.php;|xml|*.xml;|tous|*.*;"_s},
+    };
+    main->TexteArticle[3]->setText(u"POD00001"_s);
+    main->TexteArticle[0]->setText(u"ART00001"_s);
+    const QString pile = u"C:\\Fichiers\\"_s + QString(255 - 12 - 4, u'a') + u".mp3"_s;
+    ASSERT_EQ(pile.size(), 255);
+    for (const Champ& c : kChamps) {
+        SCOPED_TRACE(c.name);
+        auto* champ = c.emission ? main->TexteEmission[c.champ] : main->TexteArticle[c.champ];
+        const auto clic = [&] {
+            c.emission ? main->CommandEmission_Click(static_cast<int16_t>(c.bouton))
+                       : main->CommandArticle_Click(static_cast<int16_t>(c.bouton));
+        };
+        champ->setText(QString());
+        dialogues.clear();
+        questions.clear();
+
+        // Blank field, nothing remembered: the program's folder.
+        reponseDialogue = std::nullopt;
+        clic();
+        ASSERT_EQ(dialogues.size(), 1U);
+        EXPECT_EQ(dialogues[0].filter, c.filtre);
+        EXPECT_EQ(dialogues[0].initialFolder, u"C:\\Tarvik\\"_s);
+        EXPECT_EQ(champ->Text(), QString());
+
+        reponseDialogue = u"C:\\Sons\\choisi.mp3"_s;
+        clic();
+        EXPECT_EQ(champ->Text(), u"C:\\Sons\\choisi.mp3"_s);
+        // A blank answer and a path one character too long leave the field.
+        reponseDialogue = u"   "_s;
+        clic();
+        reponseDialogue = pile + u"x"_s;
+        clic();
+        EXPECT_EQ(champ->Text(), u"C:\\Sons\\choisi.mp3"_s);
+        EXPECT_EQ(questions,
+                  QStringList{u"Texte trop long pour ce champ : 255 caractères au plus."_s});
+        reponseDialogue = pile;
+        clic();
+        EXPECT_EQ(champ->Text(), pile);
+
+        // Cleared, the field's dialog starts from the path remembered.
+        champ->setText(QString());
+        dialogues.clear();
+        reponseDialogue = std::nullopt;
+        clic();
+        ASSERT_EQ(dialogues.size(), 1U);
+        EXPECT_EQ(dialogues[0].initialFolder, u"C:\\Fichiers\\"_s);
+    }
+}
+
+TEST_F(CommandesTest, ShowPageQuestionsAndMessages) {
+    // The image question: No changes nothing, Yes empties the field.
+    main->TexteEmission[17]->setText(u"C:\\Images\\logo.jpg"_s);
+    answer = mb::vbNo;
+    main->CommandEmission_Click(6);
+    EXPECT_EQ(main->TexteEmission[17]->Text(), u"C:\\Images\\logo.jpg"_s);
+    answer = mb::vbYes;
+    main->CommandEmission_Click(6);
+    EXPECT_EQ(main->TexteEmission[17]->Text(), QString());
+
+    // The pattern test.
+    main->TexteEmission[22]->setText(u"   "_s);
+    main->CommandEmission_Click(13);
+    main->TexteEmission[22]->setText(u"podcast"_s);
+    main->CommandEmission_Click(13);
+    ASSERT_EQ(questions.size(), 4);
+    EXPECT_EQ(questions[0], u"Voulez-vous supprimer le lien vers l'image ?"_s);
+    EXPECT_EQ(questions[2], u"Vous devez saisir un format de fichier"_s);
+    EXPECT_TRUE(
+        questions[3].startsWith(u"Le nom du fichier sera sous cette forme:\r\n\r\npodcast."_s))
+        << questions[3].toStdString();
+    EXPECT_EQ(titles.at(3), main->windowTitle());
+
+    // The template edit of a file that is not there quotes it as typed; index 14 does nothing.
+    questions.clear();
+    main->TexteEmission[21]->setText(u" C:\\absent.html"_s);
+    main->CommandEmission_Click(10);
+    main->CommandEmission_Click(14);
+    main->CommandArticle_Click(14);
+    EXPECT_EQ(questions, QStringList{u"Fichier ' C:\\absent.html' non trouvé"_s});
+}
+
+TEST_F(CommandesTest, TemplateEditGivesTheViewerOneArgumentOrNone) {
+    const QString record = recorder(u"viewer"_s);
+    const testsupport::ScopedEnv viewer("TARVIK_TEXT_VIEWER",
+                                        (site.root() + u"/bin/viewer"_s).toUtf8());
+    const QString modele = u"C:\\Modèles\\mon \"modèle\"; rm -rf x.html"_s;
+    site.writeFile(modele, "<html/>");
+    main->TexteEmission[21]->setText(modele);
+    main->CommandEmission_Click(10);
+    EXPECT_EQ(awaitRecord(record), u"1:["_s + site.native(modele) + u"]"_s);
+    main->TexteEmission[21]->setText(u"  "_s);
+    main->CommandEmission_Click(10);
+    EXPECT_EQ(awaitRecord(record), u"0:"_s);
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST_F(CommandesTest, PublierHandsTheRequestToListenerZero) {
+    main->TexteEmission[0]->setText(QString());
+    main->TexteArticle[3]->setText(u"POD00003"_s);
+    main->TexteArticle[0]->setText(u"ART00007"_s);
+    main->CommandEmission_Click(8);
+    main->CommandArticle_Click(8);
+    EXPECT_EQ(questions, (QStringList{u"Il n'y a pas d'émission de sélectionnée"_s,
+                                      u"Il n'y a pas d'émission de sélectionnée"_s}));
+    EXPECT_TRUE(requetes.isEmpty());
+
+    // The show code is the show page's, as typed, even when the episode page holds another.
+    main->TexteEmission[0]->setText(u"POD00001"_s);
+    main->CommandEmission_Click(8);
+    main->CommandEmission_Click(8);
+    main->CommandArticle_Click(8);
+    EXPECT_EQ(requetes, (QStringList{u"0 "_s + kRequete, u"0 "_s, u"0 "_s + kRequete, u"0 "_s,
+                                     u"0 "_s + kRequete + u"<ArticleId:ART00007>"_s}));
+}
+
+TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
+    // Entry check, the show first.
+    struct Cas {
+        const char* name;
+        QString emission;
+        QString article;
+        QString message;
+    } const kCases[] = {
+        {"no show", u"  "_s, u"ART00001"_s, u"Vous devez d'abord sélectionner une émission"_s},
+        {"no episode", u"POD00001"_s, u" "_s, u"Vous devez d'abord sélectionner un article"_s},
+    };
+    for (const Cas& c : kCases) {
+        SCOPED_TRACE(c.name);
+        main->TexteArticle[3]->setText(c.emission);
+        main->TexteArticle[0]->setText(c.article);
+        main->TexteArticle[14]->setText(QString());
+        questions.clear();
+        main->CommandArticle_Click(4);
+        main->CommandArticle_Click(8);
+        EXPECT_EQ(questions, (QStringList{c.message, c.message}));
+        EXPECT_EQ(main->TexteArticle[14]->Text(), QString());
+        EXPECT_TRUE(requetes.isEmpty());
+    }
+    main->TexteArticle[3]->setText(u"POD00001"_s);
+    main->TexteArticle[0]->setText(u"ART00001"_s);
+
+    // GUID: a blank field is filled without a question; No keeps the old one.
+    questions.clear();
+    main->TexteArticle[14]->setText(QString());
+    main->CommandArticle_Click(4);
+    const QString guid = main->TexteArticle[14]->Text();
+    EXPECT_TRUE(
+        QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s)
+            .match(guid)
+            .hasMatch())
+        << guid.toStdString();
+    EXPECT_TRUE(questions.isEmpty());
+    answer = mb::vbNo;
+    main->CommandArticle_Click(4);
+    EXPECT_EQ(main->TexteArticle[14]->Text(), guid);
+    answer = mb::vbYes;
+    main->CommandArticle_Click(4);
+    EXPECT_NE(main->TexteArticle[14]->Text(), guid);
+    EXPECT_EQ(questions, (QStringList{u"Il y a déjà un code GUID. Voulez-vous le remplacer ?"_s,
+                                      u"Il y a déjà un code GUID. Voulez-vous le remplacer ?"_s}));
+
+    // The sound: choice and clear with their log lines, none after a Cancel or a No.
+    testsupport::LogCapture log;
+    const auto lignesSon = [&] { return log.texts().filter(u"Selected: Sound file: "_s); };
+    reponseDialogue = std::nullopt;
+    main->CommandArticle_Click(5);
+    answer = mb::vbNo;
+    main->CommandArticle_Click(6);
+    EXPECT_TRUE(lignesSon().isEmpty());
+    reponseDialogue = u"C:\\Sons\\épisode 1.mp3"_s;
+    main->CommandArticle_Click(5);
+    answer = mb::vbYes;
+    main->CommandArticle_Click(6);
+    EXPECT_EQ(lignesSon(), (QStringList{u"Selected: Sound file: C:\\Sons\\épisode 1.mp3"_s,
+                                        u"Selected: Sound file: RAZ"_s}));
+    EXPECT_EQ(main->TexteArticle[16]->Text(), QString());
+
+    // The tag editor receives the sound; the waveform is asked for.
+    main->TexteArticle[16]->setText(u"C:\\Sons\\épisode 1.mp3"_s);
+    main->CommandArticle_Click(13);
+    EXPECT_EQ(FrmTagMP3::instance()->TxtMp3File->Text(), u"C:\\Sons\\épisode 1.mp3"_s);
+    EXPECT_TRUE(FrmTagMP3::instance()->isVisible());
+    QStringList atteints;
+    program::EntryProbeGuard probe([&](const QString& p) { atteints << p; });
+    main->CommandArticle_Click(12);
+    EXPECT_TRUE(atteints.contains(u"Frm_Main:GenererSpectre"_s));
+}
+
+} // namespace

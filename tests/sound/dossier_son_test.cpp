@@ -1,0 +1,93 @@
+// The suite sound folder of a track: its series, its slot and its folder, made sure of once.
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "../records/started_program.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_sons.h"
+#include "platform/btrieve/btr_constants.h"
+#include "sound/lib_public_son.h"
+
+using namespace Qt::StringLiterals;
+namespace btr = Lib_Data_BTRieve;
+
+namespace {
+
+QString dossierJingles(int slot) {
+    return u"C:\\Sons\\Jingles %1\\"_s.arg(slot);
+}
+
+class DossierSonTest : public recordstest::StartedProgram {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
+        Lib_Public::resetDossiersSonVerifies();
+        Lib_Sons::resetSoundFolders();
+        for (int slot = 0; slot < 4; ++slot) {
+            Lib_Sons::PbSDossierSon[0][1][static_cast<size_t>(slot)] = dossierJingles(slot);
+        }
+    }
+    void TearDown() override {
+        Lib_Sons::resetSoundFolders();
+        Lib_Public::resetDossiersSonVerifies();
+        recordstest::StartedProgram::TearDown();
+    }
+    // Puts the track's row into the recorder table, with its slot field.
+    void magnetophone(const QString& code, const QString& lecteur) {
+        QString cle = code;
+        btr::BTRieve(0, platform::btrieve::op::GetEqual, cle, 0, 26, 1, u"test"_s);
+        const bool existe = btr::PbIBtrStatus == 0;
+        auto& b = btr::PbTBtrBuf026;
+        b.image().fill(' ');
+        b.setText(btr::TBtrBuf026::Code, code);
+        b.setText(btr::TBtrBuf026::Lecteur, lecteur);
+        cle = code;
+        btr::BTRieve(0, existe ? platform::btrieve::op::Update : platform::btrieve::op::Insert, cle,
+                     0, 26, 1, u"test"_s);
+        ASSERT_EQ(btr::PbIBtrStatus, 0);
+    }
+};
+
+TEST_F(DossierSonTest, TrackFolderFromItsSeriesAndSlot) {
+    const struct {
+        const char* name;
+        QString code;
+        QString lecteur;
+        QString dossier;
+    } kCases[] = {
+        {"slot named", u"JIN00123"_s, u"2"_s, dossierJingles(2)},
+        {"empty slot: code modulo filled", u"JIN00123"_s, u"7"_s, dossierJingles(3)},
+        {"no digit", u"JIN00123"_s, u"C"_s, dossierJingles(3)},
+        {"blank", u"JIN00123"_s, u" "_s, dossierJingles(0)},
+        {"dash", u"JIN00123"_s, u"-"_s, dossierJingles(0)},
+        {"lower case is music, without folders", u"jin00123"_s, u"1"_s, QString()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(magnetophone(c.code, c.lecteur));
+        EXPECT_EQ(main->DetermineDossierSonTK(c.code, 0), c.dossier);
+    }
+    // A track that the recorder table does not know: no folder, no message.
+    questions.clear();
+    EXPECT_EQ(main->DetermineDossierSonTK(u"JIN09999"_s, 0), QString());
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(Lib_Public::SerieDeRepertoire(u"Jin"_s), 0);
+    EXPECT_EQ(Lib_Public::SerieDeRepertoire(u"NUM"_s), 8);
+}
+
+TEST_F(DossierSonTest, AFolderIsMadeSureOfOncePerRun) {
+    const QString natif = site.native(dossierJingles(2));
+    EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 1, 2), dossierJingles(2));
+    EXPECT_TRUE(QFileInfo(natif).isDir());
+    QDir(natif).removeRecursively();
+    EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 1, 2), dossierJingles(2));
+    EXPECT_FALSE(QFileInfo(natif).exists());
+
+    // A series without folders gives nothing and makes nothing.
+    EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 2, 0), QString());
+    EXPECT_EQ(Lib_Public::CheckDrive(0, 2, u"5"_s, u"LIN00007"_s), u"0"_s);
+}
+
+} // namespace
