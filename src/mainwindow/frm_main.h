@@ -144,6 +144,16 @@ public:
     bool ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur, const QString& FormatSon,
                        int32_t Frequency, int32_t BitRate, const QString& DossierFichierSource,
                        const QString& DossierFichierCible, bool AttenteFinConvert);
+    // Converts a sound through whichever converter is installed; true only when the target is
+    // in place. The wait flag is set for the older converter, which always waits.
+    bool ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Frequency, int32_t BitRate,
+                    const QString& DossierFichierSource, const QString& DossierFichierCible,
+                    bool& AttenteFinConvert);
+    // Converts through the older converter's scripting objects; on success the output's path,
+    // the source's title in the target's folder, is handed back in DossierFichierCible.
+    bool ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t Frequency, int32_t BitRate,
+                       const QString& DossierFichierSource, QString& DossierFichierCible,
+                       bool AttenteFinConvert);
 
     // Layout of the tabs and the bottom buttons.
     void Form_Resize();
