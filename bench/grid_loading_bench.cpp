@@ -1,21 +1,17 @@
-#include <QApplication>
 #include <QCollator>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <numeric>
 
 #include <benchmark/benchmark.h>
 
-#include "common/program_hooks.h"
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
-#include "demo_site.h"
+#include "demo_site_program.h"
 #include "engine_calls.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/fp_spread.h"
-#include "platform/win/msgbox.h"
 #include "records/frm_detail_donnees.h"
 
 using namespace Qt::StringLiterals;
@@ -164,35 +160,10 @@ BENCHMARK(BM_SortTenThousandTitles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowGrid1000WithImages)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
-    QTemporaryDir dir;
-    const QString r = dir.path();
-    qputenv("TARVIK_ROOT", (r + u"/drives"_s).toUtf8());
-    qputenv("HOME", (r + u"/home"_s).toUtf8());
-    qputenv("XDG_DATA_HOME", (r + u"/home/.local/share"_s).toUtf8());
-    qputenv("XDG_CONFIG_HOME", (r + u"/home/.config"_s).toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (r + u"/run"_s).toUtf8());
-    qputenv("TARVIK_PROGRAM_FOLDER", "C:\\Tarvik\\");
-    qputenv("TARVIK_AUDIO_NULL_ONLY", "1");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    common::installProgramHooks();
-    // No box may wait for a user here.
-    platform::win::setMsgBoxAnswerer(
-        [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbIgnore; });
-    if (const QString error = demosite::build(); !error.isEmpty()) {
-        std::fprintf(stderr, "demo site: %s\n", error.toUtf8().constData());
-        return 1;
-    }
-    Frm_Main* main = Frm_Main::instance();
-    main->Form_Initialize();
-    main->Form_Load();
-    fillDatabase();
-    bench::countEngineCalls();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int code = bench::runOnDemoSite(argc, argv, [] {
+        fillDatabase();
+        bench::countEngineCalls();
+    });
     platform::btrieve::setEngineForTests({});
-    return 0;
+    return code;
 }

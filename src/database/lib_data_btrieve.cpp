@@ -330,6 +330,23 @@ void reportUnlessReported(int16_t noZone, int16_t noFichier, const QString& cle,
     ErreurBTrieve(noZone, noFichier, cle, titre, sansHistorique, information);
 }
 
+int16_t getEqualKey0(int16_t noZone, int32_t noStation, int16_t noFichier, const QString& code,
+                     const QString& source) {
+    PbIBtrOperation = op::GetEqual;
+    PbIBtrNoCle = 0;
+    PbIBtrNoFichier = noFichier;
+    PbSBtrCle = code;
+    BTRieve(noZone, PbIBtrOperation, PbSBtrCle, PbIBtrNoCle, PbIBtrNoFichier, noStation, source);
+    return PbIBtrStatus;
+}
+
+int32_t stationOf(int16_t noZone) {
+    if (noZone < 0 || noZone >= static_cast<int16_t>(Lib_Public::PbLNoStation.size())) {
+        common::raise(common::err::SubscriptOutOfRange);
+    }
+    return Lib_Public::PbLNoStation[static_cast<size_t>(noZone)];
+}
+
 void setSleeperForTests(Sleeper s) {
     sleeper() = std::move(s);
 }

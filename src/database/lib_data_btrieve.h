@@ -49,6 +49,13 @@ void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int
                                    platform::btrieve::PositionBlock& blocPosition,
                                    int16_t& lngDonnees, QString& cle, int16_t noCle);
 
+// One get equal (5) on key 0 of a file through the call block; the status of the call. The
+// record is in the file's buffer when it is 0.
+[[nodiscard]] int16_t getEqualKey0(int16_t noZone, int32_t noStation, int16_t noFichier,
+                                   const QString& code, const QString& source);
+// The station of base `noZone`; a base outside 0 to 7 raises Subscript out of range (9).
+[[nodiscard]] int32_t stationOf(int16_t noZone);
+
 // True when the last BTRieve call reported its failure itself (box and log), which it does for
 // every status a caller does not expect: a caller reporting it again would show a second box.
 [[nodiscard]] bool lastCallReported();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "common/date_vb.h"
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
 #include "platform/controls/sft_tabs.h"
@@ -89,6 +90,10 @@ public:
 
     // Start-up steps of later subsystems.
     void InitGeneralBalises();
+    // Stores one placeholder's label and text at (Colonne, Ligne); out of the table, the two
+    // stores are reported and nothing is stored.
+    void InitGeneralBalisesAddListe(int16_t Colonne, int16_t Ligne, const QString& Libelle,
+                                    const QString& Balise);
     void InitGeneralLV();
     void CreationDesObjets();
     void InitGeneralDonnees(int16_t NoZone);
@@ -140,6 +145,16 @@ public:
     bool ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur, const QString& FormatSon,
                        int32_t Frequency, int32_t BitRate, const QString& DossierFichierSource,
                        const QString& DossierFichierCible, bool AttenteFinConvert);
+    // Converts a sound through whichever converter is installed; true only when the target is
+    // in place. The wait flag is set for the older converter, which always waits.
+    bool ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Frequency, int32_t BitRate,
+                    const QString& DossierFichierSource, const QString& DossierFichierCible,
+                    bool& AttenteFinConvert);
+    // Converts through the older converter's scripting objects; on success the output's path,
+    // the source's title in the target's folder, is handed back in DossierFichierCible.
+    bool ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t Frequency, int32_t BitRate,
+                       const QString& DossierFichierSource, QString& DossierFichierCible,
+                       bool AttenteFinConvert);
 
     // Layout of the tabs and the bottom buttons.
     void Form_Resize();
@@ -173,7 +188,22 @@ public:
     void Mnu99APropos_Click();
     // Feed writers: each gives the path it wrote, empty when it wrote nothing.
     QString FluxGenererContenu();
-    QString FluxGenererHTML(int16_t Mode, QString& Fichier, QString& Texte);
+    // `ModeUpload` links sounds and image as they will stand on the web server; `Fichier` empty
+    // writes "Flux.html" in the temporary folder; `FichierJPG` names the published image.
+    QString FluxGenererHTML(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
+    // The export XML of a show and its episodes, read from base 0; lists the sounds to upload in
+    // the options window's upload lists. Gives the path written, empty when nothing was.
+    QString FluxGenereXML(const QString& EmissionId, const QString& ArticleId,
+                          const QString& Fichier, const QString& FichierJPGLocal,
+                          const QString& FichierJPG, const QString& FichierSon,
+                          const bool& Convertir);
+    // Feed values: Sens 0 prepares a value for a feed file (letter changes and XML escaping),
+    // -1 reads back the byte pairs and entities of older feeds, any other value changes nothing.
+    static QString RemplaceLettreAccentuee(const QString& Chaine, const int16_t& Sens);
+    // The language code after the first ":" of a language list text, trimmed.
+    static QString ExtraireLanguage(const QString& Chaine);
+    // The encoding name between the first "(" and the ")" after it; "UTF-8" otherwise.
+    static QString ExtraireEncodage(const QString& Chaine);
     // Tests see each writer called ("Module:Procedure") and may give the path it wrote.
     struct FluxEcritTag;
     using FluxEcritObserver = common::ObserverSeam<FluxEcritTag, const QString&, QString&>;
@@ -340,6 +370,9 @@ private:
     void buildControls();
     void buildFrame();
     void buildMenus();
+    // The feed writers' work, without their probes.
+    QString ecrireFluxContenu();
+    QString ecrireFluxHTML(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
     // Connects the incidents and standby controls to their handlers.
     void connectIncidentsAndStandby();
     // Connects the show page's text boxes and the image sliders to the preview.

@@ -178,14 +178,7 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
         scope.step([&] { GenererSpectre(); });
         break;
     case 13:
-        scope.step([&] {
-            FrmTagMP3* tags = FrmTagMP3::instance();
-            tags->TxtMp3File->setText(texte(kFichierSon));
-            tags->winId();
-            winId();
-            tags->windowHandle()->setTransientParent(windowHandle());
-            tags->show();
-        });
+        scope.step([&] { FrmTagMP3::openForFile(texte(kFichierSon), this); });
         break;
     default:
         break;

@@ -95,13 +95,8 @@ void Frm_Main::Mnu10ContenuFlux_Click() {
 
 void Frm_Main::Mnu10Flux_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu10Flux_Click"_s);
-    scope.step([&] {
-        visualiserFlux([this] {
-            QString fichier;
-            QString texte;
-            return FluxGenererHTML(0, fichier, texte);
-        });
-    });
+    scope.step(
+        [&] { visualiserFlux([this] { return FluxGenererHTML(false, QString(), QString()); }); });
 }
 
 void Frm_Main::CommandVisualiser_Click() {

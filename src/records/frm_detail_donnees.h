@@ -42,8 +42,8 @@ public:
     struct MenuSaveTag;
     using MenuSaveObserver =
         common::ObserverSeam<MenuSaveTag, int16_t, int16_t, const QString&, bool&>;
-    // Loads show EmissionId of base NoZone, its image and its episodes (only ArticleId when it is
-    // not empty) into the feed record.
+    // Loads the feed record PbTFlux from base NoZone: the show EmissionId, its image and its
+    // dated episodes, or only the episode ArticleId when it is not blank.
     void TransfertFile2Structure(int16_t NoZone, const QString& EmissionId,
                                  const QString& ArticleId);
     // Tests see each load asked for.

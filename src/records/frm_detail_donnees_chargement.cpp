@@ -24,7 +24,6 @@
 using namespace Qt::StringLiterals;
 using platform::controls::FpSpread;
 namespace db = Lib_Data_BTRieve;
-namespace op = platform::btrieve::op;
 namespace st = platform::btrieve::status;
 
 namespace {
@@ -87,17 +86,6 @@ std::optional<Selection> selectionOf(int16_t Idx, const QString& CodeId,
         return Selection{kFichierArticles, 2, db::prefixRange(LibToSearch, kLongueurLibelle)};
     }
     return std::nullopt;
-}
-
-// One get equal on key 0 of a file; the status is the call's.
-int16_t getEqual(int16_t NoZone, int32_t station, int16_t fichier, const QString& code) {
-    db::PbIBtrOperation = op::GetEqual;
-    db::PbIBtrNoCle = 0;
-    db::PbIBtrNoFichier = fichier;
-    db::PbSBtrCle = code;
-    db::BTRieve(NoZone, db::PbIBtrOperation, db::PbSBtrCle, db::PbIBtrNoCle, db::PbIBtrNoFichier,
-                station, kSource);
-    return db::PbIBtrStatus;
 }
 
 // Sorts the entries by title without regard to case in French order, equal titles by code.
@@ -255,7 +243,7 @@ QString portText(const db::RecordBuffer& b) {
 }
 
 void writeImageColumns(RowWriter& w, int16_t NoZone, int32_t station, const QString& code) {
-    const int16_t status = getEqual(NoZone, station, kFichierImages, code);
+    const int16_t status = db::getEqualKey0(NoZone, station, kFichierImages, code, kSource);
     if (status == st::Success) {
         writeCells(w, db::PbTBtrBuf045, kCellulesImage);
     } else if (status == st::KeyNotFound) {
@@ -291,7 +279,7 @@ void writeEpisodeRow(RowWriter& w, int16_t NoZone, int32_t station) {
     // The linked track's title, for display only; a missing track leaves the cell empty.
     const QString morceau = b.text(A::IdMorceau);
     if (!morceau.trimmed().isEmpty() &&
-        getEqual(NoZone, station, kFichierMorceaux, morceau) == st::Success) {
+        db::getEqualKey0(NoZone, station, kFichierMorceaux, morceau, kSource) == st::Success) {
         w.put(26, [&] { return records::cellText(db::PbTBtrBuf022, db::TBtrBuf022::Titre); });
     }
     writeCells(w, b, kCellulesArticleFin);
@@ -320,14 +308,7 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
     common::ErrorScope scope(kSource);
     const WaitCursor hourglass;
     scope.step([] { Lib_Main::DoEvents(); });
-    const int32_t station = scope.step(
-        [&] {
-            if (NoZone < 0 || NoZone >= static_cast<int16_t>(Lib_Public::PbLNoStation.size())) {
-                common::raise(common::err::SubscriptOutOfRange);
-            }
-            return Lib_Public::PbLNoStation[static_cast<size_t>(NoZone)];
-        },
-        int32_t{1});
+    const int32_t station = scope.step([&] { return db::stationOf(NoZone); }, int32_t{1});
     ListeTriee.clear();
     const std::optional<Selection> selection = selectionOf(Idx, CodeId, LibToSearch);
     if (!selection) {
@@ -368,7 +349,8 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
         scope.step([&] { grid->setRowCount(0); });
         for (const QString& entry : ListeTriee) {
             const QString code = entry.mid(kLongueurLibelle, kLongueurCode);
-            const int16_t status = getEqual(NoZone, station, selection->fichier, code);
+            const int16_t status =
+                db::getEqualKey0(NoZone, station, selection->fichier, code, kSource);
             if (status == st::KeyNotFound) {
                 continue;
             }

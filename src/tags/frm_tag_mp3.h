@@ -1,21 +1,154 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "common/form_instance.h"
 
+class QLabel;
+class QPushButton;
+class QTreeWidgetItem;
+
 namespace platform::controls {
+class ComboBox;
+class DTPicker;
+class ListView;
+class MyFrame;
+class RichTextBox;
+class SftTabs;
+class Shape;
 class TextBox;
+} // namespace platform::controls
+
+namespace platform::tags {
+class TagComponent;
 }
 
-// The tag editor of an MP3 file; the hidden TxtMp3File names the file whose tags it edits.
+// The path box of the tag window: never shown, it only carries the path of the file. Code that
+// changes its text runs the window's reading, and only on a real change.
+class HiddenPathBox {
+public:
+    explicit HiddenPathBox(std::function<void()> change)
+        : m_change(std::move(change)) {}
+    QString text() const { return m_text; }
+    void setText(const QString& text) {
+        if (text == m_text) {
+            return;
+        }
+        m_text = text;
+        m_change();
+    }
+
+private:
+    QString m_text;
+    std::function<void()> m_change;
+};
+
+// The "Tag mp3" window: the ID3 tags of one MP3 file, its MPEG facts, its comments and pictures.
+// Writing a path into TxtMp3File reads that file into the window.
 class FrmTagMP3 : public QWidget, public common::FormInstance<FrmTagMP3> {
     Q_OBJECT
     friend common::FormInstance<FrmTagMP3>;
 
 public:
-    platform::controls::TextBox* TxtMp3File = nullptr;
+    ~FrmTagMP3() override;
+
+    // Loads the window (when it is not), reads `path` into it and shows it modeless, owned by
+    // `owner` (the main window): what the episode page's "Tag mp3..." button does.
+    static FrmTagMP3* openForFile(const QString& path, QWidget* owner);
+
+    // The window's one tag component, created by the first procedure that needs it; null when it
+    // cannot be created.
+    platform::tags::TagComponent* tagComponent();
+    // Tests: the next windows load without a tag component, as when it cannot be created.
+    static void setComponentAvailable(bool available);
+
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+    void Form_KeyDown(int16_t& KeyCode, int16_t& Shift);
+    void Form_KeyUp(int16_t& KeyCode, int16_t& Shift);
+    void SftTabsTag_Switched();
+    void InitGeneral();
+    void RAZAffichage();
+    void TxtMp3File_Change();
+    void FillPictures(int16_t& Selected);
+    void FillComments(int16_t& Selected);
+    void lstImages_ItemClick(QTreeWidgetItem* Item);
+    void lstComments_ItemClick(QTreeWidgetItem* Item);
+    static QString SecondsToTime(int32_t Seconds);
+    static QString BoolToYesNo(bool Value);
+
+    platform::controls::SftTabs* SftTabsTag = nullptr;
+    std::array<platform::controls::Shape*, 1> ShapeFond{};
+    // Page "Tags".
+    std::array<QLabel*, 21> lblInfo{};
+    platform::controls::TextBox* TexteArtiste = nullptr;
+    platform::controls::TextBox* TexteTitre = nullptr;
+    platform::controls::TextBox* TexteSousTitre = nullptr;
+    platform::controls::TextBox* TexteAlbum = nullptr;
+    platform::controls::TextBox* TexteInformation = nullptr;
+    platform::controls::ComboBox* ComboGenre = nullptr;
+    platform::controls::TextBox* TexteLangue = nullptr;
+    platform::controls::TextBox* TexteAnnee = nullptr;
+    platform::controls::DTPicker* DTPickerArticlePublicationDate = nullptr;
+    platform::controls::TextBox* TexteEditeur = nullptr;
+    platform::controls::TextBox* TexteComposer = nullptr;
+    platform::controls::TextBox* TexteCopyright = nullptr;
+    platform::controls::TextBox* TexteOwner = nullptr;
+    platform::controls::TextBox* TexteRadioName = nullptr;
+    platform::controls::TextBox* TexteRadioOwner = nullptr;
+    platform::controls::TextBox* TexteUniqueFileIdentifier = nullptr;
+    platform::controls::TextBox* TexteTermOfUse = nullptr;
+    platform::controls::TextBox* TexteURLUser = nullptr;
+    platform::controls::TextBox* TexteURLArtiste = nullptr;
+    platform::controls::TextBox* TexteSoftware = nullptr;
+    // Page "Commentaires".
+    platform::controls::ListView* lstComments = nullptr;
+    platform::controls::RichTextBox* TxtComment = nullptr;
+    QPushButton* cmdAddComment = nullptr;
+    QPushButton* cmdChangeComment = nullptr;
+    QPushButton* cmdDeleteComment = nullptr;
+    std::array<QLabel*, 2> lblCommentInstructions{};
+    // Page "Images".
+    platform::controls::ListView* lstImages = nullptr;
+    QLabel* imgV2 = nullptr;
+    QPushButton* cmdAddPicture = nullptr;
+    QPushButton* cmdChangePicture = nullptr;
+    QPushButton* cmdDeletePicture = nullptr;
+    // Page "Fichier".
+    std::array<platform::controls::MyFrame*, 1> MyFrameTag{};
+    std::array<QLabel*, 9> LabelFileInfo{};
+    // Below the pages.
+    QPushButton* CommandClear = nullptr;
+    QPushButton* CommandImporter = nullptr;
+    QPushButton* CommandEnregistrer = nullptr;
+    QPushButton* CommandFermer = nullptr;
+    // Hidden.
+    HiddenPathBox TxtMp3File;
+    std::array<platform::controls::RichTextBox*, 1> RTFArticle{};
+
+    bool PvBLectureEnCours = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     FrmTagMP3();
+    void buildControls();
+    // The text boxes of the window in the order of the frames they show.
+    std::vector<platform::controls::TextBox*> textBoxes() const;
+    void showFileFacts();
+    void showFrames();
+
+    std::unique_ptr<platform::tags::TagComponent> m_tag;
+    bool m_componentTried = false;
 };

@@ -14,9 +14,12 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_ouverture.h"
 #include "look/lib_look.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
+#include "platform/btrieve/btrcall.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/sft_tabs.h"
@@ -24,6 +27,7 @@
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "records/frm_detail_donnees.h"
+#include "scripted_engine.h"
 #include "settings/frm_setup.h"
 #include "test_site.h"
 
@@ -273,18 +277,34 @@ TEST_F(FrmMainMenusTest, FeedViewsNeedAShowAndOpenNothingWithoutAPath) {
     }
     EXPECT_TRUE(reached.isEmpty());
 
-    // With a show the writers run; "Visualiser..." does what "Visualiser le flux" does.
+    // With a show the show is loaded and the writers run; "Visualiser..." does what "Visualiser
+    // le flux" does. Here the show is not found and the feed record stays empty: the RSS file's
+    // folder is missing and the view has no template, so neither gives a path to open.
+    Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
+    Lib_Public::PbSDossierSettings.clear();
+    FrmSetup::instance()->TexteDossier[1]->setText(u"C:\\Absent"_s);
+    Lib_Data_BTRieve::PbIBtrFichierDemande[0][43][1] = -1;
+    Lib_Data_BTRieve::PbBBtrFichierOuvert[0][43][1] = true;
+    Lib_Data_BTRieve::PbIBtrLngEnregistrement[43] = 4000;
+    testsupport::ForcingEngine engine;
+    engine.force = [](const testsupport::EngineCall&) -> std::optional<int16_t> {
+        return platform::btrieve::status::KeyNotFound;
+    };
+    engine.install();
     boxes.clear();
     main->TexteEmission[0]->setText(u"POD00001"_s);
     main->Mnu10ContenuFlux_Click();
     main->Mnu10Flux_Click();
     main->CommandVisualiser_Click();
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(boxes, QStringList(2, u"16 "_s + main->windowTitle() +
+                                        u": Fichier spécifique non renseigné"_s));
     reached.removeAll(u"FrmDetailDonnees:Form_Load"_s);
     const QString load = u"FrmDetailDonnees:TransfertFile2Structure"_s;
     EXPECT_EQ(reached,
               (QStringList{load, u"Frm_Main:FluxGenererContenu"_s, load,
                            u"Frm_Main:FluxGenererHTML"_s, load, u"Frm_Main:FluxGenererHTML"_s}));
+    FrmSetup::unload();
+    FrmDetailDonnees::unload();
 }
 
 } // namespace

@@ -265,8 +265,12 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
         reponseDialogue = pile + u"x"_s;
         clic();
         EXPECT_EQ(champ->Text(), u"C:\\Sons\\choisi.mp3"_s);
-        EXPECT_EQ(questions,
-                  QStringList{u"Texte trop long pour ce champ : 255 caractères au plus."_s});
+        // The show image's preview also tells that the chosen picture does not exist.
+        QStringList attendues{u"Texte trop long pour ce champ : 255 caractères au plus."_s};
+        if (c.champ == 17 && c.emission) {
+            attendues.prepend(u"Fichier 'C:\\Sons\\choisi.mp3' non trouvé"_s);
+        }
+        EXPECT_EQ(questions, attendues);
         reponseDialogue = pile;
         clic();
         EXPECT_EQ(champ->Text(), pile);
@@ -284,6 +288,8 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
 TEST_F(CommandesTest, ShowPageQuestionsAndMessages) {
     // The image question: No changes nothing, Yes empties the field.
     main->TexteEmission[17]->setText(u"C:\\Images\\logo.jpg"_s);
+    // The preview's message about the missing picture is not the page's.
+    questions.clear();
     answer = mb::vbNo;
     main->CommandEmission_Click(6);
     EXPECT_EQ(main->TexteEmission[17]->Text(), u"C:\\Images\\logo.jpg"_s);
@@ -412,7 +418,7 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
     // The tag editor receives the sound; the waveform is asked for.
     main->TexteArticle[16]->setText(u"C:\\Sons\\épisode 1.mp3"_s);
     main->CommandArticle_Click(13);
-    EXPECT_EQ(FrmTagMP3::instance()->TxtMp3File->Text(), u"C:\\Sons\\épisode 1.mp3"_s);
+    EXPECT_EQ(FrmTagMP3::instance()->TxtMp3File.text(), u"C:\\Sons\\épisode 1.mp3"_s);
     EXPECT_TRUE(FrmTagMP3::instance()->isVisible());
     QStringList atteints;
     program::EntryProbeGuard probe([&](const QString& p) { atteints << p; });

@@ -11,14 +11,21 @@
 #include <gtest/gtest.h>
 
 #include "common/lib_public_globals.h"
+#include "common/lib_public_settings.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_ouverture.h"
+#include "feed/flux.h"
 #include "local_clock.h"
 #include "mainwindow/frm_main.h"
+#include "platform/btrieve/btrcall.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "records/frm_detail_donnees.h"
 #include "scoped_env.h"
+#include "scripted_engine.h"
 #include "seam_guard.h"
+#include "settings/frm_setup.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -30,6 +37,21 @@ protected:
     testsupport::SeamGuards seams;
 
     void SetUp() override {
+        // The loader finds no show and leaves the feed record as set here; the writers write
+        // the built-in page and the RSS file into a folder that exists, then the test gives the
+        // path each one hands to the opener.
+        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
+        Lib_Public::PbSDossierSettings.clear();
+        Lib_Data_BTRieve::PbIBtrFichierDemande[0][43][1] = -1;
+        Lib_Data_BTRieve::PbBBtrFichierOuvert[0][43][1] = true;
+        Lib_Data_BTRieve::PbIBtrLngEnregistrement[43] = 4000;
+        engine.force = [](const testsupport::EngineCall&) -> std::optional<int16_t> {
+            return platform::btrieve::status::KeyNotFound;
+        };
+        engine.install();
+        PbTFlux.FluxStandard = u"O"_s;
+        QDir().mkpath(site.native(u"C:\\Temp"_s));
+        FrmSetup::instance()->TexteDossier[1]->setText(u"C:\\Temp"_s);
         main = Frm_Main::instance();
         main->show();
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
@@ -49,6 +71,8 @@ protected:
         loads.reset();
         Frm_Main::unload();
         FrmDetailDonnees::unload();
+        FrmSetup::unload();
+        feed::resetFeedRecord();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -78,6 +102,7 @@ protected:
                    : QStringList();
     }
 
+    testsupport::ForcingEngine engine;
     Frm_Main* main = nullptr;
     QStringList events;
     QString writtenPath;

@@ -11,6 +11,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/paths.h"
+#include "podcast_rows.h"
 #include "records/lib_detail_donnees.h"
 #include "scripted_engine.h"
 #include "started_program.h"
@@ -27,12 +28,10 @@ using S = db::TBtrBuf043;
 using A = db::TBtrBuf044;
 using I = db::TBtrBuf045;
 
-int16_t call(int16_t operation, int16_t fichier, const QString& cle = QString(100, u' '),
-             int16_t noCle = 0) {
-    db::PbSBtrCle = cle;
-    db::BTRieve(0, operation, db::PbSBtrCle, noCle, fichier, 1, u"Test:Chargement"_s);
-    return db::PbIBtrStatus;
-}
+using recordstest::addEpisode;
+using recordstest::addShow;
+using recordstest::call;
+using recordstest::emptyFile;
 
 // True when the engine call was made on file `fichier` of base 0.
 bool onFile(const testsupport::EngineCall& c, int16_t fichier) {
@@ -56,48 +55,6 @@ protected:
         }
         recordstest::clearLog();
         questions.clear();
-    }
-
-    static void emptyFile(int16_t f) {
-        while (call(op::GetFirst, f) == 0) {
-            ASSERT_EQ(call(op::Delete, f), 0);
-        }
-    }
-
-    // A show with blank fields, then `fill` sets what the test needs.
-    static void addShow(const QString& code, const QString& titre,
-                        const std::function<void(db::RecordBuffer&)>& fill = {}) {
-        db::RecordBuffer& b = db::PbTBtrBuf043;
-        b.image().fill(' ');
-        for (const db::Field& f : {S::FTPCnx, S::IdxLangue, S::IdxEncodage}) {
-            b.setInteger(f, 0);
-        }
-        b.setText(S::Id, code);
-        b.setText(S::Libelle, titre);
-        if (fill) {
-            fill(b);
-        }
-        ASSERT_EQ(call(op::Insert, 43), 0);
-    }
-
-    static void addEpisode(const QString& code, const QString& emission, const QString& ordre,
-                           const QString& titre,
-                           const std::function<void(db::RecordBuffer&)>& fill = {}) {
-        db::RecordBuffer& b = db::PbTBtrBuf044;
-        b.image().fill(' ');
-        for (const db::Field& f : {A::IdxType, A::BitRate, A::LienPermanent}) {
-            b.setInteger(f, 0);
-        }
-        b.setLong(A::FrequenceSon, 0);
-        b.setLong(A::TailleFichierSon, 0);
-        b.setText(A::Id, code);
-        b.setText(A::IdEmission, emission);
-        b.setText(A::Ordre, ordre);
-        b.setText(A::Libelle, titre);
-        if (fill) {
-            fill(b);
-        }
-        ASSERT_EQ(call(op::Insert, 44), 0);
     }
 
     static void addArtist(const QString& code, const QString& nom) {

@@ -20,4 +20,8 @@ inline constexpr char kVersionFile[] = "demo-site-version";
 // error text, empty on success.
 [[nodiscard]] QString installSkins();
 
+// Names the folder of the command-line converter (a native path) in the registry's App Paths
+// key, where the program looks for it. Returns an error text, empty on success.
+[[nodiscard]] QString registerConverter(const QString& nativeFolder);
+
 } // namespace demosite

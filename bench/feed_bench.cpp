@@ -1,0 +1,180 @@
+#include <QDir>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+
+#include "common/lib_public_log.h"
+#include "common/log_lists.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "demo_site_program.h"
+#include "feed/flux.h"
+#include "mainwindow/frm_main.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/paths.h"
+#include "records/frm_detail_donnees.h"
+#include "settings/frm_setup.h"
+
+using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+
+// The feed record's load and the export XML of a show of 512 dated episodes, on a started
+// program and real engine files.
+namespace {
+
+const QString kShow = u"POD09999"_s;
+const QString kExport = u"C:\\Upload\\POD09999.xml"_s;
+
+int16_t call(int16_t operation, int16_t fichier, const QString& cle = QString(100, u' ')) {
+    db::PbSBtrCle = cle;
+    db::BTRieve(0, operation, db::PbSBtrCle, 0, fichier, 1, u"Bench:Remplir"_s);
+    return db::PbIBtrStatus;
+}
+
+void fillDatabase() {
+    using S = db::TBtrBuf043;
+    db::RecordBuffer& s = db::PbTBtrBuf043;
+    s.image().fill(' ');
+    for (const db::Field& f : {S::FTPCnx, S::IdxLangue, S::IdxEncodage}) {
+        s.setInteger(f, 0);
+    }
+    s.setText(S::Id, kShow);
+    s.setText(S::Libelle, u"Émission d'été & co"_s);
+    s.setText(S::Description, u"Une émission de l'été, avec des accents et des « guillemets »."_s);
+    s.setText(S::DateAPublier, u"20261213"_s);
+    s.setText(S::HeureAPublier, u"055624"_s);
+    s.setText(S::FormatFichierSon, u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
+    static_cast<void>(call(op::Insert, 43));
+    using A = db::TBtrBuf044;
+    for (int i = 1; i <= 512; ++i) {
+        db::RecordBuffer& b = db::PbTBtrBuf044;
+        b.image().fill(' ');
+        for (const db::Field& f : {A::IdxType, A::BitRate, A::LienPermanent}) {
+            b.setInteger(f, 1);
+        }
+        b.setLong(A::FrequenceSon, 44100);
+        b.setLong(A::TailleFichierSon, 123456);
+        b.setText(A::Id, u"B%1"_s.arg(i, 7, 10, QChar(u'0')));
+        b.setText(A::IdEmission, kShow);
+        b.setText(A::Ordre, u"%1"_s.arg(i, 5, 10, QChar(u'0')));
+        b.setText(A::IdMorceau, u"T%1"_s.arg(i, 7, 10, QChar(u'0')));
+        b.setText(A::Libelle, u"Épisode %1 de l'été"_s.arg(i));
+        b.setText(A::Description,
+                  u"Une description d'épisode assez longue, n° %1 & plus."_s.arg(i));
+        b.setText(A::DateAPublier, u"20261213"_s);
+        b.setText(A::HeureAPublier, u"055624"_s);
+        b.setText(A::URL, u"http://radio.example/%1.mp3"_s.arg(i));
+        b.setText(A::DateCreation, u"20081225143000"_s);
+        if (i % 2 == 0) {
+            b.setText(A::FichierLocal, u"C:\\Sons\\%1.mp3"_s.arg(i));
+        }
+        static_cast<void>(call(op::Insert, 44));
+    }
+}
+
+void BM_LoadFeedRecord512(benchmark::State& state) {
+    for (auto _ : state) {
+        FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    }
+    state.counters["episodes"] = PbTFlux.NbArticles;
+}
+
+void BM_Export512WithLogLines(benchmark::State& state) {
+    const bool convertir = false;
+    for (auto _ : state) {
+        const QString path = Frm_Main::instance()->FluxGenereXML(
+            kShow, QString(), kExport, QString(), u"POD09999_20261213.jpg"_s, u"*"_s, convertir);
+        state.PauseTiming();
+        for (auto* liste : FrmSetup::instance()->ListeSonsAUploader) {
+            liste->Clear();
+        }
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(path.size());
+    }
+}
+
+// The export's share spent in its log lines: three lines per episode, one padded to 255
+// characters, as the export writes them.
+void BM_ExportLogLinesAlone(benchmark::State& state) {
+    const QString local = u"PbTBtrBuf044.FichierLocal: "_s +
+                          u"C:\\Upload\\POD09999_B0000001_20261213.mp3"_s.leftJustified(255);
+    for (auto _ : state) {
+        for (int i = 0; i < 512; ++i) {
+            Lib_Public::TraceLog(-1, -1, -1, u"FichierSonBis: POD09999_B0000001_20261213.mp3"_s,
+                                 false, true);
+            Lib_Public::TraceLog(-1, -1, -1, local, false, true);
+            Lib_Public::TraceLog(
+                -1, -1, -1,
+                u"Add file to the list: POD09999_B0000001_20261213.mp3 |Local file: C:\\Sons\\1.mp3"_s,
+                false, true);
+        }
+    }
+}
+
+// The three writers from a loaded record of 512 episodes.
+void BM_RssFile512(benchmark::State& state) {
+    FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Frm_Main::instance()->FluxGenererContenu().size());
+    }
+}
+
+void BM_BuiltInPage512(benchmark::State& state) {
+    FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    PbTFlux.FluxStandard = u"O"_s;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()).size());
+    }
+}
+
+void BM_TemplateForm512(benchmark::State& state) {
+    const QString show = u"C:\\Modeles\\emission.html"_s;
+    const QString item = u"C:\\Modeles\\item.html"_s;
+    QDir().mkpath(platform::win::toNativePath(u"C:\\Modeles\\"_s));
+    QByteArray showBytes;
+    for (int i = 0; i < 30; ++i) {
+        showBytes += i == 15 ? "<ul>@XmlArticles@</ul>\r\n"
+                             : "<p>@XmlEmission@ - @XmlDescription@ - @XmlPubDate@</p>\r\n";
+    }
+    QByteArray itemBytes;
+    for (int i = 0; i < 10; ++i) {
+        itemBytes += "<li>@XmlTitle@ @XmlPubDate@ <a href=\"@XmlSoundFile@\">@XmlURL@</a></li>\r\n";
+    }
+    for (const auto& [path, bytes] : {std::pair{show, showBytes}, std::pair{item, itemBytes}}) {
+        QFile f(platform::win::toNativePath(path));
+        static_cast<void>(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    PbTFlux.FluxStandard = u"N"_s;
+    PbTFlux.FluxSpecifique = show;
+    for (int k = 0; k < PbTFlux.NbArticles; ++k) {
+        PbTFlux.Articles[static_cast<size_t>(k)].FluxSpecifique = item;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()).size());
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_RssFile512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BuiltInPage512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TemplateForm512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LoadFeedRecord512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Export512WithLogLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ExportLogLinesAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+int main(int argc, char** argv) {
+    return bench::runOnDemoSite(argc, argv, [] {
+        fillDatabase();
+        FrmSetup::instance()->TexteDossier[0]->setText(u"C:\\Upload"_s);
+        FrmSetup::instance()->TexteDossier[1]->setText(u"C:\\Temp"_s);
+        QDir().mkpath(platform::win::toNativePath(u"C:\\Upload\\"_s));
+        QDir().mkpath(platform::win::toNativePath(u"C:\\Temp\\"_s));
+    });
+}

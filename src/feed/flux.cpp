@@ -1,0 +1,11 @@
+#include "feed/flux.h"
+
+TFlux PbTFlux;
+
+namespace feed {
+
+void resetFeedRecord() {
+    PbTFlux = TFlux{};
+}
+
+} // namespace feed

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "database/lib_data_btrieve_buffers.h"
+#include "records/grid_cells.h"
+
+namespace feed {
+
+// The podcast files that the feeds read.
+inline constexpr int16_t kFichierEmissions = 43;
+inline constexpr int16_t kFichierArticles = 44;
+inline constexpr int16_t kFichierImages = 45;
+
+// A text field trimmed of blanks, as the grids show it (a never-written field is empty).
+inline QString texte(const Lib_Data_BTRieve::RecordBuffer& b, const Lib_Data_BTRieve::Field& f) {
+    return records::cellText(b, f);
+}
+
+} // namespace feed

@@ -1,0 +1,289 @@
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QTime>
+
+#include <gtest/gtest.h>
+
+#include "common/lib_main_infos_fichier.h"
+#include "common/log_lists.h"
+#include "feed_fixture.h"
+#include "local_clock.h"
+#include "log_capture.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/text_box.h"
+#include "scripted_engine.h"
+#include "settings/frm_setup.h"
+
+namespace feedtest {
+namespace {
+
+const QString kExport = u"C:\\Upload\\POD00001.xml"_s;
+const QString kImage = u"C:\\Images\\logo.jpg"_s;
+const QString kPassword = u"Pa55-w0rd"_s;
+
+class ExportTest : public FeedTest {
+protected:
+    void SetUp() override {
+        FeedTest::SetUp();
+        clock.set(QDate(2026, 12, 13), QTime(9, 15, 30));
+        FrmSetup* s = FrmSetup::instance();
+        s->TexteNomRadio->setText(u"Radio Test"_s);
+        s->TexteDossier[0]->setText(u"C:\\Upload"_s);
+        s->TexteDossier[1]->setText(u"C:\\Temp"_s);
+        s->TexteEmissionCopyRight->setText(u"  "_s);
+        s->TexteEmissionEditeur->setText(QString());
+        s->TexteEmissionCategorie->setText(u"Musique"_s);
+        s->TexteEmissionDomaine->setText(u"http://radio.example/cat"_s);
+        s->TexteEmissionWebMaster->setText(QString());
+        s->ComboEmissionLangue->setListIndex(33);
+        s->ComboPodcastSonFormat->setListIndex(s->ComboPodcastSonFormat->findText(u"mp3"_s));
+        for (common::HiddenListBox* liste : s->ListeSonsAUploader) {
+            liste->Clear();
+        }
+        QDir().mkpath(site.native(u"C:\\Upload"_s));
+        site.writeFile(kImage, QByteArray("jpeg"));
+
+        addShow(u"POD00001"_s, u"Le café"_s, [](db::RecordBuffer& b) {
+            b.setText(S::Description, u"Desc"_s);
+            b.setText(S::Lien, u"http://radio.example/"_s);
+            b.setText(S::DateAPublier, u"20081225"_s);
+            b.setText(S::HeureAPublier, u"143000"_s);
+            b.setText(S::Categorie, u"Jazz"_s);
+            b.setText(S::FTPPW, kPassword);
+            b.setText(S::FormatFichierSon, u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
+        });
+        addImage(u"POD00001"_s, [](db::RecordBuffer& b) {
+            b.setText(I::FichierLocal, kImage);
+            b.setText(I::Titre, u"Logo"_s);
+            b.setText(I::URL, u"http://radio.example/logo.jpg"_s);
+            b.setLong(I::Hauteur, 400);
+        });
+        addEpisode(u"ART00002"_s, u"POD00001"_s, u"00002"_s, u"Deux"_s,
+                   [](db::RecordBuffer& b) { b.setText(A::IdMorceau, u"JIN01"_s); });
+        addEpisode(u"ART00001"_s, u"POD00001"_s, u"00001"_s, u"Un"_s, [](db::RecordBuffer& b) {
+            b.setText(A::IdMorceau, u"00000001"_s);
+            b.setText(A::FichierLocal, u"C:\\Sons\\un.mp3"_s);
+            b.setText(A::URL, u"http://radio.example/un.mp3"_s);
+            b.setText(A::DateCreation, u"20081225143000"_s);
+        });
+        recordstest::clearLog();
+    }
+
+    static QString exportShow(const QString& article = QString(), const QString& fichier = kExport,
+                              const QString& son = u"*"_s) {
+        const bool convertir = false;
+        return Frm_Main::instance()->FluxGenereXML(u"POD00001"_s, article, fichier, QString(),
+                                                   u"POD00001_20081225.jpg"_s, son, convertir);
+    }
+    QStringList writtenLines(const QString& path = kExport) const {
+        return QString::fromUtf8(site.readFile(path)).split(u"\r\n"_s);
+    }
+    static QStringList list(int i) {
+        return FrmSetup::instance()->ListeSonsAUploader[static_cast<size_t>(i)]->lines();
+    }
+
+    testsupport::LocalClock clock{"Europe/Paris"};
+};
+
+TEST_F(ExportTest, GoldenFile) {
+    ASSERT_EQ(exportShow(), kExport);
+    const QByteArray expected =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+        "<rss version=\"2.0\">\r\n"
+        "<channel>\r\n"
+        "<generator>Tarvik " +
+        Lib_Main::VersionApplication().toUtf8() +
+        " http://www.tarvik.example/ Pour: Radio Test</generator>\r\n"
+        "<title>Le caf\xC3\xA9</title>\r\n"
+        "<description>Desc</description>\r\n"
+        "<link>http://radio.example/</link>\r\n"
+        "<pubDate>25/12/2008 14:30:00</pubDate>\r\n"
+        "<subject></subject>\r\n"
+        "<category>Jazz</category>\r\n"
+        "<webmaster></webmaster>\r\n"
+        "<editor></editor>\r\n"
+        "<domain></domain>\r\n"
+        "<journalist></journalist>\r\n"
+        "<managingEditor/>\r\n"
+        "<category domain=\"http://radio.example/cat\">Musique</category>\r\n"
+        "<language>fr-fr</language>\r\n"
+        "<webMaster/>\r\n"
+        "<image>\r\n"
+        "<title>Logo</title>\r\n"
+        "<description/>\r\n"
+        "<link>POD00001_20081225.jpg</link>\r\n"
+        "<url>http://radio.example/logo.jpg</url>\r\n"
+        "<width/>\r\n"
+        "<height>400</height>\r\n"
+        "</image>\r\n"
+        "<item>\r\n"
+        "<title>Un</title>\r\n"
+        "<description/>\r\n"
+        "<link>POD00001_ART00001_20261213.mp3</link>\r\n"
+        "<soundfile>POD00001_ART00001_20261213.mp3</soundfile>\r\n"
+        "<url>http://radio.example/un.mp3</url>\r\n"
+        "<urlname/>\r\n"
+        "<CreateDate>25/12/2008 14:30:00</CreateDate>\r\n"
+        "</item>\r\n"
+        "<item>\r\n"
+        "<title>Deux</title>\r\n"
+        "<description/>\r\n"
+        "<link>POD00001_ART00002_20261213.mp3</link>\r\n"
+        "<soundfile>POD00001_ART00002_20261213.mp3</soundfile>\r\n"
+        "<url/>\r\n"
+        "<urlname/>\r\n"
+        "</item>\r\n"
+        "</channel>\r\n"
+        "</rss>\r\n";
+    EXPECT_EQ(site.readFile(kExport), expected);
+}
+
+TEST_F(ExportTest, UploadListsAndLogLines) {
+    const testsupport::LogCapture log;
+    ASSERT_EQ(exportShow(), kExport);
+    EXPECT_EQ(list(0), (QStringList{u"POD00001_ART00001_20261213.mp3"_s,
+                                    u"POD00001_ART00002_20261213.mp3"_s}));
+    const QString local2 = u"C:\\Upload\\POD00001_ART00002_20261213.mp3"_s;
+    EXPECT_EQ(list(1), (QStringList{u"C:\\Sons\\un.mp3"_s, local2}));
+    EXPECT_EQ(list(2), (QStringList{u"00000001"_s, u"JIN01   "_s}));
+    EXPECT_TRUE(log.logged(u"FichierSonBis: POD00001_ART00002_20261213.mp3"_s));
+    EXPECT_TRUE(log.logged(u"PbTBtrBuf044.FichierLocal: "_s + local2.leftJustified(255)))
+        << log.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(log.logged(u"Add file to the list: POD00001_ART00002_20261213.mp3 |Local file: "_s +
+                           local2));
+    // The pipeline reads the last episode's local file from the buffer afterwards.
+    EXPECT_EQ(db::PbTBtrBuf044.text(A::FichierLocal).trimmed(), local2);
+    for (const QString& text :
+         seenTexts() + QStringList{QString::fromUtf8(site.readFile(kExport))}) {
+        EXPECT_FALSE(text.contains(kPassword)) << text.toStdString();
+    }
+}
+
+TEST_F(ExportTest, OneEpisodeByCodeAndTheSoundNamedByTheCaller) {
+    addShow(u"POD00002"_s, u"Autre"_s);
+    addEpisode(u"ART00009"_s, u"POD00002"_s, u"00001"_s, u"D'ailleurs"_s,
+               [](db::RecordBuffer& b) { b.setText(A::IdMorceau, u"00000009"_s); });
+    ASSERT_EQ(exportShow(u"ART00009"_s, kExport, u"son & co.mp3"_s), kExport);
+    const QStringList lines = writtenLines();
+    EXPECT_EQ(lines.count(u"<item>"_s), 1);
+    EXPECT_TRUE(lines.contains(u"<title>D´ailleurs</title>"_s));
+    EXPECT_TRUE(lines.contains(u"<title>Le café</title>"_s)) << "under this show's channel";
+    EXPECT_TRUE(lines.contains(u"<soundfile>son &amp; co.mp3</soundfile>"_s));
+    EXPECT_EQ(list(0), QStringList{u"son & co.mp3"_s});
+
+    ASSERT_EQ(exportShow(u"ART99999"_s), kExport);
+    EXPECT_EQ(writtenLines().count(u"<item>"_s), 0);
+    EXPECT_EQ(list(0).size(), 1) << "no entry for an unknown episode";
+}
+
+TEST_F(ExportTest, MissingImageFileMissingFolderAndUnknownShow) {
+    QFile::remove(site.native(kImage));
+    const testsupport::LogCapture log;
+    site.writeFile(kExport, QByteArray(10000, 'x'));
+    ASSERT_EQ(exportShow(), kExport);
+    EXPECT_FALSE(writtenLines().contains(u"<image>"_s));
+    EXPECT_EQ(writtenLines().count(u"<item>"_s), 2);
+    EXPECT_TRUE(log.logged(u"File not found: "_s + kImage));
+    EXPECT_TRUE(writtenLines().last().isEmpty() && writtenLines().size() > 2)
+        << "the old file is replaced, not extended";
+    EXPECT_EQ(site.readFile(kExport).count("<?xml"), 1);
+
+    for (auto* l : FrmSetup::instance()->ListeSonsAUploader) {
+        l->Clear();
+    }
+    recordstest::clearLog();
+    EXPECT_EQ(exportShow(QString(), u"C:\\Absent\\POD00001.xml"_s), QString());
+    EXPECT_EQ(list(0), QStringList());
+    EXPECT_EQ(recordstest::errorEntries(u"Frm_Main:FluxGenereXML"_s).size(), 1);
+
+    const bool convertir = false;
+    EXPECT_EQ(Frm_Main::instance()->FluxGenereXML(u"POD00009"_s, QString(), kExport, QString(),
+                                                  QString(), u"*"_s, convertir),
+              QString());
+}
+
+// Without a path the export names its file after the show's pattern, at the show's publication
+// date, in the temporary folder; the episode fields come from the episode page.
+TEST_F(ExportTest, PathBuiltFromTheShowPattern) {
+    QDir().mkpath(site.native(u"C:\\Temp"_s));
+    Frm_Main::instance()->TexteArticle[0]->setText(u"ART00042"_s);
+    const QString path = u"C:\\Temp\\POD00001_ART00042_20081225.mp3.xml"_s;
+    EXPECT_EQ(exportShow(QString(), QString()), path);
+    EXPECT_EQ(writtenLines(path).count(u"<item>"_s), 2);
+}
+
+TEST_F(ExportTest, TwoFailingEpisodeReadsInARowEndTheScan) {
+    testsupport::ForcingEngine engine;
+    engine.force = [](const testsupport::EngineCall& c) -> std::optional<int16_t> {
+        if (c.block == db::PbSBtrBlocPosition[0][44][1]) {
+            return platform::btrieve::status::IoError;
+        }
+        return std::nullopt;
+    };
+    engine.install();
+    answer = platform::win::mb::vbIgnore;
+    ASSERT_EQ(exportShow(), kExport);
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(writtenLines().count(u"<item>"_s), 0);
+    EXPECT_EQ(writtenLines().at(writtenLines().size() - 2), u"</rss>"_s);
+}
+
+// Websites and podcast clients read the file: outside parsers get every value back.
+TEST_F(ExportTest, OutsideReadersGetTheValuesBack) {
+    const QString title = u"Le café & co <b> \"cité\" 5 €"_s;
+    call(op::GetEqual, 43, u"POD00001"_s);
+    db::PbTBtrBuf043.setText(S::Libelle, title);
+    ASSERT_EQ(call(op::Update, 43, u"POD00001"_s), 0);
+    call(op::GetEqual, 44, u"ART00001"_s);
+    db::PbTBtrBuf044.setText(A::Libelle, u"L'été à 5 €"_s);
+    db::PbTBtrBuf044.setText(A::FichierLocal, QString());
+    call(op::Update, 44, u"ART00001"_s);
+    call(op::GetEqual, 43, u"POD00001"_s);
+    db::PbTBtrBuf043.setText(S::FormatFichierSon, u"<Titre_Article> & <Id_Article>"_s);
+    ASSERT_EQ(call(op::Update, 43, u"POD00001"_s), 0);
+    FrmSetup::instance()->TexteEmissionDomaine->setText(u"http://x.example/\"q\""_s);
+    const QString station = u"Radio <Test> & Co"_s;
+    FrmSetup::instance()->TexteNomRadio->setText(station);
+    ASSERT_EQ(exportShow(), kExport);
+    const QString path = site.native(kExport);
+
+    QProcess lint;
+    lint.start(u"xmllint"_s, {u"--noout"_s, path});
+    ASSERT_TRUE(lint.waitForFinished(30000)) << "xmllint (libxml2-utils) must be installed";
+    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+
+    const PythonResult fp = runPython(u"import sys, feedparser\n"
+                                      "d = feedparser.parse(sys.argv[1])\n"
+                                      "print(int(bool(d.bozo)))\n"
+                                      "print(d.feed.title)\n"
+                                      "print(d.feed.generator)\n"
+                                      "print(d.entries[0].title)\n"_s,
+                                      {path});
+    ASSERT_EQ(fp.exitCode, 0) << fp.err.toStdString();
+    const QString generator = u"Tarvik "_s + Lib_Main::VersionApplication() +
+                              u" http://www.tarvik.example/ Pour: "_s + station;
+    EXPECT_EQ(fp.out,
+              QStringList({u"0"_s, title, generator, u"L´été à 5 €"_s, QString()}).join(u'\n'));
+
+    const PythonResult et =
+        runPython(u"import sys, xml.etree.ElementTree as ET\n"
+                  "c = ET.parse(sys.argv[1]).getroot().find('channel')\n"
+                  "print(c.findtext('title')); print(c.findtext('generator'))\n"
+                  "print([x.get('domain') for x in c.findall('category')][1])\n"
+                  "i = c.findall('item')[0]\n"
+                  "print(i.findtext('title')); print(i.findtext('soundfile'))\n"_s,
+                  {path});
+    ASSERT_EQ(et.exitCode, 0) << et.err.toStdString();
+    const QStringList back = et.out.split(u'\n');
+    ASSERT_GE(back.size(), 5);
+    EXPECT_EQ(back[0], title);
+    EXPECT_EQ(back[1], generator);
+    EXPECT_EQ(back[2], u"http://x.example/\"q\""_s);
+    EXPECT_EQ(back[3], u"L´été à 5 €"_s);
+    EXPECT_EQ(back[4], list(0).value(0)) << "list 0 holds the name the website reads";
+    EXPECT_EQ(back[4], u"L´été à 5 € & ART00001.mp3"_s);
+}
+
+} // namespace
+} // namespace feedtest

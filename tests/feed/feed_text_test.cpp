@@ -1,0 +1,103 @@
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include "feed/feed_file.h"
+#include "mainwindow/frm_main.h"
+#include "qt_print.h"
+#include "test_site.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray feedBytes(const QString& value) {
+    return Frm_Main::RemplaceLettreAccentuee(value, 0).toUtf8();
+}
+
+TEST(FeedText, FeedDirectionGivesRealUtf8AndEscapesOnce) {
+    const struct {
+        QString in;
+        QByteArray out;
+    } kCases[] = {
+        {u"été"_s, "\xC3\xA9t\xC3\xA9"},
+        {u"O'Neil & fils"_s, "O\xC2\xB4Neil &amp; fils"},
+        {u"Ärger"_s, "Arger"},
+        {u"É À Ç œ € “"_s, "\xC3\x89 \xC3\x80 \xC3\x87 \xC5\x93 \xE2\x82\xAC \xE2\x80\x9C"},
+        {u"°î"_s, "\xC2\xB0\xC3\xAE"},
+        {u"a<b>\"c\""_s, "a&lt;b&gt;&quot;c&quot;"},
+        {u"&amp;"_s, "&amp;amp;"},
+        {u"a\u0001b\tc\r\nd"_s, "ab\tc\r\nd"},
+        {QString(), QByteArray()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(feedBytes(c.in), c.out);
+    }
+}
+
+TEST(FeedText, ReadingDirectionAndOtherDirections) {
+    const int16_t lire = -1;
+    EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"Ã©tÃ©"_s, lire), u"été"_s);
+    EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"&amp;apos;"_s, lire), u"'"_s);
+    EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"Â´ â€™ ÃŽ Â°"_s, lire), u"' ' î °"_s);
+    EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(QString(), lire), QString());
+    for (const int16_t sens : {int16_t{1}, int16_t{-2}, int16_t{7}}) {
+        EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"O'Neil & été"_s, sens), u"O'Neil & été"_s);
+    }
+}
+
+TEST(FeedText, LanguageAndEncodingOfListTexts) {
+    const struct {
+        QString in;
+        QString out;
+    } kLangues[] = {{u"French (France): fr-fr"_s, u"fr-fr"_s},
+                    {u"x:"_s, QString()},
+                    {u"fr"_s, u"fr"_s},
+                    {u"Spanish (Venezuela)es-ve"_s, u"Spanish (Venezuela)es-ve"_s},
+                    {u" a : b : c "_s, u"b : c"_s},
+                    {QString(), QString()}};
+    for (const auto& c : kLangues) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(Frm_Main::ExtraireLanguage(c.in), c.out);
+    }
+    const struct {
+        QString in;
+        QString out;
+    } kEncodages[] = {{u"Unicode (UTF-8)"_s, u"UTF-8"_s},
+                      {u"Arabic (Windows)"_s, u"Windows"_s},
+                      {u"US-ASCII"_s, u"UTF-8"_s},
+                      {u"()"_s, QString()},
+                      {u"a (b"_s, u"UTF-8"_s},
+                      {u"a (b) (c)"_s, u"b"_s},
+                      {u"( b )"_s, u" b "_s},
+                      {QString(), u"UTF-8"_s}};
+    for (const auto& c : kEncodages) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(Frm_Main::ExtraireEncodage(c.in), c.out);
+    }
+}
+
+class FeedFileTest : public testsupport::TestSiteFixture {};
+
+TEST_F(FeedFileTest, WritesUtf8LinesEndedByCrLfAndReplacesAWholeFile) {
+    const QString path = u"C:\\Temp\\flux.xml"_s;
+    site.writeFile(path, QByteArray(5000, 'x'));
+    feed::FeedFile f;
+    f.addLine(u"<a>été</a>"_s);
+    f.addLine(QString());
+    ASSERT_EQ(f.commit(path), std::nullopt);
+    EXPECT_EQ(site.readFile(path), QByteArray("<a>\xC3\xA9t\xC3\xA9</a>\r\n\r\n"));
+}
+
+TEST_F(FeedFileTest, MissingFolderIsAnErrorAndWritesNothing) {
+    feed::FeedFile f;
+    f.addLine(u"<a/>"_s);
+    const std::optional<common::Error> e = f.commit(u"C:\\Absent\\flux.xml"_s);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->numero, common::err::PathNotFound);
+    EXPECT_FALSE(QDir(site.native(u"C:\\Absent"_s)).exists());
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "platform/btrieve/btrcall.h"
+
+namespace recordstest {
+
+// One call of the layer on base 0, station 1; its status.
+inline int16_t call(int16_t operation, int16_t fichier, const QString& cle = QString(100, u' '),
+                    int16_t noCle = 0) {
+    Lib_Data_BTRieve::PbSBtrCle = cle;
+    Lib_Data_BTRieve::BTRieve(0, operation, Lib_Data_BTRieve::PbSBtrCle, noCle, fichier, 1,
+                              QStringLiteral("Test:Enregistrements"));
+    return Lib_Data_BTRieve::PbIBtrStatus;
+}
+
+// Deletes every record of a file of base 0.
+inline void emptyFile(int16_t f) {
+    namespace op = platform::btrieve::op;
+    while (call(op::GetFirst, f) == 0) {
+        ASSERT_EQ(call(op::Delete, f), 0);
+    }
+}
+
+// Records of the podcast files with blank fields, then `fill` sets what the test needs.
+using Fill = std::function<void(Lib_Data_BTRieve::RecordBuffer&)>;
+
+inline void addShow(const QString& code, const QString& titre, const Fill& fill = {}) {
+    using S = Lib_Data_BTRieve::TBtrBuf043;
+    Lib_Data_BTRieve::RecordBuffer& b = Lib_Data_BTRieve::PbTBtrBuf043;
+    b.image().fill(' ');
+    for (const Lib_Data_BTRieve::Field& f : {S::FTPCnx, S::IdxLangue, S::IdxEncodage}) {
+        b.setInteger(f, 0);
+    }
+    b.setText(S::Id, code);
+    b.setText(S::Libelle, titre);
+    if (fill) {
+        fill(b);
+    }
+    ASSERT_EQ(call(platform::btrieve::op::Insert, 43), 0);
+}
+
+inline void addEpisode(const QString& code, const QString& emission, const QString& ordre,
+                       const QString& titre, const Fill& fill = {}) {
+    using A = Lib_Data_BTRieve::TBtrBuf044;
+    Lib_Data_BTRieve::RecordBuffer& b = Lib_Data_BTRieve::PbTBtrBuf044;
+    b.image().fill(' ');
+    for (const Lib_Data_BTRieve::Field& f : {A::IdxType, A::BitRate, A::LienPermanent}) {
+        b.setInteger(f, 0);
+    }
+    b.setLong(A::FrequenceSon, 0);
+    b.setLong(A::TailleFichierSon, 0);
+    b.setText(A::Id, code);
+    b.setText(A::IdEmission, emission);
+    b.setText(A::Ordre, ordre);
+    b.setText(A::Libelle, titre);
+    if (fill) {
+        fill(b);
+    }
+    ASSERT_EQ(call(platform::btrieve::op::Insert, 44), 0);
+}
+
+inline void addImage(const QString& emission, const Fill& fill = {}) {
+    using I = Lib_Data_BTRieve::TBtrBuf045;
+    Lib_Data_BTRieve::RecordBuffer& b = Lib_Data_BTRieve::PbTBtrBuf045;
+    b.image().fill(' ');
+    for (const Lib_Data_BTRieve::Field& f :
+         {I::TypeDimension, I::Verrouillage, I::SliderV, I::SliderH}) {
+        b.setInteger(f, 0);
+    }
+    b.setLong(I::Largeur, 0);
+    b.setLong(I::Hauteur, 0);
+    b.setText(I::IdEmission, emission);
+    if (fill) {
+        fill(b);
+    }
+    ASSERT_EQ(call(platform::btrieve::op::Insert, 45), 0);
+}
+
+} // namespace recordstest

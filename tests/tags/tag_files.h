@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "outside_tool.h"
+
+// Sounds made by ffmpeg and tag checks by outside readers (mutagen under Debian's python, eyeD3,
+// id3v2). A missing tool fails the test: nothing is skipped.
+namespace tagtest {
+
+using namespace Qt::StringLiterals;
+
+struct Run {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+inline Run run(const QString& program, const QStringList& args) {
+    QProcess p;
+    p.start(program, args);
+    Run r;
+    if (!p.waitForStarted(10000)) {
+        r.err = u"cannot start "_s + program;
+        return r;
+    }
+    p.waitForFinished(60000);
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A short sound made by ffmpeg from a sine: `args` choose codec and container.
+inline void makeSound(const QString& path, const QStringList& args, double seconds = 1.0) {
+    testsupport::runTool(
+        u"ffmpeg"_s,
+        QStringList{u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                    u"sine=frequency=440:sample_rate=44100:duration="_s + QString::number(seconds),
+                    u"-ac"_s, u"2"_s} +
+            args + QStringList{path});
+}
+
+inline void makeMp3(const QString& path, double seconds = 1.0) {
+    // Without the ID3v2 tag that ffmpeg writes by default: each test chooses the file's tags.
+    makeSound(path, {u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"128k"_s, u"-id3v2_version"_s, u"0"_s},
+              seconds);
+}
+
+// Runs a python script under /usr/bin/python3 with mutagen; the script's output, trimmed.
+inline QString python(const QString& script, const QStringList& args = {}) {
+    const Run r = run(u"/usr/bin/python3"_s, QStringList{u"-c"_s, script} + args);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    return r.out.trimmed();
+}
+
+inline QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Tags a file with mutagen as ID3v2.3: `frames` maps identifiers to texts (TXXX, WXXX, UFID,
+// USER, COMM and W*** built from the one text).
+inline const QString kMutagenTagger = uR"(
+import sys, json
+from mutagen.id3 import ID3, Frames, TXXX, WXXX, UFID, USER, COMM, ID3NoHeaderError
+path, frames = sys.argv[1], json.loads(sys.argv[2])
+try:
+    tag = ID3(path, translate=False)
+except ID3NoHeaderError:
+    tag = ID3()
+for k, v in frames.items():
+    if k == 'TXXX': tag.add(TXXX(encoding=1, desc='', text=[v]))
+    elif k == 'WXXX': tag.add(WXXX(encoding=0, desc='', url=v))
+    elif k == 'UFID': tag.add(UFID(owner='other', data=v.encode()))
+    elif k == 'USER': tag.add(USER(encoding=1, lang='fre', text=v))
+    elif k.startswith('COMM'): tag.add(COMM(encoding=1, lang='fre', desc=k[4:], text=[v]))
+    elif k.startswith('W'): tag.add(Frames[k](url=v))
+    else: tag.add(Frames[k](encoding=1, text=[v]))
+tag.save(path, v2_version=3)
+)"_s;
+
+// Reads every frame of a file's ID3v2 tag with mutagen, without its upgrades: one line per frame,
+// "ID=text", then "version=2.3".
+inline const QString kMutagenReader = uR"(
+import sys
+from mutagen.id3 import ID3
+tag = ID3(sys.argv[1], translate=False)
+for f in tag.values():
+    k = f.FrameID
+    if k == 'UFID': print(k + '=' + f.owner + '|' + f.data.decode('utf-8'))
+    elif k == 'WXXX': print(k + '=' + f.desc + '|' + f.url)
+    elif k == 'TXXX': print(k + '=' + f.desc + '|' + '/'.join(f.text))
+    elif k == 'USER': print(k + '=' + f.lang + '|' + f.text)
+    elif k == 'COMM': print(k + '=' + f.lang + '|' + f.desc + '|' + '/'.join(f.text))
+    elif k == 'APIC': print(k + '=' + f.desc + '|' + f.mime + '|' + str(len(f.data)))
+    elif k.startswith('W'): print(k + '=' + f.url)
+    else: print(k + '=' + '/'.join(str(t) for t in f.text))
+print('version=%d.%d' % tag.version[:2])
+)"_s;
+
+} // namespace tagtest
