@@ -6,7 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 # FEEDMILL_BUILD_DIR and FEEDMILL_DEMO_SITE choose other folders than build/ and demo-site/.
 build="${FEEDMILL_BUILD_DIR:-build}"
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+# A folder configured already keeps its settings (the checks run this on their own builds).
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
 cmake --build "$build" -j "${FEEDMILL_JOBS:-$(nproc)}"
 
 site="${FEEDMILL_DEMO_SITE:-$PWD/demo-site}"

@@ -67,6 +67,7 @@ void Frm_Main::buildControls() {
     TimerVeille = makeTimer(u"TimerVeille"_s, kTimerVeilleMs, false);
     TimerIncidents = makeTimer(u"TimerIncidents"_s, kTimerIncidentsMs, false);
     TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
+    buildPreview();
     SkinFramework = new platform::controls::SkinFramework(this);
     SkinFramework->setObjectName(u"SkinFramework"_s);
     connectIncidentsAndStandby();

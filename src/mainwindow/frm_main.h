@@ -32,6 +32,7 @@ class SkinFramework;
 }
 
 class QLabel;
+class QPixmap;
 class QRadioButton;
 class Slider;
 namespace platform::controls {
@@ -157,6 +158,16 @@ public:
     bool ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur, const QString& FormatSon,
                        int32_t Frequency, int32_t BitRate, const QString& DossierFichierSource,
                        const QString& DossierFichierCible, bool AttenteFinConvert);
+    // Converts a sound through whichever converter is installed; true only when the target is
+    // in place. The wait flag is set for the older converter, which always waits.
+    bool ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Frequency, int32_t BitRate,
+                    const QString& DossierFichierSource, const QString& DossierFichierCible,
+                    bool& AttenteFinConvert);
+    // Converts through the older converter's scripting objects; on success the output's path,
+    // the source's title in the target's folder, is handed back in DossierFichierCible.
+    bool ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t Frequency, int32_t BitRate,
+                       const QString& DossierFichierSource, QString& DossierFichierCible,
+                       bool AttenteFinConvert);
 
     // Layout of the tabs and the bottom buttons.
     void Form_Resize();
@@ -268,6 +279,11 @@ public:
     platform::controls::TextBox* TexteArticleFichierDuree = nullptr;
     std::array<platform::controls::PictureBox*, 2> ImageBtnMenu{};
     std::array<platform::controls::PictureBox*, 1> PictureBMPCartouche{};
+    // The sound preview: the cursor over the waveform, the elapsed (0) and remaining (1) times,
+    // and the pictures of the two images: 1 play at rest, 2 playing, 3 stop at rest, 4 stopping.
+    std::array<QFrame*, 1> LineCurrentPos{};
+    std::array<QLabel*, 2> LabelTpsRestantZone{};
+    [[nodiscard]] static QPixmap ImageListButton(int Picture);
     std::array<QListWidget*, 1> ListeIncidents{};
     std::array<QPushButton*, 1> CommandIncidentsPurge{};
     QPushButton* CommandVisualiser = nullptr;
@@ -303,6 +319,23 @@ public:
     int16_t PvINoPiste = 0;
     bool PvBVeilleDemandee = false;
     std::unique_ptr<Cls_Time> m_time;
+    // The episode sound preview: playing or not, the X of the last press on the waveform, the
+    // sound's duration in milliseconds (0 when unknown).
+    bool PvBEcouteEnCours = false;
+    int32_t PvLSourisX = 0;
+    int32_t PvLDureeSon = 0;
+
+    // Plays the episode's sound file from `Debut` (ms), stopping a running preview first.
+    void PlaySoundFile(int32_t Debut, int32_t FadeIn);
+    void StopSoundFile(int32_t FadeOut);
+    // 0 plays or stops, 1 stops.
+    void ImageBtnMenu_Click(int16_t Index);
+    void PictureBMPCartouche_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X,
+                                       float Y);
+    // Plays from the point of the waveform last pressed.
+    void PictureBMPCartouche_DblClick(int16_t Index);
+    // Every 100 ms: follows a playing preview and ends it with its sound.
+    void TimerMain_Timer();
     // Where the file dialogs of the pages start: the show image and template, the episode sound
     // and template.
     QString PvSFichierImage;
@@ -363,6 +396,8 @@ private:
     // The show and episode pages' fields, on the sub-tabs under each grid.
     void buildEmissionControls();
     void buildArticleControls();
+    // The preview's controls and their events.
+    void buildPreview();
     // Connects the two grids' clicks to the row choice.
     void connectGrilles();
     // Connects the pages' buttons and change handlers.

@@ -48,8 +48,32 @@ void AfficherErreurVEDeride(int32_t& code, int16_t sortie, int16_t player, const
 // `lastPlayer` through the volume member that the component's version chooses. Each failed
 // player is reported under `caller` and the next one is tried; a success on player 0 logs
 // `logText` followed by the level, written to the day file at once when `writeNow`. Failing
-// statements go to `scope`.
+// statements go to `scope`. An output beyond the level table has level 0 when
+// `beyondTableAtZero`, and an error otherwise.
 void applyOutputLevel(common::ErrorScope& scope, int16_t output, int16_t lastPlayer,
-                      const QString& caller, const QString& logText, bool writeNow);
+                      const QString& caller, const QString& logText, bool writeNow,
+                      bool beyondTableAtZero = false);
+
+// Player operations on one player of an open output; on an output that is not open they call
+// nothing, log nothing and answer False.
+// Loads a sound file, seeks to `debut` (ms) when above 0, sets its volume and fade lengths. True
+// when loaded and every setting took.
+[[nodiscard]] bool DirectXOutLoadSound(int16_t sortie, int16_t player, const QString& codeSon,
+                                       const QString& fichier, int32_t debut, int32_t fadeIn,
+                                       float volume, const int32_t& fadeOut);
+[[nodiscard]] bool DirectXOutPlaySound(int16_t sortie, int16_t player);
+// Stops the player, after setting its fade-out when above 0, then closes its sound.
+bool DirectXOutStopSound(int16_t sortie, int16_t player, int32_t FadeOutDuration);
+bool DirectXOutCloseSound(int16_t sortie, int16_t player);
+// Removes the player's triggers of kinds `premier` to `dernier` that are set.
+void TriggerRemove(int16_t sortie, int16_t player, int16_t premier, int16_t dernier,
+                   bool effacerValeurs, const QString& appelant);
+// The name of a trigger kind; the number itself for an unknown kind.
+[[nodiscard]] QString LibTrigger(int16_t sorte);
+
+// Test seams over the trigger tables: set one trigger, read one, clear them all.
+void setTriggerForTests(int16_t sortie, int16_t player, int16_t sorte, int32_t valeur);
+[[nodiscard]] bool triggerSet(int16_t sortie, int16_t player, int16_t sorte, int32_t* valeur);
+void clearTriggers();
 
 } // namespace Lib_DirectX

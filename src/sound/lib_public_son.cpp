@@ -3,16 +3,20 @@
 #include <array>
 
 #include "common/errors.h"
+#include "common/lib_main_doevents.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_chemins.h"
+#include "common/lib_public_log.h"
 #include "common/lib_public_texte.h"
 #include "common/numbers.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_sons.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
+#include "platform/audio/audio_component.h"
 #include "platform/win/msgbox.h"
+#include "sound/lib_directx.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +77,27 @@ bool ConvertSonDetermineVersion(bool& IsNew, QString& Path, bool ShowMessage) {
 
 void CloseSoundRessource() {
     program::entryReached(u"Lib_Public:CloseSoundRessource");
+    common::ErrorScope scope(u"Lib_Public:CloseSoundRessource"_s);
+    constexpr int16_t kNbSorties = 8;
+    constexpr int16_t kNbPlayers = 4;
+    for (int16_t sortie = 0; sortie < kNbSorties; ++sortie) {
+        const Lib_DirectX::TLecteurDirectX& lecteur =
+            Lib_DirectX::PbTLecteurDirectX.at(static_cast<std::size_t>(sortie));
+        if (!lecteur.Ouvert) {
+            continue;
+        }
+        Lib_Public::TraceLog(-1, sortie, -1, u"Unload: Stop Sound"_s);
+        for (int16_t player = 0; player < kNbPlayers; ++player) {
+            scope.step([&] { (void)Lib_DirectX::DirectXOutStopSound(sortie, player, 0); });
+            Lib_Main::DoEvents();
+        }
+        scope.step([&] { Frm_Main::Amp3dj1(sortie).release(); });
+        Lib_Main::DoEvents();
+        const int16_t p = lecteur.Peripherique;
+        scope.step([&] { (void)Frm_Main::Amp3dj1(sortie).reset(kNbPlayers, 0, {p, p, p, p}); });
+        Lib_Main::DoEvents();
+    }
+    Lib_Main::DoEvents();
 }
 
 bool EstCeQueLaCategorieEstActive() {

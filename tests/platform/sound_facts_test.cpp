@@ -150,4 +150,6 @@ TEST_F(SoundFactsTest, AnswersTheComponentsCodes) {
               audio::code::kInvalidSoundFile);
     int16_t empty = 3;
     EXPECT_EQ(component.ReadSoundInfo(empty), audio::code::kNoSoundLoaded);
+    // Stopping an empty player, as the shutdown does for every player, is no error to report.
+    EXPECT_EQ(component.StopSound(empty), audio::code::kNothingToStop);
 }

@@ -25,6 +25,11 @@ const QString kCaller = u"FrmSetup:DirectXPipeSetLevelOut"_s;
 
 class FrmSetupLevelTest : public FrmSetupTest {
 protected:
+    void SetUp() override {
+        FrmSetupTest::SetUp();
+        site.writeFile(testsupport::kControlFile, {});
+    }
+
     // The lines of the day files, without their time: "c1:c2:c3:text".
     QStringList dayFileLines() const {
         QStringList out;

@@ -1,12 +1,16 @@
 #include "fake_audio_component.h"
 
+#include "platform/win/sysinfo.h"
+
 namespace testsupport {
 
 FakeAudioComponent::FakeAudioComponent() {
     platform::audio::setComponentForTests(this);
+    platform::win::setControlFileVersionForTests([this] { return version; });
 }
 
 FakeAudioComponent::~FakeAudioComponent() {
+    platform::win::setControlFileVersionForTests(nullptr);
     platform::audio::setComponentForTests(nullptr);
 }
 
@@ -28,11 +32,33 @@ std::vector<FakeAudioComponent::Call> FakeAudioComponent::callsOf(const QString&
     return out;
 }
 
+QStringList FakeAudioComponent::callTexts() const {
+    QStringList out;
+    for (const Call& c : calls) {
+        QStringList args;
+        for (const QVariant& a : c.args) {
+            args << a.toString();
+        }
+        out << c.member + u'(' + args.join(u',') + u')';
+    }
+    return out;
+}
+
 int32_t FakeAudioComponent::InitDJSystem(int32_t players, int64_t window,
                                          const std::array<int16_t, 4>& playerDevices) {
     calls.push_back({QStringLiteral("InitDJSystem"),
                      {players, static_cast<qlonglong>(window), playerDevices[0], playerDevices[1],
                       playerDevices[2], playerDevices[3]}});
+    // A scripted start answers 0 and makes its code the last error when the code is not above 0.
+    if (std::vector<int32_t>& next = m_nextCodes[QStringLiteral("InitDJSystem")]; !next.empty()) {
+        const int32_t code = next.front();
+        next.erase(next.begin());
+        if (code > 0) {
+            return code;
+        }
+        m_lastError = code;
+        return 0;
+    }
     return initResult;
 }
 
@@ -86,8 +112,10 @@ int32_t FakeAudioComponent::CloseSound(int16_t& player) {
 
 int32_t FakeAudioComponent::reset(int32_t players, int64_t window,
                                   const std::array<int16_t, 4>& playerDevices) {
-    calls.push_back({QStringLiteral("reset"), {}});
-    return InitDJSystem(players, window, playerDevices);
+    calls.push_back({QStringLiteral("reset"),
+                     {players, static_cast<qlonglong>(window), playerDevices[0], playerDevices[1],
+                      playerDevices[2], playerDevices[3]}});
+    return initResult;
 }
 
 int32_t FakeAudioComponent::StreamOutputDeviceSet(int16_t& player, int16_t device) {

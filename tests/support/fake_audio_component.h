@@ -11,6 +11,9 @@
 
 namespace testsupport {
 
+// Where the output start looks for the component's control file on this platform.
+inline const QString kControlFile = QStringLiteral("C:\\Windows\\System32\\amp3dj.ocx");
+
 // Stands in for every element of the audio component array while it lives: it records each call
 // with its arguments and answers the codes a test scripted (0 otherwise).
 class FakeAudioComponent : public platform::audio::AudioComponent {
@@ -32,7 +35,11 @@ public:
     void scriptCalls(const QString& member, std::vector<int32_t> codes);
     // The calls of one member, in order.
     [[nodiscard]] std::vector<Call> callsOf(const QString& member) const;
+    // Every call as "Member(a,b,...)", in order.
+    [[nodiscard]] QStringList callTexts() const;
 
+    // The version of the component's file, and of its control file kControlFile while the fake
+    // lives (when that file exists).
     QString version = QStringLiteral("07.00.000");
     QStringList devices{QStringLiteral("Sortie muette")};
     int32_t initResult = 1;

@@ -15,6 +15,7 @@
 #include "platform/audio/audio_component.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/notify_icon.h"
+#include "platform/converter/scripting.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
 #include "platform/win/msgbox.h"
@@ -48,6 +49,7 @@ void resetProgramState() {
 
     platform::win::profile::resetCache();
     platform::win::resetProcessTable();
+    platform::converter::resetScripting();
     platform::controls::setNotificationAreaForTests({});
     platform::controls::resetNotifyIcons();
     platform::win::fs::resetFileNumbers();

@@ -16,6 +16,7 @@
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
+#include "platform/win/registry.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -500,6 +501,18 @@ QString installSkins() {
     return {};
 }
 
+QString registerConverter(const QString& nativeFolder) {
+    // HKEY_LOCAL_MACHINE.
+    constexpr int32_t kLocalMachine = static_cast<int32_t>(0x80000002u);
+    const QByteArray dossier =
+        platform::win::toAnsi(platform::win::fromNativePath(nativeFolder)) + '\0';
+    const int32_t e = platform::win::registry::setValue(
+        kLocalMachine,
+        u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\CoreConverter.exe"_s, u"Path"_s,
+        {platform::win::registry::kRegSz, dossier});
+    return e == 0 ? QString() : u"cannot register the converter (error %1)"_s.arg(e);
+}
+
 // The notes of the demo track "00000001", as the suite writes them: rich text with accents in
 // Windows-1252 and a bold title.
 bool noteDisque(QString& error) {
@@ -519,6 +532,9 @@ bool noteDisque(QString& error) {
 
 QString build() {
     QString error;
+    if (error = registerConverter(QStringLiteral(FEEDMILL_CONVERTER_FOLDER)); !error.isEmpty()) {
+        return error;
+    }
     const QStringList dossiers{kConfig,
                                kData,
                                kMusique,
@@ -543,6 +559,12 @@ QString build() {
 
     if (!sonsArticles(error) || !noteDisque(error)) {
         return error;
+    }
+    // The audio player component's control file, where the output start reads its version.
+    const QString controle = platform::win::toNativePath(u"C:\\Windows\\System32\\amp3dj.ocx"_s);
+    QDir().mkpath(QFileInfo(controle).absolutePath());
+    if (QFile f(controle); !f.open(QIODevice::WriteOnly)) {
+        return u"create "_s + controle;
     }
     db::InitGeneralData();
     std::vector<Section> descriptions;

@@ -8,11 +8,23 @@
 // feedmill_demo_site FOLDER: builds the demo site in FOLDER (its drives in FOLDER/drives) and
 // writes the builder's version into FOLDER/demo-site-version.
 // feedmill_demo_site --version: prints the builder's version.
+// feedmill_demo_site --converter FOLDER: only names this build's converter stand-in in the
+// site's registry, so a rebuilt or moved checkout still converts.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.size() == 3 && args[1] == QStringLiteral("--converter")) {
+        qputenv("TARVIK_ROOT", (QDir(args[2]).absolutePath() + QStringLiteral("/drives")).toUtf8());
+        const QString error =
+            demosite::registerConverter(QStringLiteral(FEEDMILL_CONVERTER_FOLDER));
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "demo site: %s\n", error.toUtf8().constData());
+            return 1;
+        }
+        return 0;
+    }
     if (args.size() != 2) {
-        std::fprintf(stderr, "usage: feedmill_demo_site FOLDER | --version\n");
+        std::fprintf(stderr, "usage: feedmill_demo_site FOLDER | --version | --converter FOLDER\n");
         return 2;
     }
     if (args[1] == QStringLiteral("--version")) {

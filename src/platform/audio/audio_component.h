@@ -94,6 +94,8 @@ inline constexpr int32_t kInvalidDriver = -22;
 inline constexpr int32_t kNoSuchTrigger = -34;
 inline constexpr int32_t kNotInitialised = -49;
 inline constexpr int32_t kInvalidDevice = -139;
+// StopSound on an empty player: the callers take the player as stopped.
+inline constexpr int32_t kNothingToStop = -100;
 } // namespace code
 
 // The elements of the main window's component array, one per audio output.

@@ -361,8 +361,11 @@ int32_t AudioPlayerComponent::PlaySound(int16_t& player) {
 }
 
 int32_t AudioPlayerComponent::StopSound(int16_t& player) {
-    if (const int32_t refused = withSound(player)) {
+    if (const int32_t refused = check(player)) {
         return refused;
+    }
+    if (!at(player).sound) {
+        return fail(code::kNothingToStop);
     }
     Player& p = at(player);
     if (p.playing) {

@@ -169,6 +169,15 @@ int32_t createKey(int32_t root, const QString& keyPath) {
                       [&](profile::IniDocument& document) { document.ensureSection(section); });
 }
 
+bool keyExists(int32_t root, const QString& keyPath) {
+    const QString file = rootFile(root);
+    if (file.isEmpty()) {
+        return false;
+    }
+    const std::optional<profile::IniDocument> document = profile::load(file);
+    return document && document->hasSection(sectionOf(keyPath));
+}
+
 int32_t queryValue(int32_t root, const QString& keyPath, const QString& name, RegValue& value) {
     const QString file = rootFile(root);
     if (file.isEmpty()) {

@@ -39,6 +39,8 @@ QString rootFile(int32_t root);
 
 // Opens the key, creating it empty when it is missing, as RegCreateKey does; 0 or an error code.
 [[nodiscard]] int32_t createKey(int32_t root, const QString& keyPath);
+// True when the key exists (it may hold no value); nothing is created.
+[[nodiscard]] bool keyExists(int32_t root, const QString& keyPath);
 // Reads a value; kErrorFileNotFound when the key or value is missing. An empty name is the key's
 // default value.
 [[nodiscard]] int32_t queryValue(int32_t root, const QString& keyPath, const QString& name,

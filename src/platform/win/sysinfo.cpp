@@ -96,8 +96,42 @@ VersionResource ownVersionResource() {
     return r;
 }
 
+namespace {
+
+// The version of our audio player component, which its control file answers: 7.00, so the
+// version-7 members are used.
+constexpr uint16_t kComponentMajor = 7;
+std::function<QString()> controlFileVersionForTests;
+
+bool isControlFile(const QFileInfo& file) {
+    const QString name = file.fileName().toLower();
+    return name == QStringLiteral("amp3dj.ocx") || name == QStringLiteral("amp3dj64.ocx");
+}
+
+} // namespace
+
+void setControlFileVersionForTests(std::function<QString()> versionText) {
+    controlFileVersionForTests = std::move(versionText);
+}
+
 std::optional<VersionResource> versionResource(const QString& windowsPath) {
     const QFileInfo file(toNativePath(windowsPath));
+    if (file.exists() && isControlFile(file)) {
+        VersionResource r;
+        r.major = kComponentMajor;
+        if (controlFileVersionForTests) {
+            const QStringList parts = controlFileVersionForTests().split(u'.');
+            if (parts.size() < 2) {
+                return std::nullopt;
+            }
+            r.major = parts[0].toUShort();
+            r.minor = parts[1].toUShort();
+            r.revision = parts.size() > 2 ? parts[2].toUShort() : 0;
+        }
+        r.fileVersion = QStringLiteral("%1.%2.0.%3").arg(r.major).arg(r.minor).arg(r.revision);
+        r.originalFileName = file.fileName();
+        return r;
+    }
     const QFileInfo self(QCoreApplication::applicationFilePath());
     if (!file.exists() || file.canonicalFilePath() != self.canonicalFilePath()) {
         return std::nullopt;

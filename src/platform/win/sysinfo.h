@@ -64,7 +64,11 @@ struct VersionResource {
 };
 // The program's own resource.
 VersionResource ownVersionResource();
-// The resource of a file (a Windows path): the program's for the running executable, else none.
+// The resource of a file (a Windows path): the program's for the running executable, the audio
+// player component's for an existing control file ("amp3dj.ocx", "amp3dj64.ocx"), else none.
 std::optional<VersionResource> versionResource(const QString& windowsPath);
+// Gives the control files the version that `versionText` answers ("04.99.000": major, minor,
+// fourth number; empty: no version); nullptr puts the component's back.
+void setControlFileVersionForTests(std::function<QString()> versionText);
 
 } // namespace platform::win

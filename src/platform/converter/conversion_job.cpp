@@ -1,0 +1,369 @@
+#include "platform/converter/conversion_job.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <optional>
+
+#include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
+
+namespace platform::converter {
+namespace {
+
+// A stopped ffmpeg has this long to end before it is killed.
+constexpr int kStopGraceMs = 2000;
+constexpr int kPollMs = 20;
+// Samples below one step of 16 bits: what "digital silence" means after decoding.
+constexpr double kDigitalSilence = 1.5 / 32768.0;
+// The shortest silence at the end that the end cut sees.
+constexpr double kTailMinSeconds = 0.05;
+
+struct Option {
+    double fallback;
+    double low;
+    double high;
+};
+// The effect values, their defaults and the range a filter accepts.
+const std::map<QString, Option> kNumericOptions{
+    {u"dbsilence"_s, {-50, -120, 0}},
+    {u"threshold"_s, {100, 0, 60000}},
+    {u"maxamp"_s, {8, 0, 60}},
+    {u"desiredb"_s, {0, -60, 0}},
+    {u"adapt_wnd"_s, {6000, 100, 60000}},
+    {u"fixed"_s, {0, -60, 60}},
+};
+
+struct Effects {
+    bool trim = false;
+    bool cutStart = true;
+    bool cutEnd = true;
+    bool digital = false;
+    bool normalise = false;
+    QString mode = u"peak"_s;
+    std::map<QString, double> values;
+
+    double value(const QString& key) const {
+        const auto it = values.find(key);
+        return it != values.end() ? it->second : kNumericOptions.at(key).fallback;
+    }
+    bool needsAnalysis() const {
+        return (trim && cutEnd) || (normalise && (mode == u"peak"_s || mode == u"rg"_s));
+    }
+};
+
+struct Format {
+    QString name;
+    QStringList arguments; // encoder, muxer and its options; %1 the bit rate in kbit/s
+};
+
+const QList<Format>& formats() {
+    static const QList<Format> list{
+        {u"mp3 (Lame)"_s,
+         {u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"%1k"_s, u"-f"_s, u"mp3"_s, u"-id3v2_version"_s,
+          u"0"_s, u"-write_id3v1"_s, u"0"_s}},
+        {u"mp2"_s,
+         {u"-c:a"_s, u"libtwolame"_s, u"-b:a"_s, u"%1k"_s, u"-energy_levels"_s, u"1"_s, u"-f"_s,
+          u"mp2"_s}},
+        {u"ogg"_s, {u"-c:a"_s, u"libvorbis"_s, u"-b:a"_s, u"%1k"_s, u"-f"_s, u"ogg"_s}},
+        {u"wma"_s, {u"-c:a"_s, u"wmav2"_s, u"-b:a"_s, u"%1k"_s, u"-f"_s, u"asf"_s}},
+        {u"wav"_s, {u"-c:a"_s, u"pcm_s16le"_s, u"-f"_s, u"wav"_s}},
+    };
+    return list;
+}
+
+const Format* findFormat(const QString& name) {
+    for (const Format& f : formats()) {
+        if (f.name == name) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+QString number(double v) {
+    return QString::number(v, 'f', 6);
+}
+
+// Reads the effect texts; an unknown effect is an argument error.
+std::optional<QString> parseEffects(const QStringList& texts, Effects& fx, QStringList& warnings) {
+    static const QRegularExpression optionPattern(uR"re(\s-(\w+)(?:="([^"]*)")?)re"_s);
+    for (const QString& raw : texts) {
+        QString text = raw;
+        text.replace(u"{qt}"_s, u"\""_s);
+        const qsizetype equal = text.indexOf(u'=');
+        const QString name = text.left(equal);
+        if (equal < 0 || (name != u"Trim Silence"_s && name != u"Volume Normalize"_s)) {
+            return u"Effet inconnu: "_s + raw;
+        }
+        const bool trim = name == u"Trim Silence"_s;
+        (trim ? fx.trim : fx.normalise) = true;
+        auto it = optionPattern.globalMatch(text.mid(equal + 1));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            const QString key = m.captured(1);
+            const QString value = m.captured(2);
+            if (trim && key == u"nobegin"_s) {
+                fx.cutStart = false;
+            } else if (trim && key == u"noend"_s) {
+                fx.cutEnd = false;
+            } else if (trim && key == u"digsilence"_s) {
+                fx.digital = true;
+            } else if (!trim && key == u"mode"_s) {
+                if (value == u"peak"_s || value == u"rg"_s || value == u"adapt"_s ||
+                    value == u"fixed"_s) {
+                    fx.mode = value;
+                } else {
+                    warnings << u"Mode de normalisation « %1 » inconnu: peak utilisé"_s.arg(value);
+                }
+            } else if (const auto o = kNumericOptions.find(key); o != kNumericOptions.end()) {
+                bool ok = false;
+                const double v = value.trimmed().toDouble(&ok);
+                if (!ok || !std::isfinite(v)) {
+                    warnings << u"Valeur « %1 » de -%2 non numérique: %3 utilisé"_s.arg(
+                        value, key, QString::number(o->second.fallback));
+                } else {
+                    fx.values[key] = std::clamp(v, o->second.low, o->second.high);
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+double silenceLevel(const Effects& fx) {
+    return fx.digital ? kDigitalSilence : std::pow(10.0, fx.value(u"dbsilence"_s) / 20.0);
+}
+
+QStringList filters(const Effects& fx, const Analysis& a) {
+    QStringList chain;
+    if (fx.trim && fx.cutEnd && a.tailSilenceStart >= 0) {
+        chain << u"atrim=end="_s + number(a.tailSilenceStart);
+    }
+    if (fx.trim && fx.cutStart) {
+        chain << u"silenceremove=start_periods=1:start_threshold=%1:start_duration=%2:"
+                 u"detection=peak"_s.arg(number(silenceLevel(fx)),
+                                         number(fx.value(u"threshold"_s) / 1000.0));
+    }
+    if (fx.normalise) {
+        const double maxAmp = fx.value(u"maxamp"_s);
+        if (fx.mode == u"fixed"_s) {
+            chain << u"volume=%1dB"_s.arg(number(fx.value(u"fixed"_s)));
+        } else if (fx.mode == u"adapt"_s) {
+            // Frames of half a second, smoothed over the window.
+            constexpr double frameMs = 500;
+            int frames = static_cast<int>(std::lround(fx.value(u"adapt_wnd"_s) / frameMs));
+            frames = std::clamp(frames | 1, 3, 301);
+            chain << u"dynaudnorm=f=%1:g=%2:m=%3"_s.arg(
+                QString::number(frameMs), QString::number(frames),
+                number(std::clamp(std::pow(10.0, maxAmp / 20.0), 1.0, 100.0)));
+        } else {
+            const double level = fx.mode == u"rg"_s ? a.meanVolumeDb : a.maxVolumeDb;
+            const double gain = std::min(fx.value(u"desiredb"_s) - level, maxAmp);
+            chain << u"volume=%1dB"_s.arg(number(gain));
+        }
+    }
+    return chain;
+}
+
+// Runs ffmpeg to its end; false when stopped.
+bool runProcess(QProcess& process, const QStringList& arguments,
+                const std::function<bool()>& shouldStop,
+                const std::function<void()>& whileWaiting) {
+    process.start(ffmpegProgram(), arguments);
+    if (!process.waitForStarted(10000)) {
+        return true; // reported by the exit status
+    }
+    while (!process.waitForFinished(kPollMs)) {
+        if (process.state() == QProcess::NotRunning) {
+            break;
+        }
+        if (whileWaiting) {
+            whileWaiting();
+        }
+        if (shouldStop && shouldStop()) {
+            process.terminate();
+            if (!process.waitForFinished(kStopGraceMs)) {
+                process.kill();
+                process.waitForFinished(kStopGraceMs);
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+QString lastLine(const QByteArray& output) {
+    const QStringList lines = QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts);
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        if (!it->trimmed().isEmpty()) {
+            return it->trimmed();
+        }
+    }
+    return {};
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a.toStdString(), b.toStdString(), ec)) {
+        return true;
+    }
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+} // namespace
+
+QString ffmpegProgram() {
+    return u"ffmpeg"_s;
+}
+
+bool isKnownFormat(const QString& format) {
+    return findFormat(format) != nullptr;
+}
+
+JobResult runConversion(const JobRequest& request, const std::function<bool()>& shouldStop,
+                        const std::function<void()>& whileWaiting) {
+    JobResult result;
+    const auto fail = [&result](JobError error, const QString& message) {
+        result.error = error;
+        result.message = message;
+        return result;
+    };
+    Effects fx;
+    if (const auto error = parseEffects(request.effects, fx, result.warnings)) {
+        return fail(JobError::Arguments, *error);
+    }
+    const Format* format = findFormat(request.format);
+    if (format == nullptr) {
+        return fail(JobError::Format, u"Format inconnu: "_s + request.format);
+    }
+    const bool usesBitRate = format->arguments.contains(u"%1k"_s);
+    if (request.frequency < 8000 || request.frequency > 192000 || request.channels < 1 ||
+        request.channels > 2 ||
+        (usesBitRate && (request.bitRateKbps < 8 || request.bitRateKbps > 640))) {
+        return fail(JobError::Arguments, u"Fréquence, débit ou nombre de canaux hors limites"_s);
+    }
+    const QFileInfo source(request.source);
+    if (!source.isFile()) {
+        return fail(JobError::Source, u"Fichier source introuvable: "_s + request.source);
+    }
+    if (sameFile(request.source, request.target)) {
+        return fail(JobError::TargetIsSource,
+                    u"Le fichier cible est le fichier source: "_s + request.target);
+    }
+    const QFileInfo target(request.target);
+    if (!target.absoluteDir().exists()) {
+        return fail(JobError::TargetFolder,
+                    u"Dossier cible introuvable: "_s + target.absolutePath());
+    }
+
+    QProcess process;
+    Analysis analysis;
+    if (fx.needsAnalysis()) {
+        const QString detect = u"silencedetect=n=%1:d=%2,volumedetect"_s.arg(
+            number(silenceLevel(fx)), number(kTailMinSeconds));
+        if (!runProcess(process,
+                        {u"-nostdin"_s, u"-hide_banner"_s, u"-nostats"_s, u"-i"_s,
+                         source.filePath(), u"-map"_s, u"0:a:0"_s, u"-af"_s, detect, u"-progress"_s,
+                         u"pipe:1"_s, u"-f"_s, u"null"_s, u"-"_s},
+                        shouldStop, whileWaiting)) {
+            return fail(JobError::Stopped, u"Conversion arrêtée"_s);
+        }
+        const QString log = QString::fromUtf8(process.readAllStandardError());
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            return fail(JobError::Ffmpeg, u"ffmpeg (analyse): "_s + lastLine(log.toUtf8()));
+        }
+        static const QRegularExpression start(uR"(silence_start: (-?[\d.]+))"_s);
+        static const QRegularExpression end(uR"(silence_end: ([\d.]+))"_s);
+        static const QRegularExpression maxVolume(uR"(max_volume: (-?[\d.]+|-inf) dB)"_s);
+        static const QRegularExpression meanVolume(uR"(mean_volume: (-?[\d.]+|-inf) dB)"_s);
+        static const QRegularExpression outTime(uR"(out_time_us=(\d+))"_s);
+        double lastStart = -1;
+        double lastEnd = -1;
+        for (auto it = start.globalMatch(log); it.hasNext();) {
+            lastStart = std::max(0.0, it.next().captured(1).toDouble());
+        }
+        for (auto it = end.globalMatch(log); it.hasNext();) {
+            lastEnd = it.next().captured(1).toDouble();
+        }
+        double duration = -1;
+        for (auto it = outTime.globalMatch(QString::fromUtf8(process.readAllStandardOutput()));
+             it.hasNext();) {
+            duration = it.next().captured(1).toDouble() / 1e6;
+        }
+        // The silence that runs to the end is closed by ffmpeg at the last sample.
+        if (lastStart >= 0 &&
+            (lastEnd < lastStart || (duration > 0 && lastEnd >= duration - 0.03))) {
+            analysis.tailSilenceStart = lastStart;
+        }
+        const auto level = [&log](const QRegularExpression& re) {
+            const auto m = re.match(log);
+            return !m.hasMatch() || m.captured(1) == u"-inf"_s ? -91.0 : m.captured(1).toDouble();
+        };
+        analysis.maxVolumeDb = level(maxVolume);
+        analysis.meanVolumeDb = level(meanVolume);
+    }
+
+    QTemporaryFile temporary(target.absolutePath() + u"/."_s + target.fileName() +
+                             u".XXXXXX.part"_s);
+    if (!temporary.open()) {
+        return fail(JobError::TargetFolder,
+                    u"Écriture impossible dans le dossier cible: "_s + target.absolutePath());
+    }
+    temporary.close();
+    // The temporary file is private; the sound it becomes gets a new file's usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(temporary.fileName()).constData(), 0666 & ~mask);
+
+    QStringList arguments{u"-nostdin"_s,
+                          u"-y"_s,
+                          u"-hide_banner"_s,
+                          u"-nostats"_s,
+                          u"-loglevel"_s,
+                          u"error"_s,
+                          u"-i"_s,
+                          source.filePath(),
+                          u"-map"_s,
+                          u"0:a:0"_s,
+                          u"-map_metadata"_s,
+                          u"-1"_s,
+                          u"-ar"_s,
+                          QString::number(request.frequency),
+                          u"-ac"_s,
+                          QString::number(request.channels)};
+    const QStringList chain = filters(fx, analysis);
+    if (!chain.isEmpty()) {
+        arguments << u"-af"_s << chain.join(u',');
+    }
+    for (const QString& a : format->arguments) {
+        arguments << (a == u"%1k"_s ? QString::number(request.bitRateKbps) + u"k"_s : a);
+    }
+    arguments << temporary.fileName();
+    if (!runProcess(process, arguments, shouldStop, whileWaiting)) {
+        return fail(JobError::Stopped, u"Conversion arrêtée"_s);
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+        QFileInfo(temporary.fileName()).size() == 0) {
+        const QString line = lastLine(process.readAllStandardError());
+        return fail(JobError::Ffmpeg,
+                    u"ffmpeg a échoué"_s + (line.isEmpty() ? QString() : u": "_s + line));
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary.fileName().toStdString(), target.filePath().toStdString(),
+                            ec);
+    if (ec) {
+        return fail(JobError::TargetFolder,
+                    u"Impossible d'écrire le fichier cible: "_s + target.filePath());
+    }
+    temporary.setAutoRemove(false);
+    return result;
+}
+
+} // namespace platform::converter

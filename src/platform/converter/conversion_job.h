@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// One sound conversion run by ffmpeg, as the external converter does it: the format by its
+// converter name, rate and channels as asked, the converter's silence-trimming and
+// normalisation effects, the output written under a temporary name and renamed onto the target
+// only when ffmpeg succeeded.
+namespace platform::converter {
+
+// Why a job failed; the stand-in converter exits with these values.
+enum class JobError {
+    None = 0,
+    Arguments = 2,
+    Source = 3,
+    Format = 4,
+    TargetIsSource = 5,
+    TargetFolder = 6,
+    Ffmpeg = 7,
+    Stopped = 8,
+};
+
+struct JobRequest {
+    QString source; // native paths
+    QString target;
+    QString format; // "mp3 (Lame)", "mp2", "ogg", "wma", "wav"
+    int frequency = 44100;
+    int bitRateKbps = 128;
+    int channels = 2;
+    // Effect texts as the converter receives them after "-dspeffectN=", "{qt}" for a quote:
+    // "Trim Silence= -nobegin -dbsilence={qt}-50{qt} -threshold={qt}100{qt}".
+    QStringList effects;
+};
+
+struct JobResult {
+    JobError error = JobError::None;
+    QString message;      // one line naming the cause, empty on success
+    QStringList warnings; // effect values that took their default
+};
+
+// The converter format names that a job accepts.
+[[nodiscard]] bool isKnownFormat(const QString& format);
+
+// The filter chain and the arguments of the main ffmpeg run, exposed so the stand-in's usage
+// and the tests can show them. `analysis` gives the measured values the chain needs.
+struct Analysis {
+    double maxVolumeDb = 0;
+    double meanVolumeDb = 0;
+    double tailSilenceStart = -1; // seconds; < 0: no silence at the end
+};
+
+// Runs the job. `shouldStop` is asked while ffmpeg runs (a true answer stops it and the job
+// ends with Stopped); `whileWaiting` runs between the checks (event processing or nothing).
+JobResult runConversion(const JobRequest& request, const std::function<bool()>& shouldStop = {},
+                        const std::function<void()>& whileWaiting = {});
+
+// The ffmpeg program the jobs run: "ffmpeg" from PATH.
+[[nodiscard]] QString ffmpegProgram();
+
+} // namespace platform::converter

@@ -1,0 +1,279 @@
+#include <QFileInfo>
+#include <filesystem>
+
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_libelle.h"
+#include "common/lib_public_log.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/check_box.h"
+#include "platform/converter/scripting.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/paths.h"
+#include "platform/win/registry.h"
+#include "settings/frm_setup.h"
+#include "sound/lib_public_son.h"
+
+using namespace Qt::StringLiterals;
+namespace conv = platform::converter;
+
+namespace {
+
+const QString kCleCodecs = u"Software\\Illustrate\\dBpowerAmp"_s;
+
+// Two Windows paths that name one file: the same text without regard to case, the same native
+// path after the drive map, or the same file on disk.
+bool memeFichier(const QString& a, const QString& b) {
+    if (a.compare(b, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    const QString na = QFileInfo(platform::win::toNativePath(a)).absoluteFilePath();
+    const QString nb = QFileInfo(platform::win::toNativePath(b)).absoluteFilePath();
+    if (na.compare(nb, Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    std::error_code ec;
+    return std::filesystem::equivalent(na.toStdString(), nb.toStdString(), ec);
+}
+
+// A scripting-object failure that ends the conversion.
+bool erreurFatale(int32_t numero) {
+    return numero == conv::kErrorObjectDisconnected || numero == conv::kErrorModuleNotFound ||
+           numero == 75;
+}
+
+QString titreFenetre() {
+    return Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
+}
+
+} // namespace
+
+bool Frm_Main::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Frequency,
+                          int32_t BitRate, const QString& DossierFichierSource,
+                          const QString& DossierFichierCible, bool& AttenteFinConvert) {
+    common::ErrorScope scope(u"Frm_Main:ConvertSon"_s, NoZone);
+    const auto journal = [NoZone](const QString& texte, bool incident = false) {
+        Lib_Public::TraceLog(NoZone, -1, -1, texte, incident);
+    };
+    journal(u"Convert: Source file: "_s + DossierFichierSource);
+    journal(u"Convert: Target file: "_s + DossierFichierCible);
+    if (memeFichier(DossierFichierSource, DossierFichierCible)) {
+        journal(u"Err: Convert: Target file is the source file: "_s + DossierFichierCible, true);
+        return false;
+    }
+
+    bool ligneDeCommande = false;
+    QString convertisseur;
+    if (!Lib_Public::ConvertSonDetermineVersion(ligneDeCommande, convertisseur, true)) {
+        return false;
+    }
+    if (ligneDeCommande) {
+        journal(u"Convert: V13"_s);
+        return ConvertSonV13(NoZone, convertisseur, FormatSon, Frequency, BitRate,
+                             DossierFichierSource, DossierFichierCible, AttenteFinConvert);
+    }
+
+    journal(u"Convert: V09"_s);
+    AttenteFinConvert = true;
+    QString sortie = DossierFichierCible;
+    bool resultat = ConvertSonV09(NoZone, FormatSon, Frequency, BitRate, DossierFichierSource,
+                                  sortie, AttenteFinConvert);
+    const QString appelant = u"Frm_Main:ConvertSon"_s;
+    if (!memeFichier(sortie, DossierFichierCible)) {
+        journal(u"Convert: Created temp file: "_s + sortie);
+        if (Lib_Main::File_Exist(sortie, appelant, true)) {
+            if (Lib_Main::File_Exist(DossierFichierCible, appelant, false)) {
+                static_cast<void>(Lib_Main::File_Delete(DossierFichierCible));
+            }
+            if (Lib_Main::File_Exist(DossierFichierCible, appelant, false)) {
+                journal(u"Err: Convert: Unable to delete target file "_s + DossierFichierCible,
+                        true);
+                return false;
+            }
+            static_cast<void>(Lib_Main::File_Copy(sortie, DossierFichierCible));
+            if (!Lib_Main::File_Exist(DossierFichierCible, appelant, false)) {
+                return false;
+            }
+            static_cast<void>(Lib_Main::File_Delete(sortie));
+            if (Lib_Main::File_Exist(sortie, appelant, false)) {
+                journal(u"Err: Convert: Unable to delete temp file "_s + sortie, true);
+            }
+        } else {
+            journal(u"Err: Convert: Unable to find temp file "_s + sortie, true);
+            return false;
+        }
+    }
+    if (resultat && !Lib_Main::File_Exist(DossierFichierCible, appelant, true)) {
+        journal(u"Err: Convert: Target file missing or empty: "_s + DossierFichierCible, true);
+        resultat = false;
+    }
+    return resultat;
+}
+
+bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t Frequency,
+                             int32_t BitRate, const QString& DossierFichierSource,
+                             QString& DossierFichierCible, bool /*AttenteFinConvert*/) {
+    common::ErrorScope scope(u"Frm_Main:ConvertSonV09"_s, NoZone);
+    const auto journal = [NoZone](const QString& texte, bool incident = false) {
+        Lib_Public::TraceLog(NoZone, -1, -1, texte, incident);
+    };
+    // A failing member is logged and the next statement runs, except for the failures that end
+    // the conversion, which reach the handler below.
+    const auto essai = [&scope](auto&& instruction) {
+        try {
+            instruction();
+        } catch (const conv::ScriptingError& e) {
+            if (erreurFatale(e.number)) {
+                throw;
+            }
+            scope.report(e.number, e.description);
+        }
+    };
+
+    const QString format = FormatSon.toLower();
+    Lib_Public::EclateRepFicExt(DossierFichierSource);
+    const QString titreSource = Lib_Public::PbTRepFicExt.Fic;
+    Lib_Public::EclateRepFicExt(DossierFichierCible);
+    const QString dossierCible = Lib_Public::CheckRep(Lib_Public::PbTRepFicExt.Rep);
+    const QString base = dossierCible + titreSource;
+
+    QString dossier = dossierCible;
+    if (!Lib_Main::CheckFolderFound(dossier, false)) {
+        Lib_Main::CheckAndCreateFolder(dossierCible, true);
+    }
+    journal(u"Convert: Source: "_s + DossierFichierSource);
+    journal(u"Convert: Target: "_s + DossierFichierCible);
+    journal(u"Convert: FormatSon: "_s + FormatSon);
+
+    QString extension;
+    if (format == u"mp2"_s) {
+        extension = u".mp2"_s;
+    } else if (format == u"mp3"_s) {
+        extension = u".mp3"_s;
+    } else if (format == u"wave"_s || format == u"wav"_s) {
+        extension = u".wav"_s;
+    } else {
+        journal(u"Err: Convert: Format not handled by the converter: "_s + FormatSon, true);
+        return false;
+    }
+    const QString sortie = base + extension;
+    if (memeFichier(sortie, DossierFichierSource) ||
+        (!memeFichier(sortie, DossierFichierCible) &&
+         Lib_Main::File_Exist(sortie, u"Frm_Main:ConvertSonV09"_s, false))) {
+        journal(u"Err: Convert: The converter's output would replace another file: "_s + sortie,
+                true);
+        return false;
+    }
+
+    const auto ecrireCodecs = [&](const QString& codec,
+                                  std::initializer_list<std::pair<QString, int32_t>> nombres) {
+        if (!platform::win::registry::keyExists(Lib_Main::HKEY_CURRENT_USER, kCleCodecs)) {
+            return;
+        }
+        scope.step([&] {
+            if (const int32_t e = Lib_Main::SetRegValue(Lib_Main::HKEY_CURRENT_USER, kCleCodecs,
+                                                        u"dMCLastCodec"_s, codec, 1)) {
+                scope.report(e);
+            }
+            for (const auto& [nom, valeur] : nombres) {
+                if (const int32_t e = Lib_Main::SetRegValue(Lib_Main::HKEY_CURRENT_USER, kCleCodecs,
+                                                            nom, QString::number(valeur), 4)) {
+                    scope.report(e);
+                }
+            }
+        });
+    };
+
+    std::unique_ptr<conv::ScriptingObject> reglages;
+    std::unique_ptr<conv::ScriptingObject> objet;
+    bool resultat = false;
+    try {
+        if (format == u"mp2"_s) {
+            ecrireCodecs(u"Mp2"_s, {{u"DMCMP2BitRate"_s, BitRate},
+                                    {u"DMCMP2Channels"_s, 0},
+                                    {u"DMCMP2Freq"_s, Frequency}});
+        } else if (format == u"mp3"_s) {
+            essai([&] { reglages = conv::CreateObject(conv::kProgIdMp3Settings); });
+            if (auto* mp3 = dynamic_cast<conv::Mp3Settings*>(reglages.get())) {
+                const bool mono = FrmSetup::instance()->CheckConvertMono->Value() == 1;
+                int32_t debit = BitRate;
+                int32_t frequence = Frequency;
+                essai([&] { mp3->Set(debit, frequence, mono ? 1 : 0, 0); });
+                journal(u"Convert: Parameters: BitRate: %1 |Frequency: %2 |%3"_s.arg(
+                    QString::number(BitRate), QString::number(Frequency),
+                    mono ? u"Mono"_s : u"Stereo"_s));
+            }
+        } else {
+            ecrireCodecs(
+                u"Wave"_s,
+                {{u"DMCWaveBits"_s, 16}, {u"DMCWaveChannels"_s, 2}, {u"DMCWaveFreq"_s, Frequency}});
+        }
+
+        essai([&] { objet = conv::CreateObject(conv::kProgIdConverter); });
+        auto* convertisseur = dynamic_cast<conv::Converter*>(objet.get());
+        bool lance = false;
+        if (convertisseur != nullptr) {
+            convertisseur->VolumeNormalize = false;
+            convertisseur->PreserveTags = false;
+            convertisseur->DeleteSourceFiles = false;
+            convertisseur->ConvertToFolder = true;
+            convertisseur->ToFolder = dossierCible;
+            QString source = DossierFichierSource;
+            essai([&] { convertisseur->AddFromFile(source); });
+            if (format == u"mp2"_s) {
+                essai([&] { convertisseur->GoConversion(u"Mp2"_s, true, true, true, true); });
+                lance = true;
+            } else {
+                const QString cherche = format == u"mp3"_s ? u"Mp3"_s : u"wave"_s;
+                for (int16_t i = 0;; ++i) {
+                    QString nom;
+                    essai([&] { nom = convertisseur->GetCompressions(i); });
+                    if (nom.isEmpty()) {
+                        break;
+                    }
+                    if (nom.contains(cherche, Qt::CaseInsensitive)) {
+                        essai([&] { convertisseur->GoConversion(nom, true, true, true, true); });
+                        lance = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (isVisible()) {
+            activateWindow();
+        }
+        if (lance) {
+            bool erreur = false;
+            essai([&] { erreur = convertisseur->WasConvError(); });
+            if (erreur) {
+                for (int16_t i = 0;; ++i) {
+                    QString texte;
+                    essai([&] { convertisseur->GetConversionError(i, texte); });
+                    if (texte.isEmpty()) {
+                        break;
+                    }
+                    Lib_Public::TraceLogEncadre(NoZone, -1, -1, texte, u"="_s, true);
+                    static_cast<void>(platform::win::MsgBox(
+                        u"Erreur de conversion: "_s + DossierFichierSource + u"\r\n\r\n"_s + texte,
+                        platform::win::mb::vbCritical, titreFenetre()));
+                }
+            } else {
+                DossierFichierCible = sortie;
+                resultat = true;
+            }
+        }
+    } catch (const conv::ScriptingError& e) {
+        if (e.number == 75) {
+            scope.report(e.number, e.description);
+        } else {
+            const int32_t libelle = e.number == conv::kErrorObjectDisconnected ? 25 : 28;
+            static_cast<void>(platform::win::MsgBox(Lib_Public::Libelle(u"Grabber"_s, libelle),
+                                                    platform::win::mb::vbExclamation,
+                                                    titreFenetre()));
+        }
+        resultat = false;
+    }
+    return resultat;
+}

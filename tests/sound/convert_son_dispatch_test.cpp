@@ -1,0 +1,393 @@
+// Which converter a conversion goes to, and the older converter's scripting-object road with
+// its temporary output, registry values and errors.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include "common/lib_main_ini.h"
+#include "common/lib_public_erreurs.h"
+#include "demo_site.h"
+#include "platform/controls/check_box.h"
+#include "platform/converter/scripting.h"
+#include "platform/win/paths.h"
+#include "platform/win/profile.h"
+#include "platform/win/registry.h"
+#include "seam_guard.h"
+#include "sound/lib_public_son.h"
+#include "sound_fixture.h"
+#include "sound_tools.h"
+
+using namespace Qt::StringLiterals;
+using soundtest::SoundTest;
+namespace conv = platform::converter;
+
+namespace {
+
+constexpr int16_t kZone = 3;
+const QString kAppPaths = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\"_s;
+const QString kFallback = u"C:\\Program Files\\Illustrate\\dBpowerAMP\\"_s;
+const QString kCodecs = u"Software\\Illustrate\\dBpowerAmp"_s;
+const QString kStandIn = QStringLiteral(FEEDMILL_CORE_CONVERTER);
+const QString kMessage =
+    u"dBPowerAmp n'est pas installé sur ce poste. Le Converter ne peut fonctionner"_s;
+
+// A converter object whose answers the test chooses; it records what it was asked.
+struct FakeConverter : conv::Converter {
+    QStringList compressions{u"Mp3 (Lame)"_s, u"Wave"_s};
+    QStringList errors;
+    int32_t raiseOnGo = 0;
+    QStringList calls;
+
+    void AddFromFile(QString& path) override { calls << u"AddFromFile "_s + path; }
+    void GoConversion(const QString& c, bool, bool, bool, bool) override {
+        calls << u"GoConversion "_s + c;
+        if (raiseOnGo != 0) {
+            throw conv::ScriptingError{raiseOnGo, u"raised"_s};
+        }
+    }
+    QString GetCompressions(int16_t& i) override { return compressions.value(i); }
+    bool WasConvError() override { return !errors.isEmpty(); }
+    void GetConversionError(int16_t& i, QString& text) override { text = errors.value(i); }
+};
+
+struct FakeMp3Settings : conv::Mp3Settings {
+    void Set(int32_t&, int32_t&, int16_t, int16_t) override {}
+};
+
+} // namespace
+
+class ConvertSonDispatchTest : public SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        noConverter();
+        QDir().mkpath(site.native(u"D:\\A\\"_s));
+        soundtest::makeSound(site.native(u"D:\\A\\Jingle.wav"_s), 0.5, 1, 0.5);
+    }
+
+public:
+    // No key, no converter and no output, as on a machine that never had one.
+    void noConverter() {
+        for (const QString& folder :
+             {u"C:\\Windows\\Registry"_s, u"C:\\Program Files"_s, u"D:\\Conv"_s, u"E:\\Pub"_s}) {
+            QDir(site.native(folder)).removeRecursively();
+        }
+        platform::win::profile::resetCache();
+        QDir().mkpath(site.native(u"E:\\"_s));
+        clearLog();
+    }
+    void registerFolder(const QString& exe, const QString& folder) {
+        ASSERT_EQ(Lib_Main::SetRegValue(Lib_Main::HKEY_LOCAL_MACHINE, kAppPaths + exe, u"Path"_s,
+                                        folder, 1),
+                  0);
+    }
+    void installOlder() { site.writeFile(kFallback + u"MusicConverter.exe"_s, {}); }
+    void installStandIn(const QString& folder) {
+        QDir().mkpath(site.native(folder));
+        ASSERT_TRUE(QFile::link(kStandIn, site.native(folder + u"CoreConverter.exe"_s)));
+    }
+    bool convertir(const QString& format, const QString& src, const QString& cible,
+                   bool attente = true) {
+        const bool ok = main->ConvertSon(kZone, format, 44100, 128, src, cible, attente);
+        lastWait = attente;
+        return ok;
+    }
+    // Our converter objects, with the converter object replaced by `fake`.
+    void useFake(FakeConverter* fake) {
+        guards.set(&conv::setObjectFactory,
+                   [fake](const QString& id) -> std::unique_ptr<conv::ScriptingObject> {
+                       if (id == conv::kProgIdConverter) {
+                           auto copy = std::make_unique<FakeConverter>(*fake);
+                           lastFake = copy.get();
+                           return copy;
+                       }
+                       if (id == conv::kProgIdMp3Settings) {
+                           return std::make_unique<FakeMp3Settings>();
+                       }
+                       return nullptr;
+                   });
+    }
+
+protected:
+    bool exists(const QString& w) const { return QFile::exists(site.native(w)); }
+    int boxesWith(const QString& text) const {
+        int n = 0;
+        for (const auto& b : boxes) {
+            n += b.prompt == text ? 1 : 0;
+        }
+        return n;
+    }
+
+    bool lastWait = false;
+    static inline FakeConverter* lastFake = nullptr;
+    testsupport::SeamGuards guards;
+};
+
+TEST_F(ConvertSonDispatchTest, NoConverterTellsTheUserAtEachRequest) {
+    EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_EQ(boxesWith(kMessage), 2);
+    EXPECT_TRUE(logged(u"Convert: Source file: D:\\A\\Jingle.wav"_s));
+    EXPECT_TRUE(logged(u"Convert: Target file: E:\\Pub\\ep1.mp3"_s));
+    EXPECT_FALSE(platform::win::registry::keyExists(Lib_Main::HKEY_CURRENT_USER, kCodecs));
+}
+
+TEST_F(ConvertSonDispatchTest, ChoosesTheConverterFound) {
+    struct Case {
+        const char* name;
+        std::function<void(ConvertSonDispatchTest&)> install;
+        QString road;
+    };
+    const Case cases[] = {
+        {"key's folder without the executable falls to the older converter",
+         [](ConvertSonDispatchTest& t) {
+             t.registerFolder(u"CoreConverter.exe"_s, u"D:\\Vide\\"_s);
+             t.installOlder();
+         },
+         u"Convert: V09"_s},
+        {"no key: both in the fallback, the command-line one first",
+         [](ConvertSonDispatchTest& t) {
+             t.installOlder();
+             t.installStandIn(kFallback);
+         },
+         u"Convert: V13"_s},
+        {"both keys",
+         [](ConvertSonDispatchTest& t) {
+             t.installOlder();
+             t.installStandIn(u"D:\\Conv\\"_s);
+             t.registerFolder(u"CoreConverter.exe"_s, u"D:\\Conv\\"_s);
+             t.registerFolder(u"MusicConverter.exe"_s, kFallback);
+         },
+         u"Convert: V13"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        noConverter();
+        QDir().mkpath(site.native(u"E:\\Pub\\"_s));
+        c.install(*this);
+        EXPECT_TRUE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+        EXPECT_TRUE(logged(c.road));
+        EXPECT_FALSE(logged(c.road == u"Convert: V13"_s ? u"Convert: V09"_s : u"Convert: V13"_s));
+        EXPECT_EQ(soundtest::probe(site.native(u"E:\\Pub\\ep1.mp3"_s)).value(u"codec_name"_s),
+                  u"mp3"_s);
+        EXPECT_TRUE(boxes.isEmpty());
+    }
+}
+
+class ScriptingRoadTest : public ConvertSonDispatchTest {
+protected:
+    void SetUp() override {
+        ConvertSonDispatchTest::SetUp();
+        installOlder();
+    }
+    void createCodecKey() {
+        ASSERT_EQ(platform::win::registry::createKey(Lib_Main::HKEY_CURRENT_USER, kCodecs), 0);
+    }
+    QString codec(const QString& name) {
+        QString v;
+        return Lib_Main::GetRegValue(Lib_Main::HKEY_CURRENT_USER, kCodecs, name, v) == 0
+                   ? v
+                   : u"<none>"_s;
+    }
+};
+
+TEST_F(ScriptingRoadTest, ConvertsIntoTheTargetThroughItsOwnOutput) {
+    ASSERT_FALSE(exists(u"E:\\Pub\\"_s));
+    EXPECT_TRUE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s, false));
+    EXPECT_TRUE(lastWait) << "the older converter always waits";
+    const auto p = soundtest::probe(site.native(u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_EQ(p.value(u"codec_name"_s), u"mp3"_s);
+    EXPECT_EQ(p.value(u"sample_rate"_s), u"44100"_s);
+    EXPECT_EQ(p.value(u"channels"_s), u"2"_s);
+    EXPECT_FALSE(exists(u"E:\\Pub\\Jingle.mp3"_s));
+    for (const QString& line :
+         {u"Convert: V09"_s, u"Convert: Source: D:\\A\\Jingle.wav"_s,
+          u"Convert: Target: E:\\Pub\\ep1.mp3"_s, u"Convert: FormatSon: mp3"_s,
+          u"Convert: Parameters: BitRate: 128 |Frequency: 44100 |Stereo"_s,
+          u"Convert: Created temp file: E:\\Pub\\Jingle.mp3"_s}) {
+        EXPECT_TRUE(logged(line)) << line.toStdString();
+    }
+    EXPECT_TRUE(common::logControls().ListeIncidents.lines().isEmpty());
+
+    // Output named as the target: no temporary file.
+    clearLog();
+    soundtest::makeSound(site.native(u"D:\\A\\ep1.wav"_s), 0.5, 1, 0.5);
+    EXPECT_TRUE(convertir(u"mp3"_s, u"D:\\A\\ep1.wav"_s, u"E:\\Pub\\EP1.mp3"_s));
+    EXPECT_FALSE(logged(u"Convert: Created temp file: E:\\Pub\\ep1.mp3"_s));
+    EXPECT_TRUE(exists(u"E:\\Pub\\ep1.mp3"_s)) << "a case-only difference keeps the output";
+
+    // Mono.
+    setup->CheckConvertMono->setValue(1);
+    EXPECT_TRUE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep2.mp3"_s));
+    EXPECT_TRUE(logged(u"Convert: Parameters: BitRate: 128 |Frequency: 44100 |Mono"_s));
+    EXPECT_EQ(soundtest::probe(site.native(u"E:\\Pub\\ep2.mp3"_s)).value(u"channels"_s), u"1"_s);
+}
+
+TEST_F(ScriptingRoadTest, RegistryValuesOnlyInAnExistingKey) {
+    struct Case {
+        const char* name;
+        QString format;
+        bool key;
+        QString cible;
+        QString codecName;
+        QString rate;
+        std::vector<std::pair<QString, QString>> values;
+    };
+    const Case cases[] = {
+        {"MP2 with its values",
+         u"MP2"_s,
+         true,
+         u"E:\\Pub\\s.mp2"_s,
+         u"mp2"_s,
+         u"44100"_s,
+         {{u"dMCLastCodec"_s, u"Mp2"_s},
+          {u"DMCMP2BitRate"_s, u"128"_s},
+          {u"DMCMP2Channels"_s, u"0"_s},
+          {u"DMCMP2Freq"_s, u"44100"_s}}},
+        {"wave with its values",
+         u"wav"_s,
+         true,
+         u"E:\\Pub\\s.wav"_s,
+         u"pcm_s16le"_s,
+         u"44100"_s,
+         {{u"dMCLastCodec"_s, u"Wave"_s},
+          {u"DMCWaveBits"_s, u"16"_s},
+          {u"DMCWaveChannels"_s, u"2"_s},
+          {u"DMCWaveFreq"_s, u"44100"_s}}},
+        {"MP2 without the key: our defaults",
+         u"mp2"_s,
+         false,
+         u"E:\\Pub\\s.mp2"_s,
+         u"mp2"_s,
+         u"48000"_s,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(site.native(u"C:\\Windows\\Registry"_s)).removeRecursively();
+        platform::win::profile::resetCache();
+        installOlder();
+        if (c.key) {
+            createCodecKey();
+        }
+        EXPECT_TRUE(convertir(c.format, u"D:\\A\\Jingle.wav"_s, c.cible));
+        const auto p = soundtest::probe(site.native(c.cible));
+        EXPECT_EQ(p.value(u"codec_name"_s), c.codecName);
+        EXPECT_EQ(p.value(u"sample_rate"_s), c.rate);
+        for (const auto& [name, value] : c.values) {
+            EXPECT_EQ(codec(name), value) << name.toStdString();
+        }
+        EXPECT_EQ(platform::win::registry::keyExists(Lib_Main::HKEY_CURRENT_USER, kCodecs), c.key);
+    }
+}
+
+TEST_F(ScriptingRoadTest, ErrorsOfTheConverterObject) {
+    struct Case {
+        const char* name;
+        FakeConverter fake;
+        QString format;
+        QStringList boxTexts;
+        int32_t icon;
+        QStringList incidents;
+        int32_t errorNumber; // in the error record
+    };
+    FakeConverter noMp3;
+    noMp3.compressions = {u"Wave"_s, u"Mp2"_s};
+    FakeConverter twoErrors;
+    twoErrors.errors = {u"Disque plein"_s, u"Codec absent"_s};
+    FakeConverter disconnected;
+    disconnected.raiseOnGo = conv::kErrorObjectDisconnected;
+    FakeConverter missingModule;
+    missingModule.raiseOnGo = conv::kErrorModuleNotFound;
+    FakeConverter accessError;
+    accessError.raiseOnGo = 75;
+    const QString prefixe = u"Erreur de conversion: D:\\A\\Jingle.wav\r\n\r\n"_s;
+    const Case cases[] = {
+        {"no Mp3 compression", noMp3, u"mp3"_s, {}, 0, {}, 0},
+        {"two errors",
+         twoErrors,
+         u"mp3"_s,
+         {prefixe + u"Disque plein"_s, prefixe + u"Codec absent"_s},
+         platform::win::mb::vbCritical,
+         {u"Disque plein"_s, u"Codec absent"_s},
+         0},
+        {"object disconnected",
+         disconnected,
+         u"mp2"_s,
+         {u"Impossible de répérer la piste sur ce poste"_s},
+         platform::win::mb::vbExclamation,
+         {},
+         0},
+        {"module missing",
+         missingModule,
+         u"mp2"_s,
+         {u"Erreur Automation: veuillez-(ré)installer Music Converter"_s},
+         platform::win::mb::vbExclamation,
+         {},
+         0},
+        {"path access error", accessError, u"mp2"_s, {}, 0, {}, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        clearLog();
+        Lib_Public::PbLErreurNumero = 0;
+        FakeConverter fake = c.fake;
+        useFake(&fake);
+        EXPECT_FALSE(convertir(c.format, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+        QStringList prompts;
+        for (const auto& b : boxes) {
+            prompts << b.prompt;
+            EXPECT_EQ(b.buttons, c.icon);
+            EXPECT_EQ(b.title, soundtest::kTitreFenetre);
+        }
+        EXPECT_EQ(prompts, c.boxTexts);
+        for (const QString& i : c.incidents) {
+            EXPECT_TRUE(incident(i)) << i.toStdString();
+        }
+        EXPECT_EQ(Lib_Public::PbLErreurNumero, c.errorNumber);
+        EXPECT_FALSE(exists(u"E:\\Pub\\ep1.mp3"_s));
+        if (c.fake.raiseOnGo == 0 && c.fake.errors.isEmpty()) {
+            EXPECT_FALSE(lastFake->calls.join(u'|').contains(u"GoConversion"_s));
+        }
+    }
+}
+
+TEST_F(ScriptingRoadTest, TheOutputNeverReplacesAnotherFile) {
+    // The output would be the source itself.
+    site.writeFile(u"E:\\Pub\\Jingle.mp3"_s, QByteArray(4096, 'x'));
+    const QByteArray source = site.readFile(u"E:\\Pub\\Jingle.mp3"_s);
+    EXPECT_FALSE(convertir(u"mp3"_s, u"E:\\Pub\\Jingle.mp3"_s, u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_EQ(site.readFile(u"E:\\Pub\\Jingle.mp3"_s), source);
+    EXPECT_TRUE(incident(
+        u"Err: Convert: The converter's output would replace another file: E:\\Pub\\Jingle.mp3"_s));
+    // The output would replace a file that is neither source nor target.
+    clearLog();
+    EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_EQ(site.readFile(u"E:\\Pub\\Jingle.mp3"_s), source);
+    EXPECT_FALSE(exists(u"E:\\Pub\\ep1.mp3"_s));
+    // A format the older converter cannot make starts nothing.
+    EXPECT_FALSE(convertir(u"ogg"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.ogg"_s));
+    EXPECT_FALSE(exists(u"E:\\Pub\\ep1.ogg"_s));
+}
+
+TEST_F(ScriptingRoadTest, AMissingOutputIsAFailure) {
+    // The converter reports success but writes nothing.
+    FakeConverter silent;
+    useFake(&silent);
+    EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_TRUE(incident(u"Err: Convert: Unable to find temp file E:\\Pub\\Jingle.mp3"_s));
+}
+
+TEST_F(ConvertSonDispatchTest, TheDemoSiteNamesThisBuildsStandIn) {
+    ASSERT_EQ(demosite::registerConverter(QFileInfo(kStandIn).absolutePath()), QString());
+    bool isNew = false;
+    QString path;
+    ASSERT_TRUE(Lib_Public::ConvertSonDetermineVersion(isNew, path, true));
+    EXPECT_TRUE(isNew);
+    EXPECT_EQ(QFileInfo(platform::win::toNativePath(path)).canonicalFilePath(),
+              QFileInfo(kStandIn).canonicalFilePath());
+    EXPECT_TRUE(convertir(u"mp2"_s, u"D:\\A\\Jingle.wav"_s, u"D:\\A\\Jingle.mp2"_s));
+}

@@ -1,0 +1,293 @@
+// Real conversions through the converter stand-in, found by the registry store as the program
+// finds the real one; results are checked by ffprobe, ffmpeg's volumedetect and sox.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRadioButton>
+#include <QSlider>
+#include <QThread>
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "common/lib_main_ini.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/paths.h"
+#include "sound_fixture.h"
+#include "sound_tools.h"
+
+using namespace Qt::StringLiterals;
+using soundtest::SoundTest;
+
+namespace {
+
+constexpr int16_t kZone = 1;
+const QString kAppPaths = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\"_s;
+const QString kStandIn = QStringLiteral(FEEDMILL_CORE_CONVERTER);
+
+} // namespace
+
+class ConvertSonStandInTest : public SoundTest {
+protected:
+    void SetUp() override {
+        SoundTest::SetUp();
+        ASSERT_EQ(Lib_Main::SetRegValue(
+                      Lib_Main::HKEY_LOCAL_MACHINE, kAppPaths + u"CoreConverter.exe"_s, u"Path"_s,
+                      platform::win::fromNativePath(QFileInfo(kStandIn).absolutePath()), 1),
+                  0);
+        QDir().mkpath(site.native(u"D:\\Sons\\"_s));
+        QDir().mkpath(site.native(u"C:\\Out\\"_s));
+    }
+
+    // The test sound: 2 s silence, 6 s sine at -12 dBFS, 2 s silence (`silence` in the gaps).
+    QString source(const QString& silence = u"0"_s) {
+        const QString wav = site.native(u"D:\\Sons\\Source.wav"_s);
+        soundtest::makeSound(wav, 2, 6, 2, 0.25119, silence);
+        return u"D:\\Sons\\Source.wav"_s;
+    }
+
+    bool convertir(const QString& format, int32_t frequence, int32_t debit, const QString& src,
+                   const QString& cible) {
+        bool attente = true;
+        return main->ConvertSon(kZone, format, frequence, debit, src, cible, attente);
+    }
+
+    // Leftover temporary files of the conversions in a folder.
+    QStringList temporaires(const QString& dossier) const {
+        return QDir(site.native(dossier)).entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
+    }
+
+    void trim(bool debut, bool fin, bool numerique, const QString& seuil = u"-50"_s) {
+        setup->CheckEffectActif[0]->setValue(1);
+        setup->CheckEffetCutDebut->setValue(debut ? 1 : 0);
+        setup->CheckEffetCutFin->setValue(fin ? 1 : 0);
+        setup->OptionEffetTrim[numerique ? 0 : 1]->setChecked(true);
+        setup->TexteEffetCutSeuil[0]->setText(seuil);
+        setup->TexteEffetCutSeuil[1]->setText(u"100"_s);
+    }
+    void normaliser(int mode, const QString& maxAmp, int desire, int fixe) {
+        setup->CheckEffectActif[1]->setValue(1);
+        setup->OptionEffetNormalise[mode]->setChecked(true);
+        setup->TexteEffetNormalisationMax->setText(maxAmp);
+        setup->SliderEffetNormalisation[0]->setValue(desire);
+        setup->SliderEffetNormalisation[1]->setValue(fixe);
+    }
+};
+
+TEST_F(ConvertSonStandInTest, EachFormatAsFfprobeReadsIt) {
+    soundtest::makeS48(site.native(source()), site.native(u"D:\\Sons\\Source.s48"_s));
+    struct Case {
+        QString format;
+        int32_t frequence;
+        int32_t debit;
+        QString codec;
+        QString bitRate; // empty: not checked
+    };
+    const Case cases[] = {
+        {u"mp3"_s, 44100, 128, u"mp3"_s, u"128000"_s},
+        {u"mp2"_s, 48000, 256, u"mp2"_s, u"256000"_s},
+        {u"ogg"_s, 44100, 128, u"vorbis"_s, {}},
+        {u"wma"_s, 44100, 128, u"wmav2"_s, u"128000"_s},
+        {u"wav"_s, 22050, 999, u"pcm_s16le"_s, u"705600"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format.toStdString());
+        const QString cible = u"C:\\Out\\Sortie."_s + c.format;
+        ASSERT_TRUE(convertir(c.format, c.frequence, c.debit, u"D:\\Sons\\Source.s48"_s, cible));
+        const auto p = soundtest::probe(site.native(cible));
+        EXPECT_EQ(p.value(u"codec_name"_s), c.codec);
+        EXPECT_EQ(p.value(u"sample_rate"_s), QString::number(c.frequence));
+        EXPECT_EQ(p.value(u"channels"_s), u"2"_s);
+        if (!c.bitRate.isEmpty()) {
+            EXPECT_EQ(p.value(u"bit_rate"_s), c.bitRate);
+        }
+        EXPECT_NEAR(soundtest::duration(site.native(cible)), 10.0, 0.15);
+    }
+    EXPECT_EQ(site.readFile(u"C:\\Out\\Sortie.mp3"_s).left(2).toHex(), "fffb")
+        << "the mp3 starts with a frame, no tag";
+    EXPECT_TRUE(temporaires(u"C:\\Out\\"_s).isEmpty());
+    EXPECT_TRUE(logged(u"Convert: V13"_s));
+}
+
+TEST_F(ConvertSonStandInTest, Mp2FramesCarryTheirPeakValues) {
+    // 1 s of silence, 1 s of a full-scale sine, 1 s of silence.
+    soundtest::makeSound(site.native(u"D:\\Sons\\Plein.wav"_s), 1, 1, 1, 1.0);
+    ASSERT_TRUE(convertir(u"mp2"_s, 48000, 256, u"D:\\Sons\\Plein.wav"_s, u"C:\\Out\\P.mp2"_s));
+    const QByteArray b = site.readFile(u"C:\\Out\\P.mp2"_s);
+    ASSERT_GT(b.size(), 0);
+    ASSERT_EQ(b.size() % 768, 0);
+    const auto pic = [&b](qsizetype frame, qsizetype at) {
+        const auto* u = reinterpret_cast<const uchar*>(b.constData() + frame * 768 + at);
+        return (u[0] << 8) | u[1];
+    };
+    const qsizetype frames = b.size() / 768;
+    for (qsizetype f = 0; f < frames; ++f) {
+        ASSERT_EQ(b.mid(f * 768, 2).toHex(), "fffd") << "frame " << f;
+    }
+    // 24 ms per frame: frame 10 is in the first silence, frame frames/2 in the sine.
+    EXPECT_EQ(pic(10, 763), 0);
+    EXPECT_EQ(pic(10, 766), 0);
+    EXPECT_EQ(pic(frames / 2, 763), 32767);
+    EXPECT_EQ(pic(frames / 2, 766), 32767);
+}
+
+TEST_F(ConvertSonStandInTest, SilenceTrimmingCutsTheChosenEnds) {
+    struct Case {
+        const char* name;
+        bool debut, fin, numerique;
+        QString silence; // in the gaps
+        QString seuil;
+        double attendu;
+    };
+    const QString souffle = u"0.000316*sin(2*PI*3000*t)"_s; // -70 dBFS
+    const Case cases[] = {
+        {"both ends", true, true, false, u"0"_s, u"-50"_s, 6.0},
+        {"start only", true, false, false, u"0"_s, u"-50"_s, 8.0},
+        {"end only", false, true, false, u"0"_s, u"-50"_s, 8.0},
+        {"neither", false, false, false, u"0"_s, u"-50"_s, 10.0},
+        {"digital silence keeps a hiss", true, true, true, souffle, u"-50"_s, 10.0},
+        {"a level of -50 dB cuts the hiss", true, true, false, souffle, u"-50"_s, 6.0},
+        {"a level that is no number takes -50", true, true, false, souffle, u"abc"_s, 6.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = source(c.silence);
+        trim(c.debut, c.fin, c.numerique, c.seuil);
+        ASSERT_TRUE(convertir(u"wav"_s, 48000, 128, src, u"C:\\Out\\T.wav"_s));
+        EXPECT_NEAR(soundtest::duration(site.native(u"C:\\Out\\T.wav"_s)), c.attendu, 0.15);
+    }
+}
+
+TEST_F(ConvertSonStandInTest, NormalisationReachesTheLevelAsked) {
+    struct Case {
+        const char* name;
+        int mode;
+        QString maxAmp;
+        int desire, fixe;
+        bool moyenne; // check mean_volume rather than max_volume
+        double attendu;
+    };
+    const Case cases[] = {
+        {"fixed +6", 3, u"8"_s, 0, 6, false, -6.0},
+        {"peak to -1", 0, u"20"_s, -1, 0, false, -1.0},
+        {"peak to -1 at most +3", 0, u"3"_s, -1, 0, false, -9.0},
+        {"mean level to -20", 1, u"20"_s, -20, 0, true, -20.0},
+        {"a maximum that is no number takes 8", 0, u"abc"_s, 0, 0, false, -4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString src = source();
+        normaliser(c.mode, c.maxAmp, c.desire, c.fixe);
+        ASSERT_TRUE(convertir(u"wav"_s, 48000, 128, src, u"C:\\Out\\N.wav"_s));
+        const auto v = soundtest::volume(site.native(u"C:\\Out\\N.wav"_s));
+        EXPECT_NEAR(c.moyenne ? v.mean : v.max, c.attendu, c.moyenne ? 1.0 : 0.5);
+    }
+}
+
+TEST_F(ConvertSonStandInTest, AdaptiveNormalisationNarrowsTheGapOfLoudAndQuiet) {
+    const QString wav = site.native(u"D:\\Sons\\Deux.wav"_s);
+    soundtest::ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s,
+                       u"aevalsrc=exprs='if(lt(t,10),0.5,0.05)*sin(2*PI*440*t)|"
+                       u"if(lt(t,10),0.5,0.05)*sin(2*PI*440*t)':s=48000:d=20"_s,
+                       u"-c:a"_s, u"pcm_s16le"_s, wav});
+    normaliser(2, u"20"_s, 0, 0);
+    ASSERT_TRUE(convertir(u"wav"_s, 48000, 128, u"D:\\Sons\\Deux.wav"_s, u"C:\\Out\\A.wav"_s));
+    const double avant = soundtest::soxRmsDb(wav, 2, 6) - soundtest::soxRmsDb(wav, 12, 6);
+    const QString sortie = site.native(u"C:\\Out\\A.wav"_s);
+    const double apres = soundtest::soxRmsDb(sortie, 2, 6) - soundtest::soxRmsDb(sortie, 12, 6);
+    EXPECT_NEAR(avant, 20.0, 0.5);
+    EXPECT_LT(apres, avant - 6.0);
+}
+
+// The stand-in run as the command-line conversion runs it, for its failures.
+class StandInFailureTest : public ConvertSonStandInTest {
+protected:
+    soundtest::ToolRun lancer(const QStringList& arguments) {
+        return soundtest::runTool(kStandIn, arguments);
+    }
+    static QStringList args(const QString& src, const QString& cible,
+                            const QString& format = u"mp3 (Lame)"_s) {
+        return {u"-infile="_s + src,
+                u"-outfile="_s + cible,
+                u"-convert_to="_s + format,
+                u"-freq=44100"_s,
+                u"-b=128"_s,
+                u"-c=2"_s};
+    }
+};
+
+TEST_F(StandInFailureTest, EachCauseHasItsCodeAndLeavesNoFile) {
+    const QString src = source();
+    site.writeFile(u"C:\\Out\\Ancien.mp3"_s, "OLD");
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        int code;
+        QString cible;
+    };
+    const Case cases[] = {
+        {"missing source", args(u"D:\\Sons\\Absent.wav"_s, u"C:\\Out\\Ancien.mp3"_s), 3,
+         u"C:\\Out\\Ancien.mp3"_s},
+        {"MP3 in capitals", args(src, u"C:\\Out\\Ancien.mp3"_s, u"MP3"_s), 4,
+         u"C:\\Out\\Ancien.mp3"_s},
+        {"target is the source", args(src, u"d:\\sons\\SOURCE.wav"_s, u"wav"_s), 5, src},
+        {"missing target folder", args(src, u"C:\\Absent\\x.mp3"_s), 6, u"C:\\Absent\\x.mp3"_s},
+        {"unknown option", QStringList{u"-infile="_s + src, u"-bogus=1"_s}, 2,
+         u"C:\\Out\\Ancien.mp3"_s},
+        {"a rate that is no number",
+         QStringList(args(src, u"C:\\Out\\Ancien.mp3"_s))
+             .replaceInStrings(u"-freq=44100"_s, u"-freq=x"_s),
+         2, u"C:\\Out\\Ancien.mp3"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray avant =
+            QFile::exists(site.native(c.cible)) ? site.readFile(c.cible) : QByteArray();
+        const auto r = lancer(c.arguments);
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_FALSE(r.err.trimmed().isEmpty());
+        if (avant.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(site.native(c.cible)));
+        } else {
+            EXPECT_EQ(site.readFile(c.cible), avant) << "an older target stays untouched";
+        }
+        EXPECT_TRUE(temporaires(u"C:\\Out\\"_s).isEmpty());
+    }
+}
+
+TEST_F(StandInFailureTest, ConvertSonIsFalseWhenTheConverterFails) {
+    const QString src = source();
+    site.writeFile(u"C:\\Out\\Ancien.mp3"_s, "OLD");
+    EXPECT_FALSE(convertir(u"MP3"_s, 44100, 128, src, u"C:\\Out\\Ancien.mp3"_s));
+    EXPECT_EQ(site.readFile(u"C:\\Out\\Ancien.mp3"_s), "OLD");
+
+    clearLog();
+    const QString sourceMemeFichier = u"d:\\SONS\\source.WAV"_s;
+    EXPECT_FALSE(convertir(u"wav"_s, 44100, 128, src, sourceMemeFichier));
+    EXPECT_TRUE(incident(u"Err: Convert: Target file is the source file: "_s + sourceMemeFichier));
+    EXPECT_FALSE(logged(u"Convert: V13"_s)) << "no converter is started";
+    EXPECT_GT(QFileInfo(site.native(src)).size(), 1000000);
+}
+
+TEST_F(StandInFailureTest, SigtermStopsFfmpegAndLeavesNoFile) {
+    // Ten minutes of sound, long enough to be stopped on the way.
+    const QString s48 = site.native(u"D:\\Sons\\Long.s48"_s);
+    soundtest::ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=f=440:r=48000:d=600"_s, u"-ac"_s,
+                       u"2"_s, u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48});
+    site.writeFile(u"C:\\Out\\L.ogg"_s, "OLD");
+    QProcess p;
+    p.start(kStandIn, args(u"D:\\Sons\\Long.s48"_s, u"C:\\Out\\L.ogg"_s, u"ogg"_s));
+    ASSERT_TRUE(p.waitForStarted());
+    QThread::msleep(700);
+    ASSERT_EQ(p.state(), QProcess::Running) << "the conversion ended too soon to be stopped";
+    ASSERT_FALSE(temporaires(u"C:\\Out\\"_s).isEmpty()) << "ffmpeg writes under its temporary name";
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 8);
+    EXPECT_EQ(site.readFile(u"C:\\Out\\L.ogg"_s), "OLD");
+    EXPECT_TRUE(temporaires(u"C:\\Out\\"_s).isEmpty());
+    const auto restants = soundtest::runTool(u"pgrep"_s, {u"-f"_s, s48});
+    EXPECT_NE(restants.code, 0) << "ffmpeg still runs: " << restants.out.toStdString();
+}

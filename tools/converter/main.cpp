@@ -1,0 +1,108 @@
+// The command-line converter's stand-in: takes the arguments the program passes, maps their
+// Windows paths through the drive map and converts with ffmpeg. Exit code 0 when the target is
+// written, else one code per cause with one line on standard error.
+#include <QCoreApplication>
+#include <QTextStream>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+
+#include "platform/converter/conversion_job.h"
+#include "platform/win/paths.h"
+
+using namespace Qt::StringLiterals;
+using platform::converter::JobError;
+
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void onTerminate(int) {
+    g_stop = true;
+}
+
+const char* const kUsage = R"usage(Usage: CoreConverter.exe -infile="<source>" -outfile="<cible>"
+         [-dspeffect1="<effet>" [-dspeffect2="<effet>"]]
+         -convert_to="<format>" -freq="<Hz>" -b="<kbit/s>" -c="<canaux>"
+Formats: "mp3 (Lame)", "mp2", "ogg", "wma", "wav" (débit ignoré).
+Effets ({qt} tient lieu de guillemet):
+  Trim Silence= [-nobegin] [-noend] [-digsilence] -dbsilence={qt}dB{qt} -threshold={qt}ms{qt}
+    coupe le silence du début (sauf -nobegin) et de la fin (sauf -noend). Le silence est le zéro
+    numérique avec -digsilence, sinon tout niveau sous -dbsilence (défaut -50). -threshold est la
+    durée en millisecondes au-dessus de ce niveau qui met fin à un silence (défaut 100).
+  Volume Normalize= -mode={qt}peak|rg|adapt|fixed{qt} -maxamp={qt}dB{qt} -desiredb={qt}dB{qt}
+                    -adapt_wnd={qt}ms{qt} -fixed={qt}dB{qt}
+    peak: crête à -desiredb (défaut 0); rg: niveau moyen à -desiredb; gain limité à -maxamp
+    (défaut 8); adapt: correction progressive sur -adapt_wnd (défaut 6000); fixed: gain -fixed.
+    Sans mode: peak. Une valeur vide ou non numérique prend son défaut, avec un avertissement.
+Codes de sortie: 0 fait, 2 arguments, 3 source, 4 format, 5 cible = source, 6 dossier cible,
+  7 ffmpeg, 8 arrêt.
+)usage";
+
+int usage(const QString& why) {
+    std::fprintf(stderr, "%s\n%s", qPrintable(u"Arguments invalides: "_s + why), kUsage);
+    return static_cast<int>(JobError::Arguments);
+}
+
+// "-name=value" as one argument, or nothing when the argument is not that option.
+bool take(const QString& argument, const QString& name, QString& value) {
+    const QString prefix = u"-"_s + name + u"="_s;
+    if (!argument.startsWith(prefix)) {
+        return false;
+    }
+    value = argument.mid(prefix.size());
+    return true;
+}
+
+bool toInt(const QString& text, int& value) {
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    std::signal(SIGTERM, onTerminate);
+    std::signal(SIGINT, onTerminate);
+
+    QStringList args = app.arguments().mid(1);
+    platform::converter::JobRequest request;
+    QString freq;
+    QString bitRate;
+    QString channels;
+    int next = 0;
+    if (args.size() < 6 || !take(args.value(next++), u"infile"_s, request.source) ||
+        !take(args.value(next++), u"outfile"_s, request.target)) {
+        return usage(u"-infile et -outfile attendus en tête"_s);
+    }
+    QString effect;
+    while (take(args.value(next), u"dspeffect%1"_s.arg(request.effects.size() + 1), effect)) {
+        request.effects << effect;
+        ++next;
+    }
+    if (args.size() != next + 4 || !take(args[next], u"convert_to"_s, request.format) ||
+        !take(args[next + 1], u"freq"_s, freq) || !take(args[next + 2], u"b"_s, bitRate) ||
+        !take(args[next + 3], u"c"_s, channels)) {
+        return usage(u"-convert_to, -freq, -b et -c attendus après les effets"_s);
+    }
+    if (!toInt(freq, request.frequency) || !toInt(bitRate, request.bitRateKbps) ||
+        !toInt(channels, request.channels)) {
+        return usage(u"-freq, -b et -c doivent être des nombres"_s);
+    }
+    if (request.source.isEmpty() || request.target.isEmpty()) {
+        return usage(u"-infile et -outfile ne peuvent être vides"_s);
+    }
+    request.source = platform::win::toNativePath(request.source);
+    request.target = platform::win::toNativePath(request.target);
+
+    const auto result = platform::converter::runConversion(request, [] { return g_stop.load(); });
+    for (const QString& warning : result.warnings) {
+        std::fprintf(stderr, "Avertissement: %s\n", qPrintable(warning));
+    }
+    if (result.error != JobError::None) {
+        std::fprintf(stderr, "%s\n", qPrintable(result.message));
+    }
+    return static_cast<int>(result.error);
+}
