@@ -39,10 +39,13 @@ struct FakeConverter : conv::Converter {
     QStringList errors;
     int32_t raiseOnGo = 0;
     QStringList calls;
+    // What the last object the program created was asked; the program frees its objects, so
+    // the test reads their calls here.
+    static inline QStringList lastCalls;
 
-    void AddFromFile(QString& path) override { calls << u"AddFromFile "_s + path; }
+    void AddFromFile(QString& path) override { record(u"AddFromFile "_s + path); }
     void GoConversion(const QString& c, bool, bool, bool, bool) override {
-        calls << u"GoConversion "_s + c;
+        record(u"GoConversion "_s + c);
         if (raiseOnGo != 0) {
             throw conv::ScriptingError{raiseOnGo, u"raised"_s};
         }
@@ -50,6 +53,12 @@ struct FakeConverter : conv::Converter {
     QString GetCompressions(int16_t& i) override { return compressions.value(i); }
     bool WasConvError() override { return !errors.isEmpty(); }
     void GetConversionError(int16_t& i, QString& text) override { text = errors.value(i); }
+
+private:
+    void record(const QString& call) {
+        calls << call;
+        lastCalls = calls;
+    }
 };
 
 struct FakeMp3Settings : conv::Mp3Settings {
@@ -96,12 +105,11 @@ public:
     }
     // Our converter objects, with the converter object replaced by `fake`.
     void useFake(FakeConverter* fake) {
+        FakeConverter::lastCalls.clear();
         guards.set(&conv::setObjectFactory,
                    [fake](const QString& id) -> std::unique_ptr<conv::ScriptingObject> {
                        if (id == conv::kProgIdConverter) {
-                           auto copy = std::make_unique<FakeConverter>(*fake);
-                           lastFake = copy.get();
-                           return copy;
+                           return std::make_unique<FakeConverter>(*fake);
                        }
                        if (id == conv::kProgIdMp3Settings) {
                            return std::make_unique<FakeMp3Settings>();
@@ -121,7 +129,6 @@ protected:
     }
 
     bool lastWait = false;
-    static inline FakeConverter* lastFake = nullptr;
     testsupport::SeamGuards guards;
 };
 
@@ -350,7 +357,7 @@ TEST_F(ScriptingRoadTest, ErrorsOfTheConverterObject) {
         EXPECT_EQ(Lib_Public::PbLErreurNumero, c.errorNumber);
         EXPECT_FALSE(exists(u"E:\\Pub\\ep1.mp3"_s));
         if (c.fake.raiseOnGo == 0 && c.fake.errors.isEmpty()) {
-            EXPECT_FALSE(lastFake->calls.join(u'|').contains(u"GoConversion"_s));
+            EXPECT_FALSE(FakeConverter::lastCalls.join(u'|').contains(u"GoConversion"_s));
         }
     }
 }
