@@ -25,20 +25,40 @@ cleanup() {
 trap cleanup EXIT
 fail() {
     echo "screenshot: $*"
-    sed 's/^/  | /' "$work/out.txt" 2>/dev/null | tail -40
+    if [ -f "$work/out.txt" ]; then
+        sed 's/^/  | /' "$work/out.txt" | tail -40
+    fi
     exit 1
 }
 
 mkdir -p "$work/fb"
-exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -fbdir "$work/fb" -nolisten tcp \
-    >"$work/xvfb.txt" 2>&1 &
-xvfb_pid=$!
+# Xvfb writes the display it chose, then a newline, to a file we give it: a full line means it
+# is ready. It is started again when it ends before that (a display taken meanwhile by another
+# server), and its own output is shown when it never gets there.
+start_xvfb() {
+    : >"$work/display.txt"
+    exec {display_fd}>"$work/display.txt"
+    Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -fbdir "$work/fb" -nolisten tcp \
+        >>"$work/xvfb.txt" 2>&1 &
+    xvfb_pid=$!
+    exec {display_fd}>&-
+    for _ in $(seq 1 200); do
+        read -r display <"$work/display.txt" && [ -n "$display" ] && return 0
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -TERM "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid="" display=""
+    return 1
+}
 display=""
-for _ in $(seq 1 100); do
-    read -r -t 0.1 display <&"$display_fd" && break
+for _ in 1 2 3; do
+    start_xvfb && break
 done
-[ -n "$display" ] || fail "Xvfb gave no display"
+if [ -z "$display" ]; then
+    sed 's/^/  | /' "$work/xvfb.txt" | tail -40
+    fail "Xvfb gave no display"
+fi
 export DISPLAY=":$display"
 export TARVIK_AUDIO_NULL_ONLY=1 QT_QPA_PLATFORM=xcb
 
