@@ -23,7 +23,8 @@ class QAction;
 class Cls_Time;
 namespace common {
 class DateVb;
-}
+class ErrorScope;
+} // namespace common
 namespace platform::audio {
 class AudioComponent;
 }
@@ -125,6 +126,8 @@ public:
     using ScrollTailleImageObserver = common::ObserverSeam<ScrollTailleImageTag, int16_t>;
     // The episode page's buttons; index 0 links the episode to a track through the track picker.
     void CommandArticle_Click(int16_t Index);
+    // "Convertir" of the episode page runs: what would put another record on the pages waits.
+    bool conversionRunning() const { return m_conversionRunning; }
     // The show page's buttons and the two pages' change handlers; index 1 of the show page and 2
     // of the episode page rebuild the GMT publication text.
     void CommandEmission_Click(int16_t Index);
@@ -409,6 +412,11 @@ private:
     bool startStopping() const;
     void runDeferredUnload();
 
+    // "Convertir" of the episode page (button 7), its steps reported to the handler's scope, and
+    // the duration of the linked track's suite sound read through the preview player.
+    void convertLinkedTrackSound(common::ErrorScope& scope);
+    int32_t linkedTrackDuration();
+    bool m_conversionRunning = false;
     bool m_loading = false;
     bool m_unloading = false;
     bool m_unloaded = false;

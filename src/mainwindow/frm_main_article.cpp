@@ -146,7 +146,7 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
         });
         break;
     case 7:
-        // The conversion of the linked track's sound comes with the episode sound conversion.
+        convertLinkedTrackSound(scope);
         break;
     case 8:
         scope.step([&] {

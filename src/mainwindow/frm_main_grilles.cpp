@@ -23,6 +23,10 @@ struct Grille {
 };
 
 void choisirLigne(Frm_Main& main, const Grille& g, int32_t Row) {
+    // A running conversion's file goes to the episode on the page: no other record comes.
+    if (main.conversionRunning()) {
+        return;
+    }
     const QString appelant = u"Frm_Main:"_s + g.procedure;
     common::ErrorScope scope(appelant);
     // The header row and the empty rows below the last record hold no record to show.

@@ -1,0 +1,399 @@
+// "Convertir" of the episode page on a whole start of the program on the demo site: the suite
+// sound of a track of its own (a recorder-table row, a station sound folder, a ".s48" made by
+// ffmpeg) converted by the real converter stand-in into the file the test chooses.
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "../records/started_program.h"
+#include "../sound/sound_tools.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_sons.h"
+#include "log_capture.h"
+#include "platform/btrieve/btr_constants.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/fp_spread.h"
+#include "platform/controls/picture_box.h"
+#include "platform/controls/text_box.h"
+#include "settings/frm_setup.h"
+#include "sound/lib_public_son.h"
+
+using namespace Qt::StringLiterals;
+namespace btr = Lib_Data_BTRieve;
+namespace mb = platform::win::mb;
+
+namespace {
+
+const QString kTitre = u"JIN00123"_s;
+const QString kDossierSuite = u"C:\\Sons\\Jingles 2\\"_s;
+const QString kS48 = kDossierSuite + kTitre + u".s48"_s;
+const QString kGpx = kDossierSuite + kTitre + u".gpx"_s;
+const QString kDossierPodcast = u"E:\\Podcast\\"_s;
+const QString kSortie = u"E:\\Sortie\\"_s;
+const QString kLancement = u"Launch Convert: Frm_Main:CommandArticle_Click"_s;
+
+class ConvertirTest : public recordstest::StartedProgram {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
+        Lib_Public::resetDossiersSonVerifies();
+        Lib_Sons::resetSoundFolders();
+        Lib_Sons::PbSDossierSon[0][1][2] = kDossierSuite;
+        ASSERT_NO_FATAL_FAILURE(magnetophone(kTitre, u"2"_s));
+        ASSERT_NO_FATAL_FAILURE(faireS48(3));
+        QDir().mkpath(site.native(kSortie));
+        FrmSetup::instance()->TextArticleDossierSons->setText(kDossierPodcast);
+        seams.set(&platform::win::setFileDialogAnswerer,
+                  [this](const platform::win::FileDialogRequest& r) {
+                      dialogues.push_back(r);
+                      if (pendantDialogue) {
+                          pendantDialogue();
+                      }
+                      return reponseDialogue;
+                  });
+        refreshes.emplace([this](int16_t index, int32_t ligne, const QString& appelant) {
+            rafraichissements << u"%1 %2 %3"_s.arg(index).arg(ligne).arg(appelant);
+        });
+        // The first episode of the demo show on the page, linked to the test's track.
+        main->fpSpreadEmission_Click(1, 1);
+        main->fpSpreadArticle_Click(1, 1);
+        main->TexteArticle[5]->setText(kTitre);
+        emission = main->TexteEmission[0]->Text();
+        article = main->TexteArticle[0]->Text();
+        ASSERT_FALSE(emission.trimmed().isEmpty());
+        ASSERT_FALSE(article.trimmed().isEmpty());
+        copie = kDossierPodcast + emission + u"_"_s + article + u".mp2"_s;
+        questions.clear();
+        rafraichissements.clear();
+        Frm_Main::PbBArticleModifie = false;
+    }
+    void TearDown() override {
+        refreshes.reset();
+        Lib_Sons::resetSoundFolders();
+        Lib_Public::resetDossiersSonVerifies();
+        recordstest::StartedProgram::TearDown();
+    }
+
+    // The track's row in the recorder table, with its slot.
+    static void magnetophone(const QString& code, const QString& lecteur) {
+        QString cle = code;
+        btr::BTRieve(0, platform::btrieve::op::GetEqual, cle, 0, 26, 1, u"test"_s);
+        const bool existe = btr::PbIBtrStatus == 0;
+        auto& b = btr::PbTBtrBuf026;
+        b.image().fill(' ');
+        b.setText(btr::TBtrBuf026::Code, code);
+        b.setText(btr::TBtrBuf026::Lecteur, lecteur);
+        cle = code;
+        btr::BTRieve(0, existe ? platform::btrieve::op::Update : platform::btrieve::op::Insert, cle,
+                     0, 26, 1, u"test"_s);
+        ASSERT_EQ(btr::PbIBtrStatus, 0);
+    }
+    // The track's suite sound: `secondes` of sound as MPEG-1 Layer II at 48 kHz.
+    void faireS48(double secondes) const {
+        QDir().mkpath(site.native(kDossierSuite));
+        const QString wav = site.root() + u"/source.wav"_s;
+        ASSERT_NO_FATAL_FAILURE(soundtest::makeSound(wav, 0.5, secondes - 1, 0.5));
+        ASSERT_NO_FATAL_FAILURE(soundtest::makeS48(wav, site.native(kS48)));
+    }
+    QByteArray contenu(const QString& windowsPath) const {
+        QFile f(site.native(windowsPath));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
+    }
+    bool existe(const QString& windowsPath) const {
+        return QFileInfo::exists(site.native(windowsPath));
+    }
+    void convertir(const std::optional<QString>& reponse) {
+        reponseDialogue = reponse;
+        main->CommandArticle_Click(7);
+    }
+    // The log since the last call of oublierJournal, written to the day file or still in the
+    // lists (a converter failure writes the lists out): "c1:c2:c3:text".
+    QStringList journal() const {
+        QStringList lignes;
+        const QString dossier = site.native(Lib_Public::PbSDossierLog);
+        for (const QString& nom : QDir(dossier).entryList({u"*.Log"_s}, QDir::Files)) {
+            QFile f(dossier + u'/' + nom);
+            if (f.open(QIODevice::ReadOnly)) {
+                lignes << QString::fromLatin1(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+            }
+        }
+        lignes << testsupport::logListLines();
+        for (QString& l : lignes) {
+            l = testsupport::logColumnsAndText(l);
+        }
+        return lignes;
+    }
+    void oublierJournal() const {
+        const QString dossier = site.native(Lib_Public::PbSDossierLog);
+        for (const QString& nom : QDir(dossier).entryList({u"*.Log"_s}, QDir::Files)) {
+            QFile::remove(dossier + u'/' + nom);
+        }
+        testsupport::LogCapture vide;
+    }
+    bool lance() const { return journal().contains(testsupport::logColumns(0) + kLancement); }
+    static QString question(const QString& cible) {
+        return u"Le fichier '"_s + cible + u"' existe\r\n\r\nVoulez-vous le remplacer ?"_s;
+    }
+
+    QString emission;
+    QString article;
+    QString copie;
+    std::vector<platform::win::FileDialogRequest> dialogues;
+    std::optional<QString> reponseDialogue;
+    std::function<void()> pendantDialogue;
+    QStringList rafraichissements;
+    std::optional<Frm_Main::InitDetailDonneesSonObserver::Guard> refreshes;
+};
+
+TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
+    const QString avant = u"C:\\Ancien\\son.mp3"_s;
+    const QString longue = kSortie + QString(256 - kSortie.size() - 4, u'x') + u".mp3"_s;
+    ASSERT_EQ(longue.size(), 256);
+    QFile(site.native(u"E:\\Bloque"_s)).open(QIODevice::WriteOnly);
+    struct Cas {
+        const char* name;
+        std::function<void()> prepare;
+        std::optional<QString> reponse;
+        QStringList messages;
+        bool copieFaite;
+        bool rafraichi;
+    } const kCases[] = {
+        {"no linked track",
+         [this] { main->TexteArticle[5]->setText(u"  "_s); },
+         kSortie + u"a.mp3"_s,
+         {u"Vous devez d'abord sélectionner un titre dans la base Tarvik"_s},
+         false,
+         false},
+        {"no suite sound",
+         [this] { QFile::remove(site.native(kS48)); },
+         kSortie + u"a.mp3"_s,
+         {u"Le fichier son Tarvik '"_s + kS48 + u"' n'existe pas"_s},
+         false,
+         false},
+        {"empty suite sound",
+         [this] { QFile(site.native(kS48)).open(QIODevice::WriteOnly | QIODevice::Truncate); },
+         kSortie + u"a.mp3"_s,
+         {u"Le fichier son Tarvik '"_s + kS48 + u"' n'existe pas"_s},
+         false,
+         false},
+        {"track without sound folder",
+         [this] { main->TexteArticle[5]->setText(u"JIN09999"_s); },
+         kSortie + u"a.mp3"_s,
+         {u"Le fichier son Tarvik 'JIN09999.s48' n'existe pas"_s},
+         false,
+         false},
+        {"suite sound removed while the dialog is open",
+         [this] { pendantDialogue = [this] { QFile::remove(site.native(kS48)); }; },
+         kSortie + u"a.mp3"_s,
+         {u"Le fichier Tarvik '"_s + kS48 + u"' n'existe pas"_s},
+         false,
+         false},
+        {"working copy cannot be made",
+         [] { FrmSetup::instance()->TextArticleDossierSons->setText(u"E:\\Bloque\\"_s); },
+         kSortie + u"a.mp3"_s,
+         {u"Impossible de copier le fichier "_s + kS48 + u"\r\n\r\nVers:\r\n\r\nE:\\Bloque\\"_s +
+          u"%1_%2.mp2"_s},
+         false,
+         false},
+        {"target 256 characters long",
+         [] {},
+         longue,
+         {u"Texte trop long pour ce champ : 255 caractères au plus."_s},
+         false,
+         false},
+        {"cancel", [] {}, std::nullopt, {}, false, false},
+        {"blank target", [] {}, u"   "_s, {}, false, false},
+        {"converter failure",
+         [] {},
+         u"E:\\Bloque\\sortie.mp3"_s,
+         {u"Impossible de convertir le fichier son"_s},
+         true,
+         true},
+    };
+    for (const Cas& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(faireS48(2));
+        FrmSetup::instance()->TextArticleDossierSons->setText(kDossierPodcast);
+        QDir(site.native(kDossierPodcast)).removeRecursively();
+        main->TexteArticle[5]->setText(kTitre);
+        main->TexteArticle[16]->setText(avant);
+        pendantDialogue = nullptr;
+        c.prepare();
+        Frm_Main::PbBArticleModifie = false;
+        questions.clear();
+        rafraichissements.clear();
+        oublierJournal();
+
+        convertir(c.reponse);
+
+        QStringList attendus;
+        for (const QString& m : c.messages) {
+            attendus << (m.contains(u"%1"_s) ? m.arg(emission, article) : m);
+        }
+        if (c.copieFaite) {
+            // The converter's own explanation comes before the handler's message.
+            ASSERT_FALSE(questions.isEmpty());
+            EXPECT_EQ(questions.last(), attendus.last());
+        } else {
+            EXPECT_EQ(questions, attendus);
+        }
+        EXPECT_EQ(existe(copie), c.copieFaite);
+        EXPECT_EQ(lance(), c.copieFaite);
+        EXPECT_EQ(main->TexteArticle[16]->Text(), avant);
+        EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+        EXPECT_EQ(rafraichissements, c.rafraichi
+                                         ? QStringList{u"1 0 Frm_Main:CommandArticle_Click"_s}
+                                         : QStringList{});
+        EXPECT_EQ(main->TexteArticle[0]->Text(), article);
+    }
+    // A Cancel logs nothing at all.
+    oublierJournal();
+    convertir(std::nullopt);
+    EXPECT_EQ(journal(), QStringList());
+}
+
+TEST_F(ConvertirTest, DialogProposesAndTheTargetTakesTheFormatsExtension) {
+    // Proposed name: the episode's sound, else the show's pattern in the podcast folder, else none.
+    main->TexteEmission[22]->setText(u"<Id_Emission>_<Id_Article>"_s);
+    main->TexteArticle[16]->setText(u"D:\\Episodes\\actuel.mp3"_s);
+    convertir(std::nullopt);
+    main->TexteArticle[16]->setText(u"  "_s);
+    convertir(std::nullopt);
+    FrmSetup::instance()->TextArticleDossierSons->setText(u" "_s);
+    convertir(std::nullopt);
+    ASSERT_EQ(dialogues.size(), 3U);
+    EXPECT_EQ(dialogues[0].fileName, u"D:\\Episodes\\actuel.mp3"_s);
+    EXPECT_EQ(dialogues[1].fileName, kDossierPodcast + emission + u"_"_s + article + u".mp3"_s);
+    EXPECT_EQ(dialogues[2].fileName, QString());
+    for (const auto& d : dialogues) {
+        EXPECT_EQ(d.kind, platform::win::FileDialogRequest::Kind::SaveFile);
+        EXPECT_EQ(d.filter, u"mp3|*.mp3"_s);
+        EXPECT_EQ(d.filterIndex, 1);
+    }
+    EXPECT_TRUE(questions.isEmpty());
+    FrmSetup::instance()->TextArticleDossierSons->setText(kDossierPodcast);
+
+    // The target's name, seen in the question about an existing file; No changes nothing.
+    const struct {
+        const char* name;
+        QString format;
+        QString choisi;
+        QString cible;
+    } kCases[] = {
+        {"other extension", u"mp3"_s, u"E:\\Sortie\\a.wav"_s, u"E:\\Sortie\\a.mp3"_s},
+        {"no extension", u"mp3"_s, u" E:\\Sortie\\b "_s, u"E:\\Sortie\\b.mp3"_s},
+        {"capitals kept", u"mp3"_s, u"E:\\Sortie\\c.MP3"_s, u"E:\\Sortie\\c.MP3"_s},
+        {"ogg chosen in the options", u"ogg"_s, u"E:\\Sortie\\d.mp3"_s, u"E:\\Sortie\\d.ogg"_s},
+    };
+    answer = mb::vbNo;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto* format = FrmSetup::instance()->ComboPodcastSonFormat;
+        format->setCurrentIndex(format->findText(c.format));
+        ASSERT_EQ(format->Text(), c.format);
+        QFile(site.native(c.cible)).open(QIODevice::WriteOnly);
+        main->TexteArticle[16]->setText(u"C:\\Ancien.mp3"_s);
+        Frm_Main::PbBArticleModifie = false;
+        dialogues.clear();
+        questions.clear();
+        rafraichissements.clear();
+        convertir(c.choisi);
+        ASSERT_EQ(dialogues.size(), 1U);
+        EXPECT_EQ(dialogues[0].filter, c.format + u"|*."_s + c.format);
+        EXPECT_EQ(questions, QStringList{question(c.cible)});
+        EXPECT_FALSE(existe(copie));
+        EXPECT_EQ(contenu(c.cible), QByteArray());
+        EXPECT_TRUE(rafraichissements.isEmpty());
+        EXPECT_EQ(main->TexteArticle[16]->Text(), u"C:\\Ancien.mp3"_s);
+        EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+    }
+}
+
+TEST_F(ConvertirTest, ConvertsIntoTheChosenFileWithTheTracksProfileAndReplacesTheCopyAfter) {
+    site.writeFile(kGpx, QByteArray(4096, 'g'));
+    const QString cible = kSortie + u"episode.mp3"_s;
+    site.writeFile(cible, "ancien");
+    answer = mb::vbYes;
+    oublierJournal();
+    convertir(cible);
+
+    EXPECT_EQ(questions, QStringList{question(cible)});
+    EXPECT_EQ(contenu(copie), contenu(kS48));
+    EXPECT_EQ(contenu(kDossierPodcast + emission + u"_"_s + article + u".gpx"_s),
+              QByteArray(4096, 'g'));
+    const auto sonde = soundtest::probe(site.native(cible));
+    EXPECT_EQ(sonde.value(u"codec_name"_s), u"mp3"_s);
+    EXPECT_EQ(sonde.value(u"sample_rate"_s), u"44100"_s);
+    EXPECT_EQ(sonde.value(u"bit_rate"_s), u"128000"_s);
+    EXPECT_TRUE(lance());
+    EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+    EXPECT_TRUE(Frm_Main::PbBArticleModifie);
+    EXPECT_EQ(rafraichissements, QStringList{u"1 0 Frm_Main:CommandArticle_Click"_s});
+    EXPECT_EQ(main->TexteArticle[0]->Text(), article);
+
+    // Again with a longer sound and a new target: the working copy is replaced without a question.
+    ASSERT_NO_FATAL_FAILURE(faireS48(5));
+    ASSERT_NE(contenu(copie), contenu(kS48));
+    questions.clear();
+    convertir(kSortie + u"episode 2.mp3"_s);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(contenu(copie), contenu(kS48));
+    EXPECT_NEAR(soundtest::duration(site.native(kSortie + u"episode 2.mp3"_s)), 5.0, 0.2);
+    EXPECT_EQ(main->TexteArticle[16]->Text(), kSortie + u"episode 2.mp3"_s);
+}
+
+TEST_F(ConvertirTest, OtherFormatWithoutProfileGivesThatFormat) {
+    auto* format = FrmSetup::instance()->ComboPodcastSonFormat;
+    format->setCurrentIndex(format->findText(u"ogg"_s));
+    convertir(kSortie + u"episode"_s);
+    const QString cible = kSortie + u"episode.ogg"_s;
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(soundtest::probe(site.native(cible)).value(u"codec_name"_s), u"vorbis"_s);
+    EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+}
+
+TEST_F(ConvertirTest, RowClicksDuringTheConversionChangeNothing) {
+    ASSERT_GE(episodes->rowCount(), 2);
+    ASSERT_NE(episodes->cellText(1, 2), QString());
+    const QString cible = kSortie + u"episode.mp3"_s;
+    // A long sound keeps the converter busy while the test clicks, from inside its wait.
+    ASSERT_NO_FATAL_FAILURE(faireS48(30));
+    bool clique = false;
+    bool grillesInactives = false;
+    QTimer clic;
+    clic.setSingleShot(true);
+    QObject::connect(&clic, &QTimer::timeout, [&] {
+        clique = main->conversionRunning();
+        grillesInactives = !episodes->isEnabled() && !shows->isEnabled() &&
+                           !main->ImageAdd[1]->isEnabled() && !main->Mnu05Creer->isEnabled();
+        emit episodes->clicked(1, 2);
+        main->fpSpreadArticle_Click(1, 2);
+        main->fpSpreadEmission_Click(1, 1);
+    });
+    pendantDialogue = [&] { clic.start(0); };
+    convertir(cible);
+
+    EXPECT_TRUE(clique);
+    EXPECT_TRUE(grillesInactives);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_EQ(main->TexteArticle[0]->Text(), article);
+    EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+    EXPECT_TRUE(Frm_Main::PbBArticleModifie);
+    EXPECT_FALSE(main->conversionRunning());
+    EXPECT_TRUE(episodes->isEnabled());
+    EXPECT_TRUE(main->Mnu05Creer->isEnabled());
+
+    // Afterwards the grid works again: the changed page asks first.
+    answer = mb::vbNo;
+    main->fpSpreadArticle_Click(1, 2);
+    EXPECT_EQ(questions, QStringList{u"Voulez-vous enregistrer les changements sur l'article ?"_s});
+    EXPECT_NE(main->TexteArticle[0]->Text(), article);
+}
+
+} // namespace
