@@ -1,0 +1,147 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <cstdio>
+
+#include <benchmark/benchmark.h>
+
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_sons.h"
+#include "demo_site_program.h"
+#include "mainwindow/frm_main.h"
+#include "platform/btrieve/btr_constants.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+#include "platform/win/paths.h"
+#include "settings/frm_setup.h"
+
+using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
+
+// "Convertir" on the episode page of a started program: a 30-minute suite sound (MPEG-1 Layer II,
+// 48 kHz, 256 kbit/s) to MP3 under the default settings through the converter stand-in, beside
+// ffmpeg alone converting the same file the same way. The program's share is the difference.
+namespace {
+
+const QString kTitre = u"JIN00123"_s;
+const QString kS48 = u"C:\\Sons\\Jingles 2\\JIN00123.s48"_s;
+const QString kCible = u"E:\\Sortie\\episode.mp3"_s;
+bool s_pret = false;
+
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// ffmpeg alone, with the options that the converter stand-in gives it for that conversion.
+bool ffmpegSeul(const QString& sortie) {
+    return run(u"ffmpeg"_s, {u"-nostdin"_s,
+                             u"-y"_s,
+                             u"-hide_banner"_s,
+                             u"-nostats"_s,
+                             u"-loglevel"_s,
+                             u"error"_s,
+                             u"-i"_s,
+                             platform::win::toNativePath(kS48),
+                             u"-map"_s,
+                             u"0:a:0"_s,
+                             u"-map_metadata"_s,
+                             u"-1"_s,
+                             u"-ar"_s,
+                             u"44100"_s,
+                             u"-ac"_s,
+                             u"2"_s,
+                             u"-c:a"_s,
+                             u"libmp3lame"_s,
+                             u"-b:a"_s,
+                             u"128k"_s,
+                             u"-f"_s,
+                             u"mp3"_s,
+                             u"-id3v2_version"_s,
+                             u"0"_s,
+                             u"-write_id3v1"_s,
+                             u"0"_s,
+                             sortie});
+}
+
+void BM_Convertir30Minutes(benchmark::State& state) {
+    if (!s_pret) {
+        state.SkipWithError("the 30-minute suite sound could not be made");
+        return;
+    }
+    Frm_Main* main = Frm_Main::instance();
+    const QString cible = platform::win::toNativePath(kCible);
+    double programme = 0;
+    double ffmpeg = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(cible);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        main->CommandArticle_Click(7);
+        programme += static_cast<double>(t.nsecsElapsed()) / 1e9;
+        state.PauseTiming();
+        if (main->TexteArticle[16]->Text() != kCible || !QFile::exists(cible)) {
+            state.SkipWithError("the conversion did not give its target");
+            return;
+        }
+        t.restart();
+        if (!ffmpegSeul(cible + u".ffmpeg.mp3"_s)) {
+            state.SkipWithError("ffmpeg alone failed");
+            return;
+        }
+        ffmpeg += static_cast<double>(t.nsecsElapsed()) / 1e9;
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["convertir_s"] = programme / n;
+    state.counters["ffmpeg_s"] = ffmpeg / n;
+    state.counters["program_share_pct"] = 100.0 * (programme - ffmpeg) / programme;
+}
+
+} // namespace
+
+BENCHMARK(BM_Convertir30Minutes)->Unit(benchmark::kSecond)->Iterations(3);
+
+namespace {
+
+// The track's recorder-table row and suite sound, the podcast folder, the first episode of the
+// demo show linked to the track and the save dialog answered with the target.
+void prepare() {
+    Lib_Sons::PbSDossierSon[0][1][2] = u"C:\\Sons\\Jingles 2\\"_s;
+    db::RecordBuffer& b = db::PbTBtrBuf026;
+    b.image().fill(' ');
+    b.setText(db::TBtrBuf026::Code, kTitre);
+    b.setText(db::TBtrBuf026::Lecteur, u"2"_s);
+    QString cle = kTitre;
+    db::BTRieve(0, platform::btrieve::op::Insert, cle, 0, 26, 1, u"Bench"_s);
+    const QString s48 = platform::win::toNativePath(kS48);
+    QDir().mkpath(QFileInfo(s48).path());
+    QDir().mkpath(platform::win::toNativePath(u"E:\\Sortie\\"_s));
+    s_pret = db::PbIBtrStatus == 0 &&
+             run(u"ffmpeg"_s,
+                 {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                  u"sine=frequency=440:sample_rate=48000:duration=1800"_s, u"-ac"_s, u"2"_s,
+                  u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48});
+    if (!s_pret) {
+        std::fprintf(stderr, "the 30-minute suite sound could not be made\n");
+    }
+    FrmSetup::instance()->TextArticleDossierSons->setText(u"E:\\Podcast\\"_s);
+    platform::win::setFileDialogAnswerer(
+        [](const platform::win::FileDialogRequest&) -> std::optional<QString> { return kCible; });
+    Frm_Main* main = Frm_Main::instance();
+    main->fpSpreadEmission_Click(1, 1);
+    main->fpSpreadArticle_Click(1, 1);
+    main->TexteArticle[5]->setText(kTitre);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = bench::runOnDemoSite(argc, argv, prepare);
+    return s_pret ? code : 1;
+}
