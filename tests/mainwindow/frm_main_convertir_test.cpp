@@ -3,6 +3,7 @@
 // ffmpeg) converted by the real converter stand-in into the file the test chooses.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -394,6 +395,34 @@ TEST_F(ConvertirTest, RowClicksDuringTheConversionChangeNothing) {
     main->fpSpreadArticle_Click(1, 2);
     EXPECT_EQ(questions, QStringList{u"Voulez-vous enregistrer les changements sur l'article ?"_s});
     EXPECT_NE(main->TexteArticle[0]->Text(), article);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConvertirTest, AQuitDuringTheConversionWaitsForItsEnd) {
+    const QString cible = kSortie + u"episode.mp3"_s;
+    bool demande = false;
+    QTimer quitter;
+    quitter.setSingleShot(true);
+    QObject::connect(&quitter, &QTimer::timeout, [&] {
+        main->Unload(1);
+        demande = main->unloadRequested() && !main->isUnloaded();
+    });
+    pendantDialogue = [&] { quitter.start(0); };
+    convertir(cible);
+
+    EXPECT_TRUE(demande);
+    EXPECT_FALSE(main->isUnloaded());
+    EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+    EXPECT_EQ(soundtest::probe(site.native(cible)).value(u"codec_name"_s), u"mp3"_s);
+    // Back in the event loop, the quit goes on.
+    QDeadlineTimer fin(10000);
+    while (!main->isUnloaded() && !fin.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(main->isUnloaded());
 }
 
 } // namespace
