@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <optional>
 
 #include <gtest/gtest.h>
 
 #include "../records/started_program.h"
 #include "../sound/sound_tools.h"
+#include "common/lib_public_chemins.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_sons.h"
 #include "log_capture.h"
@@ -423,6 +425,57 @@ TEST_F(ConvertirTest, AQuitDuringTheConversionWaitsForItsEnd) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     EXPECT_TRUE(main->isUnloaded());
+}
+
+} // namespace
+
+namespace {
+
+// The demo site as it is built: its episode linked to the title "00000001", whose suite sound
+// has its level profile.
+class ConvertirDemoTest : public recordstest::StartedProgram {};
+
+TEST_F(ConvertirDemoTest, DemoEpisodeOfTheFirstTitleConvertsWithItsProfile) {
+    const QString cible = u"E:\\Demo\\la vie en rose.mp3"_s;
+    QDir().mkpath(site.native(u"E:\\Demo\\"_s));
+    seams.set(
+        &platform::win::setFileDialogAnswerer,
+        [&](const platform::win::FileDialogRequest&) -> std::optional<QString> { return cible; });
+    for (int32_t row = 1; row <= shows->rowCount(); ++row) {
+        if (shows->cellText(1, row).trimmed() == u"POD00001"_s) {
+            main->fpSpreadEmission_Click(1, row);
+        }
+    }
+    for (int32_t row = 1; row <= episodes->rowCount(); ++row) {
+        main->fpSpreadArticle_Click(1, row);
+        if (main->TexteArticle[5]->Text().trimmed() == u"00000001"_s) {
+            break;
+        }
+    }
+    ASSERT_EQ(main->TexteArticle[5]->Text().trimmed(), u"00000001"_s);
+    const QByteArray profil = [&] {
+        QFile f(site.native(u"C:\\TK_Sons\\Musique\\00000001.gpx"_s));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    // One record of 4096 bytes whose levels are the frames' peaks, not silence.
+    ASSERT_EQ(profil.size(), 4096);
+    const int niveaux = profil.mid(20, 10).toInt();
+    ASSERT_GT(niveaux, 100);
+    EXPECT_GT(*std::max_element(profil.begin() + 30, profil.begin() + 30 + niveaux), 10);
+    questions.clear();
+
+    main->CommandArticle_Click(7);
+
+    EXPECT_EQ(questions, QStringList());
+    EXPECT_EQ(soundtest::probe(site.native(cible)).value(u"codec_name"_s), u"mp3"_s);
+    EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+    const QString dossier =
+        Lib_Public::CheckRep(FrmSetup::instance()->TextArticleDossierSons->Text());
+    ASSERT_FALSE(dossier.trimmed().isEmpty());
+    QFile copieProfil(
+        site.native(dossier + u"POD00001_"_s + main->TexteArticle[0]->Text() + u".gpx"_s));
+    ASSERT_TRUE(copieProfil.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copieProfil.readAll(), profil);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/numbers.h"
 #include "database/btr_creation.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_buffers_catalogue.h"
@@ -258,6 +259,43 @@ bool sonsTitres(const QString& program, QString& error) {
             error = u"cannot make the sound of the title "_s + code;
             return false;
         }
+    }
+    return true;
+}
+
+// The level profile that the suite's player leaves beside a title's sound (".gpx"): one level
+// per 768-byte frame, from the two peak values in the frame's last five bytes, in 4096-byte
+// records of the duration, the level count, the record's count, 4000 levels and 66 NULs.
+bool profilTitre(const QString& code, QString& error) {
+    const QString son = platform::win::toNativePath(sonTitre(code));
+    QFile s48(son);
+    if (!s48.open(QIODevice::ReadOnly)) {
+        error = u"cannot read "_s + son;
+        return false;
+    }
+    const QByteArray octets = s48.readAll();
+    const auto blocs = static_cast<qsizetype>(common::roundHalfEven(octets.size() / 768.0));
+    const auto octet = [&octets](qsizetype at) -> int {
+        return at < octets.size() ? static_cast<uint8_t>(octets[at]) : 0;
+    };
+    QByteArray niveaux;
+    for (qsizetype debut = 0; debut < blocs * 768; debut += 768) {
+        const int g = octet(debut + 763) * 256 + octet(debut + 764);
+        const int d = octet(debut + 766) * 256 + octet(debut + 767);
+        niveaux += static_cast<char>(common::roundHalfEven((g + d) / 2.0 * 100 / 65535));
+    }
+    // One level stands for 24 ms: the duration that the player gives the sound.
+    const auto champ = [](qsizetype v) { return QByteArray::number(v).rightJustified(10, '0'); };
+    QByteArray profil;
+    for (qsizetype debut = 0; debut < blocs; debut += 4000) {
+        const QByteArray part = niveaux.mid(debut, 4000);
+        profil += champ(blocs * 24) + champ(blocs) + champ(part.size()) +
+                  part.leftJustified(4000, ' ') + QByteArray(66, '\0');
+    }
+    QFile gpx(QFileInfo(son).path() + u'/' + code + u".gpx"_s);
+    if (!gpx.open(QIODevice::WriteOnly) || gpx.write(profil) != profil.size()) {
+        error = u"cannot write the level profile of the title "_s + code;
+        return false;
     }
     return true;
 }
@@ -698,8 +736,8 @@ QString build() {
     if (ffmpeg.isEmpty()) {
         return u"ffmpeg not found: the titles and episodes need their sounds"_s;
     }
-    if (!imageJournal(error) || !sonsTitres(ffmpeg, error) || !sonsArticles(ffmpeg, error) ||
-        !noteDisque(error)) {
+    if (!imageJournal(error) || !sonsTitres(ffmpeg, error) || !profilTitre(u"00000001"_s, error) ||
+        !sonsArticles(ffmpeg, error) || !noteDisque(error)) {
         return error;
     }
     // The audio player component's control file, where the output start reads its version.
