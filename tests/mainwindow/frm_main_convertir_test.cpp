@@ -16,19 +16,17 @@
 #include "../records/started_program.h"
 #include "../sound/sound_tools.h"
 #include "common/lib_public_chemins.h"
-#include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_sons.h"
 #include "log_capture.h"
-#include "platform/btrieve/btr_constants.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/text_box.h"
+#include "recorder_rows.h"
 #include "settings/frm_setup.h"
 #include "sound/lib_public_son.h"
 
 using namespace Qt::StringLiterals;
-namespace btr = Lib_Data_BTRieve;
 namespace mb = platform::win::mb;
 
 namespace {
@@ -48,7 +46,7 @@ protected:
         Lib_Public::resetDossiersSonVerifies();
         Lib_Sons::resetSoundFolders();
         Lib_Sons::PbSDossierSon[0][1][2] = kDossierSuite;
-        ASSERT_NO_FATAL_FAILURE(magnetophone(kTitre, u"2"_s));
+        ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(kTitre, u"2"_s));
         ASSERT_NO_FATAL_FAILURE(faireS48(3));
         QDir().mkpath(site.native(kSortie));
         FrmSetup::instance()->TextArticleDossierSons->setText(kDossierPodcast);
@@ -83,20 +81,6 @@ protected:
         recordstest::StartedProgram::TearDown();
     }
 
-    // The track's row in the recorder table, with its slot.
-    static void magnetophone(const QString& code, const QString& lecteur) {
-        QString cle = code;
-        btr::BTRieve(0, platform::btrieve::op::GetEqual, cle, 0, 26, 1, u"test"_s);
-        const bool existe = btr::PbIBtrStatus == 0;
-        auto& b = btr::PbTBtrBuf026;
-        b.image().fill(' ');
-        b.setText(btr::TBtrBuf026::Code, code);
-        b.setText(btr::TBtrBuf026::Lecteur, lecteur);
-        cle = code;
-        btr::BTRieve(0, existe ? platform::btrieve::op::Update : platform::btrieve::op::Insert, cle,
-                     0, 26, 1, u"test"_s);
-        ASSERT_EQ(btr::PbIBtrStatus, 0);
-    }
     // The track's suite sound: `secondes` of sound as MPEG-1 Layer II at 48 kHz.
     void faireS48(double secondes) const {
         QDir().mkpath(site.native(kDossierSuite));

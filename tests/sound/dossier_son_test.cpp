@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "../records/started_program.h"
-#include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_sons.h"
-#include "platform/btrieve/btr_constants.h"
+#include "recorder_rows.h"
 #include "sound/lib_public_son.h"
 
 using namespace Qt::StringLiterals;
-namespace btr = Lib_Data_BTRieve;
 
 namespace {
 
@@ -34,20 +32,6 @@ protected:
         Lib_Public::resetDossiersSonVerifies();
         recordstest::StartedProgram::TearDown();
     }
-    // Puts the track's row into the recorder table, with its slot field.
-    void magnetophone(const QString& code, const QString& lecteur) {
-        QString cle = code;
-        btr::BTRieve(0, platform::btrieve::op::GetEqual, cle, 0, 26, 1, u"test"_s);
-        const bool existe = btr::PbIBtrStatus == 0;
-        auto& b = btr::PbTBtrBuf026;
-        b.image().fill(' ');
-        b.setText(btr::TBtrBuf026::Code, code);
-        b.setText(btr::TBtrBuf026::Lecteur, lecteur);
-        cle = code;
-        btr::BTRieve(0, existe ? platform::btrieve::op::Update : platform::btrieve::op::Insert, cle,
-                     0, 26, 1, u"test"_s);
-        ASSERT_EQ(btr::PbIBtrStatus, 0);
-    }
 };
 
 TEST_F(DossierSonTest, TrackFolderFromItsSeriesAndSlot) {
@@ -66,7 +50,7 @@ TEST_F(DossierSonTest, TrackFolderFromItsSeriesAndSlot) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(magnetophone(c.code, c.lecteur));
+        ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(c.code, c.lecteur));
         EXPECT_EQ(main->DetermineDossierSonTK(c.code, 0), c.dossier);
     }
     // A track that the recorder table does not know: no folder, no message.
