@@ -334,8 +334,8 @@ public:
                         float& ZoomGlobal, int32_t NoEchAffDeb, const QByteArray& TableEnergie,
                         const int32_t& CouleurSpectre, const float& CorrectionNiveau);
     // The dotted time grid over the waveform of a sound of DureeMorceau ms.
-    void EnergieAfficheQuadrillage(platform::controls::PictureBox* BMPGlobal,
-                                   int32_t NbEchantillon, int32_t DureeMorceau);
+    void EnergieAfficheQuadrillage(platform::controls::PictureBox* BMPGlobal, int32_t NbEchantillon,
+                                   int32_t DureeMorceau);
     // The waveform's images that could not be made, for the window's life.
     int32_t PvLErreursImage = 0;
 
