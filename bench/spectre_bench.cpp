@@ -175,14 +175,6 @@ BENCHMARK(BM_ProfileReadAndDraw)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
     // The windows go before the application.
-    theWorld.reset();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { theWorld.reset(); });
 }
