@@ -22,8 +22,13 @@ public:
     // shown in place of the background from then on. Made on first request.
     QImage* persistentImage();
 
+signals:
+    // A left-button press released over the box.
+    void Click();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int32_t m_backColor;
