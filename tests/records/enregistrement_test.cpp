@@ -1,6 +1,8 @@
+#include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
+#include "platform/controls/picture_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/paths.h"
 #include "podcast_rows.h"
@@ -505,6 +508,36 @@ TEST_F(EnregistrementTest, NewRecordPagesAndTheAddImageQuestions) {
     EXPECT_EQ(article(1)->Text(), u"En cours"_s);
     EXPECT_TRUE(Frm_Main::PbBArticleModifie);
     EXPECT_EQ(codesOf(44).size(), 4);
+}
+
+TEST_F(EnregistrementTest, MenuItemsAndToolImagesReachTheirCommands) {
+    twoShows();
+    showRecord(u"POD00001"_s, u"ART00001"_s);
+    QStringList saves;
+    const FrmDetailDonnees::MenuSaveObserver::Guard watch(
+        [&](int16_t, int16_t idx, const QString& code, bool& saved) {
+            saves << u"%1 %2"_s.arg(idx).arg(code);
+            saved = true;
+        });
+    answer = mb::vbNo;
+    tab(0);
+    for (QAction* item :
+         {main->Mnu05Creer, main->Mnu05Supprimer, main->Mnu05Dupliquer, main->Mnu05Enregistrer}) {
+        item->trigger();
+    }
+    // The images work on their grid's page; the save image follows the tab.
+    for (const auto& images :
+         {main->ImageAdd, main->ImageDel, main->ImageDuplicate, main->ImageSave}) {
+        QTest::mouseClick(images[1], Qt::LeftButton);
+    }
+    EXPECT_EQ(questions, (QStringList{u"Voulez-vous créer une nouvelle émission ?"_s,
+                                      u"Voulez-vous supprimer l'émission ?"_s,
+                                      u"Voulez-vous dupliquer l'émission ?"_s,
+                                      u"Voulez-vous créer un nouvel article ?"_s,
+                                      u"Voulez-vous supprimer l'article ?"_s,
+                                      u"Voulez-vous dupliquer l'article ?"_s}));
+    EXPECT_EQ(saves, (QStringList{u"0 POD00001"_s, u"0 POD00001"_s}));
+    EXPECT_EQ(codesOf(43).size(), 2);
 }
 
 TEST_F(EnregistrementTest, DuplicateThenSaveMakesASecondRecord) {
