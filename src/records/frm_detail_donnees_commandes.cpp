@@ -34,10 +34,14 @@ constexpr int16_t kFichierArticles = 44;
 constexpr int kLongueurCode = 8;
 constexpr int kLongueurCleEmissionArticle = 21;
 
-// The command's question with Yes and No; true for Yes.
-bool confirme(const QString& question) {
+// A command goes on for the show page (0) or the episode page (1) when its question, with Yes
+// and No, is answered Yes.
+bool confirme(int16_t Idx, const QString& emission, const QString& article) {
+    if (Idx != 0 && Idx != 1) {
+        return false;
+    }
     Frm_Main* main = Frm_Main::instance();
-    return Lib_Public::Question(question, main, mb::vbYesNo + mb::vbQuestion,
+    return Lib_Public::Question(Idx == 0 ? emission : article, main, mb::vbYesNo + mb::vbQuestion,
                                 main->windowTitle()) == mb::vbYes;
 }
 
@@ -53,12 +57,8 @@ void maintenant(const std::array<platform::controls::DTPicker*, 2>& pickers) {
 void FrmDetailDonnees::MenuInsert(int16_t Idx) {
     program::entryReached(u"FrmDetailDonnees:MenuInsert");
     common::ErrorScope scope(u"FrmDetailDonnees:MenuInsert"_s);
-    // Only the show and episode pages hold records.
-    if (Idx != 0 && Idx != 1) {
-        return;
-    }
-    if (!confirme(Idx == 0 ? u"Voulez-vous créer une nouvelle émission ?"_s
-                           : u"Voulez-vous créer un nouvel article ?"_s)) {
+    if (!confirme(Idx, u"Voulez-vous créer une nouvelle émission ?"_s,
+                  u"Voulez-vous créer un nouvel article ?"_s)) {
         return;
     }
     Frm_Main& main = *Frm_Main::instance();
@@ -100,11 +100,8 @@ void FrmDetailDonnees::MenuInsert(int16_t Idx) {
 void FrmDetailDonnees::MenuDuplicate(int16_t Idx) {
     program::entryReached(u"FrmDetailDonnees:MenuDuplicate");
     common::ErrorScope scope(u"FrmDetailDonnees:MenuDuplicate"_s);
-    if (Idx != 0 && Idx != 1) {
-        return;
-    }
-    if (!confirme(Idx == 0 ? u"Voulez-vous dupliquer l'émission ?"_s
-                           : u"Voulez-vous dupliquer l'article ?"_s)) {
+    if (!confirme(Idx, u"Voulez-vous dupliquer l'émission ?"_s,
+                  u"Voulez-vous dupliquer l'article ?"_s)) {
         return;
     }
     Frm_Main& main = *Frm_Main::instance();
@@ -121,11 +118,8 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
     program::entryReached(u"FrmDetailDonnees:MenuDelete");
     const QString source = u"FrmDetailDonnees:MenuDelete"_s;
     common::ErrorScope scope(source);
-    if (Idx != 0 && Idx != 1) {
-        return;
-    }
-    if (!confirme(Idx == 0 ? u"Voulez-vous supprimer l'émission ?"_s
-                           : u"Voulez-vous supprimer l'article ?"_s)) {
+    if (!confirme(Idx, u"Voulez-vous supprimer l'émission ?"_s,
+                  u"Voulez-vous supprimer l'article ?"_s)) {
         return;
     }
     Frm_Main& main = *Frm_Main::instance();

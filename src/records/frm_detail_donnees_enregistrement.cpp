@@ -49,11 +49,14 @@ constexpr int kLongueurCode = 8;
 constexpr int kSuiteCleArticle = 13;
 
 // How a cell becomes its field.
-enum class Vers { Texte, Entier, Coche, Port, DateOuAujourdhui };
+// Two columns are prepared first: the port keeps only its number, a blank day is today.
+enum class Preparation : uint8_t { Rien, Port, DateOuAujourdhui };
+using Vers = records::VersChamp;
 struct Colonne {
     int32_t colonne;
     const db::Field* champ;
     Vers vers;
+    Preparation avant = Preparation::Rien;
 };
 
 using S = db::TBtrBuf043;
@@ -70,20 +73,20 @@ const Colonne kEmission[] = {
     {10, &S::FTPUser, Vers::Texte},
     {11, &S::FTPPW, Vers::Texte},
     {12, &S::FTPDossier, Vers::Texte},
-    {13, &S::FTPCnx, Vers::Entier},
+    {13, &S::FTPCnx, Vers::Nombre},
     {14, &S::WebMaster, Vers::Texte},
     {15, &S::Copyright, Vers::Texte},
     {16, &S::Editeur, Vers::Texte},
     {17, &S::Categorie, Vers::Texte},
     {18, &S::Domaine, Vers::Texte},
-    {19, &S::IdxLangue, Vers::Entier},
-    {20, &S::IdxEncodage, Vers::Entier},
+    {19, &S::IdxLangue, Vers::Nombre},
+    {20, &S::IdxEncodage, Vers::Nombre},
     {21, &S::Journaliste, Vers::Texte},
     {34, &S::FluxStandard, Vers::Coche},
     {35, &S::FluxSpecifique, Vers::Texte},
     {36, &S::PublierSon, Vers::Coche},
     {37, &S::FormatFichierSon, Vers::Texte},
-    {38, &S::FTPNoPort, Vers::Port},
+    {38, &S::FTPNoPort, Vers::Texte, Preparation::Port},
 };
 
 using A = db::TBtrBuf044;
@@ -96,26 +99,26 @@ const Colonne kArticle[] = {
     {4, &A::Sujet, Vers::Texte},
     {7, &A::Description, Vers::Texte},
     {8, &A::Lien, Vers::Texte},
-    {9, &A::DateAPublier, Vers::DateOuAujourdhui},
+    {9, &A::DateAPublier, Vers::Texte, Preparation::DateOuAujourdhui},
     {10, &A::HeureAPublier, Vers::Texte},
     {20, &A::FichierLocal, Vers::Texte},
     {21, &A::NomURL, Vers::Texte},
-    {22, &A::IdxType, Vers::Entier},
+    {22, &A::IdxType, Vers::Nombre},
     {23, &A::FormatSon, Vers::Texte},
-    {24, &A::FrequenceSon, Vers::Entier},
-    {25, &A::BitRate, Vers::Entier},
+    {24, &A::FrequenceSon, Vers::Nombre},
+    {25, &A::BitRate, Vers::Nombre},
     {11, &A::Auteur, Vers::Texte},
     {13, &A::URL, Vers::Texte},
     {14, &A::Commentaires, Vers::Texte},
     {12, &A::Source, Vers::Texte},
     {15, &A::Categorie, Vers::Texte},
     {16, &A::Domaine, Vers::Texte},
-    {17, &A::LienPermanent, Vers::Entier},
+    {17, &A::LienPermanent, Vers::Nombre},
     {18, &A::GUID, Vers::Texte},
     {19, &A::Journaliste, Vers::Texte},
     {27, &A::Publier, Vers::Coche},
     {34, &A::SonPublie, Vers::Coche},
-    {28, &A::TailleFichierSon, Vers::Entier},
+    {28, &A::TailleFichierSon, Vers::Nombre},
     {29, &A::FluxStandard, Vers::Coche},
     {30, &A::FluxSpecifique, Vers::Texte},
     {31, &A::Publication, Vers::Texte},
@@ -223,22 +226,10 @@ void pageVersLigne(common::ErrorScope& scope, Frm_Main& main, int16_t page, FpSp
 }
 
 void versChamp(db::RecordBuffer& b, const Colonne& c, const QString& cellule) {
-    switch (c.vers) {
-    case Vers::Texte:
-    case Vers::DateOuAujourdhui:
-        records::setFieldText(b, *c.champ, cellule);
-        break;
-    case Vers::Entier:
-        records::setFieldNumber(b, *c.champ, cellule);
-        break;
-    case Vers::Coche:
-        records::setFieldFlag(b, *c.champ, cellule);
-        break;
-    case Vers::Port:
-        records::setFieldText(b, *c.champ,
-                              QString::number(common::toInt32(common::leadingNumber(cellule))));
-        break;
-    }
+    records::setField(b, *c.champ, c.vers,
+                      c.avant == Preparation::Port
+                          ? QString::number(common::toInt32(common::leadingNumber(cellule)))
+                          : cellule);
 }
 
 } // namespace
@@ -347,7 +338,7 @@ void FrmDetailDonnees::TransfertGrid2File(int16_t Idx, int32_t NoLig, const QStr
     for (const Colonne& c : colonnes) {
         scope.step([&] {
             grille.setColumn(c.colonne);
-            if (c.vers == Vers::DateOuAujourdhui &&
+            if (c.avant == Preparation::DateOuAujourdhui &&
                 common::trimBlanks(grille.cellText(c.colonne, NoLig)).isEmpty()) {
                 grille.setCellText(c.colonne, NoLig, Lib_Public::D2S(common::DateVb::now()));
             }

@@ -20,7 +20,7 @@ constexpr int16_t kFichierImages = 45;
 constexpr int kLongueurCode = 8;
 
 using I = db::TBtrBuf045;
-enum class Vers { Texte, Nombre, Drapeau };
+using Vers = records::VersChamp;
 struct Colonne {
     int32_t colonne;
     const db::Field* champ;
@@ -33,7 +33,7 @@ const Colonne kImage[] = {
     {26, &I::URL, Vers::Texte},           {27, &I::TypeDimension, Vers::Nombre},
     {28, &I::Verrouillage, Vers::Nombre}, {29, &I::SliderV, Vers::Nombre},
     {30, &I::SliderH, Vers::Nombre},      {32, &I::Largeur, Vers::Nombre},
-    {33, &I::Hauteur, Vers::Nombre},      {31, &I::Publier, Vers::Drapeau},
+    {33, &I::Hauteur, Vers::Nombre},      {31, &I::Publier, Vers::Coche},
 };
 
 } // namespace
@@ -60,22 +60,12 @@ void FrmDetailDonnees::SaveRecordImage(int16_t NoZone, int16_t NoStation, const 
     platform::controls::FpSpread& grille = *Frm_Main::instance()->fpSpreadEmission;
     db::RecordBuffer& b = db::PbTBtrBuf045;
     scope.step([&] { grille.setRow(NoLig); });
-    scope.step([&] { b.setText(I::IdEmission, CodeId.left(kLongueurCode)); });
+    scope.step([&] { b.setText(I::IdEmission, CodeId); });
     for (const Colonne& c : kImage) {
         scope.step([&] {
             grille.setColumn(c.colonne);
             const QString cellule = grille.cellText(c.colonne, NoLig);
-            switch (c.vers) {
-            case Vers::Texte:
-                records::setFieldText(b, *c.champ, cellule);
-                break;
-            case Vers::Nombre:
-                records::setFieldNumber(b, *c.champ, cellule);
-                break;
-            case Vers::Drapeau:
-                records::setFieldFlag(b, *c.champ, cellule);
-                break;
-            }
+            records::setField(b, *c.champ, c.vers, cellule);
         });
     }
     if (recherche != st::Success && recherche != st::KeyNotFound) {

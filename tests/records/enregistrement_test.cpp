@@ -39,13 +39,10 @@ using recordstest::addImage;
 using recordstest::addShow;
 using recordstest::call;
 using recordstest::emptyFile;
+using recordstest::onFile;
 
 const QDate kJour(2026, 12, 14);
 const QTime kHeure(10, 15, 20);
-
-bool onFile(const testsupport::EngineCall& c, int16_t fichier) {
-    return c.block == db::PbSBtrBlocPosition[0][static_cast<size_t>(fichier)][1];
-}
 
 int countCalls(const testsupport::ForcingEngine& engine, int16_t fichier, int16_t operation) {
     return static_cast<int>(std::count_if(engine.calls.begin(), engine.calls.end(),
