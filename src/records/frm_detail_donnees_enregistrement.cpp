@@ -254,27 +254,36 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     bool& modifie = emission ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie;
     const int32_t station = scope.step([&] { return db::stationOf(NoZone); }, int32_t{1});
 
-    // The row: a new one for a record without a code; never the header row.
-    int32_t ligne = 0;
-    if (common::trimBlanks(CodeId).isEmpty()) {
+    // The row: a new one for a record without a code, or for a code that no row holds (the
+    // page still shows a record gone from the grid); never the header row.
+    const QString prefixe = emission ? u"POD"_s : u"ART"_s;
+    const bool nouveau = common::trimBlanks(CodeId).isEmpty();
+    QString code = CodeId;
+    if (nouveau) {
         const QString suite = scope.step(
             [&] {
-                return db::DetermineNouveauCode(NoZone, station, emission ? u"POD"_s : u"ART"_s,
-                                                u"00001"_s, u"ZZZZZ"_s, fichier);
+                return db::DetermineNouveauCode(NoZone, station, prefixe, u"00001"_s, u"ZZZZZ"_s,
+                                                fichier);
             },
             QString());
         if (suite.isEmpty()) {
             return false;
         }
-        CodeId = (emission ? u"POD"_s : u"ART"_s) + suite;
-        ligne = records::ajouterLigne(grille);
+        code = prefixe + suite;
+    }
+    const int32_t ligne = scope.step(
+        [&] {
+            const int32_t trouvee = nouveau ? 0 : records::ligneDuCode(grille, code);
+            return trouvee != 0 ? trouvee : records::ajouterLigne(grille);
+        },
+        int32_t{0});
+    if (ligne == 0) {
+        return false;
+    }
+    CodeId = code;
+    if (nouveau) {
         scope.step(
             [&] { (emission ? main.TexteEmission[0] : main.TexteArticle[0])->setText(CodeId); });
-    } else {
-        ligne = records::ligneDuCode(grille, CodeId);
-        if (ligne == 0) {
-            ligne = records::ajouterLigne(grille);
-        }
     }
 
     // An episode without an order number goes after the show's last one.
@@ -380,7 +389,8 @@ QString FrmDetailDonnees::DetermineNoOrdreArticle(const QString& EmissionId, int
             });
         }
     } else if (status != st::EndOfFile) {
-        db::reportUnlessReported(NoZone, kFichierArticles, db::PbSBtrCle, u"Detail Données"_s);
+        // This report carries the record window's caption as its caller.
+        db::reportUnlessReported(NoZone, kFichierArticles, db::PbSBtrCle, windowTitle());
     }
     return resultat;
 }

@@ -186,6 +186,15 @@ TEST_F(EnregistrementTest, ANewShowIsInsertedWithItsImageRecordThenUpdated) {
     EXPECT_EQ(codesOf(45), QStringList{code});
     EXPECT_EQ(as<S>(stored(43, code)).text(S::Libelle).trimmed(), u"Émission renommée"_s);
     EXPECT_EQ(as<I>(stored(45, code)).text(I::Titre).trimmed(), u"Logo"_s);
+
+    // A page whose row has left the grid: a row is appended for it, the record is updated.
+    shows->setRowCount(0);
+    emission(1)->setText(u"Sans ligne"_s);
+    EXPECT_TRUE(save(0));
+    ASSERT_EQ(shows->rowCount(), 1);
+    EXPECT_EQ(shows->cellText(1, 1), code);
+    EXPECT_EQ(codesOf(43), QStringList{code});
+    EXPECT_EQ(as<S>(stored(43, code)).text(S::Libelle).trimmed(), u"Sans ligne"_s);
     EXPECT_TRUE(recordstest::errorEntries().isEmpty());
 }
 
