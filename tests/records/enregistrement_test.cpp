@@ -213,19 +213,20 @@ TEST_F(EnregistrementTest, OrderNumbersComeFromTheStoredEpisodesOfTheShow) {
     EXPECT_EQ(article(4)->Text(), u"00001"_s);
     EXPECT_EQ(as<A>(stored(44, article(0)->Text())).text(A::Ordre), u"00001"_s);
 
-    // An existing episode whose order box was emptied: the highest stored order plus one.
-    showRecord(u"POD00001"_s, u"ART00002"_s);
-    article(4)->setText(QString());
-    ASSERT_TRUE(save(1));
-    EXPECT_EQ(as<A>(stored(44, u"ART00002"_s)).text(A::Ordre), u"00004"_s);
-
     // A new episode, whatever the grid holds.
+    showRecord(u"POD00001"_s, u"ART00002"_s);
     episodes->setRowCount(9);
     main->Mnu05Creer_Click();
     article(1)->setText(u"Nouveau"_s);
     ASSERT_TRUE(save(1));
-    EXPECT_EQ(as<A>(stored(44, article(0)->Text())).text(A::Ordre), u"00005"_s);
+    EXPECT_EQ(as<A>(stored(44, article(0)->Text())).text(A::Ordre), u"00004"_s);
     EXPECT_EQ(episodes->rowCount(), 10);
+
+    // An existing episode whose order box was emptied: the highest stored order plus one.
+    showRecord(u"POD00001"_s, u"ART00002"_s);
+    article(4)->setText(QString());
+    ASSERT_TRUE(save(1));
+    EXPECT_EQ(as<A>(stored(44, u"ART00002"_s)).text(A::Ordre), u"00005"_s);
 }
 
 TEST_F(EnregistrementTest, StampsOfANewEpisodeAndOfItsLaterSaves) {
