@@ -24,6 +24,7 @@
 #include "platform/win/msgbox.h"
 #include "settings/frm_setup.h"
 #include "sound/lib_directx.h"
+#include "sound/son_episode.h"
 
 using namespace Qt::StringLiterals;
 namespace mb = platform::win::mb;
@@ -39,7 +40,6 @@ const QString kDeuxLignes = u"\r\n\r\n"_s;
 constexpr size_t kCodeArticle = 0;
 constexpr size_t kCodeMorceau = 5;
 constexpr size_t kFichierSon = 16;
-constexpr size_t kCodeEmission = 0;
 constexpr size_t kModeleNomSon = 22;
 
 // What could put another record on the pages is disabled while a conversion runs, so that the
@@ -179,10 +179,9 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
     }
 
     const QString profilSource = PvSDossierSonMorceau + code + u".gpx"_s;
-    const QString base = Lib_Public::CheckRep(dossierSons) + TexteEmission[kCodeEmission]->Text() +
-                         u"_"_s + TexteArticle[kCodeArticle]->Text();
-    const QString copie = base + u".mp2"_s;
-    const QString profilCopie = base + u".gpx"_s;
+    // The working copy is the episode's spectrum sound, which the sound panel draws from.
+    const QString copie = sound::spectrumSoundPath(*this);
+    const QString profilCopie = Lib_DirectX::levelProfilePath(copie);
     // The sound can disappear while the dialog is open.
     if (!scope.step([&] { return Lib_Main::File_Exist(PvSFichierSonMorceau, kAppelant, false); },
                     false)) {
@@ -215,7 +214,7 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
             }
         });
         const int32_t duree = scope.step([&] { return linkedTrackDuration(); }, 0);
-        Q_UNUSED(duree);
+        scope.step([&] { sound::drawEpisodeWaveform(*this, copie, duree); });
         scope.step([&] {
             TexteArticle[kFichierSon]->setText(QString());
             TexteArticle[kFichierSon]->setText(cible);
@@ -231,18 +230,13 @@ int32_t Frm_Main::linkedTrackDuration() {
         return 0;
     }
     int32_t duree = 0;
-    platform::audio::AudioComponent& lecteur = Amp3dj1(PvINoLecteur);
     int16_t piste = PvINoPiste;
-    int32_t erreur = lecteur.ReadSoundInfo(piste);
+    int32_t erreur = Amp3dj1(PvINoLecteur).ReadSoundInfo(piste);
     if (erreur != 0) {
         Lib_DirectX::AfficherErreurVEDeride(erreur, PvINoLecteur, PvINoPiste, u"ReadSoundInfo"_s,
                                             kAppelant, false);
-    } else if (Lib_DirectX::PbFVersionVEDeride >= 7.0F) {
-        double ms = 0.0;
-        static_cast<void>(lecteur.soundDuration(piste, ms, 0));
-        duree = common::toInt32(ms);
     } else {
-        duree = lecteur.soundDurationMs(piste);
+        duree = sound::loadedSoundDuration(PvINoLecteur, PvINoPiste);
     }
     if (!Lib_DirectX::DirectXOutCloseSound(PvINoLecteur, PvINoPiste)) {
         Lib_Public::TraceLog(

@@ -24,6 +24,7 @@
 #include "platform/controls/text_box.h"
 #include "recorder_rows.h"
 #include "settings/frm_setup.h"
+#include "sound/lib_directx.h"
 #include "sound/lib_public_son.h"
 
 using namespace Qt::StringLiterals;
@@ -343,6 +344,10 @@ TEST_F(ConvertirTest, OtherFormatWithoutProfileGivesThatFormat) {
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(soundtest::probe(site.native(cible)).value(u"codec_name"_s), u"vorbis"_s);
     EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+    // Without the track's profile, the waveform's drawing builds one from the working copy.
+    const QFileInfo profil(site.native(kDossierPodcast + emission + u"_"_s + article + u".gpx"_s));
+    EXPECT_GT(profil.size(), 0);
+    EXPECT_EQ(profil.size() % 4096, 0);
 }
 
 TEST_F(ConvertirTest, RowClicksDuringTheConversionChangeNothing) {
@@ -446,6 +451,17 @@ TEST_F(ConvertirDemoTest, DemoEpisodeOfTheFirstTitleConvertsWithItsProfile) {
     const int niveaux = profil.mid(20, 10).toInt();
     ASSERT_GT(niveaux, 100);
     EXPECT_GT(*std::max_element(profil.begin() + 30, profil.begin() + 30 + niveaux), 10);
+    // The program builds the same profile from the same sound for the same duration.
+    const QString autre = u"E:\\Demo\\copie.s48"_s;
+    ASSERT_TRUE(
+        QFile::copy(site.native(u"C:\\TK_Sons\\Musique\\00000001.s48"_s), site.native(autre)));
+    int32_t nb = 0;
+    QByteArray table;
+    Lib_DirectX::EnergieLit(nb, autre, profil.left(10).toInt(), table);
+    EXPECT_EQ(nb, niveaux);
+    QFile construit(site.native(u"E:\\Demo\\copie.gpx"_s));
+    ASSERT_TRUE(construit.open(QIODevice::ReadOnly));
+    EXPECT_EQ(construit.readAll(), profil);
     questions.clear();
 
     main->CommandArticle_Click(7);
