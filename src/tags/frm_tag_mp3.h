@@ -83,6 +83,11 @@ public:
     void lstComments_ItemClick(QTreeWidgetItem* Item);
     static QString SecondsToTime(int32_t Seconds);
     static QString BoolToYesNo(bool Value);
+    // Writes the window's fields into the file named by TxtMp3File: ID3v1, then ID3v2.
+    void SaveTag();
+    // Tags the freshly converted sound named by TxtMp3File from the track `CodeMorceau` of base
+    // `NoZone`: its artist, the settings, the suite's note and picture of the track.
+    void TaggageAuto(int16_t NoZone, const QString& CodeMorceau);
 
     platform::controls::SftTabs* SftTabsTag = nullptr;
     std::array<platform::controls::Shape*, 1> ShapeFond{};
