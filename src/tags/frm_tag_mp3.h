@@ -65,6 +65,8 @@ public:
     // The window's one tag component, created by the first procedure that needs it; null when it
     // cannot be created.
     platform::tags::TagComponent* tagComponent();
+    // The same for a step that needs it: raises Object required (424) when there is none.
+    platform::tags::TagComponent& requiredTagComponent();
     // Tests: the next windows load without a tag component, as when it cannot be created.
     static void setComponentAvailable(bool available);
 

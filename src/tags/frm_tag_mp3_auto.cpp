@@ -29,14 +29,6 @@ const QString kProcedure = u"FrmTagMP3:TaggageAuto"_s;
 constexpr int16_t kFichierTitres = 22;
 constexpr int16_t kFichierArtistes = 20;
 
-platform::tags::TagComponent& composant(FrmTagMP3* w) {
-    platform::tags::TagComponent* tag = w->tagComponent();
-    if (tag == nullptr) {
-        common::raise(common::err::ObjectRequired, u"Tag component not available"_s);
-    }
-    return *tag;
-}
-
 // One get equal on key 0 of a file of the zone's station; the call's status.
 int16_t lireParCode(int16_t noZone, int16_t noFichier, const QString& code) {
     QString cle = code;
@@ -61,12 +53,12 @@ void FrmTagMP3::TaggageAuto(int16_t NoZone, const QString& CodeMorceau) {
     const QString chemin = TxtMp3File.text();
 
     // The file loses every tag it carried; what the component then holds is written back.
-    scope.step([&] { composant(this).RemoveTagsA(chemin); });
-    scope.step([&] { composant(this).RemoveTagsC(chemin); });
-    scope.step([&] { composant(this).RemoveTagsB(chemin); });
-    scope.step([&] { composant(this).Comments().Clear(); });
-    scope.step([&] { composant(this).WriteID3v1(chemin); });
-    scope.step([&] { composant(this).WriteID3v2(chemin); });
+    scope.step([&] { requiredTagComponent().RemoveTagsA(chemin); });
+    scope.step([&] { requiredTagComponent().RemoveTagsC(chemin); });
+    scope.step([&] { requiredTagComponent().RemoveTagsB(chemin); });
+    scope.step([&] { requiredTagComponent().Comments().Clear(); });
+    scope.step([&] { requiredTagComponent().WriteID3v1(chemin); });
+    scope.step([&] { requiredTagComponent().WriteID3v2(chemin); });
 
     // The per-zone tables hold zones 0 to 7 only.
     const bool zoneValide = scope.step([&] {
@@ -128,8 +120,9 @@ void FrmTagMP3::TaggageAuto(int16_t NoZone, const QString& CodeMorceau) {
     });
     if (!common::trimBlanks(note).isEmpty()) {
         scope.step([&] { trace(u"Add BN: "_s + note); });
-        scope.step([&] { composant(this).Comments().Clear(); });
-        scope.step([&] { composant(this).Comments().Add(note, u"Description du commentaire"_s); });
+        scope.step([&] { requiredTagComponent().Comments().Clear(); });
+        scope.step(
+            [&] { requiredTagComponent().Comments().Add(note, u"Description du commentaire"_s); });
         scope.step([&] {
             int16_t aucun = 0;
             FillComments(aucun);
@@ -165,8 +158,9 @@ void FrmTagMP3::TaggageAuto(int16_t NoZone, const QString& CodeMorceau) {
             const QString fichier = dossier + u"Image\\"_s + sousDossier + CodeMorceau + u".jpg"_s;
             if (Lib_Main::File_Exist(fichier, kProcedure, true)) {
                 trace(libelle + fichier);
-                scope.step(
-                    [&] { composant(this).Pictures().Add(fichier, u"Description de l'image"_s); });
+                scope.step([&] {
+                    requiredTagComponent().Pictures().Add(fichier, u"Description de l'image"_s);
+                });
                 int16_t aucun = 0;
                 FillPictures(aucun);
                 return;

@@ -10,29 +10,24 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The window's one component; a step without it fails as the call on a missing object would.
-platform::tags::TagComponent& composant(FrmTagMP3* w) {
-    platform::tags::TagComponent* tag = w->tagComponent();
+platform::tags::TagComponent& FrmTagMP3::requiredTagComponent() {
+    platform::tags::TagComponent* tag = tagComponent();
     if (tag == nullptr) {
         common::raise(common::err::ObjectRequired, u"Tag component not available"_s);
     }
     return *tag;
 }
 
-} // namespace
-
 void FrmTagMP3::SaveTag() {
     common::ErrorScope scope(u"FrmTagMP3:SaveTag"_s);
     const QString chemin = TxtMp3File.text();
 
-    scope.step([&] { composant(this).setV1Title(TexteTitre->text()); });
-    scope.step([&] { composant(this).setV1Artist(TexteArtiste->text()); });
-    scope.step([&] { composant(this).setV1Year(TexteAnnee->text()); });
-    scope.step([&] { composant(this).setV1Album(TexteAlbum->text()); });
-    scope.step([&] { composant(this).setV1FifthField(QString()); });
-    scope.step([&] { composant(this).WriteID3v1(chemin); });
+    scope.step([&] { requiredTagComponent().setV1Title(TexteTitre->text()); });
+    scope.step([&] { requiredTagComponent().setV1Artist(TexteArtiste->text()); });
+    scope.step([&] { requiredTagComponent().setV1Year(TexteAnnee->text()); });
+    scope.step([&] { requiredTagComponent().setV1Album(TexteAlbum->text()); });
+    scope.step([&] { requiredTagComponent().setV1FifthField(QString()); });
+    scope.step([&] { requiredTagComponent().WriteID3v1(chemin); });
 
     // The frames in the order they are set, each with its control's text as it stands.
     const std::array<std::pair<const char*, QString>, 20> trames{{
@@ -58,7 +53,7 @@ void FrmTagMP3::SaveTag() {
         {"TSSE", TexteSoftware->text()},
     }};
     for (const auto& [id, texte] : trames) {
-        scope.step([&] { composant(this).SetFrame(QString::fromLatin1(id), texte); });
+        scope.step([&] { requiredTagComponent().SetFrame(QString::fromLatin1(id), texte); });
     }
-    scope.step([&] { composant(this).WriteID3v2(chemin); });
+    scope.step([&] { requiredTagComponent().WriteID3v2(chemin); });
 }

@@ -20,31 +20,6 @@ using tagtest::python;
 
 namespace {
 
-// Every frame of the file as "ID=text" lines (mutagen, translate=False), "none" without an ID3v2
-// tag; then the ID3v1 fields of the last 128 bytes, "v1=" and none when they do not start "TAG".
-const QString kReader = uR"(
-import sys
-from mutagen.id3 import ID3, ID3NoHeaderError
-path = sys.argv[1]
-try:
-    tag = ID3(path, translate=False)
-    for f in tag.values():
-        k = f.FrameID
-        if k == 'UFID': print(k + '=' + f.data.decode('utf-8'))
-        elif k in ('WXXX',) or k.startswith('W'): print(k + '=' + f.url)
-        elif k == 'USER': print(k + '=' + f.text)
-        else: print(k + '=' + '/'.join(str(t) for t in f.text))
-    print('version=%d.%d' % tag.version[:2])
-except ID3NoHeaderError:
-    print('none')
-data = open(path, 'rb').read()[-128:]
-if data[:3] == b'TAG':
-    f = lambda a, b: data[a:b].rstrip(b'\0 ').decode('latin-1')
-    print('v1=' + '|'.join([f(3, 33), f(33, 63), f(63, 93), f(93, 97), f(97, 127)]))
-else:
-    print('v1=')
-)"_s;
-
 struct Field {
     const char* id;
     platform::controls::TextBox* FrmTagMP3::*box;
@@ -190,7 +165,7 @@ TEST_F(SaveTagTest, WritesBothTagsFromTheFieldsAsTheyStand) {
         const QStringList before = texts(w);
         w->SaveTag();
         EXPECT_EQ(recordstest::errorEntries(), QStringList());
-        QStringList lines = python(kReader, {file}).split(u'\n');
+        QStringList lines = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
         ASSERT_FALSE(lines.isEmpty());
         const QString v1 = lines.takeLast();
         QStringList expected = c.frames;

@@ -28,32 +28,6 @@ namespace db = Lib_Data_BTRieve;
 
 namespace {
 
-// The file's ID3v2 frames as "ID=text" (APIC: description|mime|md5 of the data; COMM:
-// description|text, line breaks as "\n"), "none" without a tag; then "v1=title|artist" or "v1=".
-const QString kReader = uR"(
-import sys, hashlib
-from mutagen.id3 import ID3, ID3NoHeaderError
-path = sys.argv[1]
-try:
-    tag = ID3(path, translate=False)
-    for f in tag.values():
-        k = f.FrameID
-        if k == 'APIC': print(k + '=' + f.desc + '|' + f.mime + '|' + hashlib.md5(f.data).hexdigest())
-        elif k == 'COMM': print(k + '=' + f.desc + '|' + '/'.join(f.text).replace('\r', '\\r').replace('\n', '\\n'))
-        elif k.startswith('W'): print(k + '=' + f.url)
-        elif k == 'UFID': print(k + '=' + f.data.decode())
-        elif k == 'USER': print(k + '=' + f.text)
-        else: print(k + '=' + '/'.join(str(t) for t in f.text))
-except ID3NoHeaderError:
-    print('none')
-data = open(path, 'rb').read()[-128:]
-if data[:3] == b'TAG':
-    f = lambda a, b: data[a:b].rstrip(b'\0 ').decode('latin-1')
-    print('v1=' + f(3, 33) + '|' + f(33, 63))
-else:
-    print('v1=')
-)"_s;
-
 // A JPEG picture of `size` by `size` pixels of one colour.
 QByteArray jpeg(QColor colour, int size = 16) {
     QImage image(size, size, QImage::Format_RGB32);
@@ -176,7 +150,7 @@ TEST_F(TaggageAutoTest, FreshSoundGetsTheTrackArtistSettingsNoteAndPicture) {
     tag(file, u"00000001"_s);
 
     const QString today = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
-    QStringList frames = python(kReader, {file}).split(u'\n');
+    QStringList frames = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
     frames.sort();
     QStringList expected{
         u"TPE1=ÉDITH PIAF"_s,
@@ -192,7 +166,8 @@ TEST_F(TaggageAutoTest, FreshSoundGetsTheTrackArtistSettingsNoteAndPicture) {
         u"TSSE=Tarvik"_s,
         u"COMM=Description du commentaire|Première ligne\\nDeuxième ligne, été\\n"_s,
         u"APIC=Description de l'image|image/jpeg|"_s + md5(image),
-        u"v1=La vie en rose|ÉDITH PIAF"_s,
+        u"version=2.3"_s,
+        u"v1=La vie en rose|ÉDITH PIAF||%1|"_s.arg(QDate::currentDate().year()),
     };
     expected.sort();
     EXPECT_EQ(frames, expected);
@@ -310,7 +285,7 @@ TEST_F(TaggageAutoTest, CasesOfArtistNotesAndPictures) {
         const QString file = mp3(u"c%1.mp3"_s.arg(n));
         testsupport::LogCapture log;
         tag(file, c.code);
-        const QStringList frames = python(kReader, {file}).split(u'\n');
+        const QStringList frames = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
         for (const QString& line : c.present) {
             EXPECT_TRUE(frames.contains(line)) << line.toStdString() << "\n"
                                                << frames.join(u'\n').toStdString();
@@ -332,7 +307,7 @@ TEST_F(TaggageAutoTest, UnknownTrackLeavesNoTagAndNoField) {
     FrmTagMP3* w = FrmTagMP3::instance();
     w->TxtMp3File.setText(file);
     w->TaggageAuto(0, u"99999999"_s);
-    EXPECT_EQ(python(kReader, {file}), u"none\nv1="_s);
+    EXPECT_EQ(python(tagtest::kTagsAndV1Reader, {file}), u"none\nv1="_s);
     for (platform::controls::TextBox* box :
          {w->TexteArtiste, w->TexteTitre, w->TexteAnnee, w->TexteSoftware, w->TexteRadioName}) {
         EXPECT_EQ(box->text(), QString());
@@ -363,7 +338,7 @@ tag.save(sys.argv[1], v2_version=3)
     const QByteArray image = jpeg(Qt::red);
     picture(u"Morceau"_s, u"00000001"_s, image);
     tag(file, u"00000001"_s);
-    const QStringList frames = python(kReader, {file}).split(u'\n');
+    const QStringList frames = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
     EXPECT_TRUE(frames.contains(u"APIC=Ancienne|image/jpeg|"_s + md5(ancien)));
     EXPECT_TRUE(frames.contains(u"APIC=Description de l'image|image/jpeg|"_s + md5(image)));
     EXPECT_TRUE(frames.contains(u"TIT2=La vie en rose"_s));
@@ -389,7 +364,7 @@ TEST_F(TaggageAutoTest, ZoneOutsideTheTablesIsAnError) {
     const QStringList errors = recordstest::errorEntries(u"FrmTagMP3:TaggageAuto"_s);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(u"Err:9 "_s)) << errors[0].toStdString();
-    EXPECT_EQ(python(kReader, {file}), u"none\nv1="_s);
+    EXPECT_EQ(python(tagtest::kTagsAndV1Reader, {file}), u"none\nv1="_s);
 }
 
 TEST_F(TaggageAutoTest, HiddenSequenceTakesOverTheOpenEditorAndClosesIt) {
@@ -403,9 +378,12 @@ TEST_F(TaggageAutoTest, HiddenSequenceTakesOverTheOpenEditorAndClosesIt) {
     EXPECT_EQ(hidden, editor);
     tag(converted, u"00000001"_s);
     EXPECT_FALSE(FrmTagMP3::isLoaded());
-    EXPECT_TRUE(python(kReader, {converted}).split(u'\n').contains(u"TIT2=La vie en rose"_s));
+    EXPECT_TRUE(python(tagtest::kTagsAndV1Reader, {converted})
+                    .split(u'\n')
+                    .contains(u"TIT2=La vie en rose"_s));
     // The edited file is left as it was.
-    EXPECT_TRUE(python(kReader, {edited}).split(u'\n').contains(u"TIT2=En cours"_s));
+    EXPECT_TRUE(
+        python(tagtest::kTagsAndV1Reader, {edited}).split(u'\n').contains(u"TIT2=En cours"_s));
     EXPECT_EQ(FrmTagMP3::instance()->pos(), QPoint(210, 90));
 }
 
