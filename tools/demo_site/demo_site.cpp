@@ -137,15 +137,17 @@ bool insert(const QString& chemin, int32_t longueur, const std::vector<QByteArra
     return ok;
 }
 
+// The artists: code and name; the second name is the name in capitals.
+constexpr std::pair<const char16_t*, const char16_t*> kArtistes[] = {
+    {u"00001", u"Édith Piaf"},
+    {u"00002", u"Jacques Brel"},
+    {u"00003", u"Françoise Hardy"},
+    {u"00004", u"Serge Gainsbourg"},
+};
+
 std::vector<QByteArray> artistes() {
-    const std::pair<const char16_t*, const char16_t*> rows[] = {
-        {u"00001", u"Édith Piaf"},
-        {u"00002", u"Jacques Brel"},
-        {u"00003", u"Françoise Hardy"},
-        {u"00004", u"Serge Gainsbourg"},
-    };
     std::vector<QByteArray> images;
-    for (const auto& [code, nom] : rows) {
+    for (const auto& [code, nom] : kArtistes) {
         db::TBtrBuf020 b;
         b.image().fill(' ');
         b.setText(db::TBtrBuf020::Code, QString::fromUtf16(code));
@@ -419,7 +421,77 @@ bool tagger(const Article& a, QString& error) {
     return true;
 }
 
+// The picture of track "00000001", where the automatic tagging of its converted sound looks
+// first, and the plain text of its note (written below) as the rich text box gives it.
+const QString kImageMorceau = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
+const QString kNoteDisqueTexte = u"La vie en rose\nChanson d'été à la française.\n"_s;
+
+bool imageMorceau(QString& error) {
+    QDir().mkpath(QFileInfo(platform::win::toNativePath(kImageMorceau)).path());
+    QImage image(120, 120, QImage::Format_RGB32);
+    image.fill(QColor(250, 230, 235));
+    {
+        QPainter p(&image);
+        p.setBrush(QColor(200, 30, 80));
+        p.drawEllipse(QPoint(60, 60), 40, 40);
+    }
+    if (!image.save(platform::win::toNativePath(kImageMorceau), "JPEG")) {
+        error = u"cannot write the image "_s + kImageMorceau;
+        return false;
+    }
+    return true;
+}
+
+// The tags the automatic tagging gives the converted sound of a linked title, on a fresh site
+// whose settings hold no copyright nor radio names: the title, its artist's second name,
+// "Speech", this year, today (the date the tag window starts at for a file without tag), the
+// default language, the first show's publisher, "Tarvik", the title's note as comment and its
+// picture. Saved as the tag window saves: ID3v1 first, then ID3v2.
+bool taggerAuto(const Article& a, QString& error) {
+    const QString chemin = sonLocal(a);
+    QString titre;
+    QString artiste;
+    for (const Titre& t : kTitres) {
+        if (std::u16string_view(t.code) == a.morceau) {
+            titre = QString::fromUtf16(t.titre);
+            for (const auto& [code, nom] : kArtistes) {
+                if (std::u16string_view(code) == t.artiste) {
+                    artiste = QString::fromUtf16(nom).toUpper();
+                }
+            }
+        }
+    }
+    const QString annee = QString::number(QDate::currentDate().year());
+    const std::pair<QString, QString> frames[] = {
+        {u"TPE1"_s, artiste},     {u"TIT2"_s, titre},
+        {u"TCON"_s, u"Speech"_s}, {u"TLAN"_s, u"French (France): fr-fr"_s},
+        {u"TYER"_s, annee},       {u"TDAT"_s, QDate::currentDate().toString(u"dd/MM/yyyy"_s)},
+        {u"TPUB"_s, kEditeur},    {u"TSSE"_s, u"Tarvik"_s},
+    };
+    try {
+        platform::tags::TagComponent tag;
+        tag.ReadFile(chemin, true);
+        tag.setV1Title(titre);
+        tag.setV1Artist(artiste);
+        tag.setV1Year(annee);
+        tag.setV1Album(QString());
+        tag.setV1FifthField(QString());
+        tag.WriteID3v1(chemin);
+        for (const auto& [id, texte] : frames) {
+            tag.SetFrame(id, texte);
+        }
+        tag.Comments().Add(kNoteDisqueTexte, u"Description du commentaire"_s);
+        tag.Pictures().Add(kImageMorceau, u"Description de l'image"_s);
+        tag.WriteID3v2(chemin);
+    } catch (const platform::controls::ControlError& x) {
+        error = u"cannot tag %1: %2"_s.arg(chemin, x.description());
+        return false;
+    }
+    return true;
+}
+
 // The episodes' local sounds, tagged: a tone each, and the sound of the linked title converted.
+// The converted one carries the automatic tagging's tags, the others an import's.
 bool sonsArticles(const QString& program, QString& error) {
     QDir().mkpath(platform::win::toNativePath(kSonsLocaux));
     for (const Article& a : kArticles) {
@@ -432,7 +504,7 @@ bool sonsArticles(const QString& program, QString& error) {
             error = u"cannot make the sound of "_s + code;
             return false;
         }
-        if (!tagger(a, error)) {
+        if (!(*a.morceau ? taggerAuto(a, error) : tagger(a, error))) {
             return false;
         }
     }
@@ -698,8 +770,8 @@ QString build() {
     if (ffmpeg.isEmpty()) {
         return u"ffmpeg not found: the titles and episodes need their sounds"_s;
     }
-    if (!imageJournal(error) || !sonsTitres(ffmpeg, error) || !sonsArticles(ffmpeg, error) ||
-        !noteDisque(error)) {
+    if (!imageJournal(error) || !imageMorceau(error) || !sonsTitres(ffmpeg, error) ||
+        !sonsArticles(ffmpeg, error) || !noteDisque(error)) {
         return error;
     }
     // The audio player component's control file, where the output start reads its version.
