@@ -426,20 +426,27 @@ bool tagger(const Article& a, QString& error) {
 const QString kImageMorceau = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
 const QString kNoteDisqueTexte = u"La vie en rose\nChanson d'été à la française.\n"_s;
 
-bool imageMorceau(QString& error) {
-    QDir().mkpath(QFileInfo(platform::win::toNativePath(kImageMorceau)).path());
-    QImage image(120, 120, QImage::Format_RGB32);
-    image.fill(QColor(250, 230, 235));
+// A small JPEG picture: a disc of `rayon` pixels in the middle of a plain background.
+bool imageDisque(const QString& fichier, QSize taille, QColor fond, QColor disque, int rayon,
+                 QString& error) {
+    QDir().mkpath(QFileInfo(platform::win::toNativePath(fichier)).path());
+    QImage image(taille, QImage::Format_RGB32);
+    image.fill(fond);
     {
         QPainter p(&image);
-        p.setBrush(QColor(200, 30, 80));
-        p.drawEllipse(QPoint(60, 60), 40, 40);
+        p.setBrush(disque);
+        p.drawEllipse(QPoint(taille.width() / 2, taille.height() / 2), rayon, rayon);
     }
-    if (!image.save(platform::win::toNativePath(kImageMorceau), "JPEG")) {
-        error = u"cannot write the image "_s + kImageMorceau;
+    if (!image.save(platform::win::toNativePath(fichier), "JPEG")) {
+        error = u"cannot write the image "_s + fichier;
         return false;
     }
     return true;
+}
+
+bool imageMorceau(QString& error) {
+    return imageDisque(kImageMorceau, QSize(120, 120), QColor(250, 230, 235), QColor(200, 30, 80),
+                       40, error);
 }
 
 // The tags the automatic tagging gives the converted sound of a linked title, on a fresh site
@@ -604,19 +611,8 @@ std::vector<QByteArray> articles() {
 
 // The image of the first show, a small JPEG; its sounds carry it as their picture.
 bool imageJournal(QString& error) {
-    QDir().mkpath(platform::win::toNativePath(kImages));
-    QImage image(144, 100, QImage::Format_RGB32);
-    image.fill(QColor(255, 200, 60));
-    {
-        QPainter p(&image);
-        p.setBrush(QColor(30, 90, 200));
-        p.drawEllipse(QPoint(72, 50), 30, 30);
-    }
-    if (!image.save(platform::win::toNativePath(kImageJournal), "JPEG")) {
-        error = u"cannot write the image "_s + kImageJournal;
-        return false;
-    }
-    return true;
+    return imageDisque(kImageJournal, QSize(144, 100), QColor(255, 200, 60), QColor(30, 90, 200),
+                       30, error);
 }
 
 // The record of the first show's image.
