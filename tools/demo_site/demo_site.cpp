@@ -371,6 +371,40 @@ const Emission& emissionDe(const Article& a) {
     return kEmissions[0];
 }
 
+// What a save of the tag window writes: the ID3v1 tag (title, artist, year), then the ID3v2 tag
+// with `frames`, one comment and, when `image` is not empty, one picture.
+struct Etiquette {
+    QString titre, artiste, annee;
+    std::vector<std::pair<QString, QString>> frames;
+    QString commentaire;
+    QString image;
+};
+
+bool enregistrer(const QString& chemin, const Etiquette& e, QString& error) {
+    try {
+        platform::tags::TagComponent tag;
+        tag.ReadFile(chemin, true);
+        tag.setV1Title(e.titre);
+        tag.setV1Artist(e.artiste);
+        tag.setV1Year(e.annee);
+        tag.setV1Album(QString());
+        tag.setV1FifthField(QString());
+        tag.WriteID3v1(chemin);
+        for (const auto& [id, texte] : e.frames) {
+            tag.SetFrame(id, texte);
+        }
+        tag.Comments().Add(e.commentaire, u"Description du commentaire"_s);
+        if (!e.image.isEmpty()) {
+            tag.Pictures().Add(e.image, u"Description de l'image"_s);
+        }
+        tag.WriteID3v2(chemin);
+    } catch (const platform::controls::ControlError& x) {
+        error = u"cannot tag %1: %2"_s.arg(chemin, x.description());
+        return false;
+    }
+    return true;
+}
+
 // The tags an import from the episode's and its show's pages gives, saved as the tag window
 // saves them: ID3v1 first, then ID3v2 with the description's first line as comment and the
 // show's image, when it has one, as picture.
@@ -383,42 +417,28 @@ bool tagger(const Article& a, QString& error) {
     const QString annee =
         QString::number(date.isValid() ? date.year() : QDate::currentDate().year());
     const QString code = QString::fromUtf16(a.code);
-    const std::pair<QString, QString> frames[] = {
-        {u"TPE1"_s, kJournaliste},
-        {u"TIT2"_s, titre},
-        {u"TIT3"_s, u"Podcast"_s},
-        {u"TCON"_s, QString::fromUtf16(e.sujet)},
-        {u"TLAN"_s, u"French (France): fr-fr"_s},
-        {u"TYER"_s, annee},
-        {u"TDAT"_s, date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString()},
-        {u"TPUB"_s, kEditeur},
-        {u"TCOM"_s, kJournaliste},
-        {u"TCOP"_s, u"© "_s + kEditeur},
-        {u"TOWN"_s, kJournaliste},
-        {u"UFID"_s, kSiteWeb + u"guid/"_s + code},
-        {u"TSSE"_s, u"Tarvik"_s},
-    };
-    try {
-        platform::tags::TagComponent tag;
-        tag.ReadFile(chemin, false);
-        tag.setV1Title(titre);
-        tag.setV1Artist(kJournaliste);
-        tag.setV1Year(annee);
-        tag.setV1FifthField(QString());
-        tag.WriteID3v1(chemin);
-        for (const auto& [id, texte] : frames) {
-            tag.SetFrame(id, texte);
-        }
-        tag.Comments().Add(QString::fromUtf16(a.description), u"Description du commentaire"_s);
-        if (std::u16string_view(e.code) == u"POD00001") {
-            tag.Pictures().Add(kImageJournal, u"Description de l'image"_s);
-        }
-        tag.WriteID3v2(chemin);
-    } catch (const platform::controls::ControlError& x) {
-        error = u"cannot tag %1: %2"_s.arg(chemin, x.description());
-        return false;
-    }
-    return true;
+    const Etiquette etiquette{
+        titre,
+        kJournaliste,
+        annee,
+        {
+            {u"TPE1"_s, kJournaliste},
+            {u"TIT2"_s, titre},
+            {u"TIT3"_s, u"Podcast"_s},
+            {u"TCON"_s, QString::fromUtf16(e.sujet)},
+            {u"TLAN"_s, u"French (France): fr-fr"_s},
+            {u"TYER"_s, annee},
+            {u"TDAT"_s, date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString()},
+            {u"TPUB"_s, kEditeur},
+            {u"TCOM"_s, kJournaliste},
+            {u"TCOP"_s, u"© "_s + kEditeur},
+            {u"TOWN"_s, kJournaliste},
+            {u"UFID"_s, kSiteWeb + u"guid/"_s + code},
+            {u"TSSE"_s, u"Tarvik"_s},
+        },
+        QString::fromUtf16(a.description),
+        std::u16string_view(e.code) == u"POD00001" ? kImageJournal : QString()};
+    return enregistrer(chemin, etiquette, error);
 }
 
 // The picture of track "00000001", where the automatic tagging of its converted sound looks
@@ -455,7 +475,6 @@ bool imageMorceau(QString& error) {
 // default language, the first show's publisher, "Tarvik", the title's note as comment and its
 // picture. Saved as the tag window saves: ID3v1 first, then ID3v2.
 bool taggerAuto(const Article& a, QString& error) {
-    const QString chemin = sonLocal(a);
     QString titre;
     QString artiste;
     for (const Titre& t : kTitres) {
@@ -469,32 +488,22 @@ bool taggerAuto(const Article& a, QString& error) {
         }
     }
     const QString annee = QString::number(QDate::currentDate().year());
-    const std::pair<QString, QString> frames[] = {
-        {u"TPE1"_s, artiste},     {u"TIT2"_s, titre},
-        {u"TCON"_s, u"Speech"_s}, {u"TLAN"_s, u"French (France): fr-fr"_s},
-        {u"TYER"_s, annee},       {u"TDAT"_s, QDate::currentDate().toString(u"dd/MM/yyyy"_s)},
-        {u"TPUB"_s, kEditeur},    {u"TSSE"_s, u"Tarvik"_s},
-    };
-    try {
-        platform::tags::TagComponent tag;
-        tag.ReadFile(chemin, true);
-        tag.setV1Title(titre);
-        tag.setV1Artist(artiste);
-        tag.setV1Year(annee);
-        tag.setV1Album(QString());
-        tag.setV1FifthField(QString());
-        tag.WriteID3v1(chemin);
-        for (const auto& [id, texte] : frames) {
-            tag.SetFrame(id, texte);
-        }
-        tag.Comments().Add(kNoteDisqueTexte, u"Description du commentaire"_s);
-        tag.Pictures().Add(kImageMorceau, u"Description de l'image"_s);
-        tag.WriteID3v2(chemin);
-    } catch (const platform::controls::ControlError& x) {
-        error = u"cannot tag %1: %2"_s.arg(chemin, x.description());
-        return false;
-    }
-    return true;
+    const Etiquette etiquette{titre,
+                              artiste,
+                              annee,
+                              {
+                                  {u"TPE1"_s, artiste},
+                                  {u"TIT2"_s, titre},
+                                  {u"TCON"_s, u"Speech"_s},
+                                  {u"TLAN"_s, u"French (France): fr-fr"_s},
+                                  {u"TYER"_s, annee},
+                                  {u"TDAT"_s, QDate::currentDate().toString(u"dd/MM/yyyy"_s)},
+                                  {u"TPUB"_s, kEditeur},
+                                  {u"TSSE"_s, u"Tarvik"_s},
+                              },
+                              kNoteDisqueTexte,
+                              kImageMorceau};
+    return enregistrer(sonLocal(a), etiquette, error);
 }
 
 // The episodes' local sounds, tagged: a tone each, and the sound of the linked title converted.
