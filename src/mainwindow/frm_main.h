@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -176,6 +177,16 @@ public:
     void TabResize(int16_t Onglet, int16_t SousOnglet);
     void TabResizeIdx(int16_t& Onglet, int16_t& SousOnglet);
 
+    // The "Données" menu (for the current tab's page) and the grids' tool images (for their
+    // grid's page): new record, delete, duplicate, save (src/records/).
+    void Mnu05Creer_Click();
+    void Mnu05Supprimer_Click();
+    void Mnu05Dupliquer_Click();
+    void Mnu05Enregistrer_Click();
+    void ImageAdd_Click(int16_t Index);
+    void ImageDel_Click(int16_t Index);
+    void ImageDuplicate_Click(int16_t Index);
+    void ImageSave_Click(int16_t Index);
     // Menus and the "Visualiser..." button.
     void Mnu01Options_Click();
     void Mnu01Log_Click();
@@ -325,6 +336,19 @@ public:
     int32_t PvLSourisX = 0;
     int32_t PvLDureeSon = 0;
 
+    // The episode page's level profile: one level per element from 1 (src/sound/).
+    QByteArray PvTableEnergie;
+    // Draws a level profile as a band of vertical XOR lines around the picture's middle, one per
+    // pixel column; ZoomGlobal is set to the pixels per level.
+    void EnergieAffiche(platform::controls::PictureBox* PictureGlobal, int32_t NbEchantillon,
+                        float& ZoomGlobal, int32_t NoEchAffDeb, const QByteArray& TableEnergie,
+                        const int32_t& CouleurSpectre, const float& CorrectionNiveau);
+    // The dotted time grid over the waveform of a sound of DureeMorceau ms.
+    void EnergieAfficheQuadrillage(platform::controls::PictureBox* BMPGlobal, int32_t NbEchantillon,
+                                   int32_t DureeMorceau);
+    // The waveform's images that could not be made, for the window's life.
+    int32_t PvLErreursImage = 0;
+
     // Plays the episode's sound file from `Debut` (ms), stopping a running preview first.
     void PlaySoundFile(int32_t Debut, int32_t FadeIn);
     void StopSoundFile(int32_t FadeOut);
@@ -402,6 +426,8 @@ private:
     void connectGrilles();
     // Connects the pages' buttons and change handlers.
     void connectCommandes();
+    // Saves page Idx (0 shows, 1 episodes) under the code its code box holds.
+    void enregistrerPage(int16_t Idx);
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
     void visualiserFlux(const std::function<QString()>& ecrire);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.
