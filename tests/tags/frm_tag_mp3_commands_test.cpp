@@ -1,8 +1,10 @@
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -256,6 +258,24 @@ TEST_F(TagCommandsTest, LabelEditsChangeTheDescriptionWithoutRefill) {
     // Not refilled: the comment list still shows its old label and the typed text stays.
     EXPECT_EQ(w->lstComments->topLevelItem(0)->text(0), u"Un"_s);
     EXPECT_EQ(w->TxtComment->Text(), u"tapé, non gardé"_s);
+}
+
+TEST_F(TagCommandsTest, DoubleClickEditsTheLabelInPlace) {
+    holdPictures({u"Une"_s, u"Deux"_s});
+    select(w->lstImages, 1);
+    QTreeWidgetItem* row = w->lstImages->topLevelItem(1);
+    // Double-clicked on its size: the label is what is edited.
+    emit w->lstImages->itemDoubleClicked(row, 1);
+    const QList<QLineEdit*> editors = w->lstImages->viewport()->findChildren<QLineEdit*>();
+    ASSERT_EQ(editors.size(), 1);
+    EXPECT_EQ(editors[0]->text(), u"Deux"_s);
+    editors[0]->setText(u"Verso"_s);
+    QTest::keyClick(editors[0], Qt::Key_Return);
+    // The delegate commits the edit from the event loop.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->text(0), u"Verso"_s);
+    EXPECT_EQ(row->text(1), u"%1 Bytes"_s.arg(jpgBytes.size()));
+    EXPECT_EQ(pictures(), (QStringList{u"Une|image/jpeg"_s, u"Verso|image/jpeg"_s}));
 }
 
 TEST_F(TagCommandsTest, AddComment) {
