@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidgetItem>
+#include <memory>
 
 #include "common/errors.h"
 #include "common/frm_input_box.h"
@@ -101,33 +102,34 @@ void FrmTagMP3::connectCommands() {
             [this] { CommandEnregistrer_Click(); });
     connect(CommandFermer, &QPushButton::clicked, this, [this] { CommandFermer_Click(); });
 
-    // A double click edits the row's label (its description) in place; the edited label, once
-    // changed, goes to the handler.
-    for (platform::controls::ListView* list : {lstImages, lstComments}) {
+    // A double click edits the row's label (its description) in place; the label changed by
+    // that edit, and only by it, goes to the list's AfterLabelEdit.
+    const auto labelEdits = [this](platform::controls::ListView* list,
+                                   void (FrmTagMP3::*afterLabelEdit)(int16_t&, QString&)) {
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        connect(list, &QTreeWidget::itemDoubleClicked, this, [list](QTreeWidgetItem* item, int) {
-            {
-                const QSignalBlocker quiet(list);
-                item->setFlags(item->flags() | Qt::ItemIsEditable);
-            }
-            list->editItem(item, 0);
-        });
-    }
-    connect(lstImages, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
-        if (column == 0) {
-            int16_t cancel = 0;
-            QString label = item->text(0);
-            lstImages_AfterLabelEdit(cancel, label);
-        }
-    });
-    connect(lstComments, &QTreeWidget::itemChanged, this,
-            [this](QTreeWidgetItem* item, int column) {
-                if (column == 0) {
-                    int16_t cancel = 0;
-                    QString label = item->text(0);
-                    lstComments_AfterLabelEdit(cancel, label);
-                }
-            });
+        auto editing = std::make_shared<bool>(false);
+        connect(list, &QTreeWidget::itemDoubleClicked, this,
+                [list, editing](QTreeWidgetItem* item, int) {
+                    {
+                        const QSignalBlocker quiet(list);
+                        item->setFlags(item->flags() | Qt::ItemIsEditable);
+                    }
+                    *editing = true;
+                    list->editItem(item, 0);
+                });
+        connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                [editing] { *editing = false; });
+        connect(list, &QTreeWidget::itemChanged, this,
+                [this, editing, afterLabelEdit](QTreeWidgetItem* item, int column) {
+                    if (*editing && column == 0) {
+                        int16_t cancel = 0;
+                        QString label = item->text(0);
+                        (this->*afterLabelEdit)(cancel, label);
+                    }
+                });
+    };
+    labelEdits(lstImages, &FrmTagMP3::lstImages_AfterLabelEdit);
+    labelEdits(lstComments, &FrmTagMP3::lstComments_AfterLabelEdit);
 }
 
 QString FrmTagMP3::choosePictureFile() {

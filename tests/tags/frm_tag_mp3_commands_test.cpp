@@ -247,10 +247,10 @@ TEST_F(TagCommandsTest, LabelEditsChangeTheDescriptionWithoutRefill) {
     select(w->lstImages, 1);
     select(w->lstComments, 0);
     w->TxtComment->setText(u"tapé, non gardé"_s);
-    // An edit in place ends with the row's new label.
-    w->lstImages->topLevelItem(1)->setText(0, u"Verso"_s);
     int16_t cancel = 0;
-    QString label = u"Premier"_s;
+    QString label = u"Verso"_s;
+    w->lstImages_AfterLabelEdit(cancel, label);
+    label = u"Premier"_s;
     w->lstComments_AfterLabelEdit(cancel, label);
     EXPECT_EQ(pictures(), (QStringList{u"Une|image/jpeg"_s, u"Verso|image/jpeg"_s}));
     EXPECT_EQ(comments(), (QStringList{u"Premier=Texte Un"_s, u"Deux=Texte Deux"_s}));
@@ -276,6 +276,9 @@ TEST_F(TagCommandsTest, DoubleClickEditsTheLabelInPlace) {
     EXPECT_EQ(row->text(0), u"Verso"_s);
     EXPECT_EQ(row->text(1), u"%1 Bytes"_s.arg(jpgBytes.size()));
     EXPECT_EQ(pictures(), (QStringList{u"Une|image/jpeg"_s, u"Verso|image/jpeg"_s}));
+    // A label changed by code, not by an edit, leaves the description alone.
+    row->setText(0, u"Autre"_s);
+    EXPECT_EQ(tag().Pictures().Item(2).Description(), u"Verso"_s);
 }
 
 TEST_F(TagCommandsTest, AddComment) {

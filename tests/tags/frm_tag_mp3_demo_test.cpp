@@ -40,7 +40,10 @@ TEST_F(TagDemoTest, ImportFillsTheFieldsAndAddsTheShowImage) {
     const QString image = main->TexteEmission[17]->text();
     ASSERT_TRUE(image.endsWith(u"POD00001.jpg"_s)) << image.toStdString();
 
-    FrmTagMP3* w = FrmTagMP3::openForFile(main->TexteArticle[16]->text(), main);
+    // The episode page's "Tag mp3..." button.
+    main->CommandArticle_Click(13);
+    ASSERT_TRUE(FrmTagMP3::isLoaded());
+    FrmTagMP3* w = FrmTagMP3::instance();
     ASSERT_TRUE(w->CommandImporter->isEnabled());
     w->CommandImporter->click();
 
