@@ -1,9 +1,9 @@
-#include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_world.h"
 #include "tags/cls_wma_tag.h"
 
 using namespace Qt::StringLiterals;
@@ -19,13 +19,27 @@ struct WmaFiles {
     }
     QString make(const QString& name, int seconds) const {
         const QString path = dir.path() + u"/"_s + name;
-        QProcess::execute(u"ffmpeg"_s,
-                          {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                           u"sine=frequency=440:sample_rate=44100:duration="_s +
-                               QString::number(seconds),
-                           u"-ac"_s, u"2"_s, u"-c:a"_s, u"wmav2"_s, u"-b:a"_s, u"128k"_s,
-                           u"-metadata"_s, u"title=Titre é"_s, u"-metadata"_s, u"artist=Auteur"_s,
-                           u"-metadata"_s, u"album=Album"_s, path});
+        QProcess::execute(u"ffmpeg"_s, {u"-v"_s,
+                                        u"error"_s,
+                                        u"-y"_s,
+                                        u"-f"_s,
+                                        u"lavfi"_s,
+                                        u"-i"_s,
+                                        u"sine=frequency=440:sample_rate=44100:duration="_s +
+                                            QString::number(seconds),
+                                        u"-ac"_s,
+                                        u"2"_s,
+                                        u"-c:a"_s,
+                                        u"wmav2"_s,
+                                        u"-b:a"_s,
+                                        u"128k"_s,
+                                        u"-metadata"_s,
+                                        u"title=Titre é"_s,
+                                        u"-metadata"_s,
+                                        u"artist=Auteur"_s,
+                                        u"-metadata"_s,
+                                        u"album=Album"_s,
+                                        path});
         return path;
     }
     QTemporaryDir dir;
@@ -79,9 +93,5 @@ BENCHMARK(BM_MutagenAsfOneHour)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     // The reader lets window events run between objects.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv);
 }

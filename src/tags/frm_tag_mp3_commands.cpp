@@ -51,6 +51,18 @@ QString selectedLabel(const platform::controls::ListView* list) {
     return list->topLevelItem(selectedPosition(list) - 1)->text(0);
 }
 
+// Asks whether to remove the entry of the list's selected row: "Yes" goes on. Without a selected
+// row the question cannot be formed; that failure is logged and the removal is still tried.
+bool removalConfirmed(common::ErrorScope& scope, QWidget* owner,
+                      const platform::controls::ListView* list, const QString& question) {
+    int32_t reponse = mb::vbYes;
+    const bool posee = scope.step([&] {
+        reponse = platform::win::MsgBox(question + selectedLabel(list) + u"' ?"_s,
+                                        mb::vbYesNo + mb::vbCritical, mainCaption(), owner);
+    });
+    return !posee || reponse == mb::vbYes;
+}
+
 int32_t errorNumber() {
     try {
         throw;
@@ -190,16 +202,9 @@ void FrmTagMP3::cmdChangePicture_Click() {
 
 void FrmTagMP3::cmdDeletePicture_Click() {
     common::ErrorScope scope(kModule + u"cmdDeletePicture_Click"_s);
-    int32_t reponse = mb::vbYes;
-    const bool posee = scope.step([&] {
-        reponse = platform::win::MsgBox(u"Voulez-vous supprimer l'image '"_s +
-                                            selectedLabel(lstImages) + u"' ?"_s,
-                                        mb::vbYesNo + mb::vbCritical, mainCaption(), this);
-    });
-    if (posee && reponse != mb::vbYes) {
-        return;
+    if (removalConfirmed(scope, this, lstImages, u"Voulez-vous supprimer l'image '"_s)) {
+        scope.step([&] { tagOf(this).Pictures().Remove(selectedPosition(lstImages)); });
     }
-    scope.step([&] { tagOf(this).Pictures().Remove(selectedPosition(lstImages)); });
     int16_t aucune = 0;
     FillPictures(aucune);
 }
@@ -245,16 +250,9 @@ void FrmTagMP3::cmdChangeComment_Click() {
 
 void FrmTagMP3::cmdDeleteComment_Click() {
     common::ErrorScope scope(kModule + u"cmdDeleteComment_Click"_s);
-    int32_t reponse = mb::vbYes;
-    const bool posee = scope.step([&] {
-        reponse = platform::win::MsgBox(u"Voulez-vous supprimer le commentaire '"_s +
-                                            selectedLabel(lstComments) + u"' ?"_s,
-                                        mb::vbYesNo + mb::vbCritical, mainCaption(), this);
-    });
-    if (posee && reponse != mb::vbYes) {
-        return;
+    if (removalConfirmed(scope, this, lstComments, u"Voulez-vous supprimer le commentaire '"_s)) {
+        scope.step([&] { tagOf(this).Comments().Remove(selectedPosition(lstComments)); });
     }
-    scope.step([&] { tagOf(this).Comments().Remove(selectedPosition(lstComments)); });
     int16_t aucun = 0;
     FillComments(aucun);
 }
