@@ -14,6 +14,8 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/controls/control_error.h"
+#include "platform/tags/tag_component.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
@@ -208,12 +210,12 @@ std::vector<QByteArray> titres() {
     return images;
 }
 
-// A short MP3 tone made by ffmpeg; false when ffmpeg is missing or fails.
-bool tone(const QString& ffmpeg, const QString& path, int frequence, int secondes) {
+// Runs ffmpeg quietly on `arguments`; false when it fails.
+bool ffmpeg(const QString& program, const QStringList& arguments, const QString& path) {
     QProcess p;
-    p.start(ffmpeg, {u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s,
-                     u"-i"_s, u"sine=frequency=%1:duration=%2"_s.arg(frequence).arg(secondes),
-                     u"-ar"_s, u"44100"_s, u"-ac"_s, u"2"_s, u"-b:a"_s, u"128k"_s, path});
+    p.start(program,
+            QStringList{u"-nostdin"_s, u"-hide_banner"_s, u"-loglevel"_s, u"error"_s, u"-y"_s} +
+                arguments + QStringList{path});
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "demo site: ffmpeg failed for %s\n", path.toUtf8().constData());
         return false;
@@ -221,19 +223,56 @@ bool tone(const QString& ffmpeg, const QString& path, int frequence, int seconde
     return true;
 }
 
-// Short tones standing for the titles' sounds; a machine without ffmpeg gets a site without them.
-void sons() {
-    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_s);
-    if (ffmpeg.isEmpty()) {
-        std::fprintf(stderr, "demo site: ffmpeg not found, no sounds made\n");
-        return;
-    }
+// A short MP3 tone made by ffmpeg.
+bool tone(const QString& program, const QString& path, int frequence, int secondes) {
+    return ffmpeg(program,
+                  {u"-f"_s, u"lavfi"_s, u"-i"_s,
+                   u"sine=frequency=%1:duration=%2"_s.arg(frequence).arg(secondes), u"-ar"_s,
+                   u"44100"_s, u"-ac"_s, u"2"_s, u"-b:a"_s, u"128k"_s},
+                  path);
+}
+
+// The folder of a track's sound: slot 0 of the series its code's first three letters choose; the
+// site's station fills only the music and jingle series.
+QString dossierTitre(const QString& code) {
+    return code.startsWith(u"JIN"_s) ? kJingles : kMusique;
+}
+
+QString sonTitre(const QString& code) {
+    return dossierTitre(code) + code + u".s48"_s;
+}
+
+// The titles' sounds as the suite keeps them: "<code>.s48", MPEG-1 Layer II at 48 kHz and
+// 256 kbit/s in stereo with the frames' peak values, four seconds of a chord on the title's note.
+bool sonsTitres(const QString& program, QString& error) {
     for (const Titre& t : kTitres) {
-        const QString dossier = t.categorie == std::u16string_view(u"00001") ? kMusique : kJingles;
-        const QString path =
-            platform::win::toNativePath(dossier) + u"/"_s + QString::fromUtf16(t.code) + u".mp3"_s;
-        static_cast<void>(tone(ffmpeg, path, t.frequence, 3));
+        const QString code = QString::fromUtf16(t.code);
+        const QString accord =
+            u"0.3*sin(2*PI*%1*t)+0.3*sin(2*PI*%2*t)"_s.arg(t.frequence).arg(t.frequence * 3 / 2);
+        if (!ffmpeg(program,
+                    {u"-f"_s, u"lavfi"_s, u"-i"_s,
+                     u"aevalsrc=exprs='%1|%1':s=48000:d=4"_s.arg(accord), u"-c:a"_s,
+                     u"libtwolame"_s, u"-b:a"_s, u"256k"_s, u"-energy_levels"_s, u"1"_s, u"-f"_s,
+                     u"mp2"_s},
+                    platform::win::toNativePath(sonTitre(code)))) {
+            error = u"cannot make the sound of the title "_s + code;
+            return false;
+        }
     }
+    return true;
+}
+
+// One recorder table row per title: its sound lies in slot 0.
+std::vector<QByteArray> magnetophone() {
+    std::vector<QByteArray> images;
+    for (const Titre& t : kTitres) {
+        db::TBtrBuf026 b;
+        b.image().fill(' ');
+        b.setText(db::TBtrBuf026::Code, QString::fromUtf16(t.code));
+        b.setText(db::TBtrBuf026::Lecteur, u"0"_s);
+        images.push_back(b.image());
+    }
+    return images;
 }
 
 // The podcast content: three shows, their episodes, one image record.
@@ -285,21 +324,115 @@ constexpr Article kArticles[] = {
      u"", false, 523},
 };
 
+// The shows' file-name pattern (the program's default).
+const QString kFormatFichierSon = u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s;
+const QString kJournaliste = u"Hélène Durand"_s;
+const QString kEditeur = u"Radio Tarvik Démo"_s;
+const QString kImageJournal = kImages + u"POD00001.jpg"_s;
+
+// An episode's local sound. The one converted from its linked title is named by its show's
+// pattern, on the episode's date, as the episode page names its conversion.
 QString sonLocal(const Article& a) {
-    return kSonsLocaux + QString::fromUtf16(a.code) + u".mp3"_s;
+    const QString code = QString::fromUtf16(a.code);
+    if (!*a.morceau) {
+        return kSonsLocaux + code + u".mp3"_s;
+    }
+    return kSonsLocaux +
+           QString(kFormatFichierSon)
+               .replace(u"<Id_Emission>"_s, QString::fromUtf16(a.emission))
+               .replace(u"<Id_Article>"_s, code)
+               .replace(u"<yyyyMMdd>"_s, QString::fromUtf16(a.date)) +
+           u".mp3"_s;
 }
 
-// The episodes' local sounds; sizes read back for the records.
-bool sonsArticles(QString& error) {
-    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_s);
-    if (ffmpeg.isEmpty()) {
-        error = u"ffmpeg not found: the episodes need their sounds"_s;
+// Converts a title's sound with this build's converter stand-in into the default upload format,
+// as the program asks it: "mp3", 44100 Hz, 128 kbit/s, stereo.
+bool convertir(const QString& source, const QString& cible, QString& error) {
+    QProcess p;
+    p.start(QDir(QStringLiteral(FEEDMILL_CONVERTER_FOLDER)).filePath(u"CoreConverter.exe"_s),
+            {u"-infile="_s + source, u"-outfile="_s + cible, u"-convert_to=mp3 (Lame)"_s,
+             u"-freq=44100"_s, u"-b=128"_s, u"-c=2"_s});
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        error = u"the converter failed for %1: %2"_s.arg(
+            cible, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
         return false;
     }
+    return true;
+}
+
+const Emission& emissionDe(const Article& a) {
+    for (const Emission& e : kEmissions) {
+        if (std::u16string_view(e.code) == a.emission) {
+            return e;
+        }
+    }
+    return kEmissions[0];
+}
+
+// The tags an import from the episode's and its show's pages gives, saved as the tag window
+// saves them: ID3v1 first, then ID3v2 with the description's first line as comment and the
+// show's image, when it has one, as picture.
+bool tagger(const Article& a, QString& error) {
+    const Emission& e = emissionDe(a);
+    const QString chemin = sonLocal(a);
+    const QString titre = QString::fromUtf16(a.titre);
+    const QDate date =
+        QDate::fromString(QString::fromUtf16(*a.date ? a.date : e.date), u"yyyyMMdd"_s);
+    const QString annee =
+        QString::number(date.isValid() ? date.year() : QDate::currentDate().year());
+    const QString code = QString::fromUtf16(a.code);
+    const std::pair<QString, QString> frames[] = {
+        {u"TPE1"_s, kJournaliste},
+        {u"TIT2"_s, titre},
+        {u"TIT3"_s, u"Podcast"_s},
+        {u"TCON"_s, QString::fromUtf16(e.sujet)},
+        {u"TLAN"_s, u"French (France): fr-fr"_s},
+        {u"TYER"_s, annee},
+        {u"TDAT"_s, date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString()},
+        {u"TPUB"_s, kEditeur},
+        {u"TCOM"_s, kJournaliste},
+        {u"TCOP"_s, u"© "_s + kEditeur},
+        {u"TOWN"_s, kJournaliste},
+        {u"UFID"_s, kSiteWeb + u"guid/"_s + code},
+        {u"TSSE"_s, u"Tarvik"_s},
+    };
+    try {
+        platform::tags::TagComponent tag;
+        tag.ReadFile(chemin, false);
+        tag.setV1Title(titre);
+        tag.setV1Artist(kJournaliste);
+        tag.setV1Year(annee);
+        tag.setV1FifthField(QString());
+        tag.WriteID3v1(chemin);
+        for (const auto& [id, texte] : frames) {
+            tag.SetFrame(id, texte);
+        }
+        tag.Comments().Add(QString::fromUtf16(a.description), u"Description du commentaire"_s);
+        if (std::u16string_view(e.code) == u"POD00001") {
+            tag.Pictures().Add(kImageJournal, u"Description de l'image"_s);
+        }
+        tag.WriteID3v2(chemin);
+    } catch (const platform::controls::ControlError& x) {
+        error = u"cannot tag %1: %2"_s.arg(chemin, x.description());
+        return false;
+    }
+    return true;
+}
+
+// The episodes' local sounds, tagged: a tone each, and the sound of the linked title converted.
+bool sonsArticles(const QString& program, QString& error) {
     QDir().mkpath(platform::win::toNativePath(kSonsLocaux));
     for (const Article& a : kArticles) {
-        if (!tone(ffmpeg, platform::win::toNativePath(sonLocal(a)), a.frequence, 2)) {
-            error = u"cannot make the sound of "_s + QString::fromUtf16(a.code);
+        const QString code = QString::fromUtf16(a.code);
+        if (*a.morceau) {
+            if (!convertir(sonTitre(QString::fromUtf16(a.morceau)), sonLocal(a), error)) {
+                return false;
+            }
+        } else if (!tone(program, platform::win::toNativePath(sonLocal(a)), a.frequence, 2)) {
+            error = u"cannot make the sound of "_s + code;
+            return false;
+        }
+        if (!tagger(a, error)) {
             return false;
         }
     }
@@ -335,7 +468,7 @@ std::vector<QByteArray> emissions() {
         b.setText(F::Journaliste, u"Hélène Durand"_s);
         b.setText(F::FluxStandard, e.fluxStandard ? u"O"_s : u"N"_s);
         b.setText(F::PublierSon, u"O"_s);
-        b.setText(F::FormatFichierSon, u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
+        b.setText(F::FormatFichierSon, kFormatFichierSon);
         b.setText(F::FTPNoPort, u"21"_s);
         images.push_back(b.image());
     }
@@ -397,10 +530,8 @@ std::vector<QByteArray> articles() {
     return images;
 }
 
-// The image of the first show: a small JPEG and its record.
-bool imageEmission(std::vector<QByteArray>& images, QString& error) {
-    using F = db::TBtrBuf045;
-    const QString fichier = kImages + u"POD00001.jpg"_s;
+// The image of the first show, a small JPEG; its sounds carry it as their picture.
+bool imageJournal(QString& error) {
     QDir().mkpath(platform::win::toNativePath(kImages));
     QImage image(144, 100, QImage::Format_RGB32);
     image.fill(QColor(255, 200, 60));
@@ -409,17 +540,23 @@ bool imageEmission(std::vector<QByteArray>& images, QString& error) {
         p.setBrush(QColor(30, 90, 200));
         p.drawEllipse(QPoint(72, 50), 30, 30);
     }
-    if (!image.save(platform::win::toNativePath(fichier), "JPEG")) {
-        error = u"cannot write the image "_s + fichier;
+    if (!image.save(platform::win::toNativePath(kImageJournal), "JPEG")) {
+        error = u"cannot write the image "_s + kImageJournal;
         return false;
     }
+    return true;
+}
+
+// The record of the first show's image.
+std::vector<QByteArray> imageEmission() {
+    using F = db::TBtrBuf045;
     F b;
     b.image().fill(' ');
     b.setText(F::IdEmission, u"POD00001"_s);
     b.setText(F::Titre, u"Le Journal de l'Été"_s);
     b.setText(F::Description, u"Le soleil du journal."_s);
     b.setText(F::Lien, kSiteWeb + u"journal/"_s);
-    b.setText(F::FichierLocal, fichier);
+    b.setText(F::FichierLocal, kImageJournal);
     b.setText(F::URL, kSiteWeb + u"images/POD00001.jpg"_s);
     b.setInteger(F::TypeDimension, 2);
     b.setInteger(F::Verrouillage, 1);
@@ -428,8 +565,7 @@ bool imageEmission(std::vector<QByteArray>& images, QString& error) {
     b.setText(F::Publier, u"O"_s);
     b.setLong(F::Largeur, 144);
     b.setLong(F::Hauteur, 100);
-    images.push_back(b.image());
-    return true;
+    return {b.image()};
 }
 
 std::vector<Section> configSuite() {
@@ -557,7 +693,13 @@ QString build() {
         return error;
     }
 
-    if (!sonsArticles(error) || !noteDisque(error)) {
+    // The episodes' sounds come before their records, which hold their sizes.
+    const QString ffmpeg = QStandardPaths::findExecutable(u"ffmpeg"_s);
+    if (ffmpeg.isEmpty()) {
+        return u"ffmpeg not found: the titles and episodes need their sounds"_s;
+    }
+    if (!imageJournal(error) || !sonsTitres(ffmpeg, error) || !sonsArticles(ffmpeg, error) ||
+        !noteDisque(error)) {
         return error;
     }
     // The audio player component's control file, where the output start reads its version.
@@ -591,6 +733,9 @@ QString build() {
         case 22:
             images = titres();
             break;
+        case 26:
+            images = magnetophone();
+            break;
         case 43:
             images = emissions();
             break;
@@ -598,9 +743,7 @@ QString build() {
             images = articles();
             break;
         case 45:
-            if (!imageEmission(images, error)) {
-                return error;
-            }
+            images = imageEmission();
             break;
         default:
             break;
@@ -612,7 +755,6 @@ QString build() {
     if (!writeIni(kConfig + u"ZB_BTR.ini"_s, descriptions, error)) {
         return error;
     }
-    sons();
     return {};
 }
 
