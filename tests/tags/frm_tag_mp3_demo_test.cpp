@@ -45,6 +45,10 @@ TEST_F(TagDemoTest, ImportFillsTheFieldsAndAddsTheShowImage) {
     ASSERT_TRUE(FrmTagMP3::isLoaded());
     FrmTagMP3* w = FrmTagMP3::instance();
     ASSERT_TRUE(w->CommandImporter->isEnabled());
+    // The demo's sounds carry tags already: the import adds one more comment and picture.
+    platform::tags::TagComponent* tag = w->tagComponent();
+    const int comments = tag->Comments().Count();
+    const int pictures = tag->Pictures().Count();
     w->CommandImporter->click();
 
     EXPECT_EQ(w->TexteTitre->text(), u"Les vacances à la mer"_s);
@@ -53,13 +57,14 @@ TEST_F(TagDemoTest, ImportFillsTheFieldsAndAddsTheShowImage) {
     EXPECT_EQ(w->TexteUniqueFileIdentifier->text(), main->TexteArticle[14]->text());
     EXPECT_EQ(w->TexteSoftware->text(), u"Tarvik"_s);
     EXPECT_EQ(w->TexteAnnee->text(), u"2026"_s);
-    platform::tags::TagComponent* tag = w->tagComponent();
-    ASSERT_EQ(tag->Comments().Count(), 1);
-    EXPECT_EQ(tag->Comments().Item(1).Text(), u"Plages, marées et crèmes solaires."_s);
-    ASSERT_EQ(tag->Pictures().Count(), 1);
-    EXPECT_EQ(tag->Pictures().Item(1).MimeType(), u"image/jpeg"_s);
-    EXPECT_EQ(tag->Pictures().Item(1).Image().size(), QSize(144, 100));
-    EXPECT_EQ(w->lstImages->topLevelItemCount(), 1);
+    ASSERT_EQ(tag->Comments().Count(), comments + 1);
+    EXPECT_EQ(tag->Comments().Item(comments + 1).Text(), u"Plages, marées et crèmes solaires."_s);
+    ASSERT_EQ(tag->Pictures().Count(), pictures + 1);
+    const platform::tags::TagPicture& added = tag->Pictures().Item(pictures + 1);
+    EXPECT_EQ(added.Description(), u"Description de l'image"_s);
+    EXPECT_EQ(added.MimeType(), u"image/jpeg"_s);
+    EXPECT_EQ(added.Image().size(), QSize(144, 100));
+    EXPECT_EQ(w->lstImages->topLevelItemCount(), pictures + 1);
     EXPECT_TRUE(recordstest::errorEntries().isEmpty())
         << recordstest::errorEntries().join(u'\n').toStdString();
 }
