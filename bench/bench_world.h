@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +18,9 @@ inline void pointEnvironmentAt(const QString& root) {
 }
 
 // Runs the benchmarks of a program that loads windows: offscreen unless a platform is set.
-inline int runWidgetBenchmarks(int argc, char** argv) {
+// `beforeExit` runs while the application still exists (windows kept across benchmarks go then).
+inline int runWidgetBenchmarks(int argc, char** argv,
+                               const std::function<void()>& beforeExit = {}) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -25,5 +28,8 @@ inline int runWidgetBenchmarks(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (beforeExit) {
+        beforeExit();
+    }
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -324,6 +325,19 @@ public:
     bool PvBEcouteEnCours = false;
     int32_t PvLSourisX = 0;
     int32_t PvLDureeSon = 0;
+
+    // The episode page's level profile: one level per element from 1 (src/sound/).
+    QByteArray PvTableEnergie;
+    // Draws a level profile as a band of vertical XOR lines around the picture's middle, one per
+    // pixel column; ZoomGlobal is set to the pixels per level.
+    void EnergieAffiche(platform::controls::PictureBox* PictureGlobal, int32_t NbEchantillon,
+                        float& ZoomGlobal, int32_t NoEchAffDeb, const QByteArray& TableEnergie,
+                        const int32_t& CouleurSpectre, const float& CorrectionNiveau);
+    // The dotted time grid over the waveform of a sound of DureeMorceau ms.
+    void EnergieAfficheQuadrillage(platform::controls::PictureBox* BMPGlobal, int32_t NbEchantillon,
+                                   int32_t DureeMorceau);
+    // The waveform's images that could not be made, for the window's life.
+    int32_t PvLErreursImage = 0;
 
     // Plays the episode's sound file from `Debut` (ms), stopping a running preview first.
     void PlaySoundFile(int32_t Debut, int32_t FadeIn);

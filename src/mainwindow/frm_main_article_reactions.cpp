@@ -80,7 +80,7 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
             }
             TexteArticleFichierTaille->setText(QString());
             TexteArticleFichierDuree->setText(QString());
-            PictureBMPCartouche.at(static_cast<size_t>(PvINoLecteur))->clear();
+            PictureBMPCartouche.at(static_cast<size_t>(PvINoLecteur))->Cls();
         });
     }
     if (!PbTInitDetail[1].EnCours) {

@@ -121,6 +121,8 @@ void Frm_Main::buildArticleControls() {
     PictureBMPCartouche[0]->setObjectName(nom(u"PictureBMPCartouche"_s, 0));
     PictureBMPCartouche[0]->setFrameShape(QFrame::Panel);
     PictureBMPCartouche[0]->setFrameShadow(QFrame::Sunken);
+    PictureBMPCartouche[0]->setLineWidth(2);
+    PictureBMPCartouche[0]->setBackColor(0x00404040);
     place(PictureBMPCartouche[0], kDroite.libelle, ligne(6), 5400, ligne(8) - ligne(6) - 45);
     const std::array<QString, 2> boutons{u"Play"_s, u"Stop"_s};
     for (int i = 0; i < 2; ++i) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -70,6 +71,16 @@ void TriggerRemove(int16_t sortie, int16_t player, int16_t premier, int16_t dern
                    bool effacerValeurs, const QString& appelant);
 // The name of a trigger kind; the number itself for an unknown kind.
 [[nodiscard]] QString LibTrigger(int16_t sorte);
+
+// The level profile of a sound file: NbEchantillon levels in elements 1 to NbEchantillon of
+// TableEnergie (element 0 stays 0), each 1 to 100, one per 768-byte block. Read from the ".gpx"
+// file beside the sound, built first when it holds another duration than DureeMorceau (ms) by
+// more than 48 ms. A blank path changes nothing; a ".gpx" that is not a level profile is left
+// alone and gives an empty profile.
+void EnergieLit(int32_t& NbEchantillon, const QString& FichierSon, int32_t DureeMorceau,
+                QByteArray& TableEnergie);
+// The ".gpx" path of a sound: its extension replaced, or ".gpx" appended when it has none.
+[[nodiscard]] QString levelProfilePath(const QString& FichierSon);
 
 // Test seams over the trigger tables: set one trigger, read one, clear them all.
 void setTriggerForTests(int16_t sortie, int16_t player, int16_t sorte, int32_t valeur);

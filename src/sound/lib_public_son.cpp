@@ -172,3 +172,12 @@ void resetDossiersSonVerifies() {
 }
 
 } // namespace Lib_Public
+
+namespace Lib_Public {
+
+float EnergieCoefCorrectionLevel(float Correction) {
+    const double coef = 1.0 + 0.033 * static_cast<double>(Correction);
+    return coef > 0.0 ? static_cast<float>(coef) : 0.01f;
+}
+
+} // namespace Lib_Public

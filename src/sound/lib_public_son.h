@@ -11,6 +11,9 @@ namespace Lib_Public {
 // and, when ShowMessage is set, the user is told.
 [[nodiscard]] bool ConvertSonDetermineVersion(bool& IsNew, QString& Path, bool ShowMessage);
 
+// The factor of a level correction: 1 + 0.033 per unit, 0.01 when that is not above 0.
+[[nodiscard]] float EnergieCoefCorrectionLevel(float Correction);
+
 // Stops and closes every sound output.
 void CloseSoundRessource();
 

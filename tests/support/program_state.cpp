@@ -15,6 +15,7 @@
 #include "platform/audio/audio_component.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/notify_icon.h"
+#include "platform/controls/picture_box.h"
 #include "platform/converter/scripting.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
@@ -52,6 +53,7 @@ void resetProgramState() {
     platform::converter::resetScripting();
     platform::controls::setNotificationAreaForTests({});
     platform::controls::resetNotifyIcons();
+    platform::controls::PictureBox::setImagesFailForTests(false);
     platform::win::fs::resetFileNumbers();
     platform::btrieve::resetEngine();
 

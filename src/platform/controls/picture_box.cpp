@@ -7,6 +7,14 @@
 
 namespace platform::controls {
 
+namespace {
+bool imagesFail = false;
+} // namespace
+
+void PictureBox::setImagesFailForTests(bool fail) {
+    imagesFail = fail;
+}
+
 PictureBox::PictureBox(QWidget* parent)
     : QLabel(parent)
     , m_backColor(kButtonFace) {
@@ -19,8 +27,15 @@ void PictureBox::setBackColor(int32_t colour) {
 }
 
 QImage* PictureBox::persistentImage() {
-    if (m_image.size() != size()) {
-        QImage image(size(), QImage::Format_RGB32);
+    if (imagesFail) {
+        return nullptr;
+    }
+    const QSize taille = contentsRect().size();
+    if (m_image.size() != taille || m_image.isNull()) {
+        QImage image(taille, QImage::Format_RGB32);
+        if (image.isNull()) {
+            return nullptr;
+        }
         image.fill(toQColor(m_backColor));
         QPainter(&image).drawImage(0, 0, m_image);
         m_image = image;
@@ -28,9 +43,16 @@ QImage* PictureBox::persistentImage() {
     return &m_image;
 }
 
+void PictureBox::Cls() {
+    if (!m_image.isNull()) {
+        m_image.fill(toQColor(m_backColor));
+    }
+    update();
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
     if (!m_image.isNull()) {
-        QPainter(this).drawImage(0, 0, m_image);
+        QPainter(this).drawImage(contentsRect().topLeft(), m_image);
     }
     QLabel::paintEvent(event);
 }

@@ -18,9 +18,24 @@ public:
     int32_t BackColor() const { return m_backColor; }
     void setBackColor(int32_t colour);
 
-    // The persistent drawing: an image of the box's size, first filled with its background,
-    // shown in place of the background from then on. Made on first request.
+    // The persistent drawing: an image of the box's inner size (inside its border), first
+    // filled with its background, shown in place of the background from then on. Made on first
+    // request; null when the image cannot be made.
     QImage* persistentImage();
+
+    // Drawing goes to the persistent image while this is on (the default).
+    bool AutoRedraw() const { return m_autoRedraw; }
+    void setAutoRedraw(bool on) { m_autoRedraw = on; }
+    // Clears the drawing back to the background colour.
+    void Cls();
+    // The inner size in pixels, and the outer height in twips (15 twips a pixel).
+    int ScaleWidth() const { return contentsRect().width(); }
+    int ScaleHeight() const { return contentsRect().height(); }
+    int32_t HeightTwips() const { return height() * kTwipsPerPixel; }
+    static constexpr int kTwipsPerPixel = 15;
+
+    // Tests make the persistent images impossible to create, as when memory runs out.
+    static void setImagesFailForTests(bool fail);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -28,6 +43,7 @@ protected:
 private:
     int32_t m_backColor;
     QImage m_image;
+    bool m_autoRedraw = true;
 };
 
 } // namespace platform::controls

@@ -1,0 +1,209 @@
+// The level profile of a sound (".gpx" records beside it) and the waveform drawn from it: sounds
+// built block by block, profile bytes read back, pixels of the picture's persistent image.
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "log_capture.h"
+#include "platform/controls/picture_box.h"
+#include "sound/lib_directx.h"
+#include "sound/lib_public_son.h"
+#include "sound_fixture.h"
+
+using namespace Qt::StringLiterals;
+using testsupport::LogCapture;
+
+namespace {
+
+constexpr int kBloc = 768;
+constexpr int kEnregistrement = 4096;
+const QString kSon = u"D:\\Sons\\titre.mp2"_s;
+const QString kProfil = u"D:\\Sons\\titre.gpx"_s;
+
+// `blocs` blocks whose bytes 763 to 767 are `fin`, the others 0xAA; `reste` bytes more.
+QByteArray sonDeBlocs(int blocs, const QByteArray& fin, int reste = 0) {
+    QByteArray bloc(kBloc, '\xAA');
+    bloc.replace(763, 5, fin);
+    QByteArray son;
+    for (int i = 0; i < blocs; ++i) {
+        son += bloc;
+    }
+    return son + QByteArray(reste, '\xAA');
+}
+
+QByteArray fin(int g, int d) {
+    const char octets[] = {static_cast<char>(g >> 8), static_cast<char>(g & 0xFF), '\x33',
+                           static_cast<char>(d >> 8), static_cast<char>(d & 0xFF)};
+    return QByteArray(octets, sizeof octets);
+}
+
+class EnergieTest : public soundtest::SoundTest {
+protected:
+    void lit(const QString& son, int32_t duree) { Lib_DirectX::EnergieLit(nb, son, duree, table); }
+    QByteArray profil() const { return site.readFile(kProfil); }
+    int32_t nb = -7;
+    QByteArray table;
+};
+
+} // namespace
+
+TEST_F(EnergieTest, FiveThousandBlocksMakeTwoRecordsOfTheExactLayout) {
+    site.writeFile(kSon, sonDeBlocs(5000, fin(0x1234, 0x5678)));
+    const LogCapture log;
+    lit(kSon, 120000);
+    const QByteArray p = profil();
+    ASSERT_EQ(p.size(), 2 * kEnregistrement);
+    for (int r = 0; r < 2; ++r) {
+        SCOPED_TRACE(r);
+        const QByteArray e = p.mid(r * kEnregistrement, kEnregistrement);
+        EXPECT_EQ(e.left(10), "0000120000");
+        EXPECT_EQ(e.mid(10, 10), "0000005000");
+        EXPECT_EQ(e.mid(20, 10), r == 0 ? "0000004000" : "0000001000");
+        const int niveaux = r == 0 ? 4000 : 1000;
+        EXPECT_EQ(e.mid(30, niveaux), QByteArray(niveaux, '\x14'));
+        EXPECT_EQ(e.mid(30 + niveaux, 4000 - niveaux), QByteArray(4000 - niveaux, ' '));
+        EXPECT_EQ(e.mid(4030), QByteArray(66, '\0'));
+    }
+    EXPECT_EQ(nb, 5000);
+    ASSERT_EQ(table.size(), 5001);
+    EXPECT_EQ(table.at(0), '\0');
+    EXPECT_EQ(table.mid(1), QByteArray(5000, '\x14'));
+    EXPECT_EQ(log.lines(),
+              (QStringList{u" : : :Create Gpx Start: "_s + kSon, u" : : :Create Gpx End"_s}));
+    EXPECT_FALSE(log.loggedAsIncident(u"Create Gpx Start: "_s + kSon));
+}
+
+TEST_F(EnergieTest, LevelsFromTheBlockBytesAndTheCountFromTheSize) {
+    const struct {
+        const char* name;
+        QByteArray son;
+        int32_t levels;
+        char stored;
+        char read;
+    } cases[] = {
+        {"0x12 0x34 any 0x56 0x78", sonDeBlocs(2, fin(0x1234, 0x5678)), 2, 20, 20},
+        {"all zero", sonDeBlocs(2, fin(0, 0)), 2, 0, 1},
+        {"all 0xFF", sonDeBlocs(2, fin(0xFFFF, 0xFFFF)), 2, 100, 100},
+        {"384 bytes", QByteArray(384, '\xFF'), 0, 0, 0},
+        {"385 bytes: the block read past the end is zero", QByteArray(385, '\xFF'), 1, 0, 1},
+        {"1152 bytes", sonDeBlocs(1, fin(0xFFFF, 0xFFFF), 384), 2, 100, 100},
+        {"1920 bytes", sonDeBlocs(2, fin(0xFFFF, 0xFFFF), 384), 2, 100, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.writeFile(kSon, c.son);
+        QFile::remove(site.native(kProfil));
+        lit(kSon, 5000);
+        EXPECT_EQ(nb, c.levels);
+        ASSERT_EQ(table.size(), c.levels + 1);
+        if (c.levels == 0) {
+            EXPECT_TRUE(profil().isEmpty());
+            continue;
+        }
+        EXPECT_EQ(profil().at(30), c.stored);
+        EXPECT_EQ(table.at(1), c.read);
+    }
+}
+
+TEST_F(EnergieTest, TheStoredDurationDecidesTheRebuild) {
+    site.writeFile(kSon, sonDeBlocs(3, fin(0, 0)));
+    lit(kSon, 60000);
+    // The sound changes; only a duration more than 48 ms away rebuilds the profile.
+    site.writeFile(kSon, sonDeBlocs(3, fin(0xFFFF, 0xFFFF)));
+    const struct {
+        int32_t duree;
+        char level;
+        bool built;
+    } cases[] = {{60048, 1, false}, {59952, 1, false}, {60049, 100, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.duree);
+        const LogCapture log;
+        lit(kSon, c.duree);
+        EXPECT_EQ(table.at(1), c.level);
+        EXPECT_EQ(log.logged(u"Create Gpx Start: "_s + kSon), c.built);
+    }
+    EXPECT_EQ(profil().left(10), "0000060049");
+}
+
+TEST_F(EnergieTest, ABlankPathChangesNothingAndNoProfileAtDurationZeroStaysEmpty) {
+    table = "abc";
+    lit(u"   "_s, 1000);
+    EXPECT_EQ(nb, -7);
+    EXPECT_EQ(table, "abc");
+
+    site.writeFile(kSon, sonDeBlocs(4, fin(0xFFFF, 0)));
+    const LogCapture log;
+    lit(kSon, 0);
+    EXPECT_TRUE(QFileInfo::exists(site.native(kProfil)));
+    EXPECT_TRUE(profil().isEmpty());
+    EXPECT_EQ(nb, 0);
+    EXPECT_EQ(table, QByteArray(1, '\0'));
+    EXPECT_FALSE(log.logged(u"Create Gpx Start: "_s + kSon));
+
+    // A sound without extension gets ".gpx" appended.
+    site.writeFile(u"D:\\Sons\\brut"_s, sonDeBlocs(1, fin(0xFFFF, 0xFFFF)));
+    lit(u"D:\\Sons\\brut"_s, 1000);
+    EXPECT_EQ(site.readFile(u"D:\\Sons\\brut.gpx"_s).size(), kEnregistrement);
+}
+
+TEST_F(EnergieTest, ReadingKeepsToTheCountsThatTheRecordsCanHold) {
+    site.writeFile(kSon, sonDeBlocs(1, fin(0, 0)));
+    auto record = [](const char* duree, const char* total, const char* compte, char niveau) {
+        QByteArray e = QByteArray(duree) + total + compte + QByteArray(4000, niveau);
+        return e + QByteArray(66, '\0');
+    };
+    const struct {
+        const char* name;
+        QByteArray profile;
+        int32_t levels;
+    } cases[] = {
+        {"extra levels ignored", record("0000001000", "0000000003", "0000000005", 7), 3},
+        {"count 9999999999 in one record", record("0000001000", "9999999999", "0000004000", 7),
+         4000},
+        {"record count above 4000",
+         record("0000001000", "0000005000", "9999999999", 7) +
+             record("0000001000", "0000005000", "0000001000", 7),
+         5000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.writeFile(kProfil, c.profile);
+        lit(kSon, 1000);
+        EXPECT_EQ(nb, c.levels);
+        ASSERT_EQ(table.size(), c.levels + 1);
+        EXPECT_EQ(table.mid(1), QByteArray(c.levels, '\x07'));
+        EXPECT_EQ(site.readFile(kProfil), c.profile);
+    }
+}
+
+TEST_F(EnergieTest, AFileThatIsNotALevelProfileIsLeftAlone) {
+    const QByteArray trace = "<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk/></gpx>\n";
+    QByteArray bloc(kEnregistrement, '0');
+    bloc.replace(12, 1, "x");
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {{"a GPS track", trace}, {"whole records, a letter in a count", bloc}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        site.writeFile(u"D:\\Rando\\Rando.mp3"_s, sonDeBlocs(2, fin(0xFFFF, 0xFFFF)));
+        site.writeFile(u"D:\\Rando\\Rando.gpx"_s, c.content);
+        QFile f(site.native(u"D:\\Rando\\Rando.gpx"_s));
+        const QDateTime ancienne = QDateTime::currentDateTime().addDays(-3);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(ancienne, QFileDevice::FileModificationTime));
+        f.close();
+        const LogCapture log;
+        lit(u"D:\\Rando\\Rando.mp3"_s, 90000);
+        EXPECT_EQ(nb, 0);
+        EXPECT_EQ(table, QByteArray(1, '\0'));
+        EXPECT_EQ(site.readFile(u"D:\\Rando\\Rando.gpx"_s), c.content);
+        EXPECT_EQ(QFileInfo(f.fileName()).lastModified().toSecsSinceEpoch(),
+                  ancienne.toSecsSinceEpoch());
+        EXPECT_TRUE(incident(
+            u"Err: EnergieLit: Not a level profile, left as it is: D:\\Rando\\Rando.gpx"_s));
+        EXPECT_FALSE(log.logged(u"Create Gpx Start: D:\\Rando\\Rando.mp3"_s));
+    }
+}
