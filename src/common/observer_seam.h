@@ -26,6 +26,9 @@ public:
         Observer m_previous;
     };
 
+    // True while a guard watches.
+    static bool observed() { return static_cast<bool>(observer()); }
+
     static void notify(Args... args) {
         if (observer()) {
             observer()(args...);

@@ -177,6 +177,16 @@ public:
     void TabResize(int16_t Onglet, int16_t SousOnglet);
     void TabResizeIdx(int16_t& Onglet, int16_t& SousOnglet);
 
+    // The "Données" menu (for the current tab's page) and the grids' tool images (for their
+    // grid's page): new record, delete, duplicate, save (src/records/).
+    void Mnu05Creer_Click();
+    void Mnu05Supprimer_Click();
+    void Mnu05Dupliquer_Click();
+    void Mnu05Enregistrer_Click();
+    void ImageAdd_Click(int16_t Index);
+    void ImageDel_Click(int16_t Index);
+    void ImageDuplicate_Click(int16_t Index);
+    void ImageSave_Click(int16_t Index);
     // Menus and the "Visualiser..." button.
     void Mnu01Options_Click();
     void Mnu01Log_Click();
@@ -416,6 +426,8 @@ private:
     void connectGrilles();
     // Connects the pages' buttons and change handlers.
     void connectCommandes();
+    // Saves page Idx (0 shows, 1 episodes) under the code its code box holds.
+    void enregistrerPage(int16_t Idx);
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
     void visualiserFlux(const std::function<QString()>& ecrire);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.

@@ -11,6 +11,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/picture_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "records/frm_detail_donnees.h"
@@ -63,6 +64,19 @@ void Frm_Main::buildMenus() {
     connect(MnuQuitter, &QAction::triggered, this, [this] { MnuQuitter_Click(); });
     connect(Mnu01Options, &QAction::triggered, this, [this] { Mnu01Options_Click(); });
     connect(Mnu01Log, &QAction::triggered, this, [this] { Mnu01Log_Click(); });
+    connect(Mnu05Creer, &QAction::triggered, this, [this] { Mnu05Creer_Click(); });
+    connect(Mnu05Supprimer, &QAction::triggered, this, [this] { Mnu05Supprimer_Click(); });
+    connect(Mnu05Dupliquer, &QAction::triggered, this, [this] { Mnu05Dupliquer_Click(); });
+    connect(Mnu05Enregistrer, &QAction::triggered, this, [this] { Mnu05Enregistrer_Click(); });
+    for (int16_t i = 0; i < 2; ++i) {
+        const auto k = static_cast<size_t>(i);
+        using platform::controls::PictureBox;
+        connect(ImageAdd[k], &PictureBox::Click, this, [this, i] { ImageAdd_Click(i); });
+        connect(ImageDel[k], &PictureBox::Click, this, [this, i] { ImageDel_Click(i); });
+        connect(ImageDuplicate[k], &PictureBox::Click, this,
+                [this, i] { ImageDuplicate_Click(i); });
+        connect(ImageSave[k], &PictureBox::Click, this, [this, i] { ImageSave_Click(i); });
+    }
     connect(Mnu10ContenuFlux, &QAction::triggered, this, [this] { Mnu10ContenuFlux_Click(); });
     connect(Mnu10Flux, &QAction::triggered, this, [this] { Mnu10Flux_Click(); });
     connect(CommandVisualiser, &QPushButton::clicked, this, [this] { CommandVisualiser_Click(); });

@@ -164,6 +164,7 @@ void setUpColumns(common::ErrorScope& scope, FpSpread* grid, std::span<const Gri
 
 FrmDetailDonnees::FrmDetailDonnees() {
     setObjectName(u"FrmDetailDonnees"_s);
+    setWindowTitle(u"Detail Données"_s);
 }
 
 FrmDetailDonnees::~FrmDetailDonnees() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -38,10 +39,30 @@ public:
     // Saves page Idx (0 the show page, 1 the episode page) of base NoZone as record CodeId, a
     // new record with a new code when CodeId is empty; true when the record was saved.
     bool MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId);
-    // Tests see each save asked for and give its outcome.
+    // Tests of the callers see each save asked for and give its outcome: while one watches, no
+    // save is made.
     struct MenuSaveTag;
     using MenuSaveObserver =
         common::ObserverSeam<MenuSaveTag, int16_t, int16_t, const QString&, bool&>;
+    // Copies row NoLig of grid Idx into the record buffer of its file (43 or 44), then sets the
+    // stamps of an episode. A column whose text is the same as in Avant (the row as the page was
+    // filled, column 1 first) keeps the field the buffer holds; an empty Avant takes every column.
+    void TransfertGrid2File(int16_t Idx, int32_t NoLig, const QStringList& Avant = {});
+    // The order number after the highest one stored for show EmissionId (8 characters) as five
+    // digits; "00001" for a show without episodes or when the read fails.
+    QString DetermineNoOrdreArticle(const QString& EmissionId, int16_t NoZone, int32_t NoStation);
+    // Inserts or updates the image record of show CodeId from columns 22 to 33 of row NoLig of
+    // the show grid.
+    void SaveRecordImage(int16_t NoZone, int16_t NoStation, const QString& CodeId, int32_t NoLig);
+    // Deletes the image record of show CodeId when there is one.
+    void RecordImageDelete(int16_t NoZone, int16_t NoStation, const QString& CodeId);
+    // The record commands of page Idx (0 shows, 1 episodes; any other page does nothing), each
+    // after its question: clears the page for a new record, blanks its code so that the next
+    // save makes a copy, deletes the page's record (a show with its episodes and image record)
+    // and its grid row.
+    void MenuInsert(int16_t Idx);
+    void MenuDuplicate(int16_t Idx);
+    void MenuDelete(int16_t Idx);
     // Loads the feed record PbTFlux from base NoZone: the show EmissionId, its image and its
     // dated episodes, or only the episode ArticleId when it is not blank.
     void TransfertFile2Structure(int16_t NoZone, const QString& EmissionId,

@@ -17,6 +17,7 @@
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
 #include "records/carte_detail.h"
+#include "records/lignes_grille.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
@@ -140,10 +141,7 @@ void Frm_Main::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code
     PbLNoLigneCourante[page] = NoLig;
     const platform::controls::FpSpread* grille = Idx == 0 ? fpSpreadEmission : fpSpreadArticle;
 
-    QStringList cellules;
-    for (int32_t colonne = 1; colonne <= grille->columnCount(); ++colonne) {
-        cellules << grille->cellText(colonne, NoLig);
-    }
+    const QStringList cellules = records::cellulesDeLaLigne(*grille, NoLig);
     scope.step([&] { records::cellulesAffichees(Idx) = cellules; });
     const auto cellule = [&](int16_t colonne) {
         return colonne >= 1 && colonne <= cellules.size() ? cellules.at(colonne - 1) : QString();

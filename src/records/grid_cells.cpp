@@ -83,4 +83,18 @@ void setFieldFlag(RecordBuffer& buffer, const Field& field, const QString& cell)
     }
 }
 
+void setField(RecordBuffer& buffer, const Field& field, VersChamp vers, const QString& cell) {
+    switch (vers) {
+    case VersChamp::Texte:
+        setFieldText(buffer, field, cell);
+        break;
+    case VersChamp::Nombre:
+        setFieldNumber(buffer, field, cell);
+        break;
+    case VersChamp::Coche:
+        setFieldFlag(buffer, field, cell);
+        break;
+    }
+}
+
 } // namespace records

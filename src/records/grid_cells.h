@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 namespace Lib_Data_BTRieve {
 class RecordBuffer;
@@ -39,5 +40,10 @@ void setFieldNumber(Lib_Data_BTRieve::RecordBuffer& buffer, const Lib_Data_BTRie
 // or "False"; any other text raises Type mismatch (13).
 void setFieldFlag(Lib_Data_BTRieve::RecordBuffer& buffer, const Lib_Data_BTRieve::Field& field,
                   const QString& cell);
+
+// How a cell goes back into its field: setFieldText, setFieldNumber or setFieldFlag.
+enum class VersChamp : uint8_t { Texte, Nombre, Coche };
+void setField(Lib_Data_BTRieve::RecordBuffer& buffer, const Lib_Data_BTRieve::Field& field,
+              VersChamp vers, const QString& cell);
 
 } // namespace records

@@ -32,11 +32,7 @@ using recordstest::addEpisode;
 using recordstest::addShow;
 using recordstest::call;
 using recordstest::emptyFile;
-
-// True when the engine call was made on file `fichier` of base 0.
-bool onFile(const testsupport::EngineCall& c, int16_t fichier) {
-    return c.block == db::PbSBtrBlocPosition[0][static_cast<size_t>(fichier)][1];
-}
+using recordstest::onFile;
 
 QStringList column(FpSpread* grid, int32_t c) {
     QStringList texts;

@@ -8,6 +8,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "platform/btrieve/btrcall.h"
+#include "scripted_engine.h"
 
 namespace recordstest {
 
@@ -18,6 +19,11 @@ inline int16_t call(int16_t operation, int16_t fichier, const QString& cle = QSt
     Lib_Data_BTRieve::BTRieve(0, operation, Lib_Data_BTRieve::PbSBtrCle, noCle, fichier, 1,
                               QStringLiteral("Test:Enregistrements"));
     return Lib_Data_BTRieve::PbIBtrStatus;
+}
+
+// True when the engine call was made on file `fichier` of base 0.
+inline bool onFile(const testsupport::EngineCall& c, int16_t fichier) {
+    return c.block == Lib_Data_BTRieve::PbSBtrBlocPosition[0][static_cast<size_t>(fichier)][1];
 }
 
 // Deletes every record of a file of base 0.

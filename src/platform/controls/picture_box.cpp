@@ -1,5 +1,6 @@
 #include "platform/controls/picture_box.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 
 #include "platform/controls/control_properties.h"
@@ -55,6 +56,13 @@ void PictureBox::paintEvent(QPaintEvent* event) {
         QPainter(this).drawImage(contentsRect().topLeft(), m_image);
     }
     QLabel::paintEvent(event);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit Click();
+    }
 }
 
 } // namespace platform::controls

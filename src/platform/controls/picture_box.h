@@ -37,8 +37,13 @@ public:
     // Tests make the persistent images impossible to create, as when memory runs out.
     static void setImagesFailForTests(bool fail);
 
+signals:
+    // A left-button press released over the box.
+    void Click();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int32_t m_backColor;

@@ -1,0 +1,175 @@
+// The record commands of the "Données" menu and the grids' tool images: a new record and a
+// duplicate change only the page, a delete acts on the database at once.
+#include <QDateTime>
+
+#include "common/date_vb.h"
+#include "common/errors.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_texte.h"
+#include "common/vb_text.h"
+#include "database/key_range_scan.h"
+#include "database/lib_data_btrieve.h"
+#include "mainwindow/entry_probe.h"
+#include "mainwindow/frm_main.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/dt_picker.h"
+#include "platform/controls/rich_text_box.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+#include "records/frm_detail_donnees.h"
+#include "records/lignes_grille.h"
+
+using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
+namespace mb = platform::win::mb;
+namespace op = platform::btrieve::op;
+namespace st = platform::btrieve::status;
+
+namespace {
+
+constexpr int16_t kFichierEmissions = 43;
+constexpr int16_t kFichierArticles = 44;
+constexpr int kLongueurCode = 8;
+constexpr int kLongueurCleEmissionArticle = 21;
+
+// A command goes on for the show page (0) or the episode page (1) when its question, with Yes
+// and No, is answered Yes.
+bool confirme(int16_t Idx, const QString& emission, const QString& article) {
+    if (Idx != 0 && Idx != 1) {
+        return false;
+    }
+    Frm_Main* main = Frm_Main::instance();
+    return Lib_Public::Question(Idx == 0 ? emission : article, main, mb::vbYesNo + mb::vbQuestion,
+                                main->windowTitle()) == mb::vbYes;
+}
+
+// Today in the date picker, the current time in the time picker.
+void maintenant(const std::array<platform::controls::DTPicker*, 2>& pickers) {
+    const QDateTime now = common::DateVb::now().toQDateTime();
+    pickers[0]->setValue(now);
+    pickers[1]->setValue(now);
+}
+
+} // namespace
+
+void FrmDetailDonnees::MenuInsert(int16_t Idx) {
+    program::entryReached(u"FrmDetailDonnees:MenuInsert");
+    common::ErrorScope scope(u"FrmDetailDonnees:MenuInsert"_s);
+    if (!confirme(Idx, u"Voulez-vous créer une nouvelle émission ?"_s,
+                  u"Voulez-vous créer un nouvel article ?"_s)) {
+        return;
+    }
+    Frm_Main& main = *Frm_Main::instance();
+    if (Idx == 0) {
+        for (auto* texte : main.TexteEmission) {
+            scope.step([&] { texte->setText(QString()); });
+        }
+        for (auto* texte : main.RTFEmission) {
+            scope.step([&] { texte->setText(QString()); });
+        }
+        for (auto* coche : main.CheckEmission) {
+            scope.step([&] { coche->setValue(0); });
+        }
+        scope.step([&] { main.CheckEmission[0]->setValue(1); });
+        scope.step([&] { maintenant(main.DTPickerEmissionPublicationDate); });
+        for (auto* liste : main.ComboEmission) {
+            scope.step([&] { liste->setListIndex(0); });
+        }
+        scope.step([&] { main.ComboEmission[1]->setListIndex(33); });
+        scope.step([&] { main.ComboEmission[2]->setListIndex(108); });
+        Frm_Main::PbBEmissionModifiee = false;
+        return;
+    }
+    for (size_t k = 0; k < main.TexteArticle.size(); ++k) {
+        if (k != 3) {
+            scope.step([&] { main.TexteArticle[k]->setText(QString()); });
+        }
+    }
+    scope.step([&] { main.RTFArticle[0]->setText(QString()); });
+    scope.step([&] { main.ComboArticle[4]->setListIndex(2); });
+    scope.step([&] { maintenant(main.DTPickerArticlePublicationDate); });
+    for (auto* coche : main.CheckArticle) {
+        scope.step([&] { coche->setValue(0); });
+    }
+    scope.step([&] { main.CheckArticle[1]->setValue(1); });
+    Frm_Main::PbBArticleModifie = false;
+}
+
+void FrmDetailDonnees::MenuDuplicate(int16_t Idx) {
+    program::entryReached(u"FrmDetailDonnees:MenuDuplicate");
+    common::ErrorScope scope(u"FrmDetailDonnees:MenuDuplicate"_s);
+    if (!confirme(Idx, u"Voulez-vous dupliquer l'émission ?"_s,
+                  u"Voulez-vous dupliquer l'article ?"_s)) {
+        return;
+    }
+    Frm_Main& main = *Frm_Main::instance();
+    // Without a code the next save stores the page as a new record.
+    if (Idx == 0) {
+        scope.step([&] { main.TexteEmission[0]->setText(QString()); });
+    } else {
+        scope.step([&] { main.TexteArticle[0]->setText(QString()); });
+        scope.step([&] { main.TexteArticle[4]->setText(QString()); });
+    }
+}
+
+void FrmDetailDonnees::MenuDelete(int16_t Idx) {
+    program::entryReached(u"FrmDetailDonnees:MenuDelete");
+    const QString source = u"FrmDetailDonnees:MenuDelete"_s;
+    common::ErrorScope scope(source);
+    if (!confirme(Idx, u"Voulez-vous supprimer l'émission ?"_s,
+                  u"Voulez-vous supprimer l'article ?"_s)) {
+        return;
+    }
+    Frm_Main& main = *Frm_Main::instance();
+    const QString code = (Idx == 0 ? main.TexteEmission[0] : main.TexteArticle[0])->Text();
+    // A page without a code holds no stored record; its episode range would be the whole file.
+    if (common::trimBlanks(code).isEmpty()) {
+        return;
+    }
+    const int16_t fichier = Idx == 0 ? kFichierEmissions : kFichierArticles;
+    const auto appel = [&](int16_t operation, int16_t noCle, int16_t noFichier) {
+        db::BTRieve(PvINoZone, operation, db::PbSBtrCle, noCle, noFichier, PvINoStation, source);
+        return db::PbIBtrStatus;
+    };
+    const auto signaler = [&](int16_t noFichier) {
+        db::reportUnlessReported(PvINoZone, noFichier, code, source);
+    };
+
+    // The record itself.
+    db::PbSBtrCle = code;
+    const int16_t lecture = appel(op::GetEqual, 0, fichier);
+    if (lecture == st::Success) {
+        if (appel(op::Delete, 0, fichier) != st::Success) {
+            signaler(fichier);
+        }
+    } else if (lecture != st::KeyNotFound) {
+        signaler(fichier);
+    }
+
+    if (Idx == 0) {
+        // The show's episodes, the first one left each time; a failing read or delete ends the
+        // loop, as each pass would meet it again.
+        const QString emission = Lib_Public::Calibre(code, u" "_s, kLongueurCode);
+        const db::KeyRange plage = db::prefixRange(emission, kLongueurCleEmissionArticle);
+        for (;;) {
+            db::PbSBtrCle = plage.start;
+            const int16_t status = appel(op::GetGreaterOrEqual, 1, kFichierArticles);
+            if (status == st::EndOfFile ||
+                (status == st::Success && db::keyPastEnd(db::PbSBtrCle, plage.end))) {
+                break;
+            }
+            if (status != st::Success || appel(op::Delete, 1, kFichierArticles) != st::Success) {
+                signaler(kFichierArticles);
+                break;
+            }
+        }
+        RecordImageDelete(PvINoZone, PvINoStation, code);
+    }
+
+    scope.step([&] {
+        records::retirerLigneDuCode(*(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle),
+                                    code);
+    });
+}

@@ -1,0 +1,106 @@
+// The show image record (file 45): written from columns 22 to 33 of the show's row at each save
+// of the show, deleted with the show.
+#include "common/errors.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "mainwindow/frm_main.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/controls/fp_spread.h"
+#include "records/frm_detail_donnees.h"
+#include "records/grid_cells.h"
+
+using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+namespace st = platform::btrieve::status;
+
+namespace {
+
+constexpr int16_t kFichierImages = 45;
+constexpr int kLongueurCode = 8;
+
+using I = db::TBtrBuf045;
+using Vers = records::VersChamp;
+struct Colonne {
+    int32_t colonne;
+    const db::Field* champ;
+    Vers vers;
+};
+// The publication flag last, as the grid's current column ends on it.
+const Colonne kImage[] = {
+    {22, &I::Titre, Vers::Texte},         {23, &I::Description, Vers::Texte},
+    {24, &I::Lien, Vers::Texte},          {25, &I::FichierLocal, Vers::Texte},
+    {26, &I::URL, Vers::Texte},           {27, &I::TypeDimension, Vers::Nombre},
+    {28, &I::Verrouillage, Vers::Nombre}, {29, &I::SliderV, Vers::Nombre},
+    {30, &I::SliderH, Vers::Nombre},      {32, &I::Largeur, Vers::Nombre},
+    {33, &I::Hauteur, Vers::Nombre},      {31, &I::Publier, Vers::Coche},
+};
+
+} // namespace
+
+void FrmDetailDonnees::SaveRecordImage(int16_t NoZone, int16_t NoStation, const QString& CodeId,
+                                       int32_t NoLig) {
+    const QString source = u"FrmDetailDonnees:SaveRecordImage"_s;
+    common::ErrorScope scope(source);
+    db::PbSBtrCle = CodeId;
+    scope.step([&] {
+        db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kFichierImages, NoStation, source);
+    });
+    const int16_t recherche = db::PbIBtrStatus;
+    QString cleTrouvee;
+    if (recherche == st::Success) {
+        cleTrouvee = db::PbSBtrCle;
+    } else if (recherche == st::KeyNotFound) {
+        // A new image record starts from an empty image, not from the last record read.
+        db::PbTBtrBuf045.clear();
+    } else {
+        db::reportUnlessReported(NoZone, kFichierImages, db::PbSBtrCle, source);
+    }
+
+    platform::controls::FpSpread& grille = *Frm_Main::instance()->fpSpreadEmission;
+    db::RecordBuffer& b = db::PbTBtrBuf045;
+    scope.step([&] { grille.setRow(NoLig); });
+    scope.step([&] { b.setText(I::IdEmission, CodeId); });
+    for (const Colonne& c : kImage) {
+        scope.step([&] {
+            grille.setColumn(c.colonne);
+            const QString cellule = grille.cellText(c.colonne, NoLig);
+            records::setField(b, *c.champ, c.vers, cellule);
+        });
+    }
+    if (recherche != st::Success && recherche != st::KeyNotFound) {
+        return;
+    }
+    const bool existe = recherche == st::Success;
+    db::PbSBtrCle = existe ? cleTrouvee : QString(kLongueurCode, u' ');
+    scope.step([&] {
+        db::BTRieve(NoZone, existe ? op::Update : op::Insert, db::PbSBtrCle, 0, kFichierImages,
+                    NoStation, source);
+    });
+    if (db::PbIBtrStatus != st::Success) {
+        db::reportUnlessReported(NoZone, kFichierImages, cleTrouvee, source);
+    }
+}
+
+void FrmDetailDonnees::RecordImageDelete(int16_t NoZone, int16_t NoStation, const QString& CodeId) {
+    const QString source = u"FrmDetailDonnees:RecordImageDelete"_s;
+    common::ErrorScope scope(source);
+    db::PbSBtrCle = CodeId;
+    scope.step([&] {
+        db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kFichierImages, NoStation, source);
+    });
+    if (db::PbIBtrStatus == st::KeyNotFound) {
+        return;
+    }
+    if (db::PbIBtrStatus != st::Success) {
+        db::reportUnlessReported(NoZone, kFichierImages, db::PbSBtrCle, source);
+        return;
+    }
+    const QString cleTrouvee = db::PbSBtrCle;
+    scope.step([&] {
+        db::BTRieve(NoZone, op::Delete, db::PbSBtrCle, 0, kFichierImages, NoStation, source);
+    });
+    if (db::PbIBtrStatus != st::Success) {
+        db::reportUnlessReported(NoZone, kFichierImages, cleTrouvee, source);
+    }
+}

@@ -1,0 +1,109 @@
+// The main window's "Données" menu and the grids' tool images: each passes its page to the
+// record window's commands.
+#include "common/errors.h"
+#include "common/lib_public_fenetres.h"
+#include "common/vb_text.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
+#include "records/frm_detail_donnees.h"
+
+using namespace Qt::StringLiterals;
+namespace mb = platform::win::mb;
+
+namespace {
+
+// The page of the current tab: 0 "Emissions", 1 "Articles", 2 "Publication", 3 "Incidents".
+int16_t ongletCourant(const Frm_Main& main) {
+    return static_cast<int16_t>(main.SftTabsMain->currentIndex());
+}
+
+} // namespace
+
+void Frm_Main::enregistrerPage(int16_t Idx) {
+    QString code = (Idx == 0 ? TexteEmission[0] : TexteArticle[0])->Text();
+    static_cast<void>(FrmDetailDonnees::instance()->MenuSave(PvINoZone, Idx, code));
+}
+
+void Frm_Main::Mnu05Creer_Click() {
+    common::ErrorScope scope(u"Frm_Main:Mnu05Creer_Click"_s);
+    scope.step([&] { FrmDetailDonnees::instance()->MenuInsert(ongletCourant(*this)); });
+}
+
+void Frm_Main::Mnu05Supprimer_Click() {
+    common::ErrorScope scope(u"Frm_Main:Mnu05Supprimer_Click"_s);
+    scope.step([&] { FrmDetailDonnees::instance()->MenuDelete(ongletCourant(*this)); });
+}
+
+void Frm_Main::Mnu05Dupliquer_Click() {
+    common::ErrorScope scope(u"Frm_Main:Mnu05Dupliquer_Click"_s);
+    scope.step([&] { FrmDetailDonnees::instance()->MenuDuplicate(ongletCourant(*this)); });
+}
+
+void Frm_Main::Mnu05Enregistrer_Click() {
+    common::ErrorScope scope(u"Frm_Main:Mnu05Enregistrer_Click"_s);
+    const int16_t onglet = scope.step([&] { return ongletCourant(*this); }, int16_t{-1});
+    if (onglet == 0 || onglet == 1) {
+        scope.step([&] { enregistrerPage(onglet); });
+    }
+}
+
+void Frm_Main::ImageAdd_Click(int16_t Index) {
+    common::ErrorScope scope(u"Frm_Main:ImageAdd_Click"_s);
+    // Pending changes of both pages first; a cancel, or a save that wrote nothing, keeps them.
+    const struct {
+        int16_t idx;
+        bool& modifie;
+        QString question;
+    } pages[] = {
+        {0, PbBEmissionModifiee, u"Voulez-vous enregistrer les changements sur l'émission ?"_s},
+        {1, PbBArticleModifie, u"Voulez-vous enregistrer les changements sur l'article ?"_s},
+    };
+    for (const auto& page : pages) {
+        if (!page.modifie) {
+            continue;
+        }
+        const int32_t reponse = scope.step(
+            [&] {
+                return Lib_Public::Question(page.question, this, mb::vbYesNoCancel + mb::vbQuestion,
+                                            windowTitle());
+            },
+            int32_t{mb::vbCancel});
+        if (reponse == mb::vbYes) {
+            QString code = (page.idx == 0 ? TexteEmission[0] : TexteArticle[0])->Text();
+            if (!FrmDetailDonnees::instance()->MenuSave(PvINoZone, page.idx, code)) {
+                return;
+            }
+        } else if (reponse == mb::vbNo) {
+            page.modifie = false;
+        } else {
+            return;
+        }
+    }
+    scope.step([&] { FrmDetailDonnees::instance()->MenuInsert(Index); });
+}
+
+void Frm_Main::ImageDel_Click(int16_t Index) {
+    common::ErrorScope scope(u"Frm_Main:ImageDel_Click"_s);
+    scope.step([&] { FrmDetailDonnees::instance()->MenuDelete(Index); });
+}
+
+void Frm_Main::ImageDuplicate_Click(int16_t Index) {
+    common::ErrorScope scope(u"Frm_Main:ImageDuplicate_Click"_s);
+    scope.step([&] { FrmDetailDonnees::instance()->MenuDuplicate(Index); });
+}
+
+void Frm_Main::ImageSave_Click(int16_t Index) {
+    Q_UNUSED(Index);
+    common::ErrorScope scope(u"Frm_Main:ImageSave_Click"_s);
+    // The tab decides, not the image.
+    const int16_t onglet = scope.step([&] { return ongletCourant(*this); }, int16_t{-1});
+    if (onglet == 1 && common::trimBlanks(TexteArticle[3]->Text()).isEmpty()) {
+        static_cast<void>(Lib_Public::Question(u"Vous devez sélectionner une émission"_s, this,
+                                               mb::vbCritical, windowTitle()));
+        return;
+    }
+    if (onglet == 0 || onglet == 1) {
+        scope.step([&] { enregistrerPage(onglet); });
+    }
+}

@@ -1,0 +1,690 @@
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "common/log_lists.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "local_clock.h"
+#include "look/slider.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/dt_picker.h"
+#include "platform/controls/picture_box.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/paths.h"
+#include "podcast_rows.h"
+#include "scripted_engine.h"
+#include "started_program.h"
+
+using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+namespace st = platform::btrieve::status;
+using platform::controls::FpSpread;
+namespace mb = platform::win::mb;
+
+namespace {
+
+using S = db::TBtrBuf043;
+using A = db::TBtrBuf044;
+using I = db::TBtrBuf045;
+
+using recordstest::addEpisode;
+using recordstest::addImage;
+using recordstest::addShow;
+using recordstest::call;
+using recordstest::emptyFile;
+using recordstest::onFile;
+
+const QDate kJour(2026, 12, 14);
+const QTime kHeure(10, 15, 20);
+
+int countCalls(const testsupport::ForcingEngine& engine, int16_t fichier, int16_t operation) {
+    return static_cast<int>(std::count_if(engine.calls.begin(), engine.calls.end(),
+                                          [&](const testsupport::EngineCall& c) {
+                                              return onFile(c, fichier) && c.operation == operation;
+                                          }));
+}
+
+db::RecordBuffer& bufferOf(int16_t fichier) {
+    return fichier == 43   ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043)
+           : fichier == 44 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf044)
+                           : static_cast<db::RecordBuffer&>(db::PbTBtrBuf045);
+}
+
+// The stored record of `code` in a file of base 0 (its 4000 bytes), empty when there is none.
+QByteArray stored(int16_t fichier, const QString& code) {
+    if (call(op::GetEqual, fichier, code) != 0) {
+        return {};
+    }
+    return bufferOf(fichier).image().left(4000);
+}
+
+// One field of a stored record, read through a buffer of the record's type.
+template <typename Buffer> Buffer as(const QByteArray& image) {
+    Buffer b;
+    b.image().replace(0, image.size(), image);
+    return b;
+}
+
+// The key-0 codes of a file, in key order.
+QStringList codesOf(int16_t fichier) {
+    QStringList codes;
+    for (int16_t s = call(op::GetFirst, fichier); s == 0; s = call(op::GetNext, fichier)) {
+        codes << QString::fromLatin1(bufferOf(fichier).image().left(8));
+    }
+    return codes;
+}
+
+class EnregistrementTest : public recordstest::StartedProgram {
+protected:
+    void SetUp() override {
+        clock.set(kJour, kHeure);
+        StartedProgram::SetUp();
+        for (const int16_t f : {43, 44, 45}) {
+            emptyFile(f);
+        }
+        recordstest::clearLog();
+        questions.clear();
+        titles.clear();
+        answer = mb::vbYes;
+    }
+
+    static FrmDetailDonnees& records() { return *FrmDetailDonnees::instance(); }
+    static void fill(int16_t idx, const QString& code = QString()) {
+        records().TransfertFile2Grid(idx, 0, code, QString());
+    }
+    static int32_t rowOf(const FpSpread* grid, const QString& code) {
+        for (int32_t r = 1; r <= grid->rowCount(); ++r) {
+            if (grid->cellText(1, r).trimmed() == code) {
+                return r;
+            }
+        }
+        return 0;
+    }
+    // Loads the show grid and shows `show` with its episodes, then episode `episode` if given.
+    void showRecord(const QString& show, const QString& episode = QString()) {
+        fill(0);
+        const int32_t r = rowOf(shows, show);
+        ASSERT_GT(r, 0) << show.toStdString();
+        main->AfficherDetailDonnees(0, r, u"Essai"_s);
+        if (!episode.isEmpty()) {
+            const int32_t e = rowOf(episodes, episode);
+            ASSERT_GT(e, 0) << episode.toStdString();
+            main->AfficherDetailDonnees(1, e, u"Essai"_s);
+        }
+        Frm_Main::PbBEmissionModifiee = false;
+        Frm_Main::PbBArticleModifie = false;
+    }
+    bool save(int16_t idx) {
+        QString code = (idx == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->Text();
+        return records().MenuSave(0, idx, code);
+    }
+    platform::controls::TextBox* emission(int i) const { return main->TexteEmission.at(size_t(i)); }
+    platform::controls::TextBox* article(int i) const { return main->TexteArticle.at(size_t(i)); }
+    void tab(int i) { main->SftTabsMain->setCurrentIndex(i); }
+
+    // The show with three episodes and an image record, and a second show with one episode.
+    static void twoShows() {
+        addShow(u"POD00001"_s, u"Alpha"_s);
+        addImage(u"POD00001"_s);
+        addShow(u"POD00002"_s, u"Bravo"_s);
+        for (int k = 1; k <= 3; ++k) {
+            addEpisode(u"ART0000%1"_s.arg(k), u"POD00001"_s, u"0000%1"_s.arg(k),
+                       u"Épisode %1"_s.arg(k),
+                       [](db::RecordBuffer& b) { b.setText(A::Publier, u"O"_s); });
+        }
+        addEpisode(u"ART00009"_s, u"POD00002"_s, u"00007"_s, u"Autre"_s);
+    }
+
+    testsupport::LocalClock clock;
+};
+
+TEST_F(EnregistrementTest, ANewShowIsInsertedWithItsImageRecordThenUpdated) {
+    fill(0);
+    ASSERT_EQ(shows->rowCount(), 0);
+    tab(0);
+    main->Mnu05Creer_Click();
+    emission(1)->setText(u"Émission test"_s);
+    emission(23)->setText(u"0021"_s);
+    main->ComboEmission[0]->setListIndex(1); // "Passive"
+    ASSERT_TRUE(Frm_Main::PbBEmissionModifiee);
+
+    QString code;
+    EXPECT_TRUE(records().MenuSave(0, 0, code));
+    EXPECT_EQ(code, u"POD00001"_s);
+    EXPECT_EQ(emission(0)->Text(), code);
+    ASSERT_EQ(shows->rowCount(), 1);
+    EXPECT_EQ(shows->cellText(1, 1), code);
+    EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
+
+    const QByteArray b = stored(43, code);
+    ASSERT_EQ(b.size(), 4000);
+    EXPECT_EQ(b.mid(0, 8), "POD00001");
+    EXPECT_EQ(static_cast<unsigned char>(b[8]), 0xC9);
+    EXPECT_EQ(b.mid(9, 12), "mission test");
+    EXPECT_EQ(b[168], 'O');
+    EXPECT_EQ(b.mid(2726, 2), QByteArray("\x01\x00", 2));
+    EXPECT_EQ(b.mid(2928, 2), QByteArray("\x21\x00", 2));
+    EXPECT_EQ(b.mid(2930, 2), QByteArray("\x6C\x00", 2));
+    EXPECT_EQ(b.mid(3484, 5), "21   ");
+    EXPECT_EQ(b.mid(3489), QByteArray(511, '\0'));
+    EXPECT_EQ(codesOf(45), QStringList{code});
+    EXPECT_EQ(questions, QStringList{u"Voulez-vous créer une nouvelle émission ?"_s});
+
+    // The second save updates both records and adds no row.
+    emission(1)->setText(u"Émission renommée"_s);
+    emission(15)->setText(u"Logo"_s);
+    EXPECT_TRUE(save(0));
+    EXPECT_EQ(shows->rowCount(), 1);
+    EXPECT_EQ(codesOf(43), QStringList{code});
+    EXPECT_EQ(codesOf(45), QStringList{code});
+    EXPECT_EQ(as<S>(stored(43, code)).text(S::Libelle).trimmed(), u"Émission renommée"_s);
+    EXPECT_EQ(as<I>(stored(45, code)).text(I::Titre).trimmed(), u"Logo"_s);
+
+    // A page whose row has left the grid: a row is appended for it, the record is updated.
+    shows->setRowCount(0);
+    emission(1)->setText(u"Sans ligne"_s);
+    EXPECT_TRUE(save(0));
+    ASSERT_EQ(shows->rowCount(), 1);
+    EXPECT_EQ(shows->cellText(1, 1), code);
+    EXPECT_EQ(codesOf(43), QStringList{code});
+    EXPECT_EQ(as<S>(stored(43, code)).text(S::Libelle).trimmed(), u"Sans ligne"_s);
+    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+}
+
+TEST_F(EnregistrementTest, OrderNumbersComeFromTheStoredEpisodesOfTheShow) {
+    twoShows();
+    addShow(u"POD00003"_s, u"Charlie"_s);
+    // Another show's higher order numbers do not count.
+    addEpisode(u"ART00010"_s, u"POD00004"_s, u"00050"_s, u"Hors"_s);
+
+    // A show without episodes: the first one gets 00001.
+    showRecord(u"POD00003"_s);
+    tab(1);
+    main->Mnu05Creer_Click();
+    article(1)->setText(u"Premier"_s);
+    ASSERT_TRUE(save(1));
+    EXPECT_EQ(article(4)->Text(), u"00001"_s);
+    EXPECT_EQ(as<A>(stored(44, article(0)->Text())).text(A::Ordre), u"00001"_s);
+
+    // A new episode, whatever the grid holds.
+    showRecord(u"POD00001"_s, u"ART00002"_s);
+    episodes->setRowCount(9);
+    main->Mnu05Creer_Click();
+    article(1)->setText(u"Nouveau"_s);
+    ASSERT_TRUE(save(1));
+    EXPECT_EQ(as<A>(stored(44, article(0)->Text())).text(A::Ordre), u"00004"_s);
+    EXPECT_EQ(episodes->rowCount(), 10);
+
+    // An existing episode whose order box was emptied: the highest stored order plus one.
+    showRecord(u"POD00001"_s, u"ART00002"_s);
+    article(4)->setText(QString());
+    ASSERT_TRUE(save(1));
+    EXPECT_EQ(as<A>(stored(44, u"ART00002"_s)).text(A::Ordre), u"00005"_s);
+}
+
+TEST_F(EnregistrementTest, StampsOfANewEpisodeAndOfItsLaterSaves) {
+    twoShows();
+    call(op::GetEqual, 44, u"ART00001"_s);
+    db::PbTBtrBuf044.setText(A::DateCreation, u"20200101000000"_s);
+    ASSERT_EQ(call(op::Update, 44, u"ART00001"_s), 0);
+    showRecord(u"POD00001"_s, u"ART00001"_s);
+    tab(1);
+    main->Mnu05Creer_Click();
+    article(1)->setText(u"Neuf"_s);
+    // The buffer still holds the episode just read, with its stamp and blank filler.
+    ASSERT_EQ(call(op::GetEqual, 44, u"ART00001"_s), 0);
+    ASSERT_TRUE(save(1));
+    const QString code = article(0)->Text();
+    QByteArray b = stored(44, code);
+    EXPECT_EQ(b.mid(3751, 14), "20261214101520");
+    EXPECT_EQ(b.mid(3765, 14), "20261214101520");
+    EXPECT_EQ(b.mid(3780), QByteArray(220, '\0'));
+
+    clock.set(kJour, kHeure.addSecs(65));
+    article(1)->setText(u"Neuf, revu"_s);
+    ASSERT_TRUE(save(1));
+    b = stored(44, code);
+    EXPECT_EQ(b.mid(3751, 14), "20261214101520");
+    EXPECT_EQ(b.mid(3765, 14), "20261214101625");
+}
+
+TEST_F(EnregistrementTest, ASaveKeepsWhatThePublicationWroteUnlessThePageChangedIt) {
+    twoShows();
+    showRecord(u"POD00001"_s, u"ART00001"_s);
+    ASSERT_EQ(article(0)->Text(), u"ART00001"_s);
+    // The publication updates the record behind the page.
+    ASSERT_EQ(call(op::GetEqual, 44, u"ART00001"_s), 0);
+    db::RecordBuffer& b = db::PbTBtrBuf044;
+    b.setText(A::SonPublie, u"O"_s);
+    b.setText(A::DatePublication, u"20261213"_s);
+    b.setText(A::HeurePublication, u"055600"_s);
+    b.setLong(A::FrequenceSon, 44100);
+    b.setLong(A::TailleFichierSon, 123456);
+    ASSERT_EQ(call(op::Update, 44, u"ART00001"_s), 0);
+
+    const auto expectPublication = [](const A& r) {
+        EXPECT_EQ(r.text(A::SonPublie), u"O"_s);
+        EXPECT_EQ(r.text(A::DatePublication), u"20261213"_s);
+        EXPECT_EQ(r.text(A::HeurePublication), u"055600"_s);
+        EXPECT_EQ(r.longValue(A::FrequenceSon), 44100);
+        EXPECT_EQ(r.longValue(A::TailleFichierSon), 123456);
+    };
+    article(1)->setText(u"Titre changé"_s);
+    ASSERT_TRUE(save(1));
+    A r = as<A>(stored(44, u"ART00001"_s));
+    EXPECT_EQ(r.text(A::Libelle).trimmed(), u"Titre changé"_s);
+    expectPublication(r);
+
+    main->CheckArticle[1]->setValue(0);
+    ASSERT_TRUE(save(1));
+    r = as<A>(stored(44, u"ART00001"_s));
+    EXPECT_EQ(r.text(A::Publier), u"N"_s);
+    expectPublication(r);
+}
+
+TEST_F(EnregistrementTest, PageControlsBecomeFields) {
+    addShow(u"POD00001"_s, u"Alpha"_s);
+    addEpisode(u"ART00001"_s, u"POD00001"_s, u"00001"_s, u"Un"_s, [](db::RecordBuffer& b) {
+        b.setText(A::DatePublication, u"20251111"_s);
+        b.setText(A::HeurePublication, u"101010"_s);
+        b.setText(A::Publication, u"2"_s);
+    });
+    showRecord(u"POD00001"_s, u"ART00001"_s);
+
+    // Check boxes: ticked, unticked, greyed.
+    const struct {
+        int value;
+        const char16_t* stored;
+    } kCoches[] = {{1, u"O"}, {0, u"N"}, {1, u"O"}, {2, u"N"}};
+    for (const auto& c : kCoches) {
+        SCOPED_TRACE(c.value);
+        main->CheckEmission[0]->setValue(c.value);
+        ASSERT_TRUE(save(0));
+        EXPECT_EQ(as<S>(stored(43, u"POD00001"_s)).text(S::Publier), QString::fromUtf16(c.stored));
+    }
+
+    // Lists with nothing chosen.
+    main->ComboEmission[1]->setListIndex(-1);
+    main->ComboEmission[2]->setListIndex(-1);
+    ASSERT_TRUE(save(0));
+    const S show = as<S>(stored(43, u"POD00001"_s));
+    EXPECT_EQ(show.integer(S::IdxLangue), -1);
+    EXPECT_EQ(show.integer(S::IdxEncodage), -1);
+    main->ComboArticle[4]->setListIndex(-1);
+    ASSERT_TRUE(save(1));
+    EXPECT_EQ(as<A>(stored(44, u"ART00001"_s)).text(A::Publication), u"-"_s);
+
+    // The last publication box.
+    const struct {
+        const char16_t* box;
+        const char16_t* day;
+        const char16_t* time;
+    } kPublications[] = {{u"01/03/2026 14:30:00", u"20260301", u"143000"},
+                         {u"", u"        ", u"      "},
+                         {u"01/03/2026 14:30:00", u"20260301", u"143000"},
+                         {u"pas une date", u"        ", u"      "}};
+    for (const auto& p : kPublications) {
+        SCOPED_TRACE(QString::fromUtf16(p.box).toStdString());
+        article(20)->setText(QString::fromUtf16(p.box));
+        ASSERT_TRUE(save(1));
+        const A r = as<A>(stored(44, u"ART00001"_s));
+        EXPECT_EQ(r.text(A::DatePublication), QString::fromUtf16(p.day));
+        EXPECT_EQ(r.text(A::HeurePublication), QString::fromUtf16(p.time));
+    }
+    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+}
+
+TEST_F(EnregistrementTest, ImageCellsBecomeTheImageRecord) {
+    addShow(u"POD00001"_s, u"Alpha"_s);
+    fill(0);
+    const struct {
+        int32_t column;
+        const char16_t* cell;
+        const db::Field& field;
+        int32_t value; // for numbers
+        const char16_t* flag;
+    } kCells[] = {
+        {32, u"2.5", I::Largeur, 2, nullptr}, {32, u"3.5", I::Largeur, 4, nullptr},
+        {33, u"", I::Hauteur, 0, nullptr},    {33, u"12ab", I::Hauteur, 12, nullptr},
+        {31, u"1", I::Publier, 0, u"O"},      {31, u"0", I::Publier, 0, u"N"},
+        {31, u"", I::Publier, 0, u"N"},       {31, u" ", I::Publier, 0, u"N"},
+    };
+    for (const auto& c : kCells) {
+        SCOPED_TRACE(c.column);
+        SCOPED_TRACE(QString::fromUtf16(c.cell).toStdString());
+        shows->setCellText(c.column, 1, QString::fromUtf16(c.cell));
+        records().SaveRecordImage(0, 1, u"POD00001"_s, 1);
+        const I r = as<I>(stored(45, u"POD00001"_s));
+        if (c.flag != nullptr) {
+            EXPECT_EQ(r.text(c.field), QString::fromUtf16(c.flag));
+        } else {
+            EXPECT_EQ(r.longValue(c.field), c.value);
+        }
+    }
+    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+
+    // A number too large for its Integer is logged; the field keeps what it held.
+    shows->setCellText(27, 1, u"1"_s);
+    records().SaveRecordImage(0, 1, u"POD00001"_s, 1);
+    shows->setCellText(27, 1, u"40000"_s);
+    records().SaveRecordImage(0, 1, u"POD00001"_s, 1);
+    EXPECT_EQ(as<I>(stored(45, u"POD00001"_s)).integer(I::TypeDimension), 1);
+    EXPECT_EQ(recordstest::errorEntries(u"FrmDetailDonnees:SaveRecordImage"_s).size(), 1);
+    EXPECT_EQ(codesOf(45), QStringList{u"POD00001"_s});
+}
+
+TEST_F(EnregistrementTest, FailedWritesKeepThePageAndItsFlag) {
+    addShow(u"POD00001"_s, u"Alpha"_s);
+    fill(0);
+    const struct {
+        const char* name;
+        int16_t fichier;
+        int16_t operation; // forced to fail; GetFirst stands for every call on the file
+        int16_t status;
+        bool nouveau;
+        int boxes;
+    } kCases[] = {
+        {"duplicate on insert", 43, op::Insert, st::DuplicateKey, true, 1},
+        {"look-up failure", 43, op::GetEqual, st::IoError, false, 1},
+        {"code search failure", 43, op::GetFirst, st::IoError, true, -1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        main->Mnu05Creer_Click();
+        if (!c.nouveau) {
+            main->AfficherDetailDonnees(0, 1, u"Essai"_s);
+        }
+        emission(1)->setText(u"Essai"_s);
+        questions.clear();
+        answer = mb::vbIgnore;
+        const int32_t rows = shows->rowCount();
+        testsupport::ForcingEngine engine;
+        engine.force = [&](const testsupport::EngineCall& e) -> std::optional<int16_t> {
+            if (onFile(e, c.fichier) &&
+                (c.operation == op::GetFirst || e.operation == c.operation)) {
+                return c.status;
+            }
+            return std::nullopt;
+        };
+        engine.install();
+        QString code = emission(0)->Text();
+        EXPECT_FALSE(records().MenuSave(0, 0, code));
+        EXPECT_TRUE(Frm_Main::PbBEmissionModifiee);
+        EXPECT_EQ(countCalls(engine, 45, op::Insert) + countCalls(engine, 45, op::Update), 0);
+        if (c.boxes >= 0) {
+            EXPECT_EQ(questions.size(), c.boxes) << questions.join(u'\n').toStdString();
+        }
+        if (c.operation == op::GetFirst) {
+            EXPECT_EQ(shows->rowCount(), rows) << "no row for a record without a code";
+            EXPECT_TRUE(code.isEmpty());
+        }
+        EXPECT_EQ(countCalls(engine, 43, op::Update), 0);
+        if (c.operation != op::Insert) {
+            EXPECT_EQ(countCalls(engine, 43, op::Insert), 0);
+        }
+        answer = mb::vbYes;
+    }
+    EXPECT_EQ(codesOf(43), QStringList{u"POD00001"_s});
+    EXPECT_TRUE(codesOf(45).isEmpty());
+}
+
+TEST_F(EnregistrementTest, NewRecordPagesAndTheAddImageQuestions) {
+    twoShows();
+    showRecord(u"POD00001"_s, u"ART00001"_s);
+    main->OptionEmissionImageTaille[2]->setChecked(true);
+    main->SliderEmissionImageHorizontal->LetValue(120);
+    main->SliderEmissionImageVertical->LetValue(300);
+
+    // The add image with both pages modified: the show first, Cancel stops everything.
+    Frm_Main::PbBEmissionModifiee = true;
+    Frm_Main::PbBArticleModifie = true;
+    answer = mb::vbCancel;
+    main->ImageAdd_Click(1);
+    EXPECT_EQ(questions,
+              QStringList{u"Voulez-vous enregistrer les changements sur l'émission ?"_s});
+    EXPECT_EQ(emission(0)->Text(), u"POD00001"_s);
+    EXPECT_EQ(article(0)->Text(), u"ART00001"_s);
+
+    // No to both: both questions, then the new show's question.
+    questions.clear();
+    answer = mb::vbNo;
+    main->ImageAdd_Click(0);
+    EXPECT_EQ(questions, (QStringList{u"Voulez-vous enregistrer les changements sur l'émission ?"_s,
+                                      u"Voulez-vous enregistrer les changements sur l'article ?"_s,
+                                      u"Voulez-vous créer une nouvelle émission ?"_s}));
+    EXPECT_EQ(emission(0)->Text(), u"POD00001"_s) << "No to the last question changes nothing";
+
+    // "Créer" on "Emissions".
+    questions.clear();
+    titles.clear();
+    answer = mb::vbYes;
+    main->ComboEmission[1]->setListIndex(3);
+    tab(0);
+    main->Mnu05Creer_Click();
+    EXPECT_EQ(questions, QStringList{u"Voulez-vous créer une nouvelle émission ?"_s});
+    EXPECT_EQ(titles, QStringList{main->windowTitle()});
+    // The GMT text (4) is rebuilt from the pickers, which now hold the current moment.
+    for (size_t k = 0; k < main->TexteEmission.size(); ++k) {
+        EXPECT_EQ(main->TexteEmission[k]->Text().isEmpty(), k != 4) << k;
+    }
+    EXPECT_EQ(main->CheckEmission[0]->Value(), 1);
+    for (size_t k = 1; k < main->CheckEmission.size(); ++k) {
+        EXPECT_EQ(main->CheckEmission[k]->Value(), 0);
+    }
+    EXPECT_EQ(main->ComboEmission[0]->ListIndex(), 0);
+    EXPECT_EQ(main->ComboEmission[1]->ListIndex(), 33);
+    EXPECT_EQ(main->ComboEmission[2]->ListIndex(), 108);
+    EXPECT_EQ(main->DTPickerEmissionPublicationDate[0]->Value()->date(), kJour);
+    EXPECT_EQ(main->DTPickerEmissionPublicationDate[1]->Value()->time(), kHeure);
+    EXPECT_TRUE(main->OptionEmissionImageTaille[2]->isChecked());
+    EXPECT_EQ(main->SliderEmissionImageHorizontal->Value(), 120);
+    EXPECT_EQ(main->SliderEmissionImageVertical->Value(), 300);
+    EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
+
+    // "Créer" on "Articles" keeps the show code.
+    tab(1);
+    main->CheckArticle[3]->setValue(1);
+    main->Mnu05Creer_Click();
+    EXPECT_EQ(article(3)->Text(), u"POD00001"_s);
+    EXPECT_TRUE(article(0)->Text().isEmpty());
+    EXPECT_TRUE(article(1)->Text().isEmpty());
+    EXPECT_EQ(main->ComboArticle[4]->ListIndex(), 2);
+    EXPECT_EQ(main->CheckArticle[1]->Value(), 1);
+    EXPECT_EQ(main->CheckArticle[3]->Value(), 0);
+    EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+
+    // The other tabs ask nothing and change nothing, "Enregistrer" included.
+    questions.clear();
+    article(1)->setText(u"En cours"_s);
+    for (const int t : {2, 3}) {
+        tab(t);
+        main->Mnu05Creer_Click();
+        main->Mnu05Dupliquer_Click();
+        main->Mnu05Supprimer_Click();
+        main->Mnu05Enregistrer_Click();
+        main->ImageSave_Click(0);
+    }
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
+    EXPECT_EQ(article(1)->Text(), u"En cours"_s);
+    EXPECT_TRUE(Frm_Main::PbBArticleModifie);
+    EXPECT_EQ(codesOf(44).size(), 4);
+}
+
+TEST_F(EnregistrementTest, MenuItemsAndToolImagesReachTheirCommands) {
+    twoShows();
+    showRecord(u"POD00001"_s, u"ART00001"_s);
+    QStringList saves;
+    const FrmDetailDonnees::MenuSaveObserver::Guard watch(
+        [&](int16_t, int16_t idx, const QString& code, bool& saved) {
+            saves << u"%1 %2"_s.arg(idx).arg(code);
+            saved = true;
+        });
+    answer = mb::vbNo;
+    tab(0);
+    for (QAction* item :
+         {main->Mnu05Creer, main->Mnu05Supprimer, main->Mnu05Dupliquer, main->Mnu05Enregistrer}) {
+        item->trigger();
+    }
+    // The images work on their grid's page; the save image follows the tab.
+    for (const auto& images :
+         {main->ImageAdd, main->ImageDel, main->ImageDuplicate, main->ImageSave}) {
+        QTest::mouseClick(images[1], Qt::LeftButton);
+    }
+    EXPECT_EQ(questions, (QStringList{u"Voulez-vous créer une nouvelle émission ?"_s,
+                                      u"Voulez-vous supprimer l'émission ?"_s,
+                                      u"Voulez-vous dupliquer l'émission ?"_s,
+                                      u"Voulez-vous créer un nouvel article ?"_s,
+                                      u"Voulez-vous supprimer l'article ?"_s,
+                                      u"Voulez-vous dupliquer l'article ?"_s}));
+    EXPECT_EQ(saves, (QStringList{u"0 POD00001"_s, u"0 POD00001"_s}));
+    EXPECT_EQ(codesOf(43).size(), 2);
+}
+
+TEST_F(EnregistrementTest, DuplicateThenSaveMakesASecondRecord) {
+    twoShows();
+    showRecord(u"POD00001"_s, u"ART00002"_s);
+    tab(0);
+    main->Mnu05Dupliquer_Click();
+    EXPECT_TRUE(emission(0)->Text().isEmpty());
+    EXPECT_TRUE(Frm_Main::PbBEmissionModifiee);
+    main->Mnu05Enregistrer_Click();
+    EXPECT_EQ(codesOf(43), (QStringList{u"POD00001"_s, u"POD00002"_s, u"POD00003"_s}));
+    EXPECT_EQ(as<S>(stored(43, u"POD00003"_s)).text(S::Libelle).trimmed(), u"Alpha"_s);
+    EXPECT_EQ(codesOf(45), (QStringList{u"POD00001"_s, u"POD00003"_s}));
+
+    tab(1);
+    main->ImageDuplicate_Click(1);
+    EXPECT_TRUE(article(0)->Text().isEmpty());
+    EXPECT_TRUE(article(4)->Text().isEmpty());
+    main->ImageSave_Click(1);
+    const QString copie = article(0)->Text();
+    ASSERT_FALSE(copie.isEmpty());
+    EXPECT_NE(copie, u"ART00002"_s);
+    const A r = as<A>(stored(44, copie));
+    EXPECT_EQ(r.text(A::Libelle).trimmed(), u"Épisode 2"_s);
+    EXPECT_EQ(r.text(A::Ordre), u"00004"_s);
+    EXPECT_EQ(r.text(A::DateCreation), u"20261214101520"_s);
+    EXPECT_EQ(as<A>(stored(44, u"ART00002"_s)).text(A::Ordre), u"00002"_s);
+}
+
+TEST_F(EnregistrementTest, DeletingAShowTakesItsEpisodesAndImageRecord) {
+    twoShows();
+    showRecord(u"POD00001"_s);
+    const int32_t rows = shows->rowCount();
+    tab(0);
+    main->Mnu05Supprimer_Click();
+    EXPECT_EQ(questions, QStringList{u"Voulez-vous supprimer l'émission ?"_s});
+    EXPECT_EQ(codesOf(43), QStringList{u"POD00002"_s});
+    EXPECT_EQ(codesOf(44), QStringList{u"ART00009"_s});
+    EXPECT_TRUE(codesOf(45).isEmpty());
+    EXPECT_EQ(shows->rowCount(), rows - 1);
+    EXPECT_EQ(rowOf(shows, u"POD00001"_s), 0);
+    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+
+    // No again: nothing more.
+    questions.clear();
+    answer = mb::vbNo;
+    main->ImageDel_Click(0);
+    EXPECT_EQ(questions.size(), 1);
+
+    // A record in the grid but no longer in the file: the row goes, without a report.
+    answer = mb::vbYes;
+    showRecord(u"POD00002"_s, u"ART00009"_s);
+    ASSERT_EQ(call(op::GetEqual, 44, u"ART00009"_s), 0);
+    ASSERT_EQ(call(op::Delete, 44), 0);
+    questions.clear();
+    main->ImageDel_Click(1);
+    EXPECT_EQ(questions, QStringList{u"Voulez-vous supprimer l'article ?"_s});
+    EXPECT_EQ(episodes->rowCount(), 0);
+
+    // A page without a show code deletes nothing.
+    emission(0)->setText(QString());
+    main->ImageDel_Click(0);
+    EXPECT_EQ(codesOf(43), QStringList{u"POD00002"_s});
+    EXPECT_TRUE(codesOf(44).isEmpty());
+    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+}
+
+TEST_F(EnregistrementTest, AFailingEpisodeDeleteIsReportedOnceAndEndsTheLoop) {
+    twoShows();
+    showRecord(u"POD00001"_s);
+    answer = mb::vbYes;
+    testsupport::ForcingEngine engine;
+    engine.force = [&](const testsupport::EngineCall& c) -> std::optional<int16_t> {
+        if (onFile(c, 44) && c.operation == op::Delete) {
+            return st::IoError;
+        }
+        return std::nullopt;
+    };
+    engine.install();
+    main->ImageDel_Click(0);
+    EXPECT_EQ(countCalls(engine, 44, op::Delete), 1);
+    // The question, then the one report (answered Yes, which is no Abort).
+    EXPECT_EQ(questions.size(), 2) << questions.join(u'\n').toStdString();
+    EXPECT_EQ(codesOf(44).size(), 4);
+    EXPECT_TRUE(codesOf(45).isEmpty()) << "the image record still goes";
+    EXPECT_EQ(rowOf(shows, u"POD00001"_s), 0);
+}
+
+TEST_F(EnregistrementTest, TheSaveImageNeedsAShowOnTheEpisodePage) {
+    twoShows();
+    showRecord(u"POD00002"_s, u"ART00009"_s);
+    tab(1);
+    article(1)->setText(u"Changé"_s);
+    main->TexteArticle[3]->blockSignals(true);
+    article(3)->setText(u"  "_s);
+    main->TexteArticle[3]->blockSignals(false);
+    main->ImageSave_Click(1);
+    EXPECT_EQ(questions, QStringList{u"Vous devez sélectionner une émission"_s});
+    EXPECT_EQ(as<A>(stored(44, u"ART00009"_s)).text(A::Libelle).trimmed(), u"Autre"_s);
+    EXPECT_TRUE(Frm_Main::PbBArticleModifie);
+}
+
+TEST_F(EnregistrementTest, ThePasswordReachesNoLogAndNoBox) {
+    const QString password = u"s3cr3t!"_s;
+    addShow(u"POD00001"_s, u"Alpha"_s, [&](db::RecordBuffer& b) { b.setText(S::FTPPW, password); });
+    addEpisode(u"ART00001"_s, u"POD00001"_s, u"00001"_s, u"Un"_s);
+    showRecord(u"POD00001"_s);
+    EXPECT_EQ(emission(7)->Text(), password);
+    answer = mb::vbIgnore;
+    {
+        // A failing image write and a failing episode delete: reports are made.
+        testsupport::ForcingEngine engine;
+        engine.force = [&](const testsupport::EngineCall& c) -> std::optional<int16_t> {
+            if ((onFile(c, 45) && c.operation == op::Insert) ||
+                (onFile(c, 44) && c.operation == op::Delete)) {
+                return st::IoError;
+            }
+            return std::nullopt;
+        };
+        engine.install();
+        emission(1)->setText(u"Alpha bis"_s);
+        EXPECT_TRUE(save(0));
+        answer = mb::vbYes;
+        tab(0);
+        main->Mnu05Supprimer_Click();
+    }
+    EXPECT_GE(questions.size(), 3);
+    QStringList seen = questions + common::logControls().ListeLog +
+                       common::logControls().ListeLogTemp +
+                       common::logControls().ListeIncidents.lines();
+    const QDir logs(platform::win::toNativePath(Lib_Public::PbSDossierLog));
+    ASSERT_FALSE(logs.entryInfoList(QDir::Files).isEmpty());
+    for (const QFileInfo& f : logs.entryInfoList(QDir::Files)) {
+        QFile file(f.absoluteFilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        seen << QString::fromLatin1(file.readAll());
+    }
+    for (const QString& text : seen) {
+        EXPECT_FALSE(text.contains(password)) << text.toStdString();
+    }
+}
+
+} // namespace
