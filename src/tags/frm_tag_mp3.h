@@ -65,6 +65,8 @@ public:
     // The window's one tag component, created by the first procedure that needs it; null when it
     // cannot be created.
     platform::tags::TagComponent* tagComponent();
+    // The same for a step that needs it: raises Object required (424) when there is none.
+    platform::tags::TagComponent& requiredTagComponent();
     // Tests: the next windows load without a tag component, as when it cannot be created.
     static void setComponentAvailable(bool available);
 
@@ -83,6 +85,11 @@ public:
     void lstComments_ItemClick(QTreeWidgetItem* Item);
     static QString SecondsToTime(int32_t Seconds);
     static QString BoolToYesNo(bool Value);
+    // Writes the window's fields into the file named by TxtMp3File: ID3v1, then ID3v2.
+    void SaveTag();
+    // Tags the freshly converted sound named by TxtMp3File from the track `CodeMorceau` of base
+    // `NoZone`: its artist, the settings, the suite's note and picture of the track.
+    void TaggageAuto(int16_t NoZone, const QString& CodeMorceau);
 
     // Fields, a comment and a picture from the main window's episode and show pages.
     void ImportTag();

@@ -28,4 +28,16 @@ std::optional<QDateTime> dateOfTdat(const QString& tdat, const QString& tyer) {
     return std::nullopt;
 }
 
+QString tdatOfDate(const std::optional<QDateTime>& date) {
+    if (!date || !date->isValid()) {
+        return {};
+    }
+    const QString jour = date->date().toString(u"dd/MM/yyyy"_s);
+    const QTime heure = date->time();
+    if (heure.hour() == 0 && heure.minute() == 0 && heure.second() == 0) {
+        return jour;
+    }
+    return jour + u' ' + heure.toString(u"HH:mm:ss"_s);
+}
+
 } // namespace tagdates

@@ -11,4 +11,8 @@ namespace tagdates {
 // month ("3101") with the year of `tyer`. Nothing for any other text.
 std::optional<QDateTime> dateOfTdat(const QString& tdat, const QString& tyer);
 
+// The TDAT text of a publication date: the regional short date ("31/01/2024"), then a blank and
+// the time ("14:05:09") when the time of day is not midnight. Empty for no date.
+QString tdatOfDate(const std::optional<QDateTime>& date);
+
 } // namespace tagdates

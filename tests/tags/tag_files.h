@@ -105,4 +105,33 @@ for f in tag.values():
 print('version=%d.%d' % tag.version[:2])
 )"_s;
 
+// The whole result of a write: every ID3v2 frame as "ID=text" (mutagen, translate=False; APIC
+// "description|mime|md5 of the data", COMM "description|text" with line breaks as "\n"), then
+// "version=2.3", or "none" without an ID3v2 tag; last the ID3v1 tag of the last 128 bytes,
+// "v1=title|artist|album|year|comment", or "v1=" when they do not start with "TAG".
+inline const QString kTagsAndV1Reader = uR"(
+import sys, hashlib
+from mutagen.id3 import ID3, ID3NoHeaderError
+path = sys.argv[1]
+try:
+    tag = ID3(path, translate=False)
+    for f in tag.values():
+        k = f.FrameID
+        if k == 'APIC': print(k + '=' + f.desc + '|' + f.mime + '|' + hashlib.md5(f.data).hexdigest())
+        elif k == 'COMM': print(k + '=' + f.desc + '|' + '/'.join(f.text).replace('\r', '\\r').replace('\n', '\\n'))
+        elif k == 'UFID': print(k + '=' + f.data.decode('utf-8'))
+        elif k.startswith('W'): print(k + '=' + f.url)
+        elif k == 'USER': print(k + '=' + f.text)
+        else: print(k + '=' + '/'.join(str(t) for t in f.text))
+    print('version=%d.%d' % tag.version[:2])
+except ID3NoHeaderError:
+    print('none')
+data = open(path, 'rb').read()[-128:]
+if data[:3] == b'TAG':
+    f = lambda a, b: data[a:b].rstrip(b'\0 ').decode('latin-1')
+    print('v1=' + '|'.join([f(3, 33), f(33, 63), f(63, 93), f(93, 97), f(97, 127)]))
+else:
+    print('v1=')
+)"_s;
+
 } // namespace tagtest

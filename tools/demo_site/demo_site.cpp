@@ -137,15 +137,17 @@ bool insert(const QString& chemin, int32_t longueur, const std::vector<QByteArra
     return ok;
 }
 
+// The artists: code and name; the second name is the name in capitals.
+constexpr std::pair<const char16_t*, const char16_t*> kArtistes[] = {
+    {u"00001", u"Édith Piaf"},
+    {u"00002", u"Jacques Brel"},
+    {u"00003", u"Françoise Hardy"},
+    {u"00004", u"Serge Gainsbourg"},
+};
+
 std::vector<QByteArray> artistes() {
-    const std::pair<const char16_t*, const char16_t*> rows[] = {
-        {u"00001", u"Édith Piaf"},
-        {u"00002", u"Jacques Brel"},
-        {u"00003", u"Françoise Hardy"},
-        {u"00004", u"Serge Gainsbourg"},
-    };
     std::vector<QByteArray> images;
-    for (const auto& [code, nom] : rows) {
+    for (const auto& [code, nom] : kArtistes) {
         db::TBtrBuf020 b;
         b.image().fill(' ');
         b.setText(db::TBtrBuf020::Code, QString::fromUtf16(code));
@@ -369,6 +371,40 @@ const Emission& emissionDe(const Article& a) {
     return kEmissions[0];
 }
 
+// What a save of the tag window writes: the ID3v1 tag (title, artist, year), then the ID3v2 tag
+// with `frames`, one comment and, when `image` is not empty, one picture.
+struct Etiquette {
+    QString titre, artiste, annee;
+    std::vector<std::pair<QString, QString>> frames;
+    QString commentaire;
+    QString image;
+};
+
+bool enregistrer(const QString& chemin, const Etiquette& e, QString& error) {
+    try {
+        platform::tags::TagComponent tag;
+        tag.ReadFile(chemin, true);
+        tag.setV1Title(e.titre);
+        tag.setV1Artist(e.artiste);
+        tag.setV1Year(e.annee);
+        tag.setV1Album(QString());
+        tag.setV1FifthField(QString());
+        tag.WriteID3v1(chemin);
+        for (const auto& [id, texte] : e.frames) {
+            tag.SetFrame(id, texte);
+        }
+        tag.Comments().Add(e.commentaire, u"Description du commentaire"_s);
+        if (!e.image.isEmpty()) {
+            tag.Pictures().Add(e.image, u"Description de l'image"_s);
+        }
+        tag.WriteID3v2(chemin);
+    } catch (const platform::controls::ControlError& x) {
+        error = u"cannot tag %1: %2"_s.arg(chemin, x.description());
+        return false;
+    }
+    return true;
+}
+
 // The tags an import from the episode's and its show's pages gives, saved as the tag window
 // saves them: ID3v1 first, then ID3v2 with the description's first line as comment and the
 // show's image, when it has one, as picture.
@@ -381,45 +417,97 @@ bool tagger(const Article& a, QString& error) {
     const QString annee =
         QString::number(date.isValid() ? date.year() : QDate::currentDate().year());
     const QString code = QString::fromUtf16(a.code);
-    const std::pair<QString, QString> frames[] = {
-        {u"TPE1"_s, kJournaliste},
-        {u"TIT2"_s, titre},
-        {u"TIT3"_s, u"Podcast"_s},
-        {u"TCON"_s, QString::fromUtf16(e.sujet)},
-        {u"TLAN"_s, u"French (France): fr-fr"_s},
-        {u"TYER"_s, annee},
-        {u"TDAT"_s, date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString()},
-        {u"TPUB"_s, kEditeur},
-        {u"TCOM"_s, kJournaliste},
-        {u"TCOP"_s, u"© "_s + kEditeur},
-        {u"TOWN"_s, kJournaliste},
-        {u"UFID"_s, kSiteWeb + u"guid/"_s + code},
-        {u"TSSE"_s, u"Tarvik"_s},
-    };
-    try {
-        platform::tags::TagComponent tag;
-        tag.ReadFile(chemin, false);
-        tag.setV1Title(titre);
-        tag.setV1Artist(kJournaliste);
-        tag.setV1Year(annee);
-        tag.setV1FifthField(QString());
-        tag.WriteID3v1(chemin);
-        for (const auto& [id, texte] : frames) {
-            tag.SetFrame(id, texte);
-        }
-        tag.Comments().Add(QString::fromUtf16(a.description), u"Description du commentaire"_s);
-        if (std::u16string_view(e.code) == u"POD00001") {
-            tag.Pictures().Add(kImageJournal, u"Description de l'image"_s);
-        }
-        tag.WriteID3v2(chemin);
-    } catch (const platform::controls::ControlError& x) {
-        error = u"cannot tag %1: %2"_s.arg(chemin, x.description());
+    const Etiquette etiquette{
+        titre,
+        kJournaliste,
+        annee,
+        {
+            {u"TPE1"_s, kJournaliste},
+            {u"TIT2"_s, titre},
+            {u"TIT3"_s, u"Podcast"_s},
+            {u"TCON"_s, QString::fromUtf16(e.sujet)},
+            {u"TLAN"_s, u"French (France): fr-fr"_s},
+            {u"TYER"_s, annee},
+            {u"TDAT"_s, date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString()},
+            {u"TPUB"_s, kEditeur},
+            {u"TCOM"_s, kJournaliste},
+            {u"TCOP"_s, u"© "_s + kEditeur},
+            {u"TOWN"_s, kJournaliste},
+            {u"UFID"_s, kSiteWeb + u"guid/"_s + code},
+            {u"TSSE"_s, u"Tarvik"_s},
+        },
+        QString::fromUtf16(a.description),
+        std::u16string_view(e.code) == u"POD00001" ? kImageJournal : QString()};
+    return enregistrer(chemin, etiquette, error);
+}
+
+// The picture of track "00000001", where the automatic tagging of its converted sound looks
+// first, and the plain text of its note (written below) as the rich text box gives it.
+const QString kImageMorceau = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
+const QString kNoteDisqueTexte = u"La vie en rose\nChanson d'été à la française.\n"_s;
+
+// A small JPEG picture: a disc of `rayon` pixels in the middle of a plain background.
+bool imageDisque(const QString& fichier, QSize taille, QColor fond, QColor disque, int rayon,
+                 QString& error) {
+    QDir().mkpath(QFileInfo(platform::win::toNativePath(fichier)).path());
+    QImage image(taille, QImage::Format_RGB32);
+    image.fill(fond);
+    {
+        QPainter p(&image);
+        p.setBrush(disque);
+        p.drawEllipse(QPoint(taille.width() / 2, taille.height() / 2), rayon, rayon);
+    }
+    if (!image.save(platform::win::toNativePath(fichier), "JPEG")) {
+        error = u"cannot write the image "_s + fichier;
         return false;
     }
     return true;
 }
 
+bool imageMorceau(QString& error) {
+    return imageDisque(kImageMorceau, QSize(120, 120), QColor(250, 230, 235), QColor(200, 30, 80),
+                       40, error);
+}
+
+// The tags the automatic tagging gives the converted sound of a linked title, on a fresh site
+// whose settings hold no copyright nor radio names: the title, its artist's second name,
+// "Speech", this year, today (the date the tag window starts at for a file without tag), the
+// default language, the first show's publisher, "Tarvik", the title's note as comment and its
+// picture. Saved as the tag window saves: ID3v1 first, then ID3v2.
+bool taggerAuto(const Article& a, QString& error) {
+    QString titre;
+    QString artiste;
+    for (const Titre& t : kTitres) {
+        if (std::u16string_view(t.code) == a.morceau) {
+            titre = QString::fromUtf16(t.titre);
+            for (const auto& [code, nom] : kArtistes) {
+                if (std::u16string_view(code) == t.artiste) {
+                    artiste = QString::fromUtf16(nom).toUpper();
+                }
+            }
+        }
+    }
+    const QString annee = QString::number(QDate::currentDate().year());
+    const Etiquette etiquette{titre,
+                              artiste,
+                              annee,
+                              {
+                                  {u"TPE1"_s, artiste},
+                                  {u"TIT2"_s, titre},
+                                  {u"TCON"_s, u"Speech"_s},
+                                  {u"TLAN"_s, u"French (France): fr-fr"_s},
+                                  {u"TYER"_s, annee},
+                                  {u"TDAT"_s, QDate::currentDate().toString(u"dd/MM/yyyy"_s)},
+                                  {u"TPUB"_s, kEditeur},
+                                  {u"TSSE"_s, u"Tarvik"_s},
+                              },
+                              kNoteDisqueTexte,
+                              kImageMorceau};
+    return enregistrer(sonLocal(a), etiquette, error);
+}
+
 // The episodes' local sounds, tagged: a tone each, and the sound of the linked title converted.
+// The converted one carries the automatic tagging's tags, the others an import's.
 bool sonsArticles(const QString& program, QString& error) {
     QDir().mkpath(platform::win::toNativePath(kSonsLocaux));
     for (const Article& a : kArticles) {
@@ -432,7 +520,7 @@ bool sonsArticles(const QString& program, QString& error) {
             error = u"cannot make the sound of "_s + code;
             return false;
         }
-        if (!tagger(a, error)) {
+        if (!(*a.morceau ? taggerAuto(a, error) : tagger(a, error))) {
             return false;
         }
     }
@@ -532,19 +620,8 @@ std::vector<QByteArray> articles() {
 
 // The image of the first show, a small JPEG; its sounds carry it as their picture.
 bool imageJournal(QString& error) {
-    QDir().mkpath(platform::win::toNativePath(kImages));
-    QImage image(144, 100, QImage::Format_RGB32);
-    image.fill(QColor(255, 200, 60));
-    {
-        QPainter p(&image);
-        p.setBrush(QColor(30, 90, 200));
-        p.drawEllipse(QPoint(72, 50), 30, 30);
-    }
-    if (!image.save(platform::win::toNativePath(kImageJournal), "JPEG")) {
-        error = u"cannot write the image "_s + kImageJournal;
-        return false;
-    }
-    return true;
+    return imageDisque(kImageJournal, QSize(144, 100), QColor(255, 200, 60), QColor(30, 90, 200),
+                       30, error);
 }
 
 // The record of the first show's image.
@@ -698,8 +775,8 @@ QString build() {
     if (ffmpeg.isEmpty()) {
         return u"ffmpeg not found: the titles and episodes need their sounds"_s;
     }
-    if (!imageJournal(error) || !sonsTitres(ffmpeg, error) || !sonsArticles(ffmpeg, error) ||
-        !noteDisque(error)) {
+    if (!imageJournal(error) || !imageMorceau(error) || !sonsTitres(ffmpeg, error) ||
+        !sonsArticles(ffmpeg, error) || !noteDisque(error)) {
         return error;
     }
     // The audio player component's control file, where the output start reads its version.

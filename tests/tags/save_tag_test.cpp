@@ -1,0 +1,227 @@
+// Writing the window's fields into the file: results read by mutagen, id3v2 and the raw bytes.
+#include <QCoreApplication>
+#include <QFile>
+#include <map>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "../records/error_entries.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/dt_picker.h"
+#include "platform/controls/text_box.h"
+#include "platform/tags/tag_component.h"
+#include "tag_files.h"
+#include "tags/frm_tag_mp3.h"
+#include "test_site.h"
+
+using namespace Qt::StringLiterals;
+using tagtest::python;
+
+namespace {
+
+struct Field {
+    const char* id;
+    platform::controls::TextBox* FrmTagMP3::*box;
+};
+
+// The twenty frames with the text box each is taken from (TCON and TDAT: none).
+const std::vector<Field> kFields{
+    {"TPE1", &FrmTagMP3::TexteArtiste},
+    {"TIT2", &FrmTagMP3::TexteTitre},
+    {"TIT3", &FrmTagMP3::TexteSousTitre},
+    {"TXXX", &FrmTagMP3::TexteInformation},
+    {"TALB", &FrmTagMP3::TexteAlbum},
+    {"TCON", nullptr},
+    {"TLAN", &FrmTagMP3::TexteLangue},
+    {"TYER", &FrmTagMP3::TexteAnnee},
+    {"TDAT", nullptr},
+    {"TPUB", &FrmTagMP3::TexteEditeur},
+    {"TCOM", &FrmTagMP3::TexteComposer},
+    {"TCOP", &FrmTagMP3::TexteCopyright},
+    {"TOWN", &FrmTagMP3::TexteOwner},
+    {"TRSN", &FrmTagMP3::TexteRadioName},
+    {"TRSO", &FrmTagMP3::TexteRadioOwner},
+    {"UFID", &FrmTagMP3::TexteUniqueFileIdentifier},
+    {"USER", &FrmTagMP3::TexteTermOfUse},
+    {"WXXX", &FrmTagMP3::TexteURLUser},
+    {"WOAR", &FrmTagMP3::TexteURLArtiste},
+    {"TSSE", &FrmTagMP3::TexteSoftware},
+};
+
+// A text for each field, accents and a year of four digits.
+std::map<QString, QString> filledFields() {
+    return {{u"TPE1"_s, u"Zoé Artiste"_s},
+            {u"TIT2"_s, u"Le titre"_s},
+            {u"TIT3"_s, u"Le sujet"_s},
+            {u"TXXX"_s, u"Info diverse"_s},
+            {u"TALB"_s, u"L'album"_s},
+            {u"TCON"_s, u"Speech"_s},
+            {u"TLAN"_s, u"French (France): fr-fr"_s},
+            {u"TYER"_s, u"2024"_s},
+            {u"TDAT"_s, u"31/01/2024"_s},
+            {u"TPUB"_s, u"Editeur"_s},
+            {u"TCOM"_s, u"Compositeur"_s},
+            {u"TCOP"_s, u"© Radio"_s},
+            {u"TOWN"_s, u"Propriétaire"_s},
+            {u"TRSN"_s, u"Radio Tarvik"_s},
+            {u"TRSO"_s, u"Tarvik SA"_s},
+            {u"UFID"_s, u"ID-0001"_s},
+            {u"USER"_s, u"Libre de droits"_s},
+            {u"WXXX"_s, u"http://user.example/"_s},
+            {u"WOAR"_s, u"http://artiste.example/"_s},
+            {u"TSSE"_s, u"Tarvik"_s}};
+}
+
+class SaveTagTest : public testsupport::TestSiteFixture {
+protected:
+    void SetUp() override { recordstest::clearLog(); }
+    void TearDown() override {
+        FrmTagMP3::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        recordstest::clearLog();
+    }
+
+    QString path(const QString& name) const { return site.root() + u"/"_s + name; }
+
+    // A fresh MP3 read into the window, whose fields then take `fields` (TDAT: the picker's
+    // value; a missing field is emptied, the picker too).
+    FrmTagMP3* load(const QString& file, const std::map<QString, QString>& fields,
+                    const QTime& time = QTime(0, 0)) {
+        tagtest::makeMp3(file);
+        FrmTagMP3* w = FrmTagMP3::instance();
+        w->TxtMp3File.setText(file);
+        for (const Field& f : kFields) {
+            const auto it = fields.find(QString::fromLatin1(f.id));
+            const QString text = it == fields.end() ? QString() : it->second;
+            if (f.box != nullptr) {
+                (w->*f.box)->setText(text);
+            } else if (std::string_view(f.id) == "TCON") {
+                w->ComboGenre->setEditText(text);
+            } else if (text.isEmpty()) {
+                w->DTPickerArticlePublicationDate->setValue(std::nullopt);
+            } else {
+                w->DTPickerArticlePublicationDate->setValue(
+                    QDateTime(QDate::fromString(text, u"dd/MM/yyyy"_s), time));
+            }
+        }
+        return w;
+    }
+
+    // The window's texts, field by field, to show it unchanged.
+    static QStringList texts(FrmTagMP3* w) {
+        QStringList out;
+        for (const Field& f : kFields) {
+            if (f.box != nullptr) {
+                out << (w->*f.box)->text();
+            }
+        }
+        out << w->ComboGenre->currentText()
+            << w->DTPickerArticlePublicationDate->Value().value_or(QDateTime()).toString();
+        return out;
+    }
+};
+
+TEST_F(SaveTagTest, WritesBothTagsFromTheFieldsAsTheyStand) {
+    struct Case {
+        const char* name;
+        std::map<QString, QString> fields;
+        QTime time;
+        QStringList frames; // the file's ID3v2 frames and "version=2.3", or "none"
+        QString v1;         // title|artist|album|year|comment of the ID3v1 tag, empty for none
+    };
+    std::map<QString, QString> all = filledFields();
+    QStringList allFrames;
+    for (const Field& f : kFields) {
+        allFrames << QString::fromLatin1(f.id) + u'=' + all[QString::fromLatin1(f.id)];
+    }
+    allFrames << u"version=2.3"_s;
+    const std::vector<Case> cases{
+        {"all fields empty", {}, QTime(0, 0), {u"none"_s}, QString()},
+        {"every field filled", all, QTime(0, 0), allFrames,
+         u"Le titre|Zoé Artiste|L'album|2024|"_s},
+        {"a genre typed as typed",
+         {{u"TCON"_s, u"Podcast maison"_s}},
+         QTime(0, 0),
+         {u"TCON=Podcast maison"_s, u"version=2.3"_s},
+         QString()},
+        {"a year of two digits in both tags",
+         {{u"TYER"_s, u"24"_s}},
+         QTime(0, 0),
+         {u"TYER=24"_s, u"version=2.3"_s},
+         u"|||24|"_s},
+        {"a time of day after the date",
+         {{u"TDAT"_s, u"31/01/2024"_s}},
+         QTime(14, 5, 9),
+         {u"TDAT=31/01/2024 14:05:09"_s, u"version=2.3"_s},
+         QString()},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recordstest::clearLog();
+        const QString file = path(u"s%1.mp3"_s.arg(++n));
+        FrmTagMP3* w = load(file, c.fields, c.time);
+        const QStringList before = texts(w);
+        w->SaveTag();
+        EXPECT_EQ(recordstest::errorEntries(), QStringList());
+        QStringList lines = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
+        ASSERT_FALSE(lines.isEmpty());
+        const QString v1 = lines.takeLast();
+        QStringList expected = c.frames;
+        lines.sort();
+        expected.sort();
+        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(v1, u"v1="_s + c.v1);
+        EXPECT_EQ(texts(w), before);
+        FrmTagMP3::unload();
+    }
+}
+
+TEST_F(SaveTagTest, EveryFieldFilledReadsTheSameByOtherReaders) {
+    const QString file = path(u"plein.mp3"_s);
+    FrmTagMP3* w = load(file, filledFields());
+    w->SaveTag();
+    const tagtest::Run listed = tagtest::run(u"id3v2"_s, {u"-l"_s, file});
+    ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
+    EXPECT_TRUE(listed.out.contains(u"id3v1 tag info"_s)) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(u"id3v2 tag info"_s)) << listed.out.toStdString();
+    EXPECT_TRUE(listed.out.contains(u"TRSN"_s)) << listed.out.toStdString();
+    const tagtest::Run eyed3 = tagtest::run(u"eyeD3"_s, {u"--no-color"_s, file});
+    ASSERT_EQ(eyed3.code, 0) << eyed3.err.toStdString();
+    EXPECT_TRUE(eyed3.out.contains(u"Le titre"_s)) << eyed3.out.toStdString();
+    EXPECT_TRUE(eyed3.out.contains(u"ID3 v2.3"_s)) << eyed3.out.toStdString();
+}
+
+TEST_F(SaveTagTest, BothWritesFailingAreLoggedOnTheirOwnAndTheFramesStillSet) {
+    const QString file = path(u"parti.mp3"_s);
+    FrmTagMP3* w = load(file, filledFields());
+    // Removed after the reading: both writes fail (permissions prove nothing under root).
+    ASSERT_TRUE(QFile::remove(file));
+    const QStringList before = texts(w);
+    w->SaveTag();
+    const QStringList errors = recordstest::errorEntries(u"FrmTagMP3:SaveTag"_s);
+    EXPECT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
+    for (const QString& e : errors) {
+        EXPECT_TRUE(e.contains(u"Err: 53"_s) || e.contains(u"Err:53"_s)) << e.toStdString();
+    }
+    EXPECT_EQ(texts(w), before);
+    EXPECT_FALSE(QFile::exists(file));
+    const std::map<QString, QString> fields = filledFields();
+    for (const auto& [id, text] : fields) {
+        EXPECT_EQ(w->tagComponent()->GetFrame(id), text) << id.toStdString();
+    }
+}
+
+TEST_F(SaveTagTest, ASecondSaveWithTheSameFieldsKeepsTheFileSize) {
+    const QString file = path(u"deux.mp3"_s);
+    FrmTagMP3* w = load(file, filledFields());
+    w->SaveTag();
+    const qint64 first = QFileInfo(file).size();
+    const QByteArray audio = tagtest::fileBytes(file).right(first - 4096);
+    w->SaveTag();
+    EXPECT_EQ(QFileInfo(file).size(), first);
+    EXPECT_EQ(tagtest::fileBytes(file).right(first - 4096), audio);
+}
+
+} // namespace

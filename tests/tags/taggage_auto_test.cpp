@@ -1,0 +1,390 @@
+// Tagging a converted sound from the radio database, on a whole start of the program on the demo
+// site (track 00000001 "La vie en rose" by artist 00001, whose second name is "ÉDITH PIAF";
+// track 00000005 by artist "00000", who has no record). Results are read by mutagen and id3v2.
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "../records/started_program.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_globals.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "log_capture.h"
+#include "platform/btrieve/btr_constants.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/text_box.h"
+#include "platform/tags/tag_component.h"
+#include "tag_files.h"
+#include "tags/frm_tag_mp3.h"
+
+using namespace Qt::StringLiterals;
+using tagtest::python;
+namespace db = Lib_Data_BTRieve;
+
+namespace {
+
+// A JPEG picture of `size` by `size` pixels of one colour.
+QByteArray jpeg(QColor colour, int size = 16) {
+    QImage image(size, size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG");
+    return bytes;
+}
+
+QString md5(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+}
+
+// A note of two paragraphs with accents, in the suite's rich text.
+const QByteArray kNote = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0 Arial;}})"
+                         R"(\f0 Premi\'e8re ligne\par Deuxi\'e8me ligne, \'e9t\'e9\par})";
+const QString kNoteText = u"Première ligne\nDeuxième ligne, été\n"_s;
+
+class TaggageAutoTest : public recordstest::StartedProgram {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
+        // A track whose artist has a blank second name.
+        db::TBtrBuf020 artiste;
+        artiste.image().fill(' ');
+        artiste.setText(db::TBtrBuf020::Code, u"00009"_s);
+        artiste.setText(db::TBtrBuf020::Libelle, u"Anne Sylvestre"_s);
+        ASSERT_EQ(insert(20, artiste.image(), u"00009"_s), 0);
+        db::TBtrBuf022 titre;
+        titre.image().fill(' ');
+        titre.setText(db::TBtrBuf022::Code, u"00000009"_s);
+        titre.setText(db::TBtrBuf022::CodeArtiste, u"00009"_s, 0);
+        titre.setText(db::TBtrBuf022::Titre, u"Les Pêcheurs"_s);
+        ASSERT_EQ(insert(22, titre.image(), u"00000009"_s), 0);
+
+        FrmSetup* setup = FrmSetup::instance();
+        setup->ComboEmissionLangue->setEditable(true);
+        setup->ComboEmissionLangue->setEditText(u"French (France): fr-fr"_s);
+        setup->TexteEmissionCopyRight->setText(u"© Radio Essai "_s);
+        setup->TexteNomRadio->setText(u"Radio Essai"_s);
+        setup->TexteProprietaireRadio->setText(u"Association Tarvik"_s);
+        main->TexteEmission[11]->setText(u"Éditions du Matin"_s);
+        useFolders(u"C:\\Essai\\"_s);
+    }
+    void TearDown() override {
+        FrmTagMP3::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        recordstest::StartedProgram::TearDown();
+    }
+
+    // The notes and shared folders of base 0 below `root` (the shared one without its "\").
+    void useFolders(const QString& root) {
+        m_root = root;
+        Lib_Public::PbSDossierBlocNotes[0] = root + u"Notes\\"_s;
+        Lib_Public::PbSDossierPartage[0] = root + u"Partage"_s;
+    }
+    void note(const QString& sub, const QString& code, const QByteArray& bytes) {
+        site.writeFile(m_root + u"Notes\\"_s + sub + u"\\"_s + code + u".Rtf"_s, bytes);
+    }
+    void picture(const QString& sub, const QString& code, const QByteArray& bytes) {
+        site.writeFile(m_root + u"Partage\\Image\\"_s + sub + u"\\"_s + code + u".jpg"_s, bytes);
+    }
+    QString pictureName(const QString& sub, const QString& code) const {
+        return m_root + u"Partage\\Image\\"_s + sub + u"\\"_s + code + u".jpg"_s;
+    }
+
+    static int16_t insert(int16_t fichier, const QByteArray& image, const QString& code) {
+        if (fichier == 20) {
+            db::PbTBtrBuf020.image() = image;
+        } else {
+            db::PbTBtrBuf022.image() = image;
+        }
+        QString cle = code;
+        db::BTRieve(0, platform::btrieve::op::Insert, cle, 0, fichier, Lib_Public::PbLNoStation[0],
+                    u"test"_s);
+        return db::PbIBtrStatus;
+    }
+
+    // The automatic podcast's sequence: the hidden window reads the file, tags it, is unloaded.
+    static void tag(const QString& file, const QString& code, int16_t zone = 0) {
+        FrmTagMP3* w = FrmTagMP3::instance();
+        w->TxtMp3File.setText(file);
+        w->TaggageAuto(zone, code);
+        FrmTagMP3::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QString mp3(const QString& name) const {
+        const QString file = site.root() + u"/"_s + name;
+        tagtest::makeMp3(file);
+        return file;
+    }
+
+    // The log texts of the procedure's own lines, in order.
+    static QStringList ownLines(const testsupport::LogCapture& log) {
+        QStringList out;
+        for (const QString& t : log.texts()) {
+            for (const char* p : {"RTF File workshop found: ", "File RTF artist found: ",
+                                  "Add BN: ", "File picture workshop found: ",
+                                  "File picture artist found: ", "File picture category found: "}) {
+                if (t.startsWith(QLatin1StringView(p))) {
+                    out << t;
+                }
+            }
+        }
+        return out;
+    }
+
+    QString m_root;
+};
+
+TEST_F(TaggageAutoTest, FreshSoundGetsTheTrackArtistSettingsNoteAndPicture) {
+    const QByteArray image = jpeg(Qt::red, 64);
+    note(u"Disque"_s, u"00000001"_s, kNote);
+    picture(u"Morceau"_s, u"00000001"_s, image);
+    const QString file = mp3(u"converti.mp3"_s);
+    testsupport::LogCapture log;
+    tag(file, u"00000001"_s);
+
+    const QString today = QDate::currentDate().toString(u"dd/MM/yyyy"_s);
+    QStringList frames = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
+    frames.sort();
+    QStringList expected{
+        u"TPE1=ÉDITH PIAF"_s,
+        u"TIT2=La vie en rose"_s,
+        u"TCON=Speech"_s,
+        u"TLAN=French (France): fr-fr"_s,
+        u"TYER=%1"_s.arg(QDate::currentDate().year()),
+        u"TDAT="_s + today,
+        u"TPUB=Éditions du Matin"_s,
+        u"TCOP=© Radio Essai "_s,
+        u"TRSN=Radio Essai"_s,
+        u"TRSO=Association Tarvik"_s,
+        u"TSSE=Tarvik"_s,
+        u"COMM=Description du commentaire|Première ligne\\nDeuxième ligne, été\\n"_s,
+        u"APIC=Description de l'image|image/jpeg|"_s + md5(image),
+        u"version=2.3"_s,
+        u"v1=La vie en rose|ÉDITH PIAF||%1|"_s.arg(QDate::currentDate().year()),
+    };
+    expected.sort();
+    EXPECT_EQ(frames, expected);
+    const QByteArray bytes = tagtest::fileBytes(file);
+    EXPECT_TRUE(bytes.right(128).startsWith("TAG"));
+    EXPECT_EQ(ownLines(log),
+              (QStringList{u"RTF File workshop found: C:\\Essai\\Notes\\Disque\\00000001.Rtf"_s,
+                           u"Add BN: "_s + kNoteText,
+                           u"File picture workshop found: "_s +
+                               pictureName(u"Morceau"_s, u"00000001"_s)}));
+    EXPECT_EQ(recordstest::errorEntries(), QStringList());
+    const tagtest::Run listed = tagtest::run(u"id3v2"_s, {u"-l"_s, file});
+    EXPECT_EQ(listed.out.count(u"APIC"_s), 1) << listed.out.toStdString();
+    EXPECT_EQ(listed.out.count(u"COMM"_s), 1) << listed.out.toStdString();
+}
+
+TEST_F(TaggageAutoTest, CasesOfArtistNotesAndPictures) {
+    struct Case {
+        const char* name;
+        QString code;
+        std::function<void()> prepare;
+        QStringList present; // lines the file's reading holds
+        QStringList absent;  // frame identifiers it must not hold
+        QStringList lines;   // the procedure's own log lines
+    };
+    const QByteArray rouge = jpeg(Qt::red);
+    const QByteArray vert = jpeg(Qt::green);
+    const QByteArray bleu = jpeg(Qt::blue);
+    const std::vector<Case> cases{
+        {"blank second name gives the first name",
+         u"00000009"_s,
+         [] {},
+         {u"TPE1=Anne Sylvestre"_s, u"TIT2=Les Pêcheurs"_s},
+         {u"COMM"_s, u"APIC"_s},
+         {}},
+        {"no artist record gives the code",
+         u"00000005"_s,
+         [] {},
+         {u"TPE1=Artiste: 00000"_s},
+         {},
+         {}},
+        {"both notes: only the record's",
+         u"00000001"_s,
+         [this] {
+             note(u"Disque"_s, u"00000001"_s, kNote);
+             note(u"Artiste"_s, u"00000001"_s, R"({\rtf1 Autre\par})");
+         },
+         {u"COMM=Description du commentaire|Première ligne\\nDeuxième ligne, été\\n"_s},
+         {},
+         {u"RTF File workshop found: C:\\Essai\\Notes\\Disque\\00000001.Rtf"_s,
+          u"Add BN: "_s + kNoteText}},
+        {"artist note alone",
+         u"00000001"_s,
+         [this] { note(u"Artiste"_s, u"00000001"_s, kNote); },
+         {u"COMM=Description du commentaire|Première ligne\\nDeuxième ligne, été\\n"_s},
+         {},
+         {u"File RTF artist found: C:\\Essai\\Notes\\Artiste\\00000001.Rtf"_s,
+          u"Add BN: "_s + kNoteText}},
+        {"zero-byte note found, no comment",
+         u"00000001"_s,
+         [this] { note(u"Disque"_s, u"00000001"_s, QByteArray()); },
+         {},
+         {u"COMM"_s},
+         {u"RTF File workshop found: C:\\Essai\\Notes\\Disque\\00000001.Rtf"_s}},
+        {"track picture over artist and category",
+         u"00000001"_s,
+         [&] {
+             picture(u"Morceau"_s, u"00000001"_s, rouge);
+             picture(u"Artiste"_s, u"00000001"_s, vert);
+             picture(u"Categorie"_s, u"00000001"_s, bleu);
+         },
+         {u"APIC=Description de l'image|image/jpeg|"_s + md5(rouge)},
+         {},
+         {u"File picture workshop found: C:\\Essai\\Partage\\Image\\Morceau\\00000001.jpg"_s}},
+        {"empty track picture skipped for the artist's",
+         u"00000001"_s,
+         [&] {
+             picture(u"Morceau"_s, u"00000001"_s, QByteArray());
+             picture(u"Artiste"_s, u"00000001"_s, vert);
+             picture(u"Categorie"_s, u"00000001"_s, bleu);
+         },
+         {u"APIC=Description de l'image|image/jpeg|"_s + md5(vert)},
+         {},
+         {u"File picture artist found: C:\\Essai\\Partage\\Image\\Artiste\\00000001.jpg"_s}},
+        {"category picture last",
+         u"00000001"_s,
+         [&] { picture(u"Categorie"_s, u"00000001"_s, bleu); },
+         {u"APIC=Description de l'image|image/jpeg|"_s + md5(bleu)},
+         {},
+         {u"File picture category found: C:\\Essai\\Partage\\Image\\Categorie\\00000001.jpg"_s}},
+        {"names found whatever their letter case",
+         u"00000001"_s,
+         [&] {
+             site.writeFile(m_root + u"notes\\DISQUE\\00000001.rtf"_s, kNote);
+             site.writeFile(m_root + u"partage\\image\\morceau\\00000001.JPG"_s, rouge);
+         },
+         {u"APIC=Description de l'image|image/jpeg|"_s + md5(rouge),
+          u"COMM=Description du commentaire|Première ligne\\nDeuxième ligne, été\\n"_s},
+         {},
+         {u"RTF File workshop found: C:\\Essai\\Notes\\Disque\\00000001.Rtf"_s,
+          u"Add BN: "_s + kNoteText,
+          u"File picture workshop found: C:\\Essai\\Partage\\Image\\Morceau\\00000001.jpg"_s}},
+    };
+    const QStringList emptied{u"TIT3"_s, u"TALB"_s, u"TXXX"_s, u"TCOM"_s, u"TOWN"_s,
+                              u"UFID"_s, u"USER"_s, u"WXXX"_s, u"WOAR"_s};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useFolders(u"C:\\Essai%1\\"_s.arg(++n));
+        c.prepare();
+        QStringList lines = c.lines;
+        for (QString& l : lines) {
+            l.replace(u"C:\\Essai\\"_s, m_root);
+        }
+        const QString file = mp3(u"c%1.mp3"_s.arg(n));
+        testsupport::LogCapture log;
+        tag(file, c.code);
+        const QStringList frames = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
+        for (const QString& line : c.present) {
+            EXPECT_TRUE(frames.contains(line)) << line.toStdString() << "\n"
+                                               << frames.join(u'\n').toStdString();
+        }
+        for (const QString& id : c.absent + emptied) {
+            EXPECT_TRUE(frames.filter(id + u'=').isEmpty()) << id.toStdString();
+        }
+        EXPECT_TRUE(frames.contains(u"TCON=Speech"_s));
+        EXPECT_TRUE(frames.contains(u"TSSE=Tarvik"_s));
+        EXPECT_EQ(ownLines(log), lines);
+        EXPECT_EQ(recordstest::errorEntries(u"FrmTagMP3:TaggageAuto"_s), QStringList());
+    }
+}
+
+TEST_F(TaggageAutoTest, UnknownTrackLeavesNoTagAndNoField) {
+    note(u"Disque"_s, u"99999999"_s, kNote);
+    const QString file = mp3(u"inconnu.mp3"_s);
+    testsupport::LogCapture log;
+    FrmTagMP3* w = FrmTagMP3::instance();
+    w->TxtMp3File.setText(file);
+    w->TaggageAuto(0, u"99999999"_s);
+    EXPECT_EQ(python(tagtest::kTagsAndV1Reader, {file}), u"none\nv1="_s);
+    for (platform::controls::TextBox* box :
+         {w->TexteArtiste, w->TexteTitre, w->TexteAnnee, w->TexteSoftware, w->TexteRadioName}) {
+        EXPECT_EQ(box->text(), QString());
+    }
+    EXPECT_EQ(w->ComboGenre->currentText(), QString());
+    EXPECT_EQ(ownLines(log), QStringList());
+    EXPECT_EQ(recordstest::errorEntries(u"FrmTagMP3:TaggageAuto"_s), QStringList());
+}
+
+TEST_F(TaggageAutoTest, EarlierTagsPictureIsKeptBesideTheNewOne) {
+    const QString file = mp3(u"ancien.mp3"_s);
+    const QString old = site.root() + u"/ancienne.jpg"_s;
+    const QByteArray ancien = jpeg(Qt::yellow);
+    {
+        QFile f(old);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ancien);
+    }
+    python(uR"(
+import sys
+from mutagen.id3 import ID3, APIC, TIT2
+tag = ID3()
+tag.add(TIT2(encoding=1, text=['Ancien']))
+tag.add(APIC(encoding=0, mime='image/jpeg', type=3, desc='Ancienne', data=open(sys.argv[2], 'rb').read()))
+tag.save(sys.argv[1], v2_version=3)
+)"_s,
+           {file, old});
+    const QByteArray image = jpeg(Qt::red);
+    picture(u"Morceau"_s, u"00000001"_s, image);
+    tag(file, u"00000001"_s);
+    const QStringList frames = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
+    EXPECT_TRUE(frames.contains(u"APIC=Ancienne|image/jpeg|"_s + md5(ancien)));
+    EXPECT_TRUE(frames.contains(u"APIC=Description de l'image|image/jpeg|"_s + md5(image)));
+    EXPECT_TRUE(frames.contains(u"TIT2=La vie en rose"_s));
+    const tagtest::Run listed = tagtest::run(u"id3v2"_s, {u"-l"_s, file});
+    EXPECT_EQ(listed.out.count(u"APIC"_s), 2) << listed.out.toStdString();
+}
+
+TEST_F(TaggageAutoTest, NonMpegTargetKeepsItsBytesAndLogsTheFailures) {
+    const QString file = site.root() + u"/converti.ogg"_s;
+    tagtest::makeSound(file, {u"-c:a"_s, u"libvorbis"_s});
+    const QByteArray before = tagtest::fileBytes(file);
+    picture(u"Morceau"_s, u"00000001"_s, jpeg(Qt::red));
+    tag(file, u"00000001"_s);
+    EXPECT_EQ(tagtest::fileBytes(file), before);
+    // The strip's five file operations, then the two writes of the save.
+    EXPECT_EQ(recordstest::errorEntries(u"FrmTagMP3:TaggageAuto"_s).size(), 5);
+    EXPECT_EQ(recordstest::errorEntries(u"FrmTagMP3:SaveTag"_s).size(), 2);
+}
+
+TEST_F(TaggageAutoTest, ZoneOutsideTheTablesIsAnError) {
+    const QString file = mp3(u"zone.mp3"_s);
+    tag(file, u"00000001"_s, 8);
+    const QStringList errors = recordstest::errorEntries(u"FrmTagMP3:TaggageAuto"_s);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"Err:9 "_s)) << errors[0].toStdString();
+    EXPECT_EQ(python(tagtest::kTagsAndV1Reader, {file}), u"none\nv1="_s);
+}
+
+TEST_F(TaggageAutoTest, HiddenSequenceTakesOverTheOpenEditorAndClosesIt) {
+    const QString edited = mp3(u"edite.mp3"_s);
+    python(tagtest::kMutagenTagger, {edited, uR"({"TIT2": "En cours"})"_s});
+    FrmTagMP3* editor = FrmTagMP3::openForFile(edited, main);
+    ASSERT_TRUE(editor->isVisible());
+    editor->move(210, 90);
+    const QString converted = mp3(u"auto.mp3"_s);
+    FrmTagMP3* hidden = FrmTagMP3::instance();
+    EXPECT_EQ(hidden, editor);
+    tag(converted, u"00000001"_s);
+    EXPECT_FALSE(FrmTagMP3::isLoaded());
+    EXPECT_TRUE(python(tagtest::kTagsAndV1Reader, {converted})
+                    .split(u'\n')
+                    .contains(u"TIT2=La vie en rose"_s));
+    // The edited file is left as it was.
+    EXPECT_TRUE(
+        python(tagtest::kTagsAndV1Reader, {edited}).split(u'\n').contains(u"TIT2=En cours"_s));
+    EXPECT_EQ(FrmTagMP3::instance()->pos(), QPoint(210, 90));
+}
+
+} // namespace
