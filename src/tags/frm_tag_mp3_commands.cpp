@@ -30,14 +30,6 @@ QString mainCaption() {
     return Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
 }
 
-platform::tags::TagComponent& tagOf(FrmTagMP3* window) {
-    platform::tags::TagComponent* tag = window->tagComponent();
-    if (tag == nullptr) {
-        common::raise(common::err::ObjectRequired, u"Tag component not available"_s);
-    }
-    return *tag;
-}
-
 // The position (from 1) of the list's selected row; raises when no row is selected.
 int selectedPosition(const platform::controls::ListView* list) {
     QTreeWidgetItem* item = list->currentItem();
@@ -176,7 +168,7 @@ void FrmTagMP3::cmdAddPicture_Click() {
     if (description.trimmed().isEmpty()) {
         description = u"Description de l'image"_s;
     }
-    pictureStep(scope, [&] { tagOf(this).Pictures().Add(fichier, description); });
+    pictureStep(scope, [&] { requiredTagComponent().Pictures().Add(fichier, description); });
     pictureStep(scope, [&] {
         int16_t aucune = 0;
         FillPictures(aucune);
@@ -195,7 +187,7 @@ void FrmTagMP3::cmdChangePicture_Click() {
     int16_t ligne = 0;
     pictureStep(scope, [&] {
         ligne = static_cast<int16_t>(selectedPosition(lstImages));
-        tagOf(this).Pictures().Item(ligne).ReplaceImage(fichier, QString());
+        requiredTagComponent().Pictures().Item(ligne).ReplaceImage(fichier, QString());
     });
     pictureStep(scope, [&] { FillPictures(ligne); });
 }
@@ -203,7 +195,7 @@ void FrmTagMP3::cmdChangePicture_Click() {
 void FrmTagMP3::cmdDeletePicture_Click() {
     common::ErrorScope scope(kModule + u"cmdDeletePicture_Click"_s);
     if (removalConfirmed(scope, this, lstImages, u"Voulez-vous supprimer l'image '"_s)) {
-        scope.step([&] { tagOf(this).Pictures().Remove(selectedPosition(lstImages)); });
+        scope.step([&] { requiredTagComponent().Pictures().Remove(selectedPosition(lstImages)); });
     }
     int16_t aucune = 0;
     FillPictures(aucune);
@@ -212,7 +204,10 @@ void FrmTagMP3::cmdDeletePicture_Click() {
 void FrmTagMP3::lstImages_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewString) {
     common::ErrorScope scope(kModule + u"lstImages_AfterLabelEdit"_s);
     scope.step([&] {
-        tagOf(this).Pictures().Item(selectedPosition(lstImages)).setDescription(NewString);
+        requiredTagComponent()
+            .Pictures()
+            .Item(selectedPosition(lstImages))
+            .setDescription(NewString);
     });
 }
 
@@ -233,7 +228,7 @@ void FrmTagMP3::cmdAddComment_Click() {
     if (description.trimmed().isEmpty() && texte.trimmed().isEmpty()) {
         return;
     }
-    scope.step([&] { tagOf(this).Comments().Add(texte, description); });
+    scope.step([&] { requiredTagComponent().Comments().Add(texte, description); });
     int16_t aucun = 0;
     FillComments(aucun);
 }
@@ -243,7 +238,7 @@ void FrmTagMP3::cmdChangeComment_Click() {
     int16_t ligne = 0;
     scope.step([&] {
         ligne = static_cast<int16_t>(selectedPosition(lstComments));
-        tagOf(this).Comments().Item(ligne).setText(TxtComment->Text());
+        requiredTagComponent().Comments().Item(ligne).setText(TxtComment->Text());
     });
     FillComments(ligne);
 }
@@ -251,7 +246,8 @@ void FrmTagMP3::cmdChangeComment_Click() {
 void FrmTagMP3::cmdDeleteComment_Click() {
     common::ErrorScope scope(kModule + u"cmdDeleteComment_Click"_s);
     if (removalConfirmed(scope, this, lstComments, u"Voulez-vous supprimer le commentaire '"_s)) {
-        scope.step([&] { tagOf(this).Comments().Remove(selectedPosition(lstComments)); });
+        scope.step(
+            [&] { requiredTagComponent().Comments().Remove(selectedPosition(lstComments)); });
     }
     int16_t aucun = 0;
     FillComments(aucun);
@@ -260,7 +256,10 @@ void FrmTagMP3::cmdDeleteComment_Click() {
 void FrmTagMP3::lstComments_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewString) {
     common::ErrorScope scope(kModule + u"lstComments_AfterLabelEdit"_s);
     scope.step([&] {
-        tagOf(this).Comments().Item(selectedPosition(lstComments)).setDescription(NewString);
+        requiredTagComponent()
+            .Comments()
+            .Item(selectedPosition(lstComments))
+            .setDescription(NewString);
     });
 }
 
@@ -276,10 +275,10 @@ void FrmTagMP3::CommandClear_Click() {
         return;
     }
     const QString fichier = TxtMp3File.text();
-    scope.step([&] { tagOf(this).RemoveTagsA(fichier); });
-    scope.step([&] { tagOf(this).RemoveTagsC(fichier); });
-    scope.step([&] { tagOf(this).RemoveTagsB(fichier); });
-    scope.step([&] { tagOf(this).Comments().Clear(); });
+    scope.step([&] { requiredTagComponent().RemoveTagsA(fichier); });
+    scope.step([&] { requiredTagComponent().RemoveTagsC(fichier); });
+    scope.step([&] { requiredTagComponent().RemoveTagsB(fichier); });
+    scope.step([&] { requiredTagComponent().Comments().Clear(); });
 }
 
 void FrmTagMP3::CommandImporter_Click() {
@@ -287,7 +286,7 @@ void FrmTagMP3::CommandImporter_Click() {
 }
 
 void FrmTagMP3::CommandEnregistrer_Click() {
-    // TODO(i36): runs SaveTag once the tag writing lands.
+    SaveTag();
 }
 
 void FrmTagMP3::CommandFermer_Click() {

@@ -93,12 +93,6 @@ void FrmTagMP3::ImportTag() {
     QWidget* actif = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
     Lib_Public::SablierOn(actif);
     Frm_Main* main = Frm_Main::instance();
-    const auto componentOrRaise = [this]() -> platform::tags::TagComponent& {
-        if (tagComponent() == nullptr) {
-            common::raise(common::err::ObjectRequired, u"Tag component not available"_s);
-        }
-        return *tagComponent();
-    };
     const auto article = [main](size_t i) { return main->TexteArticle[i]->text(); };
     const auto emission = [main](size_t i) { return main->TexteEmission[i]->text(); };
 
@@ -129,7 +123,7 @@ void FrmTagMP3::ImportTag() {
         if (blank(commentaire)) {
             return;
         }
-        componentOrRaise().Comments().Add(commentaire, u"Description du commentaire"_s);
+        requiredTagComponent().Comments().Add(commentaire, u"Description du commentaire"_s);
         int16_t aucun = 0;
         FillComments(aucun);
     });
@@ -151,7 +145,7 @@ void FrmTagMP3::ImportTag() {
         if (blank(image) || !Lib_Main::File_Exist(image, kModule + u"ImportTag"_s, true)) {
             return;
         }
-        componentOrRaise().Pictures().Add(image, u"Description de l'image"_s);
+        requiredTagComponent().Pictures().Add(image, u"Description de l'image"_s);
         int16_t aucune = 0;
         FillPictures(aucune);
     });

@@ -1,8 +1,11 @@
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QTest>
 
@@ -384,6 +387,84 @@ TEST_F(TagCommandsTest, ClearRemovesTheFileTagsAfterAQuestion) {
     EXPECT_EQ(w->lstImages->topLevelItemCount(), 1);
     EXPECT_EQ(tag().Pictures().Count(), 1);
     EXPECT_EQ(tag().Comments().Count(), 0);
+}
+
+TEST_F(TagCommandsTest, ClearThenSaveWritesFieldsAndPicturesBackWithoutComments) {
+    tagtest::python(tagtest::kMutagenTagger,
+                    {mp3, uR"({"TIT2": "Titre", "TPE1": "Zoé", "COMMDesc": "Un commentaire"})"_s});
+    FrmTagMP3::unload();
+    w = FrmTagMP3::instance();
+    w->TxtMp3File.setText(mp3);
+    tag().Pictures().Add(jpg, u"Photo"_s);
+    answer = mb::vbYes;
+    w->CommandClear->click();
+    ASSERT_EQ(tagsInFile(mp3), QString());
+    w->CommandEnregistrer->click();
+    const QString frames = tagtest::python(tagtest::kMutagenReader, {mp3});
+    EXPECT_TRUE(frames.contains(u"TIT2=Titre"_s)) << frames.toStdString();
+    EXPECT_TRUE(frames.contains(u"TPE1=Zoé"_s)) << frames.toStdString();
+    EXPECT_TRUE(frames.contains(u"APIC=Photo|image/jpeg|%1"_s.arg(jpgBytes.size())))
+        << frames.toStdString();
+    EXPECT_FALSE(frames.contains(u"COMM="_s)) << frames.toStdString();
+}
+
+// Two imports then "Enregistrer": the file holds two comments and two pictures.
+TEST_F(TagCommandsTest, TwoImportsThenSaveWriteTwoCommentsAndTwoPictures) {
+    main->RTFArticle[0]->setText(u"Résumé de l'épisode"_s);
+    const QString image = site.native(u"C:\\Images\\logo.jpg"_s);
+    QDir().mkpath(QFileInfo(image).path());
+    const QByteArray bytes = this->image(image, "JPG", Qt::darkGreen);
+    {
+        const QSignalBlocker quiet(main->TexteEmission[17]);
+        main->TexteEmission[17]->setText(u"C:\\Images\\logo.jpg"_s);
+    }
+    w->CommandImporter->click();
+    main->RTFArticle[0]->setText(u"Résumé, seconde version"_s);
+    w->CommandImporter->click();
+    w->CommandEnregistrer->click();
+
+    const tagtest::Run id3v2 = tagtest::run(u"id3v2"_s, {u"-l"_s, mp3});
+    ASSERT_EQ(id3v2.code, 0) << id3v2.err.toStdString();
+    const QStringList lines = id3v2.out.split(u'\n');
+    EXPECT_EQ(lines.filter(QRegularExpression(u"^COMM"_s)).size(), 2) << id3v2.out.toStdString();
+    EXPECT_EQ(lines.filter(QRegularExpression(u"^APIC"_s)).size(), 2) << id3v2.out.toStdString();
+
+    const tagtest::Run eyed3 = tagtest::run(u"eyeD3"_s, {u"--no-color"_s, mp3});
+    ASSERT_EQ(eyed3.code, 0) << eyed3.err.toStdString();
+    EXPECT_EQ(eyed3.out.count(u"Comment: [Description: Description du commentaire]"_s), 2)
+        << eyed3.out.toStdString();
+    EXPECT_EQ(eyed3.out.count(u"Résumé de l'épisode"_s), 1) << eyed3.out.toStdString();
+    EXPECT_EQ(eyed3.out.count(u"Résumé, seconde version"_s), 1) << eyed3.out.toStdString();
+    EXPECT_EQ(eyed3.out.count(u"Image: [Size: %1 bytes] [Type: image/jpeg]"_s.arg(bytes.size())), 2)
+        << eyed3.out.toStdString();
+
+    // mutagen merges the two comments of one description into one frame of two texts.
+    EXPECT_EQ(tagtest::python(uR"(
+import sys
+from mutagen.id3 import ID3
+t = ID3(sys.argv[1], translate=False)
+print(len(t.getall('COMM')), [len(c.text) for c in t.getall('COMM')], len(t.getall('APIC')))
+)"_s,
+                              {mp3}),
+              u"1 [2] 2"_s);
+}
+
+TEST_F(TagCommandsTest, SaveOnlyWritesTheFile) {
+    holdPictures({u"Une"_s});
+    holdComments({u"Un"_s});
+    w->TexteTitre->setText(u"Titre écrit"_s);
+    select(w->lstComments, 0);
+    w->TxtComment->setText(u"tapé"_s);
+    const QStringList pictureRows = rows(w->lstImages);
+    w->CommandEnregistrer->click();
+    EXPECT_TRUE(tagtest::python(tagtest::kMutagenReader, {mp3}).contains(u"TIT2=Titre écrit"_s));
+    EXPECT_EQ(w->TexteTitre->text(), u"Titre écrit"_s);
+    EXPECT_EQ(w->TxtComment->Text(), u"tapé"_s);
+    EXPECT_EQ(rows(w->lstImages), pictureRows);
+    EXPECT_EQ(comments(), QStringList{u"Un=Texte Un"_s});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(inputs.empty());
+    EXPECT_TRUE(dialogs.empty());
 }
 
 TEST_F(TagCommandsTest, ImporterOnlyImportsAndWritesNothing) {
