@@ -332,25 +332,6 @@ TEST_F(TagCommandsTest, ChangeCommentTakesTheTextBoxAndKeepsTheRow) {
     EXPECT_TRUE(inputs.empty());
 }
 
-// The file's tags as outside readers find them: mutagen's ID3 and APEv2, and the ID3v1 mark.
-QString tagsInFile(const QString& file) {
-    const QString found = tagtest::python(uR"(
-import sys
-from mutagen.id3 import ID3
-from mutagen.apev2 import APEv2
-found = []
-for reader in (ID3, APEv2):
-    try:
-        reader(sys.argv[1]); found.append(reader.__name__)
-    except Exception:
-        pass
-print(' '.join(found))
-)"_s,
-                                          {file});
-    const bool v1 = tagtest::fileBytes(file).right(128).startsWith("TAG");
-    return (found + (v1 ? u" v1"_s : QString())).trimmed();
-}
-
 TEST_F(TagCommandsTest, ClearRemovesTheFileTagsAfterAQuestion) {
     tagtest::python(u"import sys\nfrom mutagen.apev2 import APEv2\nt = APEv2()\n"
                     u"t['Title'] = 'ape'\nt.save(sys.argv[1])"_s,
@@ -364,7 +345,7 @@ TEST_F(TagCommandsTest, ClearRemovesTheFileTagsAfterAQuestion) {
     tag().Pictures().Add(jpg, u"Photo"_s);
     int16_t none = 0;
     w->FillPictures(none);
-    ASSERT_EQ(tagsInFile(mp3), u"ID3 APEv2 v1"_s);
+    ASSERT_EQ(tagtest::tagKinds(mp3), u"ID3 APEv2 v1"_s);
     const QByteArray before = tagtest::fileBytes(mp3);
 
     answer = mb::vbNo;
@@ -379,7 +360,7 @@ TEST_F(TagCommandsTest, ClearRemovesTheFileTagsAfterAQuestion) {
     answer = mb::vbYes;
     testsupport::LogCapture log;
     w->CommandClear->click();
-    EXPECT_EQ(tagsInFile(mp3), QString());
+    EXPECT_EQ(tagtest::tagKinds(mp3), QString());
     EXPECT_FALSE(log.errorLogged()) << log.texts().join(u'\n').toStdString();
     // The window keeps what it showed; only the comments held are emptied.
     EXPECT_EQ(w->TexteTitre->text(), u"Titre"_s);
@@ -398,7 +379,7 @@ TEST_F(TagCommandsTest, ClearThenSaveWritesFieldsAndPicturesBackWithoutComments)
     tag().Pictures().Add(jpg, u"Photo"_s);
     answer = mb::vbYes;
     w->CommandClear->click();
-    ASSERT_EQ(tagsInFile(mp3), QString());
+    ASSERT_EQ(tagtest::tagKinds(mp3), QString());
     w->CommandEnregistrer->click();
     const QString frames = tagtest::python(tagtest::kMutagenReader, {mp3});
     EXPECT_TRUE(frames.contains(u"TIT2=Titre"_s)) << frames.toStdString();
