@@ -259,7 +259,6 @@ void FrmTagMP3::buildControls() {
     for (QPushButton* b : {CommandClear, CommandImporter, CommandEnregistrer}) {
         b->setEnabled(false);
     }
-    connect(CommandFermer, &QPushButton::clicked, this, [] { FrmTagMP3::unload(); });
 
     // Hidden: the rich text box that turns a note into plain text.
     RTFArticle[0] = new RichTextBox(this);
@@ -270,6 +269,7 @@ void FrmTagMP3::buildControls() {
             [this](QTreeWidgetItem* item) { lstImages_ItemClick(item); });
     connect(lstComments, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { lstComments_ItemClick(item); });
+    connectCommands();
     SftTabsTag->setCurrentPage(PageFile);
 }
 

@@ -91,6 +91,27 @@ public:
     // `NoZone`: its artist, the settings, the suite's note and picture of the track.
     void TaggageAuto(int16_t NoZone, const QString& CodeMorceau);
 
+    // Fields, a comment and a picture from the main window's episode and show pages.
+    void ImportTag();
+    // The first line of the box's plain text, trimmed; "" when there is none.
+    QString ConvertRTF2Txt(platform::controls::RichTextBox* TxtRTF);
+
+    // Pages "Images" and "Commentaires": they change only the tag held in memory.
+    void cmdAddPicture_Click();
+    void cmdChangePicture_Click();
+    void cmdDeletePicture_Click();
+    void lstImages_AfterLabelEdit(int16_t& Cancel, QString& NewString);
+    void cmdAddComment_Click();
+    void cmdChangeComment_Click();
+    void cmdDeleteComment_Click();
+    void lstComments_AfterLabelEdit(int16_t& Cancel, QString& NewString);
+
+    // The buttons below the pages.
+    void CommandClear_Click();
+    void CommandImporter_Click();
+    void CommandEnregistrer_Click();
+    void CommandFermer_Click();
+
     platform::controls::SftTabs* SftTabsTag = nullptr;
     std::array<platform::controls::Shape*, 1> ShapeFond{};
     // Page "Tags".
@@ -155,6 +176,10 @@ private:
     std::vector<platform::controls::TextBox*> textBoxes() const;
     void showFileFacts();
     void showFrames();
+    // Connects the commands of the pages and of the bottom buttons.
+    void connectCommands();
+    // The picture file chosen in the main window's dialog, trimmed; raises the dialog's cancel.
+    QString choosePictureFile();
 
     std::unique_ptr<platform::tags::TagComponent> m_tag;
     bool m_componentTried = false;

@@ -262,21 +262,7 @@ TEST_F(TagComponentTest, RemovalsLeaveNoTagInTheFileAndKeepTheMemory) {
     tag.RemoveTagsC(file);
     tag.RemoveTagsB(file);
 
-    EXPECT_EQ(python(uR"(
-import sys
-from mutagen.id3 import ID3
-from mutagen.apev2 import APEv2
-found = []
-for reader in (ID3, APEv2):
-    try:
-        reader(sys.argv[1]); found.append(reader.__name__)
-    except Exception:
-        pass
-print(found)
-)"_s,
-                     {file}),
-              u"[]"_s);
-    EXPECT_FALSE(tagtest::fileBytes(file).right(128).startsWith("TAG"));
+    EXPECT_EQ(tagtest::tagKinds(file), QString());
     EXPECT_EQ(tag.GetFrame(u"TIT2"_s), u"Titre"_s);
     // The memory written back restores the tag.
     tag.WriteID3v2(file);

@@ -134,4 +134,25 @@ else:
     print('v1=')
 )"_s;
 
+// The kinds of tag a file holds, as outside readers find them: "ID3" and "APEv2" when mutagen's
+// readers of those tags succeed, "v1" when the last 128 bytes start with "TAG"; joined by blanks,
+// empty when there is none.
+inline QString tagKinds(const QString& file) {
+    const QString found = python(uR"(
+import sys
+from mutagen.id3 import ID3
+from mutagen.apev2 import APEv2
+found = []
+for reader in (ID3, APEv2):
+    try:
+        reader(sys.argv[1]); found.append(reader.__name__)
+    except Exception:
+        pass
+print(' '.join(found))
+)"_s,
+                                 {file});
+    const bool v1 = fileBytes(file).right(128).startsWith("TAG");
+    return (found + (v1 ? u" v1"_s : QString())).trimmed();
+}
+
 } // namespace tagtest

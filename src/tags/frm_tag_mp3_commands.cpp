@@ -1,0 +1,294 @@
+// The commands of the tag window: pictures and comments of the tag held in memory, and the
+// buttons below the pages.
+
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidgetItem>
+#include <memory>
+
+#include "common/errors.h"
+#include "common/frm_input_box.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/rich_text_box.h"
+#include "platform/tags/tag_component.h"
+#include "platform/win/msgbox.h"
+#include "tags/frm_tag_mp3.h"
+
+using namespace Qt::StringLiterals;
+namespace mb = platform::win::mb;
+
+namespace {
+
+const QString kModule = u"FrmTagMP3:"_s;
+const QString kPictureFilter =
+    u"Fichiers Bitmap|*.bmp|Fichiers JPEG|*.jpg;*.jpeg|Fichiers GIF|*.gif"_s;
+// The JPEG entry is offered first.
+constexpr int kPictureFilterIndex = 2;
+
+QString mainCaption() {
+    return Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
+}
+
+// The position (from 1) of the list's selected row; raises when no row is selected.
+int selectedPosition(const platform::controls::ListView* list) {
+    QTreeWidgetItem* item = list->currentItem();
+    if (item == nullptr) {
+        common::raise(common::err::ObjectRequired, u"No selected row"_s);
+    }
+    return list->indexOfTopLevelItem(item) + 1;
+}
+
+QString selectedLabel(const platform::controls::ListView* list) {
+    return list->topLevelItem(selectedPosition(list) - 1)->text(0);
+}
+
+// Asks whether to remove the entry of the list's selected row: "Yes" goes on. Without a selected
+// row the question cannot be formed; that failure is logged and the removal is still tried.
+bool removalConfirmed(common::ErrorScope& scope, QWidget* owner,
+                      const platform::controls::ListView* list, const QString& question) {
+    int32_t reponse = mb::vbYes;
+    const bool posee = scope.step([&] {
+        reponse = platform::win::MsgBox(question + selectedLabel(list) + u"' ?"_s,
+                                        mb::vbYesNo + mb::vbCritical, mainCaption(), owner);
+    });
+    return !posee || reponse == mb::vbYes;
+}
+
+int32_t errorNumber() {
+    try {
+        throw;
+    } catch (const common::ErrorException& e) {
+        return e.error().numero;
+    } catch (const platform::controls::ControlError& e) {
+        return e.number();
+    } catch (...) {
+        return 0;
+    }
+}
+
+// A step of a picture command that takes a file: the dialog's cancel ends the command unlogged,
+// a missing file is stepped over unlogged, anything else is logged and the command goes on.
+// False when the command must end.
+template <typename F>
+bool pictureStep(common::ErrorScope& scope, F&& f,
+                 std::source_location where = std::source_location::current()) {
+    bool cancelled = false;
+    scope.step(
+        [&] {
+            try {
+                f();
+            } catch (...) {
+                const int32_t numero = errorNumber();
+                if (numero == common::err::Cancelled) {
+                    cancelled = true;
+                } else if (numero != common::err::FileNotFound) {
+                    throw;
+                }
+            }
+        },
+        where);
+    return !cancelled;
+}
+
+} // namespace
+
+void FrmTagMP3::connectCommands() {
+    connect(cmdAddPicture, &QPushButton::clicked, this, [this] { cmdAddPicture_Click(); });
+    connect(cmdChangePicture, &QPushButton::clicked, this, [this] { cmdChangePicture_Click(); });
+    connect(cmdDeletePicture, &QPushButton::clicked, this, [this] { cmdDeletePicture_Click(); });
+    connect(cmdAddComment, &QPushButton::clicked, this, [this] { cmdAddComment_Click(); });
+    connect(cmdChangeComment, &QPushButton::clicked, this, [this] { cmdChangeComment_Click(); });
+    connect(cmdDeleteComment, &QPushButton::clicked, this, [this] { cmdDeleteComment_Click(); });
+    connect(CommandClear, &QPushButton::clicked, this, [this] { CommandClear_Click(); });
+    connect(CommandImporter, &QPushButton::clicked, this, [this] { CommandImporter_Click(); });
+    connect(CommandEnregistrer, &QPushButton::clicked, this,
+            [this] { CommandEnregistrer_Click(); });
+    connect(CommandFermer, &QPushButton::clicked, this, [this] { CommandFermer_Click(); });
+
+    // A double click edits the row's label (its description) in place; the label changed by
+    // that edit, and only by it, goes to the list's AfterLabelEdit.
+    const auto labelEdits = [this](platform::controls::ListView* list,
+                                   void (FrmTagMP3::*afterLabelEdit)(int16_t&, QString&)) {
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        auto editing = std::make_shared<bool>(false);
+        connect(list, &QTreeWidget::itemDoubleClicked, this,
+                [list, editing](QTreeWidgetItem* item, int) {
+                    {
+                        const QSignalBlocker quiet(list);
+                        item->setFlags(item->flags() | Qt::ItemIsEditable);
+                    }
+                    *editing = true;
+                    list->editItem(item, 0);
+                });
+        connect(list->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+                [editing] { *editing = false; });
+        connect(list, &QTreeWidget::itemChanged, this,
+                [this, editing, afterLabelEdit](QTreeWidgetItem* item, int column) {
+                    if (*editing && column == 0) {
+                        int16_t cancel = 0;
+                        QString label = item->text(0);
+                        (this->*afterLabelEdit)(cancel, label);
+                    }
+                });
+    };
+    labelEdits(lstImages, &FrmTagMP3::lstImages_AfterLabelEdit);
+    labelEdits(lstComments, &FrmTagMP3::lstComments_AfterLabelEdit);
+}
+
+QString FrmTagMP3::choosePictureFile() {
+    const std::optional<QString> choix =
+        platform::win::showFileDialog({.kind = platform::win::FileDialogRequest::Kind::OpenFile,
+                                       .title = {},
+                                       .initialFolder = {},
+                                       .filter = kPictureFilter,
+                                       .filterIndex = kPictureFilterIndex,
+                                       .fileName = {}},
+                                      Frm_Main::isLoaded() ? Frm_Main::instance() : nullptr);
+    if (!choix) {
+        common::raise(common::err::Cancelled);
+    }
+    return choix->trimmed();
+}
+
+void FrmTagMP3::cmdAddPicture_Click() {
+    common::ErrorScope scope(kModule + u"cmdAddPicture_Click"_s);
+    QString fichier;
+    if (!pictureStep(scope, [&] { fichier = choosePictureFile(); })) {
+        return;
+    }
+    if (fichier.isEmpty() || fichier == u"*") {
+        return;
+    }
+    QString description;
+    pictureStep(scope, [&] {
+        description = FrmInputBox::InputBox(QString(), u"Description"_s,
+                                            u"Entrez une description:"_s, QString());
+    });
+    if (description.trimmed().isEmpty()) {
+        description = u"Description de l'image"_s;
+    }
+    pictureStep(scope, [&] { requiredTagComponent().Pictures().Add(fichier, description); });
+    pictureStep(scope, [&] {
+        int16_t aucune = 0;
+        FillPictures(aucune);
+    });
+}
+
+void FrmTagMP3::cmdChangePicture_Click() {
+    common::ErrorScope scope(kModule + u"cmdChangePicture_Click"_s);
+    QString fichier;
+    if (!pictureStep(scope, [&] { fichier = choosePictureFile(); })) {
+        return;
+    }
+    if (fichier.isEmpty() || fichier == u"*") {
+        return;
+    }
+    int16_t ligne = 0;
+    pictureStep(scope, [&] {
+        ligne = static_cast<int16_t>(selectedPosition(lstImages));
+        requiredTagComponent().Pictures().Item(ligne).ReplaceImage(fichier, QString());
+    });
+    pictureStep(scope, [&] { FillPictures(ligne); });
+}
+
+void FrmTagMP3::cmdDeletePicture_Click() {
+    common::ErrorScope scope(kModule + u"cmdDeletePicture_Click"_s);
+    if (removalConfirmed(scope, this, lstImages, u"Voulez-vous supprimer l'image '"_s)) {
+        scope.step([&] { requiredTagComponent().Pictures().Remove(selectedPosition(lstImages)); });
+    }
+    int16_t aucune = 0;
+    FillPictures(aucune);
+}
+
+void FrmTagMP3::lstImages_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewString) {
+    common::ErrorScope scope(kModule + u"lstImages_AfterLabelEdit"_s);
+    scope.step([&] {
+        requiredTagComponent()
+            .Pictures()
+            .Item(selectedPosition(lstImages))
+            .setDescription(NewString);
+    });
+}
+
+void FrmTagMP3::cmdAddComment_Click() {
+    common::ErrorScope scope(kModule + u"cmdAddComment_Click"_s);
+    const QString description = scope.step(
+        [&] {
+            return FrmInputBox::InputBox(QString(), u"Description"_s, u"Entrez une description:"_s,
+                                         QString());
+        },
+        QString());
+    const QString texte = scope.step(
+        [&] {
+            return FrmInputBox::InputBox(QString(), u"Commentaire"_s, u"Entrez un commentaire:"_s,
+                                         QString());
+        },
+        QString());
+    if (description.trimmed().isEmpty() && texte.trimmed().isEmpty()) {
+        return;
+    }
+    scope.step([&] { requiredTagComponent().Comments().Add(texte, description); });
+    int16_t aucun = 0;
+    FillComments(aucun);
+}
+
+void FrmTagMP3::cmdChangeComment_Click() {
+    common::ErrorScope scope(kModule + u"cmdChangeComment_Click"_s);
+    int16_t ligne = 0;
+    scope.step([&] {
+        ligne = static_cast<int16_t>(selectedPosition(lstComments));
+        requiredTagComponent().Comments().Item(ligne).setText(TxtComment->Text());
+    });
+    FillComments(ligne);
+}
+
+void FrmTagMP3::cmdDeleteComment_Click() {
+    common::ErrorScope scope(kModule + u"cmdDeleteComment_Click"_s);
+    if (removalConfirmed(scope, this, lstComments, u"Voulez-vous supprimer le commentaire '"_s)) {
+        scope.step(
+            [&] { requiredTagComponent().Comments().Remove(selectedPosition(lstComments)); });
+    }
+    int16_t aucun = 0;
+    FillComments(aucun);
+}
+
+void FrmTagMP3::lstComments_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewString) {
+    common::ErrorScope scope(kModule + u"lstComments_AfterLabelEdit"_s);
+    scope.step([&] {
+        requiredTagComponent()
+            .Comments()
+            .Item(selectedPosition(lstComments))
+            .setDescription(NewString);
+    });
+}
+
+void FrmTagMP3::CommandClear_Click() {
+    common::ErrorScope scope(kModule + u"CommandClear_Click"_s);
+    const int32_t reponse = scope.step(
+        [&] {
+            return platform::win::MsgBox(u"Voulez-vous supprimer les tags du fichier?"_s,
+                                         mb::vbYesNo + mb::vbQuestion, mainCaption(), this);
+        },
+        int32_t{0});
+    if (reponse != mb::vbYes) {
+        return;
+    }
+    const QString fichier = TxtMp3File.text();
+    scope.step([&] { requiredTagComponent().RemoveTagsA(fichier); });
+    scope.step([&] { requiredTagComponent().RemoveTagsC(fichier); });
+    scope.step([&] { requiredTagComponent().RemoveTagsB(fichier); });
+    scope.step([&] { requiredTagComponent().Comments().Clear(); });
+}
+
+void FrmTagMP3::CommandImporter_Click() {
+    ImportTag();
+}
+
+void FrmTagMP3::CommandEnregistrer_Click() {
+    SaveTag();
+}
+
+void FrmTagMP3::CommandFermer_Click() {
+    FrmTagMP3::unload();
+}
