@@ -205,7 +205,7 @@ TEST_F(ConvertSonStandInTest, AdaptiveNormalisationNarrowsTheGapOfLoudAndQuiet) 
 class StandInFailureTest : public ConvertSonStandInTest {
 protected:
     soundtest::ToolRun lancer(const QStringList& arguments) {
-        return soundtest::runTool(kStandIn, arguments);
+        return soundtest::runToolApart(kStandIn, arguments);
     }
     static QStringList args(const QString& src, const QString& cible,
                             const QString& format = u"mp3 (Lame)"_s) {
@@ -288,6 +288,6 @@ TEST_F(StandInFailureTest, SigtermStopsFfmpegAndLeavesNoFile) {
     EXPECT_EQ(p.exitCode(), 8);
     EXPECT_EQ(site.readFile(u"C:\\Out\\L.ogg"_s), "OLD");
     EXPECT_TRUE(temporaires(u"C:\\Out\\"_s).isEmpty());
-    const auto restants = soundtest::runTool(u"pgrep"_s, {u"-f"_s, s48});
+    const auto restants = soundtest::runToolApart(u"pgrep"_s, {u"-f"_s, s48});
     EXPECT_NE(restants.code, 0) << "ffmpeg still runs: " << restants.out.toStdString();
 }

@@ -10,34 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include "outside_tool.h"
+
 namespace soundtest {
 
 using namespace Qt::StringLiterals;
 
-struct ToolRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-inline ToolRun runTool(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    ToolRun run;
-    if (!p.waitForStarted(10000)) {
-        ADD_FAILURE() << program.toStdString() << " could not be started";
-        return run;
-    }
-    p.waitForFinished(300000);
-    run.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    run.out = QString::fromUtf8(p.readAllStandardOutput());
-    run.err = QString::fromUtf8(p.readAllStandardError());
-    return run;
-}
+using testsupport::runToolApart;
+using testsupport::ToolRun;
 
 // Runs ffmpeg and expects success.
 inline void ffmpeg(const QStringList& arguments) {
-    const ToolRun r = runTool(
+    const ToolRun r = runToolApart(
         u"ffmpeg"_s, QStringList{u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s} + arguments);
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
 }
@@ -62,10 +46,10 @@ inline void makeS48(const QString& wav, const QString& s48) {
 
 // The first audio stream as ffprobe gives it: codec_name, sample_rate, channels, bit_rate.
 inline QMap<QString, QString> probe(const QString& native) {
-    const ToolRun r = runTool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"a:0"_s,
-                                             u"-show_entries"_s,
-                                             u"stream=codec_name,sample_rate,channels,bit_rate"_s,
-                                             u"-of"_s, u"default=nw=1"_s, native});
+    const ToolRun r = runToolApart(
+        u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-select_streams"_s, u"a:0"_s, u"-show_entries"_s,
+                       u"stream=codec_name,sample_rate,channels,bit_rate"_s, u"-of"_s,
+                       u"default=nw=1"_s, native});
     QMap<QString, QString> fields;
     for (const QString& line : r.out.split(u'\n', Qt::SkipEmptyParts)) {
         fields[line.section(u'=', 0, 0)] = line.section(u'=', 1);
@@ -74,8 +58,9 @@ inline QMap<QString, QString> probe(const QString& native) {
 }
 
 inline double duration(const QString& native) {
-    const ToolRun r = runTool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
-                                             u"format=duration"_s, u"-of"_s, u"csv=p=0"_s, native});
+    const ToolRun r =
+        runToolApart(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format=duration"_s,
+                                    u"-of"_s, u"csv=p=0"_s, native});
     return r.out.trimmed().toDouble();
 }
 
@@ -86,8 +71,8 @@ struct Volume {
 // ffmpeg's volumedetect over the whole sound.
 inline Volume volume(const QString& native) {
     const ToolRun r =
-        runTool(u"ffmpeg"_s, {u"-nostdin"_s, u"-hide_banner"_s, u"-i"_s, native, u"-af"_s,
-                              u"volumedetect"_s, u"-f"_s, u"null"_s, u"-"_s});
+        runToolApart(u"ffmpeg"_s, {u"-nostdin"_s, u"-hide_banner"_s, u"-i"_s, native, u"-af"_s,
+                                   u"volumedetect"_s, u"-f"_s, u"null"_s, u"-"_s});
     Volume v;
     static const QRegularExpression maxRe(uR"(max_volume: (-?[\d.]+) dB)"_s);
     static const QRegularExpression meanRe(uR"(mean_volume: (-?[\d.]+) dB)"_s);
@@ -101,8 +86,8 @@ inline Volume volume(const QString& native) {
 
 // The RMS level in dB of a stretch of a WAV, by sox's stats.
 inline double soxRmsDb(const QString& wav, double from, double length) {
-    const ToolRun r = runTool(u"sox"_s, {wav, u"-n"_s, u"trim"_s, QString::number(from),
-                                         QString::number(length), u"stats"_s});
+    const ToolRun r = runToolApart(u"sox"_s, {wav, u"-n"_s, u"trim"_s, QString::number(from),
+                                              QString::number(length), u"stats"_s});
     static const QRegularExpression re(uR"(RMS lev dB\s+(-?[\d.]+))"_s);
     const auto m = re.match(r.err);
     EXPECT_TRUE(m.hasMatch()) << r.err.toStdString();

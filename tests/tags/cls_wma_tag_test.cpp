@@ -335,9 +335,9 @@ TEST_F(ClsWMATagTest, ReadsWhatFfmpegWrites) {
                            u"WM/AlbumTitle"_s, u"WM/EncodingSettings"_s}));
 
     // The outside readers' values of the same file.
-    const tagtest::Run probe =
-        tagtest::run(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format_tags"_s,
-                                    u"-of"_s, u"json"_s, path});
+    const tagtest::ToolRun probe =
+        tagtest::runToolApart(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
+                                             u"format_tags"_s, u"-of"_s, u"json"_s, path});
     ASSERT_EQ(probe.code, 0) << probe.err.toStdString();
     const QJsonObject tags = QJsonDocument::fromJson(probe.out.toUtf8())
                                  .object()[u"format"_s]

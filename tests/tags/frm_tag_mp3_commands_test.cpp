@@ -338,7 +338,7 @@ TEST_F(TagCommandsTest, ClearRemovesTheFileTagsAfterAQuestion) {
                     {mp3});
     tagtest::python(tagtest::kMutagenTagger,
                     {mp3, uR"({"TIT2": "Titre", "COMMDesc": "Un commentaire"})"_s});
-    ASSERT_EQ(tagtest::run(u"id3v2"_s, {u"-1"_s, u"-t"_s, u"v1"_s, mp3}).code, 0);
+    ASSERT_EQ(tagtest::runToolApart(u"id3v2"_s, {u"-1"_s, u"-t"_s, u"v1"_s, mp3}).code, 0);
     FrmTagMP3::unload();
     w = FrmTagMP3::instance();
     w->TxtMp3File.setText(mp3);
@@ -404,13 +404,13 @@ TEST_F(TagCommandsTest, TwoImportsThenSaveWriteTwoCommentsAndTwoPictures) {
     w->CommandImporter->click();
     w->CommandEnregistrer->click();
 
-    const tagtest::Run id3v2 = tagtest::run(u"id3v2"_s, {u"-l"_s, mp3});
+    const tagtest::ToolRun id3v2 = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, mp3});
     ASSERT_EQ(id3v2.code, 0) << id3v2.err.toStdString();
     const QStringList lines = id3v2.out.split(u'\n');
     EXPECT_EQ(lines.filter(QRegularExpression(u"^COMM"_s)).size(), 2) << id3v2.out.toStdString();
     EXPECT_EQ(lines.filter(QRegularExpression(u"^APIC"_s)).size(), 2) << id3v2.out.toStdString();
 
-    const tagtest::Run eyed3 = tagtest::run(u"eyeD3"_s, {u"--no-color"_s, mp3});
+    const tagtest::ToolRun eyed3 = tagtest::runToolApart(u"eyeD3"_s, {u"--no-color"_s, mp3});
     ASSERT_EQ(eyed3.code, 0) << eyed3.err.toStdString();
     EXPECT_EQ(eyed3.out.count(u"Comment: [Description: Description du commentaire]"_s), 2)
         << eyed3.out.toStdString();

@@ -166,9 +166,9 @@ TEST_F(FrmTagMP3Test, PublicationDateFromTdat) {
 TEST_F(FrmTagMP3Test, Id3v1OnlyFillsTitleArtistAndYearAndAnId3v2TagHidesIt) {
     const QString file = path(u"v1.mp3"_s);
     tagtest::makeMp3(file);
-    ASSERT_EQ(tagtest::run(u"id3v2"_s,
-                           {u"-1"_s, u"-t"_s, u"Titre v1"_s, u"-a"_s, u"Artiste v1"_s, u"-A"_s,
-                            u"Album v1"_s, u"-y"_s, u"1999"_s, u"-g"_s, u"101"_s, file})
+    ASSERT_EQ(tagtest::runToolApart(u"id3v2"_s, {u"-1"_s, u"-t"_s, u"Titre v1"_s, u"-a"_s,
+                                                 u"Artiste v1"_s, u"-A"_s, u"Album v1"_s, u"-y"_s,
+                                                 u"1999"_s, u"-g"_s, u"101"_s, file})
                   .code,
               0);
     FrmTagMP3* w = FrmTagMP3::instance();
@@ -181,7 +181,7 @@ TEST_F(FrmTagMP3Test, Id3v1OnlyFillsTitleArtistAndYearAndAnId3v2TagHidesIt) {
     EXPECT_EQ(w->ComboGenre->currentText(), QString());
     EXPECT_TRUE(commandsEnabled(w));
 
-    ASSERT_EQ(tagtest::run(u"id3v2"_s, {u"-2"_s, u"-t"_s, u"Titre v2"_s, file}).code, 0);
+    ASSERT_EQ(tagtest::runToolApart(u"id3v2"_s, {u"-2"_s, u"-t"_s, u"Titre v2"_s, file}).code, 0);
     w->TxtMp3File.setText(QString());
     w->TxtMp3File.setText(file);
     EXPECT_EQ(w->TexteTitre->text(), u"Titre v2"_s);

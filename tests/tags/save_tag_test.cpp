@@ -182,12 +182,12 @@ TEST_F(SaveTagTest, EveryFieldFilledReadsTheSameByOtherReaders) {
     const QString file = path(u"plein.mp3"_s);
     FrmTagMP3* w = load(file, filledFields());
     w->SaveTag();
-    const tagtest::Run listed = tagtest::run(u"id3v2"_s, {u"-l"_s, file});
+    const tagtest::ToolRun listed = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
     ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
     EXPECT_TRUE(listed.out.contains(u"id3v1 tag info"_s)) << listed.out.toStdString();
     EXPECT_TRUE(listed.out.contains(u"id3v2 tag info"_s)) << listed.out.toStdString();
     EXPECT_TRUE(listed.out.contains(u"TRSN"_s)) << listed.out.toStdString();
-    const tagtest::Run eyed3 = tagtest::run(u"eyeD3"_s, {u"--no-color"_s, file});
+    const tagtest::ToolRun eyed3 = tagtest::runToolApart(u"eyeD3"_s, {u"--no-color"_s, file});
     ASSERT_EQ(eyed3.code, 0) << eyed3.err.toStdString();
     EXPECT_TRUE(eyed3.out.contains(u"Le titre"_s)) << eyed3.out.toStdString();
     EXPECT_TRUE(eyed3.out.contains(u"ID3 v2.3"_s)) << eyed3.out.toStdString();

@@ -172,7 +172,7 @@ TEST_F(TagComponentTest, Id3v1AloneWithAnEmptyComment) {
                      u"print(t.version, t['TIT2'].text[0])"_s,
                      {file}),
               u"(1, 1) Titre v1"_s);
-    const tagtest::Run listed = tagtest::run(u"id3v2"_s, {u"-l"_s, file});
+    const tagtest::ToolRun listed = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
     ASSERT_EQ(listed.code, 0) << listed.err.toStdString();
     EXPECT_TRUE(listed.out.contains(u"Title  : Titre v1"_s)) << listed.out.toStdString();
     EXPECT_TRUE(listed.out.contains(u"Artist: Artiste v1"_s)) << listed.out.toStdString();
@@ -222,7 +222,7 @@ for f in t.getall('COMM'): print('COMM', f.desc, f.text[0])
                   .arg(pngHead)
                   .arg(QFileInfo(jpg).size())
                   .arg(jpgHead));
-    const tagtest::Run eyed3 = tagtest::run(u"eyeD3"_s, {file});
+    const tagtest::ToolRun eyed3 = tagtest::runToolApart(u"eyeD3"_s, {file});
     ASSERT_EQ(eyed3.code, 0) << eyed3.err.toStdString();
     EXPECT_TRUE(eyed3.out.contains(u"Pochette"_s)) << eyed3.out.toStdString();
     EXPECT_TRUE(eyed3.out.contains(u"Premier texte"_s)) << eyed3.out.toStdString();
@@ -249,7 +249,7 @@ for f in t.getall('COMM'): print('COMM', f.desc, f.text[0])
 
 TEST_F(TagComponentTest, RemovalsLeaveNoTagInTheFileAndKeepTheMemory) {
     const QString file = mp3();
-    ASSERT_EQ(tagtest::run(u"id3v2"_s, {u"-1"_s, u"-t"_s, u"v1"_s, file}).code, 0);
+    ASSERT_EQ(tagtest::runToolApart(u"id3v2"_s, {u"-1"_s, u"-t"_s, u"v1"_s, file}).code, 0);
     python(u"import sys\nfrom mutagen.apev2 import APEv2\nt = APEv2()\nt['Title'] = 'ape'\n"
            u"t.save(sys.argv[1])"_s,
            {file});
@@ -352,9 +352,9 @@ print('crc' if d[j+1] & 1 == 0 else 'nocrc', 'copyright' if d[j+3] & 8 else 'fre
     EXPECT_TRUE(tag.HasCrc());
     EXPECT_TRUE(tag.IsCopyrighted());
     EXPECT_TRUE(tag.IsOriginal());
-    const tagtest::Run ffprobe =
-        tagtest::run(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
-                                    u"stream=sample_rate,bit_rate"_s, u"-of"_s, u"csv=p=0"_s, mp2});
+    const tagtest::ToolRun ffprobe = tagtest::runToolApart(
+        u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"stream=sample_rate,bit_rate"_s,
+                       u"-of"_s, u"csv=p=0"_s, mp2});
     EXPECT_EQ(ffprobe.out.trimmed(), u"44100,192000"_s);
 }
 

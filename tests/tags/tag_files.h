@@ -16,26 +16,8 @@ namespace tagtest {
 
 using namespace Qt::StringLiterals;
 
-struct Run {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-inline Run run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    Run r;
-    if (!p.waitForStarted(10000)) {
-        r.err = u"cannot start "_s + program;
-        return r;
-    }
-    p.waitForFinished(60000);
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
+using testsupport::runToolApart;
+using testsupport::ToolRun;
 
 // A short sound made by ffmpeg from a sine: `args` choose codec and container.
 inline void makeSound(const QString& path, const QStringList& args, double seconds = 1.0) {
@@ -55,7 +37,7 @@ inline void makeMp3(const QString& path, double seconds = 1.0) {
 
 // Runs a python script under /usr/bin/python3 with mutagen; the script's output, trimmed.
 inline QString python(const QString& script, const QStringList& args = {}) {
-    const Run r = run(u"/usr/bin/python3"_s, QStringList{u"-c"_s, script} + args);
+    const ToolRun r = runToolApart(u"/usr/bin/python3"_s, QStringList{u"-c"_s, script} + args);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     return r.out.trimmed();
 }

@@ -179,7 +179,7 @@ TEST_F(TaggageAutoTest, FreshSoundGetsTheTrackArtistSettingsNoteAndPicture) {
                            u"File picture workshop found: "_s +
                                pictureName(u"Morceau"_s, u"00000001"_s)}));
     EXPECT_EQ(recordstest::errorEntries(), QStringList());
-    const tagtest::Run listed = tagtest::run(u"id3v2"_s, {u"-l"_s, file});
+    const tagtest::ToolRun listed = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
     EXPECT_EQ(listed.out.count(u"APIC"_s), 1) << listed.out.toStdString();
     EXPECT_EQ(listed.out.count(u"COMM"_s), 1) << listed.out.toStdString();
 }
@@ -342,7 +342,7 @@ tag.save(sys.argv[1], v2_version=3)
     EXPECT_TRUE(frames.contains(u"APIC=Ancienne|image/jpeg|"_s + md5(ancien)));
     EXPECT_TRUE(frames.contains(u"APIC=Description de l'image|image/jpeg|"_s + md5(image)));
     EXPECT_TRUE(frames.contains(u"TIT2=La vie en rose"_s));
-    const tagtest::Run listed = tagtest::run(u"id3v2"_s, {u"-l"_s, file});
+    const tagtest::ToolRun listed = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
     EXPECT_EQ(listed.out.count(u"APIC"_s), 2) << listed.out.toStdString();
 }
 
