@@ -112,9 +112,9 @@ TEST_F(LogTest, ErrorScopeReportsTheSourceLine) {
     EXPECT_EQ(Lib_Public::PbLErreurLigne, line);
 }
 
-// The line of `file` (a path beside this test's source) that holds `text`, 0 when none does.
+// The line of `file` (a path from the project's root) that holds `text`, 0 when none does.
 static int lineHolding(const QString& file, const QString& text) {
-    QFile source(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(file));
+    QFile source(QDir(QStringLiteral(FEEDMILL_SOURCE_DIR)).filePath(file));
     if (!source.open(QIODevice::ReadOnly)) {
         return 0;
     }
@@ -138,7 +138,7 @@ TEST_F(LogTest, ErrorRaisedInAHelperIsLoggedAtTheProcedureLine) {
     static_cast<void>(Lib_Public::N2S(5, 12, 10, u"0"_s));
     EXPECT_EQ(Lib_Public::PbLErreurNumero, common::err::Overflow);
     const int n2sLine =
-        lineHolding(u"../../src/common/lib_public_texte.cpp"_s, u"common::toInt32(std::pow"_s);
+        lineHolding(u"src/common/lib_public_texte.cpp"_s, u"common::toInt32(std::pow"_s);
     ASSERT_NE(n2sLine, 0);
     EXPECT_EQ(Lib_Public::PbLErreurLigne, n2sLine);
 }
