@@ -144,6 +144,8 @@ private:
     };
     // The rectangle rule: right or bottom before its start means the surface's edge.
     Rect boundedRect(int32_t LeftX, int32_t TopY, int32_t RightX, int32_t BottomY) const;
+    // Whether a rectangle lies where Qt draws outlines and scaled images exactly.
+    static bool withinTracedRange(const Rect& r);
     // True when there are pixels to draw on.
     bool drawable() const;
     // A painter on the image without antialiasing, in the drawing mode for lines and outlines.

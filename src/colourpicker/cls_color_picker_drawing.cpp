@@ -134,7 +134,16 @@ std::vector<QPoint> linePixels(QPoint from, QPoint to, const QRect& keep) {
     return points;
 }
 
+// Qt's raster engine traces outlines and scales images in fixed point: within this many
+// pixels of the origin its results are exact.
+constexpr int64_t kTracedRange = int64_t{1} << 24;
+
 } // namespace
+
+bool Cls_ColorPicker::withinTracedRange(const Rect& r) {
+    return std::min({r.left, r.top, r.right, r.bottom}) >= -kTracedRange &&
+           std::max({r.left, r.top, r.right, r.bottom}) <= kTracedRange;
+}
 
 bool Cls_ColorPicker::drawable() const {
     return m_created && !m_target->isNull();
@@ -305,13 +314,26 @@ void Cls_ColorPicker::DrawEllipse(int32_t LeftX, int32_t TopY, int32_t RightX, i
     if (!drawable() || m_drawMode == kNop || r.right - r.left < 1 || r.bottom - r.top < 1) {
         return;
     }
+    // An outline whose box misses the surface has nothing to draw; one that reaches past what
+    // Qt traces exactly would draw wrong pixels and is refused.
+    if (visiblePart(r.left, r.top, r.right, r.bottom, m_target->size()).isEmpty()) {
+        return;
+    }
+    if (!withinTracedRange(r)) {
+        common::ErrorScope scope(u"Cls_ColorPicker:DrawEllipse"_s, -1);
+        scope.report(common::err::Overflow,
+                     u"L'ellipse de %1, %2 à %3, %4 est trop grande pour être tracée."_s.arg(r.left)
+                         .arg(r.top)
+                         .arg(r.right)
+                         .arg(r.bottom));
+        return;
+    }
     QPainter painter;
     beginLinePainter(painter);
     // With a one-pixel pen this outline covers columns left to right - 1, rows top to bottom - 1.
-    // Doubles hold any 32-bit rectangle exactly; Qt draws only what falls on the surface.
-    painter.drawEllipse(QRectF(static_cast<double>(r.left), static_cast<double>(r.top),
-                               static_cast<double>(r.right - r.left - 1),
-                               static_cast<double>(r.bottom - r.top - 1)));
+    painter.drawEllipse(QRect(static_cast<int>(r.left), static_cast<int>(r.top),
+                              static_cast<int>(r.right - r.left - 1),
+                              static_cast<int>(r.bottom - r.top - 1)));
 }
 
 std::optional<FillBrush> Cls_ColorPicker::DotBrush() const {
@@ -365,9 +387,22 @@ void Cls_ColorPicker::PaintPicture(const Picture& oPic, int32_t xDest, int32_t y
     }
     switch (oPic.kind) {
     case PictureKind::Icon: {
+        const Rect target{xDest, yDest, int64_t{xDest} + nWidth, int64_t{yDest} + nHeight};
+        if (visiblePart(target.left, target.top, target.right, target.bottom, m_target->size())
+                .isEmpty()) {
+            break;
+        }
+        // Qt scales exactly within its traced range only.
+        if (!withinTracedRange(target)) {
+            common::ErrorScope scope(u"Cls_ColorPicker:PaintPicture"_s, -1);
+            scope.report(
+                common::err::Overflow,
+                u"L'icône de %1 × %2 pixels est trop grande pour être tracée."_s.arg(nWidth).arg(
+                    nHeight));
+            break;
+        }
         QPainter painter(m_target);
-        // Doubles hold any 32-bit place and size exactly; Qt draws only what falls on the surface.
-        painter.drawImage(QRectF(xDest, yDest, nWidth, nHeight), oPic.image);
+        painter.drawImage(QRect(xDest, yDest, nWidth, nHeight), oPic.image);
         break;
     }
     case PictureKind::Bitmap: {
