@@ -288,7 +288,8 @@ void Cls_ColorPicker::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
         return;
     }
     // Pixels just off the surface are kept for a pen wider than one pixel, whose points reach in.
-    const int reach = static_cast<int>(std::ceil(std::max(currentPen().widthF(), 1.0))) + 1;
+    const double width = std::isfinite(currentPen().widthF()) ? currentPen().widthF() : 1.0;
+    const int reach = static_cast<int>(std::ceil(std::clamp(width, 1.0, 1048576.0))) + 1;
     const QRect keep = m_target->rect().adjusted(-reach, -reach, reach, reach);
     const std::vector<QPoint> points = linePixels(from, m_position, keep);
     if (points.empty()) {
