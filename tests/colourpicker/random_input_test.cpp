@@ -258,9 +258,10 @@ void callRenderer(Inputs& in) {
 } // namespace
 
 TEST(ColourPickerRandomInputs, SizesAnywhereIn32BitsCostWhatTheSurfaceHolds) {
-    testsupport::LogCapture log; // the many refusals go to the captured lists
     for (const uint32_t seed : {1u, 57u, 20261214u}) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
+        // The many refusals go to lists captured afresh for each seed.
+        testsupport::LogCapture log;
         Inputs in(seed);
         Cls_ColorPicker surface;
         QImage lent;
