@@ -981,3 +981,22 @@ TEST(ClsColorPickerSizes, ALineCostsWhatTheSurfaceShows) {
         EXPECT_NE(drawn, lineOn(4, 4, {}, {}, c.pen)) << "nothing drawn";
     }
 }
+
+TEST(ClsColorPickerSizes, AFontSizePastALongIsLoggedAndKeepsTheDefaultHeight) {
+    const auto heightWith = [](double size, int expectedErrors) {
+        Cls_ColorPicker s;
+        s.Init(4, 4);
+        FontDescription d;
+        d.Name = u"DejaVu Sans"_s;
+        d.Size = size;
+        testsupport::LogCapture log;
+        s.setFont(d);
+        EXPECT_EQ(entriesWithNumber(log, u"Cls_ColorPicker:Font"_s, 6), expectedErrors) << size;
+        return s.FontHeight();
+    };
+    const int32_t defaultHeight = heightWith(0, 0);
+    EXPECT_GT(defaultHeight, 0);
+    for (const double size : {1e300, -1e300, 2e9}) {
+        EXPECT_EQ(heightWith(size, 1), defaultHeight) << size;
+    }
+}
