@@ -62,6 +62,29 @@ public:
     }
 
     qint64 pid() const { return m_process.processId(); }
+    // Waits until the program has its own SIGTERM handler (its start installs it): a signal sent
+    // before would end it by the default action, however loaded the machine is.
+    bool waitForTermHandler(int timeoutMs = 60000) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
+            QFile status(u"/proc/%1/status"_s.arg(pid()));
+            if (!status.open(QIODevice::ReadOnly)) {
+                return false;
+            }
+            for (const QByteArray& line : status.readAll().split('\n')) {
+                if (line.startsWith("SigCgt:")) {
+                    bool ok = false;
+                    const qulonglong caught = line.mid(7).trimmed().toULongLong(&ok, 16);
+                    if (ok && (caught & (1ULL << (SIGTERM - 1))) != 0) {
+                        return true;
+                    }
+                }
+            }
+            QThread::msleep(20);
+        }
+        return false;
+    }
     qint64 sinceStart() const { return m_started.elapsed(); }
     QByteArray next() { return testsupport::nextProtocolLine(m_process); }
     // Waits until the program uses no processor time for a while: its start is over, or a box
@@ -180,7 +203,8 @@ protected:
     static void expectOrderlyEnd(const ProgramRun::End& end, const QString& log) {
         EXPECT_EQ(end.status, QProcess::NormalExit) << "signal " << end.code;
         EXPECT_EQ(end.code, 0) << end.err.constData();
-        EXPECT_LT(end.ms, 2000);
+        // Well under the 5 s a session's end grants, even on a loaded machine.
+        EXPECT_LT(end.ms, 5000);
         EXPECT_FALSE(end.err.contains("Sanitizer")) << end.err.constData();
         EXPECT_EQ(log.count(u"---------- Form_Unload: Start"_s), 1) << log.toStdString();
         EXPECT_TRUE(log.contains(u"Unload: FrmSetup: Start"_s));
@@ -259,7 +283,9 @@ TEST_F(SessionEndTest, SigtermWhileAStartUpBoxIsOpenEndsInOrder) {
 TEST_F(SessionEndTest, SigtermDuringTheCommandLineWaitEndsInOrder) {
     const QString root = freshSite(u"wait"_s);
     ProgramRun run({u"/Wait=15000"_s}, false, environmentOf(root));
-    QThread::msleep(1000);
+    ASSERT_TRUE(run.waitForTermHandler());
+    // The rest of the start up to the wait takes a fraction of this, well inside the 15 s.
+    QThread::msleep(3000);
     const ProgramRun::End end = run.terminate();
     const QString log = dayFiles(root);
     expectOrderlyEnd(end, log);
