@@ -24,8 +24,10 @@ if [ "${CI:-}" = "true" ]; then
 fi
 if [ "${1:-}" = "--sanitize" ]; then
     build=build-sanitize
-    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DFEEDMILL_SANITIZE=ON -DFEEDMILL_BENCH=OFF
-        -DFEEDMILL_WERROR=ON)
+    # -O1 and line tables only: the sanitizers' reports keep their file and line, and the build
+    # costs far less than a full optimisation with whole debugging information.
+    options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
+        -DFEEDMILL_SANITIZE=ON -DFEEDMILL_BENCH=OFF -DFEEDMILL_WERROR=ON)
     export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}"
