@@ -510,18 +510,30 @@ TEST_F(TagComponentTest, AWriteBeyondTheFileSizeLimitRaises75AndKeepsTheFile) {
 
     const int status = inChild([&] {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{static_cast<rlim_t>(old.size() / 2), static_cast<rlim_t>(old.size())};
+        const rlimit limit{static_cast<rlim_t>(old.size() / 2),
+                           static_cast<rlim_t>(old.size() * 2)};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         TagComponent tag;
         tag.ReadFile(file, true);
         tag.Pictures().Add(picture, u"Pochette"_s);
-        try {
-            tag.WriteID3v2(file);
-        } catch (const ControlError& e) {
-            // The message names the failing step, as the caller's log shows it.
-            return e.number() == 75 && e.description().contains(u"File too large"_s) ? 75 : 98;
+        const auto failure = [](const std::function<void()>& write) {
+            try {
+                write();
+            } catch (const ControlError& e) {
+                // The message names the failing step, as the caller's log shows it.
+                return e.number() == 75 && e.description().contains(u"File too large"_s);
+            }
+            return false;
+        };
+        if (!failure([&] { tag.WriteID3v2(file); })) {
+            return 1;
         }
-        return 0;
+        // An ID3v1 tag of which only part fits is cut off again.
+        const rlimit tight{static_cast<rlim_t>(old.size() + 60),
+                           static_cast<rlim_t>(old.size() * 2)};
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+        tag.setV1Title(u"Titre"_s);
+        return failure([&] { tag.WriteID3v1(file); }) ? 75 : 2;
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 75);

@@ -72,7 +72,8 @@ QString existingFile(const QString& path) {
 // A write that changes a file's size makes the new file beside the old one and renames it over the
 // old one once whole and on disk: a full disk, a size limit or a kill in the middle leaves the old
 // file byte for byte (and at worst a hidden ".name.XXXXXX" file beside it). A write of the same
-// size overwrites the tag's own bytes only, never the audio.
+// size overwrites the tag's own bytes only, and a new ID3v1 tag is added after the end, never
+// touching the audio.
 
 [[noreturn]] void raiseSystem(const QString& path, const char* step, int error) {
     raiseAccess(path, QStringLiteral("%1: %2").arg(QLatin1String(step),
@@ -133,6 +134,29 @@ void overwriteAt(const QString& native, const QString& path, const QByteArray& d
     writeAllAt(fd.get(), data.constData(), data.size(), offset, path);
     if (::fdatasync(fd.get()) != 0) {
         raiseSystem(path, "cannot sync", errno);
+    }
+    if (fd.close() != 0) {
+        raiseSystem(path, "cannot close", errno);
+    }
+}
+
+// Adds bytes after the end of a file (the ID3v1 tag): the audio before them is never rewritten,
+// and a write that fails part-way is cut off again, so the file keeps its old bytes.
+void appendAtEnd(const QString& native, const QString& path, const QByteArray& data, qint64 end) {
+    Fd fd(::open(QFile::encodeName(native).constData(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        raiseSystem(path, "cannot open", errno);
+    }
+    try {
+        writeAllAt(fd.get(), data.constData(), data.size(), end, path);
+        if (::fdatasync(fd.get()) != 0) {
+            raiseSystem(path, "cannot sync", errno);
+        }
+    } catch (const ControlError&) {
+        if (::ftruncate(fd.get(), end) == 0) {
+            ::fdatasync(fd.get());
+        }
+        throw;
     }
     if (fd.close() != 0) {
         raiseSystem(path, "cannot close", errno);
@@ -1224,7 +1248,7 @@ void TagComponent::WriteID3v1(const QString& path) {
     if (had) {
         overwriteAt(w.native, path, data, w.start.size - data.size());
     } else {
-        replaceBeside(w.native, path, {}, 0, w.start.size, data);
+        appendAtEnd(w.native, path, data, w.start.size);
     }
 }
 
