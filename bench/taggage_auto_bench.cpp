@@ -6,8 +6,11 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include "common/lib_public_chemins.h"
 #include "common/lib_public_globals.h"
@@ -64,9 +67,11 @@ void prepare() {
     image.save(f.picture, "JPG", 80);
 }
 
+// The copy is put on disk before a run, so that its writing is not counted in the save's sync.
 void freshCopy() {
     QFile::remove(files().work);
     QFile::copy(files().model, files().work);
+    ::sync();
 }
 
 // TaggageAuto alone, on the window that has read the fresh copy (the caller's load and reading
@@ -87,7 +92,15 @@ void BM_TaggageAuto(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(QFileInfo(files().work).size()) / 1e6;
     state.counters["picture_KB"] = static_cast<double>(QFileInfo(files().picture).size()) / 1024;
 }
-BENCHMARK(BM_TaggageAuto)->Unit(benchmark::kMillisecond)->Iterations(5);
+double minimum(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+// The first write of a one-hour file is compared by its minimum of 5 runs.
+BENCHMARK(BM_TaggageAuto)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", minimum);
 
 // The automatic podcast's whole step: the hidden window loads, reads the file, tags it and is
 // unloaded.
@@ -123,38 +136,50 @@ void BM_SecondSaveTag(benchmark::State& state) {
 BENCHMARK(BM_SecondSaveTag)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // mutagen writing the same frames, comment, picture and ID3v1 tag to a fresh copy in one save, in
-// the same run (its interpreter's start-up and the copy not counted).
+// the same run (its interpreter's start-up and the copy not counted); the minimum of 5 runs,
+// as it saves (in place, left to the system's cache) and followed by an fsync of the file, since
+// ours is on disk when the save returns.
 void BM_MutagenSave(benchmark::State& state) {
     const QString script = uR"(
-import sys, time, shutil
+import sys, os, time, shutil
 from mutagen.id3 import ID3, Frames, COMM, APIC, TXXX
 model, work, picture = sys.argv[1:4]
 image = open(picture, 'rb').read()
-total = 0
-for _ in range(5):
-    shutil.copyfile(model, work)
-    t = time.perf_counter()
-    tag = ID3()
-    for k, v in (('TPE1', 'ÉDITH PIAF'), ('TIT2', 'La vie en rose'), ('TCON', 'Speech'),
-                 ('TLAN', 'French (France): fr-fr'), ('TYER', '2026'), ('TDAT', '14/12/2026'),
-                 ('TPUB', 'Editeur'), ('TCOP', 'Copyright'), ('TRSN', 'Radio'),
-                 ('TRSO', 'Proprietaire'), ('TSSE', 'Tarvik')):
-        tag.add(Frames[k](encoding=1, text=[v]))
-    tag.add(COMM(encoding=1, lang='fre', desc='Description du commentaire', text=['La vie en rose\nNote']))
-    tag.add(APIC(encoding=0, mime='image/jpeg', type=3, desc="Description de l'image", data=image))
-    tag.save(work, v1=2, v2_version=3)
-    total += time.perf_counter() - t
-print(total / 5 * 1000)
+best = {False: 1e9, True: 1e9}
+for synced in (False, True):
+    for _ in range(5):
+        shutil.copyfile(model, work)
+        os.sync()
+        t = time.perf_counter()
+        tag = ID3()
+        for k, v in (('TPE1', 'ÉDITH PIAF'), ('TIT2', 'La vie en rose'), ('TCON', 'Speech'),
+                     ('TLAN', 'French (France): fr-fr'), ('TYER', '2026'), ('TDAT', '14/12/2026'),
+                     ('TPUB', 'Editeur'), ('TCOP', 'Copyright'), ('TRSN', 'Radio'),
+                     ('TRSO', 'Proprietaire'), ('TSSE', 'Tarvik')):
+            tag.add(Frames[k](encoding=1, text=[v]))
+        tag.add(COMM(encoding=1, lang='fre', desc='Description du commentaire', text=['La vie en rose\nNote']))
+        tag.add(APIC(encoding=0, mime='image/jpeg', type=3, desc="Description de l'image", data=image))
+        tag.save(work, v1=2, v2_version=3)
+        if synced:
+            fd = os.open(work, os.O_RDONLY)
+            os.fsync(fd)
+            os.close(fd)
+        best[synced] = min(best[synced], time.perf_counter() - t)
+print(best[False] * 1000, best[True] * 1000)
 )"_s;
     double ms = 0;
+    double synced = 0;
     for (auto _ : state) {
         QProcess p;
         p.start(u"/usr/bin/python3"_s,
                 {u"-c"_s, script, files().model, files().work, files().picture});
-        p.waitForFinished(120000);
-        ms = p.readAllStandardOutput().trimmed().toDouble();
+        p.waitForFinished(300000);
+        const QList<QByteArray> out = p.readAllStandardOutput().trimmed().split(' ');
+        ms = out.value(0).toDouble();
+        synced = out.value(1).toDouble();
     }
     state.counters["mutagen_ms"] = ms;
+    state.counters["mutagen_synced_ms"] = synced;
 }
 BENCHMARK(BM_MutagenSave)->Unit(benchmark::kMillisecond)->Iterations(1);
 

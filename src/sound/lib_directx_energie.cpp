@@ -2,6 +2,7 @@
 // 4096-byte records beside the sound and rebuilt only when the sound's duration changes.
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 #include <algorithm>
 #include <cstdlib>
 
@@ -65,9 +66,21 @@ bool champDecimal(const QByteArray& enregistrement, int position) {
                        [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// A file that holds something and is not made of whole records with three ten-digit numbers at
-// the head of the first is not one of our profiles (".gpx" also names GPS tracks).
+// A file that holds something and does not start with three ten-digit numbers is not one of our
+// profiles (".gpx" also names GPS tracks).
 bool estAutreFichier(QFile& profil) {
+    if (profil.size() == 0) {
+        return false;
+    }
+    profil.seek(0);
+    const QByteArray premier = profil.read(kPosNiveaux);
+    return !(champDecimal(premier, kPosDuree) && champDecimal(premier, kPosNbNiveaux) &&
+             champDecimal(premier, kPosNbNiveauxEnregistrement));
+}
+
+// A profile cut short (by a full disk or a stopped program, before profiles were built whole)
+// holds fewer levels than its first record states: it is built again.
+bool estIncomplet(QFile& profil) {
     if (profil.size() == 0) {
         return false;
     }
@@ -75,9 +88,16 @@ bool estAutreFichier(QFile& profil) {
         return true;
     }
     profil.seek(0);
-    const QByteArray premier = profil.read(kPosNiveaux);
-    return !(champDecimal(premier, kPosDuree) && champDecimal(premier, kPosNbNiveaux) &&
-             champDecimal(premier, kPosNbNiveauxEnregistrement));
+    const qint64 annonce = lireNombre(profil.read(kPosNiveaux), kPosNbNiveaux);
+    qint64 tenus = 0;
+    for (qint64 pos = 0; pos < profil.size(); pos += kTailleEnregistrement) {
+        if (!profil.seek(pos + kPosNbNiveauxEnregistrement)) {
+            return true;
+        }
+        tenus +=
+            std::min<qint64>(lireNombre(profil.read(kLargeurNombre), 0), kNiveauxParEnregistrement);
+    }
+    return tenus < annonce;
 }
 
 QByteArray enregistrement(int32_t duree, int32_t total, const QByteArray& niveaux) {
@@ -99,6 +119,13 @@ uint8_t niveauDuBloc(const uchar* bloc) {
     return static_cast<uint8_t>(common::roundHalfEven((g + d) / 2.0 * 100.0 / 65535.0));
 }
 
+// A record written short (full disk, size limit) drops the whole new profile.
+void ecrire(QSaveFile& profil, const QByteArray& r) {
+    if (profil.isOpen() && profil.write(r) != r.size()) {
+        profil.cancelWriting();
+    }
+}
+
 void construire(common::ErrorScope& scope, const QString& FichierSon, const QString& nomProfil,
                 int32_t DureeMorceau, int32_t& NbEchantillon) {
     QFile son(platform::win::toNativePath(FichierSon));
@@ -112,8 +139,11 @@ void construire(common::ErrorScope& scope, const QString& FichierSon, const QStr
     static_cast<void>(Lib_Main::File_Delete(nomProfil, 0, kFenetreProprietaire));
     Lib_Public::TraceLog(-1, -1, -1, u"Create Gpx Start: "_s + FichierSon);
 
-    QFile profil(platform::win::toNativePath(nomProfil));
-    if (!profil.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Built under a temporary name and renamed once whole and on disk (each record written
+    // straight, so that a short write shows at once): a full disk or a stop
+    // leaves no profile, which the next display builds again.
+    QSaveFile profil(platform::win::toNativePath(nomProfil));
+    if (!profil.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         scope.report(common::err::PathFileAccessError, profil.errorString());
     }
     QByteArray niveaux;
@@ -131,18 +161,17 @@ void construire(common::ErrorScope& scope, const QString& FichierSon, const QStr
         for (qint64 b = 0; b < blocs; ++b, ++k) {
             niveaux.append(static_cast<char>(niveauDuBloc(octets + b * kTailleBloc)));
             if (niveaux.size() == kNiveauxParEnregistrement) {
-                profil.write(enregistrement(DureeMorceau, n, niveaux));
+                ecrire(profil, enregistrement(DureeMorceau, n, niveaux));
                 niveaux.clear();
             }
         }
     }
     if (!niveaux.isEmpty()) {
-        profil.write(enregistrement(DureeMorceau, n, niveaux));
+        ecrire(profil, enregistrement(DureeMorceau, n, niveaux));
     }
-    if (profil.isOpen() && (!profil.flush() || profil.error() != QFile::NoError)) {
+    if (profil.isOpen() && !profil.commit()) {
         scope.report(common::err::DeviceIoError, profil.errorString());
     }
-    profil.close();
     Lib_Public::TraceLog(-1, -1, -1, u"Create Gpx End"_s);
     son.close();
 }
@@ -207,6 +236,9 @@ void EnergieLit(int32_t& NbEchantillon, const QString& FichierSon, int32_t Duree
             NbEchantillon = 0;
             TableEnergie = QByteArray(1, '\0');
             return;
+        } else if (estIncomplet(profil)) {
+            // A stored duration that can never match forces the build.
+            dureeStockee = -1 - std::llabs(static_cast<qint64>(DureeMorceau)) - kEcartDureeAdmis;
         } else {
             profil.seek(0);
             dureeStockee = lireNombre(profil.read(kPosNiveaux), kPosDuree);

@@ -1,8 +1,12 @@
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
 // Which converter a conversion goes to, and the older converter's scripting-object road with
 // its temporary output, registry values and errors.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -397,4 +401,63 @@ TEST_F(ConvertSonDispatchTest, TheDemoSiteNamesThisBuildsStandIn) {
     EXPECT_EQ(QFileInfo(platform::win::toNativePath(path)).canonicalFilePath(),
               QFileInfo(kStandIn).canonicalFilePath());
     EXPECT_TRUE(convertir(u"mp2"_s, u"D:\\A\\Jingle.wav"_s, u"D:\\A\\Jingle.mp2"_s));
+}
+
+namespace {
+
+// The processes of a process group, from /proc.
+QList<pid_t> membersOfGroup(pid_t group) {
+    QList<pid_t> members;
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number) {
+            continue;
+        }
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // After "pid (name)": state, parent, group.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 2 && fields[2].toInt() == group) {
+            members << pid;
+        }
+    }
+    return members;
+}
+
+} // namespace
+
+TEST_F(ConvertSonDispatchTest, TheStandInKilledLeavesNoFfmpegAndNoPartFile) {
+    soundtest::makeSound(site.native(u"D:\\A\\Long.wav"_s), 0, 900, 0);
+    QDir().mkpath(site.native(u"E:\\Pub\\"_s));
+    QProcess standIn;
+    standIn.start(kStandIn,
+                  {u"-infile=D:\\A\\Long.wav"_s, u"-outfile=E:\\Pub\\long.mp3"_s,
+                   u"-convert_to=mp3 (Lame)"_s, u"-freq=44100"_s, u"-b=128"_s, u"-c=2"_s});
+    ASSERT_TRUE(standIn.waitForStarted());
+    const auto group = static_cast<pid_t>(standIn.processId());
+    const auto parts = [&] {
+        return QDir(site.native(u"E:\\Pub\\"_s))
+            .entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
+    };
+    // Waits until ffmpeg writes into its ".part".
+    QElapsedTimer waited;
+    waited.start();
+    while ((parts().isEmpty() || membersOfGroup(group).size() < 2) && waited.elapsed() < 20000) {
+        QThread::msleep(50);
+    }
+    ASSERT_FALSE(parts().isEmpty());
+    ASSERT_GE(membersOfGroup(group).size(), 2) << "the stand-in and its ffmpeg";
+    ::kill(group, SIGKILL);
+    ASSERT_TRUE(standIn.waitForFinished(10000));
+    waited.restart();
+    while ((!membersOfGroup(group).isEmpty() || !parts().isEmpty()) && waited.elapsed() < 10000) {
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(membersOfGroup(group), QList<pid_t>());
+    EXPECT_EQ(parts(), QStringList());
+    EXPECT_FALSE(exists(u"E:\\Pub\\long.mp3"_s));
 }

@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <csignal>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "log_capture.h"
 #include "platform/controls/picture_box.h"
@@ -160,8 +164,6 @@ TEST_F(EnergieTest, ReadingKeepsToTheCountsThatTheRecordsCanHold) {
         int32_t levels;
     } cases[] = {
         {"extra levels ignored", record("0000001000", "0000000003", "0000000005", 7), 3},
-        {"count 9999999999 in one record", record("0000001000", "9999999999", "0000004000", 7),
-         4000},
         {"record count above 4000",
          record("0000001000", "0000005000", "9999999999", 7) +
              record("0000001000", "0000005000", "0000001000", 7),
@@ -205,5 +207,61 @@ TEST_F(EnergieTest, AFileThatIsNotALevelProfileIsLeftAlone) {
         EXPECT_TRUE(incident(
             u"Err: EnergieLit: Not a level profile, left as it is: D:\\Rando\\Rando.gpx"_s));
         EXPECT_FALSE(log.logged(u"Create Gpx Start: D:\\Rando\\Rando.mp3"_s));
+    }
+}
+
+TEST_F(EnergieTest, AProfileCutShortIsBuiltAgainWhole) {
+    // 10000 levels of 50: three records when whole.
+    const QByteArray son = sonDeBlocs(10000, fin(0x7FFF, 0x7FFF));
+    const auto sansProfil = [&] {
+        site.writeFile(kSon, son);
+        QFile::remove(site.native(kProfil));
+    };
+
+    // Built under a file-size limit that stops it after the first record.
+    sansProfil();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limite{kEnregistrement + 100, kEnregistrement + 100};
+        ::setrlimit(RLIMIT_FSIZE, &limite);
+        lit(kSon, 240000);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(QFileInfo(site.native(kProfil)).size(), 0) << "no partial profile is left";
+
+    // Profiles cut short by earlier versions: a partial record, or whole records short of the
+    // count.
+    const QByteArray entier = [&] {
+        lit(kSon, 240000);
+        return profil();
+    }();
+    ASSERT_EQ(entier.size(), 3 * kEnregistrement);
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {{"none (after the limited build)", {}},
+                 {"a record and a half", entier.left(kEnregistrement * 3 / 2)},
+                 {"two whole records of three", entier.left(2 * kEnregistrement)},
+                 {"a count beyond its records",
+                  entier.left(10) + "9999999999" + entier.mid(20, kEnregistrement - 20)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sansProfil();
+        if (!c.content.isEmpty()) {
+            site.writeFile(kProfil, c.content);
+        }
+        const LogCapture log;
+        lit(kSon, 240000);
+        EXPECT_EQ(nb, 10000);
+        ASSERT_EQ(table.size(), 10001);
+        EXPECT_EQ(table.count('\x32'), 10000);
+        EXPECT_EQ(profil(), entier);
+        EXPECT_FALSE(incident(
+            u"Err: EnergieLit: Not a level profile, left as it is: D:\\Sons\\titre.gpx"_s));
+        EXPECT_TRUE(log.logged(u"Create Gpx Start: "_s + kSon));
     }
 }

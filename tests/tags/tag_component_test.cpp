@@ -1,9 +1,19 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <csignal>
+#include <iostream>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/controls/control_error.h"
 #include "platform/tags/tag_component.h"
@@ -274,6 +284,11 @@ TEST_F(TagComponentTest, FilesOtherThanMpegAudioKeepTheirBytesAndRaise75) {
         {u"son.ogg"_s, {u"-c:a"_s, u"libvorbis"_s}},
         {u"son.wav"_s, {u"-c:a"_s, u"pcm_s16le"_s}},
         {u"son.wma"_s, {u"-c:a"_s, u"wmav2"_s}},
+        // MPEG audio inside a container is the container's: a tag in front would break it.
+        {u"bwf_mp2.wav"_s, {u"-c:a"_s, u"mp2"_s, u"-write_bext"_s, u"1"_s}},
+        {u"mp3.wav"_s, {u"-c:a"_s, u"libmp3lame"_s}},
+        {u"mp3.mp4"_s, {u"-c:a"_s, u"libmp3lame"_s}},
+        {u"mp3.mkv"_s, {u"-c:a"_s, u"libmp3lame"_s}},
     };
     for (const auto& [name, args] : sounds) {
         const QString file = path(name);
@@ -363,6 +378,408 @@ TEST_F(TagComponentTest, NoMpegHeaderInBytesWithoutTwoFramesInARow) {
     lone.append(QByteArray(600, 'x'));
     EXPECT_FALSE(platform::tags::readMpegHeader(lone).valid);
     EXPECT_FALSE(platform::tags::readMpegHeader(QByteArray(4000, '\0')).valid);
+}
+
+// ---- Writes that change the file's size --------------------------------------------------------
+
+// A one-hour MP3 of about 60 MB: ten seconds of ffmpeg's frames repeated.
+QByteArray hourOfAudio(const QString& folder) {
+    const QString ten = folder + u"/dix.mp3"_s;
+    tagtest::makeSound(ten,
+                       {u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"128k"_s, u"-write_xing"_s, u"0"_s,
+                        u"-id3v2_version"_s, u"0"_s},
+                       10);
+    const QByteArray frames = tagtest::fileBytes(ten);
+    QFile::remove(ten);
+    return frames.repeated(375);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+qint64 tagEnd(const QByteArray& b) {
+    if (!b.startsWith("ID3")) {
+        return 0;
+    }
+    const auto* u = reinterpret_cast<const unsigned char*>(b.constData());
+    return 10 + ((u[6] & 0x7F) << 21 | (u[7] & 0x7F) << 14 | (u[8] & 0x7F) << 7 | (u[9] & 0x7F));
+}
+
+// Runs `work` in a forked child; its exit status as waitpid gives it. `killAfterUs` > 0 kills the
+// child with SIGKILL that many microseconds after its start.
+int inChild(const std::function<int()>& work, int killAfterUs = 0) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = 99;
+        try {
+            code = work();
+        } catch (const ControlError& e) {
+            code = e.number();
+        }
+        ::_exit(code);
+    }
+    if (killAfterUs > 0) {
+        ::usleep(static_cast<useconds_t>(killAfterUs));
+        ::kill(pid, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(TagComponentTest, InterruptedGrowingWritesLeaveTheOldFileOrTheNewOneWhole) {
+    const QString file = path(u"heure.mp3"_s);
+    const QByteArray audio = hourOfAudio(site.root());
+    writeFile(file, audio);
+    python(tagtest::kMutagenTagger, {file, uR"({"TIT2": "Ancien"})"_s});
+    const QByteArray old = tagtest::fileBytes(file);
+    const QByteArray oldAudio = old.mid(tagEnd(old));
+    ASSERT_EQ(oldAudio, audio);
+    const QString picture = path(u"grande.jpg"_s);
+    writeFile(picture, "\xFF\xD8\xFF\xE0" + QByteArray(3 * 1024 * 1024, 'p'));
+
+    const auto save = [&] {
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        tag.SetFrame(u"TIT2"_s, u"Nouveau"_s);
+        tag.Pictures().Add(picture, u"Pochette"_s);
+        tag.WriteID3v2(file);
+        return 0;
+    };
+    // One whole run gives the new file and the time a save takes here.
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(inChild(save), 0);
+    const qint64 wholeUs = std::max<qint64>(timer.nsecsElapsed() / 1000, 1000);
+    const QByteArray saved = tagtest::fileBytes(file);
+    ASSERT_EQ(saved.mid(tagEnd(saved)), audio);
+
+    int oldSeen = 0;
+    int newSeen = 0;
+    for (int run = 0; run < 20; ++run) {
+        writeFile(file, old);
+        const int delay =
+            static_cast<int>(QRandomGenerator::global()->bounded(wholeUs + wholeUs / 5));
+        const int status = inChild(save, delay + 1);
+        const QByteArray now = tagtest::fileBytes(file);
+        if (now == old) {
+            ++oldSeen;
+        } else {
+            ++newSeen;
+            EXPECT_EQ(now, saved) << "run " << run << " status " << status;
+        }
+        // A killed write leaves at most its hidden unfinished file, never a changed sound.
+        for (const QString& left :
+             QDir(site.root()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (left.startsWith(u".heure.mp3."_s)) {
+                QFile::remove(site.root() + u"/"_s + left);
+            }
+        }
+    }
+    std::cout << "kills that left the old file: " << oldSeen << ", the new one: " << newSeen
+              << "\n";
+    // The last result decodes whole, as long as the sound before any tag was written.
+    const auto decodedSeconds = [](const QString& f) {
+        const tagtest::ToolRun decode =
+            tagtest::runToolApart(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-stats"_s, u"-i"_s, f,
+                                                u"-f"_s, u"null"_s, u"-"_s});
+        EXPECT_EQ(decode.code, 0) << decode.err.toStdString();
+        const qsizetype at = decode.err.lastIndexOf(u"time="_s);
+        const QStringList hms = decode.err.mid(at + 5, 11).split(u':');
+        return hms.size() == 3
+                   ? hms[0].toDouble() * 3600 + hms[1].toDouble() * 60 + hms[2].toDouble()
+                   : -1.0;
+    };
+    const QString untagged = path(u"sans_tag.mp3"_s);
+    writeFile(untagged, audio);
+    EXPECT_NEAR(decodedSeconds(file), decodedSeconds(untagged), 0.05);
+    EXPECT_GT(decodedSeconds(untagged), 3700.0);
+}
+
+TEST_F(TagComponentTest, AWriteBeyondTheFileSizeLimitRaises75AndKeepsTheFile) {
+    const QString file = path(u"heure.mp3"_s);
+    writeFile(file, hourOfAudio(site.root()));
+    python(tagtest::kMutagenTagger, {file, uR"({"TIT2": "Ancien"})"_s});
+    ::chmod(QFile::encodeName(file).constData(), 0640);
+    const QByteArray old = tagtest::fileBytes(file);
+    const QString picture = path(u"grande.jpg"_s);
+    writeFile(picture, "\xFF\xD8\xFF\xE0" + QByteArray(1024 * 1024, 'p'));
+
+    const int status = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(old.size() / 2),
+                           static_cast<rlim_t>(old.size() * 2)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        tag.Pictures().Add(picture, u"Pochette"_s);
+        const auto failure = [](const std::function<void()>& write) {
+            try {
+                write();
+            } catch (const ControlError& e) {
+                // The message names the failing step, as the caller's log shows it.
+                return e.number() == 75 && e.description().contains(u"File too large"_s);
+            }
+            return false;
+        };
+        if (!failure([&] { tag.WriteID3v2(file); })) {
+            return 1;
+        }
+        // An ID3v1 tag of which only part fits is cut off again.
+        const rlimit tight{static_cast<rlim_t>(old.size() + 60),
+                           static_cast<rlim_t>(old.size() * 2)};
+        ::setrlimit(RLIMIT_FSIZE, &tight);
+        tag.setV1Title(u"Titre"_s);
+        return failure([&] { tag.WriteID3v1(file); }) ? 75 : 2;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 75);
+    EXPECT_EQ(tagtest::fileBytes(file), old);
+    EXPECT_EQ(QDir(site.root()).entryList(QDir::Hidden | QDir::Files | QDir::NoDotAndDotDot),
+              QStringList({u"grande.jpg"_s, u"heure.mp3"_s}));
+
+    // Without the limit the same write replaces the file and keeps its mode.
+    TagComponent tag;
+    tag.ReadFile(file, true);
+    tag.Pictures().Add(picture, u"Pochette"_s);
+    tag.WriteID3v2(file);
+    EXPECT_EQ(QFileInfo(file).permissions(), QFile::ReadOwner | QFile::WriteOwner |
+                                                 QFile::ReadUser | QFile::WriteUser |
+                                                 QFile::ReadGroup);
+    EXPECT_EQ(python(tagtest::kMutagenReader, {file}).count(u"APIC="_s), 1);
+}
+
+// ---- Frames that are the program's and frames that are not
+// ---------------------------------------
+
+TEST_F(TagComponentTest, OtherTaggersUfidTxxxAndWxxxAreKeptAndNeverTakenAsFields) {
+    const QString file = mp3();
+    python(tagtest::kMutagenTagger,
+           {file, uR"({"UFID:http://musicbrainz.org": "mb-0000-1111", "UFID": "guid-7",
+                      "TXXX:replaygain_track_gain": "-6.5 dB", "TIT2": "Titre"})"_s});
+    python(uR"(
+import sys
+from mutagen.id3 import ID3, WXXX
+t = ID3(sys.argv[1], translate=False)
+t.add(WXXX(encoding=0, desc='podcast', url='http://autre.example/'))
+t.save(sys.argv[1], v2_version=3)
+)"_s,
+           {file});
+    TagComponent tag;
+    tag.ReadFile(file, true);
+    EXPECT_EQ(tag.GetFrame(u"UFID"_s), u"guid-7"_s);
+    EXPECT_EQ(tag.GetFrame(u"TXXX"_s), QString());
+    EXPECT_EQ(tag.GetFrame(u"WXXX"_s), QString());
+
+    // A save with no edit writes the fields as read; the others' frames stay as they were.
+    for (const char* id : {"UFID", "TXXX", "WXXX", "TIT2"}) {
+        tag.SetFrame(QString::fromLatin1(id), tag.GetFrame(QString::fromLatin1(id)));
+    }
+    tag.WriteID3v2(file);
+    const QStringList lines = python(tagtest::kMutagenReader, {file}).split(u'\n');
+    EXPECT_TRUE(lines.contains(u"UFID=http://musicbrainz.org|mb-0000-1111"_s));
+    EXPECT_TRUE(lines.contains(u"UFID=http://tarvik.fr/feedmill|guid-7"_s));
+    EXPECT_TRUE(lines.contains(u"TXXX=replaygain_track_gain|-6.5 dB"_s));
+    EXPECT_TRUE(lines.contains(u"WXXX=podcast|http://autre.example/"_s));
+    EXPECT_EQ(lines.filter(u"UFID="_s).size(), 2);
+    EXPECT_EQ(lines.filter(u"TXXX="_s).size(), 1);
+    EXPECT_EQ(lines.filter(u"WXXX="_s).size(), 1);
+
+    TagComponent again;
+    again.ReadFile(file, true);
+    EXPECT_EQ(again.GetFrame(u"UFID"_s), u"guid-7"_s);
+    EXPECT_EQ(again.GetFrame(u"TXXX"_s), QString());
+}
+
+TEST_F(TagComponentTest, Id3v24TagSavedWithANewYearHoldsEachDateOnceAndKeepsTheOtherFrames) {
+    const QString file = mp3();
+    python(uR"(
+import sys
+from mutagen.id3 import ID3, TDRC, TDRL, TMOO, RVA2, TIPL, TIT2
+t = ID3()
+t.add(TIT2(encoding=3, text=['Titre']))
+t.add(TDRC(encoding=3, text=['2021-05-03T10:20']))
+t.add(TDRL(encoding=3, text=['2021-06-01']))
+t.add(TMOO(encoding=3, text=['Calme']))
+t.add(RVA2(desc='track', channel=1, gain=-3.5, peak=0.9))
+t.add(TIPL(encoding=3, people=[['producer', 'Léa']]))
+t.save(sys.argv[1], v2_version=4)
+)"_s,
+           {file});
+    TagComponent tag;
+    tag.ReadFile(file, true);
+    tag.SetFrame(u"TYER"_s, u"2024"_s);
+    tag.SetFrame(u"TDAT"_s, u"0305"_s);
+    tag.SetFrame(u"TIT2"_s, u"Titre"_s);
+    tag.WriteID3v2(file);
+
+    const QStringList lines = python(uR"(
+import sys
+from mutagen.id3 import ID3
+t = ID3(sys.argv[1], translate=False)
+for f in t.values():
+    if f.FrameID == 'RVA2': print('RVA2=%s|%.1f' % (f.desc, f.gain))
+    elif f.FrameID == 'IPLS': print('IPLS=' + ','.join(':'.join(p) for p in f.people))
+    else: print(f.FrameID + '=' + '/'.join(str(x) for x in f.text))
+print('version=%d.%d' % t.version[:2])
+)"_s,
+                                     {file})
+                                  .split(u'\n');
+    EXPECT_EQ(lines.filter(QRegularExpression(u"^TYER="_s)), QStringList{u"TYER=2024"_s});
+    EXPECT_EQ(lines.filter(QRegularExpression(u"^TDAT="_s)), QStringList{u"TDAT=0305"_s});
+    EXPECT_TRUE(lines.filter(QRegularExpression(u"^TDRC="_s)).isEmpty());
+    for (const QString& kept : {u"TDRL=2021-06-01"_s, u"TMOO=Calme"_s, u"RVA2=track|-3.5"_s,
+                                u"IPLS=producer:Léa"_s, u"version=2.3"_s}) {
+        EXPECT_TRUE(lines.contains(kept)) << kept.toStdString() << "\n"
+                                          << lines.join(u'\n').toStdString();
+    }
+    const tagtest::ToolRun id3v2 = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
+    EXPECT_EQ(id3v2.code, 0);
+    EXPECT_EQ(id3v2.out.count(u"TYER"_s), 1);
+}
+
+TEST_F(TagComponentTest, Id3v22TagIsShownAndWrittenBackAsId3v23) {
+    const QString file = mp3();
+    python(uR"(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1, TALB, TYER
+t = ID3()
+t.add(TIT2(encoding=1, text=['Été indien']))
+t.add(TPE1(encoding=0, text=['Joe']))
+t.add(TALB(encoding=0, text=['Album']))
+t.add(TYER(encoding=0, text=['1975']))
+t.save(sys.argv[1], v2_version=3)
+)"_s,
+           {file});
+    // mutagen writes 2.3 or 2.4 only: the tag is rewritten in the 2.2 layout here.
+    python(uR"(
+import sys, struct
+d = open(sys.argv[1], 'rb').read()
+size = (d[6] << 21) | (d[7] << 14) | (d[8] << 7) | d[9]
+tag, audio = d[10:10 + size], d[10 + size:]
+names = {b'TIT2': b'TT2', b'TPE1': b'TP1', b'TALB': b'TAL', b'TYER': b'TYE'}
+out, i = b'', 0
+while i + 10 <= len(tag) and tag[i] != 0:
+    n = struct.unpack('>I', tag[i + 4:i + 8])[0]
+    out += names[tag[i:i + 4]] + n.to_bytes(3, 'big') + tag[i + 10:i + 10 + n]
+    i += 10 + n
+s = len(out)
+head = b'ID3\x02\x00\x00' + bytes([(s >> 21) & 127, (s >> 14) & 127, (s >> 7) & 127, s & 127])
+open(sys.argv[1], 'wb').write(head + out + audio)
+)"_s,
+           {file});
+    ASSERT_EQ(python(tagtest::kMutagenReader, {file}).split(u'\n').last(), u"version=2.2"_s);
+
+    TagComponent tag;
+    tag.ReadFile(file, true);
+    EXPECT_TRUE(tag.HasID3v2());
+    EXPECT_EQ(tag.GetFrame(u"TIT2"_s), u"Été indien"_s);
+    EXPECT_EQ(tag.GetFrame(u"TPE1"_s), u"Joe"_s);
+    EXPECT_EQ(tag.GetFrame(u"TALB"_s), u"Album"_s);
+    EXPECT_EQ(tag.GetFrame(u"TYER"_s), u"1975"_s);
+    tag.WriteID3v2(file);
+    const QMap<QString, QString> read = mutagenFrames(file);
+    EXPECT_EQ(read.value(u"version"_s), u"2.3"_s);
+    EXPECT_EQ(read.value(u"TIT2"_s), u"Été indien"_s);
+    EXPECT_EQ(read.value(u"TPE1"_s), u"Joe"_s);
+    EXPECT_EQ(read.value(u"TALB"_s), u"Album"_s);
+    EXPECT_EQ(read.value(u"TYER"_s), u"1975"_s);
+}
+
+TEST_F(TagComponentTest, Id3v1KeepsTheLatin1FormOfEachText) {
+    struct Case {
+        QString text;
+        QString written;
+    };
+    const std::vector<Case> cases{
+        {u"Édith Piaf — Œuvre"_s, u"Édith Piaf - OEuvre"_s},
+        {u"L’été “chaud” … €"_s, u"L'été \"chaud\" ... EUR"_s},
+        {u"Dvořák ł 🎵"_s, u"Dvorák ? ?"_s},
+        {u"Œ"_s.repeated(20), u"OE"_s.repeated(15)},
+    };
+    for (const Case& c : cases) {
+        const QString file = mp3();
+        TagComponent tag;
+        tag.setV1Title(c.text);
+        tag.setV1Artist(c.text);
+        tag.WriteID3v1(file);
+        const QString v1 = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n').last();
+        EXPECT_EQ(v1, u"v1="_s + c.written + u"|"_s + c.written + u"|||"_s) << c.text.toStdString();
+        QFile::remove(file);
+    }
+}
+
+TEST_F(TagComponentTest, UrlOutsideLatin1IsWrittenPercentEncoded) {
+    const QString file = mp3();
+    TagComponent tag;
+    tag.SetFrame(u"WXXX"_s, u"http://radio.example/émission/Œuvre"_s);
+    tag.SetFrame(u"WOAR"_s, u"http://radio.example/été"_s);
+    tag.WriteID3v2(file);
+    const QMap<QString, QString> read = mutagenFrames(file);
+    EXPECT_EQ(read.value(u"WXXX"_s), u"|http://radio.example/%C3%A9mission/%C5%92uvre"_s);
+    EXPECT_EQ(read.value(u"WOAR"_s), u"http://radio.example/été"_s);
+}
+
+TEST_F(TagComponentTest, VariableRateFileShowsItsAverageRate) {
+    const QString file = path(u"vbr.mp3"_s);
+    tagtest::makeSound(file, {u"-c:a"_s, u"libmp3lame"_s, u"-q:a"_s, u"0"_s}, 5);
+    TagComponent tag;
+    tag.ReadFile(file, true);
+    const tagtest::ToolRun probe =
+        tagtest::runToolApart(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
+                                             u"format=bit_rate"_s, u"-of"_s, u"csv=p=0"_s, file});
+    const double average = probe.out.trimmed().toDouble() / 1000;
+    ASSERT_GT(average, 0);
+    EXPECT_NEAR(tag.BitRateText().toDouble(), average, average * 0.1);
+}
+
+// ---- Sizes read from a file -------------------------------------------------------------------
+
+long statusKb(const char* field) {
+    QFile f(u"/proc/self/status"_s);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        if (line.startsWith(field)) {
+            return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                .trimmed()
+                .split(' ')[0]
+                .toLong();
+        }
+    }
+    return -1;
+}
+
+TEST_F(TagComponentTest, AStatedTagSizeBeyondTheFileAllocatesNothingForIt) {
+    const QString file = path(u"entete.mp3"_s);
+    writeFile(file, QByteArray("ID3\x03\x00\x00\x7f\x7f\x7f\x7f", 10));
+    const int status = inChild([&] {
+        const long vm = statusKb("VmSize:");
+        const rlim_t cap =
+            std::max<rlim_t>(700UL << 20, static_cast<rlim_t>(vm + 300 * 1024) << 10);
+        const rlimit limit{cap, cap};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const long before = statusKb("VmHWM:");
+        TagComponent tag;
+        for (int i = 0; i < 3; ++i) {
+            try {
+                tag.ReadFile(file, true);
+            } catch (const ControlError&) {
+            }
+            try {
+                tag.WriteID3v2(file);
+            } catch (const ControlError&) {
+            }
+        }
+        return statusKb("VmHWM:") - before < 50 * 1024 ? 0 : 97;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(tagtest::fileBytes(file), QByteArray("ID3\x03\x00\x00\x7f\x7f\x7f\x7f", 10));
 }
 
 } // namespace

@@ -48,7 +48,8 @@ inline QByteArray fileBytes(const QString& path) {
 }
 
 // Tags a file with mutagen as ID3v2.3: `frames` maps identifiers to texts (TXXX, WXXX, UFID,
-// USER, COMM and W*** built from the one text).
+// USER, COMM and W*** built from the one text; "UFID" carries the program's owner, "UFID:owner"
+// another's, "TXXX:description" a described TXXX).
 inline const QString kMutagenTagger = uR"(
 import sys, json
 from mutagen.id3 import ID3, Frames, TXXX, WXXX, UFID, USER, COMM, ID3NoHeaderError
@@ -60,7 +61,9 @@ except ID3NoHeaderError:
 for k, v in frames.items():
     if k == 'TXXX': tag.add(TXXX(encoding=1, desc='', text=[v]))
     elif k == 'WXXX': tag.add(WXXX(encoding=0, desc='', url=v))
-    elif k == 'UFID': tag.add(UFID(owner='other', data=v.encode()))
+    elif k == 'UFID': tag.add(UFID(owner='http://tarvik.fr/feedmill', data=v.encode()))
+    elif k.startswith('UFID:'): tag.add(UFID(owner=k[5:], data=v.encode()))
+    elif k.startswith('TXXX:'): tag.add(TXXX(encoding=1, desc=k[5:], text=[v]))
     elif k == 'USER': tag.add(USER(encoding=1, lang='fre', text=v))
     elif k.startswith('COMM'): tag.add(COMM(encoding=1, lang='fre', desc=k[4:], text=[v]))
     elif k.startswith('W'): tag.add(Frames[k](url=v))

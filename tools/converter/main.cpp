@@ -2,10 +2,18 @@
 // Windows paths through the drive map and converts with ffmpeg. Exit code 0 when the target is
 // written, else one code per cause with one line on standard error.
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/converter/conversion_job.h"
 #include "platform/win/paths.h"
@@ -60,6 +68,57 @@ bool toInt(const QString& text, int& value) {
     return ok;
 }
 
+// The converter and its ffmpeg form one process group. A guard outside that group waits for the
+// converter's end, however it comes (SIGKILL included: its end of a pipe closes), then ends what
+// is left of the group and removes the unfinished hidden ".part" files of the target. Everything
+// the guard needs is prepared before the fork.
+void guardTheGroup(const QString& target) {
+    if (::setpgid(0, 0) != 0) {
+        return;
+    }
+    const QFileInfo info(target);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    const QByteArray prefix = "." + QFile::encodeName(info.fileName()) + ".";
+    const QByteArray suffix = ".part";
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return;
+    }
+    const pid_t group = ::getpid();
+    const pid_t guard = ::fork();
+    if (guard != 0) {
+        // The write end stays open in this process only (ffmpeg does not inherit it).
+        ::close(ends[0]);
+        if (guard < 0) {
+            ::close(ends[1]);
+        }
+        return;
+    }
+    ::setpgid(0, 0);
+    ::close(ends[1]);
+    // The caller reads the converter's outputs to their end: the guard holds none of them.
+    const int null = ::open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) {
+        ::dup2(null, fd);
+    }
+    char byte = 0;
+    while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+    }
+    ::kill(-group, SIGKILL);
+    if (DIR* dir = ::opendir(folder.constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const size_t length = std::strlen(entry->d_name);
+            if (length > static_cast<size_t>(prefix.size() + suffix.size()) &&
+                std::strncmp(entry->d_name, prefix.constData(), prefix.size()) == 0 &&
+                std::strcmp(entry->d_name + length - suffix.size(), suffix.constData()) == 0) {
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+            }
+        }
+        ::closedir(dir);
+    }
+    ::_exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,6 +155,7 @@ int main(int argc, char** argv) {
     }
     request.source = platform::win::toNativePath(request.source);
     request.target = platform::win::toNativePath(request.target);
+    guardTheGroup(request.target);
 
     const auto result = platform::converter::runConversion(request, [] { return g_stop.load(); });
     for (const QString& warning : result.warnings) {

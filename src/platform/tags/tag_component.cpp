@@ -4,15 +4,23 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QStringList>
+#include <QUrl>
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <taglib/apetag.h>
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
 #include <taglib/id3v1genres.h>
 #include <taglib/id3v1tag.h>
+#include <taglib/id3v2frame.h>
 #include <taglib/id3v2synchdata.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
@@ -21,6 +29,7 @@
 #include <taglib/uniquefileidentifierframe.h>
 #include <taglib/unknownframe.h>
 #include <taglib/urllinkframe.h>
+#include <unistd.h>
 
 #include "platform/controls/control_error.h"
 #include "platform/win/paths.h"
@@ -59,6 +68,233 @@ QString existingFile(const QString& path) {
     return native;
 }
 
+// ---- Writing files ---------------------------------------------------------------------------
+// A write that changes a file's size makes the new file beside the old one and renames it over the
+// old one once whole and on disk: a full disk, a size limit or a kill in the middle leaves the old
+// file byte for byte (and at worst a hidden ".name.XXXXXX" file beside it). A write of the same
+// size overwrites the tag's own bytes only, and a new ID3v1 tag is added after the end, never
+// touching the audio.
+
+[[noreturn]] void raiseSystem(const QString& path, const char* step, int error) {
+    raiseAccess(path, QStringLiteral("%1: %2").arg(QLatin1String(step),
+                                                   QString::fromLocal8Bit(std::strerror(error))));
+}
+
+void writeAllAt(int fd, const char* data, qint64 size, qint64 offset, const QString& path) {
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            raiseSystem(path, "cannot write", n < 0 ? errno : ENOSPC);
+        }
+        data += n;
+        size -= n;
+        offset += n;
+    }
+}
+
+class Fd {
+public:
+    explicit Fd(int fd = -1)
+        : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return m_fd; }
+    void reset(int fd) {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+        m_fd = fd;
+    }
+    // Closes and reports the close's own failure (a delayed write error shows there).
+    int close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd >= 0 ? ::close(fd) : 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// Overwrites bytes of an existing file in place and puts them on disk.
+void overwriteAt(const QString& native, const QString& path, const QByteArray& data,
+                 qint64 offset) {
+    Fd fd(::open(QFile::encodeName(native).constData(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        raiseSystem(path, "cannot open", errno);
+    }
+    writeAllAt(fd.get(), data.constData(), data.size(), offset, path);
+    if (::fdatasync(fd.get()) != 0) {
+        raiseSystem(path, "cannot sync", errno);
+    }
+    if (fd.close() != 0) {
+        raiseSystem(path, "cannot close", errno);
+    }
+}
+
+// Adds bytes after the end of a file (the ID3v1 tag): the audio before them is never rewritten,
+// and a write that fails part-way is cut off again, so the file keeps its old bytes.
+void appendAtEnd(const QString& native, const QString& path, const QByteArray& data, qint64 end) {
+    Fd fd(::open(QFile::encodeName(native).constData(), O_WRONLY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        raiseSystem(path, "cannot open", errno);
+    }
+    try {
+        writeAllAt(fd.get(), data.constData(), data.size(), end, path);
+        if (::fdatasync(fd.get()) != 0) {
+            raiseSystem(path, "cannot sync", errno);
+        }
+    } catch (const ControlError&) {
+        if (::ftruncate(fd.get(), end) == 0) {
+            ::fdatasync(fd.get());
+        }
+        throw;
+    }
+    if (fd.close() != 0) {
+        raiseSystem(path, "cannot close", errno);
+    }
+}
+
+// The new version of a file, built beside it under a hidden name and renamed over it by commit();
+// dropped unless committed.
+class BesideFile {
+public:
+    BesideFile(const QString& native, const QString& path)
+        : m_path(path) {
+        // Beside the file itself, not beside a link to it.
+        const QFileInfo info(native);
+        m_target = QFile::encodeName(info.canonicalFilePath());
+        m_source.reset(::open(m_target.constData(), O_RDONLY | O_CLOEXEC));
+        if (m_source.get() < 0 || ::fstat(m_source.get(), &m_stat) != 0) {
+            raiseSystem(path, "cannot open", errno);
+        }
+        const QFileInfo canonical(QString::fromLocal8Bit(m_target));
+        std::string name = (QFile::encodeName(canonical.path()) + "/." +
+                            QFile::encodeName(canonical.fileName()) + ".XXXXXX")
+                               .toStdString();
+        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+        if (fd < 0) {
+            raiseSystem(path, "cannot create the new file", errno);
+        }
+        m_temp.reset(fd);
+        m_tempName = QByteArray::fromStdString(name);
+    }
+    ~BesideFile() {
+        if (!m_tempName.isEmpty()) {
+            ::unlink(m_tempName.constData());
+        }
+    }
+    BesideFile(const BesideFile&) = delete;
+    BesideFile& operator=(const BesideFile&) = delete;
+
+    int sourceFd() const { return m_source.get(); }
+    const QByteArray& tempName() const { return m_tempName; }
+    qint64 sourceSize() const { return m_stat.st_size; }
+
+    void append(const QByteArray& data) {
+        writeAllAt(m_temp.get(), data.constData(), data.size(), m_written, m_path);
+        m_written += data.size();
+    }
+
+    // Bytes [from, to) of the old file, copied by the kernel where it can.
+    void appendRange(qint64 from, qint64 to) {
+        loff_t in = from;
+        loff_t out = m_written;
+        while (in < to) {
+            const ssize_t n = ::copy_file_range(m_source.get(), &in, m_temp.get(), &out,
+                                                static_cast<size_t>(to - in), 0);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n < 0 &&
+                (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+                copyByHand(in, to, out);
+                break;
+            }
+            if (n < 0) {
+                raiseSystem(m_path, "cannot write", errno);
+            }
+            if (n == 0) {
+                raiseSystem(m_path, "cannot read", EIO);
+            }
+        }
+        m_written += to - from;
+    }
+
+    // Keeps the old file's mode and, where allowed, its owner; puts the new file on disk and
+    // renames it over the old one.
+    void commit() {
+        if (::fchmod(m_temp.get(), m_stat.st_mode & 07777) != 0) {
+            raiseSystem(m_path, "cannot keep the mode", errno);
+        }
+        if (::fchown(m_temp.get(), m_stat.st_uid, m_stat.st_gid) != 0) {
+            // Only the owner may be given away; the group is kept when the process belongs to it.
+            (void)::fchown(m_temp.get(), static_cast<uid_t>(-1), m_stat.st_gid);
+        }
+        if (::fsync(m_temp.get()) != 0) {
+            raiseSystem(m_path, "cannot sync", errno);
+        }
+        if (m_temp.close() != 0) {
+            raiseSystem(m_path, "cannot close", errno);
+        }
+        if (::rename(m_tempName.constData(), m_target.constData()) != 0) {
+            raiseSystem(m_path, "cannot replace", errno);
+        }
+        m_tempName.clear();
+        const QByteArray folder =
+            QFile::encodeName(QFileInfo(QString::fromLocal8Bit(m_target)).path());
+        Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (dir.get() >= 0) {
+            ::fsync(dir.get());
+        }
+    }
+
+private:
+    void copyByHand(loff_t in, qint64 to, loff_t out) {
+        QByteArray buffer(1 << 20, Qt::Uninitialized);
+        while (in < to) {
+            const ssize_t n =
+                ::pread(m_source.get(), buffer.data(),
+                        static_cast<size_t>(std::min<qint64>(buffer.size(), to - in)), in);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                raiseSystem(m_path, "cannot read", n < 0 ? errno : EIO);
+            }
+            writeAllAt(m_temp.get(), buffer.constData(), n, out, m_path);
+            in += n;
+            out += n;
+        }
+    }
+
+    QString m_path;
+    QByteArray m_target;
+    QByteArray m_tempName;
+    Fd m_source;
+    Fd m_temp;
+    struct stat m_stat {};
+    qint64 m_written = 0;
+};
+
+// Replaces the file by `head`, its bytes [from, to) and `tail`.
+void replaceBeside(const QString& native, const QString& path, const QByteArray& head, qint64 from,
+                   qint64 to, const QByteArray& tail) {
+    BesideFile beside(native, path);
+    beside.append(head);
+    beside.appendRange(from, to);
+    beside.append(tail);
+    beside.commit();
+}
+
 TagLib::String toTag(const QString& s) {
     const QByteArray utf8 = s.toUtf8();
     return TagLib::String(utf8.constData(), TagLib::String::UTF8);
@@ -73,6 +309,65 @@ bool fitsLatin1(const QString& s) {
 // ID3v2.3 knows no UTF-8: ISO-8859-1 when the text fits, else UTF-16 with a byte-order mark.
 TagLib::String::Type encodingFor(const QString& s) {
     return fitsLatin1(s) ? TagLib::String::Latin1 : TagLib::String::UTF16;
+}
+
+// ID3v1 holds Latin-1 only: each other character takes its plain form (accents dropped, typographic
+// signs made plain) or "?", and the text is cut to the field's width.
+QString latin1Approximation(const QString& text, int width) {
+    static const std::map<char32_t, QString> kPlain{
+        {U'\u0152', QStringLiteral("OE")},  {U'\u0153', QStringLiteral("oe")},
+        {U'\u2018', QStringLiteral("'")},   {U'\u2019', QStringLiteral("'")},
+        {U'\u201A', QStringLiteral(",")},   {U'\u201C', QStringLiteral("\"")},
+        {U'\u201D', QStringLiteral("\"")},  {U'\u201E', QStringLiteral("\"")},
+        {U'\u2013', QStringLiteral("-")},   {U'\u2014', QStringLiteral("-")},
+        {U'\u2026', QStringLiteral("...")}, {U'\u20AC', QStringLiteral("EUR")},
+        {U'\u2022', QStringLiteral("-")},   {U'\u0160', QStringLiteral("S")},
+        {U'\u0161', QStringLiteral("s")},   {U'\u0178', QStringLiteral("Y")},
+    };
+    QString out;
+    for (const char32_t c : text.toUcs4()) {
+        if (c <= 0xFF) {
+            out.append(QChar(static_cast<char16_t>(c)));
+            continue;
+        }
+        if (const auto it = kPlain.find(c); it != kPlain.end()) {
+            out.append(it->second);
+            continue;
+        }
+        // A letter with marks keeps its base letter when that is Latin-1.
+        const QString decomposed =
+            QString::fromUcs4(&c, 1).normalized(QString::NormalizationForm_KD);
+        QString base;
+        for (const QChar d : decomposed) {
+            if (d.unicode() <= 0xFF) {
+                base.append(d);
+            } else if (d.category() != QChar::Mark_NonSpacing) {
+                base.clear();
+                break;
+            }
+        }
+        out.append(base.isEmpty() ? QStringLiteral("?") : base);
+    }
+    return out.left(width);
+}
+
+// A URL frame holds Latin-1: characters beyond it are written percent-encoded in UTF-8.
+QString latin1Url(const QString& url) {
+    if (fitsLatin1(url)) {
+        return url;
+    }
+    QString out;
+    const QByteArray utf8 = url.toUtf8();
+    for (const char ch : utf8) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            out.append(QLatin1Char(ch));
+        } else {
+            out.append(u'%');
+            out.append(QString::number(b, 16).rightJustified(2, u'0').toUpper());
+        }
+    }
+    return out;
 }
 
 // ---- Reading frames from the tag's own bytes -------------------------------------------------
@@ -179,7 +474,76 @@ struct RawFrame {
     QString description; // TXXX, WXXX; owner for UFID
 };
 
-std::vector<RawFrame> readRawFrames(const QString& native) {
+// ID3v2.2 frames by their ID3v2.3 names, for those the program reads.
+QString v23NameOf(const QByteArray& v22) {
+    static const std::map<QByteArray, QString> kNames{
+        {"TT1", QStringLiteral("TIT1")}, {"TT2", QStringLiteral("TIT2")},
+        {"TT3", QStringLiteral("TIT3")}, {"TP1", QStringLiteral("TPE1")},
+        {"TP2", QStringLiteral("TPE2")}, {"TP3", QStringLiteral("TPE3")},
+        {"TP4", QStringLiteral("TPE4")}, {"TAL", QStringLiteral("TALB")},
+        {"TCO", QStringLiteral("TCON")}, {"TLA", QStringLiteral("TLAN")},
+        {"TYE", QStringLiteral("TYER")}, {"TDA", QStringLiteral("TDAT")},
+        {"TIM", QStringLiteral("TIME")}, {"TPB", QStringLiteral("TPUB")},
+        {"TCM", QStringLiteral("TCOM")}, {"TCR", QStringLiteral("TCOP")},
+        {"TSS", QStringLiteral("TSSE")}, {"TRK", QStringLiteral("TRCK")},
+        {"TPA", QStringLiteral("TPOS")}, {"TEN", QStringLiteral("TENC")},
+        {"TXT", QStringLiteral("TEXT")}, {"TOA", QStringLiteral("TOPE")},
+        {"TOT", QStringLiteral("TOAL")}, {"TOR", QStringLiteral("TORY")},
+        {"TXX", QStringLiteral("TXXX")}, {"WXX", QStringLiteral("WXXX")},
+        {"WAR", QStringLiteral("WOAR")}, {"WAF", QStringLiteral("WOAF")},
+        {"WAS", QStringLiteral("WOAS")}, {"WCM", QStringLiteral("WCOM")},
+        {"WCP", QStringLiteral("WCOP")}, {"WPB", QStringLiteral("WPUB")},
+        {"UFI", QStringLiteral("UFID")},
+    };
+    const auto it = kNames.find(v22);
+    return it == kNames.end() ? QString() : it->second;
+}
+
+RawFrame rawFrameOf(const QString& id, const QByteArray& body) {
+    RawFrame frame{.id = id, .text = {}, .description = {}};
+    if (id == u"UFID") {
+        const qsizetype next = splitTerminated(0, body, 0, &frame.description);
+        frame.text = QString::fromUtf8(body.mid(next));
+    } else if (id == u"TXXX" || id == u"WXXX") {
+        const qsizetype next = splitTerminated(body[0], body, 1, &frame.description);
+        if (id == u"WXXX") {
+            splitTerminated(0, body, next, &frame.text);
+        } else {
+            frame.text = textOfStrings(body[0], body.mid(next));
+        }
+    } else if (id == u"USER") {
+        frame.text = body.size() > 4 ? textOfStrings(body[0], body.mid(4)) : QString();
+    } else if (id.startsWith(u'T')) {
+        frame.text = textOfStrings(body[0], body.mid(1));
+    } else if (id.startsWith(u'W')) {
+        frame.text = textOfStrings(0, body);
+    } else {
+        frame.id.clear();
+    }
+    return frame;
+}
+
+// The frames of an ID3v2.2 tag (three-letter names, three-byte sizes), under their v2.3 names.
+void readV22Frames(const QByteArray& tag, std::vector<RawFrame>* frames) {
+    qsizetype at = 0;
+    while (at + 6 <= tag.size() && tag[at] != 0) {
+        const QByteArray name = tag.mid(at, 3);
+        const auto* u = reinterpret_cast<const unsigned char*>(tag.constData() + at + 3);
+        const qsizetype size = (qsizetype{u[0]} << 16) | (qsizetype{u[1]} << 8) | u[2];
+        const QByteArray body = tag.mid(at + 6, size);
+        at += 6 + size;
+        const QString id = v23NameOf(name);
+        if (id.isEmpty() || body.isEmpty()) {
+            continue;
+        }
+        RawFrame frame = rawFrameOf(id, body);
+        if (!frame.id.isEmpty()) {
+            frames->push_back(frame);
+        }
+    }
+}
+
+std::vector<RawFrame> readRawFrames(const QString& native, int* version) {
     std::vector<RawFrame> frames;
     QFile f(native);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -191,21 +555,32 @@ std::vector<RawFrame> readRawFrames(const QString& native) {
     }
     const int major = header[3];
     const int flags = static_cast<unsigned char>(header[5]);
-    QByteArray tag = f.read(syncSafe(header.constData() + 6));
-    if (major < 3 || major > 4) {
+    if (major < 2 || major > 4) {
         return frames;
     }
-    if (major == 3 && (flags & 0x80) != 0) {
+    *version = major;
+    // The size a file states is read only as far as the file holds bytes.
+    const qint64 stated = syncSafe(header.constData() + 6);
+    QByteArray tag = f.read(std::min(stated, f.size() - f.pos()));
+    if (major < 4 && (flags & 0x80) != 0) {
         tag = removeUnsynchronisation(tag);
+    }
+    if (major == 2) {
+        // An ID3v2.2 tag flagged as compressed has no known compression: nothing to read.
+        if ((flags & 0x40) == 0) {
+            readV22Frames(tag, &frames);
+        }
+        return frames;
     }
     qsizetype at = 0;
     if ((flags & 0x40) != 0 && tag.size() >= 4) {
-        at = major == 3 ? 4 + bigEndian(tag.constData()) : syncSafe(tag.constData());
+        at = major == 3 ? 4 + qsizetype{bigEndian(tag.constData())}
+                        : qsizetype{syncSafe(tag.constData())};
     }
     while (at + 10 <= tag.size() && tag[at] != 0) {
         const QString id = QString::fromLatin1(tag.mid(at, 4));
-        const qsizetype size =
-            major == 3 ? bigEndian(tag.constData() + at + 4) : syncSafe(tag.constData() + at + 4);
+        const qsizetype size = major == 3 ? qsizetype{bigEndian(tag.constData() + at + 4)}
+                                          : qsizetype{syncSafe(tag.constData() + at + 4)};
         const int frameFlags = static_cast<unsigned char>(tag[at + 9]);
         QByteArray body = tag.mid(at + 10, size);
         at += 10 + size;
@@ -224,27 +599,10 @@ std::vector<RawFrame> readRawFrames(const QString& native) {
         if (body.isEmpty()) {
             continue;
         }
-        RawFrame frame{.id = id, .text = {}, .description = {}};
-        if (id == u"UFID") {
-            const qsizetype next = splitTerminated(0, body, 0, &frame.description);
-            frame.text = QString::fromUtf8(body.mid(next));
-        } else if (id == u"TXXX" || id == u"WXXX") {
-            const qsizetype next = splitTerminated(body[0], body, 1, &frame.description);
-            if (id == u"WXXX") {
-                splitTerminated(0, body, next, &frame.text);
-            } else {
-                frame.text = textOfStrings(body[0], body.mid(next));
-            }
-        } else if (id == u"USER") {
-            frame.text = body.size() > 4 ? textOfStrings(body[0], body.mid(4)) : QString();
-        } else if (id.startsWith(u'T')) {
-            frame.text = textOfStrings(body[0], body.mid(1));
-        } else if (id.startsWith(u'W')) {
-            frame.text = textOfStrings(0, body);
-        } else {
-            continue;
+        RawFrame frame = rawFrameOf(id, body);
+        if (!frame.id.isEmpty()) {
+            frames.push_back(frame);
         }
-        frames.push_back(frame);
     }
     return frames;
 }
@@ -316,26 +674,67 @@ qint64 id3v2End(const QByteArray& head) {
     return 0;
 }
 
-QByteArray readHead(const QString& native) {
+MpegHeader mpegHeaderFrom(const QByteArray& head, qint64 start);
+
+// The start of a file: its first bytes, and the bytes after any ID3v2 tag where the audio begins.
+// The tag's stated size is bounded by the file: nothing is allocated for bytes it does not hold.
+struct FileStart {
+    QByteArray first;
+    QByteArray audio;
+    qint64 tagEnd = 0; // 0 without an ID3v2 tag at the start
+    qint64 size = 0;
+};
+
+FileStart readStart(const QString& native) {
+    FileStart start;
     QFile f(native);
     if (!f.open(QIODevice::ReadOnly)) {
-        return {};
+        return start;
     }
-    const QByteArray start = f.read(10);
-    const qint64 end = id3v2End(start);
-    if (end > 0) {
-        f.seek(end);
-        return QByteArray(end, '\0') + f.read(kHeaderSearch);
+    start.size = f.size();
+    start.first = f.read(16);
+    start.tagEnd = id3v2End(start.first);
+    if (start.tagEnd == 0) {
+        start.audio = start.first + f.read(kHeaderSearch - start.first.size());
+    } else if (start.tagEnd < start.size && f.seek(start.tagEnd)) {
+        start.audio = f.read(kHeaderSearch);
     }
-    return start + f.read(kHeaderSearch - start.size());
+    return start;
 }
 
-// 75 when the file holds no MPEG audio: TagLib would put an ID3v2 tag before any other sound
-// format, which its readers then refuse.
-void requireMpeg(const QString& native, const QString& path) {
-    if (!readMpegHeader(readHead(native)).valid) {
+// A container that may hold MPEG audio but is not an MPEG audio file: a tag put in front of it
+// would break it.
+bool isContainer(const QByteArray& b) {
+    static const std::array<QByteArray, 13> kSignatures{
+        QByteArray("RIFF"),
+        QByteArray("RIFX"),
+        QByteArray("RF64"),
+        QByteArray("BW64"),
+        QByteArray("FORM"),
+        QByteArray("OggS"),
+        QByteArray("fLaC"),
+        QByteArray("MAC "),
+        QByteArray("wvpk"),
+        QByteArray(".snd"),
+        QByteArray("caff"),
+        QByteArray("\x1A\x45\xDF\xA3", 4),
+        QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8)};
+    return std::any_of(kSignatures.begin(), kSignatures.end(),
+                       [&](const QByteArray& sig) { return b.startsWith(sig); }) ||
+           b.mid(4, 4) == "ftyp";
+}
+
+// 75 when the file holds no MPEG audio of its own: TagLib would put an ID3v2 tag before any
+// other sound format or container, which its readers then refuse.
+FileStart requireMpeg(const QString& native, const QString& path) {
+    FileStart start = readStart(native);
+    if (isContainer(start.first) || isContainer(start.audio)) {
+        raiseAccess(path, QStringLiteral("not an MPEG audio file"));
+    }
+    if (!mpegHeaderFrom(start.audio, 0).valid) {
         raiseAccess(path, QStringLiteral("no MPEG audio"));
     }
+    return start;
 }
 
 void mustSave(bool saved, const QString& path) {
@@ -344,18 +743,42 @@ void mustSave(bool saved, const QString& path) {
     }
 }
 
-// Opens an existing MPEG file for writing; 53 or 75 when it cannot.
-std::unique_ptr<TagLib::MPEG::File> openForWrite(const QString& path) {
-    const QString native = existingFile(path);
-    requireMpeg(native, path);
-    if (!QFileInfo(native).isWritable()) {
+// An existing MPEG file that may be written; 53 or 75 when it cannot.
+struct Writable {
+    QString native;
+    FileStart start;
+    std::unique_ptr<TagLib::MPEG::File> file;
+};
+
+Writable openForWrite(const QString& path) {
+    Writable w;
+    w.native = existingFile(path);
+    w.start = requireMpeg(w.native, path);
+    if (!QFileInfo(w.native).isWritable()) {
         raiseAccess(path, QStringLiteral("read-only"));
     }
-    auto file = std::make_unique<TagLib::MPEG::File>(QFile::encodeName(native).constData(), false);
-    if (!file->isValid()) {
+    // Read only: TagLib changes no byte of the file; the writes below are ours.
+    w.file = std::make_unique<TagLib::MPEG::File>(QFile::encodeName(w.native).constData(), false);
+    if (!w.file->isValid()) {
         raiseAccess(path, QStringLiteral("unreadable"));
     }
-    return file;
+    return w;
+}
+
+// Where TagLib found an ID3v2 tag elsewhere than at the start (after stray bytes), the file is
+// copied beside itself, TagLib changes the copy, and the copy replaces the file once whole.
+void changeCopy(const Writable& w, const QString& path,
+                const std::function<bool(TagLib::MPEG::File&)>& change) {
+    BesideFile beside(w.native, path);
+    beside.appendRange(0, beside.sourceSize());
+    {
+        TagLib::MPEG::File copy(beside.tempName().constData(), false);
+        if (!copy.isValid() || copy.readOnly()) {
+            raiseAccess(path, QStringLiteral("cannot write"));
+        }
+        mustSave(change(copy), path);
+    }
+    beside.commit();
 }
 
 QString mimeOfFile(const QString& native, const QByteArray& data) {
@@ -378,8 +801,13 @@ template <typename T> void removeEntry(std::vector<T>& items, int index) {
 } // namespace
 
 MpegHeader readMpegHeader(const QByteArray& head) {
+    return mpegHeaderFrom(head, id3v2End(head));
+}
+
+namespace {
+
+MpegHeader mpegHeaderFrom(const QByteArray& head, qint64 start) {
     MpegHeader result;
-    const qint64 start = id3v2End(head);
     for (qsizetype at = start; at + 4 <= head.size(); ++at) {
         FrameHeader first;
         FrameHeader second;
@@ -390,8 +818,8 @@ MpegHeader readMpegHeader(const QByteArray& head) {
         FrameHeader chosen = first;
         // An encoder's Xing, Info or VBRI frame describes the stream; the audio starts after it.
         const QByteArray firstFrame = head.mid(at, std::min(first.length, 64));
-        if (firstFrame.contains("Xing") || firstFrame.contains("Info") ||
-            firstFrame.contains("VBRI")) {
+        result.variable = firstFrame.contains("Xing") || firstFrame.contains("VBRI");
+        if (result.variable || firstFrame.contains("Info")) {
             chosen = second;
         }
         static const std::array<QString, 4> kModes{
@@ -415,6 +843,8 @@ MpegHeader readMpegHeader(const QByteArray& head) {
     }
     return result;
 }
+
+} // namespace
 
 // ---- Pictures and comments --------------------------------------------------------------------
 
@@ -461,6 +891,84 @@ TagComment& TagComments::Item(int index) {
 void TagComments::Remove(int index) {
     removeEntry(m_items, index);
 }
+
+namespace {
+
+// Frames of ID3v2.4 that ID3v2.3 does not define and that TagLib drops when it writes a v2.3 tag.
+// They are kept as they were, under a v2.3 frame header (text in a v2.3 encoding); ASPI, SEEK and
+// SIGN describe the old tag's bytes and are dropped.
+bool keptAsItIs(const TagLib::ByteVector& id) {
+    static const std::array<const char*, 10> kKept{"EQU2", "RVA2", "TDRL", "TDTG", "TMOO",
+                                                   "TPRO", "TSOA", "TSOT", "TSST", "TSOP"};
+    return std::any_of(kKept.begin(), kKept.end(),
+                       [&](const char* k) { return id == TagLib::ByteVector(k, 4); });
+}
+
+QByteArray renderKept(TagLib::ID3v2::Frame* frame) {
+    QByteArray body;
+    if (auto* text = dynamic_cast<TagLib::ID3v2::TextIdentificationFrame*>(frame)) {
+        QStringList parts;
+        for (const TagLib::String& field : text->fieldList()) {
+            parts.append(fromTag(field));
+        }
+        const QString joined = parts.join(u'/');
+        const TagLib::String::Type enc = encodingFor(joined);
+        const TagLib::ByteVector bytes = toTag(joined).data(enc);
+        body.append(static_cast<char>(enc == TagLib::String::Latin1 ? 0 : 1));
+        body.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    } else {
+        // The frame's fields as TagLib renders them, after its ten-byte header.
+        const TagLib::ByteVector bytes = frame->render();
+        body = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())).mid(10);
+    }
+    QByteArray out(frame->frameID().data(), 4);
+    const auto size = static_cast<uint32_t>(body.size());
+    out.append(static_cast<char>(size >> 24));
+    out.append(static_cast<char>(size >> 16));
+    out.append(static_cast<char>(size >> 8));
+    out.append(static_cast<char>(size));
+    out.append(QByteArray(2, '\0'));
+    out.append(body);
+    return out;
+}
+
+// The ID3v2.3 tag to write: TagLib's frames, the frames it would drop, and padding. A tag that fits
+// the old one's room (with no more padding than TagLib would leave) takes exactly its size, so
+// that it is written in place.
+QByteArray renderV23(TagLib::ID3v2::Tag* tag, qint64 oldSize, qint64 fileSize) {
+    QByteArray kept;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
+        if (keptAsItIs(frame->frameID())) {
+            kept += renderKept(frame);
+        }
+    }
+    const TagLib::ByteVector rendered = tag->render(TagLib::ID3v2::v3);
+    const QByteArray all(rendered.data(), static_cast<qsizetype>(rendered.size()));
+    qsizetype end = 10;
+    while (end + 10 <= all.size() && all[end] != 0) {
+        end += 10 + qsizetype{bigEndian(all.constData() + end + 4)};
+    }
+    end = std::min(end, all.size());
+    const QByteArray frames = all.mid(10, end - 10) + kept;
+    if (frames.isEmpty()) {
+        return {};
+    }
+    constexpr qint64 kMinPadding = 1024;
+    constexpr qint64 kMaxPadding = 1024 * 1024;
+    const qint64 needed = 10 + frames.size();
+    const qint64 room = std::clamp(fileSize / 100, kMinPadding, kMaxPadding);
+    const qint64 total =
+        oldSize >= needed && oldSize - needed <= room ? oldSize : needed + kMinPadding;
+    QByteArray out("ID3\x03\x00\x00", 6);
+    const TagLib::ByteVector size =
+        TagLib::ID3v2::SynchData::fromUInt(static_cast<unsigned int>(total - 10));
+    out.append(size.data(), 4);
+    out.append(frames);
+    out.append(QByteArray(total - out.size(), '\0'));
+    return out;
+}
+
+} // namespace
 
 // ---- The component ----------------------------------------------------------------------------
 
@@ -513,7 +1021,7 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     probe.close();
     m_fileSize = QFileInfo(native).size();
 
-    const MpegHeader header = readMpegHeader(readHead(native));
+    const MpegHeader header = mpegHeaderFrom(readStart(native).audio, 0);
     if (header.valid) {
         m_version = header.version;
         m_layer = header.layer;
@@ -533,6 +1041,10 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     }
     if (const auto* props = file.audioProperties()) {
         m_duration = props->lengthInMilliseconds() / 1000.0;
+        // A variable rate shows as the file's average, which TagLib takes from the Xing frame.
+        if (header.variable && props->bitrate() > 0) {
+            m_bitRate = QString::number(props->bitrate());
+        }
     }
 
     m_hasId3v1 = file.hasID3v1Tag();
@@ -552,15 +1064,25 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     if (!m_hasId3v2) {
         return;
     }
-    for (const RawFrame& raw : readRawFrames(native)) {
-        m_touched.insert(raw.id);
-        // Of several TXXX or WXXX frames, the one without a description is the program's own.
-        const bool described = raw.id == u"TXXX" || raw.id == u"WXXX";
-        if (m_frames.contains(raw.id) && (!described || !raw.description.isEmpty())) {
+    int version = 0;
+    for (const RawFrame& raw : readRawFrames(native, &version)) {
+        // Of the frames with sub-fields, only the program's own are its fields: the UFID of its
+        // owner, the TXXX and WXXX without a description. Other taggers' ones stay in the file.
+        if (raw.id == u"UFID" && raw.description != QLatin1String(kUfidOwner)) {
             continue;
         }
-        if (!raw.text.isEmpty()) {
-            m_frames[raw.id] = raw.text;
+        if ((raw.id == u"TXXX" || raw.id == u"WXXX") && !raw.description.isEmpty()) {
+            continue;
+        }
+        if (m_frames.contains(raw.id) || raw.text.isEmpty()) {
+            continue;
+        }
+        m_frames[raw.id] = raw.text;
+        // TagLib upgrades the frames of ID3v2.2 and 2.3 tags as it reads them and drops some
+        // (TDAT, TIME): such a frame is written back as the file held it. An ID3v2.4 tag's frames
+        // are left to TagLib, which writes their ID3v2.3 forms.
+        if (version < 4) {
+            m_touched.insert(raw.id);
         }
     }
     TagLib::ID3v2::Tag* v2 = file.ID3v2Tag();
@@ -591,11 +1113,9 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     }
 }
 
-void TagComponent::WriteID3v2(const QString& path) {
-    auto file = openForWrite(path);
-    TagLib::ID3v2::Tag* tag = file->ID3v2Tag(true);
-
-    // TagLib has upgraded the date frames it read into TDRC; the dates in memory replace it.
+void TagComponent::applyFrames(TagLib::ID3v2::Tag* tag) const {
+    // The frames held replace the file's; TagLib's upgraded forms of them go (TDRC for the dates,
+    // TDOR for TORY, TIPL for IPLS) so that none comes back beside its replacement.
     const bool datesHeld = m_touched.contains(QStringLiteral("TYER")) ||
                            m_touched.contains(QStringLiteral("TDAT")) ||
                            m_touched.contains(QStringLiteral("TIME"));
@@ -603,16 +1123,18 @@ void TagComponent::WriteID3v2(const QString& path) {
     for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
         const QString id = QString::fromLatin1(frame->frameID().data(), 4);
         bool replace = m_touched.contains(id) || id == u"APIC" || id == u"COMM" ||
-                       (id == u"TDRC" && datesHeld);
+                       (id == u"TDRC" && datesHeld) ||
+                       (id == u"TDOR" && m_touched.contains(QStringLiteral("TORY"))) ||
+                       (id == u"TIPL" && m_touched.contains(QStringLiteral("IPLS")));
         if (id == u"TXXX") {
             auto* f = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
-            replace = f != nullptr && f->description().isEmpty();
+            replace = replace && f != nullptr && f->description().isEmpty();
         } else if (id == u"WXXX") {
             auto* f = dynamic_cast<TagLib::ID3v2::UserUrlLinkFrame*>(frame);
-            replace = f != nullptr && f->description().isEmpty();
+            replace = replace && f != nullptr && f->description().isEmpty();
         } else if (id == u"UFID") {
             auto* f = dynamic_cast<TagLib::ID3v2::UniqueFileIdentifierFrame*>(frame);
-            replace = f != nullptr && f->owner() == kUfidOwner;
+            replace = replace && f != nullptr && f->owner() == kUfidOwner;
         }
         if (replace) {
             doomed.append(frame);
@@ -623,6 +1145,9 @@ void TagComponent::WriteID3v2(const QString& path) {
     }
 
     for (const auto& [id, text] : m_frames) {
+        if (!m_touched.contains(id)) {
+            continue;
+        }
         const TagLib::ByteVector frameId(id.toLatin1().constData(), 4);
         if (id == u"TXXX") {
             auto* f = new TagLib::ID3v2::UserTextIdentificationFrame(encodingFor(text));
@@ -632,7 +1157,7 @@ void TagComponent::WriteID3v2(const QString& path) {
         } else if (id == u"WXXX") {
             auto* f = new TagLib::ID3v2::UserUrlLinkFrame(TagLib::String::Latin1);
             f->setDescription(TagLib::String());
-            f->setUrl(toTag(text));
+            f->setUrl(toTag(latin1Url(text)));
             tag->addFrame(f);
         } else if (id == u"UFID") {
             QByteArray identifier = text.toUtf8().left(kUfidMaxBytes);
@@ -654,7 +1179,7 @@ void TagComponent::WriteID3v2(const QString& path) {
             tag->addFrame(new TagLib::ID3v2::UnknownFrame(raw));
         } else if (id.startsWith(u'W')) {
             auto* f = new TagLib::ID3v2::UrlLinkFrame(frameId);
-            f->setUrl(toTag(text));
+            f->setUrl(toTag(latin1Url(text)));
             tag->addFrame(f);
         } else {
             auto* f = new TagLib::ID3v2::TextIdentificationFrame(frameId, encodingFor(text));
@@ -679,34 +1204,77 @@ void TagComponent::WriteID3v2(const QString& path) {
         f->setText(toTag(c.m_text));
         tag->addFrame(f);
     }
-    mustSave(file->save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3,
-                        TagLib::File::DoNotDuplicate),
-             path);
+}
+
+void TagComponent::WriteID3v2(const QString& path) {
+    Writable w = openForWrite(path);
+    if (w.file->hasID3v2Tag() && w.start.tagEnd == 0) {
+        changeCopy(w, path, [this](TagLib::MPEG::File& copy) {
+            applyFrames(copy.ID3v2Tag(true));
+            return copy.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3,
+                             TagLib::File::DoNotDuplicate);
+        });
+        return;
+    }
+    TagLib::ID3v2::Tag* tag = w.file->ID3v2Tag(true);
+    applyFrames(tag);
+    const qint64 oldSize = w.start.tagEnd;
+    const QByteArray data = renderV23(tag, oldSize, w.start.size);
+    if (oldSize > 0 && data.size() == oldSize) {
+        overwriteAt(w.native, path, data, 0);
+    } else if (oldSize > 0 || !data.isEmpty()) {
+        replaceBeside(w.native, path, data, oldSize, w.start.size, {});
+    }
 }
 
 void TagComponent::WriteID3v1(const QString& path) {
-    auto file = openForWrite(path);
-    TagLib::ID3v1::Tag* tag = file->ID3v1Tag(true);
-    tag->setTitle(toTag(m_v1Title));
-    tag->setArtist(toTag(m_v1Artist));
-    tag->setAlbum(toTag(m_v1Album));
+    Writable w = openForWrite(path);
+    const bool had = w.file->hasID3v1Tag();
+    TagLib::ID3v1::Tag* tag = w.file->ID3v1Tag(true);
+    tag->setTitle(toTag(latin1Approximation(m_v1Title, 30)));
+    tag->setArtist(toTag(latin1Approximation(m_v1Artist, 30)));
+    tag->setAlbum(toTag(latin1Approximation(m_v1Album, 30)));
     tag->setYear(m_v1Year.trimmed().toUInt());
-    tag->setComment(toTag(m_v1Fifth));
-    mustSave(file->save(TagLib::MPEG::File::ID3v1, TagLib::File::StripNone, TagLib::ID3v2::v3,
-                        TagLib::File::DoNotDuplicate),
-             path);
+    tag->setComment(toTag(latin1Approximation(m_v1Fifth, 28)));
+    // As TagLib does, an empty ID3v1 tag is not written: the file keeps none.
+    if (tag->isEmpty()) {
+        if (had) {
+            replaceBeside(w.native, path, {}, 0, w.start.size - 128, {});
+        }
+        return;
+    }
+    const TagLib::ByteVector rendered = tag->render();
+    const QByteArray data(rendered.data(), static_cast<qsizetype>(rendered.size()));
+    if (had) {
+        overwriteAt(w.native, path, data, w.start.size - data.size());
+    } else {
+        appendAtEnd(w.native, path, data, w.start.size);
+    }
 }
 
 void TagComponent::RemoveTagsA(const QString& path) {
-    mustSave(openForWrite(path)->strip(TagLib::MPEG::File::ID3v2), path);
+    Writable w = openForWrite(path);
+    if (w.start.tagEnd > 0) {
+        replaceBeside(w.native, path, {}, w.start.tagEnd, w.start.size, {});
+    } else if (w.file->hasID3v2Tag()) {
+        changeCopy(w, path,
+                   [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::ID3v2); });
+    }
 }
 
 void TagComponent::RemoveTagsB(const QString& path) {
-    mustSave(openForWrite(path)->strip(TagLib::MPEG::File::ID3v1), path);
+    Writable w = openForWrite(path);
+    if (w.file->hasID3v1Tag()) {
+        replaceBeside(w.native, path, {}, 0, w.start.size - 128, {});
+    }
 }
 
 void TagComponent::RemoveTagsC(const QString& path) {
-    mustSave(openForWrite(path)->strip(TagLib::MPEG::File::APE), path);
+    Writable w = openForWrite(path);
+    if (w.file->hasAPETag()) {
+        changeCopy(w, path,
+                   [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::APE); });
+    }
 }
 
 } // namespace platform::tags

@@ -8,6 +8,10 @@
 #include <set>
 #include <vector>
 
+namespace TagLib::ID3v2 {
+class Tag;
+}
+
 namespace platform::tags {
 
 // The owner that our unique file identifiers carry (UFID needs a non-empty owner).
@@ -133,9 +137,12 @@ public:
 
 private:
     void clearFileFacts();
+    // Puts the frames set, the pictures and the comments held in memory into TagLib's tag.
+    void applyFrames(TagLib::ID3v2::Tag* tag) const;
 
-    // Frames in memory by identifier; `m_touched` holds every identifier read or set, so a write
-    // replaces or removes them in the file.
+    // Frames in memory by identifier; `m_touched` holds every identifier set, and those read from
+    // an ID3v2.2 or 2.3 tag, so a write replaces or removes them in the file; the other frames of
+    // the file are kept as TagLib read them.
     std::map<QString, QString> m_frames;
     std::set<QString> m_touched;
     TagPictures m_pictures;
@@ -155,6 +162,8 @@ private:
 // Info or VBRI frame; `valid` is false when the file holds no two frame headers in a row.
 struct MpegHeader {
     bool valid = false;
+    // A Xing or VBRI frame leads the stream: its rate varies, the first frame's is not the file's.
+    bool variable = false;
     QString version, layer;
     int bitRate = 0;
     int sampleRate = 0;
