@@ -13,7 +13,7 @@
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
-#include "demo_site.h"
+#include "demo_site_copy.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/text_box.h"
@@ -105,9 +105,9 @@ private:
     }
 
     // "saves <page> <box> <prefix> <count>": that many saves, each with its own text in the box;
-    // answers the last text acknowledged and the records found changed by the other station. "delete <page>", "save <page> <box>
-    // <text> <yes|no>", "read <code>" (the episode as stored now), "rows": the episode grid's
-    // codes.
+    // answers the last text acknowledged and the records found changed by the other station.
+    // "delete <page>", "save <page> <box> <text> <yes|no>", "read <code>" (the episode as stored
+    // now), "rows": the episode grid's codes.
     QByteArray command(const QList<QByteArray>& w) {
         questions.clear();
         conflicts = 0;
@@ -170,7 +170,7 @@ private:
 class DeuxPostesTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
-        ASSERT_EQ(demosite::build(), QString());
+        ASSERT_EQ(testsupport::buildDemoSite(), QString());
         a = std::make_unique<Station>(site.root());
         b = std::make_unique<Station>(site.root());
         const QList<QByteArray> readyA = words(a->next());
