@@ -19,6 +19,7 @@
 #include "common/log_lists.h"
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
+#include "platform/win/session_end.h"
 #include "platform/win/shutdown.h"
 
 using namespace Qt::StringLiterals;
@@ -119,6 +120,10 @@ int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi) {
             platform::win::waitForProcess(idProcessus, kTourAttenteMs);
             code = platform::win::processExitCode(idProcessus).value_or(0);
             if (delaiMaxi > 0 && std::llabs(GetTickCount64() - debut) > delaiMaxi) {
+                break;
+            }
+            // The session ends: the caller stops the process instead of holding the end.
+            if (code == kStillActive && platform::win::SessionEnd::ending()) {
                 break;
             }
         }

@@ -24,8 +24,9 @@ inline constexpr int32_t EWX_POWEROFF = 8;
                                                const QString& dossier, int32_t modeAffichage);
 
 // Waits for a process started through platform::win::startProcess while window events go on;
-// `delaiMaxi` milliseconds at most (0 or less: no limit). Returns the exit code, 259 when the
-// time-out passed first, 0 for a process that cannot be reached.
+// `delaiMaxi` milliseconds at most (0 or less: no limit), and no longer once the session ends.
+// Returns the exit code, 259 when the time-out or the session end came first, 0 for a process
+// that cannot be reached.
 [[nodiscard]] int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi);
 
 // Installs (creer True) or removes the start-up shortcut that starts the program after `delai`

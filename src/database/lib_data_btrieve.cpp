@@ -98,7 +98,7 @@ QString historyLine(int16_t noFichier, int32_t noStation, int16_t operation, int
 }
 
 void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
-               int32_t noStation, const QString& source) {
+               int32_t noStation, const QString& source, const ReapplyChanges& reapply) {
     failureReported = false;
     if ((operation == op::EndTransaction || operation == op::AbortTransaction) &&
         !PbBBtrTransaction) {
@@ -164,11 +164,9 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
         failureReported = true;
         return detail::report(noZone, noFichier, cle, layerSource, false, false, finalConflict);
     };
-    // A retried update or delete first reads its record again to refresh the position; the
-    // caller's record image then goes back into the buffer, so the update still writes it.
-    const bool keepCallerImage =
-        (operation == op::Update || operation == op::Delete) && ABuffer(noFichier);
-    const QByteArray callerImage = keepCallerImage ? recordImage(noFichier) : QByteArray();
+    // A retried update or delete first reads its record again, which gives it the record's
+    // present version; an update then takes the caller's changes over that record.
+    const bool rereads = (operation == op::Update || operation == op::Delete) && ABuffer(noFichier);
 
     int tries = 0;
     for (;;) {
@@ -189,14 +187,33 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             break;
         }
         if (status == st::Conflict) {
+            // Without the caller's changes the update could only write its stale image.
+            if (operation == op::Update && rereads && !reapply) {
+                reportStatus(true);
+                break;
+            }
             if (++tries > kMaxSilentTries) {
                 reportStatus(true);
                 break;
             }
             wait(kConflictWaitMs);
-            if (keepCallerImage) {
-                static_cast<void>(callEngine(op::GetEqual));
-                recordImage(noFichier) = callerImage;
+            if (rereads) {
+                const QByteArray callerImage = recordImage(noFichier);
+                const int16_t reread = callEngine(op::GetEqual);
+                if (reread == platform::btrieve::status::KeyNotFound) {
+                    // Deleted meanwhile: a delete has nothing left to do, an update nothing
+                    // to write on; the caller decides whether to make the record again.
+                    recordImage(noFichier) = callerImage;
+                    PbIBtrStatus = operation == op::Delete ? st::Success : reread;
+                    break;
+                }
+                if (operation == op::Update) {
+                    if (reread != st::Success) {
+                        recordImage(noFichier) = callerImage;
+                    } else {
+                        reapply();
+                    }
+                }
             }
             continue;
         }
@@ -252,9 +269,10 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
 } // namespace
 
 void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
-             int32_t noStation, const QString& source) {
+             int32_t noStation, const QString& source, const ReapplyChanges& reapply) {
     common::ErrorScope scope(u"Lib_Data_Pervasive:BTRieve"_s, -1);
-    scope.step([&] { callLayer(noZone, operation, cle, noCle, noFichier, noStation, source); });
+    scope.step(
+        [&] { callLayer(noZone, operation, cle, noCle, noFichier, noStation, source, reapply); });
 }
 
 int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,

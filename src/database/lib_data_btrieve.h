@@ -40,10 +40,16 @@ extern std::array<std::array<QString, kNbLignesHistorique>, kNbZones> PbSBtrHist
 // A transaction is open.
 extern bool PbBBtrTransaction;
 
+// What an update changes in its record, put again over the record as it now stands in the file:
+// an update that meets 80 (another process saved the record since it was read) reads the record
+// again into the buffer, calls this, and writes. Without it such an update writes nothing and
+// ends on 80, reported: the caller's whole stale image would undo the other process's save.
+using ReapplyChanges = std::function<void()>;
+
 // The one entry of every database read and write. The outcome is PbIBtrStatus, the key, the
-// file's record buffer, its position block and its data length.
+// file's record buffer, its position block and its data length. `reapply` serves an update only.
 void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
-             int32_t noStation, const QString& source);
+             int32_t noStation, const QString& source, const ReapplyChanges& reapply = {});
 // Passes one call to the engine with the file's record buffer; files without a buffer answer 0.
 [[nodiscard]] int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
                                    platform::btrieve::PositionBlock& blocPosition,

@@ -11,6 +11,10 @@
 #include "common/observer_seam.h"
 
 class Cls_Time;
+class Frm_Main;
+namespace platform::controls {
+class FpSpread;
+}
 
 // The hidden record window: it sets up and fills the main window's show and episode grids and
 // moves records between the grids, the pages and the database. Loaded at start-up, kept until
@@ -37,7 +41,9 @@ public:
     void TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QString& CodeId,
                             const QString& LibToSearch);
     // Saves page Idx (0 the show page, 1 the episode page) of base NoZone as record CodeId, a
-    // new record with a new code when CodeId is empty; true when the record was saved.
+    // new record with a new code when CodeId is empty; true when the record was saved, or when
+    // the user chose to leave a record deleted meanwhile deleted (the page is then emptied).
+    // An episode whose show is no longer in the file is refused.
     bool MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId);
     // Tests of the callers see each save asked for and give its outcome: while one watches, no
     // save is made.
@@ -83,6 +89,11 @@ public:
 
 private:
     FrmDetailDonnees();
+    // Clears and defaults page Idx for a new record, its flag cleared.
+    void viderPage(int16_t Idx);
+    // The question on a record gone from the file; No empties the page and removes its row.
+    bool recreer(Frm_Main& main, int16_t Idx, platform::controls::FpSpread& grille,
+                 const QString& CodeId);
     ~FrmDetailDonnees() override;
     void Form_Load();
 };

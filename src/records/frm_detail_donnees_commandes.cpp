@@ -61,6 +61,14 @@ void FrmDetailDonnees::MenuInsert(int16_t Idx) {
                   u"Voulez-vous créer un nouvel article ?"_s)) {
         return;
     }
+    viderPage(Idx);
+}
+
+void FrmDetailDonnees::viderPage(int16_t Idx) {
+    common::ErrorScope scope(u"FrmDetailDonnees:MenuInsert"_s);
+    if (Idx != 0 && Idx != 1) {
+        return;
+    }
     Frm_Main& main = *Frm_Main::instance();
     if (Idx == 0) {
         for (auto* texte : main.TexteEmission) {

@@ -5,6 +5,7 @@
 
 #include "common/date_vb.h"
 #include "common/errors.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_texte.h"
 #include "common/numbers.h"
 #include "common/vb_text.h"
@@ -22,6 +23,7 @@
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
 #include "records/carte_detail.h"
 #include "records/frm_detail_donnees.h"
 #include "records/grid_cells.h"
@@ -33,6 +35,7 @@ using records::Controle;
 using records::Conversion;
 using records::LigneCarte;
 namespace db = Lib_Data_BTRieve;
+namespace mb = platform::win::mb;
 namespace op = platform::btrieve::op;
 namespace st = platform::btrieve::status;
 
@@ -232,7 +235,51 @@ void versChamp(db::RecordBuffer& b, const Colonne& c, const QString& cellule) {
                           : cellule);
 }
 
+// False when the episode page names a show that is no longer in the file, after telling the
+// user, or when the show could not be read; an episode page without a show passes.
+bool emissionPresente(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone, int32_t station) {
+    const QString emissionId = common::trimBlanks(main.TexteArticle[3]->Text());
+    if (emissionId.isEmpty()) {
+        return true;
+    }
+    db::PbSBtrCle = emissionId;
+    db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kFichierEmissions, station, kMenuSave);
+    const int16_t status = db::PbIBtrStatus;
+    if (status == st::KeyNotFound) {
+        scope.step([&] {
+            static_cast<void>(Lib_Public::Question(u"L'émission de cet article n'existe plus."_s,
+                                                   &main, mb::vbExclamation, main.windowTitle()));
+        });
+        return false;
+    }
+    if (status != st::Success) {
+        db::reportUnlessReported(NoZone, kFichierEmissions, emissionId, kMenuSave);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+// Asks whether a record deleted since its page was filled is made again. No: the page and its
+// row go, and the page's flag is cleared, as nothing is left to save.
+bool FrmDetailDonnees::recreer(Frm_Main& main, int16_t Idx, FpSpread& grille,
+                               const QString& CodeId) {
+    common::ErrorScope scope(kMenuSave);
+    const int32_t reponse = scope.step(
+        [&] {
+            return Lib_Public::Question(
+                u"Cette fiche a été supprimée sur un autre poste. La recréer ?"_s, &main,
+                mb::vbYesNo + mb::vbQuestion, main.windowTitle());
+        },
+        int32_t{mb::vbNo});
+    if (reponse == mb::vbYes) {
+        return true;
+    }
+    scope.step([&] { records::retirerLigneDuCode(grille, CodeId); });
+    viderPage(Idx);
+    return false;
+}
 
 bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     program::entryReached(u"FrmDetailDonnees:MenuSave");
@@ -286,6 +333,12 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
             [&] { (emission ? main.TexteEmission[0] : main.TexteArticle[0])->setText(CodeId); });
     }
 
+    // An episode is written only under a show that exists: one deleted since the page was
+    // filled would leave it under no show, seen from none.
+    if (!emission && !emissionPresente(scope, main, NoZone, station)) {
+        return false;
+    }
+
     // An episode without an order number goes after the show's last one.
     if (!emission && common::trimBlanks(main.TexteArticle[4]->Text()).isEmpty()) {
         scope.step([&] {
@@ -298,23 +351,39 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     pageVersLigne(scope, main, Idx, grille, ligne);
 
     // The record: only the columns changed on the page since it was filled go over the record
-    // as stored, so what the publication wrote meanwhile stays.
+    // as stored, so what the publication wrote meanwhile stays. When another process saved the
+    // record between the read and the write, the same columns go over its record as it now is;
+    // a page not filled from this record cannot say what it changed, and writes nothing then.
     const QStringList& avant = records::cellulesAffichees(Idx);
     const QStringList colonnesAvant =
         !avant.isEmpty() && avant.first() == CodeId ? avant : QStringList();
+    db::ReapplyChanges reappliquer;
+    if (!colonnesAvant.isEmpty()) {
+        reappliquer = [&] { TransfertGrid2File(Idx, ligne, colonnesAvant); };
+    }
     db::PbSBtrCle = CodeId;
     db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, fichier, station, kMenuSave);
-    const int16_t recherche = db::PbIBtrStatus;
+    int16_t recherche = db::PbIBtrStatus;
     if (recherche == st::Success) {
         TransfertGrid2File(Idx, ligne, colonnesAvant);
         db::PbSBtrCle = CodeId;
-        db::BTRieve(NoZone, op::Update, db::PbSBtrCle, 0, fichier, station, kMenuSave);
-    } else if (recherche == st::KeyNotFound) {
+        db::BTRieve(NoZone, op::Update, db::PbSBtrCle, 0, fichier, station, kMenuSave, reappliquer);
+        // Deleted between the read and the write: as if the read had not found it.
+        if (db::PbIBtrStatus == st::KeyNotFound) {
+            recherche = st::KeyNotFound;
+        }
+    }
+    if (recherche == st::KeyNotFound) {
+        // A code that is no longer in the file: the record was deleted since the page showed
+        // it, here or on another station. It is made again only when the user says so.
+        if (!nouveau && !recreer(main, Idx, grille, CodeId)) {
+            return true;
+        }
         tampon.clear();
         TransfertGrid2File(Idx, ligne);
         db::PbSBtrCle = QString(kLongueurCode, u' ');
         db::BTRieve(NoZone, op::Insert, db::PbSBtrCle, 0, fichier, station, kMenuSave);
-    } else {
+    } else if (recherche != st::Success) {
         db::reportUnlessReported(NoZone, fichier, db::PbSBtrCle, kMenuSave);
         return false;
     }

@@ -6,6 +6,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/fp_spread.h"
+#include "records/carte_detail.h"
 #include "records/frm_detail_donnees.h"
 #include "records/grid_cells.h"
 
@@ -59,23 +60,40 @@ void FrmDetailDonnees::SaveRecordImage(int16_t NoZone, int16_t NoStation, const 
 
     platform::controls::FpSpread& grille = *Frm_Main::instance()->fpSpreadEmission;
     db::RecordBuffer& b = db::PbTBtrBuf045;
-    scope.step([&] { grille.setRow(NoLig); });
-    scope.step([&] { b.setText(I::IdEmission, CodeId); });
-    for (const Colonne& c : kImage) {
-        scope.step([&] {
-            grille.setColumn(c.colonne);
-            const QString cellule = grille.cellText(c.colonne, NoLig);
-            records::setField(b, *c.champ, c.vers, cellule);
-        });
-    }
+    // Over a stored record only the cells changed since the show's row was shown go, as for the
+    // show itself: what another station saved meanwhile stays.
+    const QStringList& affichees = records::cellulesAffichees(0);
+    const QStringList avant =
+        recherche == st::Success && !affichees.isEmpty() && affichees.first() == CodeId
+            ? affichees
+            : QStringList();
+    const auto remplir = [&] {
+        scope.step([&] { grille.setRow(NoLig); });
+        scope.step([&] { b.setText(I::IdEmission, CodeId); });
+        for (const Colonne& c : kImage) {
+            scope.step([&] {
+                grille.setColumn(c.colonne);
+                const QString cellule = grille.cellText(c.colonne, NoLig);
+                if (c.colonne <= avant.size() && avant.at(c.colonne - 1) == cellule) {
+                    return;
+                }
+                records::setField(b, *c.champ, c.vers, cellule);
+            });
+        }
+    };
+    remplir();
     if (recherche != st::Success && recherche != st::KeyNotFound) {
         return;
     }
     const bool existe = recherche == st::Success;
+    db::ReapplyChanges reappliquer;
+    if (!avant.isEmpty()) {
+        reappliquer = remplir;
+    }
     db::PbSBtrCle = existe ? cleTrouvee : QString(kLongueurCode, u' ');
     scope.step([&] {
         db::BTRieve(NoZone, existe ? op::Update : op::Insert, db::PbSBtrCle, 0, kFichierImages,
-                    NoStation, source);
+                    NoStation, source, reappliquer);
     });
     if (db::PbIBtrStatus != st::Success) {
         db::reportUnlessReported(NoZone, kFichierImages, cleTrouvee, source);

@@ -225,7 +225,8 @@ QString internetFile() {
 
 // The FTP file holds the connections' passwords as typed: only its owner may read it. It is made
 // owner-only before its first key is written (created empty when missing, narrowed when wider);
-// the profile layer keeps an existing file's mode on each later write.
+// the profile layer keeps an existing file's mode on each later write, and makes its temporary
+// copy owner-only from the start. A file that cannot be narrowed (another user's) gets no key.
 void restrictToOwner(const QString& fichier) {
     const QString native = platform::win::toNativePath(fichier);
     QDir().mkpath(QFileInfo(native).absolutePath());
@@ -270,7 +271,10 @@ void FrmSetup::InitSettingsInternet() {
 void FrmSetup::SaveSettingsInternet() {
     common::ErrorScope scope(u"FrmSetup:SaveSettingsInternet"_s);
     const QString fichier = internetFile();
-    scope.step([&] { restrictToOwner(fichier); });
+    if (!scope.step([&] { restrictToOwner(fichier); })) {
+        // The settings stay marked as changed: nothing of them was written.
+        return;
+    }
     for (std::size_t i = 0; i < TexteFTPServeur.size(); ++i) {
         const QString section = u"ServeurFTP_"_s + N(i);
         const std::pair<QString, std::function<QString()>> cles[] = {

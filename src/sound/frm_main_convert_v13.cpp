@@ -12,8 +12,10 @@
 #include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/converter/conversion_job.h"
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
+#include "platform/win/session_end.h"
 #include "settings/frm_setup.h"
 #include "sound/convert_v13.h"
 
@@ -25,6 +27,8 @@ namespace {
 constexpr int32_t kAttenteMaxiMs = 900000;
 // A converter stopped after the time-out has this long to end before it is killed.
 constexpr int kGraceArretMs = 3000;
+// At a session end the program has seconds to end: the converter gets less time to stop.
+constexpr int kGraceFinSessionMs = 1000;
 
 const std::array<QString, 4> kModesNormalisation{u"peak"_s, u"rg"_s, u"adapt"_s, u"fixed"_s};
 
@@ -135,13 +139,22 @@ bool Frm_Main::ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur,
         return true;
     }
 
+    const QDateTime depart = QDateTime::currentDateTime();
     const int32_t code = Lib_Main::AttenteFinProcessusExterne(id, kAttenteMaxiMs);
+    const bool finSession = code == Lib_Main::kStillActive && platform::win::SessionEnd::ending();
     if (code == Lib_Main::kStillActive) {
-        platform::win::stopProcess(id, kGraceArretMs);
+        // The converter and what it started; the target stays as it was, the unfinished
+        // temporary file goes.
+        platform::win::stopProcess(id, finSession ? kGraceFinSessionMs : kGraceArretMs);
         platform::win::releaseProcess(id);
+        static_cast<void>(platform::converter::removeLeftovers(cibleNative, depart));
     }
     journal(u"Convert: End"_s);
 
+    if (finSession) {
+        journal(u"Err: Convert: Session end, converter stopped: "_s + DossierFichierCible, true);
+        return false;
+    }
     if (code == Lib_Main::kStillActive) {
         journal(u"Err: Convert: Time-out after %1 ms, converter stopped: "_s.arg(kAttenteMaxiMs) +
                     DossierFichierCible,

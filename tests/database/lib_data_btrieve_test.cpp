@@ -246,26 +246,86 @@ TEST_F(CallLayer, ConflictCleared) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(CallLayer, RetriedUpdateRereadsButWritesTheCallersRecord) {
-    for (const int16_t operation : {op::Update, op::Delete}) {
-        SCOPED_TRACE(operation);
+// An update or delete that meets 80 reads its record again (the other process's save is in it)
+// and writes over that: an update only the caller's own changes, a delete the removal. An
+// update that cannot say what it changed writes nothing; a record gone meanwhile ends the call.
+TEST_F(CallLayer, RetriedWritesGoOverTheRecordAsItNowIs) {
+    struct Case {
+        const char* name;
+        int16_t operation;
+        bool withChanges;
+        std::vector<int16_t> statuses; // the engine's answers, in order
+        int16_t status;                // what the caller sees
+        std::vector<int16_t> operations;
+        QByteArray written; // the image the last write carried ("" when not checked)
+        size_t boxes;
+    };
+    const Case cases[] = {
+        {"update with its changes",
+         op::Update,
+         true,
+         {80, 0, 0},
+         0,
+         {op::Update, op::GetEqual, op::Update},
+         "ART00001AUTRE    NOUVEAU  ",
+         0},
+        {"update without its changes", op::Update, false, {80}, 80, {op::Update}, "", 1},
+        {"update of a record deleted meanwhile",
+         op::Update,
+         true,
+         {80, 4},
+         4,
+         {op::Update, op::GetEqual},
+         "",
+         0},
+        {"delete", op::Delete, false, {80, 0, 0}, 0, {op::Delete, op::GetEqual, op::Delete}, "", 0},
+        {"delete of a record deleted meanwhile",
+         op::Delete,
+         false,
+         {80, 4},
+         0,
+         {op::Delete, op::GetEqual},
+         "",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         engine.calls.clear();
-        engine.statuses = {80, 0, 0};
-        engine.onCall = [](const testsupport::EngineCall& c, QByteArray& image, QByteArray&) {
-            if (c.operation == op::GetEqual) {
-                image.replace(8, 9, "ANCIENNE ");
+        boxes.clear();
+        waits.clear();
+        engine.statuses.assign(c.statuses.begin(), c.statuses.end());
+        // What the other process saved: its own field at 8, ours untouched at 17.
+        engine.onCall = [](const testsupport::EngineCall& call, QByteArray& image, QByteArray&) {
+            if (call.operation == op::GetEqual) {
+                image.replace(0, 26, "ART00001AUTRE    ANCIEN   ");
             }
         };
         engine.install();
-        btr::recordImage(44).replace(0, 17, "ART00001NOUVELLE ");
-        call(operation, 44, u"ART00001"_s);
-        EXPECT_EQ(btr::PbIBtrStatus, 0);
-        ASSERT_EQ(engine.calls.size(), 3u);
-        EXPECT_EQ(engine.calls[1].operation, op::GetEqual);
-        EXPECT_EQ(engine.calls[1].key, QByteArray("ART00001"));
-        EXPECT_EQ(engine.calls[2].operation, operation);
-        EXPECT_EQ(engine.calls[2].image.left(17), QByteArray("ART00001NOUVELLE "));
-        EXPECT_EQ(btr::recordImage(44).left(17), QByteArray("ART00001NOUVELLE "));
+        btr::recordImage(44).replace(0, 26, "ART00001MIENNE   NOUVEAU  ");
+        int reapplied = 0;
+        btr::ReapplyChanges changes;
+        if (c.withChanges) {
+            changes = [&reapplied] {
+                ++reapplied;
+                btr::recordImage(44).replace(17, 9, "NOUVEAU  ");
+            };
+        }
+        btr::PbSBtrCle = u"ART00001"_s;
+        btr::BTRieve(0, c.operation, btr::PbSBtrCle, 0, 44, 1, u"Test:Appel"_s, changes);
+        EXPECT_EQ(btr::PbIBtrStatus, c.status);
+        std::vector<int16_t> operations;
+        for (const auto& call : engine.calls) {
+            operations.push_back(call.operation);
+        }
+        EXPECT_EQ(operations, c.operations);
+        if (!c.written.isEmpty()) {
+            EXPECT_EQ(engine.calls.back().image.left(26), c.written);
+            EXPECT_EQ(reapplied, 1);
+        }
+        EXPECT_EQ(boxes.size(), c.boxes);
+        if (c.boxes > 0) {
+            EXPECT_TRUE(boxes[0].prompt.contains(u"Err:80\n"_s)) << boxes[0].prompt.toStdString();
+        }
     }
 }
 

@@ -37,15 +37,19 @@ constexpr auto kLogFolder = u"C:\\AudioLog\\Histo_TK7_Feedmill\\";
 class ProgramRun {
 public:
     // The program itself, or this test binary's child that runs the program and asks to quit.
+    // `childMode` runs the child instead: "ask-quit", or "convert" (FEEDMILL_CONVERT_SOURCE to
+    // FEEDMILL_CONVERT_TARGET, Windows paths, once the program has started).
     explicit ProgramRun(const QStringList& arguments = {}, bool askQuit = false,
-                        QProcessEnvironment env = QProcessEnvironment::systemEnvironment()) {
+                        QProcessEnvironment env = QProcessEnvironment::systemEnvironment(),
+                        const QString& childMode = {}) {
         env.insert(u"TARVIK_AUDIO_NULL_ONLY"_s, u"1"_s);
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        if (askQuit) {
-            env.insert(QString::fromLatin1(kChildMode), u"ask-quit"_s);
+        const QString mode = askQuit ? u"ask-quit"_s : childMode;
+        if (!mode.isEmpty()) {
+            env.insert(QString::fromLatin1(kChildMode), mode);
         }
         m_process.setProcessEnvironment(env);
-        if (askQuit) {
+        if (!mode.isEmpty()) {
             m_process.start(QCoreApplication::applicationFilePath(),
                             {u"--gtest_filter=ProgramChild.Run"_s});
         } else {
@@ -226,6 +230,16 @@ TEST(ProgramChild, Run) {
             return;
         }
         poll.stop();
+        if (qgetenv(kChildMode) == "convert") {
+            // Said from inside the conversion's wait, once the converter runs.
+            QTimer::singleShot(300, [] { testsupport::sayToParent("converting"); });
+            bool attente = true;
+            const bool converti = Frm_Main::instance()->ConvertSon(
+                0, u"ogg"_s, 44100, 128, qEnvironmentVariable("FEEDMILL_CONVERT_SOURCE"),
+                qEnvironmentVariable("FEEDMILL_CONVERT_TARGET"), attente);
+            testsupport::sayToParent(converti ? "converted" : "not converted");
+            return;
+        }
         testsupport::sayToParent("caption " + Frm_Main::instance()->windowTitle().toUtf8());
         // Said from inside the question's own loop: the box is open by then.
         QTimer::singleShot(200, [] { testsupport::sayToParent("asking"); });
@@ -406,4 +420,58 @@ TEST_F(SessionEndTest, LinesThatNeverReachedTheDayFileGoToStandardError) {
                                 u"---------- Form_Unload: Start"_s}) {
         EXPECT_TRUE(err.contains(line)) << line.toStdString() << "\n" << err.toStdString();
     }
+}
+
+// A session end in the middle of a long conversion: the program stops the converter and the
+// ffmpeg it started, leaves no temporary file and the old target as it was, and ends in order
+// within seconds instead of waiting for the conversion.
+TEST_F(SessionEndTest, SigtermDuringAConversionStopsItAndEndsInOrder) {
+    const QString root = freshSite(u"convert"_s);
+    const QString source = u"C:\\Sons\\Longue.wav"_s;
+    const QString target = u"C:\\Sons\\Sortie\\Longue.ogg"_s;
+    ASSERT_TRUE(QDir().mkpath(native(root, u"C:\\Sons\\Sortie\\"_s)));
+    // An hour of sound: the conversion runs far longer than the test.
+    QProcess make;
+    make.start(u"ffmpeg"_s,
+               {u"-nostdin"_s, u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                u"sine=f=440:r=44100:d=3600"_s, u"-ac"_s, u"2"_s, native(root, source)});
+    ASSERT_TRUE(make.waitForFinished(300000));
+    ASSERT_EQ(make.exitCode(), 0) << make.readAllStandardError().constData();
+    const QByteArray old = "the target as it was before";
+    {
+        QFile file(native(root, target));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    QProcessEnvironment env = environmentOf(root);
+    env.insert(u"FEEDMILL_CONVERT_SOURCE"_s, source);
+    env.insert(u"FEEDMILL_CONVERT_TARGET"_s, target);
+    ProgramRun run({}, false, env, u"convert"_s);
+    ASSERT_EQ(run.next(), "converting");
+    const QDir out(native(root, u"C:\\Sons\\Sortie\\"_s));
+    const auto temporaries = [&out] {
+        return out.entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
+    };
+    for (int i = 0; i < 50 && temporaries().isEmpty(); ++i) {
+        QThread::msleep(100);
+    }
+    ASSERT_FALSE(temporaries().isEmpty()) << "the converter writes under its temporary name";
+
+    const ProgramRun::End end = run.terminate();
+    EXPECT_EQ(end.status, QProcess::NormalExit) << "signal " << end.code;
+    EXPECT_EQ(end.code, 0) << end.err.constData();
+    EXPECT_LT(end.ms, 5000);
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+    QFile file(native(root, target));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    QProcess pgrep;
+    pgrep.start(u"pgrep"_s, {u"-f"_s, native(root, source)});
+    ASSERT_TRUE(pgrep.waitForFinished());
+    EXPECT_EQ(pgrep.exitCode(), 1)
+        << "still running: " << pgrep.readAllStandardOutput().constData();
+    const QString log = dayFiles(root);
+    EXPECT_EQ(log.count(u"---------- Form_Unload: Start"_s), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(u"Err: Convert: Session end, converter stopped: "_s + target))
+        << log.toStdString();
 }

@@ -5,7 +5,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -13,6 +16,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 #include "child_protocol.h"
 #include "platform/btrieve/btrcall.h"
@@ -245,6 +250,88 @@ TEST(EngineChild, Act) {
         put(f.data, 89, 100, "Chang\xe9 par un autre");
         say("update " + std::to_string(f.call(op::Update, 0)));
     }
+}
+
+// Each show's FTP password lies in the records: a new file, and the journals beside it, are for
+// their owner and group only, whatever the creating process's mask; an existing file keeps its
+// mode. The creator is an ordinary user with the widest mask.
+TEST_F(Engine, NewFilesAreForTheirOwnerAndGroupOnly) {
+    const QString folder = QFileInfo(path()).absolutePath();
+    ASSERT_TRUE(testsupport::openFoldersUpTo(folder, site.root()));
+    ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                                  QFileDevice::WriteOther | QFileDevice::ExeOther));
+    const QString program = testsupport::programCopyForNobody(site.root() + u"/bin"_s, site.root());
+    ASSERT_FALSE(program.isEmpty());
+    const auto modeOf = [](const QString& file) {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        return st.st_mode & 07777;
+    };
+    {
+        testsupport::TestChild creator(
+            u"EngineChild.Act"_s, {{QString::fromLatin1(kChildMode), u"create-each-line"_s}},
+            [] {
+                ::umask(0);
+                testsupport::becomeNobody();
+            },
+            program);
+        creator.send(path().toUtf8());
+        ASSERT_EQ(creator.next(), "create 0");
+    }
+    struct stat made {};
+    ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &made), 0);
+    EXPECT_EQ(made.st_uid, testsupport::kNobody) << "made by the child";
+    EXPECT_EQ(modeOf(path()), 0660u);
+    File f;
+    ASSERT_EQ(f.open(path()), st::Success);
+    ASSERT_EQ(f.insert(episode("ART00001", "POD00001", "00001", u"Un"_s)), st::Success);
+    EXPECT_EQ(modeOf(path() + u"-wal"_s), 0660u);
+    EXPECT_EQ(modeOf(path() + u"-shm"_s), 0660u);
+
+    ASSERT_EQ(createFile(path(u"VediA45.bt6"_s), episodeSpec()), st::Success);
+    ASSERT_TRUE(QFile::setPermissions(path(u"VediA45.bt6"_s),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    File g;
+    ASSERT_EQ(g.open(path(u"VediA45.bt6"_s)), st::Success);
+    ASSERT_EQ(g.insert(episode("ART00001", "POD00001", "00001", u"Un"_s)), st::Success);
+    EXPECT_EQ(modeOf(path(u"VediA45.bt6"_s)), 0600u) << "an existing file keeps its mode";
+}
+
+// A sound file on a file system with no room left: its journals cannot be made beside it, and
+// the open says the disk is full, not that the file is damaged. The file system is a small
+// tmpfs of the test's own.
+TEST_F(Engine, AFileOnAFullFileSystemOpensAsDiskFull) {
+    const QString mountPoint = site.root() + u"/plein"_s;
+    ASSERT_TRUE(QDir().mkpath(mountPoint));
+    ASSERT_EQ(::mount("feedmill-test", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
+                      "size=512k"),
+              0)
+        << "a full file system needs a tmpfs, which root mounts: " << std::strerror(errno);
+    const auto unmount =
+        qScopeGuard([&] { ::umount2(QFile::encodeName(mountPoint).constData(), MNT_DETACH); });
+    const QString file = mountPoint + u"/VediA44.bt6"_s;
+    ASSERT_EQ(createFile(file, episodeSpec()), st::Success);
+    {
+        File f;
+        ASSERT_EQ(f.open(file), st::Success);
+        ASSERT_EQ(f.insert(episode("ART00001", "POD00001", "00001", u"Un"_s)), st::Success);
+        ASSERT_EQ(f.call(op::Close), st::Success);
+    }
+    ASSERT_FALSE(QFile::exists(file + u"-wal"_s)) << "the last close takes the journals away";
+    QFile filler(mountPoint + u"/remplissage"_s);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+
+    File f;
+    EXPECT_EQ(f.open(file), st::DiskFull);
+    ASSERT_TRUE(QFile::remove(filler.fileName()));
+    File again;
+    EXPECT_EQ(again.open(file), st::Success) << "the same file, with room again";
+    EXPECT_EQ(again.get(op::GetEqual, 0, "ART00001"), st::Success);
 }
 
 TEST_F(Engine, OpenAndCreateStatuses) {

@@ -313,25 +313,25 @@ constexpr char kChildMode[] = "FEEDMILL_PROFILE_CHILD";
 constexpr char kChildName[] = "FEEDMILL_PROFILE_NAME";
 constexpr int kKeysPerWriter = 200;
 constexpr int32_t kLocalMachine = static_cast<int32_t>(0x80000002u);
-constexpr uid_t kNobody = 65534;
 const QString kRegistryKey = u"Software\\Tarvik\\Concurrence"_s;
 
 // The test binary run again as a second process writing into the same files. An unprivileged
 // writer gives up root's rights, which would let it write in any folder.
+// An unprivileged writer runs a copy of this binary kept in `site`'s folder, wherever the build
+// lies.
 testsupport::TestChild startWriter(const QString& mode, const QString& name,
-                                   bool unprivileged = false) {
-    std::function<void()> dropRights;
-    if (unprivileged) {
-        dropRights = [] {
-            if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-                ::_exit(127);
-            }
-        };
+                                   const testsupport::TestSite* site = nullptr) {
+    QString program;
+    if (site != nullptr) {
+        program = testsupport::programCopyForNobody(site->root() + u"/bin"_s, site->root());
+        EXPECT_FALSE(program.isEmpty());
     }
     return testsupport::TestChild(
         u"ProfileChild.Write"_s,
         {{QString::fromLatin1(kChildMode), mode}, {QString::fromLatin1(kChildName), name}},
-        dropRights);
+        site != nullptr ? std::function<void()>(testsupport::becomeNobody)
+                        : std::function<void()>(),
+        program);
 }
 
 QString childKey(const QString& name, int i) {
@@ -426,7 +426,7 @@ TEST_F(Profile, WritableFileInAReadOnlyFolderIsWrittenInPlace) {
     struct stat before {};
     ASSERT_EQ(::stat(QFile::encodeName(native).constData(), &before), 0);
 
-    testsupport::TestChild writer = startWriter(u"in-place"_s, QString(), true);
+    testsupport::TestChild writer = startWriter(u"in-place"_s, QString(), &site);
     EXPECT_EQ(writer.next(), "written 1");
 
     EXPECT_EQ(site.readFile(kFile), "[S]\r\nk=2\r\n");

@@ -1,12 +1,14 @@
 // The FTP connections file: twelve rows read at the options window's load and written back by
 // each save of the FTP group, the passwords kept readable by the file's owner only.
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "child_protocol.h"
 #include "frm_setup_fixture.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
@@ -167,4 +169,61 @@ TEST_F(FtpFileTest, AnyRowControlChangedAfterTheLoadMarksTheGroup) {
         EXPECT_TRUE(Lib_Public::PbBSetupModifInternet);
     }
     EXPECT_FALSE(Lib_Public::PbBSetupModifGeneral);
+}
+
+namespace {
+
+constexpr char kParentSite[] = "FEEDMILL_FTP_PARENT_SITE";
+
+// The options window of an ordinary user, on the site of the parent test.
+class FtpFileChild : public FtpFileTest {
+protected:
+    void SetUp() override {
+        const QByteArray root = qgetenv(kParentSite);
+        if (root.isEmpty()) {
+            GTEST_SKIP() << "only run as a child process";
+        }
+        qputenv("TARVIK_ROOT", root + "/drives");
+        FtpFileTest::SetUp();
+    }
+};
+
+} // namespace
+
+// Runs only as the child of the test below.
+TEST_F(FtpFileChild, SaveAsAnotherUser) {
+    FrmSetup* w = FrmSetup::instance();
+    w->TexteFTPPW[0]->setText(kPassword);
+    w->SaveSettingsInternet();
+    testsupport::sayToParent(
+        "errors " + QByteArray::number(errorsOf(u"FrmSetup:SaveSettingsInternet"_s).size()) +
+        " modified " + QByteArray::number(Lib_Public::PbBSetupModifInternet));
+}
+
+// Another user's file, open to all, cannot be narrowed: the save writes no key into it (the
+// password would be readable by all) and logs one error.
+TEST_F(FtpFileTest, AFileThatCannotBeMadeOwnerOnlyGetsNoKey) {
+    writeInternet({{u"ServeurFTP_0"_s, {{u"Serveur"_s, u"h"_s}, {u"PW"_s, u"old"_s}}}});
+    const QString file = site.native(kInternetFile);
+    const QByteArray before = site.readFile(kInternetFile);
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther));
+    // Every folder of the site open to the child, who logs and keeps its registry there.
+    QDirIterator folders(site.root(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                         QDirIterator::Subdirectories);
+    constexpr auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    while (folders.hasNext()) {
+        ASSERT_TRUE(QFile::setPermissions(folders.next(), all));
+    }
+    const QString program = testsupport::programCopyForNobody(site.root() + u"/bin"_s, site.root());
+    ASSERT_FALSE(program.isEmpty());
+    testsupport::TestChild child(u"FtpFileChild.SaveAsAnotherUser"_s,
+                                 {{QString::fromLatin1(kParentSite), site.root()}},
+                                 testsupport::becomeNobody, program);
+    EXPECT_EQ(child.next(), "errors 1 modified 1");
+    EXPECT_EQ(site.readFile(kInternetFile), before) << "no key written";
+    EXPECT_EQ(mode(), 0666u);
 }

@@ -13,7 +13,10 @@
 #include <cstring>
 #include <limits>
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/btrieve/btrcall.h"
@@ -123,8 +126,41 @@ QByteArray schemaSql(const FileSpec& spec) {
     return sql;
 }
 
+// Each show's FTP password lies in the records: a new file is for its owner and the stations'
+// group, never readable by all, whatever the process's mask. SQLite gives its journals the mode
+// of the file they serve.
+constexpr mode_t kNewFileMode = 0660;
+
+bool makeEmptyFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (fd < 0) {
+        return false;
+    }
+    const bool narrowed = ::fchmod(fd, kNewFileMode) == 0;
+    return ::close(fd) == 0 && narrowed;
+}
+
+// A file system with no room left: the journals of a file cannot be made beside it, which SQLite
+// answers as an I/O error although the file itself is sound.
+constexpr unsigned long long kLeastRoomBytes = 64 * 1024;
+
+bool noRoomLeft(int systemErrno, const QString& nativePath) {
+    if (systemErrno == ENOSPC || systemErrno == EDQUOT) {
+        return true;
+    }
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(QFileInfo(nativePath).absolutePath()).constData(), &fs) != 0) {
+        return false;
+    }
+    return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kLeastRoomBytes;
+}
+
 // The empty database of a creation buffer, whole, at `path`. False on failure.
 bool buildDatabase(const QString& path, const FileSpec& spec, const QByteArray& specBytes) {
+    if (!makeEmptyFile(path)) {
+        return false;
+    }
     Connection db;
     if (db.open(path, false, true) != SQLITE_OK) {
         return false;
@@ -235,11 +271,18 @@ int16_t BtrFile::open(const QString& nativePath, bool readOnly) {
 int16_t BtrFile::openOnce(const QString& nativePath, bool readOnly) {
     int rc = m_db.open(nativePath, readOnly, false);
     if (rc != SQLITE_OK) {
+        if (noRoomLeft(m_db.lastSystemErrno(), nativePath)) {
+            return status::DiskFull;
+        }
         // The file is there (checked by the caller): one that cannot be opened is refused.
         return rc == SQLITE_CANTOPEN ? status::AccessDenied : statusOf(rc);
     }
     m_db.setBusyTimeout(kOpenBusyTimeoutMs);
-    const int16_t result = readSpec();
+    int16_t result = readSpec();
+    if ((result == status::IoError || result == status::AccessDenied) &&
+        noRoomLeft(m_db.lastSystemErrno(), nativePath)) {
+        result = status::DiskFull;
+    }
     // Every write is durable once it returns; no busy timeout for the calls: a locked file
     // answers at once, and the call layer waits and tries again.
     m_db.setBusyTimeout(0);

@@ -55,7 +55,9 @@ int Connection::open(const QString& nativePath, bool readOnly, bool create) {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(nativePath.toUtf8().constData(), &db, flags, nullptr);
     m_db.reset(db);
+    m_openErrno = 0;
     if (rc != SQLITE_OK) {
+        m_openErrno = db != nullptr ? sqlite3_system_errno(db) : 0;
         m_db.reset();
         return rc;
     }
@@ -77,6 +79,10 @@ int Connection::prepare(const QByteArray& sql, Statement& out) {
 
 void Connection::setBusyTimeout(int milliseconds) {
     sqlite3_busy_timeout(m_db.get(), milliseconds);
+}
+
+int Connection::lastSystemErrno() const {
+    return m_db ? sqlite3_system_errno(m_db.get()) : m_openErrno;
 }
 
 int Connection::changes() const {

@@ -59,6 +59,8 @@ public:
     int changes() const;
     int64_t lastInsertRowId() const;
     bool isOpen() const { return m_db != nullptr; }
+    // The system's error number behind the last failure (kept when a failed open closed it).
+    int lastSystemErrno() const;
     void close() { m_db.reset(); }
 
 private:
@@ -66,6 +68,7 @@ private:
         void operator()(sqlite3* db) const;
     };
     std::unique_ptr<sqlite3, Closer> m_db;
+    int m_openErrno = 0;
 };
 
 } // namespace platform::btrieve

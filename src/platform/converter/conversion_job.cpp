@@ -219,6 +219,27 @@ bool sameFile(const QString& a, const QString& b) {
 
 } // namespace
 
+int removeLeftovers(const QString& target, const QDateTime& since) {
+    const QFileInfo info(target);
+    // The temporary name of the job below: "." and the target's name, six characters, ".part".
+    // Compared as text: a sound's name may hold characters that a name filter reads as wildcards.
+    const QString prefix = u"."_s + info.fileName() + u'.';
+    const QString suffix = u".part"_s;
+    constexpr qsizetype kRandomPart = 6;
+    int removed = 0;
+    const QDir folder = info.absoluteDir();
+    for (const QFileInfo& left :
+         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString name = left.fileName();
+        if (name.size() == prefix.size() + kRandomPart + suffix.size() && name.startsWith(prefix) &&
+            name.endsWith(suffix) && left.lastModified() >= since.addSecs(-1) &&
+            QFile::remove(left.filePath())) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 QString ffmpegProgram() {
     return u"ffmpeg"_s;
 }

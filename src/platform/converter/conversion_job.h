@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -55,6 +56,12 @@ struct Analysis {
 // ends with Stopped); `whileWaiting` runs between the checks (event processing or nothing).
 JobResult runConversion(const JobRequest& request, const std::function<bool()>& shouldStop = {},
                         const std::function<void()>& whileWaiting = {});
+
+// Removes the temporary files that a job writing `target` (a native path) left behind because
+// its process was killed before it could remove them, those written since `since`; a job of
+// another process still running on the same target would have started earlier. The number
+// removed.
+int removeLeftovers(const QString& target, const QDateTime& since);
 
 // The ffmpeg program the jobs run: "ffmpeg" from PATH.
 [[nodiscard]] QString ffmpegProgram();

@@ -7,6 +7,7 @@
 #include "platform/converter/conversion_job.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "platform/win/session_end.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,11 +81,18 @@ public:
             request.target = win::toNativePath(ToFolder) + u'/' + title + extension;
             QElapsedTimer clock;
             clock.start();
+            // A session end stops the conversion: the program has seconds to end.
             const JobResult result = runConversion(
-                request, [&clock] { return clock.elapsed() > kGoConversionMaxMs; },
+                request,
+                [&clock] {
+                    return clock.elapsed() > kGoConversionMaxMs || win::SessionEnd::ending();
+                },
                 [] { QCoreApplication::processEvents(); });
             if (result.error != JobError::None) {
                 m_errors << source + u": "_s + result.message;
+            }
+            if (win::SessionEnd::ending()) {
+                break;
             }
         }
     }

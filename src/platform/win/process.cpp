@@ -4,10 +4,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
+#include <csignal>
 #include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
+
+#include <sys/types.h>
+#include <unistd.h>
 
 #include "platform/win/paths.h"
 
@@ -89,6 +93,9 @@ int32_t startProcess(const QString& program, const QStringList& arguments,
     if (!workingFolder.isEmpty()) {
         process->setWorkingDirectory(workingFolder);
     }
+    // Its own process group: a stop reaches the programs it starts in turn (the converter's
+    // ffmpeg), which would otherwise go on writing after it.
+    process->setChildProcessModifier([] { static_cast<void>(::setpgid(0, 0)); });
     process->start();
     if (!process->waitForStarted()) {
         return 0;
@@ -142,9 +149,12 @@ void stopProcess(int32_t id, int graceMilliseconds) {
     }
     QProcess* process = it->second.process.get();
     if (process->state() != QProcess::NotRunning) {
-        process->terminate();
-        if (!process->waitForFinished(graceMilliseconds)) {
-            process->kill();
+        const auto group = static_cast<pid_t>(process->processId());
+        static_cast<void>(::kill(-group, SIGTERM));
+        const bool ended = process->waitForFinished(graceMilliseconds);
+        // What is left of the group, the process itself or what it started and left behind.
+        static_cast<void>(::kill(-group, SIGKILL));
+        if (!ended) {
             process->waitForFinished();
         }
     }

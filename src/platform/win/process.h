@@ -20,8 +20,9 @@ namespace platform::win {
 void waitForProcess(int32_t id, int milliseconds);
 // Forgets an ended process: its identifier answers nothing afterwards, except its last error line.
 void releaseProcess(int32_t id);
-// Stops a running process: asks it to end, and kills it when it is still running after
-// `graceMilliseconds`. Its exit code then reads as that of a process Windows terminated.
+// Stops a running process and every process of its group (each started process leads a group of
+// its own): asks them to end, and kills what is still running after `graceMilliseconds`. Its exit
+// code then reads as that of a process Windows terminated.
 void stopProcess(int32_t id, int graceMilliseconds = 2000);
 // The last non-blank line that the process wrote to its error output, trimmed; still known after
 // the process was released, until its identifier is reused.
