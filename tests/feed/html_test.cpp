@@ -177,10 +177,14 @@ TEST_F(HtmlTest, Html5libReadsTheValuesBack) {
                   "t = html5lib.parse(open(sys.argv[1], 'rb'), namespaceHTMLElements=False)\n"
                   "print(len(t.findall('.//script')))\n"
                   "print(''.join(t.findall('.//a')[0].itertext()))\n"
-                  "print([a.get('href') for a in t.findall('.//a')][1])\n"_s,
+                  "h = [a.get('href') for a in t.findall('.//a')][1]\n"
+                  "import urllib.parse\n"
+                  "print(h); print(urllib.parse.unquote(h))\n"_s,
                   {site.native(kHtml)});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, u"0\n<script>x</script> café 5 €\nhttp://radio.example/?a=1&b=\"2\"\n"_s);
+    // The link is a valid URI: the quotes percent-encoded, the stored text once decoded.
+    EXPECT_EQ(r.out, u"0\n<script>x</script> café 5 €\nhttp://radio.example/?a=1&b=%222%22\n"
+                     "http://radio.example/?a=1&b=\"2\"\n"_s);
 }
 
 TEST_F(HtmlTest, TemplateForm) {
@@ -197,7 +201,7 @@ TEST_F(HtmlTest, TemplateForm) {
     ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), kHtml);
     EXPECT_EQ(lines(), (QStringList{u"<h1>Rock @XmlLink@ &amp; &lt;b&gt;</h1>"_s,
                                     u"http://radio.example/|Rock @XmlLink@ &amp; &lt;b&gt;"_s,
-                                    u"<ul>"_s, u"<li>L'un False</li>"_s, u"<li>Deux True</li>"_s,
+                                    u"<ul>"_s, u"<li>L&#39;un False</li>"_s, u"<li>Deux True</li>"_s,
                                     u"</ul>"_s, kImage, QString()}));
 
     // Upload mode with no image file name: the remote folder alone. An item without template is

@@ -224,8 +224,13 @@ TEST_F(LoaderTest, NewestFiveHundredTwelveOfSixHundredDatedEpisodes) {
     for (const QString& line : common::logControls().ListeIncidents.lines()) {
         incidents << testsupport::logText(line).trimmed();
     }
+    QStringList leftOut;
+    for (int i = 1; i <= 88; ++i) {
+        leftOut << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
+    }
     EXPECT_TRUE(incidents.contains(u"TransfertFile2Structure: POD00001: 600 dated episodes, the "
-                                   "first 88 not loaded (512 max)"_s))
+                                   "88 with the earliest publication dates not loaded (512 max): "_s +
+                                   leftOut.join(u", "_s)))
         << incidents.join(u'\n').toStdString();
 }
 

@@ -170,12 +170,12 @@ TEST_F(RssTest, OptionalLinesImageBlockAndTypes) {
     EXPECT_TRUE(site.readFile(kFlux).contains("type=\"\"/>"));
 }
 
-// A folder of that name stands for a file that cannot be deleted.
-TEST_F(RssTest, OldFileThatCannotBeDeleted) {
+// A folder of that name stands for a file that cannot be replaced: no path, one error entry,
+// the folder left as it was.
+TEST_F(RssTest, OldFileThatCannotBeReplaced) {
     QDir().mkpath(site.native(kFlux));
     EXPECT_EQ(write(), QString());
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0], u"Impossible de détruire le fichier '"_s + kFlux + u"'"_s);
+    EXPECT_EQ(recordstest::errorEntries(u"Frm_Main:FluxGenererContenu"_s).size(), 1);
     EXPECT_TRUE(QDir(site.native(kFlux)).exists());
 }
 
