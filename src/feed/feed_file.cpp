@@ -154,10 +154,8 @@ std::optional<common::Error> FeedFile::commit(const QString& windowsPath) const 
     if (const auto echec = platform::win::commitWholeFile(native, bytes())) {
         const bool refuse = echec->errorNumber == EACCES || echec->errorNumber == EPERM ||
                             echec->errorNumber == EROFS;
-        return common::Error{refuse ? common::err::PathFileAccessError
-                                    : common::err::DeviceIoError,
-                             u"FeedFile"_s,
-                             windowsPath.trimmed() + u": "_s + echec->cause};
+        return common::Error{refuse ? common::err::PathFileAccessError : common::err::DeviceIoError,
+                             u"FeedFile"_s, windowsPath.trimmed() + u": "_s + echec->cause};
     }
     return std::nullopt;
 }

@@ -221,8 +221,8 @@ void pageStandard(feed::FeedFile& f, bool ModeUpload, const QString& FichierJPG,
     if (vide(x.Lien)) {
         f.addLine(u"<STYLE=\"text-decoration: none;\">"_s + titre);
     } else {
-        f.addLine(u"<a href=\""_s + lien(x.Lien) +
-                  u"\" STYLE=\"text-decoration: none;\">"_s + titre);
+        f.addLine(u"<a href=\""_s + lien(x.Lien) + u"\" STYLE=\"text-decoration: none;\">"_s +
+                  titre);
     }
     f.addLine(u"</div>"_s);
     f.addLine(QString());

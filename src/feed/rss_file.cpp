@@ -96,8 +96,8 @@ FeedFile rssFile(const TFlux& x, const RssInputs& in) {
             // A type index that names no item gives an empty type.
             bool ok = false;
             const int index = a.IdxType.toInt(&ok);
-            const QString type = ok && index >= 0 && index < in.types.size() ? in.types[index]
-                                                                              : QString();
+            const QString type =
+                ok && index >= 0 && index < in.types.size() ? in.types[index] : QString();
             f.addLine(u"<enclosure url=\""_s + xmlUri(a.URL) + u"\" length=\""_s +
                       C(a.TailleFichierSon) + u"\" type=\""_s + C(type) + u"\"/>"_s);
         }

@@ -201,8 +201,8 @@ TEST_F(HtmlTest, TemplateForm) {
     ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), kHtml);
     EXPECT_EQ(lines(), (QStringList{u"<h1>Rock @XmlLink@ &amp; &lt;b&gt;</h1>"_s,
                                     u"http://radio.example/|Rock @XmlLink@ &amp; &lt;b&gt;"_s,
-                                    u"<ul>"_s, u"<li>L&#39;un False</li>"_s, u"<li>Deux True</li>"_s,
-                                    u"</ul>"_s, kImage, QString()}));
+                                    u"<ul>"_s, u"<li>L&#39;un False</li>"_s,
+                                    u"<li>Deux True</li>"_s, u"</ul>"_s, kImage, QString()}));
 
     // Upload mode with no image file name: the remote folder alone. An item without template is
     // passed over.

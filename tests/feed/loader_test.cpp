@@ -228,9 +228,10 @@ TEST_F(LoaderTest, NewestFiveHundredTwelveOfSixHundredDatedEpisodes) {
     for (int i = 1; i <= 88; ++i) {
         leftOut << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
     }
-    EXPECT_TRUE(incidents.contains(u"TransfertFile2Structure: POD00001: 600 dated episodes, the "
-                                   "88 with the earliest publication dates not loaded (512 max): "_s +
-                                   leftOut.join(u", "_s)))
+    EXPECT_TRUE(
+        incidents.contains(u"TransfertFile2Structure: POD00001: 600 dated episodes, the "
+                           "88 with the earliest publication dates not loaded (512 max): "_s +
+                           leftOut.join(u", "_s)))
         << incidents.join(u'\n').toStdString();
 }
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdlib>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,10 +36,12 @@ mode_t newFileMode() {
 
 } // namespace
 
-WholeFile::WholeFile(QString nativePath) : WholeFile(std::move(nativePath), Options{}) {}
+WholeFile::WholeFile(QString nativePath)
+    : WholeFile(std::move(nativePath), Options{}) {}
 
 WholeFile::WholeFile(QString nativePath, Options options)
-    : m_path(std::move(nativePath)), m_options(options) {}
+    : m_path(std::move(nativePath))
+    , m_options(options) {}
 
 WholeFile::~WholeFile() {
     cancel();
@@ -46,8 +49,8 @@ WholeFile::~WholeFile() {
 
 bool WholeFile::fail(int errorNumber, const QString& what) {
     if (!m_failure) {
-        m_failure = CommitFailure{errorNumber, what.isEmpty() ? qt_error_string(errorNumber)
-                                                              : what};
+        m_failure =
+            CommitFailure{errorNumber, what.isEmpty() ? qt_error_string(errorNumber) : what};
     }
     cancel();
     return false;
