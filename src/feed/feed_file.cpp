@@ -83,6 +83,17 @@ bool uriCharacter(char16_t c) {
 } // namespace
 
 QString uriText(QStringView address) {
+    // Most stored addresses are valid already: one look, one copy.
+    bool valide = true;
+    for (qsizetype i = 0; i < address.size() && valide; ++i) {
+        const char16_t c = address[i].unicode();
+        valide = c < 0x80 && c != u'%' ? uriCharacter(c)
+                                       : c == u'%' && i + 2 < address.size() &&
+                                             hexDigit(address[i + 1]) && hexDigit(address[i + 2]);
+    }
+    if (valide) {
+        return address.toString();
+    }
     const QString text = dropForbidden(address);
     static constexpr char16_t kHex[] = u"0123456789ABCDEF";
     QString out;

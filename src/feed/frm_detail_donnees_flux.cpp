@@ -69,7 +69,7 @@ common::DateVb moment(const db::RecordBuffer& b, const db::Field& date, const db
 // date would put the item in another year). The moment is turned to Greenwich time with the
 // offset in force at its own date, so a date of the other season is not an hour off.
 QString dateFlux(Cls_Time& temps, const db::RecordBuffer& b, const db::Field& date,
-                 const db::Field& heure, const QString& qui) {
+                 const common::DateVb& publication, const QString& qui) {
     const QString jour = texte(b, date);
     if (jour.isEmpty()) {
         return {};
@@ -81,7 +81,7 @@ QString dateFlux(Cls_Time& temps, const db::RecordBuffer& b, const db::Field& da
                              false, true);
         return {};
     }
-    return temps.GetGlobalTimeString(temps.GetGMT(moment(b, date, heure)), 0, true);
+    return temps.GetGlobalTimeString(temps.GetGMT(publication), 0, true);
 }
 
 void remplirEmission(common::ErrorScope& scope, Cls_Time& temps) {
@@ -108,7 +108,7 @@ void remplirEmission(common::ErrorScope& scope, Cls_Time& temps) {
     set(f.FTPCnx, [&] { return b.integer(S::FTPCnx); });
     set(f.Lien, txt(S::Lien));
     set(f.PubDate, [&] {
-        return dateFlux(temps, b, S::DateAPublier, S::HeureAPublier,
+        return dateFlux(temps, b, S::DateAPublier, moment(b, S::DateAPublier, S::HeureAPublier),
                         u"show "_s + common::trimBlanks(b.text(S::Id)));
     });
     set(f.Copyright, txt(S::Copyright));
@@ -145,7 +145,8 @@ void remplirImage(common::ErrorScope& scope) {
     });
 }
 
-void remplirArticle(common::ErrorScope& scope, Cls_Time& temps, TFluxArticle& a) {
+void remplirArticle(common::ErrorScope& scope, Cls_Time& temps, const common::DateVb& publication,
+                    TFluxArticle& a) {
     const db::RecordBuffer& b = db::PbTBtrBuf044;
     scope.step([&] {
         a.Id = b.text(A::Id);
@@ -155,7 +156,7 @@ void remplirArticle(common::ErrorScope& scope, Cls_Time& temps, TFluxArticle& a)
         a.FluxSpecifique = texte(b, A::FluxSpecifique);
     });
     scope.step([&] {
-        a.PubDate = dateFlux(temps, b, A::DateAPublier, A::HeureAPublier,
+        a.PubDate = dateFlux(temps, b, A::DateAPublier, publication,
                              u"episode "_s + common::trimBlanks(a.Id));
     });
     scope.step([&] {
@@ -219,11 +220,10 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
     // slots the latest by publication moment are kept (ties: the higher order number), then
     // put back in key order.
     PbTFlux.NbArticles = 0;
-    struct Pris {
-        common::DateVb moment;
-        TFluxArticle article;
-    };
-    std::vector<Pris> pris;
+    // The first 512 go straight to their slots; later ones wait beside them until the latest
+    // are known.
+    std::vector<common::DateVb> moments;
+    std::vector<TFluxArticle> audela;
     const bool tous = common::trimBlanks(ArticleId).isEmpty();
     const db::KeyRangeScan scan{.noZone = NoZone,
                                 .noFichier = kFichierArticles,
@@ -239,22 +239,31 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
             }
             const db::RecordBuffer& b = db::PbTBtrBuf044;
             if ((tous || ArticleId == b.text(A::Id)) && !vide(b, A::DateAPublier)) {
-                Pris p;
-                p.moment = moment(b, A::DateAPublier, A::HeureAPublier);
-                remplirArticle(scope, temps, p.article);
-                pris.push_back(std::move(p));
+                const auto rang = static_cast<qsizetype>(moments.size());
+                moments.push_back(
+                    scope.step([&] { return moment(b, A::DateAPublier, A::HeureAPublier); },
+                               common::DateVb()));
+                TFluxArticle& a = rang < TFlux::kNbArticlesMax
+                                      ? PbTFlux.Articles[static_cast<size_t>(rang)]
+                                      : audela.emplace_back();
+                remplirArticle(scope, temps, moments.back(), a);
             }
             return db::ScanStep::Next;
         });
     });
-    const auto nombre = static_cast<int32_t>(pris.size());
+    const auto nombre = static_cast<int32_t>(moments.size());
     if (nombre > TFlux::kNbArticlesMax) {
-        std::vector<int32_t> rang(pris.size());
+        const auto article = [&](int32_t r) -> TFluxArticle& {
+            return r < TFlux::kNbArticlesMax
+                       ? PbTFlux.Articles[static_cast<size_t>(r)]
+                       : audela[static_cast<size_t>(r - TFlux::kNbArticlesMax)];
+        };
+        std::vector<int32_t> rang(moments.size());
         std::iota(rang.begin(), rang.end(), 0);
         // Latest first; of one moment, the later in key order first.
         const auto plusRecent = [&](int32_t l, int32_t r) {
-            const common::DateVb& ml = pris[static_cast<size_t>(l)].moment;
-            const common::DateVb& mr = pris[static_cast<size_t>(r)].moment;
+            const common::DateVb& ml = moments[static_cast<size_t>(l)];
+            const common::DateVb& mr = moments[static_cast<size_t>(r)];
             return ml != mr ? ml > mr : l > r;
         };
         std::nth_element(rang.begin(), rang.begin() + TFlux::kNbArticlesMax, rang.end(),
@@ -263,12 +272,15 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
         std::vector<int32_t> laisses(rang.begin() + TFlux::kNbArticlesMax, rang.end());
         std::sort(gardes.begin(), gardes.end());
         std::sort(laisses.begin(), laisses.end());
-        for (size_t k = 0; k < gardes.size(); ++k) {
-            PbTFlux.Articles[k] = std::move(pris[static_cast<size_t>(gardes[k])].article);
-        }
         QStringList noms;
         for (const int32_t r : laisses) {
-            noms << common::trimBlanks(pris[static_cast<size_t>(r)].article.Id);
+            noms << common::trimBlanks(article(r).Id);
+        }
+        // Kept ones only move towards the front, so each slot is read before it is written.
+        for (size_t k = 0; k < gardes.size(); ++k) {
+            if (gardes[k] != static_cast<int32_t>(k)) {
+                PbTFlux.Articles[k] = std::move(article(gardes[k]));
+            }
         }
         Lib_Public::TraceLog(-1, -1, -1,
                              u"TransfertFile2Structure: %1: %2 dated episodes, the %3 with the "
@@ -278,10 +290,6 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
                                  .arg(nombre - TFlux::kNbArticlesMax)
                                  .arg(noms.join(u", "_s)),
                              true, true);
-    } else {
-        for (size_t k = 0; k < pris.size(); ++k) {
-            PbTFlux.Articles[k] = std::move(pris[k].article);
-        }
     }
     PbTFlux.NbArticles = static_cast<int16_t>(std::min<int32_t>(nombre, TFlux::kNbArticlesMax));
 }

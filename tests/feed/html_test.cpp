@@ -228,7 +228,7 @@ TEST_F(HtmlTest, QuotesInValuesStayInsideTheirAttributes) {
     PbTFlux.Articles[0].Lien = u"http://radio.example/a'b\"c"_s;
     PbTFlux.Articles[1].Description = u"\"><script>alert(2)</script>"_s;
     const Frm_Main* w = Frm_Main::instance();
-    QByteArray show;
+    QByteArray show = "<meta charset=\"utf-8\">\r\n";
     for (int r = 0; r < 21; ++r) {
         const QByteArray p = w->PvSBalise[0][static_cast<size_t>(r)].toUtf8();
         show += "<span id=\"s" + QByteArray::number(r) + "\" title='" + p + "' lang=\"" + p +
@@ -277,7 +277,7 @@ TEST_F(HtmlTest, QuotesInValuesStayInsideTheirAttributes) {
             for (const QString& line : l.mid(2)) {
                 EXPECT_EQ(line.section(u'|', 1, 1), u"1"_s) << line.toStdString();
             }
-            EXPECT_TRUE(l.contains(u"s1|1|"_s + showTitle));
+            EXPECT_TRUE(l.contains(u"s1|1|"_s + showTitle)) << r.out.toStdString();
             EXPECT_TRUE(l.contains(u"a0|1|"_s + itemTitle));
             EXPECT_TRUE(l.contains(u"a3|1|http://radio.example/a'b\"c"_s));
         }
