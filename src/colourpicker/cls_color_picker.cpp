@@ -45,7 +45,7 @@ FontDescription describe(const QFont& font, int16_t charset) {
 } // namespace
 
 int32_t pixelsToHiMetric(int32_t pixels) {
-    return static_cast<int32_t>(common::roundHalfEven(pixels * 2540.0 / kPixelsPerInch));
+    return common::toInt32(pixels * 2540.0 / kPixelsPerInch);
 }
 
 void Cls_ColorPicker::resetContext() {
@@ -170,9 +170,18 @@ void Cls_ColorPicker::setFont(const FontDescription& oValue) {
     }
     QFont font(oValue.Name);
     // The size in points, to four decimals, as a pixel height at the screen's resolution.
+    // A size whose height does not fit a Long is logged; the font keeps its default height.
+    common::ErrorScope scope(u"Cls_ColorPicker:Font"_s, -1);
     const double points = std::round(oValue.Size * 10000) / 10000;
-    const auto pixels =
-        static_cast<int>(std::abs(common::roundHalfEven(points * kPixelsPerInch / 72)));
+    const int32_t pixels = scope.step(
+        [points] {
+            const int32_t height = common::toInt32(points * kPixelsPerInch / 72);
+            if (height == INT32_MIN) {
+                common::raise(common::err::Overflow);
+            }
+            return height < 0 ? -height : height;
+        },
+        int32_t{0});
     if (pixels > 0) {
         font.setPixelSize(pixels);
     }
@@ -257,25 +266,43 @@ void Cls_ColorPicker::SetDIBits(int32_t xDest, int32_t yDest, int32_t nWidth, in
     if (!drawable() || nWidth <= 0 || nHeight <= 0) {
         return;
     }
+    // Sizes in 64 bits, and the buffer's length divided rather than the rows multiplied: no
+    // width or height wraps past the test.
     const int64_t stride = paddedRowLength(nWidth);
-    if (aBits.size() < stride * nHeight) {
+    if (nHeight > aBits.size() / stride) {
         // Reading past the end of the buffer is never done: a short buffer draws nothing.
         scope.report(
             common::err::SubscriptOutOfRange,
             u"Le tableau de pixels est trop court pour %1 × %2 pixels."_s.arg(nWidth).arg(nHeight));
         return;
     }
-    // One pass from blue-green-red rows, the buffer's first row at the bottom.
-    QImage image(nWidth, nHeight, QImage::Format_RGB32);
-    const auto* bytes = reinterpret_cast<const uchar*>(aBits.constData());
-    for (int32_t row = 0; row < nHeight; ++row) {
-        const uchar* in = bytes + stride * row;
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(nHeight - 1 - row));
-        for (int32_t x = 0; x < nWidth; ++x, in += 3) {
-            out[x] = qRgb(in[2], in[1], in[0]);
+    // Only the pixels that land on the surface are read: the image made costs no more than the
+    // surface, whatever the buffer's size.
+    const QRect area = visiblePart(xDest, yDest, int64_t{xDest} + nWidth, int64_t{yDest} + nHeight,
+                                   m_target->size());
+    QImage image;
+    if (!area.isEmpty()) {
+        image = QImage(area.size(), QImage::Format_RGB32);
+        if (image.isNull()) {
+            scope.report(common::err::OutOfMemory,
+                         u"L'image de %1 × %2 pixels ne peut pas être créée."_s.arg(area.width())
+                             .arg(area.height()));
+            return;
+        }
+        // The buffer's first row is the bottom one; blue, green, red.
+        const auto* bytes = reinterpret_cast<const uchar*>(aBits.constData());
+        const int64_t left = area.left() - int64_t{xDest};
+        for (int y = 0; y < area.height(); ++y) {
+            const int64_t row = int64_t{nHeight} - 1 - (area.top() + y - int64_t{yDest});
+            const uchar* in = bytes + stride * row + left * 3;
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < area.width(); ++x, in += 3) {
+                out[x] = qRgb(in[2], in[1], in[0]);
+            }
         }
     }
-    blit(image, 0, 0, xDest, yDest, nWidth, nHeight, dwRop, scope);
+    // An unknown raster operation is reported even when nothing lands on the surface.
+    blit(image, 0, 0, area.left(), area.top(), area.width(), area.height(), dwRop, scope);
 }
 
 FontDescription Cls_ColorPicker::SystemIconFont() {

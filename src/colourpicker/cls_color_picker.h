@@ -137,19 +137,24 @@ public:
     static double PvHM2Pix(double value);
 
 private:
+    // In 64 bits: edges one pixel in or out of any 32-bit coordinate, and widths between any
+    // two, never wrap.
     struct Rect {
-        int32_t left, top, right, bottom; // right and bottom exclusive
+        int64_t left, top, right, bottom; // right and bottom exclusive
     };
     // The rectangle rule: right or bottom before its start means the surface's edge.
     Rect boundedRect(int32_t LeftX, int32_t TopY, int32_t RightX, int32_t BottomY) const;
+    // Whether a rectangle lies where Qt draws outlines and scaled images exactly.
+    static bool withinTracedRange(const Rect& r);
     // True when there are pixels to draw on.
     bool drawable() const;
     // A painter on the image without antialiasing, in the drawing mode for lines and outlines.
     void beginLinePainter(QPainter& painter) const;
+    // Fills the part of the rectangle that lies on the surface.
     void fillWithBrush(QPainter& painter, const Rect& r, const FillBrush& brush) const;
     QPen currentPen() const;
     // Copies an area of an opaque image with a raster operation; one it does not know draws
-    // nothing and is reported.
+    // nothing and is reported. Only what both images hold is copied.
     void blit(const QImage& source, int32_t xSrc, int32_t ySrc, int32_t xDest, int32_t yDest,
               int32_t nWidth, int32_t nHeight, uint32_t rop, common::ErrorScope& scope);
     void resetContext();

@@ -75,31 +75,75 @@ std::optional<QPainter::CompositionMode> copyModeOf(uint32_t rop) {
     }
 }
 
-// The pixels of a line from its start up to, not including, its end.
-std::vector<QPoint> linePixels(QPoint from, QPoint to) {
+// The pixels of a line from its start up to, not including, its end, that lie within `keep`.
+// The line steps along its major axis one pixel at a time, and at step k its minor axis has
+// moved by k x minor / major rounded to the nearest, a half going on: the pixels of the classic
+// integer stepping, in either direction. Steps outside `keep` along the major axis are skipped
+// in one go, so a line costs what `keep` holds, whatever its length; the sums are unsigned
+// 64-bit, which hold any product of two 32-bit spans.
+std::vector<QPoint> linePixels(QPoint from, QPoint to, const QRect& keep) {
     std::vector<QPoint> points;
-    const int dx = std::abs(to.x() - from.x());
-    const int dy = -std::abs(to.y() - from.y());
-    const int sx = from.x() < to.x() ? 1 : -1;
-    const int sy = from.y() < to.y() ? 1 : -1;
-    int error = dx + dy;
-    QPoint p = from;
-    while (p != to) {
-        points.push_back(p);
-        const int e2 = 2 * error;
-        if (e2 >= dy) {
-            error += dy;
-            p.rx() += sx;
+    const int64_t dx = int64_t{to.x()} - from.x();
+    const int64_t dy = int64_t{to.y()} - from.y();
+    const auto spanX = static_cast<uint64_t>(dx < 0 ? -dx : dx);
+    const auto spanY = static_cast<uint64_t>(dy < 0 ? -dy : dy);
+    const bool alongX = spanX >= spanY;
+    const uint64_t major = alongX ? spanX : spanY;
+    const uint64_t minor = alongX ? spanY : spanX;
+    if (major == 0 || keep.isEmpty()) {
+        return points;
+    }
+    const int64_t majorStart = alongX ? from.x() : from.y();
+    const int64_t minorStart = alongX ? from.y() : from.x();
+    const int64_t majorSign = (alongX ? dx : dy) < 0 ? -1 : 1;
+    const int64_t minorSign = (alongX ? dy : dx) < 0 ? -1 : 1;
+    const int64_t majorLow = alongX ? keep.left() : keep.top();
+    const int64_t majorHigh = (alongX ? keep.right() : keep.bottom()) + int64_t{1};
+    const int64_t minorLow = alongX ? keep.top() : keep.left();
+    const int64_t minorHigh = (alongX ? keep.bottom() : keep.right()) + int64_t{1};
+    // The steps k in [0, major) whose major coordinate lies in [majorLow, majorHigh).
+    int64_t first = 0;
+    int64_t last = static_cast<int64_t>(major); // exclusive
+    if (majorSign > 0) {
+        first = std::max(first, majorLow - majorStart);
+        last = std::min(last, majorHigh - majorStart);
+    } else {
+        first = std::max(first, majorStart - majorHigh + 1);
+        last = std::min(last, majorStart - majorLow + 1);
+    }
+    if (first >= last) {
+        return points;
+    }
+    // k x minor = quotient x major + remainder, carried from step to step.
+    const auto k0 = static_cast<uint64_t>(first);
+    uint64_t quotient = k0 * minor / major;
+    uint64_t remainder = k0 * minor % major;
+    for (int64_t k = first; k < last; ++k) {
+        const uint64_t moved = quotient + (2 * remainder >= major ? 1 : 0);
+        const int64_t m = minorStart + minorSign * static_cast<int64_t>(moved);
+        if (m >= minorLow && m < minorHigh) {
+            const int64_t M = majorStart + majorSign * k;
+            points.emplace_back(static_cast<int>(alongX ? M : m), static_cast<int>(alongX ? m : M));
         }
-        if (e2 <= dx) {
-            error += dx;
-            p.ry() += sy;
+        remainder += minor;
+        if (remainder >= major) {
+            remainder -= major;
+            ++quotient;
         }
     }
     return points;
 }
 
+// Qt's raster engine traces outlines and scales images in fixed point: within this many
+// pixels of the origin its results are exact.
+constexpr int64_t kTracedRange = int64_t{1} << 24;
+
 } // namespace
+
+bool Cls_ColorPicker::withinTracedRange(const Rect& r) {
+    return std::min({r.left, r.top, r.right, r.bottom}) >= -kTracedRange &&
+           std::max({r.left, r.top, r.right, r.bottom}) <= kTracedRange;
+}
 
 bool Cls_ColorPicker::drawable() const {
     return m_created && !m_target->isNull();
@@ -125,7 +169,10 @@ void Cls_ColorPicker::beginLinePainter(QPainter& painter) const {
 
 void Cls_ColorPicker::fillWithBrush(QPainter& painter, const Rect& r,
                                     const FillBrush& brush) const {
-    const QRect area(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const QRect area = visiblePart(r.left, r.top, r.right, r.bottom, m_target->size());
+    if (area.isEmpty()) {
+        return;
+    }
     if (!brush.dots) {
         painter.fillRect(area, brush.colour);
         return;
@@ -174,10 +221,14 @@ void Cls_ColorPicker::FrameRect(int32_t LeftX, int32_t TopY, int32_t RightX, int
     }
     QPainter painter(m_target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    fillWithBrush(painter, {LeftX, TopY, RightX, TopY + 1}, *brush);
-    fillWithBrush(painter, {LeftX, BottomY - 1, RightX, BottomY}, *brush);
-    fillWithBrush(painter, {LeftX, TopY, LeftX + 1, BottomY}, *brush);
-    fillWithBrush(painter, {RightX - 1, TopY, RightX, BottomY}, *brush);
+    const int64_t left = LeftX;
+    const int64_t top = TopY;
+    const int64_t right = RightX;
+    const int64_t bottom = BottomY;
+    fillWithBrush(painter, {left, top, right, top + 1}, *brush);
+    fillWithBrush(painter, {left, bottom - 1, right, bottom}, *brush);
+    fillWithBrush(painter, {left, top, left + 1, bottom}, *brush);
+    fillWithBrush(painter, {right - 1, top, right, bottom}, *brush);
 }
 
 void Cls_ColorPicker::DrawEdge(int32_t LeftX, int32_t TopY, int32_t RightX, int32_t BottomY,
@@ -193,21 +244,19 @@ void Cls_ColorPicker::DrawEdge(int32_t LeftX, int32_t TopY, int32_t RightX, int3
         if (r.right <= r.left || r.bottom <= r.top) {
             return;
         }
-        const QColor first = QColor::fromRgb(pixelOf(TranslateColor(topLeft)));
-        const QColor last = QColor::fromRgb(pixelOf(TranslateColor(bottomRight)));
-        const int w = r.right - r.left;
-        const int h = r.bottom - r.top;
+        const FillBrush first{QColor::fromRgb(pixelOf(TranslateColor(topLeft)))};
+        const FillBrush last{QColor::fromRgb(pixelOf(TranslateColor(bottomRight)))};
         if ((Flags & 1) != 0) {
-            painter.fillRect(r.left, r.top, 1, h, first);
+            fillWithBrush(painter, {r.left, r.top, r.left + 1, r.bottom}, first);
         }
         if ((Flags & 2) != 0) {
-            painter.fillRect(r.left, r.top, w, 1, first);
+            fillWithBrush(painter, {r.left, r.top, r.right, r.top + 1}, first);
         }
         if ((Flags & 4) != 0) {
-            painter.fillRect(r.right - 1, r.top, 1, h, last);
+            fillWithBrush(painter, {r.right - 1, r.top, r.right, r.bottom}, last);
         }
         if ((Flags & 8) != 0) {
-            painter.fillRect(r.left, r.bottom - 1, w, 1, last);
+            fillWithBrush(painter, {r.left, r.bottom - 1, r.right, r.bottom}, last);
         }
     };
     if ((edge & 1) != 0) {
@@ -238,7 +287,11 @@ void Cls_ColorPicker::DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, i
     if (!drawable() || m_drawMode == kNop) {
         return;
     }
-    const std::vector<QPoint> points = linePixels(from, m_position);
+    // Pixels just off the surface are kept for a pen wider than one pixel, whose points reach in.
+    const double width = std::isfinite(currentPen().widthF()) ? currentPen().widthF() : 1.0;
+    const int reach = static_cast<int>(std::ceil(std::clamp(width, 1.0, 1048576.0))) + 1;
+    const QRect keep = m_target->rect().adjusted(-reach, -reach, reach, reach);
+    const std::vector<QPoint> points = linePixels(from, m_position, keep);
     if (points.empty()) {
         return;
     }
@@ -262,10 +315,26 @@ void Cls_ColorPicker::DrawEllipse(int32_t LeftX, int32_t TopY, int32_t RightX, i
     if (!drawable() || m_drawMode == kNop || r.right - r.left < 1 || r.bottom - r.top < 1) {
         return;
     }
+    // An outline whose box misses the surface has nothing to draw; one that reaches past what
+    // Qt traces exactly would draw wrong pixels and is refused.
+    if (visiblePart(r.left, r.top, r.right, r.bottom, m_target->size()).isEmpty()) {
+        return;
+    }
+    if (!withinTracedRange(r)) {
+        common::ErrorScope scope(u"Cls_ColorPicker:DrawEllipse"_s, -1);
+        scope.report(common::err::Overflow,
+                     u"L'ellipse de %1, %2 à %3, %4 est trop grande pour être tracée."_s.arg(r.left)
+                         .arg(r.top)
+                         .arg(r.right)
+                         .arg(r.bottom));
+        return;
+    }
     QPainter painter;
     beginLinePainter(painter);
     // With a one-pixel pen this outline covers columns left to right - 1, rows top to bottom - 1.
-    painter.drawEllipse(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1));
+    painter.drawEllipse(QRect(static_cast<int>(r.left), static_cast<int>(r.top),
+                              static_cast<int>(r.right - r.left - 1),
+                              static_cast<int>(r.bottom - r.top - 1)));
 }
 
 std::optional<FillBrush> Cls_ColorPicker::DotBrush() const {
@@ -285,9 +354,17 @@ void Cls_ColorPicker::blit(const QImage& source, int32_t xSrc, int32_t ySrc, int
             u"Opération de copie inconnue : &H%1."_s.arg(QString::number(rop, 16).toUpper()));
         return;
     }
+    const QRect area =
+        copiedArea(xSrc, ySrc, xDest, yDest, nWidth, nHeight, source.size(), m_target->size());
+    if (area.isEmpty()) {
+        return;
+    }
     QPainter painter(m_target);
     painter.setCompositionMode(*mode);
-    painter.drawImage(QPoint(xDest, yDest), source, QRect(xSrc, ySrc, nWidth, nHeight));
+    painter.drawImage(area.topLeft(), source,
+                      QRect(static_cast<int>(area.left() - int64_t{xDest} + xSrc),
+                            static_cast<int>(area.top() - int64_t{yDest} + ySrc), area.width(),
+                            area.height()));
 }
 
 void Cls_ColorPicker::PaintPicture(const Picture& oPic, int32_t xDest, int32_t yDest,
@@ -311,6 +388,20 @@ void Cls_ColorPicker::PaintPicture(const Picture& oPic, int32_t xDest, int32_t y
     }
     switch (oPic.kind) {
     case PictureKind::Icon: {
+        const Rect target{xDest, yDest, int64_t{xDest} + nWidth, int64_t{yDest} + nHeight};
+        if (visiblePart(target.left, target.top, target.right, target.bottom, m_target->size())
+                .isEmpty()) {
+            break;
+        }
+        // Qt scales exactly within its traced range only.
+        if (!withinTracedRange(target)) {
+            common::ErrorScope scope(u"Cls_ColorPicker:PaintPicture"_s, -1);
+            scope.report(
+                common::err::Overflow,
+                u"L'icône de %1 × %2 pixels est trop grande pour être tracée."_s.arg(nWidth).arg(
+                    nHeight));
+            break;
+        }
         QPainter painter(m_target);
         painter.drawImage(QRect(xDest, yDest, nWidth, nHeight), oPic.image);
         break;
@@ -324,14 +415,16 @@ void Cls_ColorPicker::PaintPicture(const Picture& oPic, int32_t xDest, int32_t y
         }
         // The pixels of the mask colour leave the destination as it is.
         const QRgb key = pixelOf(clrMask);
-        const QRect area = QRect(xDest, yDest, nWidth, nHeight)
-                               .intersected(m_target->rect())
-                               .intersected(source.rect().translated(xDest - xSrc, yDest - ySrc));
+        const QRect area =
+            copiedArea(xSrc, ySrc, xDest, yDest, nWidth, nHeight, source.size(), m_target->size());
+        const int64_t dx = int64_t{xDest} - xSrc;
+        const int64_t dy = int64_t{yDest} - ySrc;
         for (int y = area.top(); y <= area.bottom(); ++y) {
             auto* out = reinterpret_cast<QRgb*>(m_target->scanLine(y));
-            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y - yDest + ySrc));
+            const auto* in =
+                reinterpret_cast<const QRgb*>(source.constScanLine(static_cast<int>(y - dy)));
             for (int x = area.left(); x <= area.right(); ++x) {
-                const QRgb p = in[x - xDest + xSrc];
+                const QRgb p = in[x - dx];
                 if ((p & 0xFFFFFFu) != (key & 0xFFFFFFu)) {
                     out[x] = p;
                 }

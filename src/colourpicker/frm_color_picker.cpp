@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QTimer>
 
 #include "colourpicker/gradient_renderers.h"
@@ -94,6 +96,37 @@ QFont boldFont(double points) {
     return f;
 }
 
+// The dialog's own font with every property set: a child given it keeps it whole instead of
+// taking what it leaves unset from its frame (the frames' captions are bold).
+QFont wholeFont(const QFont& font) {
+    QFont whole = font;
+    whole.setResolveMask(QFont::AllPropertiesResolved);
+    return whole;
+}
+
+// A check box whose caption wraps within its height, as a narrow box of two lines needs; the
+// whole box takes the click.
+class WrappingCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const QString caption = option.text;
+        option.text.clear();
+        painter.drawControl(QStyle::CE_CheckBox, option);
+        option.text = caption;
+        const QRect area = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        painter.drawItemText(
+            area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
+            option.palette, isEnabled(), caption, QPalette::WindowText);
+    }
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
 void setSwatch(QLabel* swatch, int32_t colour) {
     platform::controls::paintBackColor(swatch, colour, true);
 }
@@ -173,10 +206,10 @@ void FrmColorPicker::buildControls() {
     fraColors->setFont(boldFont(8.25));
     picReference = new platform::controls::PictureBox(fraColors);
     place(picReference, kPicReference);
-    picReference->setFont(font());
+    picReference->setFont(wholeFont(font()));
     labOld = new QLabel(picReference);
     labNew = new QLabel(picReference);
-    chkWebSafe = new QCheckBox(u"Couleurs Web seules"_s, this);
+    chkWebSafe = new WrappingCheckBox(u"Couleurs Web seules"_s, this);
     place(chkWebSafe, kChkWebSafe);
 
     fraNumeric = new QGroupBox(u"Valeurs"_s, this);
@@ -184,7 +217,7 @@ void FrmColorPicker::buildControls() {
     fraNumeric->setFont(boldFont(8.25));
     picOptions = new QWidget(fraNumeric);
     place(picOptions, kPicOptions);
-    picOptions->setFont(font());
+    picOptions->setFont(wholeFont(font()));
     const auto row = [this](const QString& caption, const Place& option, const Place& box,
                             int top) {
         auto* o = new QRadioButton(caption, picOptions);
@@ -208,7 +241,7 @@ void FrmColorPicker::buildControls() {
 
     picAdditional = new QWidget(fraNumeric);
     place(picAdditional, kPicAdditional);
-    picAdditional->setFont(font());
+    picAdditional->setFont(wholeFont(font()));
     Label4 = label(picAdditional, u"Luminance"_s, kLabLabels[0]);
     Label5 = label(picAdditional, u"a"_s, kLabLabels[1]);
     Label6 = label(picAdditional, u"b"_s, kLabLabels[2]);
@@ -267,6 +300,9 @@ void FrmColorPicker::buildControls() {
     connect(imgBar, &PointerArea::released, this,
             [this](QPointF p) { imgBar_MouseUp(p.x(), p.y()); });
     labOld->installEventFilter(this);
+    for (QLineEdit* box : {txtHue, txtSat, txtBri, txtRed, txtGreen, txtBlue}) {
+        box->installEventFilter(this);
+    }
 }
 
 void FrmColorPicker::Form_Load() {
@@ -438,8 +474,10 @@ void FrmColorPicker::PvSetText(QLineEdit* box, const QString& text) {
     if (box->text() != text) {
         box->setText(text);
     }
+    // A box without the focus shows no selection; its whole text is selected when it takes the
+    // focus (eventFilter), ready to be typed over. The box being typed in keeps its caret.
     if (box != focusWidget()) {
-        box->setSelection(0, static_cast<int>(text.size()));
+        box->deselect();
     }
 }
 
@@ -542,6 +580,16 @@ bool FrmColorPicker::eventFilter(QObject* watched, QEvent* event) {
     if (watched == labOld && event->type() == QEvent::MouseButtonRelease) {
         labOld_Click();
         return true;
+    }
+    if (event->type() == QEvent::FocusIn) {
+        // Entering a typed box selects its whole text; coming back to the window or from a
+        // menu keeps where the caret was.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* box = qobject_cast<QLineEdit*>(watched);
+        if (box != nullptr && reason != Qt::ActiveWindowFocusReason &&
+            reason != Qt::PopupFocusReason) {
+            box->selectAll();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

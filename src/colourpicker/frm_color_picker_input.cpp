@@ -216,22 +216,32 @@ void FrmColorPicker::PvResetTimer(const QString& kind) {
 
 void FrmColorPicker::TmrKeyboard_Timer() {
     common::ErrorScope scope(u"FrmColorPicker:TmrKeyboard_Timer"_s, -1);
+    // Each typed channel is its own step: one that cannot be read keeps its value, is logged,
+    // and the others are still applied. The boxes are then written back from the colour, so none
+    // keeps a text that was not applied.
     if (TmrKeyboardTag == u"rgb"_s) {
-        scope.step([this] {
-            TRgb rgb = translatedRgb(Color());
-            rgb.R = channel(PvLimit(typedNumber(txtRed), 0, 255));
-            rgb.G = channel(PvLimit(typedNumber(txtGreen), 0, 255));
-            rgb.B = channel(PvLimit(typedNumber(txtBlue), 0, 255));
-            state.PvTHsb.H = -1;
+        TRgb rgb = translatedRgb(Color());
+        scope.step([&] { rgb.R = channel(PvLimit(typedNumber(txtRed), 0, 255)); });
+        scope.step([&] { rgb.G = channel(PvLimit(typedNumber(txtGreen), 0, 255)); });
+        scope.step([&] { rgb.B = channel(PvLimit(typedNumber(txtBlue), 0, 255)); });
+        state.PvTHsb.H = -1;
+        scope.step([&] {
             setColor(colourOf(rgb));
             PvRefresh();
         });
     } else if (TmrKeyboardTag == u"hsb"_s) {
-        scope.step([this] {
-            state.PvTHsb.H = PvLimit(typedNumber(txtHue), 0, 359);
-            state.PvTHsb.S = PvLimit(typedNumber(txtSat), 0, 100);
-            state.PvTHsb.B = PvLimit(typedNumber(txtBri), 0, 100);
-            setColor(PvHSBToRGB(state.PvTHsb));
+        THsb& hsb = state.PvTHsb;
+        const int failuresBefore = scope.failures();
+        scope.step([&] { hsb.H = PvLimit(typedNumber(txtHue), 0, 359); });
+        scope.step([&] { hsb.S = PvLimit(typedNumber(txtSat), 0, 100); });
+        scope.step([&] { hsb.B = PvLimit(typedNumber(txtBri), 0, 100); });
+        if (scope.failures() > failuresBefore) {
+            // The colour may not change, and Color then writes nothing: it is made to write
+            // every box again, keeping the components just set.
+            state.PvLColor = -1;
+        }
+        scope.step([&] {
+            setColor(PvHSBToRGB(hsb));
             PvInvalidate();
         });
     }

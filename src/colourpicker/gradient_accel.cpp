@@ -16,6 +16,15 @@ namespace {
 // The 16-bit red, green and blue components of one end of a strip.
 using Vertex = std::array<int32_t, 3>;
 
+// The system's Long product: a result outside 32 bits raises Overflow (6).
+int32_t times(int32_t a, int32_t b) {
+    int32_t result = 0;
+    if (__builtin_mul_overflow(a, b, &result)) {
+        common::raise(common::err::Overflow);
+    }
+    return result;
+}
+
 double ratio(double dividend, double divisor) {
     if (divisor == 0) {
         common::raise(common::err::DivisionByZero);
@@ -38,9 +47,10 @@ Vertex vertexOf(const THsb& hsb) {
 QRgb blend(const Vertex& v0, const Vertex& v1, int32_t i, int32_t n) {
     std::array<int, 3> levels{};
     for (size_t c = 0; c < 3; ++c) {
-        // At most 65535 x the strip's length: within 32 bits for any field the dialog makes.
-        const int32_t value = n > 1 ? v0[c] + (v1[c] - v0[c]) * i / (n - 1) : v0[c];
-        levels[c] = value >> 8;
+        // The fill's own arithmetic, in 64 bits: exact for a strip of any length.
+        const int64_t value =
+            n > 1 ? v0[c] + int64_t{v1[c] - v0[c]} * i / (int64_t{n} - 1) : int64_t{v0[c]};
+        levels[c] = static_cast<int>(value >> 8);
     }
     return qRgb(levels[0], levels[1], levels[2]);
 }
@@ -116,12 +126,14 @@ Picture PvCreateRectHueAccel(const PickerState& state, const THsb& hsb) {
 
 Picture PvCreateRectRGBAccel(const PickerState& state, int32_t level, int32_t channel) {
     const int32_t height = state.PvLRectHeight;
-    const int32_t fixed = component(level * 255);
+    common::ErrorScope scope(u"FrmColorPicker:PvCreateRectRGBAccel"_s, -1);
+    // A level whose product overflows is logged and leaves the fixed channel at 0.
+    const int32_t fixed = scope.step([level] { return component(times(level, 255)); }, 0);
     return stripField(state, u"PvCreateRectRGBAccel"_s, false, [&](int32_t y) {
         if (height - 1 == 0) {
             common::raise(common::err::DivisionByZero);
         }
-        const int32_t alongY = component((height - 1 - y) * 65025 / (height - 1));
+        const int32_t alongY = component(times(height - 1 - y, 65025) / (height - 1));
         Vertex v0{};
         Vertex v1{};
         switch (channel) {

@@ -26,10 +26,38 @@ common::ErrorScope countedScope(Renderer renderer, const QString& name) {
     return common::ErrorScope(u"FrmColorPicker:"_s + name, -1);
 }
 
+// The system's Long arithmetic: a result outside 32 bits raises Overflow (6).
+int32_t times(int32_t a, int32_t b) {
+    int32_t result = 0;
+    if (__builtin_mul_overflow(a, b, &result)) {
+        common::raise(common::err::Overflow);
+    }
+    return result;
+}
+
+int32_t plus(int32_t a, int32_t b) {
+    int32_t result = 0;
+    if (__builtin_add_overflow(a, b, &result)) {
+        common::raise(common::err::Overflow);
+    }
+    return result;
+}
+
+int32_t minus(int32_t a, int32_t b) {
+    int32_t result = 0;
+    if (__builtin_sub_overflow(a, b, &result)) {
+        common::raise(common::err::Overflow);
+    }
+    return result;
+}
+
 // Whole-number division, dropping the fraction, and division of doubles; both refuse 0.
 int32_t quotient(int32_t dividend, int32_t divisor) {
     if (divisor == 0) {
         common::raise(common::err::DivisionByZero);
+    }
+    if (divisor == -1 && dividend == INT32_MIN) {
+        common::raise(common::err::Overflow);
     }
     return dividend / divisor;
 }
@@ -45,13 +73,25 @@ double ratio(double dividend, double divisor) {
 // buffer is never cleared: a byte not written keeps its earlier value.
 class PixelBuffer {
 public:
-    PixelBuffer(const PickerState& state, int32_t width, int32_t height)
-        : m_state(state)
-        , m_width(std::max(width, 0))
-        , m_stride(PvPadScanline(m_width * 3))
-        , m_bits(static_cast<qsizetype>(m_stride) * std::max(height, 0), '\0')
-        , m_row(static_cast<qsizetype>(m_width) * 3, '\0')
-        , m_rowBytes(m_row.data()) {}
+    explicit PixelBuffer(const PickerState& state)
+        : m_state(state) {}
+
+    // Makes both buffers. Their sizes are Long products, as the system computes them: one that
+    // does not fit raises Overflow (6) and nothing is allocated.
+    void allocate(int32_t width, int32_t height) {
+        const int32_t w = std::max(width, 0);
+        const int32_t rowBytes = times(w, 3);
+        const int32_t stride = PvPadScanline(rowBytes);
+        if (stride < rowBytes) {
+            common::raise(common::err::Overflow);
+        }
+        const int32_t total = times(stride, std::max(height, 0));
+        m_bits = QByteArray(total, '\0');
+        m_row = QByteArray(rowBytes, '\0');
+        m_rowBytes = m_row.data();
+        m_width = w;
+        m_stride = stride;
+    }
 
     // A channel level as written: a byte, snapped in web-safe mode.
     uint8_t level(int32_t value) const {
@@ -62,7 +102,7 @@ public:
                                   : static_cast<uint8_t>(value);
     }
     // Pixel x of the row buffer, outside the row ignored.
-    void set(int32_t x, int32_t red, int32_t green, int32_t blue) {
+    void set(int64_t x, int32_t red, int32_t green, int32_t blue) {
         if (x < 0 || x >= m_width) {
             return;
         }
@@ -87,11 +127,11 @@ public:
 
 private:
     const PickerState& m_state;
-    int32_t m_width;
-    int32_t m_stride;
+    int32_t m_width = 0;
+    int32_t m_stride = 0;
     QByteArray m_bits;
     QByteArray m_row;
-    char* m_rowBytes; // the row's bytes, taken once
+    char* m_rowBytes = nullptr; // the row's bytes, taken once
 };
 
 // A bar whose rows are colours of the colour models: `at` gives the colour of row y.
@@ -99,7 +139,11 @@ Picture hsbBar(const PickerState& state, Renderer renderer, const QString& name,
                const std::function<THsb(int32_t y, int32_t h)>& at) {
     common::ErrorScope scope = countedScope(renderer, name);
     const int32_t h = state.PvLBarHeight;
-    PixelBuffer buffer(state, kBarWidth, h);
+    PixelBuffer buffer(state);
+    // Buffers whose size overflows leave no picture to make.
+    if (!scope.step([&] { buffer.allocate(kBarWidth, h); })) {
+        return {};
+    }
     scope.step([&] {
         for (int32_t y = 0; y < h; ++y) {
             const TRgb c = translatedRgb(PvHSBToRGB(at(y, h)));
@@ -119,24 +163,29 @@ Picture hueRunningField(const PickerState& state, Renderer renderer, const QStri
     const int32_t width = state.PvLRectWidth;
     const int32_t height = state.PvLRectHeight;
     const int32_t w = state.PvLSectorWidth;
-    PixelBuffer buffer(state, width, height);
+    PixelBuffer buffer(state);
+    if (!scope.step([&] { buffer.allocate(width, height); })) {
+        return {};
+    }
     const int32_t fixed = scope.step([&] { return common::toInt32(argument * 2040) / 100; }, 0);
     scope.step([&] {
         for (int32_t y = 0; y < height; ++y) {
-            const int32_t r = quotient(y * 2040, height - 1);
+            const int32_t r = quotient(times(y, 2040), minus(height, 1));
             const int32_t s = brightnessField ? r : fixed;
             const int32_t b = brightnessField ? fixed : r;
             for (int32_t k = 0; k < w; ++k) {
-                const int32_t f = quotient(k * 256, w) - quotient(k, w) * 256;
+                const int32_t f = minus(quotient(times(k, 256), w), times(quotient(k, w), 256));
                 const int32_t M = b / 8;
-                const int32_t T = b * (522240 - s * (256 - f)) / 4177920;
-                const int32_t P = b * (2040 - s) / 16320;
+                const int32_t T = times(b, minus(522240, times(s, minus(256, f)))) / 4177920;
+                const int32_t P = times(b, minus(2040, s)) / 16320;
+                // Pixel places in 64 bits: a sector width of any size never wraps them.
+                const int64_t sector = w;
                 buffer.set(k, M, T, P);
-                buffer.set(2 * w - 1 - k, T, M, P);
-                buffer.set(2 * w + k, P, M, T);
-                buffer.set(4 * w - 1 - k, P, T, M);
-                buffer.set(4 * w + k, T, P, M);
-                buffer.set(6 * w - 1 - k, M, P, T);
+                buffer.set(2 * sector - 1 - k, T, M, P);
+                buffer.set(2 * sector + k, P, M, T);
+                buffer.set(4 * sector - 1 - k, P, T, M);
+                buffer.set(4 * sector + k, T, P, M);
+                buffer.set(6 * sector - 1 - k, M, P, T);
             }
             buffer.commit(y);
         }
@@ -176,12 +225,15 @@ Picture PvCreateBarBrightness(const PickerState& state, double hue, double satur
 Picture PvCreateBarRGB(const PickerState& state, int32_t channel) {
     common::ErrorScope scope = countedScope(Renderer::BarRGB, u"PvCreateBarRGB"_s);
     const int32_t h = state.PvLBarHeight;
-    PixelBuffer buffer(state, kBarWidth, h);
+    PixelBuffer buffer(state);
+    if (!scope.step([&] { buffer.allocate(kBarWidth, h); })) {
+        return {};
+    }
     scope.step([&] {
         for (int32_t y = 0; y < h; ++y) {
             // Blue is the first byte of a pixel, red the third; the other two stay 0.
             if (channel >= 0 && channel <= 2) {
-                buffer.setByte(2 - channel, buffer.level(quotient(y * 255, h - 1)));
+                buffer.setByte(2 - channel, buffer.level(quotient(times(y, 255), minus(h, 1))));
             }
             buffer.spreadFirstPixel();
             buffer.commit(y);
@@ -194,22 +246,26 @@ Picture PvCreateRectHue(const PickerState& state, const THsb& hsb) {
     common::ErrorScope scope = countedScope(Renderer::RectHue, u"PvCreateRectHue"_s);
     const int32_t width = state.PvLRectWidth;
     const int32_t height = state.PvLRectHeight;
-    PixelBuffer buffer(state, width, height);
+    PixelBuffer buffer(state);
+    if (!scope.step([&] { buffer.allocate(width, height); })) {
+        return {};
+    }
     scope.step([&] {
         const TRgb c = translatedRgb(PvHSBToRGB(hsb));
-        const int32_t D = (height - 1) * (width - 1);
+        const int32_t D = times(minus(height, 1), minus(width, 1));
         for (int32_t y = 0; y < height; ++y) {
-            const int32_t aR = c.R * y * (width - 1);
-            const int32_t aG = c.G * y * (width - 1);
-            const int32_t aB = c.B * y * (width - 1);
-            const int32_t dR = (255 - c.R) * y;
-            const int32_t dG = (255 - c.G) * y;
-            const int32_t dB = (255 - c.B) * y;
+            const int32_t aR = times(times(c.R, y), minus(width, 1));
+            const int32_t aG = times(times(c.G, y), minus(width, 1));
+            const int32_t aB = times(times(c.B, y), minus(width, 1));
+            const int32_t dR = times(255 - c.R, y);
+            const int32_t dG = times(255 - c.G, y);
+            const int32_t dB = times(255 - c.B, y);
             // A field one pixel wide or high has no blend: its rows stay as they are.
             if (D != 0) {
                 for (int32_t x = 0; x < width; ++x) {
-                    buffer.set(width - 1 - x, (x * dR + aR) / D, (x * dG + aG) / D,
-                               (x * dB + aB) / D);
+                    buffer.set(width - 1 - x, quotient(plus(times(x, dR), aR), D),
+                               quotient(plus(times(x, dG), aG), D),
+                               quotient(plus(times(x, dB), aB), D));
                 }
             }
             buffer.commit(y);
@@ -232,12 +288,15 @@ Picture PvCreateRectRGB(const PickerState& state, int32_t level, int32_t channel
     common::ErrorScope scope = countedScope(Renderer::RectRGB, u"PvCreateRectRGB"_s);
     const int32_t width = state.PvLRectWidth;
     const int32_t height = state.PvLRectHeight;
-    PixelBuffer buffer(state, width, height);
+    PixelBuffer buffer(state);
+    if (!scope.step([&] { buffer.allocate(width, height); })) {
+        return {};
+    }
     scope.step([&] {
         for (int32_t y = 0; y < height; ++y) {
-            const int32_t alongY = quotient(y * 255, height - 1);
+            const int32_t alongY = quotient(times(y, 255), minus(height, 1));
             for (int32_t x = 0; x < width; ++x) {
-                const int32_t alongX = quotient(x * 255, width - 1);
+                const int32_t alongX = quotient(times(x, 255), minus(width, 1));
                 switch (channel) {
                 case 0:
                     buffer.set(x, level, alongX, alongY);
@@ -267,7 +326,8 @@ Picture PvExtractRect(const PickerState& state, const QByteArray& bits) {
 }
 
 int32_t PvPadScanline(int32_t n) {
-    return (n + 3) & ~3;
+    common::ErrorScope scope(u"FrmColorPicker:PvPadScanline"_s, -1);
+    return scope.step([n] { return plus(n, 3) & ~3; }, int32_t{0});
 }
 
 bool PvCheckDimensions(const Picture& picture, int32_t width, int32_t height) {

@@ -2,6 +2,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -688,4 +691,312 @@ TEST(ClsColorPickerPictures, PaintPictureOfNothingAndWithoutASurface) {
     EXPECT_EQ(fresh.Width(), 300);
     EXPECT_EQ(fresh.Height(), 302);
     EXPECT_EQ(at(*fresh.hdc(), 299, 301), kRed);
+}
+
+namespace {
+
+constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+
+// The log entries of a procedure that carry the error number.
+int entriesWithNumber(const testsupport::LogCapture& log, const QString& procedure, int number) {
+    const QStringList texts = log.texts();
+    return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const QString& t) {
+        return t.contains(procedure) && t.contains(u"Err:%1 ("_s.arg(number));
+    }));
+}
+
+// A 4 x 4 surface of one grey, to see what a call changes.
+void greySurface(Cls_ColorPicker& s) {
+    s.Init(4, 4);
+    s.Cls(0x3C3C3C);
+}
+
+// A 24-bit bottom-up buffer of w x h pixels, each with its own colour.
+QByteArray numberedPixels(int w, int h) {
+    const int stride = (w * 3 + 3) / 4 * 4;
+    QByteArray bits(stride * h, '\0');
+    for (int row = 0; row < h; ++row) {
+        for (int x = 0; x < w; ++x) {
+            bits[row * stride + x * 3] = static_cast<char>(row * 16 + x);
+            bits[row * stride + x * 3 + 1] = static_cast<char>(x * 20);
+            bits[row * stride + x * 3 + 2] = static_cast<char>(200 - row);
+        }
+    }
+    return bits;
+}
+
+} // namespace
+
+TEST(ClsColorPickerSizes, SetDIBitsOfSizesPastLongDrawsNothingAndIsLogged) {
+    const struct {
+        int32_t width, height;
+    } kCases[] = {
+        {753285950, 1},  // three times the width wraps to a negative row length
+        {1431655766, 1}, // three times the width wraps to 2: a row of 4 bytes
+        {kMax, kMax},
+        {1, kMax},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Cls_ColorPicker s;
+        greySurface(s);
+        testsupport::LogCapture log;
+        s.SetDIBits(0, 0, c.width, c.height, QByteArray(16, '\x7F'));
+        expectRectangle(*s.hdc(), {}, 0, 0x3C3C3C);
+        EXPECT_EQ(entriesOf(log, u"Cls_ColorPicker:SetDIBits"_s), 1);
+        EXPECT_EQ(entriesWithNumber(log, u"Cls_ColorPicker:SetDIBits"_s, 9), 1)
+            << log.texts().join(u'\n').toStdString();
+    }
+}
+
+TEST(ClsColorPickerSizes, SetDIBitsReadsWhatLandsOnTheSurface) {
+    constexpr int W = 6;
+    constexpr int H = 5;
+    const QByteArray bits = numberedPixels(W, H);
+    // What the buffer shows when the whole of it lands: the reference.
+    Cls_ColorPicker whole;
+    whole.Init(W, H);
+    whole.SetDIBits(0, 0, W, H, bits);
+    const QPoint kPlaces[] = {{0, 0}, {-2, -1},     {1, 2},    {3, 3},    {-5, -4},  {-6, 0},
+                              {4, 0}, {kMin, kMin}, {kMax, 0}, {0, kMax}, {kMin, 0}, {kMax, kMax}};
+    for (const QPoint& at : kPlaces) {
+        SCOPED_TRACE(testing::Message() << at.x() << ", " << at.y());
+        Cls_ColorPicker s;
+        greySurface(s);
+        testsupport::LogCapture log;
+        s.SetDIBits(at.x(), at.y(), W, H, bits);
+        EXPECT_FALSE(log.errorLogged());
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const int64_t u = int64_t{x} - at.x();
+                const int64_t v = int64_t{y} - at.y();
+                const bool inside = u >= 0 && u < W && v >= 0 && v < H;
+                const int32_t expected =
+                    inside ? ::at(*whole.hdc(), static_cast<int>(u), static_cast<int>(v))
+                           : 0x3C3C3C;
+                ASSERT_EQ(::at(*s.hdc(), x, y), expected) << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(ClsColorPickerSizes, RectanglesPastLongDrawWhatFallsOnTheSurface) {
+    // Each call against the same call with its far edges brought in to just off the surface:
+    // the pixels on the surface are the same, and nothing is logged.
+    struct Case {
+        const char* name;
+        std::function<void(Cls_ColorPicker&)> far;
+        std::function<void(Cls_ColorPicker&)> near;
+        bool draws = true;
+    };
+    const Case kCases[] = {
+        {"FillRect", [](Cls_ColorPicker& s) { s.FillRect(kMin, kMin, kMax, kMax, kRed); },
+         [](Cls_ColorPicker& s) { s.FillRect(-5, -5, 9, 9, kRed); }},
+        {"FillRect, rows", [](Cls_ColorPicker& s) { s.FillRect(kMin, 1, kMax, 3, kRed); },
+         [](Cls_ColorPicker& s) { s.FillRect(-5, 1, 9, 3, kRed); }},
+        {"FillRect, dots",
+         [](Cls_ColorPicker& s) { s.FillRect(kMin + 1, kMin, kMax, kMax, -1, s.DotBrush()); },
+         [](Cls_ColorPicker& s) { s.FillRect(-5, -6, 9, 9, -1, s.DotBrush()); }},
+        {"FrameRect", [](Cls_ColorPicker& s) { s.FrameRect(kMin, 1, kMax, 3, kGreen); },
+         [](Cls_ColorPicker& s) { s.FrameRect(-5, 1, 9, 3, kGreen); }},
+        {"FrameRect, columns", [](Cls_ColorPicker& s) { s.FrameRect(1, kMin, 3, kMax, kGreen); },
+         [](Cls_ColorPicker& s) { s.FrameRect(1, -5, 3, 9, kGreen); }},
+        {"DrawEdge", [](Cls_ColorPicker& s) { s.DrawEdge(kMin, 1, kMax, 3, 5, 15); },
+         [](Cls_ColorPicker& s) { s.DrawEdge(-5, 1, 9, 3, 5, 15); }},
+        {"DrawEdge, turned over", [](Cls_ColorPicker& s) { s.DrawEdge(kMax, kMax, kMin, 2, 10); },
+         [](Cls_ColorPicker& s) { s.DrawEdge(kMax, kMax, 0, 2, 10); }, false},
+        {"DrawEdge, inner ring", [](Cls_ColorPicker& s) { s.DrawEdge(kMin, -1, kMax, 3, 4, 15); },
+         [](Cls_ColorPicker& s) { s.DrawEdge(-5, -1, 9, 3, 4, 15); }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Cls_ColorPicker far;
+        greySurface(far);
+        Cls_ColorPicker near;
+        greySurface(near);
+        testsupport::LogCapture log;
+        c.far(far);
+        c.near(near);
+        EXPECT_FALSE(log.errorLogged());
+        EXPECT_EQ(*far.hdc(), *near.hdc());
+        Cls_ColorPicker untouched;
+        greySurface(untouched);
+        EXPECT_EQ(*far.hdc() != *untouched.hdc(), c.draws);
+    }
+}
+
+TEST(ClsColorPickerSizes, EllipsesPastWhatCanBeTracedAreLogged) {
+    const struct {
+        int32_t left, top, right, bottom;
+        int errors;
+    } kCases[] = {
+        {kMin, kMin, kMax, kMax, 1}, // over the surface: drawn nowhere, logged
+        {0, kMin, 3, kMax, 1},
+        {100, 100, kMax, kMax, 0}, // off the surface: nothing to draw
+        {kMin, kMin, -5, -5, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.left << ", " << c.top << ", " << c.right << ", " << c.bottom);
+        Cls_ColorPicker s;
+        greySurface(s);
+        testsupport::LogCapture log;
+        s.DrawEllipse(c.left, c.top, c.right, c.bottom, kWhite);
+        expectRectangle(*s.hdc(), {}, 0, 0x3C3C3C);
+        EXPECT_EQ(entriesWithNumber(log, u"Cls_ColorPicker:DrawEllipse"_s, 6), c.errors);
+    }
+}
+
+TEST(ClsColorPickerSizes, PaintPictureAtPlacesPastLongCopiesWhatBothHold) {
+    Cls_ColorPicker source;
+    source.Init(6, 5);
+    source.SetDIBits(0, 0, 6, 5, numberedPixels(6, 5));
+    const Picture bitmap = source.Image();
+    const struct {
+        int32_t xDest, yDest, nWidth, nHeight, xSrc, ySrc;
+    } kCases[] = {
+        {kMin, kMin, kMax, kMax, kMin, kMin},
+        {-1, -2, kMax, kMax, 0, 0},
+        {kMax, kMax, kMax, kMax, 0, 0},
+        {0, 0, kMax, kMax, kMax, kMax},
+        {2, 1, kMax, 1, kMin, 0},
+        {-3, 0, kMax, kMax, kMin + 2, 0},
+    };
+    for (const int32_t mask : {-1, kMagenta}) {
+        for (const auto& c : kCases) {
+            SCOPED_TRACE(testing::Message() << c.xDest << ", " << c.yDest << " from " << c.xSrc
+                                            << ", " << c.ySrc << " mask " << mask);
+            Cls_ColorPicker s;
+            greySurface(s);
+            testsupport::LogCapture log;
+            s.PaintPicture(bitmap, c.xDest, c.yDest, c.nWidth, c.nHeight, c.xSrc, c.ySrc, SRCCOPY,
+                           mask);
+            EXPECT_FALSE(log.errorLogged());
+            for (int y = 0; y < 4; ++y) {
+                for (int x = 0; x < 4; ++x) {
+                    const int64_t u = int64_t{x} - c.xDest + c.xSrc;
+                    const int64_t v = int64_t{y} - c.yDest + c.ySrc;
+                    const bool copied = x - int64_t{c.xDest} < c.nWidth &&
+                                        y - int64_t{c.yDest} < c.nHeight && x >= c.xDest &&
+                                        y >= c.yDest && u >= 0 && u < 6 && v >= 0 && v < 5;
+                    const int32_t expected =
+                        copied ? at(bitmap.image, static_cast<int>(u), static_cast<int>(v))
+                               : 0x3C3C3C;
+                    ASSERT_EQ(at(*s.hdc(), x, y), expected) << x << ", " << y;
+                }
+            }
+        }
+    }
+    // An icon stretched over the surface: drawn within the range that Qt scales exactly, and
+    // logged past it; one that misses the surface has nothing to draw.
+    Cls_ColorPicker iconSurface;
+    iconSurface.Init(2, 2);
+    iconSurface.Cls(kRed);
+    const Picture icon = iconSurface.ExtractIcon(kMagenta);
+    const struct {
+        int32_t x, y, w, h;
+        bool drawn;
+        int errors;
+    } kIcons[] = {
+        {-1000, -1000, 16000000, 16000000, true, 0},
+        {-1000000, -1000000, kMax, kMax, false, 1},
+        {kMin, kMin, kMax, kMax, false, 0},
+        {4, 0, kMax, kMax, false, 0},
+    };
+    for (const auto& c : kIcons) {
+        SCOPED_TRACE(testing::Message() << "icon at " << c.x << ", " << c.y);
+        Cls_ColorPicker s;
+        greySurface(s);
+        testsupport::LogCapture log;
+        s.PaintPicture(icon, c.x, c.y, c.w, c.h);
+        expectRectangle(*s.hdc(), QRect(0, 0, 4, 4), c.drawn ? kRed : 0x3C3C3C, 0);
+        EXPECT_EQ(entriesWithNumber(log, u"Cls_ColorPicker:PaintPicture"_s, 6), c.errors);
+    }
+}
+
+namespace {
+
+// The pixels that a line drawn with the surface's initial pen leaves on a w x h surface.
+QImage lineOn(int w, int h, QPoint from, QPoint to, const std::optional<QPen>& pen = {}) {
+    Cls_ColorPicker s;
+    s.Init(w, h);
+    const int32_t colour = pen ? -1 : kWhite;
+    if (from.x() < 0) {
+        // A negative start continues from the last end: one is put there without drawing.
+        s.setDrawMode(11);
+        s.DrawLine(0, 0, from.x(), from.y());
+        s.setDrawMode(13);
+        s.DrawLine(-1, 0, to.x(), to.y(), colour, pen);
+    } else {
+        s.DrawLine(from.x(), from.y(), to.x(), to.y(), colour, pen);
+    }
+    return s.hdc()->copy();
+}
+
+} // namespace
+
+TEST(ClsColorPickerSizes, ALineDrawsOnTheSurfaceWhatItsWholeLengthWould) {
+    // Lines that run off a 7 x 5 surface, against the same line drawn whole on a surface that
+    // holds it and cut to the same place.
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> coordinate(-60, 60);
+    constexpr int kOffset = 64;
+    for (int i = 0; i < 400; ++i) {
+        const QPoint from(coordinate(random), coordinate(random));
+        const QPoint to(coordinate(random), coordinate(random));
+        SCOPED_TRACE(testing::Message()
+                     << from.x() << ", " << from.y() << " to " << to.x() << ", " << to.y());
+        const QImage whole = lineOn(2 * kOffset, 2 * kOffset, from + QPoint(kOffset, kOffset),
+                                    to + QPoint(kOffset, kOffset));
+        ASSERT_EQ(lineOn(7, 5, from, to), whole.copy(kOffset, kOffset, 7, 5));
+    }
+}
+
+TEST(ClsColorPickerSizes, ALineCostsWhatTheSurfaceShows) {
+    // Lines of up to 2^32 pixels against a short line through the same whole points, with the
+    // same slope and direction: their pixels on the surface are the same. The 400,000,000-pixel
+    // line returns at once instead of storing every pixel first.
+    constexpr int S = 100000000;
+    const QPen wide(QColor(Qt::white), 3);
+    const struct {
+        const char* name;
+        QPoint from, to, shortFrom, shortTo;
+        std::optional<QPen> pen;
+    } kCases[] = {
+        {"400,000,000 pixels", {-2 * S, -S}, {2 * S, S}, {-2, -1}, {6, 3}, {}},
+        {"the same, backwards", {2 * S, S}, {-2 * S, -S}, {6, 3}, {-2, -1}, {}},
+        {"steep", {S, -2 * S}, {-S, 2 * S}, {1, -2}, {-2, 4}, {}},
+        {"diagonal of 2^32", {kMin, kMin}, {kMax, kMax}, {-1, -1}, {5, 5}, {}},
+        {"row of 2^32", {kMax, 2}, {kMin, 2}, {6, 2}, {-3, 2}, {}},
+        {"column of 2^32", {1, kMin}, {1, kMax}, {1, -1}, {1, 9}, {}},
+        {"wide pen just off the surface", {-S, -1}, {S, -1}, {-9, -1}, {9, -1}, wide},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        const QImage drawn = lineOn(4, 4, c.from, c.to, c.pen);
+        EXPECT_FALSE(log.errorLogged());
+        EXPECT_EQ(drawn, lineOn(4, 4, c.shortFrom, c.shortTo, c.pen));
+        EXPECT_NE(drawn, lineOn(4, 4, {}, {}, c.pen)) << "nothing drawn";
+    }
+}
+
+TEST(ClsColorPickerSizes, AFontSizePastALongIsLoggedAndKeepsTheDefaultHeight) {
+    const auto heightWith = [](double size, int expectedErrors) {
+        Cls_ColorPicker s;
+        s.Init(4, 4);
+        FontDescription d;
+        d.Name = u"DejaVu Sans"_s;
+        d.Size = size;
+        testsupport::LogCapture log;
+        s.setFont(d);
+        EXPECT_EQ(entriesWithNumber(log, u"Cls_ColorPicker:Font"_s, 6), expectedErrors) << size;
+        return s.FontHeight();
+    };
+    const int32_t defaultHeight = heightWith(0, 0);
+    EXPECT_GT(defaultHeight, 0);
+    for (const double size : {1e300, -1e300, 2e9}) {
+        EXPECT_EQ(heightWith(size, 1), defaultHeight) << size;
+    }
 }

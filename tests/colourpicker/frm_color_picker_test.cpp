@@ -1,20 +1,25 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "colourpicker/frm_color_picker.h"
 #include "colourpicker/gradient_renderers.h"
+#include "common/numbers.h"
 #include "log_capture.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/win_colour.h"
@@ -574,3 +579,166 @@ TEST_F(FrmColorPickerTest, GrabOfEachModeShowsTheModesField) {
 }
 
 } // namespace
+
+namespace {
+
+// The six typed boxes and the notations the colour writes, against the colour itself.
+void expectBoxesShowTheColour(const FrmColorPicker& w) {
+    const TRgb rgb = translatedRgb(w.Color());
+    EXPECT_EQ(w.txtRed->text(), QString::number(rgb.R));
+    EXPECT_EQ(w.txtGreen->text(), QString::number(rgb.G));
+    EXPECT_EQ(w.txtBlue->text(), QString::number(rgb.B));
+    const auto whole = [](double v) { return QString::number(common::roundHalfEven(v), 'f', 0); };
+    EXPECT_EQ(w.txtHue->text(), whole(w.state.PvTHsb.H));
+    EXPECT_EQ(w.txtSat->text(), whole(w.state.PvTHsb.S));
+    EXPECT_EQ(w.txtBri->text(), whole(w.state.PvTHsb.B));
+    EXPECT_EQ(w.txtNewColor->text(), PvHex(rgb.R, 2) + PvHex(rgb.G, 2) + PvHex(rgb.B, 2));
+    EXPECT_EQ(w.txtMagenta->text(), QString::number(PvRGBToCMYK(w.Color()).M));
+    EXPECT_EQ(w.labNew->palette().color(w.labNew->backgroundRole()),
+              platform::controls::toQColor(w.Color()));
+}
+
+} // namespace
+
+TEST_F(FrmColorPickerTest, ATypedChannelThatCannotBeReadKeepsItsValueAlone) {
+    FrmColorPicker* w = shown();
+    const struct {
+        const char* name;
+        QString red, green, blue; // typed in this order; empty: not typed
+        QString hue, sat, bri;
+        int32_t colour; // the colour afterwards; -1: checked by hsb
+        THsb hsb;
+    } kCases[] = {
+        {"red too large for a number",
+         u"1e400"_s,
+         u"50"_s,
+         u"60"_s,
+         {},
+         {},
+         {},
+         RGB(10, 50, 60),
+         {}},
+        {"blue too large", u"70"_s, u"80"_s, u"-1e999"_s, {}, {}, {}, RGB(70, 80, 30), {}},
+        {"hue too large for a number",
+         {},
+         {},
+         {},
+         u"9e9999"_s,
+         u"50"_s,
+         u"40"_s,
+         -1,
+         PvInitHsb(200, 50, 40)},
+        {"saturation too large",
+         {},
+         {},
+         {},
+         u"120"_s,
+         u"1e309"_s,
+         u"90"_s,
+         -1,
+         PvInitHsb(120, 75, 90)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        w->optRed->click();
+        w->state.PvTHsb = PvInitHsb(200, 75, 25);
+        w->setColor(PvHSBToRGB(w->state.PvTHsb));
+        w->setColor(RGB(10, 20, 30));
+        w->state.PvTHsb = PvInitHsb(200, 75, 25);
+        w->PvSetText(w->txtHue, u"200"_s);
+        testsupport::LogCapture log;
+        const std::pair<QLineEdit*, QString> typed[] = {
+            {w->txtRed, c.red}, {w->txtGreen, c.green}, {w->txtBlue, c.blue},
+            {w->txtHue, c.hue}, {w->txtSat, c.sat},     {w->txtBri, c.bri}};
+        for (const auto& [box, text] : typed) {
+            if (!text.isEmpty()) {
+                box->setText(text);
+            }
+        }
+        ASSERT_TRUE(w->TmrKeyboard->isActive());
+        waitForTimer(w);
+        int entries = 0;
+        for (const QString& t : log.texts()) {
+            entries += t.contains(u"FrmColorPicker:TmrKeyboard_Timer"_s) ? 1 : 0;
+        }
+        EXPECT_EQ(entries, 1) << log.texts().join(u'\n').toStdString();
+        if (c.colour >= 0) {
+            EXPECT_EQ(w->Color(), c.colour);
+        } else {
+            EXPECT_TRUE(PvIsEqualHsb(w->state.PvTHsb, c.hsb));
+            EXPECT_EQ(w->Color(), PvHSBToRGB(c.hsb));
+        }
+        expectBoxesShowTheColour(*w);
+        // The next entry is read afresh: nothing of the failed one is left to fail again.
+        testsupport::LogCapture next;
+        w->txtGreen->setText(u"99"_s);
+        waitForTimer(w);
+        EXPECT_FALSE(next.errorLogged()) << next.texts().join(u'\n').toStdString();
+        EXPECT_EQ(translatedRgb(w->Color()).G, 99);
+        expectBoxesShowTheColour(*w);
+    }
+}
+
+TEST_F(FrmColorPickerTest, CaptionsTakeTheDialogsOwnFontAndTheCheckBoxWraps) {
+    FrmColorPicker* w = shown();
+    QFont plain = w->font();
+    for (QWidget* c : {static_cast<QWidget*>(w->optHue), static_cast<QWidget*>(w->optSat),
+                       static_cast<QWidget*>(w->optBri), static_cast<QWidget*>(w->optRed),
+                       static_cast<QWidget*>(w->optGreen), static_cast<QWidget*>(w->optBlue),
+                       static_cast<QWidget*>(w->Label4), static_cast<QWidget*>(w->Label7),
+                       static_cast<QWidget*>(w->Label8), static_cast<QWidget*>(w->Label9),
+                       static_cast<QWidget*>(w->Label10), static_cast<QWidget*>(w->Label3[0]),
+                       static_cast<QWidget*>(w->Label3[1]), static_cast<QWidget*>(w->chkWebSafe),
+                       static_cast<QWidget*>(w->labOld)}) {
+        SCOPED_TRACE(c->objectName().isEmpty() ? c->metaObject()->className()
+                                               : qPrintable(c->objectName()));
+        EXPECT_EQ(c->font().bold(), plain.bold());
+        EXPECT_EQ(c->font().weight(), plain.weight());
+        EXPECT_EQ(c->font().pointSizeF(), plain.pointSizeF());
+    }
+    // The check box's caption wraps within its width: no word runs past the text area.
+    const QFontMetrics metrics(w->chkWebSafe->font());
+    QStyleOptionButton option;
+    option.initFrom(w->chkWebSafe);
+    option.text = w->chkWebSafe->text();
+    const QRect text =
+        w->chkWebSafe->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, w->chkWebSafe);
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, text.width(), 1000), Qt::TextWordWrap,
+                                               w->chkWebSafe->text());
+    EXPECT_LE(wrapped.width(), text.width());
+    EXPECT_GT(wrapped.height(), metrics.height()) << "one line: nothing to wrap";
+    // The wrapped caption still takes the click, on either line.
+    const bool before = w->chkWebSafe->isChecked();
+    QTest::mouseClick(w->chkWebSafe, Qt::LeftButton, {},
+                      QPoint(w->chkWebSafe->width() - 4, w->chkWebSafe->height() - 4));
+    EXPECT_NE(w->chkWebSafe->isChecked(), before);
+    w->chkWebSafe->click();
+}
+
+TEST_F(FrmColorPickerTest, OnlyTheFocusedBoxShowsASelection) {
+    FrmColorPicker* w = shown();
+    w->activateWindow();
+    w->setColor(RGB(12, 34, 56));
+    const QLineEdit* boxes[] = {w->txtHue, w->txtSat,   w->txtBri,
+                                w->txtRed, w->txtGreen, w->txtBlue};
+    for (const QLineEdit* b : boxes) {
+        EXPECT_FALSE(b->hasSelectedText()) << b->text().toStdString();
+    }
+    // Entering a box selects its whole text, ready to be typed over.
+    w->txtGreen->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), w->txtGreen);
+    EXPECT_EQ(w->txtGreen->selectedText(), u"34"_s);
+    w->txtBlue->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(w->txtBlue->selectedText(), u"56"_s);
+    EXPECT_FALSE(w->txtGreen->hasSelectedText());
+    // While the red box is typed in, the colour's writes leave it its caret and select nothing
+    // elsewhere.
+    w->txtRed->setFocus();
+    w->txtRed->setText(u"200"_s);
+    waitForTimer(w);
+    EXPECT_EQ(w->Color(), RGB(200, 34, 56));
+    EXPECT_FALSE(w->txtRed->hasSelectedText());
+    for (const QLineEdit* b : boxes) {
+        EXPECT_FALSE(b->hasSelectedText()) << b->text().toStdString();
+    }
+}

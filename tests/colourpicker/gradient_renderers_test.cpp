@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -454,4 +455,100 @@ TEST(GradientAccel, HueAndSaturationFieldsAndWebSafeChangesNothing) {
     for (const auto& variant : kVariants) {
         EXPECT_EQ(variant(plain).image, variant(snapped).image);
     }
+}
+
+namespace {
+
+constexpr int32_t kLongMax = std::numeric_limits<int32_t>::max();
+
+int overflowsOf(const testsupport::LogCapture& log, const QString& procedure) {
+    int n = 0;
+    for (const QString& t : log.texts()) {
+        n += t.contains(procedure) && t.contains(u"Err:6 ("_s) ? 1 : 0;
+    }
+    return n;
+}
+
+// Whether every pixel of a picture is black.
+bool allBlack(const Picture& p) {
+    for (int y = 0; y < p.image.height(); ++y) {
+        for (int x = 0; x < p.image.width(); ++x) {
+            if ((p.image.pixel(x, y) & 0xFFFFFFu) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(GradientRenderers, LongProductsThatOverflowRaiseError6) {
+    const PickerState dialog = dialogState();
+    PickerState wide = dialogState();
+    wide.PvLRectWidth = 1000000000; // three bytes a pixel pass a Long
+    PickerState tall = dialogState();
+    tall.PvLRectHeight = 10000000; // 900 bytes a row pass a Long
+    tall.PvLBarHeight = 100000000; // 48 bytes a row pass a Long
+    const struct {
+        const char* name;
+        const char* procedure;
+        std::function<Picture()> render;
+        bool picture; // a picture of the field's size, black, comes back
+        bool nothing; // no picture comes back: its buffer cannot be sized
+    } kCases[] = {
+        {"brightness field past 202", "PvCreateRectBrightness",
+         [&] { return PvCreateRectBrightness(dialog, 250); }, true, false},
+        {"brightness field far past", "PvCreateRectBrightness",
+         [&] { return PvCreateRectBrightness(dialog, 1e6); }, true, false},
+        {"saturation field far past", "PvCreateRectSaturation",
+         [&] { return PvCreateRectSaturation(dialog, 1e6); }, true, false},
+        {"field too wide", "PvCreateRectRGB", [&] { return PvCreateRectRGB(wide, 1, 0); }, false,
+         true},
+        {"field too tall", "PvCreateRectHue",
+         [&] {
+             return PvCreateRectHue(tall, {0, 100, 100});
+         },
+         false, true},
+        {"bar too tall", "PvCreateBarRGB", [&] { return PvCreateBarRGB(tall, 2); }, false, true},
+        {"hue bar too tall", "PvCreateBarHue", [&] { return PvCreateBarHue(tall); }, false, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        const Picture p = c.render();
+        EXPECT_EQ(overflowsOf(log, u"FrmColorPicker:"_s + QString::fromLatin1(c.procedure)), 1)
+            << log.texts().join(u'\n').toStdString();
+        EXPECT_EQ(p.isNothing(), c.nothing);
+        if (c.picture) {
+            EXPECT_TRUE(PvCheckDimensions(p, 300, 302));
+            EXPECT_TRUE(allBlack(p));
+        }
+    }
+}
+
+TEST(GradientRenderers, PadScanlineOfTheLargestLongsOverflows) {
+    const struct {
+        int32_t n, padded;
+        int errors;
+    } kCases[] = {
+        {kLongMax - 3, kLongMax - 3, 0}, // 2147483644 is a multiple of 4
+        {kLongMax - 2, 0, 1},
+        {kLongMax, 0, 1},
+        {-4, -4, 0},
+    };
+    for (const auto& c : kCases) {
+        testsupport::LogCapture log;
+        EXPECT_EQ(PvPadScanline(c.n), c.padded) << c.n;
+        EXPECT_EQ(overflowsOf(log, u"FrmColorPicker:PvPadScanline"_s), c.errors) << c.n;
+    }
+}
+
+TEST(GradientAccel, LevelWhoseProductOverflowsIsLoggedAndLeftAtZero) {
+    const PickerState s = dialogState();
+    testsupport::LogCapture log;
+    const Picture p = PvCreateRectRGBAccel(s, 10000000, 0); // x 255 passes a Long
+    EXPECT_EQ(overflowsOf(log, u"FrmColorPicker:PvCreateRectRGBAccel"_s), 1)
+        << log.texts().join(u'\n').toStdString();
+    EXPECT_EQ(p.image, PvCreateRectRGBAccel(s, 0, 0).image);
 }
