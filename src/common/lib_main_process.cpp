@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -21,6 +20,7 @@
 #include "platform/win/process.h"
 #include "platform/win/session_end.h"
 #include "platform/win/shutdown.h"
+#include "platform/win/whole_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -175,10 +175,8 @@ void CreateShortCutLaunchBroadcasting(bool creer, int32_t& delai, const QString&
         if (!QDir().mkpath(QFileInfo(natif).absolutePath())) {
             common::raise(common::err::PathNotFound);
         }
-        QSaveFile fichier(natif);
-        if (!fichier.open(QIODevice::WriteOnly) || fichier.write(contenu.toUtf8()) < 0 ||
-            !fichier.commit()) {
-            common::raise(common::err::PathFileAccessError);
+        if (const auto echec = platform::win::commitWholeFile(natif, contenu.toUtf8())) {
+            common::raise(common::err::PathFileAccessError, echec->cause);
         }
     });
 }

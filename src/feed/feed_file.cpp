@@ -1,10 +1,12 @@
 #include "feed/feed_file.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <cerrno>
 
 #include "platform/win/paths.h"
+#include "platform/win/whole_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +60,77 @@ QString escapeXml(QStringView text) {
     return out;
 }
 
+QString escapeHtml(QStringView text) {
+    QString out = escapeXml(text);
+    out.replace(u'\'', u"&#39;"_s);
+    return out;
+}
+
+namespace {
+
+bool hexDigit(QChar c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+}
+
+// The ASCII characters a URI holds as they are: unreserved, reserved ("#" apart) and "%".
+bool uriCharacter(char16_t c) {
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+        return true;
+    }
+    return QStringView(u"-._~:/?[]@!$&'()*+,;=").contains(QChar(c));
+}
+
+} // namespace
+
+QString uriText(QStringView address) {
+    // Most stored addresses are valid already: one look, one copy.
+    bool valide = true;
+    for (qsizetype i = 0; i < address.size() && valide; ++i) {
+        const char16_t c = address[i].unicode();
+        valide = c < 0x80 && c != u'%' ? uriCharacter(c)
+                                       : c == u'%' && i + 2 < address.size() &&
+                                             hexDigit(address[i + 1]) && hexDigit(address[i + 2]);
+    }
+    if (valide) {
+        return address.toString();
+    }
+    const QString text = dropForbidden(address);
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'%' && i + 2 < text.size() && hexDigit(text[i + 1]) && hexDigit(text[i + 2])) {
+            out += c;
+        } else if (c.unicode() < 0x80 && c != u'%' && uriCharacter(c.unicode())) {
+            out += c;
+        } else {
+            const qsizetype n = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            for (const char byte : text.mid(i, n).toUtf8()) {
+                const auto b = static_cast<unsigned char>(byte);
+                out += u'%';
+                out += QChar(kHex[b >> 4]);
+                out += QChar(kHex[b & 0x0F]);
+            }
+            i += n - 1;
+        }
+    }
+    return out;
+}
+
+bool readsAsDate(QStringView yyyymmdd) {
+    if (yyyymmdd.size() < 8) {
+        return false;
+    }
+    for (qsizetype i = 0; i < 8; ++i) {
+        if (!yyyymmdd[i].isDigit() || yyyymmdd[i].unicode() > u'9') {
+            return false;
+        }
+    }
+    return QDate(yyyymmdd.mid(0, 4).toInt(), yyyymmdd.mid(4, 2).toInt(), yyyymmdd.mid(6, 2).toInt())
+        .isValid();
+}
+
 QString dropForbidden(QStringView text) {
     QString out;
     out.reserve(text.size());
@@ -89,15 +162,11 @@ std::optional<common::Error> FeedFile::commit(const QString& windowsPath) const 
                              common::descriptionOf(common::err::PathNotFound) + u": "_s +
                                  windowsPath.trimmed()};
     }
-    QSaveFile file(native);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return common::Error{common::err::PathFileAccessError, u"FeedFile"_s,
-                             windowsPath.trimmed() + u": "_s + file.errorString()};
-    }
-    const QByteArray data = bytes();
-    if (file.write(data) != data.size() || !file.commit()) {
-        return common::Error{common::err::DeviceIoError, u"FeedFile"_s,
-                             windowsPath.trimmed() + u": "_s + file.errorString()};
+    if (const auto echec = platform::win::commitWholeFile(native, bytes())) {
+        const bool refuse = echec->errorNumber == EACCES || echec->errorNumber == EPERM ||
+                            echec->errorNumber == EROFS;
+        return common::Error{refuse ? common::err::PathFileAccessError : common::err::DeviceIoError,
+                             u"FeedFile"_s, windowsPath.trimmed() + u": "_s + echec->cause};
     }
     return std::nullopt;
 }

@@ -16,6 +16,20 @@ namespace feed {
 // back, those characters apart.
 [[nodiscard]] QString escapeXml(QStringView text);
 
+// A value ready for HTML text or an attribute in either quotes: as escapeXml, and the apostrophe
+// becomes "&#39;", so a value cannot end a single-quoted attribute of a template.
+[[nodiscard]] QString escapeHtml(QStringView text);
+
+// A stored address written as a valid URI: every character outside RFC 3986 (blanks, controls,
+// letters beyond ASCII, "#", "\"", "<", ">", "\\", "^", "`", "{", "|", "}", and "%" not
+// followed by two hexadecimal digits) is percent-encoded as UTF-8, once. An address already
+// valid, "#" apart, is kept byte for byte, and decoding what is written gives the stored text
+// back. The characters XML forbids are dropped first.
+[[nodiscard]] QString uriText(QStringView address);
+
+// True when a stored date "YYYYMMDD" names a day of the calendar.
+[[nodiscard]] bool readsAsDate(QStringView yyyymmdd);
+
 // The value with only the characters XML 1.0 forbids dropped.
 [[nodiscard]] QString dropForbidden(QStringView text);
 
@@ -32,8 +46,9 @@ public:
     const QStringList& lines() const { return m_lines; }
     // The bytes the file gets.
     [[nodiscard]] QByteArray bytes() const;
-    // Writes the file at a Windows path; the error when it could not be written whole (its
-    // folder missing, no room, the final rename refused).
+    // Writes the file at a Windows path, replacing the old one only once the new one is whole;
+    // the error, with the system's cause, when it could not be (its folder missing, no room,
+    // the final rename refused). The old file then stays as it was.
     [[nodiscard]] std::optional<common::Error> commit(const QString& windowsPath) const;
 
 private:

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
+#include <vector>
 
 #include "common/cls_time.h"
 #include "common/errors.h"
@@ -13,6 +15,7 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "feed/feed_file.h"
 #include "feed/flux.h"
 #include "feed/podcast_fichiers.h"
 #include "mainwindow/entry_probe.h"
@@ -52,18 +55,33 @@ QString texteItem(const platform::controls::ComboBox* liste, int item) {
     return liste->List(item);
 }
 
-// The publication moment of a date "YYYYMMDD" and a time "HHMMSS", seconds dropped, as a feed
-// date in Greenwich time. The moment is turned to Greenwich time with the offset in force at its
-// own date, so a date of the other season is not an hour off.
-QString dateFlux(Cls_Time& temps, const db::RecordBuffer& b, const db::Field& date,
-                 const db::Field& heure) {
+// The local publication moment of a date "YYYYMMDD" and a time "HHMMSS", seconds dropped.
+common::DateVb moment(const db::RecordBuffer& b, const db::Field& date, const db::Field& heure) {
     const QString h = b.text(heure);
     const auto nombre = [&](qsizetype from) {
         return static_cast<int64_t>(std::trunc(common::leadingNumber(h.mid(from, 2))));
     };
-    const common::DateVb moment =
-        Lib_Public::S2D(b.text(date)).addMinutes(nombre(0) * 60 + nombre(2));
-    return temps.GetGlobalTimeString(temps.GetGMT(moment), 0, true);
+    return Lib_Public::S2D(b.text(date)).addMinutes(nombre(0) * 60 + nombre(2));
+}
+
+// The publication moment as a feed date in Greenwich time; empty when there is no date, and
+// when the stored date does not read as one (logged, which record and which text: a made-up
+// date would put the item in another year). The moment is turned to Greenwich time with the
+// offset in force at its own date, so a date of the other season is not an hour off.
+QString dateFlux(Cls_Time& temps, const db::RecordBuffer& b, const db::Field& date,
+                 const common::DateVb& publication, const QString& qui) {
+    const QString jour = texte(b, date);
+    if (jour.isEmpty()) {
+        return {};
+    }
+    if (!feed::readsAsDate(jour)) {
+        Lib_Public::TraceLog(-1, -1, -1,
+                             u"TransfertFile2Structure: %1: publication date \"%2\" is not a "
+                             "date, written without one"_s.arg(qui, jour),
+                             false, true);
+        return {};
+    }
+    return temps.GetGlobalTimeString(temps.GetGMT(publication), 0, true);
 }
 
 void remplirEmission(common::ErrorScope& scope, Cls_Time& temps) {
@@ -89,7 +107,10 @@ void remplirEmission(common::ErrorScope& scope, Cls_Time& temps) {
     set(f.FTPDossier, txt(S::FTPDossier));
     set(f.FTPCnx, [&] { return b.integer(S::FTPCnx); });
     set(f.Lien, txt(S::Lien));
-    set(f.PubDate, [&] { return dateFlux(temps, b, S::DateAPublier, S::HeureAPublier); });
+    set(f.PubDate, [&] {
+        return dateFlux(temps, b, S::DateAPublier, moment(b, S::DateAPublier, S::HeureAPublier),
+                        u"show "_s + common::trimBlanks(b.text(S::Id)));
+    });
     set(f.Copyright, txt(S::Copyright));
     set(f.Editeur, txt(S::Editeur));
     set(f.Categorie, txt(S::Categorie));
@@ -124,7 +145,8 @@ void remplirImage(common::ErrorScope& scope) {
     });
 }
 
-void remplirArticle(common::ErrorScope& scope, Cls_Time& temps, TFluxArticle& a) {
+void remplirArticle(common::ErrorScope& scope, Cls_Time& temps, const common::DateVb& publication,
+                    TFluxArticle& a) {
     const db::RecordBuffer& b = db::PbTBtrBuf044;
     scope.step([&] {
         a.Id = b.text(A::Id);
@@ -133,7 +155,10 @@ void remplirArticle(common::ErrorScope& scope, Cls_Time& temps, TFluxArticle& a)
         a.Description = texte(b, A::Description);
         a.FluxSpecifique = texte(b, A::FluxSpecifique);
     });
-    scope.step([&] { a.PubDate = dateFlux(temps, b, A::DateAPublier, A::HeureAPublier); });
+    scope.step([&] {
+        a.PubDate = dateFlux(temps, b, A::DateAPublier, publication,
+                             u"episode "_s + common::trimBlanks(a.Id));
+    });
     scope.step([&] {
         a.NomURL = texte(b, A::NomURL);
         a.Lien = texte(b, A::Lien);
@@ -191,10 +216,14 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
         db::reportUnlessReported(NoZone, kFichierImages, QString(), kSource);
     }
 
-    // One pass over the show's episodes. Past the table's 512 slots the newest episodes (the
-    // highest order numbers) are kept: slots are reused in turn, then put back in key order.
+    // One pass over the show's episodes, in key order (order numbers). Past the table's 512
+    // slots the latest by publication moment are kept (ties: the higher order number), then
+    // put back in key order.
     PbTFlux.NbArticles = 0;
-    int32_t pris = 0;
+    // The first 512 go straight to their slots; later ones wait beside them until the latest
+    // are known.
+    std::vector<common::DateVb> moments;
+    std::vector<TFluxArticle> audela;
     const bool tous = common::trimBlanks(ArticleId).isEmpty();
     const db::KeyRangeScan scan{.noZone = NoZone,
                                 .noFichier = kFichierArticles,
@@ -210,23 +239,57 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
             }
             const db::RecordBuffer& b = db::PbTBtrBuf044;
             if ((tous || ArticleId == b.text(A::Id)) && !vide(b, A::DateAPublier)) {
-                TFluxArticle& slot =
-                    PbTFlux.Articles[static_cast<size_t>(pris % TFlux::kNbArticlesMax)];
-                remplirArticle(scope, temps, slot);
-                ++pris;
+                const auto rang = static_cast<qsizetype>(moments.size());
+                moments.push_back(
+                    scope.step([&] { return moment(b, A::DateAPublier, A::HeureAPublier); },
+                               common::DateVb()));
+                TFluxArticle& a = rang < TFlux::kNbArticlesMax
+                                      ? PbTFlux.Articles[static_cast<size_t>(rang)]
+                                      : audela.emplace_back();
+                remplirArticle(scope, temps, moments.back(), a);
             }
             return db::ScanStep::Next;
         });
     });
-    if (pris > TFlux::kNbArticlesMax) {
-        const auto premier = PbTFlux.Articles.begin() + pris % TFlux::kNbArticlesMax;
-        std::rotate(PbTFlux.Articles.begin(), premier, PbTFlux.Articles.end());
+    const auto nombre = static_cast<int32_t>(moments.size());
+    if (nombre > TFlux::kNbArticlesMax) {
+        const auto article = [&](int32_t r) -> TFluxArticle& {
+            return r < TFlux::kNbArticlesMax
+                       ? PbTFlux.Articles[static_cast<size_t>(r)]
+                       : audela[static_cast<size_t>(r - TFlux::kNbArticlesMax)];
+        };
+        std::vector<int32_t> rang(moments.size());
+        std::iota(rang.begin(), rang.end(), 0);
+        // Latest first; of one moment, the later in key order first.
+        const auto plusRecent = [&](int32_t l, int32_t r) {
+            const common::DateVb& ml = moments[static_cast<size_t>(l)];
+            const common::DateVb& mr = moments[static_cast<size_t>(r)];
+            return ml != mr ? ml > mr : l > r;
+        };
+        std::nth_element(rang.begin(), rang.begin() + TFlux::kNbArticlesMax, rang.end(),
+                         plusRecent);
+        std::vector<int32_t> gardes(rang.begin(), rang.begin() + TFlux::kNbArticlesMax);
+        std::vector<int32_t> laisses(rang.begin() + TFlux::kNbArticlesMax, rang.end());
+        std::sort(gardes.begin(), gardes.end());
+        std::sort(laisses.begin(), laisses.end());
+        QStringList noms;
+        for (const int32_t r : laisses) {
+            noms << common::trimBlanks(article(r).Id);
+        }
+        // Kept ones only move towards the front, so each slot is read before it is written.
+        for (size_t k = 0; k < gardes.size(); ++k) {
+            if (gardes[k] != static_cast<int32_t>(k)) {
+                PbTFlux.Articles[k] = std::move(article(gardes[k]));
+            }
+        }
         Lib_Public::TraceLog(-1, -1, -1,
-                             u"TransfertFile2Structure: %1: %2 dated episodes, the first %3 not "
-                             "loaded (512 max)"_s.arg(common::trimBlanks(EmissionId))
-                                 .arg(pris)
-                                 .arg(pris - TFlux::kNbArticlesMax),
+                             u"TransfertFile2Structure: %1: %2 dated episodes, the %3 with the "
+                             "earliest publication dates not loaded (512 max): %4"_s
+                                 .arg(common::trimBlanks(EmissionId))
+                                 .arg(nombre)
+                                 .arg(nombre - TFlux::kNbArticlesMax)
+                                 .arg(noms.join(u", "_s)),
                              true, true);
     }
-    PbTFlux.NbArticles = static_cast<int16_t>(std::min<int32_t>(pris, TFlux::kNbArticlesMax));
+    PbTFlux.NbArticles = static_cast<int16_t>(std::min<int32_t>(nombre, TFlux::kNbArticlesMax));
 }

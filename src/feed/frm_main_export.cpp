@@ -152,7 +152,10 @@ QString Frm_Main::FluxGenereXML(const QString& EmissionId, const QString& Articl
         f.addLine(element(u"title"_s, e.text(S::Libelle)));
         f.addLine(element(u"description"_s, e.text(S::Description)));
         f.addLine(element(u"link"_s, e.text(S::Lien)));
-        f.addLine(u"<pubDate>"_s + texteDate(P) + u"</pubDate>"_s);
+        // A show without a publication date gets none, not a made-up one.
+        f.addLine(texte(e, S::DateAPublier).isEmpty()
+                      ? u"<pubDate/>"_s
+                      : u"<pubDate>"_s + texteDate(P) + u"</pubDate>"_s);
         f.addLine(element(u"subject"_s, e.text(S::Sujet)));
         f.addLine(element(u"category"_s, e.text(S::Categorie)));
         f.addLine(element(u"webmaster"_s, e.text(S::WebMaster)));

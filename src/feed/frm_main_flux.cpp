@@ -17,6 +17,7 @@
 #include "common/vb_text.h"
 #include "feed/feed_file.h"
 #include "feed/flux.h"
+#include "feed/rss_file.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
@@ -39,33 +40,11 @@ bool vide(const QString& valeur) {
     return common::trimBlanks(valeur).isEmpty();
 }
 
-// The generator line of the feeds: the station name escaped, without letter changes.
-QString generateur() {
-    return u"<generator>Tarvik "_s + Lib_Main::VersionApplication() + u' ' +
+// The generator's text: the station name without letter changes.
+QString texteGenerateur() {
+    return u"Tarvik "_s + Lib_Main::VersionApplication() + u' ' +
            common::kMakerWebAddress.toString() + u" Pour: "_s +
-           feed::escapeXml(common::trimBlanks(FrmSetup::instance()->TexteNomRadio->text())) +
-           u"</generator>"_s;
-}
-
-QString categorie(const QString& valeur, const QString& domaine) {
-    if (vide(domaine)) {
-        return u"<category>"_s + C(valeur) + u"</category>"_s;
-    }
-    return u"<category domain=\""_s + C(domaine) + u"\">"_s + C(valeur) + u"</category>"_s;
-}
-
-// Deletes an older file of the path; false, after the message, when it stays.
-bool detruireAncien(Frm_Main& w, const QString& chemin, bool nonVide, const QString& appelant) {
-    if (!Lib_Main::File_Exist(chemin, appelant, nonVide)) {
-        return true;
-    }
-    if (Lib_Main::File_Delete(chemin, 0, 0)) {
-        return true;
-    }
-    static_cast<void>(
-        platform::win::MsgBox(u"Impossible de détruire le fichier '"_s + chemin + u"'"_s,
-                              mb::vbCritical, w.windowTitle()));
-    return false;
+           common::trimBlanks(FrmSetup::instance()->TexteNomRadio->text());
 }
 
 // Writes the file; a failure is one error entry and no path.
@@ -75,6 +54,12 @@ QString ecrire(common::ErrorScope& scope, const feed::FeedFile& f, const QString
         return {};
     }
     return chemin;
+}
+
+// A link of the page: the address as stored, written as a valid URI and escaped; no letter
+// changes, or the server would be asked for another file.
+QString lien(const QString& adresse) {
+    return feed::escapeHtml(feed::uriText(common::trimBlanks(adresse)));
 }
 
 // A browser here cannot follow a drive-letter path: local links are file URLs of the native
@@ -184,12 +169,13 @@ QString rendre(const Ligne& ligne, const std::vector<QString>& valeurs) {
     return out;
 }
 
-// Values of a column's placeholders, HTML-escaped: titles come from the on-air system's data.
+// Values of a column's placeholders, HTML-escaped for text and for attributes in either quotes:
+// titles come from the on-air system's data, and a template may put any value in an attribute.
 std::vector<QString> echapper(const std::vector<QString>& valeurs) {
     std::vector<QString> out;
     out.reserve(valeurs.size());
     for (const QString& v : valeurs) {
-        out.push_back(feed::escapeXml(v));
+        out.push_back(feed::escapeHtml(v));
     }
     return out;
 }
@@ -235,8 +221,8 @@ void pageStandard(feed::FeedFile& f, bool ModeUpload, const QString& FichierJPG,
     if (vide(x.Lien)) {
         f.addLine(u"<STYLE=\"text-decoration: none;\">"_s + titre);
     } else {
-        f.addLine(u"<a href=\""_s + C(common::trimBlanks(x.Lien)) +
-                  u"\" STYLE=\"text-decoration: none;\">"_s + titre);
+        f.addLine(u"<a href=\""_s + lien(x.Lien) + u"\" STYLE=\"text-decoration: none;\">"_s +
+                  titre);
     }
     f.addLine(u"</div>"_s);
     f.addLine(QString());
@@ -244,11 +230,11 @@ void pageStandard(feed::FeedFile& f, bool ModeUpload, const QString& FichierJPG,
     if (!image.isEmpty() && Lib_Main::File_Exist(image, u"Frm_Main:FluxGenererHTML"_s, false)) {
         QString source;
         if (!ModeUpload) {
-            source = feed::escapeXml(urlLocale(image));
+            source = feed::escapeHtml(urlLocale(image));
         } else if (!FichierJPG.isEmpty()) {
-            source = C(FichierJPG);
+            source = lien(FichierJPG);
         } else {
-            source = C(dossierDistant + nomWeb(image));
+            source = lien(dossierDistant + nomWeb(image));
         }
         f.addLine(u"<div style=\"Float: Right\">"_s);
         f.addLine(u"<p style=\"margin-left: 5; margin-right: 5; margin-top: 10\"><img src=\""_s +
@@ -277,7 +263,7 @@ void pageStandard(feed::FeedFile& f, bool ModeUpload, const QString& FichierJPG,
         if (vide(a.Lien)) {
             f.addLine(u"<p><STYLE=\"text-decoration: none;\">"_s + titreArticle);
         } else {
-            f.addLine(u"<p><a href=\""_s + feed::escapeXml(common::trimBlanks(a.Lien)) +
+            f.addLine(u"<p><a href=\""_s + lien(a.Lien) +
                       u"\" STYLE=\"text-decoration: none;\">"_s + titreArticle);
         }
         f.addLine(u"</td>"_s);
@@ -293,8 +279,8 @@ void pageStandard(feed::FeedFile& f, bool ModeUpload, const QString& FichierJPG,
         f.addLine(u"<p><font size=\"1\" face=\"Tahoma\">"_s + C(a.PubDate) + u"</font></p>"_s);
         if (!vide(a.FichierLocal)) {
             const QString cible = ModeUpload ? nomWeb(a.FichierLocal) : a.FichierLocal;
-            const QString href = ModeUpload ? common::trimBlanks(cible) : urlLocale(cible);
-            f.addLine(u"<p><a href=\""_s + feed::escapeXml(href) +
+            const QString href = ModeUpload ? lien(cible) : feed::escapeHtml(urlLocale(cible));
+            f.addLine(u"<p><a href=\""_s + href +
                       u"\" STYLE=\"text-decoration: none;\"><b><font size=\"2\" face=\"Tahoma\" "
                       "color=\"black\">"_s +
                       C(cible) + u"</font></b></a></p>"_s);
@@ -333,104 +319,17 @@ QString Frm_Main::ecrireFluxContenu() {
     common::ErrorScope scope(kAppelant);
     FrmSetup* setup = FrmSetup::instance();
     const QString chemin = Lib_Public::CheckRep(setup->TexteDossier[1]->text()) + u"Flux.xml"_s;
-    if (!detruireAncien(*this, chemin, false, kAppelant)) {
-        return {};
-    }
     const TFlux& x = PbTFlux;
-    feed::FeedFile f;
-    scope.step([&] {
-        // The file is UTF-8, and its declaration says so, whatever the show's encoding.
-        f.addLine(u"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"_s);
-        f.addLine(u"<rss version=\"2.0\">"_s);
-        f.addLine(u"<channel>"_s);
-        f.addLine(generateur());
-        f.addLine(u"<title>"_s + C(x.Titre) + u"</title>"_s);
-        f.addLine(u"<description>"_s + C(x.Description) + u"</description>"_s);
-        f.addLine(u"<link>"_s + C(x.Lien) + u"</link>"_s);
-        f.addLine(u"<pubDate>"_s + C(x.PubDate) + u"</pubDate>"_s);
-        if (!vide(x.Copyright)) {
-            f.addLine(u"<copyright>"_s + C(x.Copyright) + u"</copyright>"_s);
-        }
-        if (!vide(x.Editeur)) {
-            f.addLine(u"<managingEditor>"_s + C(x.Editeur) + u"</managingEditor>"_s);
-        }
-        if (!vide(x.Categorie)) {
-            f.addLine(categorie(x.Categorie, x.Domaine));
-        }
-        if (!vide(x.Langue)) {
-            f.addLine(u"<language>"_s + feed::escapeXml(common::trimBlanks(x.Langue)) +
-                      u"</language>"_s);
-        }
-        if (!vide(x.WebMaster)) {
-            f.addLine(u"<webMaster>"_s + C(x.WebMaster) + u"</webMaster>"_s);
-        }
-    });
-    scope.step([&] {
-        const TFluxImage& i = x.Image;
-        if (!Lib_Main::File_Exist(i.FichierLocal, kAppelant, false)) {
-            return;
-        }
-        f.addLine(u"<image>"_s);
-        const auto siRempli = [&](const QString& tag, const QString& valeur) {
-            if (!vide(valeur)) {
-                f.addLine(u"<%1>%2</%1>"_s.arg(tag, C(valeur)));
-            }
-        };
-        siRempli(u"title"_s, i.Titre);
-        siRempli(u"description"_s, i.Description);
-        siRempli(u"link"_s, i.Lien);
-        siRempli(u"url"_s, i.URL);
-        if (common::leadingNumber(i.Largeur) != 0) {
-            f.addLine(u"<width>"_s + C(i.Largeur) + u"</width>"_s);
-        }
-        if (common::leadingNumber(i.Hauteur) != 0) {
-            f.addLine(u"<height>"_s + C(i.Hauteur) + u"</height>"_s);
-        }
-        f.addLine(u"</image>"_s);
-    });
+    feed::RssInputs entrees;
+    entrees.generator = texteGenerateur();
     const platform::controls::ComboBox* types = ComboArticle[0];
-    for (int k = 0; k < x.NbArticles; ++k) {
-        const TFluxArticle& a = x.Articles[static_cast<size_t>(k)];
-        scope.step([&] {
-            f.addLine(u"<item>"_s);
-            f.addLine(u"<title>"_s + C(a.Titre) + u"</title>"_s);
-            f.addLine(u"<description>"_s + C(a.Description) + u"</description>"_s);
-            f.addLine(u"<pubDate>"_s + C(a.PubDate) + u"</pubDate>"_s);
-            f.addLine(u"<link>"_s + C(a.Lien) + u"</link>"_s);
-            // A type index that names no item gives an empty type.
-            bool ok = false;
-            const int index = a.IdxType.toInt(&ok);
-            const QString type =
-                ok && index >= 0 && index < types->ListCount() ? types->List(index) : QString();
-            f.addLine(u"<enclosure url=\""_s + C(a.URL) + u"\" length=\""_s +
-                      C(a.TailleFichierSon) + u"\" type=\""_s + C(type) + u"\"/>"_s);
-            if (!vide(a.Auteur)) {
-                f.addLine(u"<author>"_s + C(a.Auteur) + u"</author>"_s);
-            }
-            if (!vide(a.Categorie)) {
-                f.addLine(categorie(a.Categorie, a.Domaine));
-            }
-            if (!vide(a.Commentaires)) {
-                f.addLine(u"<comments>"_s + C(a.Commentaires) + u"</comments>"_s);
-            }
-            if (!vide(a.GUID)) {
-                const bool permanent = common::trimBlanks(a.LienPermanent) == u"True"_s;
-                f.addLine(u"<guid isPermaLink=\""_s + (permanent ? u"true"_s : u"false"_s) +
-                          u"\">"_s + C(a.GUID) + u"</guid>"_s);
-            }
-            if (!vide(a.Source)) {
-                if (vide(a.SourceURL)) {
-                    f.addLine(u"<source>"_s + C(a.Source) + u"</source>"_s);
-                } else {
-                    f.addLine(u"<source url=\""_s + C(a.SourceURL) + u"\">"_s + C(a.Source) +
-                              u"</source>"_s);
-                }
-            }
-            f.addLine(u"</item>"_s);
-        });
+    for (int i = 0; i < types->ListCount(); ++i) {
+        entrees.types << types->List(i);
     }
-    f.addLine(u"</channel>"_s);
-    f.addLine(u"</rss>"_s);
+    entrees.withImage = Lib_Main::File_Exist(x.Image.FichierLocal, kAppelant, false);
+    feed::FeedFile f;
+    scope.step([&] { f = feed::rssFile(x, entrees); });
+    // The old file is replaced only by a whole new one.
     return ecrire(scope, f, chemin);
 }
 
@@ -442,9 +341,6 @@ QString Frm_Main::ecrireFluxHTML(bool ModeUpload, const QString& Fichier,
         Fichier.isEmpty()
             ? Lib_Public::CheckRep(FrmSetup::instance()->TexteDossier[1]->text()) + u"Flux.html"_s
             : Fichier;
-    if (!detruireAncien(*this, chemin, true, kAppelant)) {
-        return {};
-    }
     const TFlux& x = PbTFlux;
     const QString dossierDistant = Lib_Public::CheckRepFTP(x.FTPDossier);
     feed::FeedFile f;

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
-#include <QSaveFile>
 #include <optional>
 
 #include "common/errors.h"
@@ -17,6 +16,7 @@
 #include "platform/controls/text_box.h"
 #include "platform/tags/tag_component.h"
 #include "platform/win/paths.h"
+#include "platform/win/whole_file.h"
 #include "settings/frm_setup.h"
 #include "tags/frm_tag_mp3.h"
 
@@ -57,16 +57,15 @@ QString FrmTagMP3::ConvertRTF2Txt(RichTextBox* TxtRTF) {
     const QString fichier = Lib_Public::PbSDossierLocal[0] + kWorkFile;
     const QString natif = platform::win::toNativePath(fichier);
     scope.step([&] {
-        QSaveFile sortie(natif);
-        if (!sortie.open(QIODevice::WriteOnly)) {
-            common::raise(common::err::PathNotFound, sortie.errorString(), fichier);
-        }
         QString texte = TxtRTF->Text();
         texte.replace(u"\r\n"_s, u"\n"_s);
         texte.replace(u'\n', u"\r\n"_s);
-        sortie.write(texte.toUtf8());
-        if (!sortie.commit()) {
-            common::raise(common::err::PathFileAccessError, sortie.errorString(), fichier);
+        platform::win::WholeFile sortie(natif);
+        if (!sortie.open()) {
+            common::raise(common::err::PathNotFound, sortie.failure()->cause, fichier);
+        }
+        if (!sortie.write(texte.toUtf8()) || !sortie.commit()) {
+            common::raise(common::err::PathFileAccessError, sortie.failure()->cause, fichier);
         }
     });
     QString ligne;

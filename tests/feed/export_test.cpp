@@ -8,6 +8,7 @@
 #include "common/lib_main_infos_fichier.h"
 #include "common/log_lists.h"
 #include "feed_fixture.h"
+#include "file_size_limit.h"
 #include "local_clock.h"
 #include "log_capture.h"
 #include "platform/controls/combo_box.h"
@@ -201,6 +202,40 @@ TEST_F(ExportTest, MissingImageFileMissingFolderAndUnknownShow) {
     EXPECT_EQ(Frm_Main::instance()->FluxGenereXML(u"POD00009"_s, QString(), kExport, QString(),
                                                   QString(), u"*"_s, convertir),
               QString());
+}
+
+// A disk that takes 4 KiB no more: the export fails with its cause, the old file stays byte for
+// byte and no sound reaches the upload lists.
+TEST_F(ExportTest, AFullDiskKeepsTheOldExportAndUploadsNothing) {
+    for (int i = 3; i <= 20; ++i) {
+        addEpisode(u"ART%1"_s.arg(i, 5, 10, QChar(u'0')), u"POD00001"_s,
+                   u"%1"_s.arg(i, 5, 10, QChar(u'0')), u"Épisode d'été"_s,
+                   [](db::RecordBuffer& b) { b.setText(A::URL, u"http://radio.example/e.mp3"_s); });
+    }
+    ASSERT_EQ(exportShow(), kExport);
+    ASSERT_GT(site.readFile(kExport).size(), 4096);
+    for (auto* l : FrmSetup::instance()->ListeSonsAUploader) {
+        l->Clear();
+    }
+    const QByteArray old = "<rss>old</rss>\r\n";
+    site.writeFile(kExport, old);
+    recordstest::clearLog();
+    const std::optional<QByteArray> child = testsupport::inChildWithFileSizeLimit(4096, [this] {
+        QStringList out{exportShow(),
+                        QString::number(list(0).size() + list(1).size() + list(2).size())};
+        out << recordstest::errorEntries(u"Frm_Main:FluxGenereXML"_s);
+        return out.join(u'\n').toUtf8();
+    });
+    ASSERT_TRUE(child.has_value());
+    const QStringList out = QString::fromUtf8(*child).split(u'\n');
+    ASSERT_EQ(out.size(), 3) << child->toStdString();
+    EXPECT_EQ(out[0], QString());
+    EXPECT_EQ(out[1], u"0"_s) << "no upload-list entry";
+    EXPECT_TRUE(out[2].contains(kExport + u": File too large"_s)) << out[2].toStdString();
+    EXPECT_EQ(site.readFile(kExport), old);
+    EXPECT_EQ(QDir(site.native(u"C:\\Upload"_s))
+                  .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"POD00001.xml"_s});
 }
 
 // Without a path the export names its file after the show's pattern, at the show's publication

@@ -224,8 +224,49 @@ TEST_F(LoaderTest, NewestFiveHundredTwelveOfSixHundredDatedEpisodes) {
     for (const QString& line : common::logControls().ListeIncidents.lines()) {
         incidents << testsupport::logText(line).trimmed();
     }
-    EXPECT_TRUE(incidents.contains(u"TransfertFile2Structure: POD00001: 600 dated episodes, the "
-                                   "first 88 not loaded (512 max)"_s))
+    QStringList leftOut;
+    for (int i = 1; i <= 88; ++i) {
+        leftOut << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
+    }
+    EXPECT_TRUE(
+        incidents.contains(u"TransfertFile2Structure: POD00001: 600 dated episodes, the "
+                           "88 with the earliest publication dates not loaded (512 max): "_s +
+                           leftOut.join(u", "_s)))
+        << incidents.join(u'\n').toStdString();
+}
+
+// Order numbers running against the dates: the latest by publication moment are kept, in key
+// order, and the incident names the episodes left out.
+TEST_F(LoaderTest, LatestFiveHundredTwelveByDateWhenOrderNumbersRunAgainstDates) {
+    addShow(u"POD00001"_s, u"Un"_s);
+    const QDate first(2026, 12, 13);
+    for (int i = 1; i <= 600; ++i) {
+        addEpisode(u"ART%1"_s.arg(i, 5, 10, QChar(u'0')), u"POD00001"_s,
+                   u"%1"_s.arg(i, 5, 10, QChar(u'0')), u"E"_s, [&](db::RecordBuffer& b) {
+                       b.setText(A::DateAPublier, first.addDays(-i).toString(u"yyyyMMdd"_s));
+                       b.setText(A::HeureAPublier, u"120000"_s);
+                   });
+    }
+    load(u"POD00001"_s);
+    ASSERT_EQ(PbTFlux.NbArticles, 512);
+    QStringList expected;
+    for (int i = 1; i <= 512; ++i) {
+        expected << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
+    }
+    EXPECT_EQ(ids(), expected);
+    QStringList leftOut;
+    for (int i = 513; i <= 600; ++i) {
+        leftOut << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
+    }
+    // An incident goes to the day file at once; the incidents list keeps it.
+    QStringList incidents;
+    for (const QString& line : common::logControls().ListeIncidents.lines()) {
+        incidents << testsupport::logText(line).trimmed();
+    }
+    EXPECT_TRUE(incidents.contains(
+        u"TransfertFile2Structure: POD00001: 600 dated episodes, the 88 with the earliest "
+        "publication dates not loaded (512 max): "_s +
+        leftOut.join(u", "_s)))
         << incidents.join(u'\n').toStdString();
 }
 

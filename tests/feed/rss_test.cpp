@@ -7,7 +7,9 @@
 
 #include "common/lib_main_infos_fichier.h"
 #include "feed_fixture.h"
+#include "file_size_limit.h"
 #include "local_clock.h"
+#include "log_capture.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/text_box.h"
 #include "settings/frm_setup.h"
@@ -170,12 +172,12 @@ TEST_F(RssTest, OptionalLinesImageBlockAndTypes) {
     EXPECT_TRUE(site.readFile(kFlux).contains("type=\"\"/>"));
 }
 
-// A folder of that name stands for a file that cannot be deleted.
-TEST_F(RssTest, OldFileThatCannotBeDeleted) {
+// A folder of that name stands for a file that cannot be replaced: no path, one error entry,
+// the folder left as it was.
+TEST_F(RssTest, OldFileThatCannotBeReplaced) {
     QDir().mkpath(site.native(kFlux));
     EXPECT_EQ(write(), QString());
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0], u"Impossible de détruire le fichier '"_s + kFlux + u"'"_s);
+    EXPECT_EQ(recordstest::errorEntries(u"Frm_Main:FluxGenererContenu"_s).size(), 1);
     EXPECT_TRUE(QDir(site.native(kFlux)).exists());
 }
 
@@ -273,6 +275,89 @@ TEST_F(DemoSiteFeeds, EveryShowsFeedPassesTheOutsideChecks) {
         EXPECT_EQ(h.out, u"True\n"_s);
     }
     EXPECT_GE(pages, 1) << "the demo site has a show on the built-in page";
+}
+
+} // namespace
+} // namespace feedtest
+
+namespace feedtest {
+namespace {
+
+// A disk that takes 4 KiB no more, and an RSS file smaller than the buffer a file keeps before
+// it writes: no path, one error entry with the system's cause, the old file byte for byte and
+// nothing left beside it.
+TEST_F(RssTest, AFullDiskKeepsTheOldFileAndSaysWhy) {
+    for (int i = 2; i <= 40; ++i) {
+        addEpisode(u"ART%1"_s.arg(i, 5, 10, QChar(u'0')), u"POD00001"_s,
+                   u"%1"_s.arg(i, 5, 10, QChar(u'0')), u"Épisode d'été"_s, [](db::RecordBuffer& b) {
+                       b.setText(A::DateAPublier, u"20261213"_s);
+                       b.setText(A::URL, u"http://radio.example/ep.mp3"_s);
+                   });
+    }
+    ASSERT_EQ(write(), kFlux);
+    const qsizetype size = site.readFile(kFlux).size();
+    ASSERT_GT(size, 4096);
+    ASSERT_LT(size, 16 * 1024);
+    const QByteArray old = "<rss>old</rss>\r\n";
+    site.writeFile(kFlux, old);
+    recordstest::clearLog();
+    const std::optional<QByteArray> child = testsupport::inChildWithFileSizeLimit(4096, [] {
+        QStringList out{write()};
+        out << recordstest::errorEntries(u"Frm_Main:FluxGenererContenu"_s);
+        return out.join(u'\n').toUtf8();
+    });
+    ASSERT_TRUE(child.has_value());
+    const QStringList out = QString::fromUtf8(*child).split(u'\n');
+    ASSERT_EQ(out.size(), 2) << child->toStdString();
+    EXPECT_EQ(out[0], QString());
+    EXPECT_TRUE(out[1].contains(kFlux + u": File too large"_s)) << out[1].toStdString();
+    EXPECT_EQ(site.readFile(kFlux), old);
+    EXPECT_EQ(QDir(site.native(u"C:\\Temp"_s))
+                  .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"Flux.xml"_s});
+}
+
+// A blank show date gives no channel date; an episode date that is no date is logged once, and
+// the feed stays readable. An episode without address keeps its item, without enclosure, and
+// podcastparser takes no sound at the feed's own address.
+TEST_F(RssTest, NoMadeUpDatesAndNoEnclosureWithoutAddress) {
+    addEpisode(u"ART00002"_s, u"POD00001"_s, u"00002"_s, u"Sans date"_s, [](db::RecordBuffer& b) {
+        b.setText(A::DateAPublier, u"abcdefgh"_s);
+        b.setText(A::URL, u"http://radio.example/Mon émission d'été.mp3"_s);
+    });
+    for (const QString& code : {u"ART00003"_s, u"ART00004"_s}) {
+        addEpisode(code, u"POD00001"_s, code.right(5), u"Sans son "_s + code,
+                   [](db::RecordBuffer& b) { b.setText(A::DateAPublier, u"20261212"_s); });
+    }
+    const testsupport::LogCapture log;
+    ASSERT_EQ(write(), kFlux);
+    const QStringList l = lines();
+    EXPECT_EQ(l.filter(u"<pubDate>"_s).size(), 3) << "the channel and the bad date have none";
+    EXPECT_TRUE(l.mid(0, l.indexOf(u"<item>"_s)).filter(u"<pubDate>"_s).isEmpty());
+    EXPECT_EQ(log.texts().filter(u"abcdefgh"_s).size(), 1) << log.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(log.logged(u"TransfertFile2Structure: episode ART00002: publication date "
+                           "\"abcdefgh\" is not a date, written without one"_s));
+
+    const QString path = site.native(kFlux);
+    const PythonResult r = runPython(
+        u"import sys, feedparser, podcastparser, urllib.parse\n"
+        "feed = 'http://radio.example/Flux.xml'\n"
+        "d = feedparser.parse(sys.argv[1])\n"
+        "print(int(bool(d.bozo)), 'published' in d.feed)\n"
+        "for e in d.entries:\n"
+        "    n = e.get('enclosures', [])\n"
+        "    print(e.title, '|', e.get('published'), '|',"
+        " urllib.parse.unquote(n[0].href) if n else '-')\n"
+        "p = podcastparser.parse(feed, open(sys.argv[1], 'rb'))\n"
+        "print(any(n['url'] == feed for e in p['episodes'] for n in e['enclosures']))\n"_s,
+        {path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, u"0 False\n"
+                     "Un | 13 Dec 2026 05:56:00 GMT | http://radio.example/ep1.mp3?a=1&b=2\n"
+                     "Sans date | None | http://radio.example/Mon émission d'été.mp3\n"
+                     "Sans son ART00003 | 12 Dec 2026 00:00:00 GMT | -\n"
+                     "Sans son ART00004 | 12 Dec 2026 00:00:00 GMT | -\n"
+                     "False\n"_s);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "platform/win/whole_file.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -57,10 +58,8 @@ bool writeIni(const QString& windowsPath, const std::vector<Section>& sections, 
     }
     const QString path = platform::win::toNativePath(windowsPath);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(platform::win::toAnsi(text)) < 0) {
-        error = u"cannot write "_s + path;
+    if (const auto echec = platform::win::commitWholeFile(path, platform::win::toAnsi(text))) {
+        error = u"cannot write "_s + path + u": "_s + echec->cause;
         return false;
     }
     return true;
@@ -294,9 +293,9 @@ bool profilTitre(const QString& code, QString& error) {
         profil += champ(blocs * 24) + champ(blocs) + champ(part.size()) +
                   part.leftJustified(4000, ' ') + QByteArray(66, '\0');
     }
-    QFile gpx(QFileInfo(son).path() + u'/' + code + u".gpx"_s);
-    if (!gpx.open(QIODevice::WriteOnly) || gpx.write(profil) != profil.size()) {
-        error = u"cannot write the level profile of the title "_s + code;
+    if (const auto echec = platform::win::commitWholeFile(
+            QFileInfo(son).path() + u'/' + code + u".gpx"_s, profil)) {
+        error = u"cannot write the level profile of the title "_s + code + u": "_s + echec->cause;
         return false;
     }
     return true;
@@ -769,13 +768,13 @@ QString registerConverter(const QString& nativeFolder) {
 bool noteDisque(QString& error) {
     const QString chemin = u"C:\\Tarvik\\Notes\\Disque\\00000001.Rtf"_s;
     QDir().mkpath(QFileInfo(platform::win::toNativePath(chemin)).path());
-    QFile f(platform::win::toNativePath(chemin));
     const QByteArray rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
         "{\\colortbl ;\\red0\\green0\\blue0;}\\f0\\fs20 {\\b La vie en rose}\\par\r\n"
         "Chanson d'\\'e9t\\'e9 \\'e0 la fran\\'e7aise.\\par\r\n}";
-    if (!f.open(QIODevice::WriteOnly) || f.write(rtf) != rtf.size()) {
-        error = u"note: "_s + f.errorString();
+    if (const auto echec =
+            platform::win::commitWholeFile(platform::win::toNativePath(chemin), rtf)) {
+        error = u"note: "_s + echec->cause;
         return false;
     }
     return true;

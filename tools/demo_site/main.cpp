@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "demo_site.h"
+#include "platform/win/whole_file.h"
 
 // feedmill_demo_site FOLDER: builds the demo site in FOLDER (its drives in FOLDER/drives) and
 // writes the builder's version into FOLDER/demo-site-version.
@@ -39,9 +40,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "demo site: %s\n", error.toUtf8().constData());
         return 1;
     }
-    QFile version(folder + u'/' + QLatin1StringView(demosite::kVersionFile));
-    if (!version.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        version.write(QByteArray::number(demosite::kVersion) + '\n') < 0) {
+    // Written last and whole: a site cut short by a failure is built again next time.
+    if (platform::win::commitWholeFile(folder + u'/' + QLatin1StringView(demosite::kVersionFile),
+                                       QByteArray::number(demosite::kVersion) + '\n')) {
         std::fprintf(stderr, "demo site: cannot write its version file\n");
         return 1;
     }

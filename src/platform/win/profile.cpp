@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +14,7 @@
 
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
+#include "platform/win/whole_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -492,21 +492,13 @@ bool save(const QString& nativePath, const IniDocument& document, const QByteArr
     // not: a settings save writes hundreds of keys one by one.
     const QFileInfo info(nativePath);
     const QString target = info.isSymLink() ? info.symLinkTarget() : nativePath;
-    QTemporaryFile file(target + u".XXXXXX"_s);
+    WholeFile file(target, WholeFile::Options{.durable = false, .refuseReadOnly = false});
     if (!file.open()) {
         if (!saveInPlace(target, document.bytes(), previous)) {
             return false;
         }
-    } else {
-        if (file.write(document.bytes()) != document.bytes().size() || !file.flush()) {
-            return false;
-        }
-        file.setPermissions(QFileInfo(target).permissions());
-        if (::rename(QFile::encodeName(file.fileName()).constData(),
-                     QFile::encodeName(target).constData()) != 0) {
-            return false;
-        }
-        file.setAutoRemove(false);
+    } else if (!file.write(document.bytes()) || !file.commit()) {
+        return false;
     }
     if (const std::optional<Stamp> stamp = stampOf(nativePath)) {
         remember(nativePath, *stamp, document);

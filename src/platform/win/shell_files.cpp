@@ -4,13 +4,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/win/paths.h"
+#include "platform/win/whole_file.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,28 +55,28 @@ int32_t copyOneFile(const QString& from, const QString& to) {
     if (!QDir().mkpath(QFileInfo(to).absolutePath())) {
         return kPathNotFound;
     }
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return codeOfErrno(errno);
+    // The copy replaces the target only once it is whole.
+    WholeFile out(to);
+    const auto failed = [&] { return codeOfErrno(out.failure() ? out.failure()->errorNumber : 0); };
+    if (!out.open()) {
+        return failed();
     }
     QByteArray buffer(1 << 20, Qt::Uninitialized);
     for (;;) {
         const qint64 n = in.read(buffer.data(), buffer.size());
         if (n < 0) {
-            out.cancelWriting();
+            out.cancel();
             return kWriteFault;
         }
         if (n == 0) {
             break;
         }
-        if (out.write(buffer.constData(), n) != n) {
-            const int error = errno;
-            out.cancelWriting();
-            return error == ENOSPC ? kDiskFull : codeOfErrno(error);
+        if (!out.write(QByteArrayView(buffer.constData(), n))) {
+            return failed();
         }
     }
     if (!out.commit()) {
-        return errno == ENOSPC ? kDiskFull : kWriteFault;
+        return failed();
     }
     // Like the shell, the copy takes the source's attributes, read-only included.
     QFile::setPermissions(to, in.permissions());

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <optional>
+
+namespace platform::win {
+
+// Why a file could not be committed: the system's error number and its own words for it ("No
+// space left on device"); the caller adds which file.
+struct CommitFailure {
+    int errorNumber = 0;
+    QString cause;
+};
+
+// A file replaced only when its new content is whole. The content goes to a temporary file
+// beside the target; every write is checked, and `commit` renames it over the target only when
+// all of it reached the file. Until then, and after any failure, the old file stays byte for
+// byte and the temporary file is removed.
+//   WholeFile out(path);                      // a native path
+//   if (out.open() && out.write(a) && out.write(b) && out.commit()) { ... } else out.failure()
+class WholeFile {
+public:
+    struct Options {
+        // The new content is on the disk before it replaces the old file. Off for files that are
+        // rewritten many times a second and worth little if a crash loses them.
+        bool durable = true;
+        // A target that is there but not writable is refused, as the system refuses to write
+        // into it.
+        bool refuseReadOnly = true;
+    };
+
+    explicit WholeFile(QString nativePath);
+    WholeFile(QString nativePath, Options options);
+    ~WholeFile();
+    WholeFile(const WholeFile&) = delete;
+    WholeFile& operator=(const WholeFile&) = delete;
+
+    // Creates the temporary file; false when the folder is missing or refuses a new file, or the
+    // target is read-only.
+    [[nodiscard]] bool open();
+    // Writes all the bytes (short writes are continued); false on the first failure, after
+    // which every call fails and nothing is replaced.
+    [[nodiscard]] bool write(QByteArrayView bytes);
+    // Puts the new file in place of the old one; false, with the old one kept, when any write
+    // failed or the content could not be made durable or renamed.
+    [[nodiscard]] bool commit();
+    // Drops the new content; the old file stays.
+    void cancel();
+
+    // The failure that stopped the file; empty while none happened.
+    const std::optional<CommitFailure>& failure() const { return m_failure; }
+
+private:
+    bool fail(int errorNumber, const QString& what);
+
+    QString m_path;
+    QString m_target;
+    QString m_temporary;
+    Options m_options;
+    int m_fd = -1;
+    std::optional<CommitFailure> m_failure;
+};
+
+// Writes `bytes` as the whole new content of the file at a native path; the failure when the
+// old file had to stay.
+[[nodiscard]] std::optional<CommitFailure> commitWholeFile(const QString& nativePath,
+                                                           QByteArrayView bytes);
+[[nodiscard]] std::optional<CommitFailure>
+commitWholeFile(const QString& nativePath, QByteArrayView bytes, WholeFile::Options options);
+
+} // namespace platform::win

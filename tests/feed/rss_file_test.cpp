@@ -1,0 +1,211 @@
+// The feed writers' rules on plain values, without a started program; the files they give are
+// read by the outside readers.
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "feed/feed_file.h"
+#include "feed/rss_file.h"
+#include "feed_fixture.h"
+#include "qt_print.h"
+
+namespace feedtest {
+namespace {
+
+// The stored addresses of the table: each written as a valid URI that decodes to it, or, when
+// it holds percent-encoded bytes already, kept as it is.
+const QString kAddresses[] = {
+    u"http://radio.example/Mon émission d'été.mp3"_s,
+    u"http://radio.example/Ärger.mp3"_s,
+    u"http://radio.example/n°1 #2.mp3"_s,
+    u"http://radio.example/deja%20code.mp3"_s,
+    u"http://radio.example/cent%zz.mp3"_s,
+    u"http://radio.example/get?a=1&b=l'été"_s,
+    u"http://radio.example/50%.mp3"_s,
+    u"http://radio.example/\"q\" <b> {x}|^`\\.mp3"_s,
+    u"https://radio.example/podcast/ep1.mp3?x=%C3%A9"_s,
+};
+
+TEST(FeedEngines, AddressesBecomeValidUrisThatDecodeToTheStoredText) {
+    const struct {
+        QString in;
+        QString out;
+    } kExact[] = {
+        {u"http://radio.example/Mon émission d'été.mp3"_s,
+         u"http://radio.example/Mon%20%C3%A9mission%20d'%C3%A9t%C3%A9.mp3"_s},
+        {u"http://radio.example/Ärger.mp3"_s, u"http://radio.example/%C3%84rger.mp3"_s},
+        {u"http://radio.example/deja%20code.mp3"_s, u"http://radio.example/deja%20code.mp3"_s},
+        {u"http://radio.example/cent%zz.mp3"_s, u"http://radio.example/cent%25zz.mp3"_s},
+        {u"a#b%4"_s, u"a%23b%254"_s},
+        {u"http://radio.example/get?a=1&b=2"_s, u"http://radio.example/get?a=1&b=2"_s},
+        {u"x\u0001y"_s, u"xy"_s},
+        {u"😀"_s, u"%F0%9F%98%80"_s},
+        {QString(), QString()},
+    };
+    for (const auto& c : kExact) {
+        SCOPED_TRACE(c.in.toStdString());
+        EXPECT_EQ(feed::uriText(c.in), c.out);
+        EXPECT_EQ(feed::uriText(c.out), c.out) << "encoded once";
+    }
+
+    // Python's own reading: every character is one RFC 3986 allows, no fragment, and unquote
+    // gives the stored text back (an address encoded already is written as it is).
+    QStringList written;
+    QStringList stored;
+    for (const QString& a : kAddresses) {
+        written << feed::uriText(a);
+        stored << a;
+    }
+    const PythonResult r = runPython(
+        u"import sys, re, urllib.parse\n"
+        "n = len(sys.argv) // 2\n"
+        "for w, s in zip(sys.argv[1:n + 1], sys.argv[n + 1:]):\n"
+        "    ok = re.fullmatch(r\"([A-Za-z0-9\\-._~:/?\\[\\]@!$&'()*+,;=]|%[0-9A-Fa-f]{2})*\", w)\n"
+        "    pre = re.search(r'%[0-9A-Fa-f]{2}', s)\n"
+        "    print(int(bool(ok)), int(w == s if pre else urllib.parse.unquote(w) == s), w)\n"_s,
+        written + stored);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), written.size());
+    for (const QString& l : lines) {
+        EXPECT_TRUE(l.startsWith(u"1 1 "_s)) << l.toStdString();
+    }
+}
+
+TEST(FeedEngines, HtmlValuesKeepEveryQuoteInsideItsAttribute) {
+    const struct {
+        QString in;
+        QString out;
+    } kCases[] = {
+        {u"x' onmouseover='alert(1)"_s, u"x&#39; onmouseover=&#39;alert(1)"_s},
+        {u"L'été \"chaud\" & <b>"_s, u"L&#39;été &quot;chaud&quot; &amp; &lt;b&gt;"_s},
+        {u"&#39;"_s, u"&amp;#39;"_s},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(feed::escapeHtml(c.in), c.out);
+    }
+}
+
+TEST(FeedEngines, StoredDatesThatReadAsDates) {
+    const struct {
+        const char16_t* text;
+        bool date;
+    } kCases[] = {
+        {u"20261213", true},  {u"20240229", true},   {u"20230229", false},
+        {u"abcdefgh", false}, {u"2026121", false},   {u"20261301", false},
+        {u"2026 213", false}, {u"202612１3", false}, {u"", false},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(feed::readsAsDate(QStringView(c.text)), c.date)
+            << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+// The RSS file of a plain feed record, read by xmllint, feedparser and podcastparser.
+class RssEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        flux = std::make_unique<TFlux>();
+        flux->Titre = u"L'été"_s;
+        flux->Lien = u"http://radio.example/émissions/l'été"_s;
+        inputs.generator = u"Tarvik 1.0 Pour: Radio <Test>"_s;
+        inputs.types = QStringList{u"audio/x-ms-wma"_s, u"audio/mpeg"_s};
+    }
+    TFluxArticle& add(const QString& title, const QString& url) {
+        TFluxArticle& a = flux->Articles[static_cast<size_t>(flux->NbArticles++)];
+        a.Titre = title;
+        a.URL = url;
+        a.PubDate = u"13 Dec 2026 04:56:00 GMT"_s;
+        a.TailleFichierSon = u"1000"_s;
+        a.IdxType = u"1"_s;
+        return a;
+    }
+    // The file written, and what the readers print of it.
+    QString read(const QString& script) {
+        const QString path = dir.filePath(u"Flux.xml"_s);
+        const auto failure = feed::rssFile(*flux, inputs).commit(path);
+        EXPECT_FALSE(failure.has_value());
+        QProcess lint;
+        lint.start(u"xmllint"_s, {u"--noout"_s, path});
+        EXPECT_TRUE(lint.waitForFinished(30000)) << "xmllint (libxml2-utils) must be installed";
+        EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
+        const PythonResult r = runPython(u"import sys, feedparser, podcastparser, urllib.parse\n"
+                                         "feed = 'http://radio.example/Flux.xml'\n"_s +
+                                             script,
+                                         {path});
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        return r.out;
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<TFlux> flux;
+    feed::RssInputs inputs;
+};
+
+TEST_F(RssEngine, EnclosuresAreFollowableAddressesOfTheStoredText) {
+    for (const QString& a : kAddresses) {
+        TFluxArticle& item = add(u"Épisode "_s + QString::number(flux->NbArticles), a);
+        item.Lien = a;
+        item.GUID = a;
+        item.LienPermanent = u"True"_s;
+    }
+    const QString out =
+        read(u"import re\n"
+             "d = feedparser.parse(sys.argv[1])\n"
+             "valid = re.compile(r\"([A-Za-z0-9\\-._~:/?\\[\\]@!$&'()*+,;=]|%[0-9A-Fa-f]{2})*\")\n"
+             "for e in d.entries:\n"
+             "    h = e.enclosures[0].href\n"
+             "    print(int(bool(valid.fullmatch(h)) and h == e.link == e.id))\n"
+             "    print(h); print(urllib.parse.unquote(h))\n"
+             "p = podcastparser.parse(feed, open(sys.argv[1], 'rb'))\n"
+             "print(len(p['episodes'])); print(p['link']); print(p['title'])\n"_s);
+    const QStringList l = out.split(u'\n');
+    ASSERT_EQ(l.size(), static_cast<qsizetype>(std::size(kAddresses)) * 3 + 4) << out.toStdString();
+    for (size_t k = 0; k < std::size(kAddresses); ++k) {
+        const QString& stored = kAddresses[k];
+        SCOPED_TRACE(stored.toStdString());
+        const auto at = static_cast<qsizetype>(k) * 3;
+        EXPECT_EQ(l[at], u"1"_s) << "a valid URI, the same in enclosure, link and guid";
+        const bool encodedAlready = stored.contains(QRegularExpression(u"%[0-9A-Fa-f]{2}"_s));
+        EXPECT_EQ(encodedAlready ? l[at + 1] : l[at + 2], stored);
+    }
+    const auto end = static_cast<qsizetype>(std::size(kAddresses)) * 3;
+    EXPECT_EQ(l.mid(end), (QStringList{QString::number(std::size(kAddresses)),
+                                       u"http://radio.example/%C3%A9missions/l'%C3%A9t%C3%A9"_s,
+                                       u"L´été"_s, QString()}));
+}
+
+// An episode without address keeps its item without enclosure: no reader takes the feed's own
+// address for its sound, and two such episodes stay two.
+TEST_F(RssEngine, AnEpisodeWithoutAddressHasNoEnclosure) {
+    add(u"Un"_s, u"http://radio.example/un.mp3"_s);
+    add(u"Sans"_s, u"   "_s);
+    add(u"Sans aussi"_s, QString());
+    const QString out =
+        read(u"d = feedparser.parse(sys.argv[1])\n"
+             "print(int(bool(d.bozo)), [len(e.get('enclosures', [])) for e in d.entries])\n"
+             "p = podcastparser.parse(feed, open(sys.argv[1], 'rb'))\n"
+             "urls = [n['url'] for e in p['episodes'] for n in e['enclosures']]\n"
+             "print(urls, feed in urls)\n"_s);
+    EXPECT_EQ(out, u"0 [1, 0, 0]\n['http://radio.example/un.mp3'] False\n"_s);
+    EXPECT_EQ(feed::rssFile(*flux, inputs).lines().filter(u"<enclosure"_s).size(), 1);
+}
+
+// A show without date has no channel date; an episode without one has no item date.
+TEST_F(RssEngine, NoDateIsMadeUp) {
+    flux->PubDate.clear();
+    add(u"Un"_s, u"http://radio.example/un.mp3"_s).PubDate.clear();
+    add(u"Deux"_s, u"http://radio.example/deux.mp3"_s);
+    const QStringList lines = feed::rssFile(*flux, inputs).lines();
+    EXPECT_EQ(lines.filter(u"<pubDate>"_s),
+              QStringList{u"<pubDate>13 Dec 2026 04:56:00 GMT</pubDate>"_s});
+    const QString out = read(u"d = feedparser.parse(sys.argv[1])\n"
+                             "print(int(bool(d.bozo)), 'published' in d.feed,"
+                             " [e.get('published') for e in d.entries])\n"_s);
+    EXPECT_EQ(out, u"0 False [None, '13 Dec 2026 04:56:00 GMT']\n"_s);
+}
+
+} // namespace
+} // namespace feedtest
