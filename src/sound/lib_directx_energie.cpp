@@ -2,7 +2,6 @@
 // 4096-byte records beside the sound and rebuilt only when the sound's duration changes.
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <cstdlib>
 
@@ -13,6 +12,7 @@
 #include "common/lib_public_texte.h"
 #include "common/numbers.h"
 #include "platform/win/paths.h"
+#include "platform/win/whole_file.h"
 #include "sound/lib_directx.h"
 
 using namespace Qt::StringLiterals;
@@ -119,11 +119,16 @@ uint8_t niveauDuBloc(const uchar* bloc) {
     return static_cast<uint8_t>(common::roundHalfEven((g + d) / 2.0 * 100.0 / 65535.0));
 }
 
-// A record written short (full disk, size limit) drops the whole new profile.
-void ecrire(QSaveFile& profil, const QByteArray& r) {
-    if (profil.isOpen() && profil.write(r) != r.size()) {
-        profil.cancelWriting();
+// A record written short (full disk, size limit) drops the whole new profile: every later write
+// and the commit then fail.
+void ecrire(platform::win::WholeFile& profil, bool ouvert, const QByteArray& r) {
+    if (ouvert) {
+        static_cast<void>(profil.write(r));
     }
+}
+
+QString cause(const platform::win::WholeFile& profil) {
+    return profil.failure() ? profil.failure()->cause : QString();
 }
 
 void construire(common::ErrorScope& scope, const QString& FichierSon, const QString& nomProfil,
@@ -142,9 +147,10 @@ void construire(common::ErrorScope& scope, const QString& FichierSon, const QStr
     // Built under a temporary name and renamed once whole and on disk (each record written
     // straight, so that a short write shows at once): a full disk or a stop
     // leaves no profile, which the next display builds again.
-    QSaveFile profil(platform::win::toNativePath(nomProfil));
-    if (!profil.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        scope.report(common::err::PathFileAccessError, profil.errorString());
+    platform::win::WholeFile profil(platform::win::toNativePath(nomProfil));
+    const bool ouvert = profil.open();
+    if (!ouvert) {
+        scope.report(common::err::PathFileAccessError, cause(profil));
     }
     QByteArray niveaux;
     niveaux.reserve(kNiveauxParEnregistrement);
@@ -161,16 +167,16 @@ void construire(common::ErrorScope& scope, const QString& FichierSon, const QStr
         for (qint64 b = 0; b < blocs; ++b, ++k) {
             niveaux.append(static_cast<char>(niveauDuBloc(octets + b * kTailleBloc)));
             if (niveaux.size() == kNiveauxParEnregistrement) {
-                ecrire(profil, enregistrement(DureeMorceau, n, niveaux));
+                ecrire(profil, ouvert, enregistrement(DureeMorceau, n, niveaux));
                 niveaux.clear();
             }
         }
     }
     if (!niveaux.isEmpty()) {
-        ecrire(profil, enregistrement(DureeMorceau, n, niveaux));
+        ecrire(profil, ouvert, enregistrement(DureeMorceau, n, niveaux));
     }
-    if (profil.isOpen() && !profil.commit()) {
-        scope.report(common::err::DeviceIoError, profil.errorString());
+    if (ouvert && !profil.commit()) {
+        scope.report(common::err::DeviceIoError, cause(profil));
     }
     Lib_Public::TraceLog(-1, -1, -1, u"Create Gpx End"_s);
     son.close();
