@@ -71,7 +71,8 @@ public:
     void InitGeneral(int64_t StartTicks);
     void InitGeneralSysteme();
 
-    // The exit question and the unload.
+    // The exit question and the unload. Unsaved page changes are settled first, each page's save
+    // question answered; Cancel there keeps the program running.
     void Quitter();
     // Runs the close-box handling and, unless cancelled, the unload sequence. `UnloadMode`:
     // 0 close box, 1 unloaded by the program, 2 the session ends.
@@ -437,6 +438,9 @@ private:
     [[nodiscard]] bool timedStep(const QString& text, int64_t StartTicks);
     bool startStopping() const;
     void runDeferredUnload();
+    // Asks the save question of each page holding unsaved changes; false when the user chose
+    // to stay (Cancel, or a save that failed).
+    bool settlePageChanges(common::ErrorScope& scope);
 
     // "Convertir" of the episode page (button 7), its steps reported to the handler's scope, and
     // the duration of the linked track's suite sound read through the preview player.
