@@ -107,6 +107,10 @@ public:
     // A click on a grid row brings its record onto the page, once unsaved changes are dealt with.
     void fpSpreadEmission_Click(int32_t Col, int32_t Row);
     void fpSpreadArticle_Click(int32_t Col, int32_t Row);
+    // Highlights in grid Idx (0 shows, 1 episodes) the row of the record its page shows, and no
+    // row for a page without a stored record: the grid never points at another record.
+    void highlightPageRecord(int16_t Idx);
+    void highlightPageRecords();
     // Shows row NoLig of grid Idx (0 shows, 1 episodes) on its page; SubAppelant names the caller.
     void AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& SubAppelant);
     // Tests see the rows shown.

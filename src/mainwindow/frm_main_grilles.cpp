@@ -103,16 +103,24 @@ void Frm_Main::connectGrilles() {
             &Frm_Main::fpSpreadEmission_Click);
     connect(fpSpreadArticle, &platform::controls::FpSpread::clicked, this,
             &Frm_Main::fpSpreadArticle_Click);
+    // A page that takes another record, or none, moves its grid's highlight with it.
+    connect(TexteEmission[0], &platform::controls::TextBox::Change, this,
+            [this] { highlightPageRecord(0); });
+    connect(TexteArticle[0], &platform::controls::TextBox::Change, this,
+            [this] { highlightPageRecord(1); });
 }
 
 void Frm_Main::fpSpreadEmission_Click(int32_t Col, int32_t Row) {
     Q_UNUSED(Col);
     choisirLigne(*this, grilleEmission(*this), Row);
+    // The click moved the highlight; a cancelled choice leaves the page on its record.
+    highlightPageRecords();
 }
 
 void Frm_Main::fpSpreadArticle_Click(int32_t Col, int32_t Row) {
     Q_UNUSED(Col);
     choisirLigne(*this, grilleArticle(*this), Row);
+    highlightPageRecords();
 }
 
 bool Frm_Main::settlePageChanges(common::ErrorScope& scope) {
