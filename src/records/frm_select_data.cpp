@@ -439,6 +439,8 @@ void FrmSelectData::CommandFermer_Click(int16_t Index) {
 
 void FrmSelectData::TimerSelectData_Timer() {
     if (!isVisible()) {
+        TimerSelectData->stop();
+        m_focusTimerAsleep = true;
         return;
     }
     TimerSelectData->stop();
@@ -470,6 +472,14 @@ void FrmSelectData::closeEvent(QCloseEvent* event) {
     event->accept();
     if (isLoaded() && instance() == this) {
         unload();
+    }
+}
+
+void FrmSelectData::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (m_focusTimerAsleep) {
+        m_focusTimerAsleep = false;
+        TimerSelectData->start();
     }
 }
 

@@ -72,6 +72,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -84,4 +85,7 @@ private:
 
     int16_t PvINoBase = 0;
     int32_t PvLLigneSelectionnee = 0;
+    // The focus timer waits for the first display asleep: ticking every 10 ms while the window
+    // stays hidden would keep the program busy for nothing.
+    bool m_focusTimerAsleep = false;
 };

@@ -21,7 +21,7 @@
 #include "common/log_lists.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_ouverture.h"
-#include "demo_site.h"
+#include "demo_site_copy.h"
 #include "log_capture.h"
 #include "look/lib_look.h"
 #include "mainwindow/entry_probe.h"
@@ -343,7 +343,7 @@ TEST_F(FrmMainTest, IncidentsPageShowsTheLoggedIncidents) {
 }
 
 TEST_F(FrmMainTest, StartsOnTheDemoSite) {
-    ASSERT_EQ(demosite::build(), QString());
+    ASSERT_EQ(testsupport::buildDemoSite(), QString());
     Frm_Main* main = Frm_Main::instance();
     main->Form_Initialize();
     main->Form_Load();
@@ -393,7 +393,7 @@ TEST_F(FrmMainTest, StartsOnTheDemoSite) {
 }
 
 TEST_F(FrmMainTest, StartUpShowsTheFirstShowAndListsTheDemoCategories) {
-    ASSERT_EQ(demosite::build(), QString());
+    ASSERT_EQ(testsupport::buildDemoSite(), QString());
     QStringList shown;
     const Frm_Main::AfficherDetailDonneesObserver::Guard display(
         [&](int16_t idx, int32_t row, const QString& caller) {
@@ -417,7 +417,7 @@ TEST_F(FrmMainTest, StartUpShowsTheFirstShowAndListsTheDemoCategories) {
 }
 
 TEST_F(FrmMainTest, RequestsOfTheStartUpRunAtTheEndOfTheLoad) {
-    ASSERT_EQ(demosite::build(), QString());
+    ASSERT_EQ(testsupport::buildDemoSite(), QString());
     std::vector<std::pair<QString, bool>> runs;
     LabelDataArrivalObserver::Guard observer([&](int16_t index, const QString& caption) {
         // Whether the splash was still up: the load had not reached its end.
@@ -452,7 +452,7 @@ TEST_F(FrmMainTest, RequestsOfTheStartUpRunAtTheEndOfTheLoad) {
 } // namespace
 
 TEST_F(FrmMainTest, StartUpAndUnloadReachTheOtherSubsystemsEntryPoints) {
-    ASSERT_EQ(demosite::build(), QString());
+    ASSERT_EQ(testsupport::buildDemoSite(), QString());
     QStringList reached;
     const program::EntryProbeGuard probe([&](const QString& p) { reached << p; });
     Frm_Main* main = Frm_Main::instance();

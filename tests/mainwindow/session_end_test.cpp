@@ -20,6 +20,7 @@
 
 #include "child_protocol.h"
 #include "common/lib_main_ini.h"
+#include "demo_site_copy.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/ansi.h"
 #include "program.h"
@@ -126,21 +127,6 @@ QProcessEnvironment environmentOf(const QString& root) {
     return env;
 }
 
-void copyFolder(const QString& from, const QString& to) {
-    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    QDir().mkpath(to);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + path.mid(from.size());
-        if (it.fileInfo().isDir()) {
-            QDir().mkpath(target);
-        } else {
-            QFile::copy(path, target);
-        }
-    }
-}
-
 // Edits a text file of a site in place (Windows-1252 bytes).
 void editFile(const QString& path, const std::function<void(QByteArray&)>& edit) {
     QFile file(path);
@@ -152,24 +138,20 @@ void editFile(const QString& path, const std::function<void(QByteArray&)>& edit)
     file.write(bytes);
 }
 
-// The demo site is built once per test; each run works on its own copy of it.
+// Each run works on its own copy of the demo site.
 class SessionEndTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
-        // Built by the demo-site tool in a process of its own: the modules of this process keep
-        // none of its state for the other tests.
-        m_pristine = site.root() + u"/pristine"_s;
-        QProcess tool;
-        tool.start(QStringLiteral(FEEDMILL_DEMO_SITE_TOOL), {m_pristine});
-        ASSERT_TRUE(tool.waitForFinished(120000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().constData();
+        QString error;
+        m_pristine = testsupport::pristineDemoSite(&error);
+        ASSERT_FALSE(m_pristine.isEmpty()) << error.toStdString();
     }
 
     // A fresh copy of the demo site, named after `name`.
     QString freshSite(const QString& name) const {
         const QString root = site.root() + u"/run-"_s + name;
         QDir(root).removeRecursively();
-        copyFolder(m_pristine, root);
+        EXPECT_EQ(testsupport::copyFolder(m_pristine, root), QString());
         QDir().mkpath(root + u"/home"_s);
         return root;
     }

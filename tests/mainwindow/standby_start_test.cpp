@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "child_protocol.h"
-#include "demo_site.h"
+#include "demo_site_copy.h"
 #include "program.h"
 #include "tray_fixture.h"
 
@@ -31,7 +31,7 @@ protected:
 
 TEST(StandbyStart, ALowerCaseRequestStartsInStandbyOnceTheWindowWasShown) {
     testsupport::TestSite site;
-    ASSERT_EQ(demosite::build(), QString());
+    ASSERT_EQ(testsupport::buildDemoSite(), QString());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"TARVIK_AUDIO_NULL_ONLY"_s, u"1"_s);
     env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);

@@ -388,7 +388,9 @@ TEST_F(FrmSelectDataTest, FocusGoesToTheSearchBoxAtTheFirstDisplayOnly) {
             QTest::qWait(10);
         }
     };
-    EXPECT_TRUE(picker->TimerSelectData->isActive());
+    // Hidden, the timer goes to sleep at its first tick instead of ticking every 10 ms.
+    QTest::qWait(50);
+    EXPECT_FALSE(picker->TimerSelectData->isActive());
     ouvrir(QString(), [&](FrmSelectData& d) {
         attendreTimer();
         EXPECT_FALSE(d.TimerSelectData->isActive());

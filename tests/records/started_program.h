@@ -10,7 +10,7 @@
 #include "common/lib_public_settings.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_ouverture.h"
-#include "demo_site.h"
+#include "demo_site_copy.h"
 #include "error_entries.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
@@ -50,7 +50,7 @@ protected:
             titles << r.title;
             return answer;
         });
-        ASSERT_EQ(demosite::build(), QString());
+        ASSERT_EQ(testsupport::buildDemoSite(), QString());
         main = Frm_Main::instance();
         main->Form_Initialize();
         main->Form_Load();
