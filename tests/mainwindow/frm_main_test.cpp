@@ -183,7 +183,7 @@ class QuitAfterEditTest : public FrmMainTest,
 
 TEST_P(QuitAfterEditTest, EnterTwiceAsksAboutTheEditFirst) {
     const QuitAfterEdit& c = GetParam();
-    ASSERT_EQ(demosite::build(), QString());
+    ASSERT_EQ(testsupport::buildDemoSite(), QString());
     Frm_Main* main = Frm_Main::instance();
     main->Form_Initialize();
     main->Form_Load();

@@ -27,7 +27,7 @@
 #include "common/log_lists.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_ouverture.h"
-#include "demo_site.h"
+#include "demo_site_copy.h"
 #include "mainwindow/frm_about.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
@@ -287,7 +287,7 @@ protected:
         seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
         seams.set(&platform::win::setMsgBoxAnswerer,
                   [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbNo; });
-        ASSERT_EQ(demosite::build(), QString());
+        ASSERT_EQ(testsupport::buildDemoSite(), QString());
         main = Frm_Main::instance();
         main->Form_Initialize();
         main->Form_Load();
