@@ -247,7 +247,8 @@ void Frm_Main::highlightPageRecord(int16_t Idx) {
         common::trimBlanks((Idx == 0 ? TexteEmission[0] : TexteArticle[0])->Text());
     // A page without a code holds a record not yet saved: no row shows it.
     int32_t ligne = 0;
-    if (!code.isEmpty()) {
+    // A grid not yet laid out has no code column to look in.
+    if (!code.isEmpty() && grille->columnCount() >= 1) {
         for (int32_t r = 1; r <= grille->rowCount(); ++r) {
             if (common::trimBlanks(grille->cellText(1, r)) == code) {
                 ligne = r;
