@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libbenchmark-dev
     python3 python3-pyftpdlib libxml2-utils python3-feedparser python3-podcastparser python3-html5lib
     python3-mutagen eyed3 id3v2
-    fonts-dejavu-core tzdata
+    fonts-dejavu-core fonts-liberation qt6-translations-l10n tzdata
     xvfb xauth xdg-utils x11-utils
 )
 

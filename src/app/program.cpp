@@ -9,12 +9,16 @@
 #include "database/lib_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/system_fonts.h"
 #include "platform/win/session_end.h"
 
 int runProgram() {
     QApplication::setApplicationName(QStringLiteral("Feedmill"));
     // The main window's unload ends the program, not the last window closing.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Once, before any window: Qt's dialogs in French, and the fonts the windows were made for.
+    platform::controls::installFrenchTranslation();
+    platform::controls::installDesignFonts();
     // Caught before anything runs: a signal at any moment of the start ends it in order.
     platform::win::SessionEnd* sessionEnd = platform::win::SessionEnd::install();
 

@@ -71,7 +71,8 @@ public:
     void InitGeneral(int64_t StartTicks);
     void InitGeneralSysteme();
 
-    // The exit question and the unload.
+    // The exit question and the unload. Unsaved page changes are settled first, each page's save
+    // question answered; Cancel there keeps the program running.
     void Quitter();
     // Runs the close-box handling and, unless cancelled, the unload sequence. `UnloadMode`:
     // 0 close box, 1 unloaded by the program, 2 the session ends.
@@ -106,6 +107,10 @@ public:
     // A click on a grid row brings its record onto the page, once unsaved changes are dealt with.
     void fpSpreadEmission_Click(int32_t Col, int32_t Row);
     void fpSpreadArticle_Click(int32_t Col, int32_t Row);
+    // Highlights in grid Idx (0 shows, 1 episodes) the row of the record its page shows, and no
+    // row for a page without a stored record: the grid never points at another record.
+    void highlightPageRecord(int16_t Idx);
+    void highlightPageRecords();
     // Shows row NoLig of grid Idx (0 shows, 1 episodes) on its page; SubAppelant names the caller.
     void AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& SubAppelant);
     // Tests see the rows shown.
@@ -437,6 +442,9 @@ private:
     [[nodiscard]] bool timedStep(const QString& text, int64_t StartTicks);
     bool startStopping() const;
     void runDeferredUnload();
+    // Asks the save question of each page holding unsaved changes; false when the user chose
+    // to stay (Cancel, or a save that failed).
+    bool settlePageChanges(common::ErrorScope& scope);
 
     // "Convertir" of the episode page (button 7), its steps reported to the handler's scope, and
     // the duration of the linked track's suite sound read through the preview player.

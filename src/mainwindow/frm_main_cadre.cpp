@@ -212,6 +212,13 @@ void Frm_Main::Form_Resize() {
                                       common::twips::fromPixels(button->width()),
                                       common::twips::fromPixels(button->height()));
         }
+        // The incidents label goes with the buttons: at its design place it lies below the
+        // window's edge once the window is laid out, and an incident would go unseen.
+        const int hauteurLabel = common::twips::fromPixels(LabelIncidents->height());
+        SftTabs::setGeometryTwips(LabelIncidents, SftTabs::left(LabelIncidents),
+                                  top + common::twips::fromPixels(CommandQuitter->height()) -
+                                      hauteurLabel,
+                                  common::twips::fromPixels(LabelIncidents->width()), hauteurLabel);
     });
     scope.step([&] {
         int32_t hauteur = SftTabs::top(CommandQuitter) - kEcartBoutons - SftTabs::top(SftTabsMain);

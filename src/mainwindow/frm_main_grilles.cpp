@@ -22,6 +22,61 @@ struct Grille {
     platform::controls::TextBox* code;
 };
 
+// What the user answered to the save question of a page with changes.
+enum class Reglement { Poursuivre, Annuler };
+
+// Asks whether to save the page's changes: Yes saves, No drops them (the flag is cleared),
+// Cancel stops the caller. A save that failed keeps the page, its changes and its flag, and
+// stops the caller too: going on would drop changes the user asked to keep. `boiteManquante`
+// is what a box that could not be asked gives.
+Reglement reglerChangements(Frm_Main& main, const Grille& g, common::ErrorScope& scope,
+                            Reglement boiteManquante) {
+    if (!g.modifie) {
+        return Reglement::Poursuivre;
+    }
+    const int32_t reponse = scope.step(
+        [&] {
+            return platform::win::MsgBox(g.question, mb::vbYesNoCancel + mb::vbQuestion,
+                                         main.windowTitle(), &main);
+        },
+        platform::win::kNoAnswer);
+    if (reponse == mb::vbYes) {
+        const bool enregistre = scope.step(
+            [&] {
+                QString codeId = g.code->text();
+                return FrmDetailDonnees::instance()->MenuSave(main.PvINoZone, g.idx, codeId);
+            },
+            false);
+        return enregistre ? Reglement::Poursuivre : Reglement::Annuler;
+    }
+    if (reponse == mb::vbNo) {
+        g.modifie = false;
+        return Reglement::Poursuivre;
+    }
+    if (reponse == mb::vbCancel) {
+        return Reglement::Annuler;
+    }
+    return boiteManquante;
+}
+
+Grille grilleEmission(Frm_Main& main) {
+    return {0,
+            u"fpSpreadEmission_Click"_s,
+            u"Voulez-vous enregistrer les changements sur l'émission ?"_s,
+            Frm_Main::PbBEmissionModifiee,
+            main.fpSpreadEmission,
+            main.TexteEmission[0]};
+}
+
+Grille grilleArticle(Frm_Main& main) {
+    return {1,
+            u"fpSpreadArticle_Click"_s,
+            u"Voulez-vous enregistrer les changements sur l'article ?"_s,
+            Frm_Main::PbBArticleModifie,
+            main.fpSpreadArticle,
+            main.TexteArticle[0]};
+}
+
 void choisirLigne(Frm_Main& main, const Grille& g, int32_t Row) {
     // A running conversion's file goes to the episode on the page: no other record comes.
     if (main.conversionRunning()) {
@@ -34,32 +89,9 @@ void choisirLigne(Frm_Main& main, const Grille& g, int32_t Row) {
     if (Row < 1 || Row > lignes) {
         return;
     }
-    if (g.modifie) {
-        // A box that could not be asked lets the row be shown, as a box closed without answer.
-        const int32_t reponse = scope.step(
-            [&] {
-                return platform::win::MsgBox(g.question, mb::vbYesNoCancel + mb::vbQuestion,
-                                             main.windowTitle(), &main);
-            },
-            platform::win::kNoAnswer);
-        if (reponse == mb::vbCancel) {
-            return;
-        }
-        if (reponse == mb::vbYes) {
-            // A save that failed keeps the page, its changes and its flag: showing the row would
-            // drop changes the user asked to keep.
-            const bool enregistre = scope.step(
-                [&] {
-                    QString codeId = g.code->text();
-                    return FrmDetailDonnees::instance()->MenuSave(main.PvINoZone, g.idx, codeId);
-                },
-                false);
-            if (!enregistre) {
-                return;
-            }
-        } else if (reponse == mb::vbNo) {
-            g.modifie = false;
-        }
+    // A box that could not be asked lets the row be shown, as a box closed without answer.
+    if (reglerChangements(main, g, scope, Reglement::Poursuivre) == Reglement::Annuler) {
+        return;
     }
     scope.step([&] { main.AfficherDetailDonnees(g.idx, Row, appelant); });
 }
@@ -71,22 +103,33 @@ void Frm_Main::connectGrilles() {
             &Frm_Main::fpSpreadEmission_Click);
     connect(fpSpreadArticle, &platform::controls::FpSpread::clicked, this,
             &Frm_Main::fpSpreadArticle_Click);
+    // A page that takes another record, or none, moves its grid's highlight with it.
+    connect(TexteEmission[0], &platform::controls::TextBox::Change, this,
+            [this] { highlightPageRecord(0); });
+    connect(TexteArticle[0], &platform::controls::TextBox::Change, this,
+            [this] { highlightPageRecord(1); });
 }
 
 void Frm_Main::fpSpreadEmission_Click(int32_t Col, int32_t Row) {
     Q_UNUSED(Col);
-    choisirLigne(*this,
-                 {0, u"fpSpreadEmission_Click"_s,
-                  u"Voulez-vous enregistrer les changements sur l'émission ?"_s,
-                  PbBEmissionModifiee, fpSpreadEmission, TexteEmission[0]},
-                 Row);
+    choisirLigne(*this, grilleEmission(*this), Row);
+    // The click moved the highlight; a cancelled choice leaves the page on its record.
+    highlightPageRecords();
 }
 
 void Frm_Main::fpSpreadArticle_Click(int32_t Col, int32_t Row) {
     Q_UNUSED(Col);
-    choisirLigne(*this,
-                 {1, u"fpSpreadArticle_Click"_s,
-                  u"Voulez-vous enregistrer les changements sur l'article ?"_s, PbBArticleModifie,
-                  fpSpreadArticle, TexteArticle[0]},
-                 Row);
+    choisirLigne(*this, grilleArticle(*this), Row);
+    highlightPageRecords();
+}
+
+bool Frm_Main::settlePageChanges(common::ErrorScope& scope) {
+    // Leaving the program must not drop a page's edits unasked; a box that could not be asked
+    // keeps the program running with them.
+    for (const Grille& g : {grilleEmission(*this), grilleArticle(*this)}) {
+        if (reglerChangements(*this, g, scope, Reglement::Annuler) == Reglement::Annuler) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -30,6 +30,10 @@ bool longOperationRunning() {
 
 void Frm_Main::Quitter() {
     common::ErrorScope scope(u"Frm_Main:Quitter"_s);
+    if (!settlePageChanges(scope)) {
+        PbBQuitterConfirme = false;
+        return;
+    }
     scope.step([&] {
         const int32_t reponse = Lib_Public::Question(
             u"Voulez-vous quitter le programme ?"_s, this,

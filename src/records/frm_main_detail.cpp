@@ -237,3 +237,29 @@ void Frm_Main::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code
     (Idx == 0 ? PbBEmissionModifiee : PbBArticleModifie) = false;
     PbTInitDetail[page].EnCours = false;
 }
+
+void Frm_Main::highlightPageRecord(int16_t Idx) {
+    if (Idx != 0 && Idx != 1) {
+        return;
+    }
+    platform::controls::FpSpread* grille = Idx == 0 ? fpSpreadEmission : fpSpreadArticle;
+    const QString code =
+        common::trimBlanks((Idx == 0 ? TexteEmission[0] : TexteArticle[0])->Text());
+    // A page without a code holds a record not yet saved: no row shows it.
+    int32_t ligne = 0;
+    // A grid not yet laid out has no code column to look in.
+    if (!code.isEmpty() && grille->columnCount() >= 1) {
+        for (int32_t r = 1; r <= grille->rowCount(); ++r) {
+            if (common::trimBlanks(grille->cellText(1, r)) == code) {
+                ligne = r;
+                break;
+            }
+        }
+    }
+    grille->highlightRow(ligne);
+}
+
+void Frm_Main::highlightPageRecords() {
+    highlightPageRecord(0);
+    highlightPageRecord(1);
+}

@@ -1,5 +1,7 @@
 // The main window's "Données" menu and the grids' tool images: each passes its page to the
 // record window's commands.
+#include <QScopeGuard>
+
 #include "common/errors.h"
 #include "common/lib_public_fenetres.h"
 #include "common/vb_text.h"
@@ -27,21 +29,29 @@ void Frm_Main::enregistrerPage(int16_t Idx) {
 
 void Frm_Main::Mnu05Creer_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu05Creer_Click"_s);
+    // Whatever the command did to the page, the grids point at the record it shows.
+    const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     scope.step([&] { FrmDetailDonnees::instance()->MenuInsert(ongletCourant(*this)); });
 }
 
 void Frm_Main::Mnu05Supprimer_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu05Supprimer_Click"_s);
+    // Whatever the command did to the page, the grids point at the record it shows.
+    const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     scope.step([&] { FrmDetailDonnees::instance()->MenuDelete(ongletCourant(*this)); });
 }
 
 void Frm_Main::Mnu05Dupliquer_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu05Dupliquer_Click"_s);
+    // Whatever the command did to the page, the grids point at the record it shows.
+    const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     scope.step([&] { FrmDetailDonnees::instance()->MenuDuplicate(ongletCourant(*this)); });
 }
 
 void Frm_Main::Mnu05Enregistrer_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu05Enregistrer_Click"_s);
+    // Whatever the command did to the page, the grids point at the record it shows.
+    const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     const int16_t onglet = scope.step([&] { return ongletCourant(*this); }, int16_t{-1});
     if (onglet == 0 || onglet == 1) {
         scope.step([&] { enregistrerPage(onglet); });
@@ -50,6 +60,8 @@ void Frm_Main::Mnu05Enregistrer_Click() {
 
 void Frm_Main::ImageAdd_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:ImageAdd_Click"_s);
+    // Whatever the command did to the page, the grids point at the record it shows.
+    const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     // Pending changes of both pages first; a cancel, or a save that wrote nothing, keeps them.
     const struct {
         int16_t idx;
@@ -85,17 +97,23 @@ void Frm_Main::ImageAdd_Click(int16_t Index) {
 
 void Frm_Main::ImageDel_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:ImageDel_Click"_s);
+    // Whatever the command did to the page, the grids point at the record it shows.
+    const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     scope.step([&] { FrmDetailDonnees::instance()->MenuDelete(Index); });
 }
 
 void Frm_Main::ImageDuplicate_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:ImageDuplicate_Click"_s);
+    // Whatever the command did to the page, the grids point at the record it shows.
+    const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     scope.step([&] { FrmDetailDonnees::instance()->MenuDuplicate(Index); });
 }
 
 void Frm_Main::ImageSave_Click(int16_t Index) {
     Q_UNUSED(Index);
     common::ErrorScope scope(u"Frm_Main:ImageSave_Click"_s);
+    // Whatever the command did to the page, the grids point at the record it shows.
+    const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     // The tab decides, not the image.
     const int16_t onglet = scope.step([&] { return ongletCourant(*this); }, int16_t{-1});
     if (onglet == 1 && common::trimBlanks(TexteArticle[3]->Text()).isEmpty()) {

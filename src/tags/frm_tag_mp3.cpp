@@ -263,6 +263,8 @@ void FrmTagMP3::buildControls() {
     // Hidden: the rich text box that turns a note into plain text.
     RTFArticle[0] = new RichTextBox(this);
     SftTabs::setGeometryTwips(RTFArticle[0], kTabsLeft, kHiddenTop, kButtonWidth, kButtonHeight);
+    // Below the window's edge on the design, where a smaller client area would still show it.
+    RTFArticle[0]->hide();
 
     connect(SftTabsTag, &SftTabs::switched, this, [this] { SftTabsTag_Switched(); });
     connect(lstImages, &QTreeWidget::itemClicked, this,

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
@@ -26,6 +27,7 @@
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
+#include "platform/controls/text_box.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
@@ -156,6 +158,107 @@ TEST_F(FrmMainTest, EnterInATextFieldAsksToQuit) {
     EXPECT_EQ(questions, QStringList{u"Voulez-vous quitter le programme ?"_s});
     EXPECT_FALSE(main->isUnloaded());
 }
+
+// A title typed on a page, then Enter twice: Enter presses "Quitter", which settles the page's
+// changes before the exit question, so an edit is never lost unasked.
+struct QuitAfterEdit {
+    const char* name;
+    int16_t page; // 0 shows, 1 episodes
+    QList<int32_t> answers;
+    bool saveSucceeds;
+    QStringList expected;
+    bool unloaded;
+    bool modifiedAfter;
+};
+const QString kSaveShow = u"Voulez-vous enregistrer les changements sur l'émission ?"_s;
+const QString kSaveEpisode = u"Voulez-vous enregistrer les changements sur l'article ?"_s;
+const QString kQuit = u"Voulez-vous quitter le programme ?"_s;
+
+std::string caseName(const ::testing::TestParamInfo<QuitAfterEdit>& c) {
+    return c.param.name;
+}
+
+class QuitAfterEditTest : public FrmMainTest,
+                          public ::testing::WithParamInterface<QuitAfterEdit> {};
+
+TEST_P(QuitAfterEditTest, EnterTwiceAsksAboutTheEditFirst) {
+    const QuitAfterEdit& c = GetParam();
+    ASSERT_EQ(testsupport::buildDemoSite(), QString());
+    Frm_Main* main = Frm_Main::instance();
+    main->Form_Initialize();
+    main->Form_Load();
+    main->show();
+    QList<int32_t> answers = c.answers;
+    seams.set(&platform::win::setMsgBoxAnswerer, [&](const platform::win::MsgBoxRequest& r) {
+        questions << r.prompt;
+        return answers.isEmpty() ? mb::vbCancel : answers.takeFirst();
+    });
+    QList<int16_t> saved;
+    const FrmDetailDonnees::MenuSaveObserver::Guard saves(
+        [&](int16_t, int16_t idx, const QString&, bool& ok) {
+            saved << idx;
+            ok = c.saveSucceeds;
+            if (ok) {
+                (idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
+            }
+        });
+    main->SftTabsMain->setCurrentIndex(c.page);
+    platform::controls::TextBox* title =
+        c.page == 0 ? main->TexteEmission[1] : main->TexteArticle[1];
+    const QString before = title->text();
+    QTest::keyClicks(title, u" bis"_s);
+    const bool& modified =
+        c.page == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie;
+    ASSERT_TRUE(modified) << "typing marks the page";
+    QTest::keyClick(title, Qt::Key_Return);
+    if (!main->isUnloaded()) {
+        QTest::keyClick(title, Qt::Key_Return);
+    }
+    EXPECT_EQ(questions, c.expected);
+    const bool yesAsked = c.answers.first() == mb::vbYes;
+    EXPECT_EQ(saved, yesAsked ? QList<int16_t>{c.page} : QList<int16_t>{});
+    EXPECT_EQ(main->isUnloaded(), c.unloaded);
+    if (!c.unloaded) {
+        EXPECT_EQ(modified, c.modifiedAfter);
+        EXPECT_EQ(title->text(), before + u" bis"_s) << "the edit is still on the page";
+    }
+    // The fixture's own answerer again, for the unload of its tear-down.
+    seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
+        questions << r.prompt;
+        return answer;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, QuitAfterEditTest,
+                         ::testing::Values(QuitAfterEdit{"CancelStaysWithTheEdit",
+                                                         0,
+                                                         {mb::vbCancel, mb::vbCancel},
+                                                         true,
+                                                         {kSaveShow, kSaveShow},
+                                                         false,
+                                                         true},
+                                           QuitAfterEdit{"NoDropsTheEditThenAsksToQuit",
+                                                         0,
+                                                         {mb::vbNo, mb::vbNo},
+                                                         true,
+                                                         {kSaveShow, kQuit, kQuit},
+                                                         false,
+                                                         false},
+                                           QuitAfterEdit{"FailedSaveStays",
+                                                         1,
+                                                         {mb::vbYes, mb::vbCancel},
+                                                         false,
+                                                         {kSaveEpisode, kSaveEpisode},
+                                                         false,
+                                                         true},
+                                           QuitAfterEdit{"YesSavesThenQuits",
+                                                         1,
+                                                         {mb::vbYes, mb::vbYes},
+                                                         true,
+                                                         {kSaveEpisode, kQuit},
+                                                         true,
+                                                         false}),
+                         caseName);
 
 TEST_F(FrmMainTest, CloseBoxAnsweredYesUnloadsOnceInOrder) {
     Frm_Main* main = Frm_Main::instance();

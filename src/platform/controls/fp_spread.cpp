@@ -492,6 +492,25 @@ void FpSpread::selectBlock(int32_t column1, int32_t row1, int32_t column2, int32
     }
 }
 
+void FpSpread::highlightRow(int32_t row) {
+    m_table->clearSelection();
+    if (row < 1 || row > rowCount()) {
+        // No current cell either: the next click on any row is a change of row.
+        m_table->setCurrentIndex(QModelIndex());
+        return;
+    }
+    m_table->setCurrentCell(row - 1, 0,
+                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+int32_t FpSpread::highlightedRow() const {
+    const QList<QTableWidgetSelectionRange> ranges = m_table->selectedRanges();
+    if (ranges.isEmpty() || ranges.constFirst().rowCount() != 1) {
+        return 0;
+    }
+    return ranges.constFirst().topRow() + 1;
+}
+
 int32_t FpSpread::searchColumn(int32_t column, int32_t afterRow, int32_t lastRow,
                                const QString& text) const {
     checkColumn(column);

@@ -97,6 +97,10 @@ public:
     void sortRows(int32_t column1, int32_t row1, int32_t column2, int32_t row2, int32_t sortColumn);
     // Selects a block of cells (replacing the selection).
     void selectBlock(int32_t column1, int32_t row1, int32_t column2, int32_t row2);
+    // Highlights one data row, or none for a row out of the grid; the row highlighted, 0 when
+    // none is.
+    void highlightRow(int32_t row);
+    int32_t highlightedRow() const;
     // The first row after `afterRow` and up to `lastRow` (-1: the last row) whose text in
     // `column` begins with `text`, without regard to case; -1 when there is none.
     int32_t searchColumn(int32_t column, int32_t afterRow, int32_t lastRow,

@@ -219,6 +219,7 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
     case FileDialogRequest::Kind::SaveFile:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
         break;
     case FileDialogRequest::Kind::OpenFile:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -65,6 +65,9 @@ struct FileDialogRequest {
     QString filter;        // the common dialog's "Text|*.txt|All|*.*" form
     int filterIndex = 1;
     QString fileName; // Windows path
+    // The save dialog asks about an existing file only when its caller wants it to; a caller
+    // that asks itself leaves this off, so the user gets one question.
+    bool overwritePrompt = false;
 };
 // The chosen Windows path, or nothing when the user cancels.
 using FileDialogAnswerer = std::function<std::optional<QString>(const FileDialogRequest&)>;

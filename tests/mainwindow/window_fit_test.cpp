@@ -1,0 +1,351 @@
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QTreeWidget>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "common/lib_main_fichiers.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "common/lib_public_settings.h"
+#include "common/log_lists.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_ouverture.h"
+#include "demo_site_copy.h"
+#include "mainwindow/frm_about.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/fp_spread.h"
+#include "platform/controls/sft_tabs.h"
+#include "platform/controls/system_fonts.h"
+#include "platform/win/clock.h"
+#include "platform/win/msgbox.h"
+#include "records/frm_detail_donnees.h"
+#include "seam_guard.h"
+#include "settings/frm_setup.h"
+#include "tags/frm_tag_mp3.h"
+#include "test_site.h"
+
+using namespace Qt::StringLiterals;
+using platform::controls::SftTabs;
+
+namespace {
+
+QString nameOf(const QWidget* w) {
+    QString path;
+    for (const QWidget* p = w; p != nullptr && !p->isWindow(); p = p->parentWidget()) {
+        const QString n = p->objectName().isEmpty()
+                              ? QString::fromLatin1(p->metaObject()->className())
+                              : p->objectName();
+        path = path.isEmpty() ? n : n + u'/' + path;
+    }
+    return path;
+}
+
+QString plain(QString text) {
+    if (Qt::mightBeRichText(text)) {
+        QTextDocument doc;
+        doc.setHtml(text);
+        text = doc.toPlainText();
+    }
+    // A single "&" marks the access key and is not drawn.
+    text.replace(u"&&"_s, u"\x01"_s).remove(u'&').replace(u'\x01', u'&');
+    return text;
+}
+
+// The widest line of a caption in the control's font.
+int textWidth(const QWidget* w, const QString& text) {
+    int widest = 0;
+    for (const QString& line : plain(text).split(u'\n')) {
+        widest = std::max(widest, w->fontMetrics().horizontalAdvance(line));
+    }
+    return widest;
+}
+
+// Whether a control drawn by Qt itself from parts (a list, a combo, a spin box) is looked into:
+// its inner parts are Qt's and lie where Qt puts them.
+bool looksInside(const QWidget* w) {
+    return qobject_cast<const QAbstractScrollArea*>(w) == nullptr &&
+           qobject_cast<const QComboBox*>(w) == nullptr &&
+           qobject_cast<const QAbstractSpinBox*>(w) == nullptr &&
+           qobject_cast<const QMenuBar*>(w) == nullptr &&
+           qobject_cast<const QTabBar*>(w) == nullptr &&
+           qobject_cast<const platform::controls::FpSpread*>(w) == nullptr;
+}
+
+void checkHeader(const QHeaderView* header, const QString& where, QStringList& misfits) {
+    if (header == nullptr || !header->isVisible()) {
+        return;
+    }
+    const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (int s = 0; s < header->count(); ++s) {
+        if (header->isSectionHidden(s) || header->sectionSize(s) == 0) {
+            continue;
+        }
+        const QString title = header->model()->headerData(s, header->orientation()).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(title) + margin;
+        if (needed > header->sectionSize(s)) {
+            misfits << u"%1: column title \"%2\" needs %3 px, has %4"_s.arg(where, title)
+                           .arg(needed)
+                           .arg(header->sectionSize(s));
+        }
+    }
+}
+
+// Codes, order numbers and dates (texts without a space) are what tells rows apart: they are
+// never cut. Free texts (titles) may be.
+void checkCells(const QTableWidget* table, const QString& where, QStringList& misfits) {
+    const int margin = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    for (int c = 0; c < table->columnCount(); ++c) {
+        if (table->isColumnHidden(c) || table->columnWidth(c) == 0) {
+            continue;
+        }
+        for (int r = 0; r < table->rowCount(); ++r) {
+            const QTableWidgetItem* item = table->item(r, c);
+            if (item == nullptr || item->text().isEmpty() || item->text().contains(u' ')) {
+                continue;
+            }
+            const int needed = QFontMetrics(item->font()).horizontalAdvance(item->text()) + margin;
+            if (needed > table->columnWidth(c)) {
+                misfits << u"%1: cell \"%2\" of column %3 needs %4 px, has %5"_s.arg(where)
+                               .arg(item->text())
+                               .arg(c + 1)
+                               .arg(needed)
+                               .arg(table->columnWidth(c));
+            }
+        }
+    }
+}
+
+void checkCaption(QWidget* w, const QString& where, QStringList& misfits) {
+    const auto report = [&](const QString& text, int needed, int has) {
+        misfits << u"%1: \"%2\" needs %3 px, has %4"_s.arg(where, plain(text)).arg(needed).arg(has);
+    };
+    if (auto* check = qobject_cast<QCheckBox*>(w); check != nullptr) {
+        if (!check->text().isEmpty() && check->sizeHint().width() > check->width()) {
+            report(check->text(), check->sizeHint().width(), check->width());
+        }
+    } else if (auto* radio = qobject_cast<QRadioButton*>(w); radio != nullptr) {
+        if (!radio->text().isEmpty() && radio->sizeHint().width() > radio->width()) {
+            report(radio->text(), radio->sizeHint().width(), radio->width());
+        }
+    } else if (auto* button = qobject_cast<QPushButton*>(w); button != nullptr) {
+        const int margin =
+            2 * (button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) / 2 +
+                 button->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+        const int needed = textWidth(button, button->text()) + margin;
+        if (!button->text().isEmpty() && needed > button->width()) {
+            report(button->text(), needed, button->width());
+        }
+    } else if (auto* label = qobject_cast<QLabel*>(w); label != nullptr) {
+        if (label->text().isEmpty() || !label->pixmap().isNull()) {
+            return;
+        }
+        const QRect room = label->contentsRect();
+        if (label->wordWrap()) {
+            const int needed = label->heightForWidth(label->width());
+            if (needed > label->height()) {
+                misfits << u"%1: \"%2\" wrapped needs %3 px of height, has %4"_s
+                               .arg(where, plain(label->text()))
+                               .arg(needed)
+                               .arg(label->height());
+            }
+        } else {
+            const int needed = textWidth(label, label->text()) + 2 * label->margin();
+            if (needed > room.width()) {
+                report(label->text(), needed, room.width());
+            }
+        }
+    } else if (auto* group = qobject_cast<QGroupBox*>(w); group != nullptr) {
+        const int needed = textWidth(group, group->title()) + 2 * group->fontMetrics().height();
+        if (!group->title().isEmpty() && needed > group->width()) {
+            report(group->title(), needed, group->width());
+        }
+    } else if (auto* tabs = qobject_cast<QTabBar*>(w); tabs != nullptr) {
+        const int space = tabs->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, tabs);
+        for (int i = 0; i < tabs->count(); ++i) {
+            const int needed = textWidth(tabs, tabs->tabText(i)) + space;
+            if (tabs->isTabVisible(i) && tabs->tabRect(i).width() < needed) {
+                report(tabs->tabText(i), needed, tabs->tabRect(i).width());
+            }
+        }
+    }
+    if (auto* view = qobject_cast<QTableView*>(w); view != nullptr) {
+        checkHeader(view->horizontalHeader(), where, misfits);
+    }
+    if (auto* tree = qobject_cast<QTreeView*>(w); tree != nullptr) {
+        checkHeader(tree->header(), where, misfits);
+    }
+    if (auto* table = qobject_cast<QTableWidget*>(w); table != nullptr) {
+        checkCells(table, where, misfits);
+    }
+}
+
+// Every visible control lies inside its parent's visible area, and its caption fits it.
+// What a window's check covers: every control's caption, or its place too.
+enum class Check { Captions, CaptionsAndPlaces };
+
+void checkFit(QWidget* parent, const QString& state, QStringList& misfits, Check check) {
+    for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible() || child->isWindow()) {
+            continue;
+        }
+        const QString where = state + u": "_s + nameOf(child);
+        const QRect inside = parent->rect();
+        if (check == Check::CaptionsAndPlaces && !inside.contains(child->geometry())) {
+            const QRect g = child->geometry();
+            misfits << u"%1: at %2,%3 %4x%5 leaves its parent's %6x%7"_s.arg(where)
+                           .arg(g.x())
+                           .arg(g.y())
+                           .arg(g.width())
+                           .arg(g.height())
+                           .arg(inside.width())
+                           .arg(inside.height());
+        }
+        checkCaption(child, where, misfits);
+        if (looksInside(child)) {
+            checkFit(child, state, misfits, check);
+        }
+        for (auto* inner : child->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+            if (inner->isVisible()) {
+                checkCaption(inner, where, misfits);
+            }
+        }
+    }
+}
+
+// Every page of every tab control of the window in turn: `visit` runs once per page shown.
+void eachPage(QWidget* window, const std::function<void(const QString&)>& visit,
+              const QString& state = QString(), int depth = 0) {
+    QList<SftTabs*> tabs;
+    for (SftTabs* t : window->findChildren<SftTabs*>()) {
+        if (t->isVisible() && t->property("fitVisited").isNull()) {
+            tabs << t;
+        }
+    }
+    if (tabs.isEmpty() || depth > 4) {
+        visit(state.isEmpty() ? window->objectName() : state);
+        return;
+    }
+    SftTabs* t = tabs.constFirst();
+    t->setProperty("fitVisited", true);
+    const int current = t->currentIndex();
+    for (int i = 0; i < t->count(); ++i) {
+        t->setCurrentIndex(i);
+        QCoreApplication::processEvents();
+        eachPage(window, visit,
+                 (state.isEmpty() ? window->objectName() : state) + u" > "_s + t->tabText(i),
+                 depth + 1);
+        // The tab controls of this page are looked at again on the next page.
+        for (SftTabs* inner : window->findChildren<SftTabs*>()) {
+            if (inner != t && inner->isAncestorOf(t) == false && t->isAncestorOf(inner)) {
+                inner->setProperty("fitVisited", QVariant());
+            }
+        }
+    }
+    t->setCurrentIndex(current);
+    t->setProperty("fitVisited", QVariant());
+}
+
+QStringList misfitsOfEveryPage(QWidget* window, Check check = Check::CaptionsAndPlaces) {
+    QStringList misfits;
+    eachPage(window, [&](const QString& state) { checkFit(window, state, misfits, check); });
+    misfits.removeDuplicates();
+    return misfits;
+}
+
+class WindowFitTest : public testsupport::TestSiteFixture {
+protected:
+    testsupport::SeamGuards seams;
+    void SetUp() override {
+        platform::controls::installDesignFonts();
+        Lib_Main::resetFolderMemory();
+        Lib_Data_BTRieve::PbBBtrFichierOuvert = {};
+        Lib_Data_BTRieve::PbIBtrFichierDemande = {};
+        common::logControls().ListeLog.clear();
+        common::logControls().ListeLogTemp.clear();
+        Lib_Public::PbBFermetureEnCours = false;
+        Lib_Public::PbBFrmSetupCharge = false;
+        Lib_Public::PbSDossierLog.clear();
+        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
+        Lib_Public::PbSDossierSettings.clear();
+        seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
+        seams.set(&platform::win::setMsgBoxAnswerer,
+                  [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbNo; });
+        ASSERT_EQ(testsupport::buildDemoSite(), QString());
+        main = Frm_Main::instance();
+        main->Form_Initialize();
+        main->Form_Load();
+        main->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override {
+        FrmAbout::unload();
+        FrmTagMP3::unload();
+        if (Frm_Main::isLoaded() && !Frm_Main::instance()->isUnloaded()) {
+            Frm_Main::instance()->Unload(1);
+        }
+        FrmSetup::unload();
+        FrmDetailDonnees::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Lib_Public::PbBFermetureEnCours = false;
+        Lib_Public::PbBFrmSetupCharge = false;
+    }
+    uint32_t m_tick = 1000;
+    Frm_Main* main = nullptr;
+};
+
+// Whether a control lies wholly inside `window`, through every parent.
+bool insideWindow(const QWidget* control, const QWidget* window) {
+    const QRect area(control->mapTo(window, QPoint(0, 0)), control->size());
+    for (const QWidget* p = control->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        if (!QRect(p->mapTo(window, QPoint(0, 0)), p->size()).contains(area)) {
+            return false;
+        }
+        if (p == window) {
+            break;
+        }
+    }
+    return true;
+}
+
+TEST_F(WindowFitTest, MainWindowOnEveryTabAndAfterAnIncident) {
+    // An incident shows the blinking label over the bottom of the window.
+    main->LabelIncidents->show();
+    const QStringList misfits = misfitsOfEveryPage(main, Check::Captions);
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+    EXPECT_TRUE(insideWindow(main->LabelIncidents, main->centralWidget())) << "an incident is seen";
+}
+
+TEST_F(WindowFitTest, TagWindowOnEveryPage) {
+    FrmTagMP3* tags = FrmTagMP3::instance();
+    tags->show();
+    QCoreApplication::processEvents();
+    const QStringList misfits = misfitsOfEveryPage(tags);
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+}
+
+TEST_F(WindowFitTest, AboutBox) {
+    FrmAbout::showModeless();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FrmAbout::isLoaded());
+    const QStringList misfits = misfitsOfEveryPage(FrmAbout::instance());
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+}
+
+} // namespace
