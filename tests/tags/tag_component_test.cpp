@@ -481,11 +481,12 @@ TEST_F(TagComponentTest, InterruptedGrowingWritesLeaveTheOldFileOrTheNewOneWhole
     }
     std::cout << "kills that left the old file: " << oldSeen << ", the new one: " << newSeen
               << "\n";
-    // The last result decodes whole, as long as the sound before any tag was written.
+    // The last result decodes whole, as long as the sound before any tag was written. Only the
+    // audio is decoded: the new tag's picture is made-up bytes that no JPEG decoder takes.
     const auto decodedSeconds = [](const QString& f) {
         const tagtest::ToolRun decode =
             tagtest::runToolApart(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-stats"_s, u"-i"_s, f,
-                                                u"-f"_s, u"null"_s, u"-"_s});
+                                                u"-map"_s, u"0:a:0"_s, u"-f"_s, u"null"_s, u"-"_s});
         EXPECT_EQ(decode.code, 0) << decode.err.toStdString();
         const qsizetype at = decode.err.lastIndexOf(u"time="_s);
         const QStringList hms = decode.err.mid(at + 5, 11).split(u':');
