@@ -17,13 +17,22 @@ export XDG_RUNTIME_DIR="$work/run" && mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "
 # "HH:MM:SS:mmm" in milliseconds of the day.
 ms() { echo $((10#${1:0:2} * 3600000 + 10#${1:3:2} * 60000 + 10#${1:6:2} * 1000 + 10#${1:9:3})); }
 
-# Waits for the end of the start-up; stops the bench when the program ends or hangs first.
+# Waits for the end of the start-up (the program then uses no processor time for a second: the
+# demo site already holds every file, so no file's arrival tells it); stops the bench when the
+# program ends or hangs first. The figures come from the log, not from this wait.
 wait_startup() {
-    local pid="$1" limit=$((startup_limit_s * 200))
+    local pid="$1" limit=$((startup_limit_s * 5)) last="" cpu still=0
     for _ in $(seq 1 "$limit"); do
-        [ -f "$TARVIK_ROOT/c/TK_Data/VediA45.bt6" ] && return 0
         kill -0 "$pid" 2>/dev/null || break
-        sleep 0.005
+        cpu=$(awk '{print $14, $15}' "/proc/$pid/stat" 2>/dev/null || true)
+        if [ -n "$cpu" ] && [ "$cpu" = "$last" ]; then
+            still=$((still + 1))
+            [ "$still" -ge 5 ] && return 0
+        else
+            still=0
+        fi
+        last="$cpu"
+        sleep 0.2
     done
     local status=0
     if kill -0 "$pid" 2>/dev/null; then
