@@ -217,25 +217,12 @@ TEST_F(ExportTest, AFullDiskKeepsTheOldExportAndUploadsNothing) {
     for (auto* l : FrmSetup::instance()->ListeSonsAUploader) {
         l->Clear();
     }
-    const QByteArray old = "<rss>old</rss>\r\n";
-    site.writeFile(kExport, old);
-    recordstest::clearLog();
-    const std::optional<QByteArray> child = testsupport::inChildWithFileSizeLimit(4096, [this] {
-        QStringList out{exportShow(),
-                        QString::number(list(0).size() + list(1).size() + list(2).size())};
-        out << recordstest::errorEntries(u"Frm_Main:FluxGenereXML"_s);
-        return out.join(u'\n').toUtf8();
-    });
-    ASSERT_TRUE(child.has_value());
-    const QStringList out = QString::fromUtf8(*child).split(u'\n');
-    ASSERT_EQ(out.size(), 3) << child->toStdString();
-    EXPECT_EQ(out[0], QString());
-    EXPECT_EQ(out[1], u"0"_s) << "no upload-list entry";
-    EXPECT_TRUE(out[2].contains(kExport + u": File too large"_s)) << out[2].toStdString();
-    EXPECT_EQ(site.readFile(kExport), old);
-    EXPECT_EQ(QDir(site.native(u"C:\\Upload"_s))
-                  .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{u"POD00001.xml"_s});
+    const QStringList counts =
+        expectFullDiskKeepsOldFile(kExport, u"Frm_Main:FluxGenereXML"_s, [this] {
+            return QStringList{exportShow(),
+                               QString::number(list(0).size() + list(1).size() + list(2).size())};
+        });
+    EXPECT_EQ(counts, QStringList{u"0"_s}) << "no upload-list entry";
 }
 
 // Without a path the export names its file after the show's pattern, at the show's publication

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "feed/flux.h"
+#include "file_size_limit.h"
 #include "platform/btrieve/btrcall.h"
 
 namespace feedtest {
@@ -62,6 +65,41 @@ protected:
     void TearDown() override {
         StartedProgram::TearDown();
         feed::resetFeedRecord();
+    }
+
+    // Runs `write` in a child whose disk takes 4 KiB no more, over an old `file` (a Windows
+    // path), and checks what every feed writer owes then: an empty result (the first text
+    // `write` returns), one error entry of `procedure` naming the file and the system's cause,
+    // the old file byte for byte and nothing left beside it. Gives back the other texts `write`
+    // returned.
+    QStringList expectFullDiskKeepsOldFile(const QString& file, const QString& procedure,
+                                           const std::function<QStringList()>& write) {
+        const QByteArray old = "<old/>\r\n";
+        site.writeFile(file, old);
+        recordstest::clearLog();
+        // The child sends how many texts `write` gave, those texts, then the error entries.
+        const std::optional<QByteArray> child = testsupport::inChildWithFileSizeLimit(4096, [&] {
+            const QStringList texts = write();
+            return (QStringList{QString::number(texts.size())} + texts +
+                    recordstest::errorEntries(procedure))
+                .join(u'\n')
+                .toUtf8();
+        });
+        EXPECT_TRUE(child.has_value());
+        const QStringList out = QString::fromUtf8(child.value_or(QByteArray())).split(u'\n');
+        const qsizetype count = out.value(0).toInt();
+        const QStringList texts = out.mid(1, count);
+        const QStringList errors = out.mid(1 + count);
+        EXPECT_EQ(texts.value(0, u"?"_s), QString());
+        EXPECT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+        EXPECT_TRUE(errors.value(0).contains(file + u": File too large"_s))
+            << errors.value(0).toStdString();
+        EXPECT_EQ(site.readFile(file), old);
+        const QString name = file.section(u'\\', -1);
+        EXPECT_EQ(QDir(site.native(file.left(file.size() - name.size())))
+                      .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{name});
+        return texts.mid(1);
     }
 
     // Every text the log, the incidents and the boxes received since the test began.

@@ -293,23 +293,9 @@ TEST_F(HtmlTest, AFullDiskKeepsTheOldPageAndSaysWhy) {
     PbTFlux.NbArticles = 10;
     ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(true, QString(), QString()), kHtml);
     ASSERT_GT(site.readFile(kHtml).size(), 4096);
-    const QByteArray old = "<html>old</html>\r\n";
-    site.writeFile(kHtml, old);
-    recordstest::clearLog();
-    const std::optional<QByteArray> child = testsupport::inChildWithFileSizeLimit(4096, [] {
-        QStringList out{Frm_Main::instance()->FluxGenererHTML(true, QString(), QString())};
-        out << recordstest::errorEntries(u"Frm_Main:FluxGenererHTML"_s);
-        return out.join(u'\n').toUtf8();
+    expectFullDiskKeepsOldFile(kHtml, u"Frm_Main:FluxGenererHTML"_s, [] {
+        return QStringList{Frm_Main::instance()->FluxGenererHTML(true, QString(), QString())};
     });
-    ASSERT_TRUE(child.has_value());
-    const QStringList out = QString::fromUtf8(*child).split(u'\n');
-    ASSERT_EQ(out.size(), 2) << child->toStdString();
-    EXPECT_EQ(out[0], QString());
-    EXPECT_TRUE(out[1].contains(kHtml + u": File too large"_s)) << out[1].toStdString();
-    EXPECT_EQ(site.readFile(kHtml), old);
-    EXPECT_EQ(QDir(site.native(u"C:\\Temp"_s))
-                  .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{u"Flux.html"_s});
 }
 
 TEST_F(HtmlTest, TemplateBytesAndMissingTemplates) {

@@ -298,23 +298,8 @@ TEST_F(RssTest, AFullDiskKeepsTheOldFileAndSaysWhy) {
     const qsizetype size = site.readFile(kFlux).size();
     ASSERT_GT(size, 4096);
     ASSERT_LT(size, 16 * 1024);
-    const QByteArray old = "<rss>old</rss>\r\n";
-    site.writeFile(kFlux, old);
-    recordstest::clearLog();
-    const std::optional<QByteArray> child = testsupport::inChildWithFileSizeLimit(4096, [] {
-        QStringList out{write()};
-        out << recordstest::errorEntries(u"Frm_Main:FluxGenererContenu"_s);
-        return out.join(u'\n').toUtf8();
-    });
-    ASSERT_TRUE(child.has_value());
-    const QStringList out = QString::fromUtf8(*child).split(u'\n');
-    ASSERT_EQ(out.size(), 2) << child->toStdString();
-    EXPECT_EQ(out[0], QString());
-    EXPECT_TRUE(out[1].contains(kFlux + u": File too large"_s)) << out[1].toStdString();
-    EXPECT_EQ(site.readFile(kFlux), old);
-    EXPECT_EQ(QDir(site.native(u"C:\\Temp"_s))
-                  .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{u"Flux.xml"_s});
+    expectFullDiskKeepsOldFile(kFlux, u"Frm_Main:FluxGenererContenu"_s,
+                               [] { return QStringList{write()}; });
 }
 
 // A blank show date gives no channel date; an episode date that is no date is logged once, and

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../records/started_program.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
@@ -27,7 +28,6 @@
 #include "common/log_lists.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_ouverture.h"
-#include "demo_site_copy.h"
 #include "mainwindow/frm_about.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
@@ -269,45 +269,20 @@ QStringList misfitsOfEveryPage(QWidget* window, Check check = Check::CaptionsAnd
     return misfits;
 }
 
-class WindowFitTest : public testsupport::TestSiteFixture {
+// The program started on the demo site with the design fonts, its main window shown.
+class WindowFitTest : public recordstest::StartedProgram {
 protected:
-    testsupport::SeamGuards seams;
     void SetUp() override {
         platform::controls::installDesignFonts();
-        Lib_Main::resetFolderMemory();
-        Lib_Data_BTRieve::PbBBtrFichierOuvert = {};
-        Lib_Data_BTRieve::PbIBtrFichierDemande = {};
-        common::logControls().ListeLog.clear();
-        common::logControls().ListeLogTemp.clear();
-        Lib_Public::PbBFermetureEnCours = false;
-        Lib_Public::PbBFrmSetupCharge = false;
-        Lib_Public::PbSDossierLog.clear();
-        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-        Lib_Public::PbSDossierSettings.clear();
-        seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
-        seams.set(&platform::win::setMsgBoxAnswerer,
-                  [](const platform::win::MsgBoxRequest&) { return platform::win::mb::vbNo; });
-        ASSERT_EQ(testsupport::buildDemoSite(), QString());
-        main = Frm_Main::instance();
-        main->Form_Initialize();
-        main->Form_Load();
+        StartedProgram::SetUp();
         main->show();
         QCoreApplication::processEvents();
     }
     void TearDown() override {
         FrmAbout::unload();
         FrmTagMP3::unload();
-        if (Frm_Main::isLoaded() && !Frm_Main::instance()->isUnloaded()) {
-            Frm_Main::instance()->Unload(1);
-        }
-        FrmSetup::unload();
-        FrmDetailDonnees::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Lib_Public::PbBFermetureEnCours = false;
-        Lib_Public::PbBFrmSetupCharge = false;
+        StartedProgram::TearDown();
     }
-    uint32_t m_tick = 1000;
-    Frm_Main* main = nullptr;
 };
 
 // Whether a control lies wholly inside `window`, through every parent.
