@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -14,7 +15,9 @@
 #include "common/lib_main_ini.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/converter/conversion_job.h"
 #include "platform/win/paths.h"
+#include "sound/lib_directx.h"
 #include "sound_fixture.h"
 #include "sound_tools.h"
 
@@ -111,26 +114,114 @@ TEST_F(ConvertSonStandInTest, EachFormatAsFfprobeReadsIt) {
     EXPECT_TRUE(logged(u"Convert: V13"_s));
 }
 
-TEST_F(ConvertSonStandInTest, Mp2FramesCarryTheirPeakValues) {
-    // 1 s of silence, 1 s of a full-scale sine, 1 s of silence.
-    soundtest::makeSound(site.native(u"D:\\Sons\\Plein.wav"_s), 1, 1, 1, 1.0);
-    ASSERT_TRUE(convertir(u"mp2"_s, 48000, 256, u"D:\\Sons\\Plein.wav"_s, u"C:\\Out\\P.mp2"_s));
-    const QByteArray b = site.readFile(u"C:\\Out\\P.mp2"_s);
-    ASSERT_GT(b.size(), 0);
-    ASSERT_EQ(b.size() % 768, 0);
-    const auto pic = [&b](qsizetype frame, qsizetype at) {
-        const auto* u = reinterpret_cast<const uchar*>(b.constData() + frame * 768 + at);
-        return (u[0] << 8) | u[1];
+TEST_F(ConvertSonStandInTest, Mp2FramesCarryPeakValuesOnTheScaleTheLevelProfileReads) {
+    struct Case {
+        const char* name;
+        double amplitude;
+        int pic;    // the 16-bit peak value of a frame in the sine
+        int niveau; // the level profile's level there, 0 to 100
     };
-    const qsizetype frames = b.size() / 768;
-    for (qsizetype f = 0; f < frames; ++f) {
-        ASSERT_EQ(b.mid(f * 768, 2).toHex(), "fffd") << "frame " << f;
+    const Case cases[] = {
+        {"full scale", 1.0, 65535, 100},
+        {"half scale", 0.5, 32768, 50},
+        {"a quarter", 0.25, 16384, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 1 s of silence, 1 s of the sine, 1 s of silence.
+        soundtest::makeSound(site.native(u"D:\\Sons\\Plein.wav"_s), 1, 1, 1, c.amplitude);
+        ASSERT_TRUE(convertir(u"mp2"_s, 48000, 256, u"D:\\Sons\\Plein.wav"_s, u"C:\\Out\\P.mp2"_s));
+        const QByteArray b = site.readFile(u"C:\\Out\\P.mp2"_s);
+        ASSERT_GT(b.size(), 0);
+        ASSERT_EQ(b.size() % 768, 0);
+        const auto pic = [&b](qsizetype frame, qsizetype at) {
+            const auto* u = reinterpret_cast<const uchar*>(b.constData() + frame * 768 + at);
+            return (u[0] << 8) | u[1];
+        };
+        const qsizetype frames = b.size() / 768;
+        for (qsizetype f = 0; f < frames; ++f) {
+            ASSERT_EQ(b.mid(f * 768, 2).toHex(), "fffd") << "frame " << f;
+        }
+        // 24 ms per frame: frame 10 is in the first silence, frame frames/2 in the sine.
+        EXPECT_EQ(pic(10, 763), 0);
+        EXPECT_EQ(pic(10, 766), 0);
+        EXPECT_NEAR(pic(frames / 2, 763), c.pic, 2);
+        EXPECT_NEAR(pic(frames / 2, 766), c.pic, 2);
+        // Only the frames' last bytes changed: the sound still decodes whole.
+        EXPECT_NEAR(soundtest::duration(site.native(u"C:\\Out\\P.mp2"_s)), 3.0, 0.15);
+
+        QFile::remove(site.native(u"C:\\Out\\P.gpx"_s));
+        int32_t nb = 0;
+        QByteArray niveaux;
+        Lib_DirectX::EnergieLit(nb, u"C:\\Out\\P.mp2"_s, 3000, niveaux);
+        ASSERT_EQ(nb, frames);
+        ASSERT_EQ(niveaux.size(), frames + 1);
+        const auto* n = reinterpret_cast<const uchar*>(niveaux.constData());
+        EXPECT_EQ(*std::max_element(n + 1, n + 1 + frames), c.niveau);
+        EXPECT_EQ(n[1 + frames / 2], c.niveau);
+        EXPECT_LE(n[11], 1) << "the silence stays at the bottom";
     }
-    // 24 ms per frame: frame 10 is in the first silence, frame frames/2 in the sine.
-    EXPECT_EQ(pic(10, 763), 0);
-    EXPECT_EQ(pic(10, 766), 0);
-    EXPECT_EQ(pic(frames / 2, 763), 32767);
-    EXPECT_EQ(pic(frames / 2, 766), 32767);
+}
+
+TEST_F(ConvertSonStandInTest, PeakValuesWidenInEveryLayerTwoFrameAndTheSoundStaysTheSame) {
+    struct Case {
+        const char* name;
+        QStringList encoding;
+        int peaksPerFrame;
+    };
+    const Case cases[] = {
+        {"48 kHz stereo, 768-byte frames", {u"-ar"_s, u"48000"_s, u"-b:a"_s, u"256k"_s}, 2},
+        {"44.1 kHz, padded frames", {u"-ar"_s, u"44100"_s, u"-b:a"_s, u"128k"_s}, 2},
+        {"24 kHz, MPEG-2 frames", {u"-ar"_s, u"24000"_s, u"-b:a"_s, u"64k"_s}, 2},
+        {"mono: one value per frame",
+         {u"-ar"_s, u"48000"_s, u"-ac"_s, u"1"_s, u"-b:a"_s, u"128k"_s},
+         1},
+    };
+    const auto decoded = [](const QString& file) {
+        return soundtest::runToolApart(u"ffmpeg"_s, {u"-nostdin"_s, u"-loglevel"_s, u"error"_s,
+                                                     u"-i"_s, file, u"-f"_s, u"md5"_s, u"-"_s})
+            .out.trimmed();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A full-scale square wave: every frame's peaks are at the top of the encoder's scale.
+        const QString avant = site.native(u"D:\\Sons\\Avant.mp2"_s);
+        const QString apres = site.native(u"D:\\Sons\\Apres.mp2"_s);
+        soundtest::ffmpeg(
+            QStringList{
+                u"-f"_s, u"lavfi"_s, u"-i"_s,
+                u"aevalsrc=exprs='if(lt(mod(t*50,1),0.5),1,-1)|if(lt(mod(t*50,1),0.5),1,-1)'"
+                u":s=48000:d=2"_s,
+                u"-c:a"_s, u"libtwolame"_s, u"-energy_levels"_s, u"1"_s} +
+            c.encoding + QStringList{u"-f"_s, u"mp2"_s, avant});
+        QFile::remove(apres);
+        ASSERT_TRUE(QFile::copy(avant, apres));
+        ASSERT_TRUE(platform::converter::widenPeakLevels(apres));
+        const QByteArray a = site.readFile(u"D:\\Sons\\Avant.mp2"_s);
+        const QByteArray b = site.readFile(u"D:\\Sons\\Apres.mp2"_s);
+        ASSERT_EQ(a.size(), b.size());
+        // Every changed byte is the high byte of a 32767 that became 65535.
+        int widened = 0;
+        for (qsizetype i = 0; i + 1 < a.size(); ++i) {
+            if (a[i] != b[i]) {
+                ASSERT_EQ(QByteArray(a.constData() + i, 2).toHex(), "7fff") << "at " << i;
+                ASSERT_EQ(QByteArray(b.constData() + i, 2).toHex(), "ffff") << "at " << i;
+                ++widened;
+            }
+        }
+        const int frames =
+            soundtest::runToolApart(u"ffprobe"_s,
+                                    {u"-v"_s, u"error"_s, u"-count_packets"_s, u"-select_streams"_s,
+                                     u"a:0"_s, u"-show_entries"_s, u"stream=nb_read_packets"_s,
+                                     u"-of"_s, u"csv=p=0"_s, apres})
+                .out.trimmed()
+                .toInt();
+        ASSERT_GT(frames, 10);
+        EXPECT_GE(widened, (frames - 2) * c.peaksPerFrame) << "of " << frames << " frames";
+        EXPECT_LE(widened, frames * c.peaksPerFrame);
+        EXPECT_EQ(decoded(apres), decoded(avant)) << "the audio is untouched";
+        EXPECT_FALSE(decoded(apres).isEmpty());
+    }
 }
 
 TEST_F(ConvertSonStandInTest, SilenceTrimmingCutsTheChosenEnds) {

@@ -314,10 +314,11 @@ TEST_F(SonTest, SpectrumOfAWavThroughTheStandInAndTheRealComponent) {
     EXPECT_EQ(profil.mid(10, 10), Lib_Public::N2S(n, 10, 0, u"0"_s).toLatin1());
 
     ASSERT_EQ(main->PvTableEnergie.size(), n + 1);
-    // 3 s are 125 frames of 24 ms; the frames around the edge are left out.
+    // 3 s are 125 frames of 24 ms; the frames around the edge are left out. The full-scale sine
+    // reaches the top of the waveform.
     for (int i = 3; i <= 120; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(static_cast<uint8_t>(main->PvTableEnergie.at(i)), 50, 2);
+        EXPECT_NEAR(static_cast<uint8_t>(main->PvTableEnergie.at(i)), 100, 2);
     }
     for (int i = 130; i <= n - 2; ++i) {
         SCOPED_TRACE(i);

@@ -16,6 +16,7 @@
 #include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/control_error.h"
+#include "platform/converter/conversion_job.h"
 #include "platform/tags/tag_component.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
@@ -245,7 +246,8 @@ QString sonTitre(const QString& code) {
 }
 
 // The titles' sounds as the suite keeps them: "<code>.s48", MPEG-1 Layer II at 48 kHz and
-// 256 kbit/s in stereo with the frames' peak values, four seconds of a chord on the title's note.
+// 256 kbit/s in stereo with the frames' peak values on the players' 16-bit scale, four seconds of a
+// chord on the title's note.
 bool sonsTitres(const QString& program, QString& error) {
     for (const Titre& t : kTitres) {
         const QString code = QString::fromUtf16(t.code);
@@ -256,7 +258,8 @@ bool sonsTitres(const QString& program, QString& error) {
                      u"aevalsrc=exprs='%1|%1':s=48000:d=4"_s.arg(accord), u"-c:a"_s,
                      u"libtwolame"_s, u"-b:a"_s, u"256k"_s, u"-energy_levels"_s, u"1"_s, u"-f"_s,
                      u"mp2"_s},
-                    platform::win::toNativePath(sonTitre(code)))) {
+                    platform::win::toNativePath(sonTitre(code))) ||
+            !platform::converter::widenPeakLevels(platform::win::toNativePath(sonTitre(code)))) {
             error = u"cannot make the sound of the title "_s + code;
             return false;
         }

@@ -1,10 +1,13 @@
 #include "platform/converter/conversion_job.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -219,6 +222,81 @@ bool sameFile(const QString& a, const QString& b) {
 
 } // namespace
 
+namespace {
+
+// The length in bytes of the MPEG audio Layer II frame whose four header bytes start at `h`;
+// 0 when they start no such frame (free format included: its length is not in the header).
+qsizetype layer2FrameLength(const uchar* h) {
+    static constexpr std::array<int, 15> kMpeg1Kbps{0,   32,  48,  56,  64,  80,  96, 112,
+                                                    128, 160, 192, 224, 256, 320, 384};
+    static constexpr std::array<int, 15> kMpeg2Kbps{0,  8,  16, 24,  32,  40,  48, 56,
+                                                    64, 80, 96, 112, 128, 144, 160};
+    static constexpr std::array<int, 3> kMpeg1Hz{44100, 48000, 32000};
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0) {
+        return 0;
+    }
+    const int version = (h[1] >> 3) & 3; // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5, 1 reserved
+    const int layer = (h[1] >> 1) & 3;   // 2 Layer II
+    const int rateIndex = h[2] >> 4;
+    const int hzIndex = (h[2] >> 2) & 3;
+    if (version == 1 || layer != 2 || rateIndex == 0 || rateIndex == 15 || hzIndex == 3) {
+        return 0;
+    }
+    const int kbps = (version == 3 ? kMpeg1Kbps : kMpeg2Kbps).at(rateIndex);
+    const int hz = kMpeg1Hz.at(hzIndex) / (version == 3 ? 1 : version == 2 ? 2 : 4);
+    return qsizetype{144000} * kbps / hz + ((h[2] >> 1) & 1);
+}
+
+void widenPeak(uchar* at) {
+    constexpr int kEncoderTop = 32767;
+    constexpr int kPlayerTop = 65535;
+    const int value = at[0] * 256 + at[1];
+    const int widened = std::min(kPlayerTop, (value * kPlayerTop + kEncoderTop / 2) / kEncoderTop);
+    at[0] = static_cast<uchar>(widened >> 8);
+    at[1] = static_cast<uchar>(widened & 0xFF);
+}
+
+} // namespace
+
+qsizetype widenPeakLevels(char* mp2, qsizetype size) {
+    auto* bytes = reinterpret_cast<uchar*>(mp2);
+    constexpr qsizetype kHeader = 4;
+    constexpr qsizetype kPeaks = 5;
+    qsizetype frames = 0;
+    for (qsizetype at = 0; at + kHeader <= size;) {
+        const qsizetype length = layer2FrameLength(bytes + at);
+        if (length < kHeader + kPeaks || at + length > size) {
+            break;
+        }
+        uchar* end = bytes + at + length;
+        const bool mono = (bytes[at + 3] >> 6) == 3;
+        widenPeak(end - 2);
+        if (!mono) {
+            widenPeak(end - kPeaks);
+        }
+        ++frames;
+        at += length;
+    }
+    return frames;
+}
+
+bool widenPeakLevels(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    if (file.size() == 0) {
+        return true;
+    }
+    uchar* bytes = file.map(0, file.size());
+    if (bytes == nullptr) {
+        return false;
+    }
+    widenPeakLevels(reinterpret_cast<char*>(bytes), file.size());
+    // The mapping writes through the page cache; unmapping can still fail on a full device.
+    return file.unmap(bytes) && file.flush();
+}
+
 int removeLeftovers(const QString& target, const QDateTime& since) {
     const QFileInfo info(target);
     // The temporary name of the job below: "." and the target's name, six characters, ".part".
@@ -375,6 +453,11 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
         const QString line = lastLine(process.readAllStandardError());
         return fail(JobError::Ffmpeg,
                     u"ffmpeg a échoué"_s + (line.isEmpty() ? QString() : u": "_s + line));
+    }
+    // The players read the frames' peak values on the full 16-bit scale.
+    if (format->arguments.contains(u"-energy_levels"_s) && !widenPeakLevels(temporary.fileName())) {
+        return fail(JobError::TargetFolder,
+                    u"Impossible d'écrire le fichier cible: "_s + target.filePath());
     }
     std::error_code ec;
     std::filesystem::rename(temporary.fileName().toStdString(), target.filePath().toStdString(),

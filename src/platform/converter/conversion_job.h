@@ -52,6 +52,17 @@ struct Analysis {
     double tailSilenceStart = -1; // seconds; < 0: no silence at the end
 };
 
+// MPEG audio Layer II as our encoder writes it keeps each frame's peak values, 16 bits most
+// significant byte first, in the frame's last five bytes: the right channel's at 0-1, the left's
+// at 3-4 (a mono frame holds only the last). The encoder gives them on a 0 to 32767 scale; the
+// players read them on a 0 to 65535 scale. Rescales every such value of `mp2` in place
+// (saturating at 65535), frame by frame until the first byte that does not start a Layer II frame.
+// Returns the number of frames changed.
+qsizetype widenPeakLevels(char* mp2, qsizetype size);
+
+// The same on a file, rewritten in place; false when it cannot be read or written.
+[[nodiscard]] bool widenPeakLevels(const QString& path);
+
 // Runs the job. `shouldStop` is asked while ffmpeg runs (a true answer stops it and the job
 // ends with Stopped); `whileWaiting` runs between the checks (event processing or nothing).
 JobResult runConversion(const JobRequest& request, const std::function<bool()>& shouldStop = {},
