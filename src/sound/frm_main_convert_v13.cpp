@@ -163,7 +163,10 @@ bool Frm_Main::ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur,
     }
     if (code != 0) {
         const QString ligne = platform::win::lastErrorLine(id);
-        journal(u"Err: Convert: Converter exit code %1"_s.arg(code) +
+        const std::optional<int> signal = platform::win::endingSignal(id);
+        journal((signal ? u"Err: Convert: Converter ended by signal "_s +
+                              platform::win::signalName(*signal)
+                        : u"Err: Convert: Converter exit code %1"_s.arg(code)) +
                     (ligne.isEmpty() ? QString() : u": "_s + ligne),
                 true);
         return false;

@@ -141,6 +141,43 @@ TEST_F(ProcessTest, LastErrorLineOutlivesTheRelease) {
     EXPECT_EQ(platform::win::lastErrorLine(quiet), QString());
 }
 
+TEST_F(ProcessTest, TheSignalThatEndedAProcessOutlivesTheRelease) {
+    struct Case {
+        const char* name;
+        int signal; // sent to the running child; 0: it ends by itself
+        QStringList arguments;
+        int32_t code;
+        std::optional<int> ending;
+        QString named;
+    };
+    const Case cases[] = {
+        {"killed", SIGKILL, {u"30"_s}, 1, SIGKILL, u"9 (SIGKILL)"_s},
+        {"terminated", SIGTERM, {u"30"_s}, 1, SIGTERM, u"15 (SIGTERM)"_s},
+        {"user signal", SIGUSR1, {u"30"_s}, 1, SIGUSR1, u"10 (SIGUSR1)"_s},
+        {"own exit", 0, {u"-c"_s, u"exit 1"_s}, 1, std::nullopt, {}},
+        {"success", 0, {u"-c"_s, u"exit 0"_s}, 0, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t id = platform::win::startProcess(
+            c.signal != 0 ? u"/bin/sleep"_s : u"/bin/sh"_s, c.arguments);
+        ASSERT_NE(id, 0);
+        EXPECT_EQ(platform::win::endingSignal(id), std::nullopt);
+        if (c.signal != 0) {
+            EXPECT_EQ(platform::win::processExitCode(id), 259) << "still running";
+            EXPECT_EQ(platform::win::endingSignal(id), std::nullopt) << "while it runs";
+            ASSERT_EQ(::kill(static_cast<pid_t>(id), c.signal), 0);
+        }
+        EXPECT_EQ(Lib_Main::AttenteFinProcessusExterne(id, 0), c.code);
+        EXPECT_EQ(platform::win::processExitCode(id), std::nullopt) << "released by the wait";
+        EXPECT_EQ(platform::win::endingSignal(id), c.ending);
+        if (c.ending) {
+            EXPECT_EQ(platform::win::signalName(*c.ending), c.named);
+        }
+    }
+    EXPECT_EQ(platform::win::signalName(200), u"200"_s) << "a number without a name";
+}
+
 TEST_F(ProcessTest, StopEndsAProcessAndKillsOneThatIgnoresTheRequest) {
     const QString obeys = script(u"obeys.sh"_s, "exec sleep 30\n");
     const QString ignores = script(u"ignores.sh"_s, "trap '' TERM\nwhile :; do sleep 0.05; done\n");

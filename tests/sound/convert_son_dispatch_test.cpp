@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 // Which converter a conversion goes to, and the older converter's scripting-object road with
 // its temporary output, registry values and errors.
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <csignal>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "common/lib_main_ini.h"
 #include "common/lib_public_erreurs.h"
@@ -460,4 +462,70 @@ TEST_F(ConvertSonDispatchTest, TheStandInKilledLeavesNoFfmpegAndNoPartFile) {
     EXPECT_EQ(membersOfGroup(group), QList<pid_t>());
     EXPECT_EQ(parts(), QStringList());
     EXPECT_FALSE(exists(u"E:\\Pub\\long.mp3"_s));
+}
+
+namespace {
+
+// The running child of this process whose program is `program`; 0 when there is none.
+pid_t childRunning(const QString& program) {
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number) {
+            continue;
+        }
+        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        // After "pid (name)": state, parent.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == ::getpid() &&
+            QFileInfo(u"/proc/"_s + entry + u"/exe"_s).canonicalFilePath() == wanted) {
+            return pid;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(ConvertSonDispatchTest, AConverterEndedByASignalIsNamedInTheIncident) {
+    ASSERT_EQ(demosite::registerConverter(QFileInfo(kStandIn).absolutePath()), QString());
+    soundtest::makeSound(site.native(u"D:\\A\\Long.wav"_s), 0, 900, 0);
+    QDir().mkpath(site.native(u"E:\\Pub\\"_s));
+    const auto parts = [&] {
+        return QDir(site.native(u"E:\\Pub\\"_s))
+            .entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
+    };
+    struct Case {
+        int signal;
+        QString incident;
+    };
+    const Case cases[] = {
+        {SIGKILL, u"Err: Convert: Converter ended by signal 9 (SIGKILL)"_s},
+        {SIGUSR1, u"Err: Convert: Converter ended by signal 10 (SIGUSR1)"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.incident.toStdString());
+        clearLog();
+        // Once ffmpeg writes, the stand-in alone gets the signal while the program waits for it.
+        pid_t killed = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const pid_t standIn = childRunning(kStandIn);
+            if (killed == 0 && standIn != 0 && !parts().isEmpty()) {
+                killed = standIn;
+                ::kill(standIn, c.signal);
+            }
+        });
+        watch.start(50);
+        EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Long.wav"_s, u"E:\\Pub\\long.mp3"_s));
+        watch.stop();
+        ASSERT_NE(killed, 0) << "the stand-in was never seen writing";
+        EXPECT_TRUE(incident(c.incident)) << logLines().join(u'\n').toStdString();
+        EXPECT_FALSE(exists(u"E:\\Pub\\long.mp3"_s));
+    }
 }

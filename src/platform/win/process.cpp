@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -28,13 +29,21 @@ inline constexpr int32_t kNoAssociation = 31;
 // The exit code of a process ended by a signal, as Windows reports a process it terminated.
 inline constexpr int32_t kKilledExitCode = 1;
 
-// Last error lines of released processes that are kept at most.
-inline constexpr std::size_t kReleasedErrorLinesKept = 64;
+// Released processes whose last error line and ending signal are kept at most.
+inline constexpr std::size_t kReleasedKept = 64;
 
 struct Started {
     std::unique_ptr<QProcess> process;
     std::optional<int32_t> exitCode;
     QString lastErrorLine;
+    std::optional<int> signal;
+};
+
+// What stays known of a released process.
+struct Released {
+    int32_t id = 0;
+    QString lastErrorLine;
+    std::optional<int> signal;
 };
 
 std::map<int32_t, Started>& table() {
@@ -42,10 +51,20 @@ std::map<int32_t, Started>& table() {
     return started;
 }
 
-// Last error lines of released processes, oldest first.
-std::deque<std::pair<int32_t, QString>>& releasedErrorLines() {
-    static std::deque<std::pair<int32_t, QString>> lines;
-    return lines;
+// Released processes, oldest first.
+std::deque<Released>& released() {
+    static std::deque<Released> kept;
+    return kept;
+}
+
+const Released* findReleased(int32_t id) {
+    const auto& kept = released();
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+        if (it->id == id) {
+            return &*it;
+        }
+    }
+    return nullptr;
 }
 
 // Passes what the process wrote to its error output on to ours, as a process started hidden
@@ -70,8 +89,16 @@ void noteEnd(Started& s) {
     if (s.exitCode || s.process->state() != QProcess::NotRunning) {
         return;
     }
-    s.exitCode =
-        s.process->exitStatus() == QProcess::NormalExit ? s.process->exitCode() : kKilledExitCode;
+    if (s.process->exitStatus() == QProcess::NormalExit) {
+        s.exitCode = s.process->exitCode();
+        return;
+    }
+    s.exitCode = kKilledExitCode;
+    // On Unix, QProcess gives a child ended by a signal that signal's number as its exit code;
+    // 0 would be a start that failed, no signal.
+    if (const int signal = s.process->exitCode(); signal > 0) {
+        s.signal = signal;
+    }
 }
 
 bool isLink(const QString& file) {
@@ -101,9 +128,11 @@ int32_t startProcess(const QString& program, const QStringList& arguments,
         return 0;
     }
     const auto id = static_cast<int32_t>(process->processId());
-    std::erase_if(releasedErrorLines(), [id](const auto& entry) { return entry.first == id; });
-    table()[id] =
-        Started{.process = std::move(process), .exitCode = std::nullopt, .lastErrorLine = {}};
+    std::erase_if(released(), [id](const Released& entry) { return entry.id == id; });
+    table()[id] = Started{.process = std::move(process),
+                          .exitCode = std::nullopt,
+                          .lastErrorLine = {},
+                          .signal = std::nullopt};
     return id;
 }
 
@@ -133,9 +162,10 @@ void waitForProcess(int32_t id, int milliseconds) {
 void releaseProcess(int32_t id) {
     const auto it = table().find(id);
     if (it != table().end() && it->second.exitCode) {
-        auto& kept = releasedErrorLines();
-        kept.emplace_back(id, it->second.lastErrorLine);
-        if (kept.size() > kReleasedErrorLinesKept) {
+        auto& kept = released();
+        kept.push_back(Released{
+            .id = id, .lastErrorLine = it->second.lastErrorLine, .signal = it->second.signal});
+        if (kept.size() > kReleasedKept) {
             kept.pop_front();
         }
         table().erase(it);
@@ -169,13 +199,23 @@ QString lastErrorLine(int32_t id) {
         readErrors(it->second);
         return it->second.lastErrorLine;
     }
-    const auto& kept = releasedErrorLines();
-    for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
-        if (it->first == id) {
-            return it->second;
-        }
+    const Released* r = findReleased(id);
+    return r != nullptr ? r->lastErrorLine : QString();
+}
+
+std::optional<int> endingSignal(int32_t id) {
+    if (const auto it = table().find(id); it != table().end()) {
+        noteEnd(it->second);
+        return it->second.signal;
     }
-    return {};
+    const Released* r = findReleased(id);
+    return r != nullptr ? r->signal : std::nullopt;
+}
+
+QString signalName(int signal) {
+    const char* name = ::sigabbrev_np(signal);
+    return name == nullptr ? QString::number(signal)
+                           : QStringLiteral("%1 (SIG%2)").arg(signal).arg(QLatin1StringView(name));
 }
 
 int32_t shellOpen(const QString& verb, const QString& file, const QString& parameters,
@@ -223,7 +263,7 @@ void resetProcessTable() {
         }
     }
     table().clear();
-    releasedErrorLines().clear();
+    released().clear();
 }
 
 } // namespace platform::win

@@ -28,6 +28,13 @@ void stopProcess(int32_t id, int graceMilliseconds = 2000);
 // the process was released, until its identifier is reused.
 [[nodiscard]] QString lastErrorLine(int32_t id);
 
+// The signal that ended the process (its exit code then reads 1, as for a process Windows
+// terminated), nothing while it runs or when it exited by itself; still known after the process
+// was released, until its identifier is reused.
+[[nodiscard]] std::optional<int> endingSignal(int32_t id);
+// A signal as the system names it: "9 (SIGKILL)", or only the number when it has no name.
+[[nodiscard]] QString signalName(int signal);
+
 // What the shell does for "open": opens a document, folder or link with the desktop's opener
 // (xdg-open, the path as one argument), or starts a program file with its parameters split into
 // arguments as the system's command lines are (blanks separate, double quotes group). Greater than
