@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
+#include "started_program.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/list_view.h"
@@ -21,11 +21,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class DemoSiteTagsTest : public recordstest::StartedProgram {
+class DemoSiteTagsTest : public testsupport::StartedProgram {
 protected:
     void TearDown() override {
         FrmTagMP3::unload();
-        recordstest::StartedProgram::TearDown();
+        testsupport::StartedProgram::TearDown();
     }
 };
 
