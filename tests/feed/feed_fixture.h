@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "../records/podcast_rows.h"
-#include "started_program.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "feed/flux.h"
 #include "file_size_limit.h"
 #include "platform/btrieve/btrcall.h"
+#include "started_program.h"
 
 namespace feedtest {
 

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "started_program.h"
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
@@ -19,6 +18,7 @@
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
+#include "started_program.h"
 
 using namespace Qt::StringLiterals;
 namespace btr = Lib_Data_BTRieve;

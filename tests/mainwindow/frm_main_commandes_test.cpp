@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "started_program.h"
 #include "common/maker.h"
 #include "local_clock.h"
 #include "log_capture.h"
@@ -23,6 +22,7 @@
 #include "publishing/frm_setup_ftp_test.h"
 #include "scoped_env.h"
 #include "settings/frm_setup.h"
+#include "started_program.h"
 #include "tags/frm_tag_mp3.h"
 
 using namespace Qt::StringLiterals;

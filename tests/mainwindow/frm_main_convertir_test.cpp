@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "started_program.h"
 #include "../sound/sound_tools.h"
 #include "common/lib_public_chemins.h"
 #include "database/lib_sons.h"
@@ -26,6 +25,7 @@
 #include "settings/frm_setup.h"
 #include "sound/lib_directx.h"
 #include "sound/lib_public_son.h"
+#include "started_program.h"
 
 using namespace Qt::StringLiterals;
 namespace mb = platform::win::mb;

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "started_program.h"
 #include "common/lib_public_globals.h"
 #include "look/slider.h"
 #include "mainwindow/entry_probe.h"
@@ -27,6 +26,7 @@
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/text_box.h"
 #include "settings/frm_setup.h"
+#include "started_program.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "started_program.h"
 #include "database/lib_sons.h"
 #include "recorder_rows.h"
 #include "sound/lib_public_son.h"
+#include "started_program.h"
 
 using namespace Qt::StringLiterals;
 

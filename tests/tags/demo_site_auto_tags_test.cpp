@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "started_program.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/paths.h"
+#include "started_program.h"
 #include "tag_files.h"
 #include "tags/frm_tag_mp3.h"
 

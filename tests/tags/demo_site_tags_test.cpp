@@ -9,12 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include "started_program.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
+#include "started_program.h"
 #include "tags/frm_tag_mp3.h"
 
 using namespace Qt::StringLiterals;

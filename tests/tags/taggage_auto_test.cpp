@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "started_program.h"
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
@@ -19,6 +18,7 @@
 #include "platform/controls/list_view.h"
 #include "platform/controls/text_box.h"
 #include "platform/tags/tag_component.h"
+#include "started_program.h"
 #include "tag_files.h"
 #include "tags/frm_tag_mp3.h"
 
