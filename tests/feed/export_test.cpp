@@ -68,7 +68,7 @@ protected:
             b.setText(A::URL, u"http://radio.example/un.mp3"_s);
             b.setText(A::DateCreation, u"20081225143000"_s);
         });
-        recordstest::clearLog();
+        testsupport::clearLog();
     }
 
     static QString exportShow(const QString& article = QString(), const QString& fichier = kExport,
@@ -193,10 +193,10 @@ TEST_F(ExportTest, MissingImageFileMissingFolderAndUnknownShow) {
     for (auto* l : FrmSetup::instance()->ListeSonsAUploader) {
         l->Clear();
     }
-    recordstest::clearLog();
+    testsupport::clearLog();
     EXPECT_EQ(exportShow(QString(), u"C:\\Absent\\POD00001.xml"_s), QString());
     EXPECT_EQ(list(0), QStringList());
-    EXPECT_EQ(recordstest::errorEntries(u"Frm_Main:FluxGenereXML"_s).size(), 1);
+    EXPECT_EQ(testsupport::errorEntries(u"Frm_Main:FluxGenereXML"_s).size(), 1);
 
     const bool convertir = false;
     EXPECT_EQ(Frm_Main::instance()->FluxGenereXML(u"POD00009"_s, QString(), kExport, QString(),

@@ -10,12 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "../records/podcast_rows.h"
-#include "../records/started_program.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "feed/flux.h"
 #include "file_size_limit.h"
 #include "platform/btrieve/btrcall.h"
+#include "started_program.h"
 
 namespace feedtest {
 
@@ -51,7 +51,7 @@ inline PythonResult runPython(const QString& script, const QStringList& argument
 
 // The program started on the demo site, with the three podcast files emptied for the test's
 // own records and a fresh feed record.
-class FeedTest : public recordstest::StartedProgram {
+class FeedTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         StartedProgram::SetUp();
@@ -59,7 +59,7 @@ protected:
             recordstest::emptyFile(f);
         }
         feed::resetFeedRecord();
-        recordstest::clearLog();
+        testsupport::clearLog();
         questions.clear();
     }
     void TearDown() override {
@@ -76,12 +76,12 @@ protected:
                                            const std::function<QStringList()>& write) {
         const QByteArray old = "<old/>\r\n";
         site.writeFile(file, old);
-        recordstest::clearLog();
+        testsupport::clearLog();
         // The child sends how many texts `write` gave, those texts, then the error entries.
         const std::optional<QByteArray> child = testsupport::inChildWithFileSizeLimit(4096, [&] {
             const QStringList texts = write();
             return (QStringList{QString::number(texts.size())} + texts +
-                    recordstest::errorEntries(procedure))
+                    testsupport::errorEntries(procedure))
                 .join(u'\n')
                 .toUtf8();
         });

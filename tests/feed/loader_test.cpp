@@ -147,7 +147,7 @@ TEST_F(LoaderTest, BlankOrUnknownCodeLeavesTheRecordAndShowsNothing) {
         EXPECT_EQ(PbTFlux.NbArticles, 1);
     }
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 }
 
 TEST_F(LoaderTest, WhichEpisodesAreLoaded) {

@@ -177,7 +177,7 @@ TEST_F(RssTest, OptionalLinesImageBlockAndTypes) {
 TEST_F(RssTest, OldFileThatCannotBeReplaced) {
     QDir().mkpath(site.native(kFlux));
     EXPECT_EQ(write(), QString());
-    EXPECT_EQ(recordstest::errorEntries(u"Frm_Main:FluxGenererContenu"_s).size(), 1);
+    EXPECT_EQ(testsupport::errorEntries(u"Frm_Main:FluxGenererContenu"_s).size(), 1);
     EXPECT_TRUE(QDir(site.native(kFlux)).exists());
 }
 
@@ -211,10 +211,10 @@ TEST_F(RssTest, PlaceholderTablesAndTheirLists) {
     EXPECT_EQ(w->ListViewArticle[0]->headerItem()->text(1), u"Balise"_s);
     EXPECT_EQ(w->ListViewArticle[0]->topLevelItem(19)->text(1), u"@XmlJournalist@"_s);
 
-    recordstest::clearLog();
+    testsupport::clearLog();
     w->InitGeneralBalisesAddListe(2, 0, u"x"_s, u"@x@"_s);
     w->InitGeneralBalisesAddListe(0, 32, u"x"_s, u"@x@"_s);
-    EXPECT_EQ(recordstest::errorEntries(u"Frm_Main:InitGeneralBalisesAddListe"_s).size(), 4);
+    EXPECT_EQ(testsupport::errorEntries(u"Frm_Main:InitGeneralBalisesAddListe"_s).size(), 4);
     EXPECT_EQ(w->PvSBalise, balises);
 }
 
@@ -224,7 +224,7 @@ TEST_F(RssTest, PlaceholderTablesAndTheirLists) {
 namespace feedtest {
 namespace {
 
-class DemoSiteFeeds : public recordstest::StartedProgram {};
+class DemoSiteFeeds : public testsupport::StartedProgram {};
 
 // "Visualiser le contenu du flux" and "Visualiser le flux" of every demo show: the load, then
 // the writers the two commands call.

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
@@ -19,16 +18,17 @@
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
+#include "started_program.h"
 
 using namespace Qt::StringLiterals;
 namespace btr = Lib_Data_BTRieve;
 
 namespace {
 
-class ReactionsTest : public recordstest::StartedProgram {
+class ReactionsTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
+        ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
         shown.emplace([this](int16_t idx, int32_t row, const QString& caller) {
             affichages << u"%1 %2 %3"_s.arg(idx).arg(row).arg(caller);
         });
@@ -37,7 +37,7 @@ protected:
     void TearDown() override {
         shown.reset();
         Frm_Main::PbTInitDetail = {};
-        recordstest::StartedProgram::TearDown();
+        testsupport::StartedProgram::TearDown();
     }
     QString texte(size_t i) const { return main->TexteArticle[i]->Text(); }
     // Whether the run of the document's first block is bold.

@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
 #include "common/maker.h"
 #include "local_clock.h"
 #include "log_capture.h"
@@ -23,6 +22,7 @@
 #include "publishing/frm_setup_ftp_test.h"
 #include "scoped_env.h"
 #include "settings/frm_setup.h"
+#include "started_program.h"
 #include "tags/frm_tag_mp3.h"
 
 using namespace Qt::StringLiterals;
@@ -33,10 +33,10 @@ namespace {
 
 const QString kRequete = u"<POD><EmissionId:POD00001>"_s;
 
-class CommandesTest : public recordstest::StartedProgram {
+class CommandesTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
+        ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
         seams.set(&platform::win::setFileDialogAnswerer,
                   [this](const platform::win::FileDialogRequest& r) {
                       dialogues.push_back(r);
@@ -52,7 +52,7 @@ protected:
         runs.reset();
         FrmSetupFTPTest::unload();
         FrmTagMP3::unload();
-        recordstest::StartedProgram::TearDown();
+        testsupport::StartedProgram::TearDown();
     }
 
     // A program named `name` on the PATH that records its argument count and arguments.

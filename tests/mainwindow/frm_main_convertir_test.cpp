@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
 #include "../sound/sound_tools.h"
 #include "common/lib_public_chemins.h"
 #include "database/lib_sons.h"
@@ -26,6 +25,7 @@
 #include "settings/frm_setup.h"
 #include "sound/lib_directx.h"
 #include "sound/lib_public_son.h"
+#include "started_program.h"
 
 using namespace Qt::StringLiterals;
 namespace mb = platform::win::mb;
@@ -40,10 +40,10 @@ const QString kDossierPodcast = u"E:\\Podcast\\"_s;
 const QString kSortie = u"E:\\Sortie\\"_s;
 const QString kLancement = u"Launch Convert: Frm_Main:CommandArticle_Click"_s;
 
-class ConvertirTest : public recordstest::StartedProgram {
+class ConvertirTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
+        ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
         Lib_Public::resetDossiersSonVerifies();
         Lib_Sons::resetSoundFolders();
         Lib_Sons::PbSDossierSon[0][1][2] = kDossierSuite;
@@ -79,7 +79,7 @@ protected:
         refreshes.reset();
         Lib_Sons::resetSoundFolders();
         Lib_Public::resetDossiersSonVerifies();
-        recordstest::StartedProgram::TearDown();
+        testsupport::StartedProgram::TearDown();
     }
 
     // The track's suite sound: `secondes` of sound as MPEG-1 Layer II at 48 kHz.
@@ -422,7 +422,7 @@ namespace {
 
 // The demo site as it is built: its episode linked to the title "00000001", whose suite sound
 // has its level profile.
-class ConvertirDemoTest : public recordstest::StartedProgram {};
+class ConvertirDemoTest : public testsupport::StartedProgram {};
 
 TEST_F(ConvertirDemoTest, DemoEpisodeOfTheFirstTitleConvertsWithItsProfile) {
     const QString cible = u"E:\\Demo\\la vie en rose.mp3"_s;

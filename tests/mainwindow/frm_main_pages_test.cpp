@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
 #include "common/lib_public_globals.h"
 #include "look/slider.h"
 #include "mainwindow/entry_probe.h"
@@ -27,6 +26,7 @@
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/text_box.h"
 #include "settings/frm_setup.h"
+#include "started_program.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -446,7 +446,7 @@ namespace {
 
 // The whole start-up on the demo site, watched from the placeholder step, the one that follows
 // the pickers' and the preview frame's.
-class FrmMainPagesStartTest : public recordstest::StartedProgram {
+class FrmMainPagesStartTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         m_probe.emplace([this](const QString& procedure) {

@@ -20,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
@@ -38,6 +37,7 @@
 #include "records/frm_detail_donnees.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
+#include "started_program.h"
 #include "tags/frm_tag_mp3.h"
 #include "test_site.h"
 
@@ -270,7 +270,7 @@ QStringList misfitsOfEveryPage(QWidget* window, Check check = Check::CaptionsAnd
 }
 
 // The program started on the demo site with the design fonts, its main window shown.
-class WindowFitTest : public recordstest::StartedProgram {
+class WindowFitTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         platform::controls::installDesignFonts();

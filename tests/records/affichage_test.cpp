@@ -39,7 +39,7 @@ const QDate kAujourdhui(2026, 12, 14);
 const QTime kMaintenant(10, 15, 20);
 
 // The demo site, started, with the clock stopped at a known moment.
-class AffichageTest : public recordstest::StartedProgram {
+class AffichageTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         clock.set(kAujourdhui, kMaintenant);
@@ -158,8 +158,8 @@ TEST_F(AffichageTest, AShowRowFillsEveryControlOfTheMapFromItsCell) {
     EXPECT_EQ(Frm_Main::PbLNoLigneCourante[0], row);
     EXPECT_FALSE(Frm_Main::PbTInitDetail[0].EnCours);
     EXPECT_EQ(Frm_Main::PbTInitDetail[0].NoLigne, row);
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
-        << recordstest::errorEntries().join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty())
+        << testsupport::errorEntries().join(u'\n').toStdString();
     // The cells of the row shown are kept for the save, code included.
     EXPECT_EQ(records::cellulesAffichees(0).value(0), shows->cellText(1, row));
     EXPECT_EQ(records::cellulesAffichees(0).value(4), u"Valeur 5 «é»"_s);
@@ -217,8 +217,8 @@ TEST_F(AffichageTest, ListsKeepTheirChoiceOrTakeTheirDefaultForANumberOutsideThe
         EXPECT_EQ(liste->ListIndex(), c.defaut);
     }
     // Lists ignore what they refuse without an error entry.
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
-        << recordstest::errorEntries().join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty())
+        << testsupport::errorEntries().join(u'\n').toStdString();
 }
 
 TEST_F(AffichageTest, ImageOptionsEnableTheLockAndSlidersAndTheLockKeepsProportions) {
@@ -254,10 +254,10 @@ TEST_F(AffichageTest, ImageOptionsEnableTheLockAndSlidersAndTheLockKeepsProporti
     }
 
     // An option that does not exist is logged under the whole chain and changes no option.
-    recordstest::clearLog();
+    testsupport::clearLog();
     shows->setCellText(27, row, u"7"_s);
     afficher(0, row);
-    const QStringList erreurs = recordstest::errorEntries();
+    const QStringList erreurs = testsupport::errorEntries();
     ASSERT_EQ(erreurs.size(), 1) << erreurs.join(u'\n').toStdString();
     EXPECT_TRUE(erreurs[0].contains(
         u"Source:Essai:Clic:Frm_Main:AfficherDetailDonnees:Frm_Main:InitDetailDonnees:"_s))
@@ -356,8 +356,8 @@ TEST_F(AffichageTest, ShowingAShowBringsItsEpisodesAndItsFirstEpisode) {
     EXPECT_EQ(episodes->rowCount(), 0);
     EXPECT_TRUE(texteArticle(0).isEmpty());
     EXPECT_FALSE(Frm_Main::PbBArticleModifie);
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
-        << recordstest::errorEntries().join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty())
+        << testsupport::errorEntries().join(u'\n').toStdString();
 }
 
 TEST_F(AffichageTest, TheHeaderRowFillsNothingAndARowPastTheGridReadsEmpty) {
@@ -370,7 +370,7 @@ TEST_F(AffichageTest, TheHeaderRowFillsNothingAndARowPastTheGridReadsEmpty) {
     EXPECT_EQ(texteEmission(1), titre);
     EXPECT_TRUE(Frm_Main::PbBEmissionModifiee);
 
-    recordstest::clearLog();
+    testsupport::clearLog();
     afficher(0, shows->rowCount() + 2);
     EXPECT_TRUE(texteEmission(0).isEmpty());
     EXPECT_TRUE(texteEmission(1).isEmpty());
@@ -378,8 +378,8 @@ TEST_F(AffichageTest, TheHeaderRowFillsNothingAndARowPastTheGridReadsEmpty) {
     EXPECT_EQ(Frm_Main::PbLNoLigneCourante[0], shows->rowCount() + 2);
     EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
     EXPECT_TRUE(texteArticle(3).isEmpty());
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
-        << recordstest::errorEntries().join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty())
+        << testsupport::errorEntries().join(u'\n').toStdString();
 }
 
 TEST_F(AffichageTest, ThePasswordShowsOnlyStars) {

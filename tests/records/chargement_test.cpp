@@ -42,14 +42,14 @@ QStringList column(FpSpread* grid, int32_t c) {
     return texts;
 }
 
-class ChargementTest : public recordstest::StartedProgram {
+class ChargementTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         StartedProgram::SetUp();
         for (const int16_t f : {20, 43, 44, 45}) {
             emptyFile(f);
         }
-        recordstest::clearLog();
+        testsupport::clearLog();
         questions.clear();
     }
 
@@ -102,7 +102,7 @@ TEST_F(ChargementTest, ShowsComeByTitleThenCodeWhateverTheirFirstCharacter) {
     }
     EXPECT_EQ(shows->row(), 6) << "the current row is the last one appended";
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
     expectCleanEnd();
 }
 
@@ -267,7 +267,7 @@ TEST_F(ChargementTest, EpisodeCellsPublicationDateAndLinkedTrack) {
     EXPECT_EQ(episodes->cellText(26, 3), QString());
     EXPECT_EQ(episodes->cellText(6, 3), u"        "_s);
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
     const auto trackReads = std::count_if(engine.calls.begin(), engine.calls.end(),
                                           [](const auto& c) { return onFile(c, 22); });
     EXPECT_EQ(trackReads, 2) << "the blank track code reads nothing";
@@ -295,7 +295,7 @@ TEST_F(ChargementTest, RecordsGoneOrFailingDuringTheFill) {
         };
         engine.install();
         questions.clear();
-        recordstest::clearLog();
+        testsupport::clearLog();
         fill(0);
         return column(shows, 1);
     };
@@ -303,7 +303,7 @@ TEST_F(ChargementTest, RecordsGoneOrFailingDuringTheFill) {
               (QStringList{u"POD00001"_s, u"POD00003"_s}))
         << "a record deleted since the selection is skipped";
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 
     EXPECT_EQ(fillWith(platform::btrieve::status::IoError), (QStringList{u"POD00001"_s}))
         << "another status ends the fill with the rows so far";
@@ -346,7 +346,7 @@ TEST_F(ChargementTest, ArtistsOfBaseZero) {
     EXPECT_TRUE(lists()[0].isEmpty());
     EXPECT_TRUE(lists()[1].isEmpty());
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 
     addArtist(u"00001"_s, u"beta"_s);
     addArtist(u"00002"_s, u"Alpha   "_s);
@@ -363,7 +363,7 @@ TEST_F(ChargementTest, ArtistsOfBaseZero) {
     // Another base has no lists: one error entry at that base, nothing filled.
     Lib_DetailDonnees::InitGeneralArtistes(1);
     EXPECT_EQ(lists()[1].size(), 5);
-    EXPECT_EQ(recordstest::errorEntries(u"Lib_DetailDonnees:InitGeneralArtistes"_s).size(), 1);
+    EXPECT_EQ(testsupport::errorEntries(u"Lib_DetailDonnees:InitGeneralArtistes"_s).size(), 1);
 
     // A read failing again and again ends the scan; a failed read lists the last good record.
     testsupport::ForcingEngine engine;
@@ -379,7 +379,7 @@ TEST_F(ChargementTest, ArtistsOfBaseZero) {
     EXPECT_EQ(lists()[1], (QStringList{u"00004"_s, u"00004"_s, u"00004"_s}));
 }
 
-using DemoSiteStart = recordstest::StartedProgram;
+using DemoSiteStart = testsupport::StartedProgram;
 
 // ffprobe's size of a sound, -1 when it cannot read it.
 qint64 probedSize(const QString& path) {
@@ -397,8 +397,8 @@ TEST_F(DemoSiteStart, FillsTheShowGridAndHoldsThePodcastContent) {
     EXPECT_EQ(column(shows, 2), (QStringList{u"Culture & Société"_s, u"Économie : 5 € par jour"_s,
                                              u"Le Journal de l'Été"_s}));
     EXPECT_EQ(shows->cellText(22, 3), u"Le Journal de l'Été"_s) << "its image record";
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
-        << recordstest::errorEntries().join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty())
+        << testsupport::errorEntries().join(u'\n').toStdString();
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(main->ListeArtisteCodeEtLibelle[0],
               (QStringList{u"Françoise Hardy"_s, u"Jacques Brel"_s, u"Serge Gainsbourg"_s}))

@@ -81,7 +81,7 @@ QStringList codesOf(int16_t fichier) {
     return codes;
 }
 
-class EnregistrementTest : public recordstest::StartedProgram {
+class EnregistrementTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         clock.set(kJour, kHeure);
@@ -89,7 +89,7 @@ protected:
         for (const int16_t f : {43, 44, 45}) {
             emptyFile(f);
         }
-        recordstest::clearLog();
+        testsupport::clearLog();
         questions.clear();
         titles.clear();
         answer = mb::vbYes;
@@ -195,7 +195,7 @@ TEST_F(EnregistrementTest, ANewShowIsInsertedWithItsImageRecordThenUpdated) {
     EXPECT_EQ(shows->cellText(1, 1), code);
     EXPECT_EQ(codesOf(43), QStringList{code});
     EXPECT_EQ(as<S>(stored(43, code)).text(S::Libelle).trimmed(), u"Sans ligne"_s);
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 }
 
 TEST_F(EnregistrementTest, OrderNumbersComeFromTheStoredEpisodesOfTheShow) {
@@ -338,7 +338,7 @@ TEST_F(EnregistrementTest, PageControlsBecomeFields) {
         EXPECT_EQ(r.text(A::DatePublication), QString::fromUtf16(p.day));
         EXPECT_EQ(r.text(A::HeurePublication), QString::fromUtf16(p.time));
     }
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 }
 
 TEST_F(EnregistrementTest, ImageCellsBecomeTheImageRecord) {
@@ -368,7 +368,7 @@ TEST_F(EnregistrementTest, ImageCellsBecomeTheImageRecord) {
             EXPECT_EQ(r.longValue(c.field), c.value);
         }
     }
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 
     // A number too large for its Integer is logged; the field keeps what it held.
     shows->setCellText(27, 1, u"1"_s);
@@ -376,7 +376,7 @@ TEST_F(EnregistrementTest, ImageCellsBecomeTheImageRecord) {
     shows->setCellText(27, 1, u"40000"_s);
     records().SaveRecordImage(0, 1, u"POD00001"_s, 1);
     EXPECT_EQ(as<I>(stored(45, u"POD00001"_s)).integer(I::TypeDimension), 1);
-    EXPECT_EQ(recordstest::errorEntries(u"FrmDetailDonnees:SaveRecordImage"_s).size(), 1);
+    EXPECT_EQ(testsupport::errorEntries(u"FrmDetailDonnees:SaveRecordImage"_s).size(), 1);
     EXPECT_EQ(codesOf(45), QStringList{u"POD00001"_s});
 }
 
@@ -586,7 +586,7 @@ TEST_F(EnregistrementTest, DeletingAShowTakesItsEpisodesAndImageRecord) {
     EXPECT_TRUE(codesOf(45).isEmpty());
     EXPECT_EQ(shows->rowCount(), rows - 1);
     EXPECT_EQ(rowOf(shows, u"POD00001"_s), 0);
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 
     // No again: nothing more.
     questions.clear();
@@ -609,7 +609,7 @@ TEST_F(EnregistrementTest, DeletingAShowTakesItsEpisodesAndImageRecord) {
     main->ImageDel_Click(0);
     EXPECT_EQ(codesOf(43), QStringList{u"POD00002"_s});
     EXPECT_TRUE(codesOf(44).isEmpty());
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 }
 
 TEST_F(EnregistrementTest, AFailingEpisodeDeleteIsReportedOnceAndEndsTheLoop) {

@@ -137,13 +137,13 @@ QStringList layoutOf(FpSpread* grid) {
     return layout;
 }
 
-using FrmDetailDonneesTest = recordstest::StartedProgram;
+using FrmDetailDonneesTest = testsupport::StartedProgram;
 
 TEST_F(FrmDetailDonneesTest, GridsAreLaidOutAtStartUp) {
     EXPECT_TRUE(FrmDetailDonnees::isLoaded());
     EXPECT_FALSE(FrmDetailDonnees::instance()->isVisible());
     EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
-    const QStringList errors = recordstest::errorEntries();
+    const QStringList errors = testsupport::errorEntries();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'\n').toStdString();
 
     const struct {
@@ -216,19 +216,19 @@ TEST_F(FrmDetailDonneesTest, GridsAreLaidOutAtStartUp) {
 TEST_F(FrmDetailDonneesTest, AnUnknownGridChangesNothingAndLogsOneError) {
     const QStringList showsBefore = layoutOf(shows);
     const QStringList episodesBefore = layoutOf(episodes);
-    recordstest::clearLog();
+    testsupport::clearLog();
     initGeneralTableur(2);
     EXPECT_EQ(layoutOf(shows), showsBefore);
     EXPECT_EQ(layoutOf(episodes), episodesBefore);
-    EXPECT_EQ(recordstest::errorEntries(u"FrmDetailDonnees:InitGeneralTableur"_s).size(), 1);
+    EXPECT_EQ(testsupport::errorEntries(u"FrmDetailDonnees:InitGeneralTableur"_s).size(), 1);
 
     // Laying a grid out again changes nothing either, and logs nothing.
-    recordstest::clearLog();
+    testsupport::clearLog();
     initGeneralTableur(0);
     initGeneralTableur(1);
     EXPECT_EQ(layoutOf(shows), showsBefore);
     EXPECT_EQ(layoutOf(episodes), episodesBefore);
-    EXPECT_TRUE(recordstest::errorEntries(u"FrmDetailDonnees"_s).isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries(u"FrmDetailDonnees"_s).isEmpty());
 }
 
 // The FTP password travels in show column 11, which stays hidden: no visible cell shows it.

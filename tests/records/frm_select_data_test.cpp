@@ -152,13 +152,13 @@ QString positionLue(const QString& suffixe) {
 
 // A whole start of the program on the demo site, with the fixture's categories and tracks in
 // place of the demo's, and the picker loaded afresh on them.
-class FrmSelectDataTest : public recordstest::StartedProgram {
+class FrmSelectDataTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         answer = mb::vbIgnore;
         seams.set(&FrmSelectData::setShownHookForTests,
                   [this](FrmSelectData& d) { hook ? hook(d) : void(); });
-        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
+        ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
         ASSERT_NO_FATAL_FAILURE(ecrireFixture());
         FrmSelectData::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -174,7 +174,7 @@ protected:
 
     void TearDown() override {
         FrmSelectData::unload();
-        recordstest::StartedProgram::TearDown();
+        testsupport::StartedProgram::TearDown();
     }
 
     // Links the episode page's track code, then presses "..." with `act` in place of the user.
@@ -465,11 +465,11 @@ TEST_F(FrmSelectDataTest, TheButtonNeedsAShowAndAnEpisodeFirst) {
 }
 
 // The picker on the demo site as it is built, with no category or track of a test's own.
-class FrmSelectDataDemoTest : public recordstest::StartedProgram {
+class FrmSelectDataDemoTest : public testsupport::StartedProgram {
 protected:
     void TearDown() override {
         FrmSelectData::unload();
-        recordstest::StartedProgram::TearDown();
+        testsupport::StartedProgram::TearDown();
     }
 };
 

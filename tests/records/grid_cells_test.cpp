@@ -18,9 +18,9 @@ class GridCells : public ::testing::Test {
 protected:
     void SetUp() override {
         Lib_Public::PbBFermetureEnCours = false;
-        recordstest::clearLog();
+        testsupport::clearLog();
     }
-    void TearDown() override { recordstest::clearLog(); }
+    void TearDown() override { testsupport::clearLog(); }
 
     // Runs one conversion step under a procedure's error scope.
     template <typename F> void convert(F&& f) {
@@ -44,13 +44,13 @@ TEST_F(GridCells, NumbersIntoIntegersAndLongs) {
         EXPECT_EQ(b.integer(TBtrBuf044::BitRate), c.value);
         EXPECT_EQ(b.longValue(TBtrBuf044::FrequenceSon), c.value);
     }
-    EXPECT_TRUE(recordstest::errorEntries(kProcedure).isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries(kProcedure).isEmpty());
 
     TBtrBuf044 b;
     b.setInteger(TBtrBuf044::BitRate, 128);
     convert([&] { records::setFieldNumber(b, TBtrBuf044::BitRate, u"40000"_s); });
     EXPECT_EQ(b.integer(TBtrBuf044::BitRate), 128) << "the field keeps what it held";
-    const QStringList entries = recordstest::errorEntries(kProcedure);
+    const QStringList entries = testsupport::errorEntries(kProcedure);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains(u"Err:6 (Overflow)"_s)) << entries[0].toStdString();
 
@@ -71,13 +71,13 @@ TEST_F(GridCells, CheckBoxesIntoFlags) {
         convert([&] { records::setFieldFlag(b, TBtrBuf043::Publier, c.cell); });
         EXPECT_EQ(b.text(TBtrBuf043::Publier), QString::fromLatin1(c.flag));
     }
-    EXPECT_TRUE(recordstest::errorEntries(kProcedure).isEmpty());
+    EXPECT_TRUE(testsupport::errorEntries(kProcedure).isEmpty());
 
     TBtrBuf043 b;
     b.setText(TBtrBuf043::Publier, u"O"_s);
     convert([&] { records::setFieldFlag(b, TBtrBuf043::Publier, u"abc"_s); });
     EXPECT_EQ(b.text(TBtrBuf043::Publier), u"O"_s) << "the field keeps what it held";
-    const QStringList entries = recordstest::errorEntries(kProcedure);
+    const QStringList entries = testsupport::errorEntries(kProcedure);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains(u"Err:13 "_s)) << entries[0].toStdString();
 }

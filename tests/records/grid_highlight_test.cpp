@@ -7,6 +7,10 @@
 namespace recordstest {
 namespace {
 
+using platform::controls::FpSpread;
+using testsupport::StartedProgram;
+namespace mb = platform::win::mb;
+
 // The row of grid `idx` whose code is the page's, 0 when the page's record has no row.
 int32_t rowOfPage(Frm_Main* main, int16_t idx) {
     FpSpread* grid = idx == 0 ? main->fpSpreadEmission : main->fpSpreadArticle;

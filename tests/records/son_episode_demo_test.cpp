@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using SonEpisodeDemo = recordstest::StartedProgram;
+using SonEpisodeDemo = testsupport::StartedProgram;
 
 // ffprobe's reading of a sound's first stream and format: "sample_rate", "bit_rate", "duration".
 QMap<QString, QString> sonde(const QString& path) {
@@ -77,6 +77,6 @@ TEST_F(SonEpisodeDemo, TheEpisodeLinkedToTheFirstTitleShowsItsSoundAndItsWavefor
     QWidget* page = main->PictureBMPCartouche[0]->parentWidget();
     page->resize(page->size().expandedTo(QSize(900, 400)));
     EXPECT_GT(pixelsOnde(page->grab().toImage()), 50);
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
-        << recordstest::errorEntries().join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty())
+        << testsupport::errorEntries().join(u'\n').toStdString();
 }

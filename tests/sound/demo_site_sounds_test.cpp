@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "../records/podcast_rows.h"
-#include "../records/started_program.h"
 #include "platform/win/paths.h"
 #include "sound/lib_public_son.h"
 #include "sound_tools.h"
+#include "started_program.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -18,7 +18,7 @@ namespace op = platform::btrieve::op;
 
 namespace {
 
-using DemoSiteSoundsTest = recordstest::StartedProgram;
+using DemoSiteSoundsTest = testsupport::StartedProgram;
 
 using Probe = QMap<QString, QString>;
 

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
 #include "database/lib_sons.h"
 #include "recorder_rows.h"
 #include "sound/lib_public_son.h"
+#include "started_program.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,10 +17,10 @@ QString dossierJingles(int slot) {
     return u"C:\\Sons\\Jingles %1\\"_s.arg(slot);
 }
 
-class DossierSonTest : public recordstest::StartedProgram {
+class DossierSonTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
+        ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
         Lib_Public::resetDossiersSonVerifies();
         Lib_Sons::resetSoundFolders();
         for (int slot = 0; slot < 4; ++slot) {
@@ -30,7 +30,7 @@ protected:
     void TearDown() override {
         Lib_Sons::resetSoundFolders();
         Lib_Public::resetDossiersSonVerifies();
-        recordstest::StartedProgram::TearDown();
+        testsupport::StartedProgram::TearDown();
     }
 };
 

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/paths.h"
+#include "started_program.h"
 #include "tag_files.h"
 #include "tags/frm_tag_mp3.h"
 
@@ -27,12 +27,12 @@ const QString kSon =
     u"C:\\Tarvik\\Local\\Serveur_Sons\\Feedmill\\00\\POD00001_ART00001_20260601.mp3"_s;
 const QString kImage = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
 
-class DemoSiteAutoTagsTest : public recordstest::StartedProgram {
+class DemoSiteAutoTagsTest : public testsupport::StartedProgram {
 protected:
     void TearDown() override {
         FrmTagMP3::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        recordstest::StartedProgram::TearDown();
+        testsupport::StartedProgram::TearDown();
     }
     QStringList reading(const QString& windowsPath) const {
         QStringList lines =

@@ -9,23 +9,23 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
+#include "started_program.h"
 #include "tags/frm_tag_mp3.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class DemoSiteTagsTest : public recordstest::StartedProgram {
+class DemoSiteTagsTest : public testsupport::StartedProgram {
 protected:
     void TearDown() override {
         FrmTagMP3::unload();
-        recordstest::StartedProgram::TearDown();
+        testsupport::StartedProgram::TearDown();
     }
 };
 

@@ -5,18 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/text_box.h"
 #include "platform/tags/tag_component.h"
+#include "started_program.h"
 #include "tags/frm_tag_mp3.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class TagDemoTest : public recordstest::StartedProgram {
+class TagDemoTest : public testsupport::StartedProgram {
 protected:
     void TearDown() override {
         FrmTagMP3::unload();
@@ -65,8 +65,8 @@ TEST_F(TagDemoTest, ImportFillsTheFieldsAndAddsTheShowImage) {
     EXPECT_EQ(added.MimeType(), u"image/jpeg"_s);
     EXPECT_EQ(added.Image().size(), QSize(144, 100));
     EXPECT_EQ(w->lstImages->topLevelItemCount(), pictures + 1);
-    EXPECT_TRUE(recordstest::errorEntries().isEmpty())
-        << recordstest::errorEntries().join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty())
+        << testsupport::errorEntries().join(u'\n').toStdString();
 }
 
 } // namespace

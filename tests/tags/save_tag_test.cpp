@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/error_entries.h"
+#include "error_entries.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/text_box.h"
@@ -75,11 +75,11 @@ std::map<QString, QString> filledFields() {
 
 class SaveTagTest : public testsupport::TestSiteFixture {
 protected:
-    void SetUp() override { recordstest::clearLog(); }
+    void SetUp() override { testsupport::clearLog(); }
     void TearDown() override {
         FrmTagMP3::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        recordstest::clearLog();
+        testsupport::clearLog();
     }
 
     QString path(const QString& name) const { return site.root() + u"/"_s + name; }
@@ -159,12 +159,12 @@ TEST_F(SaveTagTest, WritesBothTagsFromTheFieldsAsTheyStand) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        recordstest::clearLog();
+        testsupport::clearLog();
         const QString file = path(u"s%1.mp3"_s.arg(++n));
         FrmTagMP3* w = load(file, c.fields, c.time);
         const QStringList before = texts(w);
         w->SaveTag();
-        EXPECT_EQ(recordstest::errorEntries(), QStringList());
+        EXPECT_EQ(testsupport::errorEntries(), QStringList());
         QStringList lines = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
         ASSERT_FALSE(lines.isEmpty());
         const QString v1 = lines.takeLast();
@@ -200,7 +200,7 @@ TEST_F(SaveTagTest, BothWritesFailingAreLoggedOnTheirOwnAndTheFramesStillSet) {
     ASSERT_TRUE(QFile::remove(file));
     const QStringList before = texts(w);
     w->SaveTag();
-    const QStringList errors = recordstest::errorEntries(u"FrmTagMP3:SaveTag"_s);
+    const QStringList errors = testsupport::errorEntries(u"FrmTagMP3:SaveTag"_s);
     EXPECT_EQ(errors.size(), 2) << errors.join(u'\n').toStdString();
     for (const QString& e : errors) {
         EXPECT_TRUE(e.contains(u"Err: 53"_s) || e.contains(u"Err:53"_s)) << e.toStdString();

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/started_program.h"
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
@@ -19,6 +18,7 @@
 #include "platform/controls/list_view.h"
 #include "platform/controls/text_box.h"
 #include "platform/tags/tag_component.h"
+#include "started_program.h"
 #include "tag_files.h"
 #include "tags/frm_tag_mp3.h"
 
@@ -48,10 +48,10 @@ const QByteArray kNote = R"({\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0 Arial;}})
                          R"(\f0 Premi\'e8re ligne\par Deuxi\'e8me ligne, \'e9t\'e9\par})";
 const QString kNoteText = u"Première ligne\nDeuxième ligne, été\n"_s;
 
-class TaggageAutoTest : public recordstest::StartedProgram {
+class TaggageAutoTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(recordstest::StartedProgram::SetUp());
+        ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
         // A track whose artist has a blank second name.
         db::TBtrBuf020 artiste;
         artiste.image().fill(' ');
@@ -77,7 +77,7 @@ protected:
     void TearDown() override {
         FrmTagMP3::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        recordstest::StartedProgram::TearDown();
+        testsupport::StartedProgram::TearDown();
     }
 
     // The notes and shared folders of base 0 below `root` (the shared one without its "\").
@@ -178,7 +178,7 @@ TEST_F(TaggageAutoTest, FreshSoundGetsTheTrackArtistSettingsNoteAndPicture) {
                            u"Add BN: "_s + kNoteText,
                            u"File picture workshop found: "_s +
                                pictureName(u"Morceau"_s, u"00000001"_s)}));
-    EXPECT_EQ(recordstest::errorEntries(), QStringList());
+    EXPECT_EQ(testsupport::errorEntries(), QStringList());
     const tagtest::ToolRun listed = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
     EXPECT_EQ(listed.out.count(u"APIC"_s), 1) << listed.out.toStdString();
     EXPECT_EQ(listed.out.count(u"COMM"_s), 1) << listed.out.toStdString();
@@ -296,7 +296,7 @@ TEST_F(TaggageAutoTest, CasesOfArtistNotesAndPictures) {
         EXPECT_TRUE(frames.contains(u"TCON=Speech"_s));
         EXPECT_TRUE(frames.contains(u"TSSE=Tarvik"_s));
         EXPECT_EQ(ownLines(log), lines);
-        EXPECT_EQ(recordstest::errorEntries(u"FrmTagMP3:TaggageAuto"_s), QStringList());
+        EXPECT_EQ(testsupport::errorEntries(u"FrmTagMP3:TaggageAuto"_s), QStringList());
     }
 }
 
@@ -314,7 +314,7 @@ TEST_F(TaggageAutoTest, UnknownTrackLeavesNoTagAndNoField) {
     }
     EXPECT_EQ(w->ComboGenre->currentText(), QString());
     EXPECT_EQ(ownLines(log), QStringList());
-    EXPECT_EQ(recordstest::errorEntries(u"FrmTagMP3:TaggageAuto"_s), QStringList());
+    EXPECT_EQ(testsupport::errorEntries(u"FrmTagMP3:TaggageAuto"_s), QStringList());
 }
 
 TEST_F(TaggageAutoTest, EarlierTagsPictureIsKeptBesideTheNewOne) {
@@ -354,14 +354,14 @@ TEST_F(TaggageAutoTest, NonMpegTargetKeepsItsBytesAndLogsTheFailures) {
     tag(file, u"00000001"_s);
     EXPECT_EQ(tagtest::fileBytes(file), before);
     // The strip's five file operations, then the two writes of the save.
-    EXPECT_EQ(recordstest::errorEntries(u"FrmTagMP3:TaggageAuto"_s).size(), 5);
-    EXPECT_EQ(recordstest::errorEntries(u"FrmTagMP3:SaveTag"_s).size(), 2);
+    EXPECT_EQ(testsupport::errorEntries(u"FrmTagMP3:TaggageAuto"_s).size(), 5);
+    EXPECT_EQ(testsupport::errorEntries(u"FrmTagMP3:SaveTag"_s).size(), 2);
 }
 
 TEST_F(TaggageAutoTest, ZoneOutsideTheTablesIsAnError) {
     const QString file = mp3(u"zone.mp3"_s);
     tag(file, u"00000001"_s, 8);
-    const QStringList errors = recordstest::errorEntries(u"FrmTagMP3:TaggageAuto"_s);
+    const QStringList errors = testsupport::errorEntries(u"FrmTagMP3:TaggageAuto"_s);
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].contains(u"Err:9 "_s)) << errors[0].toStdString();
     EXPECT_EQ(python(tagtest::kTagsAndV1Reader, {file}), u"none\nv1="_s);

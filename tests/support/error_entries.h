@@ -5,7 +5,7 @@
 
 #include "common/log_lists.h"
 
-namespace recordstest {
+namespace testsupport {
 
 // Starts each test with empty log lists.
 inline void clearLog() {
@@ -28,4 +28,4 @@ inline QStringList errorEntries(const QString& procedure = QString()) {
     return entries;
 }
 
-} // namespace recordstest
+} // namespace testsupport

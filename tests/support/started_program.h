@@ -21,7 +21,7 @@
 #include "settings/frm_setup.h"
 #include "test_site.h"
 
-namespace recordstest {
+namespace testsupport {
 
 using platform::controls::FpSpread;
 namespace mb = platform::win::mb;
@@ -36,7 +36,7 @@ protected:
         // An earlier start in this process left its files marked open: this one opens its own.
         Lib_Data_BTRieve::PbBBtrFichierOuvert = {};
         Lib_Data_BTRieve::PbIBtrFichierDemande = {};
-        recordstest::clearLog();
+        clearLog();
         Lib_Public::PbBFermetureEnCours = false;
         Lib_Public::PbBFrmSetupCharge = false;
         Lib_Public::PbSDossierLog.clear();
@@ -68,7 +68,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Lib_Public::PbBFermetureEnCours = false;
         Lib_Public::PbBFrmSetupCharge = false;
-        recordstest::clearLog();
+        clearLog();
     }
 
     static void initGeneralTableur(int16_t idx) {
@@ -86,4 +86,4 @@ protected:
     FpSpread* episodes = nullptr;
 };
 
-} // namespace recordstest
+} // namespace testsupport
