@@ -1,6 +1,10 @@
 // Start-up steps whose subsystems come later: each keeps its place in the sequence and does the
 // least its callers rely on until its subsystem is built.
 
+#include <QIcon>
+#include <QStyle>
+#include <algorithm>
+
 #include "common/errors.h"
 #include "common/lib_public_fenetres.h"
 #include "common/twips.h"
@@ -24,6 +28,19 @@ void colonnes(platform::controls::ListView* vue, const QStringList& titres) {
     for (int i = 0; i < titres.size(); ++i) {
         vue->setColumnHeaderText(i, titres[i]);
     }
+}
+
+// The picture of a grid tool: the desktop's icon theme when it has one, else the style's own
+// standard icon, so the tool is seen even without a theme.
+void imageOutil(platform::controls::PictureBox* image, const QString& theme,
+                QStyle::StandardPixmap standard) {
+    if (image == nullptr) {
+        return;
+    }
+    const QIcon icone = QIcon::fromTheme(theme, image->style()->standardIcon(standard));
+    const int cote = std::min(image->contentsRect().width(), image->contentsRect().height());
+    image->setPixmap(icone.pixmap(QSize(cote, cote) * 3 / 4));
+    image->setAlignment(Qt::AlignCenter);
 }
 
 int largeurTwips(const QWidget* vue) {
@@ -65,13 +82,25 @@ void Frm_Main::InitGeneralLV() {
 
 void Frm_Main::CreationDesObjets() {
     common::ErrorScope scope(u"Frm_Main:CreationDesObjets"_s);
-    const std::array<std::pair<const std::array<platform::controls::PictureBox*, 2>*, QString>, 4>
-        images{{{&ImageAdd, u"Créer"_s},
-                {&ImageDel, u"Supprimer"_s},
-                {&ImageDuplicate, u"Dupliquer"_s},
-                {&ImageSave, u"Enregistrer"_s}}};
-    for (const auto& [tableau, infobulle] : images) {
-        scope.step([&] { Lib_Public::SettingsPointer(*tableau, infobulle, true, -1); });
+    struct Outil {
+        const std::array<platform::controls::PictureBox*, 2>* tableau;
+        QString infobulle;
+        QString theme;
+        QStyle::StandardPixmap standard;
+    };
+    const std::array<Outil, 4> images{{
+        {&ImageAdd, u"Créer"_s, u"document-new"_s, QStyle::SP_FileIcon},
+        {&ImageDel, u"Supprimer"_s, u"edit-delete"_s, QStyle::SP_TrashIcon},
+        {&ImageDuplicate, u"Dupliquer"_s, u"edit-copy"_s, QStyle::SP_FileLinkIcon},
+        {&ImageSave, u"Enregistrer"_s, u"document-save"_s, QStyle::SP_DialogSaveButton},
+    }};
+    for (const Outil& outil : images) {
+        scope.step([&] { Lib_Public::SettingsPointer(*outil.tableau, outil.infobulle, true, -1); });
+        scope.step([&] {
+            for (platform::controls::PictureBox* image : *outil.tableau) {
+                imageOutil(image, outil.theme, outil.standard);
+            }
+        });
     }
     scope.step([&] { Lib_Public::SettingsPointer(ImageBtnMenu, u"Play"_s, true, 0); });
     scope.step([&] { Lib_Public::SettingsPointer(ImageBtnMenu, u"Stop"_s, true, 1); });

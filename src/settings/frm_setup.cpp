@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
 #include <QTimer>
 
@@ -274,6 +275,18 @@ void FrmSetup::placeShape(SftTabs* tabs, Shape* shape, const QString& procedure)
 
 void FrmSetup::SftTabsOptions_Switched() {
     placeShape(SftTabsOptions, ShapeFond[0], u"SftTabsOptions_Switched"_s);
+    // The background shape goes with the first page; the pages without a tab control of their
+    // own ("Son", "FTP", "Log") would show the tab pane's paler colour, so each page is filled
+    // with the shape's colour, which the look sets.
+    if (SftTabsOptions != nullptr && ShapeFond[0] != nullptr) {
+        for (int i = 0; i < SftTabsOptions->pageCount(); ++i) {
+            QWidget* page = SftTabsOptions->page(i);
+            QPalette couleurs = page->palette();
+            couleurs.setColor(QPalette::Window, ShapeFond[0]->fillColor());
+            page->setPalette(couleurs);
+            page->setAutoFillBackground(true);
+        }
+    }
 }
 
 void FrmSetup::SftTabsGeneral_Switched() {

@@ -31,7 +31,12 @@ constexpr int kDesignHeight = 6915;
 constexpr QRect kSftTabsOptions{0, 0, 12435, 6345};
 constexpr QRect kSftTabsGeneral{60, 360, 12300, 5895};
 constexpr QRect kSftTabsPeripheriques{60, 780, 12315, 5505};
-constexpr QRect kSftTabsConvert{60, 1740, 12315, 4245};
+// The outer tab control once sized for the buttons, under a look with frame (the lower of the
+// two heights): the converter's version row sits at the bottom of page "Convert" within it, and
+// the effects' tab control ends above that row (its pages' lowest control is at 3240).
+constexpr int kSftTabsOptionsSizedHeight = 5955;
+constexpr int kConvertVersionTop = kSftTabsOptionsSizedHeight - 60 - 285;
+constexpr QRect kSftTabsConvert{60, 1740, 12315, kConvertVersionTop - 60 - 1740};
 constexpr int kButtonWidth = 1035;
 constexpr int kButtonHeight = 375;
 constexpr int kCommandSaveLeft = 10260;
@@ -407,9 +412,10 @@ void FrmSetup::buildPageConvert(QWidget* page) {
     ComboPodCastSonFrequence = comboBox(page, u"ComboPodCastSonFrequence"_s, 1560, 900, 1500);
     label(page, u"BitRate"_s, 240, 1320, 1200);
     ComboPodCastSonBitRate = comboBox(page, u"ComboPodCastSonBitRate"_s, 1560, 1320, 1500);
-    LabelConvertVersion[0] = label(page, u"Version du moteur de conversion:"_s, 6600, 1320, 3300);
+    LabelConvertVersion[0] =
+        label(page, u"Version du moteur de conversion:"_s, 240, kConvertVersionTop, 3300);
     LabelConvertVersion[0]->setObjectName(u"LabelConvertVersion(0)"_s);
-    LabelConvertVersion[1] = label(page, u"9"_s, 9960, 1320, 1200);
+    LabelConvertVersion[1] = label(page, u"9"_s, 3600, kConvertVersionTop, 2400);
     LabelConvertVersion[1]->setObjectName(u"LabelConvertVersion(1)"_s);
 
     SftTabsConvert = tabControl(page, u"SftTabsConvert"_s, kSftTabsConvert,

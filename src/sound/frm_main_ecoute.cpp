@@ -128,10 +128,12 @@ void Frm_Main::buildPreview() {
         police.setPointSizeF(kTaillePolice);
         temps->setFont(police);
         temps->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        temps->setAttribute(Qt::WA_TranslucentBackground);
         temps->setAttribute(Qt::WA_TransparentForMouseEvents);
         temps->setFrameShape(QFrame::Box);
-        temps->setStyleSheet(u"color: white; background: transparent;"_s);
+        // The waveform under the times takes any colour: the times keep the style's own text
+        // on its own window colour so they read on all of them.
+        temps->setAutoFillBackground(true);
+        temps->setStyleSheet(u"color: palette(window-text); background: palette(window);"_s);
         const QSize taille = temps->fontMetrics().size(0, u"-000:00"_s) + QSize(8, 4);
         temps->resize(taille);
         LabelTpsRestantZone[static_cast<std::size_t>(i)] = temps;

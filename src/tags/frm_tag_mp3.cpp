@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QStringList>
@@ -335,9 +336,19 @@ void FrmTagMP3::InitGeneral() {
     for (ListView* list : {lstComments, lstImages}) {
         list->setSelectionBehavior(QAbstractItemView::SelectRows);
         list->setAllColumnsShowFocus(true);
-        // The two further display options: full-row selection and grid lines.
+        // The two further display options: full-row selection and grid lines. A style sheet on
+        // the items drops the style's own selection look, so the selected row names the
+        // highlight colours itself, the same with or without focus: a single comment or
+        // picture must stay readable once selected.
+        QPalette couleurs = list->palette();
+        for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
+            couleurs.setColor(QPalette::Inactive, role, couleurs.color(QPalette::Active, role));
+        }
+        list->setPalette(couleurs);
         list->setStyleSheet(u"QTreeView::item { border-bottom: 1px solid palette(mid); "
-                            u"border-right: 1px solid palette(mid); }"_s);
+                            u"border-right: 1px solid palette(mid); }"
+                            u"QTreeView::item:selected { background: palette(highlight); "
+                            u"color: palette(highlighted-text); }"_s);
     }
     lstComments->ColumnHeaderAdd(u"Description"_s, u"Description"_s, kColDescriptionComments);
     lstComments->ColumnHeaderAdd(

@@ -1,12 +1,15 @@
 #include <QAction>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -340,6 +343,42 @@ TEST_F(FrmMainCadreTest, ToolImagesOfBothGridsGetTheirTooltipsAndTheHand) {
             EXPECT_EQ(image->toolTip(), infobulle);
             EXPECT_TRUE(image->testAttribute(Qt::WA_SetCursor));
             EXPECT_NE(image->cursor().shape(), Qt::ArrowCursor);
+        }
+    }
+}
+
+// How many colours a drawn image holds: a blank tool is one flat grey.
+int couleurs(const QImage& image) {
+    QSet<QRgb> vues;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            vues.insert(image.pixel(x, y));
+        }
+    }
+    return static_cast<int>(vues.size());
+}
+
+TEST_F(FrmMainCadreTest, ToolImagesOfBothGridsShowFourDifferentPictures) {
+    main->CreationDesObjets();
+    for (size_t grille = 0; grille < 2; ++grille) {
+        const std::array<platform::controls::PictureBox*, 4> outils{
+            main->ImageAdd[grille], main->ImageDel[grille], main->ImageDuplicate[grille],
+            main->ImageSave[grille]};
+        std::vector<QImage> dessins;
+        for (platform::controls::PictureBox* outil : outils) {
+            ASSERT_NE(outil, nullptr);
+            SCOPED_TRACE(outil->objectName().toStdString());
+            ASSERT_FALSE(outil->pixmap().isNull());
+            const QImage dessin = outil->grab().toImage();
+            EXPECT_GT(couleurs(dessin), 2);
+            dessins.push_back(dessin);
+        }
+        for (size_t a = 0; a < dessins.size(); ++a) {
+            for (size_t b = a + 1; b < dessins.size(); ++b) {
+                EXPECT_NE(dessins[a], dessins[b])
+                    << outils[a]->objectName().toStdString() << " looks like "
+                    << outils[b]->objectName().toStdString();
+            }
         }
     }
 }

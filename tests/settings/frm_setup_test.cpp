@@ -1,12 +1,16 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDirIterator>
+#include <QHash>
+#include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -468,6 +472,71 @@ TEST_F(FrmSetupTest, BackgroundShapeFollowsEveryPageChange) {
     EXPECT_EQ(w->TexteFTPDossier[3]->width() * 15, 3315);
     EXPECT_LT(SftTabs::top(w->TexteNomRadio), 0) << "its page is hidden";
     EXPECT_LT(SftTabs::left(w->CheckUDPInActif[0]), 0);
+}
+
+// The most frequent colour of a page, as its window shows it, where none of its controls lies:
+// its own background.
+QColor fondDePage(QWidget* fenetre, QWidget* page) {
+    const QImage image = fenetre->grab().toImage();
+    const QList<QWidget*> enfants = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QHash<QRgb, int> nombres;
+    for (int y = 0; y < page->height(); ++y) {
+        for (int x = 0; x < page->width(); ++x) {
+            const QPoint point(x, y);
+            const bool couvert = std::any_of(enfants.begin(), enfants.end(), [&](QWidget* w) {
+                return w->isVisible() && w->geometry().contains(point);
+            });
+            const QPoint dansFenetre = page->mapTo(fenetre, point);
+            if (!couvert && image.rect().contains(dansFenetre)) {
+                ++nombres[image.pixel(dansFenetre)];
+            }
+        }
+    }
+    QRgb fond = 0;
+    int plus = -1;
+    for (auto it = nombres.cbegin(); it != nombres.cend(); ++it) {
+        if (it.value() > plus) {
+            fond = it.key();
+            plus = it.value();
+        }
+    }
+    return plus < 0 ? QColor() : QColor(fond);
+}
+
+TEST_F(FrmSetupTest, EveryPageShowsTheBackgroundShapesColourBehindItsControls) {
+    FrmSetup* w = FrmSetup::instance();
+    w->show();
+    w->SftTabsOptions->setCurrentPage(0);
+    const QColor fond = w->ShapeFond[0]->fillColor();
+    for (int page = 1; page < w->SftTabsOptions->pageCount(); ++page) {
+        SCOPED_TRACE(w->SftTabsOptions->tabText(page).toStdString());
+        w->SftTabsOptions->setCurrentPage(page);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(fondDePage(w, w->SftTabsOptions->page(page)).name().toStdString(),
+                  fond.name().toStdString());
+    }
+}
+
+TEST_F(FrmSetupTest, TheConverterVersionSitsAtTheBottomOfConvertBesideItsValue) {
+    FrmSetup* w = FrmSetup::instance();
+    w->show();
+    w->SftTabsOptions->setCurrentPage(3);
+    QLabel* libelle = w->LabelConvertVersion[0];
+    QLabel* valeur = w->LabelConvertVersion[1];
+    ASSERT_TRUE(libelle->isVisible());
+    ASSERT_TRUE(valeur->isVisible());
+    EXPECT_EQ(libelle->text(), u"Version du moteur de conversion:"_s);
+    // Below the conversion effects, inside the page's visible area.
+    const QRect page = libelle->parentWidget()->rect();
+    EXPECT_GE(libelle->geometry().top(), w->SftTabsConvert->geometry().bottom());
+    EXPECT_TRUE(page.contains(libelle->geometry())) << libelle->geometry().bottom();
+    EXPECT_TRUE(page.contains(valeur->geometry()));
+    // The value on the same row, right after the caption, which it does not cover.
+    EXPECT_EQ(valeur->geometry().top(), libelle->geometry().top());
+    EXPECT_GE(valeur->geometry().left(),
+              libelle->geometry().left() +
+                  libelle->fontMetrics().horizontalAdvance(libelle->text()));
+    EXPECT_FALSE(valeur->text().isEmpty());
 }
 
 TEST_F(FrmSetupTest, KeysReachTheMainWindowsKeyboardEntry) {

@@ -2,9 +2,13 @@
 // waveform, the 100 ms tick that shows the times and the cursor and ends the preview.
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +106,38 @@ TEST_F(PreviewTest, TheTickShowsTheTimesAndMovesTheCursor) {
     fake.calls.clear();
     main->TimerMain_Timer();
     EXPECT_TRUE(fake.calls.empty());
+}
+
+TEST_F(PreviewTest, TheTimesReadOnAWaveformOfAnyColour) {
+    platform::controls::PictureBox* forme = main->PictureBMPCartouche[0];
+    QImage* dessin = forme->persistentImage();
+    ASSERT_NE(dessin, nullptr);
+    for (const QColor& couleur : {QColor(Qt::yellow), QColor(Qt::white), QColor(Qt::black)}) {
+        SCOPED_TRACE(couleur.name().toStdString());
+        dessin->fill(couleur);
+        const QImage vue = forme->grab().toImage();
+        for (const QLabel* temps : main->LabelTpsRestantZone) {
+            ASSERT_NE(temps, nullptr);
+            const QRect zone = temps->geometry().intersected(vue.rect());
+            ASSERT_FALSE(zone.isEmpty());
+            // The most frequent colour is the label's background; its text stands out from it.
+            QHash<QRgb, int> nombres;
+            for (int y = zone.top(); y <= zone.bottom(); ++y) {
+                for (int x = zone.left(); x <= zone.right(); ++x) {
+                    ++nombres[vue.pixel(x, y)];
+                }
+            }
+            const QRgb fond =
+                std::max_element(nombres.keyValueBegin(), nombres.keyValueEnd(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; })
+                    ->first;
+            int contraste = 0;
+            for (auto it = nombres.cbegin(); it != nombres.cend(); ++it) {
+                contraste = std::max(contraste, std::abs(qGray(it.key()) - qGray(fond)));
+            }
+            EXPECT_GT(contraste, 90) << temps->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(PreviewTest, ADoubleClickPlaysFromThePointPressed) {

@@ -1,10 +1,14 @@
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTreeWidgetItem>
+#include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +235,70 @@ TEST_F(FrmTagMP3Test, PicturesAndCommentsListedInTagOrderTheFirstShown) {
           static_cast<QWidget*>(w->cmdDeleteComment), static_cast<QWidget*>(w->cmdChangeComment),
           static_cast<QWidget*>(w->TxtComment)}) {
         EXPECT_FALSE(c->isEnabled());
+    }
+}
+
+// The most frequent colour of an area, its background, and the greatest grey-level distance of
+// any of its pixels from it: the text drawn on it.
+std::pair<QRgb, int> fondEtContraste(const QImage& image, const QRect& zone) {
+    QHash<QRgb, int> nombres;
+    for (int y = zone.top(); y <= zone.bottom(); ++y) {
+        for (int x = zone.left(); x <= zone.right(); ++x) {
+            ++nombres[image.pixel(x, y)];
+        }
+    }
+    QRgb fond = 0;
+    int plus = -1;
+    for (auto it = nombres.cbegin(); it != nombres.cend(); ++it) {
+        if (it.value() > plus) {
+            fond = it.key();
+            plus = it.value();
+        }
+    }
+    int contraste = 0;
+    for (auto it = nombres.cbegin(); it != nombres.cend(); ++it) {
+        contraste = std::max(contraste, std::abs(qGray(it.key()) - qGray(fond)));
+    }
+    return {fond, contraste};
+}
+
+TEST_F(FrmTagMP3Test, TheSelectedCommentOrPictureIsDrawnInTheHighlightColoursAndReadable) {
+    const QString png = path(u"p.png"_s);
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(png));
+    const QString file = path(u"sel.mp3"_s);
+    tagtest::makeMp3(file);
+    python(tagtest::kMutagenTagger, {file, uR"({"COMMUn": "WWWWWWWW", "TIT2": "T"})"_s});
+    python(u"import sys\nfrom mutagen.id3 import ID3, APIC\nt = ID3(sys.argv[1])\n"
+           u"t.add(APIC(encoding=0, mime='image/png', type=3, desc='WWWWWWWW', "
+           u"data=open(sys.argv[2], 'rb').read()))\nt.save(v2_version=3)"_s,
+           {file, png});
+    FrmTagMP3* w = FrmTagMP3::instance();
+    w->show();
+    w->TxtMp3File.setText(file);
+
+    const std::vector<std::pair<int, platform::controls::ListView*>> listes{{1, w->lstComments},
+                                                                            {2, w->lstImages}};
+    for (const auto& [page, liste] : listes) {
+        SCOPED_TRACE(liste->objectName().toStdString());
+        w->SftTabsTag->setCurrentIndex(page);
+        ASSERT_EQ(liste->topLevelItemCount(), 1);
+        liste->setCurrentItem(liste->topLevelItem(0));
+        ASSERT_TRUE(liste->topLevelItem(0)->isSelected());
+        QCoreApplication::processEvents();
+        const QImage dessin = liste->viewport()->grab().toImage();
+        const QRect ligne =
+            liste->visualItemRect(liste->topLevelItem(0)).intersected(dessin.rect());
+        ASSERT_FALSE(ligne.isEmpty());
+        const auto [fond, contraste] = fondEtContraste(dessin, ligne);
+        const QPalette couleurs = liste->palette();
+        const QString surligne = couleurs.color(QPalette::Active, QPalette::Highlight).name();
+        EXPECT_EQ(QColor(fond).name().toStdString(), surligne.toStdString());
+        EXPECT_EQ(couleurs.color(QPalette::Inactive, QPalette::Highlight).name().toStdString(),
+                  surligne.toStdString());
+        // The text stands out from the row: far more than white on a pale blue.
+        EXPECT_GT(contraste, 90);
     }
 }
 
