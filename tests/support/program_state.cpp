@@ -16,6 +16,7 @@
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/notify_icon.h"
 #include "platform/controls/picture_box.h"
+#include "platform/controls/system_fonts.h"
 #include "platform/converter/scripting.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
@@ -54,6 +55,7 @@ void resetProgramState() {
     platform::controls::setNotificationAreaForTests({});
     platform::controls::resetNotifyIcons();
     platform::controls::PictureBox::setImagesFailForTests(false);
+    platform::controls::resetDesignFonts();
     platform::win::fs::resetFileNumbers();
     platform::btrieve::resetEngine();
 

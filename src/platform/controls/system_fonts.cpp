@@ -5,6 +5,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <memory>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -31,9 +33,18 @@ constexpr Substitution kSubstitutions[] = {
 
 constexpr double kDesignPointSize = 8.25;
 
+// The application's font before the design font replaced it.
+std::optional<QFont>& fontBefore() {
+    static std::optional<QFont> font;
+    return font;
+}
+
 } // namespace
 
 void installDesignFonts() {
+    if (!fontBefore()) {
+        fontBefore() = QApplication::font();
+    }
     for (const Substitution& s : kSubstitutions) {
         const QString design = QString::fromUtf16(s.design);
         if (QFont::substitutes(design).isEmpty()) {
@@ -45,20 +56,27 @@ void installDesignFonts() {
     QApplication::setFont(standard);
 }
 
+void resetDesignFonts() {
+    if (fontBefore()) {
+        QApplication::setFont(*fontBefore());
+        fontBefore().reset();
+    }
+}
+
 bool installFrenchTranslation() {
     static QTranslator* installed = nullptr;
     if (installed != nullptr) {
         return true;
     }
-    auto* translator = new QTranslator(QCoreApplication::instance());
+    auto translator = std::make_unique<QTranslator>();
     // "qt_fr" loads the module files it names (qtbase_fr, qtmultimedia_fr).
     if (!translator->load(QLocale(QLocale::French, QLocale::France), u"qt"_s, u"_"_s,
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
-        !QCoreApplication::installTranslator(translator)) {
-        delete translator;
+        !QCoreApplication::installTranslator(translator.get())) {
         return false;
     }
-    installed = translator;
+    translator->setParent(QCoreApplication::instance());
+    installed = translator.release();
     return true;
 }
 

@@ -7,6 +7,9 @@ namespace platform::controls {
 // application's default font becomes the design's "MS Sans Serif" 8.25, so that captions fit
 // the controls sized for them. Call once, after the application object exists.
 void installDesignFonts();
+// Gives the application back the font it had before `installDesignFonts` (tests start each on
+// the same font, whatever ran before).
+void resetDesignFonts();
 
 // Loads Qt's own French texts (file dialogs, standard buttons, context menus) once; false when
 // Debian's translation file cannot be found or read, and the dialogs then stay in English.
