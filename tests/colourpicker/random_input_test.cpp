@@ -61,8 +61,9 @@ constexpr size_t kLargestAllocation = size_t{4} << 20;
 
 class Inputs {
 public:
-    explicit Inputs(uint32_t seed)
-        : m_random(seed) {}
+    // The same start always draws the same calls, so a failure can be replayed.
+    explicit Inputs(uint32_t start)
+        : m_random(start) {}
 
     // Near the surface, at the 32-bit limits and the sums that wrap there, or anywhere.
     int32_t coordinate() {
@@ -258,11 +259,12 @@ void callRenderer(Inputs& in) {
 } // namespace
 
 TEST(ColourPickerRandomInputs, SizesAnywhereIn32BitsCostWhatTheSurfaceHolds) {
-    for (const uint32_t seed : {1u, 57u, 20261214u}) {
-        SCOPED_TRACE(testing::Message() << "seed " << seed);
-        // The many refusals go to lists captured afresh for each seed.
+    // Three fixed sequences of calls: each replays the same way on every run.
+    for (const uint32_t start : {1u, 2u, 3u}) {
+        SCOPED_TRACE(testing::Message() << "sequence " << start);
+        // The many refusals fill the log lists: each sequence starts them empty.
         testsupport::LogCapture log;
-        Inputs in(seed);
+        Inputs in(start);
         Cls_ColorPicker surface;
         QImage lent;
         g_largest = 0;
@@ -299,7 +301,7 @@ TEST(ColourPickerRandomInputs, SizesAnywhereIn32BitsCostWhatTheSurfaceHolds) {
         g_watching = false;
 #if defined(__SANITIZE_ADDRESS__)
         EXPECT_LE(g_largest.load(), kLargestAllocation);
-        RecordProperty("largest_allocation_" + std::to_string(seed),
+        RecordProperty("largest_allocation_" + std::to_string(start),
                        std::to_string(g_largest.load()));
 #endif
     }
