@@ -407,9 +407,14 @@ TEST_F(ConvertSonDispatchTest, TheDemoSiteNamesThisBuildsStandIn) {
 
 namespace {
 
-// The processes of a process group, from /proc.
-QList<pid_t> membersOfGroup(pid_t group) {
-    QList<pid_t> members;
+// Every running process with its parent and its group, from /proc.
+struct ProcessRow {
+    pid_t pid = 0;
+    pid_t parent = 0;
+    pid_t group = 0;
+};
+QList<ProcessRow> processes() {
+    QList<ProcessRow> rows;
     for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
         bool number = false;
         const pid_t pid = entry.toInt(&number);
@@ -423,8 +428,19 @@ QList<pid_t> membersOfGroup(pid_t group) {
         // After "pid (name)": state, parent, group.
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 2 && fields[2].toInt() == group) {
-            members << pid;
+        if (fields.size() > 2) {
+            rows << ProcessRow{pid, fields[1].toInt(), fields[2].toInt()};
+        }
+    }
+    return rows;
+}
+
+// The processes of a process group.
+QList<pid_t> membersOfGroup(pid_t group) {
+    QList<pid_t> members;
+    for (const ProcessRow& row : processes()) {
+        if (row.group == group) {
+            members << row.pid;
         }
     }
     return members;
@@ -469,22 +485,10 @@ namespace {
 // The running child of this process whose program is `program`; 0 when there is none.
 pid_t childRunning(const QString& program) {
     const QString wanted = QFileInfo(program).canonicalFilePath();
-    for (const QString& entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number) {
-            continue;
-        }
-        QFile stat(u"/proc/"_s + entry + u"/stat"_s);
-        if (!stat.open(QIODevice::ReadOnly)) {
-            continue;
-        }
-        // After "pid (name)": state, parent.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toInt() == ::getpid() &&
-            QFileInfo(u"/proc/"_s + entry + u"/exe"_s).canonicalFilePath() == wanted) {
-            return pid;
+    for (const ProcessRow& row : processes()) {
+        if (row.parent == ::getpid() &&
+            QFileInfo(u"/proc/%1/exe"_s.arg(row.pid)).canonicalFilePath() == wanted) {
+            return row.pid;
         }
     }
     return 0;
