@@ -94,6 +94,33 @@ TEST_F(MsgBoxTest, EscapeAndCloseBoxFollowTheStandardBox) {
     }
 }
 
+// A box raised without an owner (from a menu, the quit question) sits on the window the user
+// works in, even when that window lies far from the middle of the screen.
+TEST_F(MsgBoxTest, BoxWithoutOwnerIsCentredOnTheActiveWindow) {
+    QWidget window;
+    window.setGeometry(10, 10, 300, 200);
+    window.show();
+    window.activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != &window; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_EQ(QApplication::activeWindow(), &window);
+
+    bool stayed = false;
+    QRect boxFrame;
+    showAndAct(
+        mb::vbOKOnly,
+        [&](QMessageBox* box) {
+            EXPECT_EQ(box->parentWidget(), &window);
+            boxFrame = box->frameGeometry();
+        },
+        QMessageBox::Ok, stayed);
+    const QRect owner = window.frameGeometry();
+    EXPECT_TRUE(owner.contains(boxFrame.center()))
+        << "box centre " << boxFrame.center().x() << "," << boxFrame.center().y();
+    EXPECT_LE((boxFrame.center() - owner.center()).manhattanLength(), 4);
+}
+
 // At the end of the program an open box closes without an answer, and no further box shows.
 TEST_F(MsgBoxTest, SessionEndClosesTheBoxWithoutAnAnswer) {
     bool stayed = true;

@@ -146,6 +146,11 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWi
     if (msgBoxAnswerer()) {
         return msgBoxAnswerer()({.prompt = prompt, .buttons = buttons, .title = title});
     }
+    // A box raised without an owner belongs to the window the user is working in, as on the
+    // system the suite comes from: it is centred on that window, not on the screen.
+    if (owner == nullptr) {
+        owner = QApplication::activeWindow();
+    }
     StandardBox box(iconOf(buttons), title, prompt, owner);
     const QList<ButtonSpec> specs = buttonsOf(buttons);
     const qsizetype defaultIndex = ((buttons >> 8) & 3);

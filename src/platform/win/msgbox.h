@@ -50,6 +50,7 @@ struct MsgBoxRequest {
 // Every standard message box of the program goes through here. Tests install an answerer, which
 // replies without a window; without one, a real modal Qt message box is shown. Once the program
 // is ending, open boxes close and new ones are not shown: both answer kNoAnswer.
+// Without an owner, the box belongs to the active window and is centred on it.
 using MsgBoxAnswerer = std::function<int32_t(const MsgBoxRequest&)>;
 int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title,
                QWidget* owner = nullptr);
