@@ -1,6 +1,7 @@
 // The main window's frame: the main tabs with the grid pages and their sub-tabs, the incidents
 // page, the bottom buttons, and the layout that keeps them in place as the window is shown and
 // the tabs change.
+#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
+#include <algorithm>
 
 #include "common/errors.h"
 #include "common/lib_public_fenetres.h"
@@ -76,6 +78,45 @@ QPushButton* bouton(QWidget* parent, const QString& name, const QString& caption
     place(button, twips);
     return button;
 }
+
+// The incidents page follows the height its tab control leaves it: the list gives up what the
+// page lacks, so that "Purger" stays on the page under it whatever the window's height.
+class IncidentsPageLayout : public QObject {
+public:
+    IncidentsPageLayout(QWidget* page, QWidget* list, QWidget* purge)
+        : QObject(page)
+        , m_list(list)
+        , m_purge(purge)
+        , m_designPurgeTop(purge->y())
+        , m_designListHeight(list->height())
+        , m_gap(purge->y() - list->geometry().bottom()) {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            place(static_cast<QWidget*>(watched)->height());
+        }
+        return false;
+    }
+
+private:
+    void place(int pageHeight) {
+        const int purgeTop =
+            std::max(0, std::min(m_designPurgeTop, pageHeight - m_purge->height() - kPageMargin));
+        m_purge->move(m_purge->x(), purgeTop);
+        m_list->resize(m_list->width(),
+                       std::clamp(purgeTop - m_gap - m_list->y(), 0, m_designListHeight));
+    }
+
+    static constexpr int kPageMargin = 6;
+    QWidget* m_list;
+    QWidget* m_purge;
+    int m_designPurgeTop;
+    int m_designListHeight;
+    int m_gap;
+};
 
 } // namespace
 
@@ -150,6 +191,7 @@ void Frm_Main::buildFrame() {
     place(ListeIncidents[0], kListeIncidents);
     CommandIncidentsPurge[0] =
         bouton(pageIncidents, u"CommandIncidentsPurge_0"_s, u"Purger"_s, kCommandIncidentsPurge);
+    new IncidentsPageLayout(pageIncidents, ListeIncidents[0], CommandIncidentsPurge[0]);
 
     CommandVisualiser =
         bouton(central, u"CommandVisualiser"_s, u"Visualiser..."_s, kCommandVisualiser);

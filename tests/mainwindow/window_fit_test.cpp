@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -305,6 +306,30 @@ TEST_F(WindowFitTest, MainWindowOnEveryTabAndAfterAnIncident) {
     const QStringList misfits = misfitsOfEveryPage(main, Check::Captions);
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
     EXPECT_TRUE(insideWindow(main->LabelIncidents, main->centralWidget())) << "an incident is seen";
+}
+
+// "Purger" stays on the incidents page, under the list, at the window's own height and when the
+// window is made shorter: the list gives up the height.
+TEST_F(WindowFitTest, PurgeStaysReachableWhenTheWindowIsShorter) {
+    SftTabs* tabs = main->SftTabsMain;
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->tabText(i) == u"Incidents"_s) {
+            tabs->setCurrentIndex(i);
+        }
+    }
+    QCoreApplication::processEvents();
+    QWidget* purge = main->CommandIncidentsPurge[0];
+    QWidget* list = main->ListeIncidents[0];
+    const int fullHeight = main->height();
+    for (const int height : {fullHeight, fullHeight * 3 / 4, fullHeight / 2}) {
+        SCOPED_TRACE(height);
+        main->resize(main->width(), height);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(purge->isVisible());
+        EXPECT_TRUE(insideWindow(purge, main->centralWidget()));
+        EXPECT_LE(list->geometry().bottom(), purge->y()) << "the list stays above the button";
+        EXPECT_GT(list->height(), 0);
+    }
 }
 
 TEST_F(WindowFitTest, TagWindowOnEveryPage) {
