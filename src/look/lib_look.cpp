@@ -15,6 +15,7 @@
 #include "common/lib_public_globals.h"
 #include "common/numbers.h"
 #include "common/vb_text.h"
+#include "look/caption_fit.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/control_properties.h"
 #include "platform/controls/skin_framework.h"
@@ -325,6 +326,10 @@ void LookFenetre(QWidget* fenetre, int32_t mode) {
     }
     for (QWidget* ctl : controls) {
         lookControl(s, ctl, platform::controls::typeName(ctl), b, style);
+    }
+    // Once every font is set: captions measured in the fonts they are drawn with.
+    for (QWidget* ctl : controls) {
+        widenToCaption(ctl);
     }
 }
 

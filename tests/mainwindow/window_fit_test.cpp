@@ -282,6 +282,7 @@ protected:
     void TearDown() override {
         FrmAbout::unload();
         FrmTagMP3::unload();
+        FrmSetup::unload();
         StartedProgram::TearDown();
     }
 };
@@ -337,6 +338,14 @@ TEST_F(WindowFitTest, TagWindowOnEveryPage) {
     tags->show();
     QCoreApplication::processEvents();
     const QStringList misfits = misfitsOfEveryPage(tags);
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+}
+
+TEST_F(WindowFitTest, OptionsOnEveryPage) {
+    FrmSetup* options = FrmSetup::instance();
+    options->show();
+    QCoreApplication::processEvents();
+    const QStringList misfits = misfitsOfEveryPage(options, Check::Captions);
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
 }
 
