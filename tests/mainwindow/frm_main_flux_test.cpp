@@ -61,9 +61,9 @@ protected:
         loads.emplace([this](int16_t zone, const QString& emission, const QString& article) {
             events << u"load %1 [%2] [%3]"_s.arg(zone).arg(emission, article);
         });
-        writes.emplace([this](const QString& writer, QString& path) {
+        writes.emplace([this](const QString& writer, const QString&) {
             events << u"write "_s + writer;
-            path = writtenPath;
+            return writtenPath;
         });
     }
     void TearDown() override {
@@ -107,7 +107,7 @@ protected:
     QStringList events;
     QString writtenPath;
     std::optional<FrmDetailDonnees::TransfertFile2StructureObserver::Guard> loads;
-    std::optional<Frm_Main::FluxEcritObserver::Guard> writes;
+    std::optional<Frm_Main::FluxEcritStub::Guard> writes;
 };
 
 TEST_F(FeedViewTest, TheEpisodeCodeGoesOnlyFromTheEpisodesTab) {

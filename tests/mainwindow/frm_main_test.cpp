@@ -197,14 +197,13 @@ TEST_P(QuitAfterEditTest, EnterTwiceAsksAboutTheEditFirst) {
         return answers.isEmpty() ? mb::vbCancel : answers.takeFirst();
     });
     QList<int16_t> saved;
-    const FrmDetailDonnees::MenuSaveObserver::Guard saves(
-        [&](int16_t, int16_t idx, const QString&, bool& ok) {
-            saved << idx;
-            ok = c.saveSucceeds;
-            if (ok) {
-                (idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
-            }
-        });
+    const FrmDetailDonnees::MenuSaveStub::Guard saves([&](int16_t, int16_t idx, const QString&) {
+        saved << idx;
+        if (c.saveSucceeds) {
+            (idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
+        }
+        return c.saveSucceeds;
+    });
     main->SftTabsMain->setCurrentIndex(c.page);
     platform::controls::TextBox* title =
         c.page == 0 ? main->TexteEmission[1] : main->TexteArticle[1];
