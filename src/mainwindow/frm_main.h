@@ -401,6 +401,8 @@ public:
     static inline std::array<int32_t, 2> PbLNoLigneCourante{-1, -1};
     // The fill of each page (0 shows, 1 episodes) from a grid row.
     static inline std::array<TInitDetail, 2> PbTInitDetail{};
+    // Puts the shared state above back as at start.
+    static void resetSharedState();
     // The feed-template placeholders: labels and tags of shows (0) and episodes (1).
     static constexpr int kNbBalises = 32;
     std::array<std::array<QString, kNbBalises>, 2> PvSLibelleBalise{};
