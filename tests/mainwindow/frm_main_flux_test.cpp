@@ -69,11 +69,6 @@ protected:
     void TearDown() override {
         writes.reset();
         loads.reset();
-        Frm_Main::unload();
-        FrmDetailDonnees::unload();
-        FrmSetup::unload();
-        feed::resetFeedRecord();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // A program that appends its argument count and first argument to `record`, one line per

@@ -54,13 +54,6 @@ protected:
     void TearDown() override {
         shows.reset();
         saves.reset();
-        Frm_Main::PbBEmissionModifiee = false;
-        Frm_Main::PbBArticleModifie = false;
-        Frm_Main::unload();
-        FrmDetailDonnees::unload();
-        // A show row without a file-name pattern reads the options window's default.
-        FrmSetup::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static bool& flag(int16_t idx) {
