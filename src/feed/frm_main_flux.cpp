@@ -301,17 +301,17 @@ void pageStandard(feed::FeedFile& f, bool ModeUpload, const QString& FichierJPG,
 
 QString Frm_Main::FluxGenererContenu() {
     program::entryReached(u"Frm_Main:FluxGenererContenu");
-    QString chemin = ecrireFluxContenu();
-    FluxEcritObserver::notify(u"Frm_Main:FluxGenererContenu"_s, chemin);
-    return chemin;
+    const QString chemin = ecrireFluxContenu();
+    return FluxEcritStub::active() ? FluxEcritStub::call(u"Frm_Main:FluxGenererContenu"_s, chemin)
+                                   : chemin;
 }
 
 QString Frm_Main::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
                                   const QString& FichierJPG) {
     program::entryReached(u"Frm_Main:FluxGenererHTML");
-    QString chemin = ecrireFluxHTML(ModeUpload, Fichier, FichierJPG);
-    FluxEcritObserver::notify(u"Frm_Main:FluxGenererHTML"_s, chemin);
-    return chemin;
+    const QString chemin = ecrireFluxHTML(ModeUpload, Fichier, FichierJPG);
+    return FluxEcritStub::active() ? FluxEcritStub::call(u"Frm_Main:FluxGenererHTML"_s, chemin)
+                                   : chemin;
 }
 
 QString Frm_Main::ecrireFluxContenu() {

@@ -32,6 +32,11 @@ namespace Lib_Look {
 int32_t PbLStyleLook = 0;
 int32_t PbLCadreLook = 0;
 
+void resetLook() {
+    PbLStyleLook = 0;
+    PbLCadreLook = 0;
+}
+
 namespace {
 
 constexpr int32_t kDefaultStyle = 17;

@@ -12,6 +12,8 @@ namespace Lib_Look {
 // options window and the tag editor sit 30 twips higher). Both 0 until InitGeneralLook sets them.
 extern int32_t PbLStyleLook;
 extern int32_t PbLCadreLook;
+// Both back to 0, as before InitGeneralLook.
+void resetLook();
 
 // Chooses the style (-1: from the registry, 17 when none is stored), loads its skin and applies
 // it to the main window.

@@ -53,6 +53,16 @@ Frm_Main::Frm_Main() {
 
 Frm_Main::~Frm_Main() = default;
 
+void Frm_Main::resetSharedState() {
+    PbSLigneCommande.clear();
+    PbBQuitterConfirme = false;
+    PbLHauteurBordure = 0;
+    PbBEmissionModifiee = false;
+    PbBArticleModifie = false;
+    PbLNoLigneCourante = {-1, -1};
+    PbTInitDetail = {};
+}
+
 void Frm_Main::buildControls() {
     buildFrame();
 

@@ -12,6 +12,7 @@
 #include "common/date_vb.h"
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
+#include "common/stub_seam.h"
 #include "platform/controls/sft_tabs.h"
 
 class QFrame;
@@ -236,9 +237,11 @@ public:
     static QString ExtraireLanguage(const QString& Chaine);
     // The encoding name between the first "(" and the ")" after it; "UTF-8" otherwise.
     static QString ExtraireEncodage(const QString& Chaine);
-    // Tests see each writer called ("Module:Procedure") and may give the path it wrote.
+    // Tests replace the path each writer answers: the stub gets the writer ("Module:Procedure")
+    // and the path it wrote, and answers the path the caller receives.
     struct FluxEcritTag;
-    using FluxEcritObserver = common::ObserverSeam<FluxEcritTag, const QString&, QString&>;
+    using FluxEcritStub =
+        common::StubSeam<FluxEcritTag, QString(const QString& writer, const QString& written)>;
 
     // Controls.
     platform::controls::SftTabs* SftTabsMain = nullptr;
@@ -398,6 +401,8 @@ public:
     static inline std::array<int32_t, 2> PbLNoLigneCourante{-1, -1};
     // The fill of each page (0 shows, 1 episodes) from a grid row.
     static inline std::array<TInitDetail, 2> PbTInitDetail{};
+    // Puts the shared state above back as at start.
+    static void resetSharedState();
     // The feed-template placeholders: labels and tags of shows (0) and episodes (1).
     static constexpr int kNbBalises = 32;
     std::array<std::array<QString, kNbBalises>, 2> PvSLibelleBalise{};

@@ -9,6 +9,7 @@
 
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
+#include "common/stub_seam.h"
 
 class Cls_Time;
 class Frm_Main;
@@ -45,11 +46,10 @@ public:
     // the user chose to leave a record deleted meanwhile deleted (the page is then emptied).
     // An episode whose show is no longer in the file is refused.
     bool MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId);
-    // Tests of the callers see each save asked for and give its outcome: while one watches, no
-    // save is made.
+    // Tests of the callers replace the save: the stub gets each save asked for and answers its
+    // outcome; no save is made while it stands in.
     struct MenuSaveTag;
-    using MenuSaveObserver =
-        common::ObserverSeam<MenuSaveTag, int16_t, int16_t, const QString&, bool&>;
+    using MenuSaveStub = common::StubSeam<MenuSaveTag, bool(int16_t, int16_t, const QString&)>;
     // Copies row NoLig of grid Idx into the record buffer of its file (43 or 44), then sets the
     // stamps of an episode. A column whose text is the same as in Avant (the row as the page was
     // filled, column 1 first) keeps the field the buffer holds; an empty Avant takes every column.

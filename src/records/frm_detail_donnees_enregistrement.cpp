@@ -283,10 +283,8 @@ bool FrmDetailDonnees::recreer(Frm_Main& main, int16_t Idx, FpSpread& grille,
 
 bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     program::entryReached(u"FrmDetailDonnees:MenuSave");
-    if (MenuSaveObserver::observed()) {
-        bool enregistre = false;
-        MenuSaveObserver::notify(NoZone, Idx, CodeId, enregistre);
-        return enregistre;
+    if (MenuSaveStub::active()) {
+        return MenuSaveStub::call(NoZone, Idx, CodeId);
     }
     if (Idx != 0 && Idx != 1) {
         return false;

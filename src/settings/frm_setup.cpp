@@ -41,6 +41,13 @@ bool PbBSetupChargement = false;
 bool PbBSetupModifGeneral = false;
 bool PbBSetupModifInternet = false;
 bool PbBSetupModifConvert = false;
+
+void resetSetupFlags() {
+    PbBSetupChargement = false;
+    PbBSetupModifGeneral = false;
+    PbBSetupModifInternet = false;
+    PbBSetupModifConvert = false;
+}
 } // namespace Lib_Public
 
 namespace {

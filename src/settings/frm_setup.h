@@ -41,6 +41,8 @@ extern bool PbBSetupChargement;
 extern bool PbBSetupModifGeneral;
 extern bool PbBSetupModifInternet;
 extern bool PbBSetupModifConvert;
+// The four flags above back to false: nothing loading, nothing changed.
+void resetSetupFlags();
 } // namespace Lib_Public
 
 // The options window: loaded once at start-up, hidden for the program's life, it holds every

@@ -13,4 +13,8 @@ TNiveauSortie& outputLevel(int16_t index) {
     return PbTNiveauSortie[static_cast<std::size_t>(index)];
 }
 
+void resetNiveauxSortie() {
+    PbTNiveauSortie.fill({});
+}
+
 } // namespace Lib_Public

@@ -16,5 +16,7 @@ inline constexpr int kNbNiveauxSortie = 8;
 extern std::array<TNiveauSortie, kNbNiveauxSortie> PbTNiveauSortie;
 // Record `index` of PbTNiveauSortie; an index outside 0 to 7 raises 9.
 [[nodiscard]] TNiveauSortie& outputLevel(int16_t index);
+// Every level back to 0, as before the settings are read.
+void resetNiveauxSortie();
 
 } // namespace Lib_Public

@@ -62,11 +62,6 @@ protected:
         testsupport::clearLog();
         questions.clear();
     }
-    void TearDown() override {
-        StartedProgram::TearDown();
-        feed::resetFeedRecord();
-    }
-
     // Runs `write` in a child whose disk takes 4 KiB no more, over an old `file` (a Windows
     // path), and checks what every feed writer owes then: an empty result (the first text
     // `write` returns), one error entry of `procedure` naming the file and the system's cause,

@@ -52,11 +52,7 @@ protected:
     }
 
 private:
-    static void reset() {
-        clearLog();
-        Lib_Look::PbLStyleLook = 0;
-        Lib_Look::PbLCadreLook = 0;
-    }
+    static void reset() { clearLog(); }
 };
 
 } // namespace looktest

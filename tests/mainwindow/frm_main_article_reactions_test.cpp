@@ -36,7 +36,6 @@ protected:
     }
     void TearDown() override {
         shown.reset();
-        Frm_Main::PbTInitDetail = {};
         testsupport::StartedProgram::TearDown();
     }
     QString texte(size_t i) const { return main->TexteArticle[i]->Text(); }

@@ -49,18 +49,9 @@ int heightTwips(const QWidget* w) {
 class FrmMainCadreTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
-
-        m_cadre = Lib_Look::PbLCadreLook;
         main = Frm_Main::instance();
         main->show();
         main->SftTabsMain->setCurrentPage(0);
-    }
-    void TearDown() override {
-        Lib_Look::PbLCadreLook = m_cadre;
-        Frm_Main::unload();
-        // The feed views load the record window.
-        FrmDetailDonnees::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     // Sizes the window to an outer height in twips and lays it out.
     void layOut(int outerTwips) {
@@ -70,7 +61,6 @@ protected:
         ASSERT_EQ(common::twips::outerHeight(main), outerTwips);
     }
     Frm_Main* main = nullptr;
-    int32_t m_cadre = 0;
 };
 
 TEST_F(FrmMainCadreTest, ButtonsAndTabsFollowTheLookFrameFlag) {

@@ -55,10 +55,6 @@ protected:
         btr::PbIBtrLngEnregistrement[kCodes] = btr::TBtrBuf021::kImageLength;
         Lib_Public::PbLNoStation[0] = 1;
     }
-    void TearDown() override {
-        Frm_Main::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
     static void insert(const std::vector<Code>& codes) {
         for (const Code& c : codes) {

@@ -78,7 +78,6 @@ protected:
     void TearDown() override {
         refreshes.reset();
         Lib_Sons::resetSoundFolders();
-        Lib_Public::resetDossiersSonVerifies();
         testsupport::StartedProgram::TearDown();
     }
 

@@ -61,19 +61,14 @@ protected:
         loads.emplace([this](int16_t zone, const QString& emission, const QString& article) {
             events << u"load %1 [%2] [%3]"_s.arg(zone).arg(emission, article);
         });
-        writes.emplace([this](const QString& writer, QString& path) {
+        writes.emplace([this](const QString& writer, const QString&) {
             events << u"write "_s + writer;
-            path = writtenPath;
+            return writtenPath;
         });
     }
     void TearDown() override {
         writes.reset();
         loads.reset();
-        Frm_Main::unload();
-        FrmDetailDonnees::unload();
-        FrmSetup::unload();
-        feed::resetFeedRecord();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // A program that appends its argument count and first argument to `record`, one line per
@@ -107,7 +102,7 @@ protected:
     QStringList events;
     QString writtenPath;
     std::optional<FrmDetailDonnees::TransfertFile2StructureObserver::Guard> loads;
-    std::optional<Frm_Main::FluxEcritObserver::Guard> writes;
+    std::optional<Frm_Main::FluxEcritStub::Guard> writes;
 };
 
 TEST_F(FeedViewTest, TheEpisodeCodeGoesOnlyFromTheEpisodesTab) {

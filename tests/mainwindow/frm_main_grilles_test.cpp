@@ -40,12 +40,12 @@ protected:
             events << u"ask %1 %2: %3"_s.arg(r.buttons).arg(r.title, r.prompt);
             return answer;
         });
-        saves.emplace([this](int16_t zone, int16_t idx, const QString& code, bool& saved) {
+        saves.emplace([this](int16_t zone, int16_t idx, const QString& code) {
             events << u"save %1 %2 [%3]"_s.arg(zone).arg(idx).arg(code);
-            saved = saveSucceeds;
-            if (saved) {
+            if (saveSucceeds) {
                 flag(idx) = false;
             }
+            return saveSucceeds;
         });
         shows.emplace([this](int16_t idx, int32_t row, const QString& caller) {
             events << show(idx, row, caller, flag(idx));
@@ -54,13 +54,6 @@ protected:
     void TearDown() override {
         shows.reset();
         saves.reset();
-        Frm_Main::PbBEmissionModifiee = false;
-        Frm_Main::PbBArticleModifie = false;
-        Frm_Main::unload();
-        FrmDetailDonnees::unload();
-        // A show row without a file-name pattern reads the options window's default.
-        FrmSetup::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     static bool& flag(int16_t idx) {
@@ -94,7 +87,7 @@ protected:
     QStringList events;
     int32_t answer = mb::vbCancel;
     bool saveSucceeds = true;
-    std::optional<FrmDetailDonnees::MenuSaveObserver::Guard> saves;
+    std::optional<FrmDetailDonnees::MenuSaveStub::Guard> saves;
     std::optional<Frm_Main::AfficherDetailDonneesObserver::Guard> shows;
 };
 

@@ -46,11 +46,8 @@ protected:
         main->SftTabsSsMenu[0]->setCurrentPage(3);
     }
     void TearDown() override {
-        Frm_Main::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         common::logControls().ListeIncidents.Clear();
         common::logControls().CheckIncidents.setValue(false);
-        Frm_Main::PbBEmissionModifiee = false;
     }
     // A picture of the given size at a Windows path of the site.
     QString picture(const QString& name, int w, int h, const char* format = "PNG") {

@@ -42,11 +42,6 @@ protected:
         main = Frm_Main::instance();
         main->show();
     }
-    void TearDown() override {
-        FrmSetup::unload();
-        Frm_Main::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     // The text a user reads for a control: its caption, or the label that names it.
     QString textOf(const QWidget* control) const {
         if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {

@@ -68,10 +68,6 @@ protected:
         Lib_Public::PbSDossierLog.clear();
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         Lib_Public::PbSDossierSettings.clear();
-        Frm_Main::PbBQuitterConfirme = false;
-        // No page edit left unsaved by an earlier test: quitting would ask to save it first.
-        Frm_Main::PbBEmissionModifiee = false;
-        Frm_Main::PbBArticleModifie = false;
         // A tick counter that moves 10 ms at every reading: waits end without real time.
         seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
@@ -85,8 +81,6 @@ protected:
             answer = mb::vbYes;
             Frm_Main::instance()->Unload(1);
         }
-        FrmSetup::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Lib_Public::PbBFermetureEnCours = false;
         Lib_Public::PbBFrmSetupCharge = false;
     }
@@ -197,14 +191,13 @@ TEST_P(QuitAfterEditTest, EnterTwiceAsksAboutTheEditFirst) {
         return answers.isEmpty() ? mb::vbCancel : answers.takeFirst();
     });
     QList<int16_t> saved;
-    const FrmDetailDonnees::MenuSaveObserver::Guard saves(
-        [&](int16_t, int16_t idx, const QString&, bool& ok) {
-            saved << idx;
-            ok = c.saveSucceeds;
-            if (ok) {
-                (idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
-            }
-        });
+    const FrmDetailDonnees::MenuSaveStub::Guard saves([&](int16_t, int16_t idx, const QString&) {
+        saved << idx;
+        if (c.saveSucceeds) {
+            (idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
+        }
+        return c.saveSucceeds;
+    });
     main->SftTabsMain->setCurrentIndex(c.page);
     platform::controls::TextBox* title =
         c.page == 0 ? main->TexteEmission[1] : main->TexteArticle[1];

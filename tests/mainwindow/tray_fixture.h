@@ -74,7 +74,6 @@ protected:
         clearState();
     }
     static void clearState() {
-        Systeme_SysTray::resetSysTray();
         controls::resetNotifyIcons();
         common::LogControls& c = common::logControls();
         c.ListeLog.clear();

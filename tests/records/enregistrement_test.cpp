@@ -521,10 +521,10 @@ TEST_F(EnregistrementTest, MenuItemsAndToolImagesReachTheirCommands) {
     twoShows();
     showRecord(u"POD00001"_s, u"ART00001"_s);
     QStringList saves;
-    const FrmDetailDonnees::MenuSaveObserver::Guard watch(
-        [&](int16_t, int16_t idx, const QString& code, bool& saved) {
+    const FrmDetailDonnees::MenuSaveStub::Guard stub(
+        [&](int16_t, int16_t idx, const QString& code) {
             saves << u"%1 %2"_s.arg(idx).arg(code);
-            saved = true;
+            return true;
         });
     answer = mb::vbNo;
     tab(0);

@@ -83,20 +83,13 @@ protected:
         Lib_Public::PbBFrmSetupCharge = false;
         Lib_Public::PbBMsgInitAffiche = false;
         Lib_Public::PbBModeDeveloppement = false;
-        Lib_Public::PbBSetupChargement = false;
-        Lib_Public::PbBSetupModifGeneral = false;
-        Lib_Public::PbBSetupModifInternet = false;
-        Lib_Public::PbBSetupModifConvert = false;
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         Lib_Public::PbSDossierSettings.clear();
         Lib_Public::PbSDossierLocalProgramme.clear();
         Lib_Public::PbSDossierLog.clear();
         Lib_Public::PbSDossierConfig.fill(QString());
         Lib_Public::PbSDossierSonLocal.fill(QString());
-        Lib_Public::PbTNiveauSortie.fill({});
-        Lib_DirectX::resetAudioState();
         Lib_Site::PbTParametresSite.NoIdentite = 0;
-        Lib_Look::PbLCadreLook = 0;
     }
 
     void writeSettings(const std::vector<testsupport::IniSection>& sections) const {

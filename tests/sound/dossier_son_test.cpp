@@ -29,7 +29,6 @@ protected:
     }
     void TearDown() override {
         Lib_Sons::resetSoundFolders();
-        Lib_Public::resetDossiersSonVerifies();
         testsupport::StartedProgram::TearDown();
     }
 };

@@ -38,11 +38,6 @@ protected:
         site.writeFile(kSon, "RIFF");
         main->TexteArticle[16]->setText(kSon);
     }
-    void TearDown() override {
-        Lib_DirectX::resetAudioState();
-        SoundTest::TearDown();
-    }
-
     // The fake as an open output of version 7, no calls recorded.
     void openFake(FakeAudioComponent& fake) const {
         Lib_DirectX::PbTLecteurDirectX[0].Ouvert = true;

@@ -45,11 +45,6 @@ protected:
         main->PictureBMPCartouche[0]->resize(540, 109);
         main->PvLDureeSon = 4242;
     }
-    void TearDown() override {
-        Lib_DirectX::resetAudioState();
-        SoundTest::TearDown();
-    }
-
     void openFake(FakeAudioComponent& fake, float version = 7.0f) const {
         Lib_DirectX::PbTLecteurDirectX[0].Ouvert = true;
         Lib_DirectX::PbFVersionVEDeride = version;

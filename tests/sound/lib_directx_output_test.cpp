@@ -35,8 +35,6 @@ protected:
     void TearDown() override {
         platform::win::clock::setTickSource(nullptr);
         Lib_Public::PbBFermetureEnCours = false;
-        Lib_Public::outputLevel(0) = {};
-        Lib_DirectX::resetAudioState();
         SoundTest::TearDown();
     }
     void saveDevice(const QString& device) const {

@@ -30,7 +30,6 @@ protected:
     }
     void TearDown() override {
         Lib_Public::PbBFermetureEnCours = false;
-        Lib_DirectX::resetAudioState();
         SoundTest::TearDown();
     }
 };

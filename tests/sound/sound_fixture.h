@@ -48,13 +48,6 @@ protected:
         setFormat(u"mp3"_s);
     }
 
-    void TearDown() override {
-        FrmListeFormats::unload();
-        FrmSetup::unload();
-        Frm_Main::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     void setFormat(const QString& format) const {
         setup->ComboPodcastSonFormat->setCurrentIndex(
             setup->ComboPodcastSonFormat->findText(format));

@@ -48,6 +48,8 @@ void resetProgramState() {
     Lib_Public::setStationIdentitySource({});
     // A session end that an earlier test asked for must not close this test's boxes.
     platform::win::SessionEnd::resetForTests();
+    // The program's windows and modules next: their unloads still find the lower layers' state.
+    resetUpperLayers();
 
     platform::win::profile::resetCache();
     platform::win::resetProcessTable();

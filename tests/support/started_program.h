@@ -42,7 +42,6 @@ protected:
         Lib_Public::PbSDossierLog.clear();
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         Lib_Public::PbSDossierSettings.clear();
-        Frm_Main::PbBQuitterConfirme = false;
         // A tick counter that moves 10 ms at every reading: waits end without real time.
         seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
@@ -63,9 +62,6 @@ protected:
             answer = mb::vbYes;
             Frm_Main::instance()->Unload(1);
         }
-        FrmSetup::unload();
-        FrmDetailDonnees::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Lib_Public::PbBFermetureEnCours = false;
         Lib_Public::PbBFrmSetupCharge = false;
         clearLog();

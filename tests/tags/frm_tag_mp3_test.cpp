@@ -36,8 +36,6 @@ class FrmTagMP3Test : public testsupport::TestSiteFixture {
 protected:
     void TearDown() override {
         FrmTagMP3::unload();
-        FrmTagMP3::setComponentAvailable(true);
-        Lib_Look::PbLCadreLook = 0;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

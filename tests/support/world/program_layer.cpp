@@ -1,0 +1,10 @@
+#include "mainwindow/program_reset.h"
+#include "program_state.h"
+
+namespace testsupport {
+
+void resetUpperLayers() {
+    program::resetProgramLayer();
+}
+
+} // namespace testsupport
