@@ -107,6 +107,8 @@ tags::PageTexts pageTexts(const Frm_Main* main) {
 
 } // namespace
 
+// The comment and the picture go into the tag held in memory, each a step of its own that the
+// window's lists then show: hence the length.
 void FrmTagMP3::ImportTag() {
     common::ErrorScope scope(kModule + u"ImportTag"_s);
     QWidget* actif = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
