@@ -59,6 +59,8 @@ sound::waveform::Picture mesures(const platform::controls::PictureBox* picture) 
 
 } // namespace
 
+// Besides drawing the lines it clears the picture, reports (once in a hundred) an image that
+// cannot be made and gives the picture its AutoRedraw back: hence the length.
 void Frm_Main::EnergieAffiche(platform::controls::PictureBox* PictureGlobal, int32_t NbEchantillon,
                               float& ZoomGlobal, int32_t NoEchAffDeb,
                               const QByteArray& TableEnergie, const int32_t& CouleurSpectre,

@@ -95,6 +95,8 @@ QString levelProfilePath(const QString& FichierSon) {
     return Lib_Public::PbTRepFicExt.Rep + Lib_Public::PbTRepFicExt.Fic + u".gpx"_s;
 }
 
+// Reads what the ".gpx" holds, builds it again when it is stale or cut short, and reads the
+// levels back, each file failure reported on its own: hence the length.
 void EnergieLit(int32_t& NbEchantillon, const QString& FichierSon, int32_t DureeMorceau,
                 QByteArray& TableEnergie) {
     common::ErrorScope scope(kProcedure);
