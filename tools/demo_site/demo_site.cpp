@@ -24,6 +24,7 @@
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
 #include "platform/win/whole_file.h"
+#include "sound/convert_v13.h"
 #include "sound/level_profile.h"
 #include "sound/nom_fichier_son.h"
 #include "tags/tag_fields.h"
@@ -382,12 +383,11 @@ QString sonLocal(const Article& a) {
 }
 
 // Converts a title's sound with this build's converter stand-in into the default upload format,
-// as the program asks it: "mp3", 44100 Hz, 128 kbit/s, stereo.
+// as the program asks it without effects: "mp3", 44100 Hz, 128 kbit/s.
 bool convertir(const QString& source, const QString& cible, QString& error) {
     QProcess p;
     p.start(QDir(QStringLiteral(FEEDMILL_CONVERTER_FOLDER)).filePath(u"CoreConverter.exe"_s),
-            {u"-infile="_s + source, u"-outfile="_s + cible, u"-convert_to=mp3 (Lame)"_s,
-             u"-freq=44100"_s, u"-b=128"_s, u"-c=2"_s});
+            sound::argumentsV13({}, u"mp3"_s, 44100, 128, source, cible));
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         error = u"the converter failed for %1: %2"_s.arg(
             cible, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
