@@ -5,6 +5,7 @@
 // fields to show out.
 #include <QString>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tags/tag_fields.h"
