@@ -1,5 +1,4 @@
-#include <QFileInfo>
-#include <filesystem>
+#include <optional>
 
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
@@ -14,6 +13,7 @@
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "settings/frm_setup.h"
+#include "sound/convert_dispatch.h"
 #include "sound/lib_public_son.h"
 
 using namespace Qt::StringLiterals;
@@ -22,21 +22,6 @@ namespace conv = platform::converter;
 namespace {
 
 const QString kCleCodecs = u"Software\\Illustrate\\dBpowerAmp"_s;
-
-// Two Windows paths that name one file: the same text without regard to case, the same native
-// path after the drive map, or the same file on disk.
-bool memeFichier(const QString& a, const QString& b) {
-    if (a.compare(b, Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QString na = QFileInfo(platform::win::toNativePath(a)).absoluteFilePath();
-    const QString nb = QFileInfo(platform::win::toNativePath(b)).absoluteFilePath();
-    if (na.compare(nb, Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    std::error_code ec;
-    return std::filesystem::equivalent(na.toStdString(), nb.toStdString(), ec);
-}
 
 // A scripting-object failure that ends the conversion.
 bool erreurFatale(int32_t numero) {
@@ -50,6 +35,8 @@ QString titreFenetre() {
 
 } // namespace
 
+// The dispatch logs each road it takes and checks the target after the older converter's road,
+// whose output may land under another name: hence its length.
 bool Frm_Main::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Frequency,
                           int32_t BitRate, const QString& DossierFichierSource,
                           const QString& DossierFichierCible, bool& AttenteFinConvert) {
@@ -59,7 +46,7 @@ bool Frm_Main::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Freq
     };
     journal(u"Convert: Source file: "_s + DossierFichierSource);
     journal(u"Convert: Target file: "_s + DossierFichierCible);
-    if (memeFichier(DossierFichierSource, DossierFichierCible)) {
+    if (sound::sameFile(DossierFichierSource, DossierFichierCible)) {
         journal(u"Err: Convert: Target file is the source file: "_s + DossierFichierCible, true);
         return false;
     }
@@ -81,27 +68,9 @@ bool Frm_Main::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Freq
     bool resultat = ConvertSonV09(NoZone, FormatSon, Frequency, BitRate, DossierFichierSource,
                                   sortie, AttenteFinConvert);
     const QString appelant = u"Frm_Main:ConvertSon"_s;
-    if (!memeFichier(sortie, DossierFichierCible)) {
+    if (!sound::sameFile(sortie, DossierFichierCible)) {
         journal(u"Convert: Created temp file: "_s + sortie);
-        if (Lib_Main::File_Exist(sortie, appelant, true)) {
-            if (Lib_Main::File_Exist(DossierFichierCible, appelant, false)) {
-                static_cast<void>(Lib_Main::File_Delete(DossierFichierCible));
-            }
-            if (Lib_Main::File_Exist(DossierFichierCible, appelant, false)) {
-                journal(u"Err: Convert: Unable to delete target file "_s + DossierFichierCible,
-                        true);
-                return false;
-            }
-            static_cast<void>(Lib_Main::File_Copy(sortie, DossierFichierCible));
-            if (!Lib_Main::File_Exist(DossierFichierCible, appelant, false)) {
-                return false;
-            }
-            static_cast<void>(Lib_Main::File_Delete(sortie));
-            if (Lib_Main::File_Exist(sortie, appelant, false)) {
-                journal(u"Err: Convert: Unable to delete temp file "_s + sortie, true);
-            }
-        } else {
-            journal(u"Err: Convert: Unable to find temp file "_s + sortie, true);
+        if (!sound::placeOutput(NoZone, sortie, DossierFichierCible)) {
             return false;
         }
     }
@@ -112,6 +81,8 @@ bool Frm_Main::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Freq
     return resultat;
 }
 
+// The older converter's road is one run of scripting calls, each of which may fail and let the
+// next one go on, under one handler for the failures that end it: it stays one member.
 bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t Frequency,
                              int32_t BitRate, const QString& DossierFichierSource,
                              QString& DossierFichierCible, bool /*AttenteFinConvert*/) {
@@ -132,7 +103,6 @@ bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t F
         }
     };
 
-    const QString format = FormatSon.toLower();
     Lib_Public::EclateRepFicExt(DossierFichierSource);
     const QString titreSource = Lib_Public::PbTRepFicExt.Fic;
     Lib_Public::EclateRepFicExt(DossierFichierCible);
@@ -147,37 +117,31 @@ bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t F
     journal(u"Convert: Target: "_s + DossierFichierCible);
     journal(u"Convert: FormatSon: "_s + FormatSon);
 
-    QString extension;
-    if (format == u"mp2"_s) {
-        extension = u".mp2"_s;
-    } else if (format == u"mp3"_s) {
-        extension = u".mp3"_s;
-    } else if (format == u"wave"_s || format == u"wav"_s) {
-        extension = u".wav"_s;
-    } else {
+    const std::optional<sound::V09Format> reglage = sound::v09Format(FormatSon, BitRate, Frequency);
+    if (!reglage) {
         journal(u"Err: Convert: Format not handled by the converter: "_s + FormatSon, true);
         return false;
     }
-    const QString sortie = base + extension;
-    if (memeFichier(sortie, DossierFichierSource) ||
-        (!memeFichier(sortie, DossierFichierCible) &&
+    const QString sortie = base + reglage->extension;
+    if (sound::sameFile(sortie, DossierFichierSource) ||
+        (!sound::sameFile(sortie, DossierFichierCible) &&
          Lib_Main::File_Exist(sortie, u"Frm_Main:ConvertSonV09"_s, false))) {
         journal(u"Err: Convert: The converter's output would replace another file: "_s + sortie,
                 true);
         return false;
     }
 
-    const auto ecrireCodecs = [&](const QString& codec,
-                                  std::initializer_list<std::pair<QString, int32_t>> nombres) {
-        if (!platform::win::registry::keyExists(Lib_Main::HKEY_CURRENT_USER, kCleCodecs)) {
+    const auto ecrireCodecs = [&] {
+        if (reglage->codec.isEmpty() ||
+            !platform::win::registry::keyExists(Lib_Main::HKEY_CURRENT_USER, kCleCodecs)) {
             return;
         }
         scope.step([&] {
             if (const int32_t e = Lib_Main::SetRegValue(Lib_Main::HKEY_CURRENT_USER, kCleCodecs,
-                                                        u"dMCLastCodec"_s, codec, 1)) {
+                                                        u"dMCLastCodec"_s, reglage->codec, 1)) {
                 scope.report(e);
             }
-            for (const auto& [nom, valeur] : nombres) {
+            for (const auto& [nom, valeur] : reglage->codecNumbers) {
                 if (const int32_t e = Lib_Main::SetRegValue(Lib_Main::HKEY_CURRENT_USER, kCleCodecs,
                                                             nom, QString::number(valeur), 4)) {
                     scope.report(e);
@@ -190,11 +154,8 @@ bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t F
     std::unique_ptr<conv::ScriptingObject> objet;
     bool resultat = false;
     try {
-        if (format == u"mp2"_s) {
-            ecrireCodecs(u"Mp2"_s, {{u"DMCMP2BitRate"_s, BitRate},
-                                    {u"DMCMP2Channels"_s, 0},
-                                    {u"DMCMP2Freq"_s, Frequency}});
-        } else if (format == u"mp3"_s) {
+        ecrireCodecs();
+        if (reglage->codec.isEmpty()) {
             essai([&] { reglages = conv::CreateObject(conv::kProgIdMp3Settings); });
             if (auto* mp3 = dynamic_cast<conv::Mp3Settings*>(reglages.get())) {
                 const bool mono = FrmSetup::instance()->CheckConvertMono->Value() == 1;
@@ -205,10 +166,6 @@ bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t F
                     QString::number(BitRate), QString::number(Frequency),
                     mono ? u"Mono"_s : u"Stereo"_s));
             }
-        } else {
-            ecrireCodecs(
-                u"Wave"_s,
-                {{u"DMCWaveBits"_s, 16}, {u"DMCWaveChannels"_s, 2}, {u"DMCWaveFreq"_s, Frequency}});
         }
 
         essai([&] { objet = conv::CreateObject(conv::kProgIdConverter); });
@@ -222,18 +179,19 @@ bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t F
             convertisseur->ToFolder = dossierCible;
             QString source = DossierFichierSource;
             essai([&] { convertisseur->AddFromFile(source); });
-            if (format == u"mp2"_s) {
-                essai([&] { convertisseur->GoConversion(u"Mp2"_s, true, true, true, true); });
+            if (!reglage->search) {
+                essai([&] {
+                    convertisseur->GoConversion(reglage->compression, true, true, true, true);
+                });
                 lance = true;
             } else {
-                const QString cherche = format == u"mp3"_s ? u"Mp3"_s : u"wave"_s;
                 for (int16_t i = 0;; ++i) {
                     QString nom;
                     essai([&] { nom = convertisseur->GetCompressions(i); });
                     if (nom.isEmpty()) {
                         break;
                     }
-                    if (nom.contains(cherche, Qt::CaseInsensitive)) {
+                    if (nom.contains(reglage->compression, Qt::CaseInsensitive)) {
                         essai([&] { convertisseur->GoConversion(nom, true, true, true, true); });
                         lance = true;
                         break;

@@ -36,34 +36,31 @@ QString qt(const QString& valeur) {
     return u"{qt}"_s + valeur + u"{qt}"_s;
 }
 
-QString effetTrim(const FrmSetup& setup, int numero) {
+QString effetTrim(const sound::ConversionEffects& effets, int numero) {
     QString texte = u"-dspeffect%1=Trim Silence="_s.arg(numero);
-    if (setup.CheckEffetCutDebut->Value() == 0) {
+    if (!effets.cutStart) {
         texte += u" -nobegin"_s;
     }
-    if (setup.CheckEffetCutFin->Value() == 0) {
+    if (!effets.cutEnd) {
         texte += u" -noend"_s;
     }
-    if (setup.OptionEffetTrim[0]->isChecked()) {
+    if (effets.digitalSilence) {
         texte += u" -digsilence"_s;
     }
-    texte += u" -dbsilence="_s + qt(setup.TexteEffetCutSeuil[0]->Text());
-    texte += u" -threshold="_s + qt(setup.TexteEffetCutSeuil[1]->Text());
+    texte += u" -dbsilence="_s + qt(effets.silenceDb);
+    texte += u" -threshold="_s + qt(effets.threshold);
     return texte;
 }
 
-QString effetNormalisation(const FrmSetup& setup, int numero) {
+QString effetNormalisation(const sound::ConversionEffects& effets, int numero) {
     QString texte = u"-dspeffect%1=Volume Normalize="_s.arg(numero);
-    for (std::size_t i = 0; i < kModesNormalisation.size(); ++i) {
-        if (setup.OptionEffetNormalise[i]->isChecked()) {
-            texte += u" -mode="_s + qt(kModesNormalisation[i]);
-            break;
-        }
+    if (effets.mode >= 0 && effets.mode < static_cast<int>(kModesNormalisation.size())) {
+        texte += u" -mode="_s + qt(kModesNormalisation[static_cast<std::size_t>(effets.mode)]);
     }
-    texte += u" -maxamp="_s + qt(setup.TexteEffetNormalisationMax->Text());
-    texte += u" -desiredb="_s + qt(QString::number(setup.SliderEffetNormalisation[0]->value()));
+    texte += u" -maxamp="_s + qt(effets.maxAmplitude);
+    texte += u" -desiredb="_s + qt(QString::number(effets.desiredDb));
     texte += u" -adapt_wnd="_s + qt(u"6000"_s);
-    texte += u" -fixed="_s + qt(QString::number(setup.SliderEffetNormalisation[1]->value()));
+    texte += u" -fixed="_s + qt(QString::number(effets.fixed));
     return texte;
 }
 
@@ -76,24 +73,93 @@ std::optional<QDateTime> derniereEcriture(const QString& natif) {
     return info.lastModified();
 }
 
+// Waits for the converter, stops it after the longest wait, and gathers how it ended.
+sound::ConverterEnd attendreFin(int16_t NoZone, int32_t id, const QString& cibleNative,
+                                const std::optional<QDateTime>& avant) {
+    const QDateTime depart = QDateTime::currentDateTime();
+    sound::ConverterEnd fin;
+    fin.exitCode = Lib_Main::AttenteFinProcessusExterne(id, kAttenteMaxiMs);
+    fin.stopped = fin.exitCode == Lib_Main::kStillActive;
+    fin.sessionEnding = fin.stopped && platform::win::SessionEnd::ending();
+    if (fin.stopped) {
+        // The converter and what it started; the target stays as it was, the unfinished
+        // temporary file goes.
+        platform::win::stopProcess(id, fin.sessionEnding ? kGraceFinSessionMs : kGraceArretMs);
+        platform::win::releaseProcess(id);
+        static_cast<void>(platform::converter::removeLeftovers(cibleNative, depart));
+    } else if (fin.exitCode != 0) {
+        fin.lastErrorLine = platform::win::lastErrorLine(id);
+        fin.signal = platform::win::endingSignal(id);
+    }
+    Lib_Public::TraceLog(NoZone, -1, -1, u"Convert: End"_s);
+    const QFileInfo apres(cibleNative);
+    fin.targetSize = apres.exists() ? std::optional(apres.size()) : std::nullopt;
+    fin.writtenBefore = avant;
+    fin.writtenAfter = apres.lastModified();
+    return fin;
+}
+
 } // namespace
 
 namespace sound {
 
-QStringList argumentsV13(const FrmSetup& setup, const QString& format, int32_t frequence,
+ConversionEffects effectsOf(const FrmSetup& setup) {
+    ConversionEffects e;
+    e.trim = setup.CheckEffectActif[0]->Value() == 1;
+    e.cutStart = setup.CheckEffetCutDebut->Value() != 0;
+    e.cutEnd = setup.CheckEffetCutFin->Value() != 0;
+    e.digitalSilence = setup.OptionEffetTrim[0]->isChecked();
+    e.silenceDb = setup.TexteEffetCutSeuil[0]->Text();
+    e.threshold = setup.TexteEffetCutSeuil[1]->Text();
+    e.normalise = setup.CheckEffectActif[1]->Value() == 1;
+    for (std::size_t i = 0; i < setup.OptionEffetNormalise.size(); ++i) {
+        if (setup.OptionEffetNormalise[i]->isChecked()) {
+            e.mode = static_cast<int>(i);
+            break;
+        }
+    }
+    e.maxAmplitude = setup.TexteEffetNormalisationMax->Text();
+    e.desiredDb = setup.SliderEffetNormalisation[0]->value();
+    e.fixed = setup.SliderEffetNormalisation[1]->value();
+    return e;
+}
+
+QStringList argumentsV13(const ConversionEffects& effects, const QString& format, int32_t frequence,
                          int32_t bitRate, const QString& source, const QString& cible) {
     QStringList arguments{u"-infile="_s + source, u"-outfile="_s + cible};
     int numero = 0;
-    if (setup.CheckEffectActif[0]->Value() == 1) {
-        arguments << effetTrim(setup, ++numero);
+    if (effects.trim) {
+        arguments << effetTrim(effects, ++numero);
     }
-    if (setup.CheckEffectActif[1]->Value() == 1) {
-        arguments << effetNormalisation(setup, ++numero);
+    if (effects.normalise) {
+        arguments << effetNormalisation(effects, ++numero);
     }
     arguments << u"-convert_to="_s + (format == u"mp3"_s ? u"mp3 (Lame)"_s : format)
               << u"-freq="_s + QString::number(frequence) << u"-b="_s + QString::number(bitRate)
               << u"-c=2"_s;
     return arguments;
+}
+
+QString conversionFailure(const ConverterEnd& end, const QString& cible, int32_t waitMs) {
+    if (end.stopped) {
+        return end.sessionEnding
+                   ? u"Err: Convert: Session end, converter stopped: "_s + cible
+                   : u"Err: Convert: Time-out after %1 ms, converter stopped: "_s.arg(waitMs) +
+                         cible;
+    }
+    if (end.exitCode != 0) {
+        return (end.signal ? u"Err: Convert: Converter ended by signal "_s +
+                                 platform::win::signalName(*end.signal)
+                           : u"Err: Convert: Converter exit code %1"_s.arg(end.exitCode)) +
+               (end.lastErrorLine.isEmpty() ? QString() : u": "_s + end.lastErrorLine);
+    }
+    if (!end.targetSize || *end.targetSize == 0) {
+        return u"Err: Convert: Target file missing or empty: "_s + cible;
+    }
+    if (end.writtenBefore && end.writtenAfter <= *end.writtenBefore) {
+        return u"Err: Convert: Target file not written: "_s + cible;
+    }
+    return {};
 }
 
 QString renderCommandLine(const QString& programme, const QStringList& arguments) {
@@ -107,6 +173,8 @@ QString renderCommandLine(const QString& programme, const QStringList& arguments
 
 } // namespace sound
 
+// Three ends of their own, each a logged failure: no command line, a converter that does not
+// start, and how the run ended when the caller waits for it: hence the length.
 bool Frm_Main::ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur,
                              const QString& FormatSon, int32_t Frequency, int32_t BitRate,
                              const QString& DossierFichierSource,
@@ -117,8 +185,9 @@ bool Frm_Main::ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur,
     };
     const QStringList arguments = scope.step(
         [&] {
-            return sound::argumentsV13(*FrmSetup::instance(), FormatSon, Frequency, BitRate,
-                                       DossierFichierSource, DossierFichierCible);
+            return sound::argumentsV13(sound::effectsOf(*FrmSetup::instance()), FormatSon,
+                                       Frequency, BitRate, DossierFichierSource,
+                                       DossierFichierCible);
         },
         QStringList());
     if (arguments.isEmpty()) {
@@ -139,45 +208,10 @@ bool Frm_Main::ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur,
         return true;
     }
 
-    const QDateTime depart = QDateTime::currentDateTime();
-    const int32_t code = Lib_Main::AttenteFinProcessusExterne(id, kAttenteMaxiMs);
-    const bool finSession = code == Lib_Main::kStillActive && platform::win::SessionEnd::ending();
-    if (code == Lib_Main::kStillActive) {
-        // The converter and what it started; the target stays as it was, the unfinished
-        // temporary file goes.
-        platform::win::stopProcess(id, finSession ? kGraceFinSessionMs : kGraceArretMs);
-        platform::win::releaseProcess(id);
-        static_cast<void>(platform::converter::removeLeftovers(cibleNative, depart));
-    }
-    journal(u"Convert: End"_s);
-
-    if (finSession) {
-        journal(u"Err: Convert: Session end, converter stopped: "_s + DossierFichierCible, true);
-        return false;
-    }
-    if (code == Lib_Main::kStillActive) {
-        journal(u"Err: Convert: Time-out after %1 ms, converter stopped: "_s.arg(kAttenteMaxiMs) +
-                    DossierFichierCible,
-                true);
-        return false;
-    }
-    if (code != 0) {
-        const QString ligne = platform::win::lastErrorLine(id);
-        const std::optional<int> signal = platform::win::endingSignal(id);
-        journal((signal ? u"Err: Convert: Converter ended by signal "_s +
-                              platform::win::signalName(*signal)
-                        : u"Err: Convert: Converter exit code %1"_s.arg(code)) +
-                    (ligne.isEmpty() ? QString() : u": "_s + ligne),
-                true);
-        return false;
-    }
-    const QFileInfo apres(cibleNative);
-    if (!apres.exists() || apres.size() == 0) {
-        journal(u"Err: Convert: Target file missing or empty: "_s + DossierFichierCible, true);
-        return false;
-    }
-    if (avant && apres.lastModified() <= *avant) {
-        journal(u"Err: Convert: Target file not written: "_s + DossierFichierCible, true);
+    const sound::ConverterEnd fin = attendreFin(NoZone, id, cibleNative, avant);
+    const QString echec = sound::conversionFailure(fin, DossierFichierCible, kAttenteMaxiMs);
+    if (!echec.isEmpty()) {
+        journal(echec, true);
         return false;
     }
     return true;

@@ -5,15 +5,13 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
-#include <deque>
-#include <numeric>
-#include <optional>
+#include <vector>
 
 #include "common/errors.h"
-#include "common/numbers.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/picture_box.h"
 #include "sound/lib_public_son.h"
+#include "sound/waveform.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +20,6 @@ namespace {
 const QString kModule = u"Frm_Main:"_s;
 constexpr int32_t kErreurImage = 480;
 constexpr int32_t kIntervalleJournal = 100;
-// One twip in 650 of the picture's height adds to the height gain.
-constexpr double kTwipsParGain = 650.0;
-constexpr std::size_t kLissage = 3;
 constexpr int32_t kCouleurGrille = 0xFFFF;
 
 // A Windows colour (&HBBGGRR, the high byte meaningless) as the pen's red, green and blue.
@@ -58,12 +53,14 @@ private:
     QColor m_couleur;
 };
 
-int arrondi(double valeur) {
-    return static_cast<int>(common::roundHalfEven(valeur));
+sound::waveform::Picture mesures(const platform::controls::PictureBox* picture) {
+    return {picture->ScaleWidth(), picture->ScaleHeight(), picture->HeightTwips()};
 }
 
 } // namespace
 
+// Besides drawing the lines it clears the picture, reports (once in a hundred) an image that
+// cannot be made and gives the picture its AutoRedraw back: hence the length.
 void Frm_Main::EnergieAffiche(platform::controls::PictureBox* PictureGlobal, int32_t NbEchantillon,
                               float& ZoomGlobal, int32_t NoEchAffDeb,
                               const QByteArray& TableEnergie, const int32_t& CouleurSpectre,
@@ -78,10 +75,6 @@ void Frm_Main::EnergieAffiche(platform::controls::PictureBox* PictureGlobal, int
         k = Lib_Public::EnergieCoefCorrectionLevel(CorrectionNiveau);
     }
     if (NbEchantillon >= 1) {
-        const int largeur = PictureGlobal->ScaleWidth();
-        const int hauteur = PictureGlobal->ScaleHeight();
-        const int milieu = arrondi(hauteur / 2.0);
-        ZoomGlobal = static_cast<float>(largeur) / static_cast<float>(NbEchantillon);
         PictureGlobal->Cls();
         QImage* image = PictureGlobal->AutoRedraw() ? PictureGlobal->persistentImage() : nullptr;
         if (image == nullptr && PictureGlobal->AutoRedraw()) {
@@ -93,49 +86,13 @@ void Frm_Main::EnergieAffiche(platform::controls::PictureBox* PictureGlobal, int
             PictureGlobal->setAutoRedraw(false);
             ++PvLErreursImage;
         }
-
-        int premiere = 1;
-        int derniere = arrondi(static_cast<double>(largeur) + NoEchAffDeb);
-        if (derniere > NbEchantillon) {
-            premiere = std::max(1, arrondi(static_cast<double>(derniere) - largeur));
-            derniere = std::max(derniere, premiere);
-        }
-        if (ZoomGlobal == 0.0f) {
-            ZoomGlobal = 1.0f;
-        }
-        const auto g = common::toInt16(PictureGlobal->HeightTwips() / kTwipsParGain);
-        const float f = 1.0f + 0.15f * static_cast<float>(g - 1);
-        const auto borne = static_cast<int32_t>(TableEnergie.size()) - 1;
-
-        std::deque<int16_t> fenetre;
-        std::optional<PlumeXor> plume;
+        const sound::waveform::Drawing dessin = sound::waveform::levelLines(
+            {TableEnergie, NbEchantillon, NoEchAffDeb, k}, mesures(PictureGlobal));
+        ZoomGlobal = dessin.zoom;
         if (image != nullptr) {
-            plume.emplace(*image, couleurPlume(CouleurSpectre));
-        }
-        int x = 0;
-        for (int p = premiere; p <= derniere; ++p) {
-            const int32_t i = arrondi(static_cast<double>(p) / static_cast<double>(ZoomGlobal));
-            if (i > NbEchantillon || i > borne) {
-                break;
-            }
-            int32_t v = static_cast<uint8_t>(TableEnergie.at(i));
-            if (v != 1) {
-                if (f > 0.0f) {
-                    v = arrondi(static_cast<float>(hauteur) * static_cast<float>(v) / (100.0f / f));
-                    v = static_cast<int32_t>(std::floor(k * static_cast<float>(v)));
-                } else {
-                    v = 0;
-                }
-            }
-            if (fenetre.size() == kLissage) {
-                fenetre.pop_front();
-            }
-            fenetre.push_back(static_cast<int16_t>(v));
-            const int h = std::accumulate(fenetre.begin(), fenetre.end(), 0) /
-                          static_cast<int>(fenetre.size());
-            ++x;
-            if (plume) {
-                plume->ligne(x, milieu + h, milieu - h);
+            PlumeXor plume(*image, couleurPlume(CouleurSpectre));
+            for (const sound::waveform::Line& l : dessin.lines) {
+                plume.ligne(l.x, l.y1, l.y2);
             }
         }
         PictureGlobal->update();
@@ -152,35 +109,16 @@ void Frm_Main::EnergieAfficheQuadrillage(platform::controls::PictureBox* BMPGlob
         return;
     }
     scope.step([&] {
-        const int16_t s = common::toInt16(std::floor(DureeMorceau / 1000.0));
-        int majeur = 600;
-        int mineur = 60;
-        if (s >= 0 && s <= 20) {
-            majeur = 5;
-            mineur = 1;
-        } else if (s >= 21 && s <= 60) {
-            majeur = 20;
-            mineur = 5;
-        } else if (s >= 61 && s <= 600) {
-            majeur = 60;
-            mineur = 15;
-        }
+        const std::vector<sound::waveform::Line> grille =
+            sound::waveform::gridLines(DureeMorceau, mesures(BMPGlobal));
         // Without a persistent image the grid would only reach the screen, where nothing keeps it.
         QImage* image = BMPGlobal->AutoRedraw() ? BMPGlobal->persistentImage() : nullptr;
         if (image == nullptr) {
             return;
         }
         PlumeXor plume(*image, couleurPlume(kCouleurGrille));
-        const double h = BMPGlobal->HeightTwips() / 15.0;
-        const int largeur = BMPGlobal->ScaleWidth();
-        for (int t = 1; t <= s; ++t) {
-            const int x = arrondi(static_cast<double>(t) / s * largeur);
-            if (t % majeur == 0) {
-                plume.pointilles(x, 0, arrondi(h));
-            } else if (t % mineur == 0) {
-                plume.pointilles(x, 0, arrondi(0.04 * h));
-                plume.pointilles(x, arrondi(0.94 * h), arrondi(h));
-            }
+        for (const sound::waveform::Line& l : grille) {
+            plume.pointilles(l.x, l.y1, l.y2);
         }
         BMPGlobal->update();
     });

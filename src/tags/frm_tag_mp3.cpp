@@ -29,7 +29,7 @@
 #include "platform/controls/text_box.h"
 #include "platform/tags/tag_component.h"
 #include "platform/win/regional.h"
-#include "tags/tag_dates.h"
+#include "tags/tag_fields.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::ComboBox;
@@ -106,12 +106,6 @@ constexpr int kInfoStep = 330;
 constexpr int kHiddenTop = 9000;
 
 enum Page { PageTags, PageComments, PageImages, PageFile };
-
-// The frames read into the text fields, in reading order; TCON and TDAT go to the combo and the
-// date picker.
-constexpr std::array<const char*, 20> kFrames{
-    "TPE1", "TIT2", "TIT3", "TXXX", "TALB", "TCON", "TLAN", "TYER", "TDAT", "TPUB",
-    "TCOM", "TCOP", "TOWN", "TRSN", "TRSO", "UFID", "USER", "WXXX", "WOAR", "TSSE"};
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top) {
     auto* b = new QPushButton(caption, parent);
@@ -276,12 +270,52 @@ void FrmTagMP3::buildControls() {
     SftTabsTag->setCurrentPage(PageFile);
 }
 
-std::vector<TextBox*> FrmTagMP3::textBoxes() const {
-    return {TexteArtiste,   TexteTitre,     TexteSousTitre,  TexteInformation,
-            TexteAlbum,     nullptr,        TexteLangue,     TexteAnnee,
-            nullptr,        TexteEditeur,   TexteComposer,   TexteCopyright,
-            TexteOwner,     TexteRadioName, TexteRadioOwner, TexteUniqueFileIdentifier,
-            TexteTermOfUse, TexteURLUser,   TexteURLArtiste, TexteSoftware};
+namespace {
+
+// The text boxes of the window and the fields they show.
+struct FieldBox {
+    QString tags::TagFields::*field;
+    TextBox* FrmTagMP3::*box;
+};
+constexpr std::array<FieldBox, 18> kFieldBoxes{{
+    {&tags::TagFields::artiste, &FrmTagMP3::TexteArtiste},
+    {&tags::TagFields::titre, &FrmTagMP3::TexteTitre},
+    {&tags::TagFields::sousTitre, &FrmTagMP3::TexteSousTitre},
+    {&tags::TagFields::information, &FrmTagMP3::TexteInformation},
+    {&tags::TagFields::album, &FrmTagMP3::TexteAlbum},
+    {&tags::TagFields::langue, &FrmTagMP3::TexteLangue},
+    {&tags::TagFields::annee, &FrmTagMP3::TexteAnnee},
+    {&tags::TagFields::editeur, &FrmTagMP3::TexteEditeur},
+    {&tags::TagFields::composer, &FrmTagMP3::TexteComposer},
+    {&tags::TagFields::copyright, &FrmTagMP3::TexteCopyright},
+    {&tags::TagFields::owner, &FrmTagMP3::TexteOwner},
+    {&tags::TagFields::radioName, &FrmTagMP3::TexteRadioName},
+    {&tags::TagFields::radioOwner, &FrmTagMP3::TexteRadioOwner},
+    {&tags::TagFields::uniqueFileIdentifier, &FrmTagMP3::TexteUniqueFileIdentifier},
+    {&tags::TagFields::termOfUse, &FrmTagMP3::TexteTermOfUse},
+    {&tags::TagFields::urlUser, &FrmTagMP3::TexteURLUser},
+    {&tags::TagFields::urlArtiste, &FrmTagMP3::TexteURLArtiste},
+    {&tags::TagFields::software, &FrmTagMP3::TexteSoftware},
+}};
+
+} // namespace
+
+tags::TagFields FrmTagMP3::shownFields() const {
+    tags::TagFields fields;
+    for (const FieldBox& row : kFieldBoxes) {
+        fields.*row.field = (this->*row.box)->text();
+    }
+    fields.genre = ComboGenre->currentText();
+    fields.publication = DTPickerArticlePublicationDate->Value();
+    return fields;
+}
+
+void FrmTagMP3::showFields(const tags::TagFields& fields) {
+    for (const FieldBox& row : kFieldBoxes) {
+        (this->*row.box)->setText(fields.*row.field);
+    }
+    ComboGenre->setEditText(fields.genre);
+    DTPickerArticlePublicationDate->setValue(fields.publication);
 }
 
 platform::tags::TagComponent* FrmTagMP3::tagComponent() {
@@ -541,22 +575,12 @@ void FrmTagMP3::showFileFacts() {
 
 void FrmTagMP3::showFrames() {
     common::ErrorScope scope(kModule + u"TxtMp3File_Change"_s);
-    platform::tags::TagComponent* tag = m_tag.get();
-    const std::vector<TextBox*> boxes = textBoxes();
-    for (size_t i = 0; i < kFrames.size(); ++i) {
-        const QString id = QString::fromLatin1(kFrames[i]);
-        const QString valeur = tag->GetFrame(id);
-        if (id == u"TCON") {
-            const qsizetype fin = valeur.indexOf(u')');
-            ComboGenre->setEditText(fin >= 0 ? valeur.mid(fin + 1) : valeur);
-        } else if (id == u"TDAT") {
-            const std::optional<QDateTime> date =
-                tagdates::dateOfTdat(valeur, tag->GetFrame(u"TYER"_s));
-            DTPickerArticlePublicationDate->setValue(date.value_or(QDateTime::currentDateTime()));
-        } else {
-            boxes[i]->setText(valeur);
-        }
-    }
+    const platform::tags::TagComponent* tag = m_tag.get();
+    tags::TagFields fields =
+        tags::fieldsOfFrames([tag](const QString& id) { return tag->GetFrame(id); });
+    // A tag without a readable date shows today.
+    fields.publication = fields.publication.value_or(QDateTime::currentDateTime());
+    showFields(fields);
     int16_t aucun = 0;
     FillComments(aucun);
     FillPictures(aucun);

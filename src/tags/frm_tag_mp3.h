@@ -28,6 +28,13 @@ class TextBox;
 namespace platform::tags {
 class TagComponent;
 }
+namespace tags {
+struct TagFields;
+struct FoundFile;
+} // namespace tags
+namespace common {
+class ErrorScope;
+}
 
 // The path box of the tag window: never shown, it only carries the path of the file. Code that
 // changes its text runs the window's reading, and only on a real change.
@@ -172,12 +179,18 @@ protected:
 private:
     FrmTagMP3();
     void buildControls();
-    // The text boxes of the window in the order of the frames they show.
-    std::vector<platform::controls::TextBox*> textBoxes() const;
+    // The fields as the window's controls hold them, and the controls showing `fields`.
+    tags::TagFields shownFields() const;
+    void showFields(const tags::TagFields& fields);
     void showFileFacts();
     void showFrames();
     // Connects the commands of the pages and of the bottom buttons.
     void connectCommands();
+    // The automatic tagging's note and picture: the first of the files found.
+    void ajouterNote(common::ErrorScope& scope, int16_t NoZone,
+                     const std::vector<tags::FoundFile>& notes);
+    void ajouterImage(common::ErrorScope& scope, int16_t NoZone,
+                      const std::vector<tags::FoundFile>& images);
     // The picture file chosen in the main window's dialog, trimmed; raises the dialog's cancel.
     QString choosePictureFile();
 

@@ -19,6 +19,7 @@
 #include "platform/win/whole_file.h"
 #include "settings/frm_setup.h"
 #include "tags/frm_tag_mp3.h"
+#include "tags/tag_sources.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::RichTextBox;
@@ -30,16 +31,6 @@ const QString kWorkFile = u"RTF_2_Txt.txt"_s;
 
 bool blank(const QString& texte) {
     return texte.trimmed().isEmpty();
-}
-
-// The first value that is not blank, trimmed; empty when all are blank.
-QString firstFilled(std::initializer_list<QString> valeurs) {
-    for (const QString& v : valeurs) {
-        if (!blank(v)) {
-            return v.trimmed();
-        }
-    }
-    return {};
 }
 
 std::optional<int> yearOf(const platform::controls::DTPicker* picker) {
@@ -87,64 +78,67 @@ QString FrmTagMP3::ConvertRTF2Txt(RichTextBox* TxtRTF) {
     return ligne.trimmed();
 }
 
+namespace {
+
+// The main window's page texts an import reads.
+tags::PageTexts pageTexts(const Frm_Main* main) {
+    const auto article = [main](size_t i) { return main->TexteArticle[i]->text(); };
+    const auto emission = [main](size_t i) { return main->TexteEmission[i]->text(); };
+    tags::PageTexts p;
+    p.episodeTitle = article(1);
+    p.episodeSubject = article(2);
+    p.episodeAuthor = article(8);
+    p.episodeGuid = article(14);
+    p.episodeJournalist = article(15);
+    p.showTitle = emission(1);
+    p.showSubject = emission(2);
+    p.showCopyright = emission(10);
+    p.showPublisher = emission(11);
+    p.showCategory = emission(12);
+    p.showJournalist = emission(14);
+    p.language = main->ComboEmission[1]->currentText();
+    p.episodeYear = yearOf(main->DTPickerArticlePublicationDate[0]);
+    p.showYear = yearOf(main->DTPickerEmissionPublicationDate[0]);
+    p.currentYear = QDate::currentDate().year();
+    p.radioName = FrmSetup::instance()->TexteNomRadio->text();
+    p.radioOwner = FrmSetup::instance()->TexteProprietaireRadio->text();
+    return p;
+}
+
+} // namespace
+
+// The comment and the picture go into the tag held in memory, each a step of its own that the
+// window's lists then show: hence the length.
 void FrmTagMP3::ImportTag() {
     common::ErrorScope scope(kModule + u"ImportTag"_s);
     QWidget* actif = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
     Lib_Public::SablierOn(actif);
     Frm_Main* main = Frm_Main::instance();
-    const auto article = [main](size_t i) { return main->TexteArticle[i]->text(); };
-    const auto emission = [main](size_t i) { return main->TexteEmission[i]->text(); };
-
     scope.step([&] {
-        TexteArtiste->setText(firstFilled({article(15), article(8), emission(14)}));
-    });
-    scope.step([&] { TexteTitre->setText(firstFilled({article(1), emission(1)})); });
-    scope.step([&] { TexteSousTitre->setText(firstFilled({article(2), emission(2)})); });
-    scope.step([&] { TexteAlbum->setText(QString()); });
-    scope.step([&] { TexteInformation->setText(QString()); });
-    scope.step([&] { ComboGenre->setEditText(emission(12)); });
-    scope.step([&] {
-        const int annee = yearOf(main->DTPickerArticlePublicationDate[0])
-                              .value_or(yearOf(main->DTPickerEmissionPublicationDate[0])
-                                            .value_or(QDate::currentDate().year()));
-        TexteAnnee->setText(u"%1"_s.arg(annee, 4, 10, QChar(u'0')));
+        showFields(tags::importedFields(pageTexts(main), DTPickerArticlePublicationDate->Value()));
     });
     scope.step([&] {
-        QString commentaire;
-        if (!blank(main->RTFArticle[0]->Text())) {
-            commentaire = ConvertRTF2Txt(main->RTFArticle[0]);
-        } else if (!blank(main->RTFEmission[0]->Text())) {
-            commentaire = ConvertRTF2Txt(main->RTFEmission[0]);
-        }
-        if (blank(commentaire)) {
-            commentaire = main->RTFEmission[0]->Text();
-        }
-        if (blank(commentaire)) {
+        // Only the description chosen goes through the work file.
+        RichTextBox* description = !blank(main->RTFArticle[0]->Text())    ? main->RTFArticle[0]
+                                   : !blank(main->RTFEmission[0]->Text()) ? main->RTFEmission[0]
+                                                                          : nullptr;
+        const QString commentaire =
+            tags::importedComment(description != nullptr ? ConvertRTF2Txt(description) : QString(),
+                                  main->RTFEmission[0]->Text());
+        if (commentaire.isEmpty()) {
             return;
         }
-        requiredTagComponent().Comments().Add(commentaire, u"Description du commentaire"_s);
+        requiredTagComponent().Comments().Add(commentaire,
+                                              QString::fromUtf16(tags::kCommentDescription));
         int16_t aucun = 0;
         FillComments(aucun);
     });
-    scope.step([&] { TexteLangue->setText(main->ComboEmission[1]->currentText()); });
-    scope.step([&] { TexteEditeur->setText(emission(11)); });
-    scope.step([&] { TexteComposer->setText(firstFilled({article(15), emission(14)})); });
-    scope.step([&] { TexteCopyright->setText(emission(10)); });
-    scope.step([&] { TexteOwner->setText(firstFilled({article(8), emission(11)})); });
-    scope.step([&] { TexteRadioName->setText(FrmSetup::instance()->TexteNomRadio->text()); });
-    scope.step(
-        [&] { TexteRadioOwner->setText(FrmSetup::instance()->TexteProprietaireRadio->text()); });
-    scope.step([&] { TexteUniqueFileIdentifier->setText(article(14)); });
-    scope.step([&] { TexteTermOfUse->setText(QString()); });
-    scope.step([&] { TexteURLUser->setText(QString()); });
-    scope.step([&] { TexteURLArtiste->setText(QString()); });
-    scope.step([&] { TexteSoftware->setText(u"Tarvik"_s); });
     scope.step([&] {
-        const QString image = emission(17);
+        const QString image = main->TexteEmission[17]->text();
         if (blank(image) || !Lib_Main::File_Exist(image, kModule + u"ImportTag"_s, true)) {
             return;
         }
-        requiredTagComponent().Pictures().Add(image, u"Description de l'image"_s);
+        requiredTagComponent().Pictures().Add(image, QString::fromUtf16(tags::kPictureDescription));
         int16_t aucune = 0;
         FillPictures(aucune);
     });

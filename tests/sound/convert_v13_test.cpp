@@ -175,7 +175,7 @@ TEST_F(ConvertSonV13Test, ArgumentsFollowTheRequestAndTheEffects) {
 
 TEST_F(ConvertSonV13Test, TheDefaultRequestRendersAsTheConvertersLine) {
     const QStringList arguments =
-        sound::argumentsV13(*setup, u"mp3"_s, 44100, 128, kSource, kCible);
+        sound::argumentsV13(sound::effectsOf(*setup), u"mp3"_s, 44100, 128, kSource, kCible);
     EXPECT_EQ(
         sound::renderCommandLine(u"C:\\Program Files\\dBpowerAMP\\CoreConverter.exe"_s, arguments),
         u"C:\\Program Files\\dBpowerAMP\\CoreConverter.exe -infile=\"D:\\Sons\\Jingle "
@@ -183,8 +183,8 @@ TEST_F(ConvertSonV13Test, TheDefaultRequestRendersAsTheConvertersLine) {
         "-freq=\"44100\" -b=\"128\" -c=\"2\""_s);
     setup->CheckEffectActif[0]->setValue(1);
     EXPECT_TRUE(
-        sound::renderCommandLine(u"C"_s,
-                                 sound::argumentsV13(*setup, u"mp3"_s, 44100, 128, kSource, kCible))
+        sound::renderCommandLine(u"C"_s, sound::argumentsV13(sound::effectsOf(*setup), u"mp3"_s,
+                                                             44100, 128, kSource, kCible))
             .contains(u" -outfile=\"C:\\Out\\Jingle 1.mp3\" -dspeffect1=\"Trim Silence= -nobegin "
                       "-noend -digsilence -dbsilence={qt}-50{qt} -threshold={qt}100{qt}\" "
                       "-convert_to=\"mp3 (Lame)\""_s));

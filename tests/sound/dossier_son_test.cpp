@@ -1,4 +1,6 @@
-// The suite sound folder of a track: its series, its slot and its folder, made sure of once.
+// The suite sound folder of a track: its series, its slot and its folder, made sure of once. The
+// slot and folder rules run on a test site; the track's recorder table row on the started
+// program.
 #include <QDir>
 #include <QFileInfo>
 
@@ -8,6 +10,7 @@
 #include "recorder_rows.h"
 #include "sound/lib_public_son.h"
 #include "started_program.h"
+#include "test_site.h"
 
 using namespace Qt::StringLiterals;
 
@@ -17,38 +20,76 @@ QString dossierJingles(int slot) {
     return u"C:\\Sons\\Jingles %1\\"_s.arg(slot);
 }
 
+void useJingleFolders() {
+    Lib_Public::resetDossiersSonVerifies();
+    Lib_Sons::resetSoundFolders();
+    for (int slot = 0; slot < 4; ++slot) {
+        Lib_Sons::PbSDossierSon[0][1][static_cast<size_t>(slot)] = dossierJingles(slot);
+    }
+}
+
+void forgetFolders() {
+    Lib_Sons::resetSoundFolders();
+    Lib_Public::resetDossiersSonVerifies();
+}
+
+class DossierSonRulesTest : public testsupport::TestSiteFixture {
+protected:
+    void SetUp() override { useJingleFolders(); }
+    void TearDown() override { forgetFolders(); }
+};
+
 class DossierSonTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
-        Lib_Public::resetDossiersSonVerifies();
-        Lib_Sons::resetSoundFolders();
-        for (int slot = 0; slot < 4; ++slot) {
-            Lib_Sons::PbSDossierSon[0][1][static_cast<size_t>(slot)] = dossierJingles(slot);
-        }
+        useJingleFolders();
     }
     void TearDown() override {
-        Lib_Sons::resetSoundFolders();
+        forgetFolders();
         testsupport::StartedProgram::TearDown();
     }
 };
 
-TEST_F(DossierSonTest, TrackFolderFromItsSeriesAndSlot) {
+TEST_F(DossierSonRulesTest, SlotAndFolderFromTheSeriesAndTheRecorderSlot) {
     const struct {
         const char* name;
         QString code;
         QString lecteur;
+        QString slot;
         QString dossier;
     } kCases[] = {
-        {"slot named", u"JIN00123"_s, u"2"_s, dossierJingles(2)},
-        {"empty slot: code modulo filled", u"JIN00123"_s, u"7"_s, dossierJingles(3)},
-        {"no digit", u"JIN00123"_s, u"C"_s, dossierJingles(3)},
-        {"blank", u"JIN00123"_s, u" "_s, dossierJingles(0)},
-        {"dash", u"JIN00123"_s, u"-"_s, dossierJingles(0)},
-        {"lower case is music, without folders", u"jin00123"_s, u"1"_s, QString()},
+        {"slot named", u"JIN00123"_s, u"2"_s, u"2"_s, dossierJingles(2)},
+        {"empty slot: code modulo filled", u"JIN00123"_s, u"7"_s, u"3"_s, dossierJingles(3)},
+        {"no digit", u"JIN00123"_s, u"C"_s, u"3"_s, dossierJingles(3)},
+        {"blank", u"JIN00123"_s, u" "_s, u"0"_s, dossierJingles(0)},
+        {"dash", u"JIN00123"_s, u"-"_s, u"-"_s, dossierJingles(0)},
+        {"lower case is music, without folders", u"jin00123"_s, u"1"_s, u"0"_s, QString()},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
+        const int16_t serie = Lib_Public::SerieDeRepertoire(c.code.left(3));
+        const QString slot = Lib_Public::CheckDrive(0, serie, c.lecteur, c.code);
+        EXPECT_EQ(slot, c.slot);
+        const int16_t numero = slot == u"-"_s ? 0 : static_cast<int16_t>(slot.toInt());
+        EXPECT_EQ(Lib_Public::DetermineDossierSon(0, serie, numero), c.dossier);
+    }
+    EXPECT_EQ(Lib_Public::SerieDeRepertoire(u"Jin"_s), 0);
+    EXPECT_EQ(Lib_Public::SerieDeRepertoire(u"NUM"_s), 8);
+}
+
+TEST_F(DossierSonTest, TrackFolderThroughItsRecorderTableRow) {
+    const struct {
+        QString code;
+        QString lecteur;
+        QString dossier;
+    } kCases[] = {
+        {u"JIN00123"_s, u"2"_s, dossierJingles(2)},
+        {u"JIN00123"_s, u"7"_s, dossierJingles(3)},
+        {u"jin00123"_s, u"1"_s, QString()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.code.toStdString() + " " + c.lecteur.toStdString());
         ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(c.code, c.lecteur));
         EXPECT_EQ(main->DetermineDossierSonTK(c.code, 0), c.dossier);
     }
@@ -56,11 +97,9 @@ TEST_F(DossierSonTest, TrackFolderFromItsSeriesAndSlot) {
     questions.clear();
     EXPECT_EQ(main->DetermineDossierSonTK(u"JIN09999"_s, 0), QString());
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(Lib_Public::SerieDeRepertoire(u"Jin"_s), 0);
-    EXPECT_EQ(Lib_Public::SerieDeRepertoire(u"NUM"_s), 8);
 }
 
-TEST_F(DossierSonTest, AFolderIsMadeSureOfOncePerRun) {
+TEST_F(DossierSonRulesTest, AFolderIsMadeSureOfOncePerRun) {
     const QString natif = site.native(dossierJingles(2));
     EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 1, 2), dossierJingles(2));
     EXPECT_TRUE(QFileInfo(natif).isDir());

@@ -1,6 +1,7 @@
 // Tagging a converted sound from the radio database, on a whole start of the program on the demo
-// site (track 00000001 "La vie en rose" by artist 00001, whose second name is "ÉDITH PIAF";
-// track 00000005 by artist "00000", who has no record). Results are read by mutagen and id3v2.
+// site (track 00000001 "La vie en rose" by artist 00001, whose second name is "ÉDITH PIAF").
+// Results are read by mutagen and id3v2. The choice of the artist's name, of the note and of the
+// picture is checked without the program in tag_sources_test.cpp.
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDate>
@@ -10,21 +11,18 @@
 
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
-#include "database/lib_data_btrieve.h"
-#include "database/lib_data_btrieve_buffers.h"
 #include "log_capture.h"
-#include "platform/btrieve/btr_constants.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/text_box.h"
 #include "platform/tags/tag_component.h"
 #include "started_program.h"
 #include "tag_files.h"
+#include "tag_window_fixture.h"
 #include "tags/frm_tag_mp3.h"
 
 using namespace Qt::StringLiterals;
 using tagtest::python;
-namespace db = Lib_Data_BTRieve;
 
 namespace {
 
@@ -52,19 +50,6 @@ class TaggageAutoTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
-        // A track whose artist has a blank second name.
-        db::TBtrBuf020 artiste;
-        artiste.image().fill(' ');
-        artiste.setText(db::TBtrBuf020::Code, u"00009"_s);
-        artiste.setText(db::TBtrBuf020::Libelle, u"Anne Sylvestre"_s);
-        ASSERT_EQ(insert(20, artiste.image(), u"00009"_s), 0);
-        db::TBtrBuf022 titre;
-        titre.image().fill(' ');
-        titre.setText(db::TBtrBuf022::Code, u"00000009"_s);
-        titre.setText(db::TBtrBuf022::CodeArtiste, u"00009"_s, 0);
-        titre.setText(db::TBtrBuf022::Titre, u"Les Pêcheurs"_s);
-        ASSERT_EQ(insert(22, titre.image(), u"00000009"_s), 0);
-
         FrmSetup* setup = FrmSetup::instance();
         setup->ComboEmissionLangue->setEditable(true);
         setup->ComboEmissionLangue->setEditText(u"French (France): fr-fr"_s);
@@ -94,18 +79,6 @@ protected:
     }
     QString pictureName(const QString& sub, const QString& code) const {
         return m_root + u"Partage\\Image\\"_s + sub + u"\\"_s + code + u".jpg"_s;
-    }
-
-    static int16_t insert(int16_t fichier, const QByteArray& image, const QString& code) {
-        if (fichier == 20) {
-            db::PbTBtrBuf020.image() = image;
-        } else {
-            db::PbTBtrBuf022.image() = image;
-        }
-        QString cle = code;
-        db::BTRieve(0, platform::btrieve::op::Insert, cle, 0, fichier, Lib_Public::PbLNoStation[0],
-                    u"test"_s);
-        return db::PbIBtrStatus;
     }
 
     // The automatic podcast's sequence: the hidden window reads the file, tags it, is unloaded.
@@ -184,122 +157,6 @@ TEST_F(TaggageAutoTest, FreshSoundGetsTheTrackArtistSettingsNoteAndPicture) {
     EXPECT_EQ(listed.out.count(u"COMM"_s), 1) << listed.out.toStdString();
 }
 
-TEST_F(TaggageAutoTest, CasesOfArtistNotesAndPictures) {
-    struct Case {
-        const char* name;
-        QString code;
-        std::function<void()> prepare;
-        QStringList present; // lines the file's reading holds
-        QStringList absent;  // frame identifiers it must not hold
-        QStringList lines;   // the procedure's own log lines
-    };
-    const QByteArray rouge = jpeg(Qt::red);
-    const QByteArray vert = jpeg(Qt::green);
-    const QByteArray bleu = jpeg(Qt::blue);
-    const std::vector<Case> cases{
-        {"blank second name gives the first name",
-         u"00000009"_s,
-         [] {},
-         {u"TPE1=Anne Sylvestre"_s, u"TIT2=Les Pêcheurs"_s},
-         {u"COMM"_s, u"APIC"_s},
-         {}},
-        {"no artist record gives the code",
-         u"00000005"_s,
-         [] {},
-         {u"TPE1=Artiste: 00000"_s},
-         {},
-         {}},
-        {"both notes: only the record's",
-         u"00000001"_s,
-         [this] {
-             note(u"Disque"_s, u"00000001"_s, kNote);
-             note(u"Artiste"_s, u"00000001"_s, R"({\rtf1 Autre\par})");
-         },
-         {u"COMM=Description du commentaire|Première ligne\\nDeuxième ligne, été\\n"_s},
-         {},
-         {u"RTF File workshop found: C:\\Essai\\Notes\\Disque\\00000001.Rtf"_s,
-          u"Add BN: "_s + kNoteText}},
-        {"artist note alone",
-         u"00000001"_s,
-         [this] { note(u"Artiste"_s, u"00000001"_s, kNote); },
-         {u"COMM=Description du commentaire|Première ligne\\nDeuxième ligne, été\\n"_s},
-         {},
-         {u"File RTF artist found: C:\\Essai\\Notes\\Artiste\\00000001.Rtf"_s,
-          u"Add BN: "_s + kNoteText}},
-        {"zero-byte note found, no comment",
-         u"00000001"_s,
-         [this] { note(u"Disque"_s, u"00000001"_s, QByteArray()); },
-         {},
-         {u"COMM"_s},
-         {u"RTF File workshop found: C:\\Essai\\Notes\\Disque\\00000001.Rtf"_s}},
-        {"track picture over artist and category",
-         u"00000001"_s,
-         [&] {
-             picture(u"Morceau"_s, u"00000001"_s, rouge);
-             picture(u"Artiste"_s, u"00000001"_s, vert);
-             picture(u"Categorie"_s, u"00000001"_s, bleu);
-         },
-         {u"APIC=Description de l'image|image/jpeg|"_s + md5(rouge)},
-         {},
-         {u"File picture workshop found: C:\\Essai\\Partage\\Image\\Morceau\\00000001.jpg"_s}},
-        {"empty track picture skipped for the artist's",
-         u"00000001"_s,
-         [&] {
-             picture(u"Morceau"_s, u"00000001"_s, QByteArray());
-             picture(u"Artiste"_s, u"00000001"_s, vert);
-             picture(u"Categorie"_s, u"00000001"_s, bleu);
-         },
-         {u"APIC=Description de l'image|image/jpeg|"_s + md5(vert)},
-         {},
-         {u"File picture artist found: C:\\Essai\\Partage\\Image\\Artiste\\00000001.jpg"_s}},
-        {"category picture last",
-         u"00000001"_s,
-         [&] { picture(u"Categorie"_s, u"00000001"_s, bleu); },
-         {u"APIC=Description de l'image|image/jpeg|"_s + md5(bleu)},
-         {},
-         {u"File picture category found: C:\\Essai\\Partage\\Image\\Categorie\\00000001.jpg"_s}},
-        {"names found whatever their letter case",
-         u"00000001"_s,
-         [&] {
-             site.writeFile(m_root + u"notes\\DISQUE\\00000001.rtf"_s, kNote);
-             site.writeFile(m_root + u"partage\\image\\morceau\\00000001.JPG"_s, rouge);
-         },
-         {u"APIC=Description de l'image|image/jpeg|"_s + md5(rouge),
-          u"COMM=Description du commentaire|Première ligne\\nDeuxième ligne, été\\n"_s},
-         {},
-         {u"RTF File workshop found: C:\\Essai\\Notes\\Disque\\00000001.Rtf"_s,
-          u"Add BN: "_s + kNoteText,
-          u"File picture workshop found: C:\\Essai\\Partage\\Image\\Morceau\\00000001.jpg"_s}},
-    };
-    const QStringList emptied{u"TIT3"_s, u"TALB"_s, u"TXXX"_s, u"TCOM"_s, u"TOWN"_s,
-                              u"UFID"_s, u"USER"_s, u"WXXX"_s, u"WOAR"_s};
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        useFolders(u"C:\\Essai%1\\"_s.arg(++n));
-        c.prepare();
-        QStringList lines = c.lines;
-        for (QString& l : lines) {
-            l.replace(u"C:\\Essai\\"_s, m_root);
-        }
-        const QString file = mp3(u"c%1.mp3"_s.arg(n));
-        testsupport::LogCapture log;
-        tag(file, c.code);
-        const QStringList frames = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
-        for (const QString& line : c.present) {
-            EXPECT_TRUE(frames.contains(line)) << line.toStdString() << "\n"
-                                               << frames.join(u'\n').toStdString();
-        }
-        for (const QString& id : c.absent + emptied) {
-            EXPECT_TRUE(frames.filter(id + u'=').isEmpty()) << id.toStdString();
-        }
-        EXPECT_TRUE(frames.contains(u"TCON=Speech"_s));
-        EXPECT_TRUE(frames.contains(u"TSSE=Tarvik"_s));
-        EXPECT_EQ(ownLines(log), lines);
-        EXPECT_EQ(testsupport::errorEntries(u"FrmTagMP3:TaggageAuto"_s), QStringList());
-    }
-}
-
 TEST_F(TaggageAutoTest, UnknownTrackLeavesNoTagAndNoField) {
     note(u"Disque"_s, u"99999999"_s, kNote);
     const QString file = mp3(u"inconnu.mp3"_s);
@@ -358,15 +215,6 @@ TEST_F(TaggageAutoTest, NonMpegTargetKeepsItsBytesAndLogsTheFailures) {
     EXPECT_EQ(testsupport::errorEntries(u"FrmTagMP3:SaveTag"_s).size(), 2);
 }
 
-TEST_F(TaggageAutoTest, ZoneOutsideTheTablesIsAnError) {
-    const QString file = mp3(u"zone.mp3"_s);
-    tag(file, u"00000001"_s, 8);
-    const QStringList errors = testsupport::errorEntries(u"FrmTagMP3:TaggageAuto"_s);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].contains(u"Err:9 "_s)) << errors[0].toStdString();
-    EXPECT_EQ(python(tagtest::kTagsAndV1Reader, {file}), u"none\nv1="_s);
-}
-
 TEST_F(TaggageAutoTest, HiddenSequenceTakesOverTheOpenEditorAndClosesIt) {
     const QString edited = mp3(u"edite.mp3"_s);
     python(tagtest::kMutagenTagger, {edited, uR"({"TIT2": "En cours"})"_s});
@@ -385,6 +233,17 @@ TEST_F(TaggageAutoTest, HiddenSequenceTakesOverTheOpenEditorAndClosesIt) {
     EXPECT_TRUE(
         python(tagtest::kTagsAndV1Reader, {edited}).split(u'\n').contains(u"TIT2=En cours"_s));
     EXPECT_EQ(FrmTagMP3::instance()->pos(), QPoint(210, 90));
+}
+
+// A zone outside the tables stops the tagging before the database: the window alone shows it.
+using TaggageAutoWindowTest = tagtest::TagWindowTest;
+
+TEST_F(TaggageAutoWindowTest, ZoneOutsideTheTablesIsAnError) {
+    w->TaggageAuto(8, u"00000001"_s);
+    const QStringList errors = testsupport::errorEntries(u"FrmTagMP3:TaggageAuto"_s);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains(u"Err:9 "_s)) << errors[0].toStdString();
+    EXPECT_EQ(python(tagtest::kTagsAndV1Reader, {mp3}), u"none\nv1="_s);
 }
 
 } // namespace

@@ -7,21 +7,28 @@
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "common/numbers.h"
+#include "common/date_vb.h"
+#include "common/errors.h"
 #include "database/btr_creation.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "platform/btrieve/btrcall.h"
-#include "platform/controls/control_error.h"
 #include "platform/converter/conversion_job.h"
 #include "platform/tags/tag_component.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
+#include "platform/win/profile.h"
 #include "platform/win/registry.h"
 #include "platform/win/whole_file.h"
+#include "sound/convert_v13.h"
+#include "sound/level_profile.h"
+#include "sound/nom_fichier_son.h"
+#include "tags/tag_fields.h"
+#include "tags/tag_sources.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -48,18 +55,18 @@ struct Section {
     Cles cles;
 };
 
+// Writes the sections through the program's INI document, whole.
 bool writeIni(const QString& windowsPath, const std::vector<Section>& sections, QString& error) {
-    QString text;
+    platform::win::profile::IniDocument ini;
     for (const Section& s : sections) {
-        text += u"["_s + s.nom + u"]\r\n"_s;
+        ini.ensureSection(s.nom);
         for (const auto& [cle, valeur] : s.cles) {
-            text += cle + u"="_s + valeur + u"\r\n"_s;
+            ini.setValue(s.nom, cle, valeur);
         }
-        text += u"\r\n"_s;
     }
     const QString path = platform::win::toNativePath(windowsPath);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (const auto echec = platform::win::commitWholeFile(path, platform::win::toAnsi(text))) {
+    if (const auto echec = platform::win::commitWholeFile(path, ini.bytes())) {
         error = u"cannot write "_s + path + u": "_s + echec->cause;
         return false;
     }
@@ -267,35 +274,19 @@ bool sonsTitres(const QString& program, QString& error) {
     return true;
 }
 
-// The level profile that the suite's player leaves beside a title's sound (".gpx"): one level
-// per 768-byte frame, from the two peak values in the frame's last five bytes, in 4096-byte
-// records of the duration, the level count, the record's count, 4000 levels and 66 NULs.
+// The level profile that the suite's player leaves beside a title's sound (".gpx"), for the
+// duration the player gives the sound.
 bool profilTitre(const QString& code, QString& error) {
+    namespace lp = sound::levelprofile;
     const QString son = platform::win::toNativePath(sonTitre(code));
     QFile s48(son);
     if (!s48.open(QIODevice::ReadOnly)) {
         error = u"cannot read "_s + son;
         return false;
     }
-    const QByteArray octets = s48.readAll();
-    const auto blocs = static_cast<qsizetype>(common::roundHalfEven(octets.size() / 768.0));
-    const auto octet = [&octets](qsizetype at) -> int {
-        return at < octets.size() ? static_cast<uint8_t>(octets[at]) : 0;
-    };
-    QByteArray niveaux;
-    for (qsizetype debut = 0; debut < blocs * 768; debut += 768) {
-        const int g = octet(debut + 763) * 256 + octet(debut + 764);
-        const int d = octet(debut + 766) * 256 + octet(debut + 767);
-        niveaux += static_cast<char>(common::roundHalfEven((g + d) / 2.0 * 100 / 65535));
-    }
-    // One level stands for 24 ms: the duration that the player gives the sound.
-    const auto champ = [](qsizetype v) { return QByteArray::number(v).rightJustified(10, '0'); };
-    QByteArray profil;
-    for (qsizetype debut = 0; debut < blocs; debut += 4000) {
-        const QByteArray part = niveaux.mid(debut, 4000);
-        profil += champ(blocs * 24) + champ(blocs) + champ(part.size()) +
-                  part.leftJustified(4000, ' ') + QByteArray(66, '\0');
-    }
+    const QByteArray niveaux = lp::levelsOf(lp::paddedBlocks(s48.readAll()));
+    const QByteArray profil =
+        lp::profile(static_cast<int32_t>(niveaux.size()) * lp::kMillisecondsPerBlock, niveaux);
     if (const auto echec = platform::win::commitWholeFile(
             QFileInfo(son).path() + u'/' + code + u".gpx"_s, profil)) {
         error = u"cannot write the level profile of the title "_s + code + u": "_s + echec->cause;
@@ -370,6 +361,8 @@ constexpr Article kArticles[] = {
 const QString kFormatFichierSon = u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s;
 const QString kJournaliste = u"Hélène Durand"_s;
 const QString kEditeur = u"Radio Tarvik Démo"_s;
+// The language the options window offers by default.
+const QString kLangue = u"French (France): fr-fr"_s;
 const QString kImageJournal = kImages + u"POD00001.jpg"_s;
 
 // An episode's local sound. The one converted from its linked title is named by its show's
@@ -379,21 +372,22 @@ QString sonLocal(const Article& a) {
     if (!*a.morceau) {
         return kSonsLocaux + code + u".mp3"_s;
     }
+    const QDate date = QDate::fromString(QString::fromUtf16(a.date), u"yyyyMMdd"_s);
+    sound::PatternValues valeurs;
+    valeurs.emissionId = QString::fromUtf16(a.emission);
+    valeurs.articleId = code;
     return kSonsLocaux +
-           QString(kFormatFichierSon)
-               .replace(u"<Id_Emission>"_s, QString::fromUtf16(a.emission))
-               .replace(u"<Id_Article>"_s, code)
-               .replace(u"<yyyyMMdd>"_s, QString::fromUtf16(a.date)) +
-           u".mp3"_s;
+           sound::buildSoundName(kFormatFichierSon,
+                                 common::DateVb::fromQDateTime(QDateTime(date, QTime(0, 0))),
+                                 valeurs, u"mp3"_s);
 }
 
 // Converts a title's sound with this build's converter stand-in into the default upload format,
-// as the program asks it: "mp3", 44100 Hz, 128 kbit/s, stereo.
+// as the program asks it without effects: "mp3", 44100 Hz, 128 kbit/s.
 bool convertir(const QString& source, const QString& cible, QString& error) {
     QProcess p;
     p.start(QDir(QStringLiteral(FEEDMILL_CONVERTER_FOLDER)).filePath(u"CoreConverter.exe"_s),
-            {u"-infile="_s + source, u"-outfile="_s + cible, u"-convert_to=mp3 (Lame)"_s,
-             u"-freq=44100"_s, u"-b=128"_s, u"-c=2"_s});
+            sound::argumentsV13({}, u"mp3"_s, 44100, 128, source, cible));
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         error = u"the converter failed for %1: %2"_s.arg(
             cible, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
@@ -411,74 +405,58 @@ const Emission& emissionDe(const Article& a) {
     return kEmissions[0];
 }
 
-// What a save of the tag window writes: the ID3v1 tag (title, artist, year), then the ID3v2 tag
-// with `frames`, one comment and, when `image` is not empty, one picture.
-struct Etiquette {
-    QString titre, artiste, annee;
-    std::vector<std::pair<QString, QString>> frames;
-    QString commentaire;
-    QString image;
-};
-
-bool enregistrer(const QString& chemin, const Etiquette& e, QString& error) {
-    try {
-        platform::tags::TagComponent tag;
+// What a save of the tag window writes, with one comment and, when `image` is not empty, one
+// picture held.
+bool enregistrer(const QString& chemin, const tags::TagFields& champs, const QString& commentaire,
+                 const QString& image, QString& error) {
+    common::ErrorScope scope(u"demo site"_s);
+    platform::tags::TagComponent tag;
+    const auto composant = [&tag]() -> platform::tags::TagComponent& { return tag; };
+    const bool lu = scope.step([&] {
         tag.ReadFile(chemin, true);
-        tag.setV1Title(e.titre);
-        tag.setV1Artist(e.artiste);
-        tag.setV1Year(e.annee);
-        tag.setV1Album(QString());
-        tag.setV1FifthField(QString());
-        tag.WriteID3v1(chemin);
-        for (const auto& [id, texte] : e.frames) {
-            tag.SetFrame(id, texte);
+        tag.Comments().Add(commentaire, QString::fromUtf16(tags::kCommentDescription));
+        if (!image.isEmpty()) {
+            tag.Pictures().Add(image, QString::fromUtf16(tags::kPictureDescription));
         }
-        tag.Comments().Add(e.commentaire, u"Description du commentaire"_s);
-        if (!e.image.isEmpty()) {
-            tag.Pictures().Add(e.image, u"Description de l'image"_s);
-        }
-        tag.WriteID3v2(chemin);
-    } catch (const platform::controls::ControlError& x) {
-        error = u"cannot tag %1: %2"_s.arg(chemin, x.description());
+    });
+    if (!lu || !tags::saveTag(scope, composant, chemin, champs)) {
+        error = u"cannot tag %1: %2"_s.arg(chemin, scope.lastError().description);
         return false;
     }
     return true;
 }
 
-// The tags an import from the episode's and its show's pages gives, saved as the tag window
-// saves them: ID3v1 first, then ID3v2 with the description's first line as comment and the
-// show's image, when it has one, as picture.
-bool tagger(const Article& a, QString& error) {
-    const Emission& e = emissionDe(a);
-    const QString chemin = sonLocal(a);
-    const QString titre = QString::fromUtf16(a.titre);
+// The publication date of an episode, else of its show.
+std::optional<QDateTime> datePublication(const Article& a, const Emission& e) {
     const QDate date =
         QDate::fromString(QString::fromUtf16(*a.date ? a.date : e.date), u"yyyyMMdd"_s);
-    const QString annee =
-        QString::number(date.isValid() ? date.year() : QDate::currentDate().year());
-    const QString code = QString::fromUtf16(a.code);
-    const Etiquette etiquette{
-        titre,
-        kJournaliste,
-        annee,
-        {
-            {u"TPE1"_s, kJournaliste},
-            {u"TIT2"_s, titre},
-            {u"TIT3"_s, u"Podcast"_s},
-            {u"TCON"_s, QString::fromUtf16(e.sujet)},
-            {u"TLAN"_s, u"French (France): fr-fr"_s},
-            {u"TYER"_s, annee},
-            {u"TDAT"_s, date.isValid() ? date.toString(u"dd/MM/yyyy"_s) : QString()},
-            {u"TPUB"_s, kEditeur},
-            {u"TCOM"_s, kJournaliste},
-            {u"TCOP"_s, u"© "_s + kEditeur},
-            {u"TOWN"_s, kJournaliste},
-            {u"UFID"_s, kSiteWeb + u"guid/"_s + code},
-            {u"TSSE"_s, u"Tarvik"_s},
-        },
-        QString::fromUtf16(a.description),
-        std::u16string_view(e.code) == u"POD00001" ? kImageJournal : QString()};
-    return enregistrer(chemin, etiquette, error);
+    return date.isValid() ? std::optional(QDateTime(date, QTime(0, 0))) : std::nullopt;
+}
+
+// The tags an import from the episode's and its show's pages gives, saved as the tag window
+// saves them, with the description as comment and the show's image, when it has one, as
+// picture. The window shows the episode's publication date.
+bool tagger(const Article& a, QString& error) {
+    const Emission& e = emissionDe(a);
+    const std::optional<QDateTime> date = datePublication(a, e);
+    tags::PageTexts pages;
+    pages.episodeTitle = QString::fromUtf16(a.titre);
+    pages.episodeSubject = u"Podcast"_s;
+    pages.episodeAuthor = kJournaliste;
+    pages.episodeGuid = kSiteWeb + u"guid/"_s + QString::fromUtf16(a.code);
+    pages.episodeJournalist = kJournaliste;
+    pages.showTitle = QString::fromUtf16(e.titre);
+    pages.showSubject = QString::fromUtf16(e.sujet);
+    pages.showCopyright = u"© "_s + kEditeur;
+    pages.showPublisher = kEditeur;
+    pages.showCategory = QString::fromUtf16(e.sujet);
+    pages.showJournalist = kJournaliste;
+    pages.language = kLangue;
+    pages.episodeYear = date ? std::optional(date->date().year()) : std::nullopt;
+    pages.currentYear = QDate::currentDate().year();
+    return enregistrer(
+        sonLocal(a), tags::importedFields(pages, date), QString::fromUtf16(a.description),
+        std::u16string_view(e.code) == u"POD00001" ? kImageJournal : QString(), error);
 }
 
 // The picture of track "00000001", where the automatic tagging of its converted sound looks
@@ -510,40 +488,28 @@ bool imageMorceau(QString& error) {
 }
 
 // The tags the automatic tagging gives the converted sound of a linked title, on a fresh site
-// whose settings hold no copyright nor radio names: the title, its artist's second name,
-// "Speech", this year, today (the date the tag window starts at for a file without tag), the
-// default language, the first show's publisher, "Tarvik", the title's note as comment and its
-// picture. Saved as the tag window saves: ID3v1 first, then ID3v2.
+// whose settings hold no copyright nor radio names, with today's date (the one the tag window
+// starts at for a file without tag), the title's note as comment and its picture.
 bool taggerAuto(const Article& a, QString& error) {
-    QString titre;
-    QString artiste;
+    tags::TrackFacts morceau;
     for (const Titre& t : kTitres) {
         if (std::u16string_view(t.code) == a.morceau) {
-            titre = QString::fromUtf16(t.titre);
+            morceau.title = QString::fromUtf16(t.titre);
+            morceau.artistCode = QString::fromUtf16(t.artiste);
             for (const auto& [code, nom] : kArtistes) {
                 if (std::u16string_view(code) == t.artiste) {
-                    artiste = QString::fromUtf16(nom).toUpper();
+                    morceau.artistNames = {QString::fromUtf16(nom).toUpper(),
+                                           QString::fromUtf16(nom)};
                 }
             }
         }
     }
-    const QString annee = QString::number(QDate::currentDate().year());
-    const Etiquette etiquette{titre,
-                              artiste,
-                              annee,
-                              {
-                                  {u"TPE1"_s, artiste},
-                                  {u"TIT2"_s, titre},
-                                  {u"TCON"_s, u"Speech"_s},
-                                  {u"TLAN"_s, u"French (France): fr-fr"_s},
-                                  {u"TYER"_s, annee},
-                                  {u"TDAT"_s, QDate::currentDate().toString(u"dd/MM/yyyy"_s)},
-                                  {u"TPUB"_s, kEditeur},
-                                  {u"TSSE"_s, u"Tarvik"_s},
-                              },
-                              kNoteDisqueTexte,
-                              kImageMorceau};
-    return enregistrer(sonLocal(a), etiquette, error);
+    morceau.year = QDate::currentDate().year();
+    morceau.language = kLangue;
+    morceau.publisher = kEditeur;
+    return enregistrer(sonLocal(a),
+                       tags::automaticFields(morceau, QDateTime(QDate::currentDate(), QTime(0, 0))),
+                       kNoteDisqueTexte, kImageMorceau, error);
 }
 
 // The episodes' local sounds, tagged: a tone each, and the sound of the linked title converted.
