@@ -12,12 +12,11 @@ using namespace Qt::StringLiterals;
 namespace sound {
 
 bool sameFile(const QString& a, const QString& b) {
-    if (a.compare(b, Qt::CaseInsensitive) == 0) {
-        return true;
-    }
+    // The drive map already matches a name without regard to case where the exact one is
+    // missing; beyond that, case tells files apart, as it does on this file system.
     const QString na = QFileInfo(platform::win::toNativePath(a)).absoluteFilePath();
     const QString nb = QFileInfo(platform::win::toNativePath(b)).absoluteFilePath();
-    if (na.compare(nb, Qt::CaseInsensitive) == 0) {
+    if (na == nb) {
         return true;
     }
     std::error_code ec;

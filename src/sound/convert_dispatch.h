@@ -10,8 +10,9 @@
 
 namespace sound {
 
-// Two Windows paths that name one file: the same text without regard to case, the same native
-// path after the drive map, or the same file on disk.
+// Two Windows paths that name one file: the same native path after the drive map (which matches
+// a missing name without regard to case), or the same file on disk. "OK.mp2" beside "ok.mp2"
+// are two files.
 [[nodiscard]] bool sameFile(const QString& a, const QString& b);
 
 // The older converter's handling of a format (given in any case).

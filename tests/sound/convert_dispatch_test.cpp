@@ -64,6 +64,11 @@ TEST_F(SameFileTest, PathsNamingOneFile) {
     site.writeFile(u"D:\\Sons\\a.mp3"_s, "a");
     site.writeFile(u"D:\\Sons\\b.mp3"_s, "b");
     const QString native = platform::win::toNativePath(u"D:\\Sons\\a.mp3"_s);
+    site.writeFile(u"D:\\Sons\\OK.mp2"_s, "OK");
+    // Made by its native name: the drive map would take "ok.mp2" for the existing "OK.mp2".
+    QFile lower(QFileInfo(native).path() + u"/ok.mp2"_s);
+    ASSERT_TRUE(lower.open(QIODevice::WriteOnly) && lower.write("ok") == 2);
+    lower.close();
     ASSERT_TRUE(QFile::link(native, QFileInfo(native).path() + u"/lien.mp3"_s));
     struct Case {
         QString a, b;
@@ -76,6 +81,9 @@ TEST_F(SameFileTest, PathsNamingOneFile) {
         {u"D:\\Sons\\a.mp3"_s, u"D:\\Sons\\b.mp3"_s, false},
         {u"D:\\Sons\\a.mp3"_s, u"D:\\Sons\\absent.mp3"_s, false},
         {u"D:\\Sons\\absent.mp3"_s, u"D:\\Sons\\autre.mp3"_s, false},
+        // Two files whose names differ only by case, as this file system allows.
+        {u"D:\\Sons\\OK.mp2"_s, u"D:\\Sons\\ok.mp2"_s, false},
+        {u"D:\\Sons\\OK.mp2"_s, u"d:\\sons\\OK.mp2"_s, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(sound::sameFile(c.a, c.b), c.same)
