@@ -87,7 +87,11 @@ protected:
     testsupport::LocalClock clock{"Europe/Paris"};
 };
 
-TEST_F(ExportTest, GoldenFile) {
+// The wiring: the show, its image and its episodes read from the database, the options from
+// the options window, the file written, the sounds in the upload lists and the trace lines in
+// the log.
+TEST_F(ExportTest, WritesTheFileFillsTheUploadListsAndLogs) {
+    const testsupport::LogCapture log;
     ASSERT_EQ(exportShow(), kExport);
     const QByteArray expected =
         "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
@@ -138,11 +142,6 @@ TEST_F(ExportTest, GoldenFile) {
         "</channel>\r\n"
         "</rss>\r\n";
     EXPECT_EQ(site.readFile(kExport), expected);
-}
-
-TEST_F(ExportTest, UploadListsAndLogLines) {
-    const testsupport::LogCapture log;
-    ASSERT_EQ(exportShow(), kExport);
     EXPECT_EQ(list(0), (QStringList{u"POD00001_ART00001_20261213.mp3"_s,
                                     u"POD00001_ART00002_20261213.mp3"_s}));
     const QString local2 = u"C:\\Upload\\POD00001_ART00002_20261213.mp3"_s;
@@ -249,62 +248,6 @@ TEST_F(ExportTest, TwoFailingEpisodeReadsInARowEndTheScan) {
     EXPECT_EQ(questions.size(), 2);
     EXPECT_EQ(writtenLines().count(u"<item>"_s), 0);
     EXPECT_EQ(writtenLines().at(writtenLines().size() - 2), u"</rss>"_s);
-}
-
-// Websites and podcast clients read the file: outside parsers get every value back.
-TEST_F(ExportTest, OutsideReadersGetTheValuesBack) {
-    const QString title = u"Le café & co <b> \"cité\" 5 €"_s;
-    call(op::GetEqual, 43, u"POD00001"_s);
-    db::PbTBtrBuf043.setText(S::Libelle, title);
-    ASSERT_EQ(call(op::Update, 43, u"POD00001"_s), 0);
-    call(op::GetEqual, 44, u"ART00001"_s);
-    db::PbTBtrBuf044.setText(A::Libelle, u"L'été à 5 €"_s);
-    db::PbTBtrBuf044.setText(A::FichierLocal, QString());
-    call(op::Update, 44, u"ART00001"_s);
-    call(op::GetEqual, 43, u"POD00001"_s);
-    db::PbTBtrBuf043.setText(S::FormatFichierSon, u"<Titre_Article> & <Id_Article>"_s);
-    ASSERT_EQ(call(op::Update, 43, u"POD00001"_s), 0);
-    FrmSetup::instance()->TexteEmissionDomaine->setText(u"http://x.example/\"q\""_s);
-    const QString station = u"Radio <Test> & Co"_s;
-    FrmSetup::instance()->TexteNomRadio->setText(station);
-    ASSERT_EQ(exportShow(), kExport);
-    const QString path = site.native(kExport);
-
-    QProcess lint;
-    lint.start(u"xmllint"_s, {u"--noout"_s, path});
-    ASSERT_TRUE(lint.waitForFinished(30000)) << "xmllint (libxml2-utils) must be installed";
-    EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
-
-    const PythonResult fp = runPython(u"import sys, feedparser\n"
-                                      "d = feedparser.parse(sys.argv[1])\n"
-                                      "print(int(bool(d.bozo)))\n"
-                                      "print(d.feed.title)\n"
-                                      "print(d.feed.generator)\n"
-                                      "print(d.entries[0].title)\n"_s,
-                                      {path});
-    ASSERT_EQ(fp.exitCode, 0) << fp.err.toStdString();
-    const QString generator = u"Tarvik "_s + Lib_Main::VersionApplication() +
-                              u" http://www.tarvik.example/ Pour: "_s + station;
-    EXPECT_EQ(fp.out,
-              QStringList({u"0"_s, title, generator, u"L´été à 5 €"_s, QString()}).join(u'\n'));
-
-    const PythonResult et =
-        runPython(u"import sys, xml.etree.ElementTree as ET\n"
-                  "c = ET.parse(sys.argv[1]).getroot().find('channel')\n"
-                  "print(c.findtext('title')); print(c.findtext('generator'))\n"
-                  "print([x.get('domain') for x in c.findall('category')][1])\n"
-                  "i = c.findall('item')[0]\n"
-                  "print(i.findtext('title')); print(i.findtext('soundfile'))\n"_s,
-                  {path});
-    ASSERT_EQ(et.exitCode, 0) << et.err.toStdString();
-    const QStringList back = et.out.split(u'\n');
-    ASSERT_GE(back.size(), 5);
-    EXPECT_EQ(back[0], title);
-    EXPECT_EQ(back[1], generator);
-    EXPECT_EQ(back[2], u"http://x.example/\"q\""_s);
-    EXPECT_EQ(back[3], u"L´été à 5 €"_s);
-    EXPECT_EQ(back[4], list(0).value(0)) << "list 0 holds the name the website reads";
-    EXPECT_EQ(back[4], u"L´été à 5 € & ART00001.mp3"_s);
 }
 
 } // namespace

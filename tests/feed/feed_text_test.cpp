@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "feed/feed_file.h"
+#include "feed/letters_read_back.h"
 #include "mainwindow/frm_main.h"
+#include "platform/win/ansi.h"
 #include "qt_print.h"
 #include "test_site.h"
 
@@ -46,6 +48,28 @@ TEST(FeedText, ReadingDirectionAndOtherDirections) {
     for (const int16_t sens : {int16_t{1}, int16_t{-2}, int16_t{7}}) {
         EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"O'Neil & été"_s, sens), u"O'Neil & été"_s);
     }
+}
+
+// Each letter met as its UTF-8 bytes read one byte a character comes back as the letter; the
+// acute accent, the right single quotation mark and the capital I circumflex come back as the
+// apostrophe and the small i circumflex.
+TEST(FeedText, LettersReadBackFromTheirBytesReadOneByOne) {
+    const QString same = u"°àâäçèéêëîïôöùúûü"_s;
+    const struct {
+        QChar letter;
+        QChar back;
+    } kOthers[] = {{u'´', u'\''}, {u'’', u'\''}, {u'Î', u'î'}};
+    for (const QChar c : same) {
+        SCOPED_TRACE(QString(c).toStdString());
+        EXPECT_EQ(feed::lettersReadBack(platform::win::fromAnsi(QString(c).toUtf8())), QString(c));
+    }
+    for (const auto& o : kOthers) {
+        SCOPED_TRACE(QString(o.letter).toStdString());
+        EXPECT_EQ(
+            feed::lettersReadBack(u"x"_s + platform::win::fromAnsi(QString(o.letter).toUtf8())),
+            u"x"_s + o.back);
+    }
+    EXPECT_EQ(feed::lettersReadBack(u"a &amp; b &apos;c&apos; é"_s), u"a & b 'c' é"_s);
 }
 
 TEST(FeedText, LanguageAndEncodingOfListTexts) {

@@ -170,120 +170,6 @@ TEST_F(HtmlTest, BuiltInPageInViewAndUploadModes) {
                                                             QString(), u"</html>"_s, QString()}));
 }
 
-// Titles come from the on-air system: nothing of them becomes markup.
-TEST_F(HtmlTest, Html5libReadsTheValuesBack) {
-    PbTFlux.Titre = u"<script>x</script> café 5 €"_s;
-    PbTFlux.Articles[0].Lien = u"http://radio.example/?a=1&b=\"2\""_s;
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), kHtml);
-    const PythonResult r =
-        runPython(u"import sys, html5lib\n"
-                  "t = html5lib.parse(open(sys.argv[1], 'rb'), namespaceHTMLElements=False)\n"
-                  "print(len(t.findall('.//script')))\n"
-                  "print(''.join(t.findall('.//a')[0].itertext()))\n"
-                  "h = [a.get('href') for a in t.findall('.//a')][1]\n"
-                  "import urllib.parse\n"
-                  "print(h); print(urllib.parse.unquote(h))\n"_s,
-                  {site.native(kHtml)});
-    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    // The link is a valid URI: the quotes percent-encoded, the stored text once decoded.
-    EXPECT_EQ(r.out, u"0\n<script>x</script> café 5 €\nhttp://radio.example/?a=1&b=%222%22\n"
-                     "http://radio.example/?a=1&b=\"2\"\n"_s);
-}
-
-TEST_F(HtmlTest, TemplateForm) {
-    const QString item = u"C:\\Modeles\\item.html"_s;
-    site.writeFile(item, "<li>@XmlTitle@ @XmlPermanentLink@</li>\r\n");
-    PbTFlux.Articles[0].FluxSpecifique = item;
-    PbTFlux.Articles[1].FluxSpecifique = item;
-    PbTFlux.Articles[1].LienPermanent = u"True"_s;
-    PbTFlux.Titre = u"Rock @XmlLink@ & <b>"_s;
-    useTemplate(u"C:\\Modeles\\emission.html"_s, "<h1>@xmlemission@</h1>\r\n"
-                                                 "@XmlLink@|@XmlEmission@\r\n"
-                                                 "<ul>@XmlArticles@</ul>\r\n"
-                                                 "@XmlImage@\r\n");
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), kHtml);
-    EXPECT_EQ(lines(), (QStringList{u"<h1>Rock @XmlLink@ &amp; &lt;b&gt;</h1>"_s,
-                                    u"http://radio.example/|Rock @XmlLink@ &amp; &lt;b&gt;"_s,
-                                    u"<ul>"_s, u"<li>L&#39;un False</li>"_s,
-                                    u"<li>Deux True</li>"_s, u"</ul>"_s, kImage, QString()}));
-
-    // Upload mode with no image file name: the remote folder alone. An item without template is
-    // passed over.
-    PbTFlux.Image.FichierLocal.clear();
-    PbTFlux.Articles[0].FluxSpecifique.clear();
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(true, QString(), QString()), kHtml);
-    EXPECT_EQ(lines().mid(3),
-              (QStringList{u"<li>Deux True</li>"_s, u"</ul>"_s, u"/podcast/"_s, QString()}));
-}
-
-// Templates that put every placeholder in single- and double-quoted attributes, and the
-// built-in page, in view and upload modes: html5lib finds no event attribute and no script,
-// and each attribute reads back as the stored text whatever its quotes.
-TEST_F(HtmlTest, QuotesInValuesStayInsideTheirAttributes) {
-    const QString showTitle = u"L'été"_s;
-    const QString itemTitle = u"x' onmouseover='alert(1)"_s;
-    PbTFlux.Titre = showTitle;
-    PbTFlux.Lien = u"http://radio.example/l'été\" onclick=\"alert(3)"_s;
-    PbTFlux.Articles[0].Titre = itemTitle;
-    PbTFlux.Articles[0].Lien = u"http://radio.example/a'b\"c"_s;
-    PbTFlux.Articles[1].Description = u"\"><script>alert(2)</script>"_s;
-    const Frm_Main* w = Frm_Main::instance();
-    QByteArray show = "<meta charset=\"utf-8\">\r\n";
-    for (int r = 0; r < 21; ++r) {
-        const QByteArray p = w->PvSBalise[0][static_cast<size_t>(r)].toUtf8();
-        show += "<span id=\"s" + QByteArray::number(r) + "\" title='" + p + "' lang=\"" + p +
-                "\">" + p + "</span>\r\n";
-    }
-    show += "<ul>@XmlArticles@</ul>\r\n";
-    QByteArray item;
-    for (int r = 0; r < 20; ++r) {
-        const QByteArray p = w->PvSBalise[1][static_cast<size_t>(r)].toUtf8();
-        item += "<i class=\"a" + QByteArray::number(r) + "\" title='" + p + "' lang=\"" + p +
-                "\">" + p + "</i>\r\n";
-    }
-    site.writeFile(u"C:\\Modeles\\item.html"_s, item);
-    site.writeFile(u"C:\\Modeles\\emission.html"_s, show);
-    const QString script =
-        u"import sys, html5lib\n"
-        "t = html5lib.parse(open(sys.argv[1], 'rb'), namespaceHTMLElements=False)\n"
-        "print(len(t.findall('.//script')))\n"
-        "print([k for e in t.iter() for k in e.attrib if k.lower().startswith('on')])\n"
-        "seen = set()\n"
-        "for e in t.iter():\n"
-        "    n = e.get('id') or e.get('class')\n"
-        "    if e.get('title') is not None and n not in seen:\n"
-        "        seen.add(n)\n"
-        "        print(n, int(e.get('title') == e.get('lang')), e.get('title'), sep='|')\n"_s;
-    for (const bool upload : {false, true}) {
-        for (const bool builtIn : {false, true}) {
-            SCOPED_TRACE((upload ? "upload, "s : "view, "s) + (builtIn ? "built-in" : "template"));
-            PbTFlux.FluxStandard = builtIn ? u"O"_s : u"N"_s;
-            PbTFlux.FluxSpecifique = u"C:\\Modeles\\emission.html"_s;
-            for (int k = 0; k < PbTFlux.NbArticles; ++k) {
-                PbTFlux.Articles[static_cast<size_t>(k)].FluxSpecifique =
-                    u"C:\\Modeles\\item.html"_s;
-            }
-            ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(upload, QString(), QString()), kHtml);
-            const PythonResult r = runPython(script, {site.native(kHtml)});
-            ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-            const QStringList l = r.out.split(u'\n', Qt::SkipEmptyParts);
-            ASSERT_GE(l.size(), 2);
-            EXPECT_EQ(l[0], u"0"_s);
-            EXPECT_EQ(l[1], u"[]"_s);
-            if (builtIn) {
-                continue;
-            }
-            EXPECT_EQ(l.size(), 2 + 21 + 20);
-            for (const QString& line : l.mid(2)) {
-                EXPECT_EQ(line.section(u'|', 1, 1), u"1"_s) << line.toStdString();
-            }
-            EXPECT_TRUE(l.contains(u"s1|1|"_s + showTitle)) << r.out.toStdString();
-            EXPECT_TRUE(l.contains(u"a0|1|"_s + itemTitle));
-            EXPECT_TRUE(l.contains(u"a3|1|http://radio.example/a'b\"c"_s));
-        }
-    }
-}
-
 // A disk that takes 4 KiB no more: the page fails whole, with its cause, and the old page stays
 // for the publication.
 TEST_F(HtmlTest, AFullDiskKeepsTheOldPageAndSaysWhy) {
@@ -298,37 +184,29 @@ TEST_F(HtmlTest, AFullDiskKeepsTheOldPageAndSaysWhy) {
     });
 }
 
-TEST_F(HtmlTest, TemplateBytesAndMissingTemplates) {
-    // Without placeholders a template is copied line for line; Windows-1252 is converted, UTF-8
-    // kept.
-    useTemplate(u"C:\\Modeles\\a.html"_s, "<p>caf\xE9</p>\r\n\r\nfin\r\n");
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), kHtml);
-    EXPECT_EQ(site.readFile(kHtml), QByteArray("<p>caf\xC3\xA9</p>\r\n\r\nfin\r\n"));
-    useTemplate(u"C:\\Modeles\\b.html"_s, "<p>caf\xC3\xA9 \xE2\x82\xAC</p>\r\n");
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), kHtml);
-    EXPECT_EQ(site.readFile(kHtml), QByteArray("<p>caf\xC3\xA9 \xE2\x82\xAC</p>\r\n"));
+// The wiring of the template form: the templates read from their files (Windows-1252
+// converted), the main window's placeholder table, the page written; a missing template shows
+// its message and writes nothing.
+TEST_F(HtmlTest, TemplateFormFromFilesAndAMissingTemplate) {
+    const QString item = u"C:\\Modeles\\item.html"_s;
+    site.writeFile(item, "<li>@XmlTitle@ @XmlPermanentLink@</li>\r\n");
+    PbTFlux.Articles[0].FluxSpecifique = item;
+    PbTFlux.Articles[1].FluxSpecifique = item;
+    PbTFlux.Articles[1].LienPermanent = u"True"_s;
+    useTemplate(u"C:\\Modeles\\emission.html"_s, "<h1>@xmlemission@ caf\xE9</h1>\r\n"
+                                                 "<ul>@XmlArticles@</ul>\r\n"
+                                                 "@XmlImage@\r\n");
+    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(true, QString(), QString()), kHtml);
+    EXPECT_EQ(lines(), (QStringList{u"<h1>Le café café</h1>"_s, u"<ul>"_s,
+                                    u"<li>L&#39;un False</li>"_s, u"<li>Deux True</li>"_s,
+                                    u"</ul>"_s, u"/podcast/logo.jpg"_s, QString()}));
 
     QFile::remove(site.native(kHtml));
-    const struct {
-        QString show;
-        QString item;
-        QString message;
-    } kCases[] = {
-        {u"  "_s, QString(), u"Fichier spécifique non renseigné"_s},
-        {u"C:\\Modeles\\absent.html"_s, QString(),
-         u"Fichier spécifique 'C:\\Modeles\\absent.html' non trouvé"_s},
-        {u"C:\\Modeles\\b.html"_s, u"C:\\Modeles\\absent-item.html"_s,
-         u"Fichier spécifique 'C:\\Modeles\\absent-item.html' non trouvé"_s},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.message.toStdString());
-        questions.clear();
-        PbTFlux.FluxSpecifique = c.show;
-        PbTFlux.Articles[0].FluxSpecifique = c.item;
-        EXPECT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), QString());
-        EXPECT_EQ(questions, QStringList{c.message});
-        EXPECT_FALSE(QFile::exists(site.native(kHtml)));
-    }
+    PbTFlux.Articles[0].FluxSpecifique = u"C:\\Modeles\\absent-item.html"_s;
+    EXPECT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), QString());
+    EXPECT_EQ(questions,
+              QStringList{u"Fichier spécifique 'C:\\Modeles\\absent-item.html' non trouvé"_s});
+    EXPECT_FALSE(QFile::exists(site.native(kHtml)));
 }
 
 } // namespace

@@ -1,0 +1,160 @@
+#include "feed/html_page.h"
+
+#include <QUrl>
+
+#include "common/lib_public_chemins.h"
+#include "common/maker.h"
+#include "common/vb_text.h"
+#include "platform/win/paths.h"
+
+using namespace Qt::StringLiterals;
+
+namespace feed {
+
+namespace {
+
+// A text value: the feed letters, escaped.
+QString C(const QString& value) {
+    return escapeXml(feedLetters(value));
+}
+
+bool blank(const QString& value) {
+    return common::trimBlanks(value).isEmpty();
+}
+
+// A link of the page: the address as stored, written as a valid URI and escaped; no letter
+// changes, or the server would be asked for another file.
+QString link(const QString& address) {
+    return escapeHtml(uriText(common::trimBlanks(address)));
+}
+
+// A browser here cannot follow a drive-letter path: local links are file URLs of the native
+// path.
+QString localUrl(const QString& path) {
+    return QUrl::fromLocalFile(platform::win::toNativePath(common::trimBlanks(path)))
+        .toString(QUrl::FullyEncoded);
+}
+
+QString webName(const QString& path) {
+    Lib_Public::EclateRepFicExt(path);
+    return Lib_Public::PbTRepFicExt.Fic + Lib_Public::PbTRepFicExt.Ext;
+}
+
+const QString kS1 =
+    u"border-width:1; border-top-color:rgb(238,238,238); border-right-color:rgb(187,187,187); "
+    "border-bottom-color:black; border-left-color:rgb(238,238,238); border-top-style:solid; "
+    "border-right-style:solid; border-bottom-style:none; border-left-style:solid;"_s;
+const QString kS2 = u"border-width:1; border-top-color:black; border-right-color:rgb(187,187,187); "
+                    "border-bottom-color:rgb(187,187,187); border-left-color:rgb(238,238,238); "
+                    "border-top-style:none; border-right-style:solid; border-bottom-style:solid; "
+                    "border-left-style:solid;"_s;
+const QString kS3 =
+    u"border-width:1; border-top-color:black; border-right-color:rgb(187,187,187); "
+    "border-bottom-color:black; border-left-color:rgb(238,238,238); border-top-style:none; "
+    "border-right-style:solid; border-bottom-style:none; border-left-style:solid;"_s;
+
+} // namespace
+
+FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
+    FeedFile f;
+    f.addLine(u"<!-- Podcast Tarvik ["_s + common::kMakerWebAddress.toString() + u"] -->"_s);
+    f.addLine(u"<html>"_s);
+    f.addLine(QString());
+    f.addLine(u"<head>"_s);
+    f.addLine(u"<title>Tarvik: Visualisation du flux</title>"_s);
+    // The page is written in UTF-8, whatever encoding the show names.
+    f.addLine(u"<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\" />"_s);
+    f.addLine(u"<meta http-equiv=\"Content-Style-Type\" content=\"text/css\" />"_s);
+    f.addLine(u"</head>"_s);
+    f.addLine(QString());
+    f.addLine(u"<body bgcolor=\"white\" Text= \"black\">"_s);
+    f.addLine(u"<table width=\"100%\" cellspacing=\"0\" style=\"border-collapse:collapse;\" "
+              "bgcolor=\"#F9F9F9\">"_s);
+    f.addLine(u"<tr>"_s);
+    f.addLine(u"<td width=\"100%\" height=\"29\" style=\""_s + kS1 + u"\">"_s);
+    f.addLine(u"<div style=\"float: left\">"_s);
+    f.addLine(u"<p>"_s);
+    f.addLine(u"<b><font size=\"4\" face=\"Tahoma\">"_s);
+    const QString title =
+        u"<font color=\"#000000\">"_s + C(x.Titre) + u"</font></a></font></b></p>"_s;
+    if (blank(x.Lien)) {
+        f.addLine(u"<STYLE=\"text-decoration: none;\">"_s + title);
+    } else {
+        f.addLine(u"<a href=\""_s + link(x.Lien) + u"\" STYLE=\"text-decoration: none;\">"_s +
+                  title);
+    }
+    f.addLine(u"</div>"_s);
+    f.addLine(QString());
+    const QString image = common::trimBlanks(x.Image.FichierLocal);
+    if (in.withImage) {
+        QString source;
+        if (!in.upload) {
+            source = escapeHtml(localUrl(image));
+        } else if (!in.imageName.isEmpty()) {
+            source = link(in.imageName);
+        } else {
+            source = link(in.remoteFolder + webName(image));
+        }
+        f.addLine(u"<div style=\"Float: Right\">"_s);
+        f.addLine(u"<p style=\"margin-left: 5; margin-right: 5; margin-top: 10\"><img src=\""_s +
+                  source + u"\" WIDTH=144 HEIGHT=96></img></p>"_s);
+        f.addLine(u"</div>"_s);
+    }
+    f.addLine(QString());
+    f.addLine(QString());
+    f.addLine(u"</td>"_s);
+    f.addLine(u"</tr>"_s);
+    f.addLine(u"<tr>"_s);
+    f.addLine(u"<td width=\"100%\" style=\""_s + kS2 + u"\">"_s);
+    f.addLine(u"<p><font size=\"2\" face=\"Tahoma\">"_s + C(x.Description) + u"</font></p>"_s);
+    f.addLine(u"</td>"_s);
+    f.addLine(u"</tr>"_s);
+    f.addLine(u"</table>"_s);
+    for (int k = 0; k < x.NbArticles; ++k) {
+        const TFluxArticle& a = x.Articles[static_cast<size_t>(k)];
+        f.addLine(
+            u"<br><table width=\"100%\" cellspacing=\"0\" style=\"border-collapse:collapse;\" "
+            "bgcolor=\"#F9F9F9\" >"_s);
+        f.addLine(u"<tr>"_s);
+        f.addLine(u"<td width=\"100%\" height=\"29\" style=\""_s + kS1 + u"\">"_s);
+        const QString episodeTitle = u"<b><font size=\"2\" face=\"Tahoma\" color=\"black\">"_s +
+                                     C(a.Titre) + u"</font></b></a></p>"_s;
+        if (blank(a.Lien)) {
+            f.addLine(u"<p><STYLE=\"text-decoration: none;\">"_s + episodeTitle);
+        } else {
+            f.addLine(u"<p><a href=\""_s + link(a.Lien) +
+                      u"\" STYLE=\"text-decoration: none;\">"_s + episodeTitle);
+        }
+        f.addLine(u"</td>"_s);
+        f.addLine(u"</tr>"_s);
+        f.addLine(u"<tr>"_s);
+        f.addLine(u"<td width=\"100%\" style=\""_s + kS3 + u"\">"_s);
+        f.addLine(u"<p><font size=\"2\" face=\"Tahoma\">"_s + C(a.Description) + u"</font></p>"_s);
+        f.addLine(u"</td>"_s);
+        f.addLine(u"</tr>"_s);
+        f.addLine(u"<tr>"_s);
+        f.addLine(u"<td width=\"100%\" style=\""_s + kS2 + u"\">"_s);
+        f.addLine(u"<div style=\"float: left\">"_s);
+        f.addLine(u"<p><font size=\"1\" face=\"Tahoma\">"_s + C(a.PubDate) + u"</font></p>"_s);
+        if (!blank(a.FichierLocal)) {
+            const QString target = in.upload ? webName(a.FichierLocal) : a.FichierLocal;
+            const QString href = in.upload ? link(target) : escapeHtml(localUrl(target));
+            f.addLine(u"<p><a href=\""_s + href +
+                      u"\" STYLE=\"text-decoration: none;\"><b><font size=\"2\" face=\"Tahoma\" "
+                      "color=\"black\">"_s +
+                      C(target) + u"</font></b></a></p>"_s);
+        }
+        f.addLine(u"</div>"_s);
+        f.addLine(QString());
+        f.addLine(u"</td>"_s);
+        f.addLine(u"</tr>"_s);
+        f.addLine(u"</table></br>"_s);
+    }
+    f.addLine(QString());
+    f.addLine(u"</body>"_s);
+    f.addLine(QString());
+    f.addLine(u"</html>"_s);
+    return f;
+}
+
+} // namespace feed
