@@ -10,7 +10,7 @@
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
-#include "records/carte_detail.h"
+#include "records/page_controls.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::FpSpread;
