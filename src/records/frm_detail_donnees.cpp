@@ -181,6 +181,7 @@ void FrmDetailDonnees::Form_Load() {
     }
 }
 
+// One step per grid property, each refusal reported on its own.
 void FrmDetailDonnees::InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme,
                                           int16_t& ForceWidth2ColsWidth) {
     program::entryReached(u"FrmDetailDonnees:InitGeneralTableur");

@@ -168,6 +168,8 @@ bool FrmDetailDonnees::recreer(Frm_Main& main, int16_t Idx, FpSpread& grille,
     return false;
 }
 
+// Longer than an adapter should be: each step may end the save, and the page's flag and cells
+// change only once the record is written.
 bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     program::entryReached(u"FrmDetailDonnees:MenuSave");
     if (MenuSaveObserver::observed()) {
@@ -214,6 +216,7 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     return true;
 }
 
+// The new code and the row are taken together: a failure of either leaves the page's code.
 int32_t FrmDetailDonnees::rowToSave(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone,
                                     int32_t station, int16_t Idx, QString& CodeId) {
     // A new row for a record without a code, or for a code that no row holds (the page still

@@ -24,6 +24,8 @@ constexpr int kLongueurCode = 8;
 
 } // namespace
 
+// Longer than an adapter should be: the read, the merge over a record saved elsewhere and the
+// write share the key found and the cells as the page showed them.
 void FrmDetailDonnees::SaveRecordImage(int16_t NoZone, int16_t NoStation, const QString& CodeId,
                                        int32_t NoLig) {
     const QString source = u"FrmDetailDonnees:SaveRecordImage"_s;

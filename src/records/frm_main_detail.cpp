@@ -166,6 +166,8 @@ void activerTailleImage(Frm_Main& main) {
 
 } // namespace
 
+// Longer than an adapter should be: the episode page's flag is kept across the nested fill
+// that its change handler runs.
 void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& SubAppelant) {
     program::entryReached(u"Frm_Main:AfficherDetailDonnees");
     AfficherDetailDonneesObserver::notify(Idx, NoLig, SubAppelant);
@@ -202,6 +204,7 @@ void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& 
     PbBArticleModifie = articleModifie;
 }
 
+// Longer than an adapter should be: the fill's flags bracket every line of the page map.
 void Frm_Main::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code,
                                  const QString& SubAppelant) {
     const QString chaine = SubAppelant + u":Frm_Main:InitDetailDonnees"_s;

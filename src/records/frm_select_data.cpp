@@ -77,6 +77,7 @@ FrmSelectData::ShownHook& shownHook() {
 
 } // namespace
 
+// Builds the controls at their design places and connects their events.
 FrmSelectData::FrmSelectData()
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint) {
@@ -180,6 +181,8 @@ void FrmSelectData::InitTableur() {
     scope.step([&] { fpSpreadSelection->setRedraw(true); });
 }
 
+// Longer than an adapter should be: the scan reports a failed read and goes on, the lists' own
+// reaction.
 void FrmSelectData::ComboNature_Change() {
     const QString source = u"FrmelectData:ComboNature_Change"_s;
     common::ErrorScope scope(source, -1);
@@ -228,6 +231,8 @@ void FrmSelectData::AfficherComboMorceau(bool Afficher) {
     });
 }
 
+// Longer than an adapter should be: the category listed comes from the arguments, the track's
+// record or the list, in that order, and decides the nature shown.
 void FrmSelectData::InitMorceau(const QString& IdMorceau, const QString& CodeCategorie,
                                 int16_t NoBase) {
     common::ErrorScope scope(u"FrmelectData:InitMorceau"_s, -1);
@@ -287,6 +292,8 @@ void FrmSelectData::InitMorceau(const QString& IdMorceau, const QString& CodeCat
     }
 }
 
+// Longer than an adapter should be: the header, the scan, the sort and the selection are each
+// one step over the same list.
 void FrmSelectData::RemplirTableur(const QString& IdMorceau, const QString& CodeCategorie) {
     common::ErrorScope scope(u"FrmelectData:InitMorceau"_s, -1);
     FpSpread* grid = fpSpreadSelection;
@@ -470,6 +477,7 @@ void FrmSelectData::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// A modal wait that ends with the dialog's hiding, its destruction or the session's end.
 void FrmSelectData::showModal(QWidget* owner) {
     if (platform::win::SessionEnd::ending()) {
         PbIUserResponse = 2;
