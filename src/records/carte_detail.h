@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <span>
 
-class Frm_Main;
 namespace Lib_Data_BTRieve {
 struct Field;
 }
-class QObject;
-class QWidget;
 
 // The one map between the page controls and the grid columns of the show page (0) and the
 // episode page (1), in the order in which a page is filled. Showing a row, saving a page and the
@@ -62,9 +59,6 @@ struct LigneCarte {
 // The lines of page 0 (shows) or 1 (episodes); empty for any other page.
 std::span<const LigneCarte> carte(int16_t page);
 
-// The control of `ligne` on `main`'s page `page`; nullptr for a line without a control.
-QWidget* controleDe(Frm_Main& main, int16_t page, const LigneCarte& ligne);
-
 // The cell texts of the row last shown on page 0 or 1, column 1 first (index 0), so that a save
 // can tell whether the row changed under the page.
 QStringList& cellulesAffichees(int16_t page);
@@ -72,10 +66,6 @@ QStringList& cellulesAffichees(int16_t page);
 // The most characters a text box or rich text box of the page holds: the width of the text field
 // it shows; 0 for a line that pairs no control with a text field.
 int32_t largeurTexte(const LigneCarte& ligne);
-
-// Limits every text box and rich text box of both pages to its field's width; a paste that does
-// not fit is refused with a message. `proprietaire` ends the messages when it goes.
-void limiterLargeurs(Frm_Main& main, QObject* proprietaire);
 
 // Time of day of an "hhmmss" cell in seconds after midnight: each pair read as a number, a value
 // past its unit's range carried into the next one, whole days dropped; blank is midnight.

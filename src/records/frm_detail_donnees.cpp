@@ -10,7 +10,7 @@
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
-#include "records/carte_detail.h"
+#include "records/page_controls.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::FpSpread;
@@ -181,6 +181,7 @@ void FrmDetailDonnees::Form_Load() {
     }
 }
 
+// One step per grid property, each refusal reported on its own.
 void FrmDetailDonnees::InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme,
                                           int16_t& ForceWidth2ColsWidth) {
     program::entryReached(u"FrmDetailDonnees:InitGeneralTableur");

@@ -13,6 +13,9 @@
 
 class Cls_Time;
 class Frm_Main;
+namespace common {
+class ErrorScope;
+}
 namespace platform::controls {
 class FpSpread;
 }
@@ -91,6 +94,14 @@ private:
     FrmDetailDonnees();
     // Clears and defaults page Idx for a new record, its flag cleared.
     void viderPage(int16_t Idx);
+    // The grid row that the save of page Idx writes, CodeId given a new code (and the page's code
+    // box with it) when it has none; 0 when there is none.
+    int32_t rowToSave(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone, int32_t station,
+                      int16_t Idx, QString& CodeId);
+    // Writes row `ligne` of grid Idx as record CodeId, an update or an insert.
+    enum class RecordWrite : uint8_t { Written, LeftDeleted, Failed };
+    RecordWrite writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t ligne,
+                            bool nouveau, const QString& CodeId);
     // The question on a record gone from the file; No empties the page and removes its row.
     bool recreer(Frm_Main& main, int16_t Idx, platform::controls::FpSpread& grille,
                  const QString& CodeId);

@@ -1,16 +1,12 @@
-#include <QCollator>
+// The grid fill: the records of a key range, sorted by title, written into the show or episode
+// grid row by row (the row's cells come from records::showRowCells and episodeRowCells).
 #include <QGuiApplication>
-#include <algorithm>
-#include <numeric>
 #include <optional>
-#include <span>
 
-#include "common/cls_time.h"
 #include "common/errors.h"
 #include "common/frm_msg.h"
 #include "common/lib_main_doevents.h"
 #include "common/lib_public_globals.h"
-#include "common/numbers.h"
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
@@ -19,7 +15,8 @@
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/fp_spread.h"
 #include "records/frm_detail_donnees.h"
-#include "records/grid_cells.h"
+#include "records/grid_fill.h"
+#include "records/row_cells.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::FpSpread;
@@ -30,18 +27,8 @@ namespace {
 
 const QString kSource = u"FrmDetailDonnees:TransfertFile2Grid"_s;
 
-constexpr int16_t kFichierEmissions = 43;
-constexpr int16_t kFichierArticles = 44;
 constexpr int16_t kFichierImages = 45;
 constexpr int16_t kFichierMorceaux = 22;
-
-constexpr int kLongueurLibelle = 60;
-constexpr int kLongueurCode = 8;
-// Key 1 of the episodes: show code, order and track code.
-constexpr int kLongueurCleEmissionArticle = 21;
-
-// The least value of the main window's vertical image slider, a show's default image height.
-constexpr int kSliderVerticalMin = 31;
 
 // The hourglass over the whole application (the record window is hidden), restored on every
 // way out.
@@ -68,221 +55,52 @@ private:
     FpSpread* m_grid;
 };
 
-struct Selection {
-    int16_t fichier = 0;
-    int16_t cle = 0;
-    db::KeyRange range;
-};
-
-std::optional<Selection> selectionOf(int16_t Idx, const QString& CodeId,
-                                     const QString& LibToSearch) {
-    if (Idx == 0) {
-        return Selection{kFichierEmissions, 1, db::prefixRange(LibToSearch, kLongueurLibelle)};
-    }
-    if (Idx == 1 && !CodeId.trimmed().isEmpty()) {
-        return Selection{kFichierArticles, 1, db::prefixRange(CodeId, kLongueurCleEmissionArticle)};
-    }
-    if (Idx == 1) {
-        return Selection{kFichierArticles, 2, db::prefixRange(LibToSearch, kLongueurLibelle)};
-    }
-    return std::nullopt;
-}
-
-// Sorts the entries by title without regard to case in French order, equal titles by code.
-void sortEntries(std::vector<QString>& entries) {
-    QCollator collator(QLocale(QLocale::French, QLocale::France));
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
-    keys.reserve(entries.size());
-    for (const QString& entry : entries) {
-        keys.push_back(collator.sortKey(entry.left(kLongueurLibelle)));
-    }
-    std::vector<size_t> order(entries.size());
-    std::iota(order.begin(), order.end(), size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const int byTitle = keys[a].compare(keys[b]);
-        if (byTitle != 0) {
-            return byTitle < 0;
-        }
-        return entries[a].mid(kLongueurLibelle) < entries[b].mid(kLongueurLibelle);
-    });
-    std::vector<QString> sorted;
-    sorted.reserve(entries.size());
-    for (const size_t i : order) {
-        sorted.push_back(entries[i]);
-    }
-    entries = std::move(sorted);
-}
-
-// Writes the cells of the current row; each cell is one step of the procedure.
-class RowWriter {
-public:
-    RowWriter(common::ErrorScope& scope, FpSpread* grid, int32_t row)
-        : m_scope(scope)
-        , m_grid(grid)
-        , m_row(row) {}
-
-    void put(int32_t column, const auto& textOf) {
-        m_scope.step([&] {
-            m_grid->setCellText(column, m_row, textOf());
-            m_lastColumn = column;
-        });
-    }
-    int32_t lastColumn() const { return m_lastColumn; }
-
-private:
-    common::ErrorScope& m_scope;
-    FpSpread* m_grid;
-    int32_t m_row;
-    int32_t m_lastColumn = 1;
-};
-
-// How a field becomes its cell (see records::cellText and its neighbours).
-enum class Kind { Stored, Text, Number, Flag };
-struct Cell {
-    int32_t column;
-    db::Field field;
-    Kind kind;
-};
-
-void writeCells(RowWriter& w, const db::RecordBuffer& b, std::span<const Cell> cells) {
-    for (const Cell& c : cells) {
-        w.put(c.column, [&] {
-            switch (c.kind) {
-            case Kind::Stored:
-                return records::cellTextAsStored(b, c.field);
-            case Kind::Number:
-                return records::cellNumber(b, c.field);
-            case Kind::Flag:
-                return records::cellFlag(b, c.field);
-            case Kind::Text:
-                break;
-            }
-            return records::cellText(b, c.field);
-        });
-    }
-}
-
-using S = db::TBtrBuf043;
-constexpr Cell kCellulesEmission[] = {
-    {1, S::Id, Kind::Stored},         {2, S::Libelle, Kind::Text},
-    {3, S::Sujet, Kind::Text},        {4, S::Publier, Kind::Flag},
-    {5, S::Description, Kind::Text},  {6, S::Lien, Kind::Text},
-    {7, S::DateAPublier, Kind::Text}, {8, S::HeureAPublier, Kind::Text},
-    {9, S::FTPServeur, Kind::Text},   {10, S::FTPUser, Kind::Text},
-    {11, S::FTPPW, Kind::Text},       {12, S::FTPDossier, Kind::Text},
-    {13, S::FTPCnx, Kind::Number},    {14, S::WebMaster, Kind::Text},
-    {15, S::Copyright, Kind::Text},   {16, S::Editeur, Kind::Text},
-    {17, S::Categorie, Kind::Text},   {18, S::Domaine, Kind::Text},
-    {19, S::IdxLangue, Kind::Number}, {20, S::IdxEncodage, Kind::Number},
-    {21, S::Journaliste, Kind::Text},
-};
-constexpr Cell kCellulesEmissionFin[] = {
-    {34, S::FluxStandard, Kind::Flag},
-    {35, S::FluxSpecifique, Kind::Text},
-    {36, S::PublierSon, Kind::Flag},
-    {37, S::FormatFichierSon, Kind::Text},
-};
-
-using I = db::TBtrBuf045;
-constexpr Cell kCellulesImage[] = {
-    {22, I::Titre, Kind::Text},
-    {23, I::Description, Kind::Text},
-    {24, I::Lien, Kind::Text},
-    {25, I::FichierLocal, Kind::Text},
-    {26, I::URL, Kind::Text},
-    {27, I::TypeDimension, Kind::Number},
-    {28, I::Verrouillage, Kind::Number},
-    {29, I::SliderV, Kind::Number},
-    {30, I::SliderH, Kind::Number},
-    {31, I::Publier, Kind::Flag},
-    {32, I::Largeur, Kind::Number},
-    {33, I::Hauteur, Kind::Number},
-};
-
-using A = db::TBtrBuf044;
-constexpr Cell kCellulesArticle[] = {
-    {1, A::Id, Kind::Stored},
-    {2, A::Ordre, Kind::Stored},
-    {3, A::Libelle, Kind::Text},
-    {4, A::Sujet, Kind::Text},
-    {5, A::IdEmission, Kind::Stored},
-    {6, A::IdMorceau, Kind::Stored},
-    {7, A::Description, Kind::Text},
-    {8, A::Lien, Kind::Text},
-    {9, A::DateAPublier, Kind::Text},
-    {10, A::HeureAPublier, Kind::Text},
-    {11, A::Auteur, Kind::Text},
-    {12, A::Source, Kind::Text},
-    {13, A::URL, Kind::Text},
-    {14, A::Commentaires, Kind::Text},
-    {15, A::Categorie, Kind::Text},
-    {16, A::Domaine, Kind::Text},
-    {17, A::LienPermanent, Kind::Flag},
-    {18, A::GUID, Kind::Text},
-    {19, A::Journaliste, Kind::Text},
-    {20, A::FichierLocal, Kind::Text},
-    {21, A::NomURL, Kind::Text},
-    {22, A::IdxType, Kind::Number},
-    {23, A::FormatSon, Kind::Text},
-    {24, A::FrequenceSon, Kind::Number},
-    {25, A::BitRate, Kind::Number},
-    {27, A::Publier, Kind::Flag},
-    {28, A::TailleFichierSon, Kind::Number},
-    {29, A::FluxStandard, Kind::Flag},
-    {30, A::FluxSpecifique, Kind::Text},
-    {31, A::Publication, Kind::Text},
-    {32, A::DatePublication, Kind::Text},
-    {33, A::HeurePublication, Kind::Text},
-};
-constexpr Cell kCellulesArticleFin[] = {{34, A::SonPublie, Kind::Flag}};
-
-QString portText(const db::RecordBuffer& b) {
-    const double port = common::leadingNumber(b.text(S::FTPNoPort));
-    return port == 0 ? u"21"_s : QString::number(port, 'g', 15);
-}
-
-void writeImageColumns(RowWriter& w, int16_t NoZone, int32_t station, const QString& code) {
+// The show in PbTBtrBuf043 with its image record, read now.
+std::vector<records::CellValue> showRow(int16_t NoZone, int32_t station, const QString& code) {
     const int16_t status = db::getEqualKey0(NoZone, station, kFichierImages, code, kSource);
-    if (status == st::Success) {
-        writeCells(w, db::PbTBtrBuf045, kCellulesImage);
-    } else if (status == st::KeyNotFound) {
-        // A show without image record: free size, proportions kept, the sliders' least values.
-        const QString defaults[] = {
-            QString(), QString(), QString(), QString(),
-            QString(), u"2"_s,    u"1"_s,    QString::number(kSliderVerticalMin),
-            u"88"_s,   u"0"_s,    u"1"_s,    QString()};
-        for (int i = 0; i < 12; ++i) {
-            w.put(22 + i, [&] { return defaults[i]; });
-        }
-    } else {
+    records::ImageRecord image = records::ImageRecord::Found;
+    if (status == st::KeyNotFound) {
+        image = records::ImageRecord::Missing;
+    } else if (status != st::Success) {
+        image = records::ImageRecord::Unreadable;
         db::reportUnlessReported(NoZone, kFichierImages, db::PbSBtrCle, kSource);
     }
+    return records::showRowCells(db::PbTBtrBuf043, db::PbTBtrBuf045, image);
 }
 
-void writeShowRow(RowWriter& w, int16_t NoZone, int32_t station, const QString& code) {
-    const db::RecordBuffer& b = db::PbTBtrBuf043;
-    writeCells(w, b, kCellulesEmission);
-    w.put(38, [&] { return portText(b); });
-    writeImageColumns(w, NoZone, station, code);
-    writeCells(w, b, kCellulesEmissionFin);
-}
-
-void writeEpisodeRow(RowWriter& w, int16_t NoZone, int32_t station) {
+// The episode in PbTBtrBuf044 with its linked track's title; a missing track shows none.
+std::vector<records::CellValue> episodeRow(int16_t NoZone, int32_t station) {
+    using A = db::TBtrBuf044;
     db::RecordBuffer& b = db::PbTBtrBuf044;
     // A publication date never written reads as blanks, in the buffer only.
     if (b.isNul(A::DatePublication)) {
         b.setText(A::DatePublication, QString());
         b.setText(A::HeurePublication, QString());
     }
-    writeCells(w, b, kCellulesArticle);
-    // The linked track's title, for display only; a missing track leaves the cell empty.
     const QString morceau = b.text(A::IdMorceau);
-    if (!morceau.trimmed().isEmpty() &&
-        db::getEqualKey0(NoZone, station, kFichierMorceaux, morceau, kSource) == st::Success) {
-        w.put(26, [&] { return records::cellText(db::PbTBtrBuf022, db::TBtrBuf022::Titre); });
+    const bool linked =
+        !morceau.trimmed().isEmpty() &&
+        db::getEqualKey0(NoZone, station, kFichierMorceaux, morceau, kSource) == st::Success;
+    return records::episodeRowCells(b, linked ? &db::PbTBtrBuf022 : nullptr);
+}
+
+// Appends a row for the record read and writes its cells, each one step; the current column
+// ends on the last cell written.
+void appendRow(common::ErrorScope& scope, FpSpread* grid,
+               const std::vector<records::CellValue>& cells) {
+    const int32_t row = grid->rowCount() + 1;
+    scope.step([&] {
+        grid->setRowCount(row);
+        grid->insertRows(row, 1);
+        grid->setRow(row);
+    });
+    int32_t lastColumn = 1;
+    for (const records::CellValue& cell : cells) {
+        if (scope.step([&] { grid->setCellText(cell.column, row, cell.text); })) {
+            lastColumn = cell.column;
+        }
     }
-    writeCells(w, b, kCellulesArticleFin);
+    scope.step([&] { grid->setColumn(lastColumn); });
 }
 
 } // namespace
@@ -303,6 +121,8 @@ void FrmDetailDonnees::ChargerDonnees(int16_t Idx, int16_t NoZone) {
     scope.step([&] { TransfertFile2Grid(Idx, NoZone, QString(), QString()); });
 }
 
+// Longer than an adapter should be: the selection scan and the row loop each keep their own
+// reaction to a failed read, which the grid and the sorted list share.
 void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QString& CodeId,
                                           const QString& LibToSearch) {
     common::ErrorScope scope(kSource);
@@ -310,7 +130,7 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
     scope.step([] { Lib_Main::DoEvents(); });
     const int32_t station = scope.step([&] { return db::stationOf(NoZone); }, int32_t{1});
     ListeTriee.clear();
-    const std::optional<Selection> selection = selectionOf(Idx, CodeId, LibToSearch);
+    const auto selection = records::fillSelection(Idx, CodeId, LibToSearch);
     if (!selection) {
         return;
     }
@@ -320,8 +140,8 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
     // Selection: the title and code of every record of the key range.
     QString lastKey;
     const db::KeyRangeScan scan{.noZone = NoZone,
-                                .noFichier = selection->fichier,
-                                .noCle = selection->cle,
+                                .noFichier = selection->file,
+                                .noCle = selection->key,
                                 .noStation = station,
                                 .source = kSource,
                                 .range = selection->range};
@@ -329,48 +149,40 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
         db::scanKeyRange(scan, [&](int16_t status, const QString& key) {
             lastKey = key;
             if (status != st::Success) {
-                db::reportUnlessReported(NoZone, selection->fichier, lastKey, kSource);
+                db::reportUnlessReported(NoZone, selection->file, lastKey, kSource);
                 return db::ScanStep::Stop;
             }
-            const db::RecordBuffer& b =
-                Idx == 0 ? static_cast<const db::RecordBuffer&>(db::PbTBtrBuf043)
-                         : static_cast<const db::RecordBuffer&>(db::PbTBtrBuf044);
-            const db::Field& libelle = Idx == 0 ? db::TBtrBuf043::Libelle : db::TBtrBuf044::Libelle;
-            const db::Field& id = Idx == 0 ? db::TBtrBuf043::Id : db::TBtrBuf044::Id;
-            ListeTriee.push_back(b.text(libelle) + b.text(id));
+            ListeTriee.push_back(
+                Idx == 0 ? records::fillEntry(db::PbTBtrBuf043.text(db::TBtrBuf043::Libelle),
+                                              db::PbTBtrBuf043.text(db::TBtrBuf043::Id))
+                         : records::fillEntry(db::PbTBtrBuf044.text(db::TBtrBuf044::Libelle),
+                                              db::PbTBtrBuf044.text(db::TBtrBuf044::Id)));
             return db::ScanStep::Next;
         });
     });
-    scope.step([&] { sortEntries(ListeTriee); });
+    scope.step([&] { records::sortEntries(ListeTriee); });
 
     // Filling: each record read again by its code, in the list's order.
     {
         const RedrawOff redrawOff(grid);
         scope.step([&] { grid->setRowCount(0); });
         for (const QString& entry : ListeTriee) {
-            const QString code = entry.mid(kLongueurLibelle, kLongueurCode);
+            const QString code = records::codeOfEntry(entry);
             const int16_t status =
-                db::getEqualKey0(NoZone, station, selection->fichier, code, kSource);
+                db::getEqualKey0(NoZone, station, selection->file, code, kSource);
             if (status == st::KeyNotFound) {
                 continue;
             }
             if (status != st::Success) {
-                db::reportUnlessReported(NoZone, selection->fichier, lastKey, kSource);
+                db::reportUnlessReported(NoZone, selection->file, lastKey, kSource);
                 break;
             }
-            const int32_t row = grid->rowCount() + 1;
-            scope.step([&] {
-                grid->setRowCount(row);
-                grid->insertRows(row, 1);
-                grid->setRow(row);
-            });
-            RowWriter w(scope, grid, row);
-            if (Idx == 0) {
-                writeShowRow(w, NoZone, station, code);
-            } else {
-                writeEpisodeRow(w, NoZone, station);
-            }
-            scope.step([&] { grid->setColumn(w.lastColumn()); });
+            const auto cells = scope.step(
+                [&] {
+                    return Idx == 0 ? showRow(NoZone, station, code) : episodeRow(NoZone, station);
+                },
+                std::vector<records::CellValue>());
+            appendRow(scope, grid, cells);
         }
     }
     ListeTriee.clear();

@@ -52,6 +52,53 @@ void maintenant(const std::array<platform::controls::DTPicker*, 2>& pickers) {
     pickers[1]->setValue(now);
 }
 
+// The calls of one command on the database, as the command's own source.
+struct DatabaseCalls {
+    int16_t zone;
+    int16_t station;
+    const QString& source;
+
+    int16_t call(int16_t operation, int16_t noCle, int16_t noFichier) const {
+        db::BTRieve(zone, operation, db::PbSBtrCle, noCle, noFichier, station, source);
+        return db::PbIBtrStatus;
+    }
+    void report(int16_t noFichier, const QString& code) const {
+        db::reportUnlessReported(zone, noFichier, code, source);
+    }
+};
+
+// Deletes record `code` of file `fichier`; one already gone is no failure.
+void deleteRecord(const DatabaseCalls& base, int16_t fichier, const QString& code) {
+    db::PbSBtrCle = code;
+    const int16_t lecture = base.call(op::GetEqual, 0, fichier);
+    if (lecture == st::Success) {
+        if (base.call(op::Delete, 0, fichier) != st::Success) {
+            base.report(fichier, code);
+        }
+    } else if (lecture != st::KeyNotFound) {
+        base.report(fichier, code);
+    }
+}
+
+// Deletes the episodes of show `code`, the first one left each time; a failing read or delete
+// ends the loop, as each pass would meet it again.
+void deleteEpisodesOf(const DatabaseCalls& base, const QString& code) {
+    const QString emission = Lib_Public::Calibre(code, u" "_s, kLongueurCode);
+    const db::KeyRange plage = db::prefixRange(emission, kLongueurCleEmissionArticle);
+    for (;;) {
+        db::PbSBtrCle = plage.start;
+        const int16_t status = base.call(op::GetGreaterOrEqual, 1, kFichierArticles);
+        if (status == st::EndOfFile ||
+            (status == st::Success && db::keyPastEnd(db::PbSBtrCle, plage.end))) {
+            return;
+        }
+        if (status != st::Success || base.call(op::Delete, 1, kFichierArticles) != st::Success) {
+            base.report(kFichierArticles, code);
+            return;
+        }
+    }
+}
+
 } // namespace
 
 void FrmDetailDonnees::MenuInsert(int16_t Idx) {
@@ -64,6 +111,7 @@ void FrmDetailDonnees::MenuInsert(int16_t Idx) {
     viderPage(Idx);
 }
 
+// One step per control, so that a control's refusal leaves the others cleared.
 void FrmDetailDonnees::viderPage(int16_t Idx) {
     common::ErrorScope scope(u"FrmDetailDonnees:MenuInsert"_s);
     if (Idx != 0 && Idx != 1) {
@@ -136,43 +184,10 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
     if (common::trimBlanks(code).isEmpty()) {
         return;
     }
-    const int16_t fichier = Idx == 0 ? kFichierEmissions : kFichierArticles;
-    const auto appel = [&](int16_t operation, int16_t noCle, int16_t noFichier) {
-        db::BTRieve(PvINoZone, operation, db::PbSBtrCle, noCle, noFichier, PvINoStation, source);
-        return db::PbIBtrStatus;
-    };
-    const auto signaler = [&](int16_t noFichier) {
-        db::reportUnlessReported(PvINoZone, noFichier, code, source);
-    };
-
-    // The record itself.
-    db::PbSBtrCle = code;
-    const int16_t lecture = appel(op::GetEqual, 0, fichier);
-    if (lecture == st::Success) {
-        if (appel(op::Delete, 0, fichier) != st::Success) {
-            signaler(fichier);
-        }
-    } else if (lecture != st::KeyNotFound) {
-        signaler(fichier);
-    }
-
+    const DatabaseCalls base{PvINoZone, PvINoStation, source};
+    deleteRecord(base, Idx == 0 ? kFichierEmissions : kFichierArticles, code);
     if (Idx == 0) {
-        // The show's episodes, the first one left each time; a failing read or delete ends the
-        // loop, as each pass would meet it again.
-        const QString emission = Lib_Public::Calibre(code, u" "_s, kLongueurCode);
-        const db::KeyRange plage = db::prefixRange(emission, kLongueurCleEmissionArticle);
-        for (;;) {
-            db::PbSBtrCle = plage.start;
-            const int16_t status = appel(op::GetGreaterOrEqual, 1, kFichierArticles);
-            if (status == st::EndOfFile ||
-                (status == st::Success && db::keyPastEnd(db::PbSBtrCle, plage.end))) {
-                break;
-            }
-            if (status != st::Success || appel(op::Delete, 1, kFichierArticles) != st::Success) {
-                signaler(kFichierArticles);
-                break;
-            }
-        }
+        deleteEpisodesOf(base, code);
         RecordImageDelete(PvINoZone, PvINoStation, code);
     }
 

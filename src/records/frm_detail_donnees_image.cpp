@@ -1,5 +1,6 @@
 // The show image record (file 45): written from columns 22 to 33 of the show's row at each save
 // of the show, deleted with the show.
+#include "common/date_vb.h"
 #include "common/errors.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
@@ -8,7 +9,8 @@
 #include "platform/controls/fp_spread.h"
 #include "records/carte_detail.h"
 #include "records/frm_detail_donnees.h"
-#include "records/grid_cells.h"
+#include "records/lignes_grille.h"
+#include "records/record_from_row.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -20,25 +22,10 @@ namespace {
 constexpr int16_t kFichierImages = 45;
 constexpr int kLongueurCode = 8;
 
-using I = db::TBtrBuf045;
-using Vers = records::VersChamp;
-struct Colonne {
-    int32_t colonne;
-    const db::Field* champ;
-    Vers vers;
-};
-// The publication flag last, as the grid's current column ends on it.
-const Colonne kImage[] = {
-    {22, &I::Titre, Vers::Texte},         {23, &I::Description, Vers::Texte},
-    {24, &I::Lien, Vers::Texte},          {25, &I::FichierLocal, Vers::Texte},
-    {26, &I::URL, Vers::Texte},           {27, &I::TypeDimension, Vers::Nombre},
-    {28, &I::Verrouillage, Vers::Nombre}, {29, &I::SliderV, Vers::Nombre},
-    {30, &I::SliderH, Vers::Nombre},      {32, &I::Largeur, Vers::Nombre},
-    {33, &I::Hauteur, Vers::Nombre},      {31, &I::Publier, Vers::Coche},
-};
-
 } // namespace
 
+// Longer than an adapter should be: the read, the merge over a record saved elsewhere and the
+// write share the key found and the cells as the page showed them.
 void FrmDetailDonnees::SaveRecordImage(int16_t NoZone, int16_t NoStation, const QString& CodeId,
                                        int32_t NoLig) {
     const QString source = u"FrmDetailDonnees:SaveRecordImage"_s;
@@ -69,17 +56,16 @@ void FrmDetailDonnees::SaveRecordImage(int16_t NoZone, int16_t NoStation, const 
             : QStringList();
     const auto remplir = [&] {
         scope.step([&] { grille.setRow(NoLig); });
-        scope.step([&] { b.setText(I::IdEmission, CodeId); });
-        for (const Colonne& c : kImage) {
-            scope.step([&] {
-                grille.setColumn(c.colonne);
-                const QString cellule = grille.cellText(c.colonne, NoLig);
-                if (c.colonne <= avant.size() && avant.at(c.colonne - 1) == cellule) {
-                    return;
-                }
-                records::setField(b, *c.champ, c.vers, cellule);
-            });
+        scope.step([&] { b.setText(db::TBtrBuf045::IdEmission, CodeId); });
+        const QStringList cellules =
+            scope.step([&] { return records::cellulesDeLaLigne(grille, NoLig); }, QStringList());
+        const records::RowIntoRecord resultat = records::recordFromRow(
+            records::RowRecord::ShowImage, cellules, avant, b, common::DateVb::now());
+        for (const common::Error& e : resultat.errors) {
+            scope.report(e);
         }
+        scope.step(
+            [&] { grille.setColumn(records::lastColumnRead(records::RowRecord::ShowImage)); });
     };
     remplir();
     if (recherche != st::Success && recherche != st::KeyNotFound) {

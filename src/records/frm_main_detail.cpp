@@ -18,6 +18,8 @@
 #include "platform/controls/text_box.h"
 #include "records/carte_detail.h"
 #include "records/lignes_grille.h"
+#include "records/page_controls.h"
+#include "records/page_values.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
@@ -32,15 +34,10 @@ using records::LigneCarte;
 
 namespace {
 
-// The number a cell begins with, rounded half to even.
-int32_t nombre(const QString& cellule) {
-    return common::toInt32(common::leadingNumber(cellule));
-}
-
 // Sets a list's choice; what the list refuses leaves its choice and is not reported.
 void choisirSansErreur(ComboBox& liste, const QString& cellule) {
     try {
-        liste.setListIndex(nombre(cellule));
+        liste.setListIndex(records::numberOfCell(cellule));
     } catch (...) {
         // The list keeps its previous choice.
     }
@@ -53,23 +50,100 @@ void choisirOuDefaut(ComboBox& liste, const QString& cellule, int16_t defaut) {
     }
 }
 
-// Today with the cell's time of day.
-QDateTime heureDuJour(const QString& cellule) {
-    return common::DateVb::now()
-        .dateOnly()
-        .addSeconds(records::secondesDuJour(cellule))
-        .toQDateTime();
+// The cell of column `colonne` of the row shown, column 1 first; empty past the row.
+QString cellAt(const QStringList& cellules, int32_t colonne) {
+    return colonne >= 1 && colonne <= cellules.size() ? cellules.at(colonne - 1) : QString();
 }
 
-// The last publication: the day of column 32 and the time of column 33, empty without a day.
-QString dernierePublication(const QString& jour, const QString& heure) {
-    if (common::trimBlanks(jour).isEmpty()) {
-        return {};
+// A number cell into a check box, an image size option or a slider.
+void showNumber(Frm_Main& main, const LigneCarte& ligne, QWidget* controle, const QString& texte) {
+    const int32_t n = records::numberOfCell(texte);
+    switch (ligne.controle) {
+    case Controle::Case:
+        static_cast<CheckBox*>(controle)->setValue(n);
+        break;
+    case Controle::Option:
+        if (n < 0 || n >= static_cast<int32_t>(main.OptionEmissionImageTaille.size())) {
+            common::raise(340, u"Control array element '%1' doesn't exist"_s.arg(n));
+        }
+        main.OptionEmissionImageTaille.at(static_cast<size_t>(n))->setChecked(true);
+        break;
+    case Controle::SliderVertical:
+    case Controle::SliderHorizontal:
+        static_cast<Slider*>(controle)->LetValue(n);
+        break;
+    default:
+        break;
     }
-    const auto momentDuJour = common::DateVb::fromSeconds(records::secondesDuJour(heure));
-    return Lib_Public::Date2StringEx(Lib_Public::S2D(jour), Lib_Public::PbSFormatDate) + u' ' +
-           Lib_Public::Date2StringEx(momentDuJour.value_or(common::DateVb()),
-                                     Lib_Public::PbSFormatHeure);
+}
+
+// Where the line's value comes from: the row's cells, or a step of the fill.
+struct RowOnPage {
+    Frm_Main& main;
+    int16_t Idx;
+    int32_t NoLig;
+    const QString& Code;
+    const QString& chaine;
+    const QStringList& cellules;
+};
+
+// Puts the line's cell into its control, or runs the fill's step that the line stands for.
+void showLine(const RowOnPage& a, const LigneCarte& ligne) {
+    const QString texte = cellAt(a.cellules, ligne.colonne);
+    QWidget* controle = records::controleDe(a.main, a.Idx, ligne);
+    const common::DateVb now = common::DateVb::now();
+    switch (ligne.conversion) {
+    case Conversion::Texte:
+        if (ligne.controle == Controle::TexteRiche) {
+            static_cast<RichTextBox*>(controle)->setText(texte);
+        } else {
+            static_cast<TextBox*>(controle)->setText(texte);
+        }
+        break;
+    case Conversion::Coche:
+        static_cast<CheckBox*>(controle)->setValue(records::tickedByCell(texte) ? 1 : 0);
+        break;
+    case Conversion::Nombre:
+        showNumber(a.main, ligne, controle, texte);
+        break;
+    case Conversion::ListeDefaut:
+        choisirOuDefaut(*static_cast<ComboBox*>(controle), texte, ligne.defaut);
+        break;
+    case Conversion::Liste:
+        static_cast<ComboBox*>(controle)->setListIndex(records::numberOfCell(texte));
+        break;
+    case Conversion::ListeSansErreur:
+        choisirSansErreur(*static_cast<ComboBox*>(controle), texte);
+        break;
+    case Conversion::DateOuMaintenant:
+        static_cast<DTPicker*>(controle)->setValue(records::dayOfCell(texte, now).toQDateTime());
+        break;
+    case Conversion::HeureDuJour:
+        static_cast<DTPicker*>(controle)->setValue(
+            records::timeOfDayOfCell(texte, now).toQDateTime());
+        break;
+    case Conversion::ModeleParDefaut:
+        static_cast<TextBox*>(controle)->setText(
+            texte.isEmpty() ? FrmSetup::instance()->TexteEmissionFormatSon->Text() : texte);
+        break;
+    case Conversion::DateGmt:
+        if (a.Idx == 0) {
+            a.main.CommandEmission_Click(1);
+        } else {
+            a.main.CommandArticle_Click(2);
+        }
+        break;
+    case Conversion::Son:
+        a.main.InitDetailDonneesSon(a.Idx, a.NoLig, a.Code, a.chaine);
+        break;
+    case Conversion::DernierePublication:
+        static_cast<TextBox*>(controle)->setText(records::lastPublicationText(
+            texte, cellAt(a.cellules, ligne.colonne + 1),
+            {.date = Lib_Public::PbSFormatDate, .time = Lib_Public::PbSFormatHeure}));
+        break;
+    case Conversion::NonAffiche:
+        break;
+    }
 }
 
 // The image size options: the first selected one decides whether the lock box and the sliders
@@ -92,6 +166,8 @@ void activerTailleImage(Frm_Main& main) {
 
 } // namespace
 
+// Longer than an adapter should be: the episode page's flag is kept across the nested fill
+// that its change handler runs.
 void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& SubAppelant) {
     program::entryReached(u"Frm_Main:AfficherDetailDonnees");
     AfficherDetailDonneesObserver::notify(Idx, NoLig, SubAppelant);
@@ -128,6 +204,7 @@ void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& 
     PbBArticleModifie = articleModifie;
 }
 
+// Longer than an adapter should be: the fill's flags bracket every line of the page map.
 void Frm_Main::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code,
                                  const QString& SubAppelant) {
     const QString chaine = SubAppelant + u":Frm_Main:InitDetailDonnees"_s;
@@ -143,88 +220,13 @@ void Frm_Main::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code
 
     const QStringList cellules = records::cellulesDeLaLigne(*grille, NoLig);
     scope.step([&] { records::cellulesAffichees(Idx) = cellules; });
-    const auto cellule = [&](int16_t colonne) {
-        return colonne >= 1 && colonne <= cellules.size() ? cellules.at(colonne - 1) : QString();
-    };
 
+    const RowOnPage onPage{*this, Idx, NoLig, Code, chaine, cellules};
     for (const LigneCarte& ligne : records::carte(Idx)) {
         if (ligne.ordre == 0) {
             continue;
         }
-        const QString texte = cellule(ligne.colonne);
-        QWidget* controle = records::controleDe(*this, Idx, ligne);
-        scope.step([&] {
-            switch (ligne.conversion) {
-            case Conversion::Texte:
-                if (ligne.controle == Controle::TexteRiche) {
-                    static_cast<RichTextBox*>(controle)->setText(texte);
-                } else {
-                    static_cast<TextBox*>(controle)->setText(texte);
-                }
-                break;
-            case Conversion::Coche:
-                static_cast<CheckBox*>(controle)->setValue(texte == u"1"_s ? 1 : 0);
-                break;
-            case Conversion::Nombre:
-                switch (ligne.controle) {
-                case Controle::Case:
-                    static_cast<CheckBox*>(controle)->setValue(nombre(texte));
-                    break;
-                case Controle::Option: {
-                    const int32_t n = nombre(texte);
-                    if (n < 0 || n >= static_cast<int32_t>(OptionEmissionImageTaille.size())) {
-                        common::raise(340, u"Control array element '%1' doesn't exist"_s.arg(n));
-                    }
-                    OptionEmissionImageTaille.at(static_cast<size_t>(n))->setChecked(true);
-                    break;
-                }
-                case Controle::SliderVertical:
-                case Controle::SliderHorizontal:
-                    static_cast<Slider*>(controle)->LetValue(nombre(texte));
-                    break;
-                default:
-                    break;
-                }
-                break;
-            case Conversion::ListeDefaut:
-                choisirOuDefaut(*static_cast<ComboBox*>(controle), texte, ligne.defaut);
-                break;
-            case Conversion::Liste:
-                static_cast<ComboBox*>(controle)->setListIndex(nombre(texte));
-                break;
-            case Conversion::ListeSansErreur:
-                choisirSansErreur(*static_cast<ComboBox*>(controle), texte);
-                break;
-            case Conversion::DateOuMaintenant:
-                static_cast<DTPicker*>(controle)->setValue(
-                    (texte.isEmpty() ? common::DateVb::now() : Lib_Public::S2D(texte))
-                        .toQDateTime());
-                break;
-            case Conversion::HeureDuJour:
-                static_cast<DTPicker*>(controle)->setValue(heureDuJour(texte));
-                break;
-            case Conversion::ModeleParDefaut:
-                static_cast<TextBox*>(controle)->setText(
-                    texte.isEmpty() ? FrmSetup::instance()->TexteEmissionFormatSon->Text() : texte);
-                break;
-            case Conversion::DateGmt:
-                if (Idx == 0) {
-                    CommandEmission_Click(1);
-                } else {
-                    CommandArticle_Click(2);
-                }
-                break;
-            case Conversion::Son:
-                InitDetailDonneesSon(Idx, NoLig, Code, chaine);
-                break;
-            case Conversion::DernierePublication:
-                static_cast<TextBox*>(controle)->setText(
-                    dernierePublication(texte, cellule(static_cast<int16_t>(ligne.colonne + 1))));
-                break;
-            case Conversion::NonAffiche:
-                break;
-            }
-        });
+        scope.step([&] { showLine(onPage, ligne); });
         if (ligne.controle == Controle::Option) {
             scope.step([&] { activerTailleImage(*this); });
         }

@@ -58,6 +58,8 @@ void Frm_Main::Mnu05Enregistrer_Click() {
     }
 }
 
+// Longer than an adapter should be: both pages' pending changes are asked for in turn before
+// the new record.
 void Frm_Main::ImageAdd_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:ImageAdd_Click"_s);
     // Whatever the command did to the page, the grids point at the record it shows.

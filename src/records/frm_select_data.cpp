@@ -25,6 +25,7 @@
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
+#include "records/track_list.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,22 +65,6 @@ const QColor kFondTableur{255, 204, 128};
 constexpr std::array<const char16_t*, 5> kNatures{u"Musique", u"Jingle", u"Liner", u"Rubrique",
                                                   u"Information"};
 
-// The nature of a category code: "PRE" belongs to none (-1), a beginning that names none is music.
-int natureOf(const QString& codeCategorie) {
-    const QString debut = codeCategorie.left(3);
-    if (debut == u"PRE"_s) {
-        return -1;
-    }
-    return FrmSelectData::namedNature(codeCategorie);
-}
-
-// The track scan's end test: a key past the code once both are brought to upper case, or to
-// lower case.
-bool titrePastEnd(const QString& cle, const QString& code) {
-    return Lib_Data_BTRieve::keyPastEnd(cle.toUpper(), code.toUpper()) ||
-           Lib_Data_BTRieve::keyPastEnd(cle.toLower(), code.toLower());
-}
-
 QString mainCaption() {
     QWidget* main = common::mainWindow();
     return main != nullptr ? main->windowTitle() : QString();
@@ -92,6 +77,7 @@ FrmSelectData::ShownHook& shownHook() {
 
 } // namespace
 
+// Builds the controls at their design places and connects their events.
 FrmSelectData::FrmSelectData()
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint) {
@@ -158,14 +144,7 @@ FrmSelectData::FrmSelectData()
 }
 
 int FrmSelectData::namedNature(const QString& code) {
-    static const std::array<QString, 4> prefixes{u"JIN"_s, u"LIN"_s, u"RUB"_s, u"INF"_s};
-    const QString debut = code.left(3);
-    for (size_t i = 0; i < prefixes.size(); ++i) {
-        if (debut == prefixes[i]) {
-            return static_cast<int>(i) + 1;
-        }
-    }
-    return 0;
+    return records::namedNature(code);
 }
 
 void FrmSelectData::setShownHookForTests(ShownHook hook) {
@@ -202,6 +181,8 @@ void FrmSelectData::InitTableur() {
     scope.step([&] { fpSpreadSelection->setRedraw(true); });
 }
 
+// Longer than an adapter should be: the scan reports a failed read and goes on, the lists' own
+// reaction.
 void FrmSelectData::ComboNature_Change() {
     const QString source = u"FrmelectData:ComboNature_Change"_s;
     common::ErrorScope scope(source, -1);
@@ -231,7 +212,7 @@ void FrmSelectData::ComboNature_Change() {
                 return Lib_Data_BTRieve::ScanStep::Next;
             }
             const QString code = buf.text(Lib_Data_BTRieve::TBtrBuf021::Code);
-            if (natureOf(code) == nature) {
+            if (records::categoryNature(code) == nature) {
                 ComboCategorie[0]->AddItem(
                     buf.text(Lib_Data_BTRieve::TBtrBuf021::Libelle).trimmed());
                 ComboCategorie[1]->AddItem(code);
@@ -250,6 +231,8 @@ void FrmSelectData::AfficherComboMorceau(bool Afficher) {
     });
 }
 
+// Longer than an adapter should be: the category listed comes from the arguments, the track's
+// record or the list, in that order, and decides the nature shown.
 void FrmSelectData::InitMorceau(const QString& IdMorceau, const QString& CodeCategorie,
                                 int16_t NoBase) {
     common::ErrorScope scope(u"FrmelectData:InitMorceau"_s, -1);
@@ -279,7 +262,7 @@ void FrmSelectData::InitMorceau(const QString& IdMorceau, const QString& CodeCat
     bool remplir = true;
     scope.step([&] {
         if (!code.isEmpty()) {
-            const int nature = natureOf(code);
+            const int nature = records::categoryNature(code);
             if (nature < 0) {
                 return;
             }
@@ -309,6 +292,8 @@ void FrmSelectData::InitMorceau(const QString& IdMorceau, const QString& CodeCat
     }
 }
 
+// Longer than an adapter should be: the header, the scan, the sort and the selection are each
+// one step over the same list.
 void FrmSelectData::RemplirTableur(const QString& IdMorceau, const QString& CodeCategorie) {
     common::ErrorScope scope(u"FrmelectData:InitMorceau"_s, -1);
     FpSpread* grid = fpSpreadSelection;
@@ -338,26 +323,21 @@ void FrmSelectData::RemplirTableur(const QString& IdMorceau, const QString& Code
             .noStation = kStation,
             .source = u"FrmelectData:InitMorceau"_s,
             .range = {.start = code, .end = code},
-            .pastEnd = [&code](const QString& cle) { return titrePastEnd(cle, code); },
+            .pastEnd = [&code](const QString& cle) { return records::trackKeyPastEnd(cle, code); },
         };
         const auto& buf = Lib_Data_BTRieve::PbTBtrBuf022;
-        using Buf = Lib_Data_BTRieve::TBtrBuf022;
         Lib_Data_BTRieve::scanKeyRange(scan, [&](int16_t status, const QString&) {
             // A record that cannot be read is left out of the list.
             if (status != st::Success) {
                 return Lib_Data_BTRieve::ScanStep::Next;
             }
-            const QString codeTitre = buf.text(Buf::Code);
-            QString titre = buf.text(Buf::Titre).trimmed();
-            if (titre.isEmpty()) {
-                titre = u"Morceau: "_s + codeTitre;
-            }
+            const records::TrackRow titre = records::trackRow(buf);
             const int32_t ligne = grid->rowCount() + 1;
             grid->setRowCount(ligne);
             grid->insertRows(ligne, 1);
-            grid->setCellText(1, ligne, titre);
-            grid->setCellText(2, ligne, buf.text(Buf::Version).trimmed());
-            grid->setCellText(3, ligne, codeTitre);
+            grid->setCellText(1, ligne, titre.title);
+            grid->setCellText(2, ligne, titre.version);
+            grid->setCellText(3, ligne, titre.code);
             return Lib_Data_BTRieve::ScanStep::Next;
         });
     });
@@ -497,6 +477,7 @@ void FrmSelectData::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+// A modal wait that ends with the dialog's hiding, its destruction or the session's end.
 void FrmSelectData::showModal(QWidget* owner) {
     if (platform::win::SessionEnd::ending()) {
         PbIUserResponse = 2;

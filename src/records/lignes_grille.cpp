@@ -41,4 +41,13 @@ QStringList cellulesDeLaLigne(const FpSpread& grille, int32_t ligne) {
     return cellules;
 }
 
+void writeChangedCells(FpSpread& grille, int32_t ligne, const QStringList& before,
+                       const QStringList& after) {
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        if (i >= before.size() || before.at(i) != after.at(i)) {
+            grille.setCellText(static_cast<int32_t>(i + 1), ligne, after.at(i));
+        }
+    }
+}
+
 } // namespace records

@@ -21,5 +21,8 @@ int32_t ligneDuCode(const platform::controls::FpSpread& grille, const QString& c
 bool retirerLigneDuCode(platform::controls::FpSpread& grille, const QString& code);
 // The cell texts of row `ligne`, column 1 first.
 QStringList cellulesDeLaLigne(const platform::controls::FpSpread& grille, int32_t ligne);
+// Writes into row `ligne` the cells of `after` that differ from `before` (both column 1 first).
+void writeChangedCells(platform::controls::FpSpread& grille, int32_t ligne,
+                       const QStringList& before, const QStringList& after);
 
 } // namespace records

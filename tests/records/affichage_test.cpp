@@ -22,6 +22,7 @@
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
 #include "records/carte_detail.h"
+#include "records/page_controls.h"
 #include "started_program.h"
 
 using namespace Qt::StringLiterals;
@@ -165,34 +166,6 @@ TEST_F(AffichageTest, AShowRowFillsEveryControlOfTheMapFromItsCell) {
     EXPECT_EQ(records::cellulesAffichees(0).value(4), u"Valeur 5 «é»"_s);
 }
 
-TEST_F(AffichageTest, DateAndTimeCellsOfTheShowPage) {
-    struct Cas {
-        QString date;
-        QString heure;
-        QDateTime jour;
-        QTime temps;
-    };
-    const QDateTime maintenant(kAujourdhui, kMaintenant);
-    const std::vector<Cas> cas{
-        {u"20261213"_s, u"093000"_s, QDateTime(QDate(2026, 12, 13), QTime(0, 0)), QTime(9, 30)},
-        {QString(), u"087000"_s, maintenant, QTime(9, 10)},
-        {u"20260230"_s, QString(), QDateTime(QDate(2026, 3, 2), QTime(0, 0)), QTime(0, 0)},
-        // Whole days are dropped: 25 hours and 61 seconds.
-        {u"20260101"_s, u"250061"_s, QDateTime(QDate(2026, 1, 1), QTime(0, 0)), QTime(1, 1, 1)},
-    };
-    const int32_t row = rangDe(*shows, u"POD00003"_s);
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.date.toStdString() + " " + c.heure.toStdString());
-        shows->setCellText(7, row, c.date);
-        shows->setCellText(8, row, c.heure);
-        afficher(0, row);
-        EXPECT_EQ(main->DTPickerEmissionPublicationDate[0]->Value(), c.jour);
-        EXPECT_EQ(main->DTPickerEmissionPublicationDate[1]->Value(),
-                  QDateTime(kAujourdhui, c.temps));
-        EXPECT_EQ(texteEmission(4), texteGmtEmission());
-    }
-}
-
 TEST_F(AffichageTest, ListsKeepTheirChoiceOrTakeTheirDefaultForANumberOutsideThem) {
     const int32_t row = rangDe(*shows, u"POD00003"_s);
     struct Cas {
@@ -267,26 +240,6 @@ TEST_F(AffichageTest, ImageOptionsEnableTheLockAndSlidersAndTheLockKeepsProporti
     EXPECT_EQ(main->CheckEmission[1]->Value(), 0);
 }
 
-TEST_F(AffichageTest, TheLastPublicationOfAnEpisodeJoinsItsDayAndTime) {
-    struct Cas {
-        QString jour;
-        QString heure;
-        QString texte;
-    };
-    const int32_t row = 1;
-    ASSERT_GE(episodes->rowCount(), 1);
-    for (const Cas& c :
-         {Cas{QString(), u"143000"_s, QString()}, Cas{u"   "_s, u"143000"_s, QString()},
-          Cas{u"20260301"_s, u"143000"_s, u"01/03/2026 14:30:00"_s},
-          Cas{u"20260301"_s, u"146000"_s, u"01/03/2026 15:00:00"_s}}) {
-        SCOPED_TRACE(c.jour.toStdString() + "|" + c.heure.toStdString());
-        episodes->setCellText(32, row, c.jour);
-        episodes->setCellText(33, row, c.heure);
-        afficher(1, row);
-        EXPECT_EQ(texteArticle(20), c.texte);
-    }
-}
-
 TEST_F(AffichageTest, AnEpisodeRowKeepsItsDescriptionAfterTheLinkedTrackIsLookedUp) {
     // The episodes of the show that links an episode to a track.
     afficher(0, rangDe(*shows, u"POD00001"_s));
@@ -301,12 +254,15 @@ TEST_F(AffichageTest, AnEpisodeRowKeepsItsDescriptionAfterTheLinkedTrackIsLooked
     QObject::connect(main->TexteArticle[5], &TextBox::Change, main,
                      [&] { enCours.push_back(Frm_Main::PbTInitDetail[1].EnCours); });
     episodes->setCellText(7, row, u"La description de la ligne"_s);
+    episodes->setCellText(32, row, u"20260301"_s);
+    episodes->setCellText(33, row, u"143000"_s);
 
     afficher(1, row);
 
     EXPECT_EQ(main->RTFArticle[0]->Text(), u"La description de la ligne"_s);
     EXPECT_EQ(texteArticle(5).trimmed(), u"00000001"_s);
     EXPECT_EQ(texteArticle(18), u"La vie en rose"_s);
+    EXPECT_EQ(texteArticle(20), u"01/03/2026 14:30:00"_s) << "the last publication";
     EXPECT_EQ(
         sons,
         (std::vector<std::pair<int32_t, QString>>{

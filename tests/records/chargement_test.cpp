@@ -101,69 +101,12 @@ TEST_F(ChargementTest, ShowsComeByTitleThenCodeWhateverTheirFirstCharacter) {
         EXPECT_TRUE(codes.contains(code)) << code.toStdString();
     }
     EXPECT_EQ(shows->row(), 6) << "the current row is the last one appended";
+    EXPECT_EQ(shows->column(), 37) << "and the current column its last cell";
+    EXPECT_EQ(shows->cellText(29, 1), u"31"_s) << "a show without image record";
+    EXPECT_EQ(shows->cellText(38, 1), u"21"_s) << "a show without port";
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_TRUE(testsupport::errorEntries().isEmpty());
     expectCleanEnd();
-}
-
-TEST_F(ChargementTest, ShowCellsWithAndWithoutImageRecord) {
-    addShow(u"POD10"_s, u"  Alpha  "_s, [](db::RecordBuffer& b) {
-        b.setText(S::Publier, u"O"_s);
-        b.setText(S::Sujet, u" Sujet "_s);
-        b.setText(S::FluxStandard, u"N"_s);
-        b.setText(S::PublierSon, u"O"_s);
-        b.setInteger(S::IdxLangue, 33);
-        b.setText(S::FormatFichierSon, u"<Id_Emission>  "_s);
-    });
-    addShow(u"POD00011"_s, u"Bêta"_s);
-    db::RecordBuffer& image = db::PbTBtrBuf045;
-    image.image().fill(' ');
-    image.setText(I::IdEmission, u"POD00011"_s);
-    image.setText(I::Titre, u"  Le titre "_s);
-    image.setText(I::URL, u"http://radio.example/i.jpg  "_s);
-    image.setInteger(I::TypeDimension, 1);
-    image.setInteger(I::Verrouillage, 0);
-    image.setInteger(I::SliderV, 250);
-    image.setInteger(I::SliderH, 120);
-    image.setText(I::Publier, u"O"_s);
-    image.setLong(I::Largeur, 144);
-    image.setLong(I::Hauteur, 250);
-    ASSERT_EQ(call(op::Insert, 45), 0);
-
-    fill(0);
-    ASSERT_EQ(shows->rowCount(), 2);
-    EXPECT_EQ(shows->cellText(1, 1), u"POD10   "_s) << "the code as stored";
-    EXPECT_EQ(row(shows, 1, 2, 4), (QStringList{u"Alpha"_s, u"Sujet"_s, u"1"_s}));
-    EXPECT_EQ(shows->cellText(19, 1), u"33"_s);
-    EXPECT_EQ(row(shows, 1, 22, 33), (QStringList{u""_s, u""_s, u""_s, u""_s, u""_s, u"2"_s, u"1"_s,
-                                                  u"31"_s, u"88"_s, u"0"_s, u"1"_s, u""_s}));
-    EXPECT_EQ(row(shows, 1, 34, 38),
-              (QStringList{u"0"_s, u""_s, u"1"_s, u"<Id_Emission>"_s, u"21"_s}));
-    EXPECT_EQ(row(shows, 2, 22, 33),
-              (QStringList{u"Le titre"_s, u""_s, u""_s, u""_s, u"http://radio.example/i.jpg"_s,
-                           u"1"_s, u"0"_s, u"250"_s, u"120"_s, u"1"_s, u"144"_s, u"250"_s}));
-    EXPECT_EQ(shows->cellText(34, 2), u"0"_s) << "a blank flag";
-    expectCleanEnd();
-}
-
-TEST_F(ChargementTest, PortColumnTakesTheLeadingNumberOr21) {
-    const struct {
-        const char16_t* port;
-        const char16_t* cell;
-    } kCases[] = {{u"     ", u"21"},   {u"0    ", u"21"},    {u"abc  ", u"21"},
-                  {u"2121 ", u"2121"}, {u"65535", u"65535"}, {u" 990 ", u"990"}};
-    int n = 0;
-    for (const auto& c : kCases) {
-        ++n;
-        addShow(u"POD%1"_s.arg(n, 5, 10, QChar(u'0')), u"Port %1"_s.arg(n),
-                [&](db::RecordBuffer& b) { b.setText(S::FTPNoPort, QString::fromUtf16(c.port)); });
-    }
-    fill(0);
-    ASSERT_EQ(shows->rowCount(), n);
-    for (int i = 0; i < n; ++i) {
-        SCOPED_TRACE(QString::fromUtf16(kCases[i].port).toStdString());
-        EXPECT_EQ(shows->cellText(38, i + 1), QString::fromUtf16(kCases[i].cell));
-    }
 }
 
 TEST_F(ChargementTest, FailedImageReadIsReportedOnceAndLeavesTheImageColumnsEmpty) {

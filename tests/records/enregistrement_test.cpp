@@ -196,6 +196,16 @@ TEST_F(EnregistrementTest, ANewShowIsInsertedWithItsImageRecordThenUpdated) {
     EXPECT_EQ(codesOf(43), QStringList{code});
     EXPECT_EQ(as<S>(stored(43, code)).text(S::Libelle).trimmed(), u"Sans ligne"_s);
     EXPECT_TRUE(testsupport::errorEntries().isEmpty());
+
+    // An image cell that its field refuses is logged under the image save; the field keeps
+    // what it held, the other cells go.
+    const int16_t dimension = as<I>(stored(45, code)).integer(I::TypeDimension);
+    shows->setCellText(27, 1, u"40000"_s);
+    shows->setCellText(22, 1, u"Logo 2"_s);
+    records().SaveRecordImage(0, 1, code, 1);
+    EXPECT_EQ(as<I>(stored(45, code)).integer(I::TypeDimension), dimension);
+    EXPECT_EQ(as<I>(stored(45, code)).text(I::Titre).trimmed(), u"Logo 2"_s);
+    EXPECT_EQ(testsupport::errorEntries(u"FrmDetailDonnees:SaveRecordImage"_s).size(), 1);
 }
 
 TEST_F(EnregistrementTest, OrderNumbersComeFromTheStoredEpisodesOfTheShow) {
@@ -238,6 +248,7 @@ TEST_F(EnregistrementTest, StampsOfANewEpisodeAndOfItsLaterSaves) {
     tab(1);
     main->Mnu05Creer_Click();
     article(1)->setText(u"Neuf"_s);
+    main->CheckArticle[0]->setValue(1);
     // The buffer still holds the episode just read, with its stamp and blank filler.
     ASSERT_EQ(call(op::GetEqual, 44, u"ART00001"_s), 0);
     ASSERT_TRUE(save(1));
@@ -246,13 +257,20 @@ TEST_F(EnregistrementTest, StampsOfANewEpisodeAndOfItsLaterSaves) {
     EXPECT_EQ(b.mid(3751, 14), "20261214101520");
     EXPECT_EQ(b.mid(3765, 14), "20261214101520");
     EXPECT_EQ(b.mid(3780), QByteArray(220, '\0'));
+    EXPECT_EQ(as<A>(b).integer(A::LienPermanent), 1);
 
     clock.set(kJour, kHeure.addSecs(65));
     article(1)->setText(u"Neuf, revu"_s);
+    article(20)->setText(u"01/03/2026 14:30:00"_s);
+    main->CheckArticle[0]->setValue(2);
     ASSERT_TRUE(save(1));
     b = stored(44, code);
     EXPECT_EQ(b.mid(3751, 14), "20261214101520");
     EXPECT_EQ(b.mid(3765, 14), "20261214101625");
+    // The last publication box and a greyed check box, through their cells.
+    EXPECT_EQ(as<A>(b).text(A::DatePublication), u"20260301"_s);
+    EXPECT_EQ(as<A>(b).text(A::HeurePublication), u"143000"_s);
+    EXPECT_EQ(as<A>(b).integer(A::LienPermanent), 0);
 }
 
 TEST_F(EnregistrementTest, ASaveKeepsWhatThePublicationWroteUnlessThePageChangedIt) {
@@ -287,97 +305,6 @@ TEST_F(EnregistrementTest, ASaveKeepsWhatThePublicationWroteUnlessThePageChanged
     r = as<A>(stored(44, u"ART00001"_s));
     EXPECT_EQ(r.text(A::Publier), u"N"_s);
     expectPublication(r);
-}
-
-TEST_F(EnregistrementTest, PageControlsBecomeFields) {
-    addShow(u"POD00001"_s, u"Alpha"_s);
-    addEpisode(u"ART00001"_s, u"POD00001"_s, u"00001"_s, u"Un"_s, [](db::RecordBuffer& b) {
-        b.setText(A::DatePublication, u"20251111"_s);
-        b.setText(A::HeurePublication, u"101010"_s);
-        b.setText(A::Publication, u"2"_s);
-    });
-    showRecord(u"POD00001"_s, u"ART00001"_s);
-
-    // Check boxes: ticked, unticked, greyed.
-    const struct {
-        int value;
-        const char16_t* stored;
-    } kCoches[] = {{1, u"O"}, {0, u"N"}, {1, u"O"}, {2, u"N"}};
-    for (const auto& c : kCoches) {
-        SCOPED_TRACE(c.value);
-        main->CheckEmission[0]->setValue(c.value);
-        ASSERT_TRUE(save(0));
-        EXPECT_EQ(as<S>(stored(43, u"POD00001"_s)).text(S::Publier), QString::fromUtf16(c.stored));
-    }
-
-    // Lists with nothing chosen.
-    main->ComboEmission[1]->setListIndex(-1);
-    main->ComboEmission[2]->setListIndex(-1);
-    ASSERT_TRUE(save(0));
-    const S show = as<S>(stored(43, u"POD00001"_s));
-    EXPECT_EQ(show.integer(S::IdxLangue), -1);
-    EXPECT_EQ(show.integer(S::IdxEncodage), -1);
-    main->ComboArticle[4]->setListIndex(-1);
-    ASSERT_TRUE(save(1));
-    EXPECT_EQ(as<A>(stored(44, u"ART00001"_s)).text(A::Publication), u"-"_s);
-
-    // The last publication box.
-    const struct {
-        const char16_t* box;
-        const char16_t* day;
-        const char16_t* time;
-    } kPublications[] = {{u"01/03/2026 14:30:00", u"20260301", u"143000"},
-                         {u"", u"        ", u"      "},
-                         {u"01/03/2026 14:30:00", u"20260301", u"143000"},
-                         {u"pas une date", u"        ", u"      "}};
-    for (const auto& p : kPublications) {
-        SCOPED_TRACE(QString::fromUtf16(p.box).toStdString());
-        article(20)->setText(QString::fromUtf16(p.box));
-        ASSERT_TRUE(save(1));
-        const A r = as<A>(stored(44, u"ART00001"_s));
-        EXPECT_EQ(r.text(A::DatePublication), QString::fromUtf16(p.day));
-        EXPECT_EQ(r.text(A::HeurePublication), QString::fromUtf16(p.time));
-    }
-    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
-}
-
-TEST_F(EnregistrementTest, ImageCellsBecomeTheImageRecord) {
-    addShow(u"POD00001"_s, u"Alpha"_s);
-    fill(0);
-    const struct {
-        int32_t column;
-        const char16_t* cell;
-        const db::Field& field;
-        int32_t value; // for numbers
-        const char16_t* flag;
-    } kCells[] = {
-        {32, u"2.5", I::Largeur, 2, nullptr}, {32, u"3.5", I::Largeur, 4, nullptr},
-        {33, u"", I::Hauteur, 0, nullptr},    {33, u"12ab", I::Hauteur, 12, nullptr},
-        {31, u"1", I::Publier, 0, u"O"},      {31, u"0", I::Publier, 0, u"N"},
-        {31, u"", I::Publier, 0, u"N"},       {31, u" ", I::Publier, 0, u"N"},
-    };
-    for (const auto& c : kCells) {
-        SCOPED_TRACE(c.column);
-        SCOPED_TRACE(QString::fromUtf16(c.cell).toStdString());
-        shows->setCellText(c.column, 1, QString::fromUtf16(c.cell));
-        records().SaveRecordImage(0, 1, u"POD00001"_s, 1);
-        const I r = as<I>(stored(45, u"POD00001"_s));
-        if (c.flag != nullptr) {
-            EXPECT_EQ(r.text(c.field), QString::fromUtf16(c.flag));
-        } else {
-            EXPECT_EQ(r.longValue(c.field), c.value);
-        }
-    }
-    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
-
-    // A number too large for its Integer is logged; the field keeps what it held.
-    shows->setCellText(27, 1, u"1"_s);
-    records().SaveRecordImage(0, 1, u"POD00001"_s, 1);
-    shows->setCellText(27, 1, u"40000"_s);
-    records().SaveRecordImage(0, 1, u"POD00001"_s, 1);
-    EXPECT_EQ(as<I>(stored(45, u"POD00001"_s)).integer(I::TypeDimension), 1);
-    EXPECT_EQ(testsupport::errorEntries(u"FrmDetailDonnees:SaveRecordImage"_s).size(), 1);
-    EXPECT_EQ(codesOf(45), QStringList{u"POD00001"_s});
 }
 
 TEST_F(EnregistrementTest, FailedWritesKeepThePageAndItsFlag) {

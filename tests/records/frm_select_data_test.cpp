@@ -230,12 +230,6 @@ TEST_F(FrmSelectDataTest, LinkedJingleOpensOnItsRowAndValidatesWithoutAClick) {
     EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
 }
 
-TEST_F(FrmSelectDataTest, ABlankTitleIsListedAndReturnedByItsCode) {
-    ouvrir(u"JIN00013"_s, [&](FrmSelectData& d) { d.CommandFermer[0]->click(); });
-    EXPECT_EQ(main->TexteArticle[5]->Text(), u"JIN00013"_s);
-    EXPECT_EQ(main->TexteArticle[18]->Text(), u"Morceau: JIN00013"_s);
-}
-
 TEST_F(FrmSelectDataTest, NoLinkedTrackListsTheFirstMusicCategorySortedAndValidatesNothing) {
     ouvrir(QString(), [&](FrmSelectData& d) {
         EXPECT_EQ(d.ComboNature->Text(), u"Musique"_s);

@@ -1,0 +1,70 @@
+#include "records/grid_fill.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <algorithm>
+#include <numeric>
+
+namespace records {
+
+namespace {
+
+constexpr int16_t kShowsFile = 43;
+constexpr int16_t kEpisodesFile = 44;
+constexpr int kTitleLength = 60;
+constexpr int kCodeLength = 8;
+// Key 1 of the episodes: show code, order and track code.
+constexpr int kShowEpisodeKeyLength = 21;
+
+} // namespace
+
+std::optional<FillSelection> fillSelection(int16_t Idx, const QString& showKeyStart,
+                                           const QString& titleStart) {
+    namespace db = Lib_Data_BTRieve;
+    if (Idx == 0) {
+        return FillSelection{kShowsFile, 1, db::prefixRange(titleStart, kTitleLength)};
+    }
+    if (Idx == 1 && !showKeyStart.trimmed().isEmpty()) {
+        return FillSelection{kEpisodesFile, 1,
+                             db::prefixRange(showKeyStart, kShowEpisodeKeyLength)};
+    }
+    if (Idx == 1) {
+        return FillSelection{kEpisodesFile, 2, db::prefixRange(titleStart, kTitleLength)};
+    }
+    return std::nullopt;
+}
+
+QString fillEntry(const QString& storedTitle, const QString& storedCode) {
+    return storedTitle + storedCode;
+}
+
+QString codeOfEntry(const QString& entry) {
+    return entry.mid(kTitleLength, kCodeLength);
+}
+
+void sortEntries(std::vector<QString>& entries) {
+    QCollator collator(QLocale(QLocale::French, QLocale::France));
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(entries.size());
+    for (const QString& entry : entries) {
+        keys.push_back(collator.sortKey(entry.left(kTitleLength)));
+    }
+    std::vector<size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int byTitle = keys[a].compare(keys[b]);
+        if (byTitle != 0) {
+            return byTitle < 0;
+        }
+        return entries[a].mid(kTitleLength) < entries[b].mid(kTitleLength);
+    });
+    std::vector<QString> sorted;
+    sorted.reserve(entries.size());
+    for (const size_t i : order) {
+        sorted.push_back(entries[i]);
+    }
+    entries = std::move(sorted);
+}
+
+} // namespace records

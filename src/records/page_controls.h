@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+class Frm_Main;
+class QObject;
+class QWidget;
+
+// The page controls that the page map's lines name, on the main window.
+namespace records {
+
+struct LigneCarte;
+
+// The control of `ligne` on `main`'s page `page`; nullptr for a line without a control.
+QWidget* controleDe(Frm_Main& main, int16_t page, const LigneCarte& ligne);
+
+// Limits every text box and rich text box of both pages to its field's width; a paste that does
+// not fit is refused with a message. `proprietaire` ends the messages when it goes.
+void limiterLargeurs(Frm_Main& main, QObject* proprietaire);
+
+} // namespace records
