@@ -118,10 +118,10 @@ void remplirEmission(common::ErrorScope& scope, Cls_Time& temps) {
     // The show page's lists: a failure leaves the field as it was, without a log entry.
     try {
         const Frm_Main* page = Frm_Main::instance();
-        f.Langue =
-            Frm_Main::ExtraireLanguage(texteItem(page->ComboEmission[1], b.integer(S::IdxLangue)));
+        f.Langue = Frm_Main::ExtraireLanguage(
+            texteItem(page->ComboEmission[emission::combo::Langue], b.integer(S::IdxLangue)));
         f.Encodage = Frm_Main::ExtraireEncodage(
-            texteItem(page->ComboEmission[2], b.integer(S::IdxEncodage)));
+            texteItem(page->ComboEmission[emission::combo::Encodage], b.integer(S::IdxEncodage)));
     } catch (...) { // NOLINT(bugprone-empty-catch): these two fields are best effort
     }
     set(f.WebMaster, txt(S::WebMaster));

@@ -57,7 +57,7 @@ QString Frm_Main::ecrireFluxContenu() {
     const TFlux& x = PbTFlux;
     feed::RssInputs entrees;
     entrees.generator = feed::generatorText(setup->TexteNomRadio->text());
-    const platform::controls::ComboBox* types = ComboArticle[0];
+    const platform::controls::ComboBox* types = ComboArticle[article::combo::Type];
     for (int i = 0; i < types->ListCount(); ++i) {
         entrees.types << types->List(i);
     }

@@ -13,6 +13,7 @@
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
 #include "common/stub_seam.h"
+#include "mainwindow/frm_main_champs.h"
 #include "platform/controls/sft_tabs.h"
 
 class QFrame;
@@ -121,7 +122,8 @@ public:
     // Copies row NoLig of grid Idx into its page by the page map; Code goes to the sound panel.
     void InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code,
                            const QString& SubAppelant);
-    // The episode page's sound panel from the file named in TexteArticle(16).
+    // The episode page's sound panel from the file named in
+    // TexteArticle[article::texte::FichierSon].
     void InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QString& Code,
                               const QString& SubAppelant);
     // Tests see each refresh of the sound panel and its caller chain.

@@ -21,17 +21,6 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-constexpr size_t kCodeArticle = 0;
-constexpr size_t kCodeEmission = 3;
-constexpr size_t kCodeMorceau = 5;
-constexpr size_t kLien = 6;
-constexpr size_t kTexteGMT = 7;
-constexpr size_t kCommentaires = 9;
-constexpr size_t kGuid = 14;
-constexpr size_t kFichierSon = 16;
-constexpr size_t kTitreMorceau = 18;
-constexpr size_t kModele = 19;
-
 const QString kFiltreSon = u"Wave|*.wav; *.wave;|"
                            u"MPEG|*.mp3;*.mp2;*.mp1;*.s48;*.s44;*.mpg;*.mpeg;*.mpga;*.mpa;|"
                            u"WMA|*.wma;*.asf;*.wmw;|OGG Vorbis|*.ogg;*.oga;|AIFF|*.aiff;*.aif;|"
@@ -65,22 +54,22 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
     }
     common::ErrorScope scope(u"Frm_Main:CommandArticle_Click"_s, -1);
     const auto texte = [this](size_t i) { return TexteArticle.at(i)->Text(); };
-    if (Index != 2) {
-        if (texte(kCodeEmission).trimmed().isEmpty()) {
+    if (Index != article::commande::DateGMT) {
+        if (texte(article::texte::CodeEmission).trimmed().isEmpty()) {
             commandes::message(this, u"Vous devez d'abord sélectionner une émission"_s,
                                mb::vbCritical);
             return;
         }
-        if (texte(kCodeArticle).trimmed().isEmpty()) {
+        if (texte(article::texte::Code).trimmed().isEmpty()) {
             commandes::message(this, u"Vous devez d'abord sélectionner un article"_s,
                                mb::vbCritical);
             return;
         }
     }
     switch (Index) {
-    case 0: {
+    case article::commande::ChargerMorceau: {
         QPointer<FrmSelectData> picker = FrmSelectData::instance();
-        const QString lie = texte(kCodeMorceau);
+        const QString lie = texte(article::texte::CodeMorceau);
         scope.step([&] {
             if (const std::optional<int> nature = natureOfLinkedCode(lie)) {
                 picker->ComboNature->setListIndex(*nature);
@@ -89,15 +78,18 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
         scope.step([&] { picker->InitMorceau(lie, QString(), PvINoZone); });
         scope.step([&] { picker->showModal(this); });
         if (!picker.isNull() && picker->PbIUserResponse == 1) {
-            TexteArticle[kCodeMorceau]->setText(picker->IdSelectionne);
-            TexteArticle[kTitreMorceau]->setText(picker->LibSelectionne);
+            TexteArticle[article::texte::CodeMorceau]->setText(picker->IdSelectionne);
+            TexteArticle[article::texte::TitreMorceau]->setText(picker->LibSelectionne);
         }
         break;
     }
-    case 1:
-    case 3:
+    case article::commande::TesterLien:
+    case article::commande::TesterCommentaires:
         scope.step([&] {
-            const QString adresse = texte(Index == 1 ? kLien : kCommentaires).trimmed();
+            const QString adresse =
+                texte(Index == article::commande::TesterLien ? article::texte::Lien
+                                                             : article::texte::Commentaires)
+                    .trimmed();
             if (adresse.isEmpty()) {
                 commandes::message(this,
                                    u"Il n'y a pas de nom de fichier ou d'adresse web à tester"_s,
@@ -107,78 +99,80 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
             commandes::ouvrirAdresse(this, adresse);
         });
         break;
-    case 2:
+    case article::commande::DateGMT:
         scope.step([&] {
             if (!m_time) {
                 m_time = std::make_unique<Cls_Time>();
             }
-            TexteArticle[kTexteGMT]->setText(commandes::texteGMT(
-                *m_time, DTPickerArticlePublicationDate[0], DTPickerArticlePublicationDate[1]));
+            TexteArticle[article::texte::PublicationGMT]->setText(
+                commandes::texteGMT(*m_time, DTPickerArticlePublicationDate[publication::Date],
+                                    DTPickerArticlePublicationDate[publication::Heure]));
         });
         break;
-    case 4:
+    case article::commande::CreerGuid:
         scope.step([&] {
-            if (!texte(kGuid).trimmed().isEmpty() &&
+            if (!texte(article::texte::Guid).trimmed().isEmpty() &&
                 commandes::message(this, u"Il y a déjà un code GUID. Voulez-vous le remplacer ?"_s,
                                    mb::vbYesNo + mb::vbInformation) != mb::vbYes) {
                 return;
             }
-            TexteArticle[kGuid]->setText(
+            TexteArticle[article::texte::Guid]->setText(
                 QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
         });
         break;
-    case 5:
+    case article::commande::ChercherSon:
         scope.step([&] {
-            if (commandes::choisirFichier(this, TexteArticle[kFichierSon], PvSFichierSonArticle,
-                                          kFiltreSon)) {
-                traceSon(texte(kFichierSon));
+            if (commandes::choisirFichier(this, TexteArticle[article::texte::FichierSon],
+                                          PvSFichierSonArticle, kFiltreSon)) {
+                traceSon(texte(article::texte::FichierSon));
             }
         });
         break;
-    case 6:
+    case article::commande::SupprimerSon:
         scope.step([&] {
             if (commandes::message(this, u"Voulez-vous supprimer le lien vers le son ?"_s,
                                    mb::vbYesNo + mb::vbCritical) != mb::vbYes) {
                 return;
             }
-            TexteArticle[kFichierSon]->setText(QString());
+            TexteArticle[article::texte::FichierSon]->setText(QString());
             traceSon(u"RAZ"_s);
         });
         break;
-    case 7:
+    case article::commande::Convertir:
         convertLinkedTrackSound(scope);
         break;
-    case 8:
+    case article::commande::Publier:
         scope.step([&] {
-            const QString emission = TexteEmission[0]->Text();
+            const QString emission = TexteEmission[emission::texte::Code]->Text();
             if (emission.trimmed().isEmpty()) {
                 commandes::message(this, u"Il n'y a pas d'émission de sélectionnée"_s,
                                    mb::vbCritical);
                 return;
             }
             commandes::publier(u"<POD><EmissionId:"_s + emission + u"><ArticleId:"_s +
-                               texte(kCodeArticle) + u">"_s);
+                               texte(article::texte::Code) + u">"_s);
         });
         break;
-    case 9:
+    case article::commande::ChoisirModele:
         scope.step([&] {
-            commandes::choisirFichier(this, TexteArticle[kModele], PvSFichierModeleArticle,
-                                      commandes::kFiltreModele.toString());
+            commandes::choisirFichier(this, TexteArticle[article::texte::Modele],
+                                      PvSFichierModeleArticle, commandes::kFiltreModele.toString());
         });
         break;
-    case 10:
+    case article::commande::EditerModele:
         scope.step([&] {
-            commandes::editerModele(this, texte(kModele), u"Frm_Main:CommandArticle_Click"_s);
+            commandes::editerModele(this, texte(article::texte::Modele),
+                                    u"Frm_Main:CommandArticle_Click"_s);
         });
         break;
-    case 11:
-        scope.step([&] { TexteArticle[kModele]->setText(QString()); });
+    case article::commande::ViderModele:
+        scope.step([&] { TexteArticle[article::texte::Modele]->setText(QString()); });
         break;
-    case 12:
+    case article::commande::Spectre:
         scope.step([&] { GenererSpectre(); });
         break;
-    case 13:
-        scope.step([&] { FrmTagMP3::openForFile(texte(kFichierSon), this); });
+    case article::commande::TagMp3:
+        scope.step([&] { FrmTagMP3::openForFile(texte(article::texte::FichierSon), this); });
         break;
     default:
         break;

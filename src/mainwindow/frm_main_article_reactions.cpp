@@ -24,11 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr size_t kCodeEmission = 3;
-constexpr size_t kCodeMorceau = 5;
-constexpr size_t kTexteGMT = 7;
-constexpr size_t kTitreMorceau = 18;
-constexpr size_t kModePublication = 4;
 constexpr int kModeDatePrecise = 0;
 constexpr int32_t kLongueurCodeMorceau = 8;
 constexpr int16_t kFichierTitres = 22;
@@ -53,11 +48,11 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
     PvBTexteArticleEnCours = true;
     common::ErrorScope scope(kAppelant, -1);
     const int16_t base = 0;
-    if (Index == static_cast<int16_t>(kCodeEmission)) {
-        const QString code = TexteArticle[kCodeEmission]->Text();
+    if (Index == article::texte::CodeEmission) {
+        const QString code = TexteArticle[article::texte::CodeEmission]->Text();
         scope.step([&] {
             if (!code.trimmed().isEmpty()) {
-                LabelArticleLibEmission->setText(TexteEmission[1]->Text());
+                LabelArticleLibEmission->setText(TexteEmission[emission::texte::Titre]->Text());
                 FrmDetailDonnees::instance()->TransfertFile2Grid(1, PvINoZone, code, QString());
             } else {
                 LabelArticleLibEmission->clear();
@@ -71,11 +66,11 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
             }
             // No episode: the page is emptied, the show code apart.
             for (size_t i = 0; i < TexteArticle.size(); ++i) {
-                if (i != kCodeEmission) {
+                if (i != article::texte::CodeEmission) {
                     TexteArticle[i]->setText(QString());
                 }
             }
-            for (size_t i = 0; i < kModePublication; ++i) {
+            for (size_t i = 0; i < article::combo::ModePublication; ++i) {
                 ComboArticle[i]->setListIndex(-1);
             }
             TexteArticleFichierTaille->setText(QString());
@@ -86,9 +81,9 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
     if (!PbTInitDetail[1].EnCours) {
         PbBArticleModifie = true;
     }
-    if (Index == static_cast<int16_t>(kCodeMorceau)) {
-        const QString code =
-            Lib_Public::Calibre(TexteArticle[kCodeMorceau]->Text(), u" "_s, kLongueurCodeMorceau);
+    if (Index == article::texte::CodeMorceau) {
+        const QString code = Lib_Public::Calibre(TexteArticle[article::texte::CodeMorceau]->Text(),
+                                                 u" "_s, kLongueurCodeMorceau);
         const QString codeSeul = code.trimmed();
         if (codeSeul.isEmpty()) {
             PvSDossierSonMorceau.clear();
@@ -98,24 +93,24 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
                 PvSDossierSonMorceau = DetermineDossierSonTK(code, base);
                 PvSFichierSonMorceau = PvSDossierSonMorceau + codeSeul + u".s48"_s;
             });
-            scope.step([&] { TexteArticle[kTitreMorceau]->setText(QString()); });
+            scope.step([&] { TexteArticle[article::texte::TitreMorceau]->setText(QString()); });
             scope.step([&] {
                 namespace db = Lib_Data_BTRieve;
                 QString cle = code;
                 db::BTRieve(base, platform::btrieve::op::GetEqual, cle, 0, kFichierTitres,
                             Lib_Public::PbLNoStation.at(base), kAppelant);
                 if (db::PbIBtrStatus == platform::btrieve::status::Success) {
-                    TexteArticle[kTitreMorceau]->setText(
+                    TexteArticle[article::texte::TitreMorceau]->setText(
                         db::PbTBtrBuf022.text(db::TBtrBuf022::Titre).trimmed());
                 }
             });
-            scope.step([&] { RTFArticle[0]->clear(); });
+            scope.step([&] { RTFArticle[article::riche::Description]->clear(); });
             scope.step([&] {
                 const QString dossier = Lib_Public::PbSDossierBlocNotes[0];
                 for (const QString& sousDossier : {u"Disque\\"_s, u"Artiste\\"_s}) {
                     const QString fichier = dossier + sousDossier + code + u".Rtf"_s;
                     if (Lib_Main::File_Exist(fichier, kAppelant, false)) {
-                        RTFArticle[0]->loadRichText(lireNotes(fichier));
+                        RTFArticle[article::riche::Description]->loadRichText(lireNotes(fichier));
                         return;
                     }
                 }
@@ -132,15 +127,16 @@ void Frm_Main::ComboArticle_Click(int16_t Index) {
             PbBArticleModifie = true;
         }
     });
-    if (Index != static_cast<int16_t>(kModePublication)) {
+    if (Index != article::combo::ModePublication) {
         return;
     }
     scope.step([&] {
-        const bool visible = ComboArticle[kModePublication]->ListIndex() == kModeDatePrecise;
-        DTPickerArticlePublicationDate[0]->setVisible(visible);
-        DTPickerArticlePublicationDate[1]->setVisible(visible);
-        TexteArticle[kTexteGMT]->setVisible(visible);
-        CommandArticle[2]->setVisible(visible);
+        const bool visible =
+            ComboArticle[article::combo::ModePublication]->ListIndex() == kModeDatePrecise;
+        DTPickerArticlePublicationDate[publication::Date]->setVisible(visible);
+        DTPickerArticlePublicationDate[publication::Heure]->setVisible(visible);
+        TexteArticle[article::texte::PublicationGMT]->setVisible(visible);
+        CommandArticle[article::commande::DateGMT]->setVisible(visible);
     });
 }
 

@@ -146,5 +146,6 @@ void Frm_Main::connectCommandes() {
         connect(CheckArticle[i], &platform::controls::CheckBox::Click, this,
                 [this, index] { CheckArticle_Click(index); });
     }
-    connect(RTFArticle[0], &QTextEdit::textChanged, this, [this] { RTFArticle_Change(0); });
+    connect(RTFArticle[article::riche::Description], &QTextEdit::textChanged, this,
+            [this] { RTFArticle_Change(article::riche::Description); });
 }

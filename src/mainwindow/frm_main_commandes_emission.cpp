@@ -22,19 +22,6 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-constexpr size_t kCode = 0;
-constexpr size_t kLien = 3;
-constexpr size_t kTexteGMT = 4;
-constexpr size_t kServeur = 5;
-constexpr size_t kUtilisateur = 6;
-constexpr size_t kMotDePasse = 7;
-constexpr size_t kDossierDistant = 8;
-constexpr size_t kLienImage = 16;
-constexpr size_t kFichierImage = 17;
-constexpr size_t kModele = 21;
-constexpr size_t kFormatSon = 22;
-constexpr size_t kPort = 23;
-constexpr size_t kCodeEmissionArticle = 3;
 constexpr int16_t kOngletFTP = 4;
 constexpr int16_t kOngletArticles = 1;
 
@@ -60,10 +47,13 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:CommandEmission_Click"_s, -1);
     const auto texte = [this](size_t i) { return TexteEmission.at(i)->Text(); };
     switch (Index) {
-    case 0:
-    case 7:
+    case emission::commande::TesterLien:
+    case emission::commande::TesterLienImage:
         scope.step([&] {
-            QString adresse = texte(Index == 0 ? kLien : kLienImage).trimmed();
+            QString adresse =
+                texte(Index == emission::commande::TesterLien ? emission::texte::Lien
+                                                              : emission::texte::LienImage)
+                    .trimmed();
             if (adresse.isEmpty()) {
                 adresse = FrmSetup::instance()->TexteDefaultWebSite->Text().trimmed();
             }
@@ -73,25 +63,26 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
             commandes::ouvrirAdresse(this, adresse);
         });
         break;
-    case 1:
+    case emission::commande::DateGMT:
         scope.step([&] {
             if (!m_time) {
                 m_time = std::make_unique<Cls_Time>();
             }
-            TexteEmission[kTexteGMT]->setText(commandes::texteGMT(
-                *m_time, DTPickerEmissionPublicationDate[0], DTPickerEmissionPublicationDate[1]));
+            TexteEmission[emission::texte::PublicationGMT]->setText(
+                commandes::texteGMT(*m_time, DTPickerEmissionPublicationDate[publication::Date],
+                                    DTPickerEmissionPublicationDate[publication::Heure]));
         });
         break;
-    case 2:
+    case emission::commande::TesterConnexion:
         scope.step([&] {
             FrmSetup* setup = FrmSetup::instance();
             setup->SftTabsOptions->setCurrentPage(kOngletFTP);
             montrerAuDessus(setup, this);
         });
         break;
-    case 3:
+    case emission::commande::Articles:
         scope.step([&] {
-            const QString code = texte(kCode);
+            const QString code = texte(emission::texte::Code);
             if (code.trimmed().isEmpty()) {
                 commandes::message(this, kAucuneEmission, mb::vbCritical);
                 return;
@@ -99,8 +90,8 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
             for (int32_t row = 1; row <= fpSpreadEmission->rowCount(); ++row) {
                 if (fpSpreadEmission->cellText(1, row) == code.trimmed()) {
                     const bool modifie = PbBArticleModifie;
-                    TexteArticle[kCodeEmissionArticle]->setText(QString());
-                    TexteArticle[kCodeEmissionArticle]->setText(code);
+                    TexteArticle[article::texte::CodeEmission]->setText(QString());
+                    TexteArticle[article::texte::CodeEmission]->setText(code);
                     PbBArticleModifie = modifie;
                     SftTabsMain->setCurrentPage(kOngletArticles);
                     break;
@@ -108,33 +99,34 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
             }
         });
         break;
-    case 4:
+    case emission::commande::ChoisirServeur:
         scope.step([&] {
             FrmSetupFTPTest* test = FrmSetupFTPTest::instance();
             montrerAuDessus(test, FrmSetup::instance());
-            const auto port =
-                static_cast<int32_t>(common::roundHalfEven(common::leadingNumber(texte(kPort))));
-            test->TesterCnx(texte(kServeur), port, texte(kUtilisateur), texte(kMotDePasse),
-                            texte(kDossierDistant), -1);
+            const auto port = static_cast<int32_t>(
+                common::roundHalfEven(common::leadingNumber(texte(emission::texte::Port))));
+            test->TesterCnx(texte(emission::texte::Serveur), port,
+                            texte(emission::texte::Utilisateur), texte(emission::texte::MotDePasse),
+                            texte(emission::texte::Dossier), -1);
         });
         break;
-    case 5:
+    case emission::commande::ChercherImage:
         scope.step([&] {
-            commandes::choisirFichier(this, TexteEmission[kFichierImage], PvSFichierImage,
-                                      kFiltreImage);
+            commandes::choisirFichier(this, TexteEmission[emission::texte::FichierImage],
+                                      PvSFichierImage, kFiltreImage);
         });
         break;
-    case 6:
+    case emission::commande::SupprimerImage:
         scope.step([&] {
             if (commandes::message(this, u"Voulez-vous supprimer le lien vers l'image ?"_s,
                                    mb::vbYesNo + mb::vbCritical) == mb::vbYes) {
-                TexteEmission[kFichierImage]->setText(QString());
+                TexteEmission[emission::texte::FichierImage]->setText(QString());
             }
         });
         break;
-    case 8:
+    case emission::commande::Publier:
         scope.step([&] {
-            const QString code = texte(kCode);
+            const QString code = texte(emission::texte::Code);
             if (code.trimmed().isEmpty()) {
                 commandes::message(this, kAucuneEmission, mb::vbCritical);
                 return;
@@ -142,26 +134,27 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
             commandes::publier(u"<POD><EmissionId:"_s + code + u">"_s);
         });
         break;
-    case 9:
+    case emission::commande::ChoisirModele:
         scope.step([&] {
-            commandes::choisirFichier(this, TexteEmission[kModele], PvSFichierModele,
-                                      commandes::kFiltreModele.toString());
+            commandes::choisirFichier(this, TexteEmission[emission::texte::Modele],
+                                      PvSFichierModele, commandes::kFiltreModele.toString());
         });
         break;
-    case 10:
+    case emission::commande::EditerModele:
         scope.step([&] {
-            commandes::editerModele(this, texte(kModele), u"Frm_Main:CommandEmission_Click"_s);
+            commandes::editerModele(this, texte(emission::texte::Modele),
+                                    u"Frm_Main:CommandEmission_Click"_s);
         });
         break;
-    case 11:
-        scope.step([&] { TexteEmission[kModele]->setText(QString()); });
+    case emission::commande::ViderModele:
+        scope.step([&] { TexteEmission[emission::texte::Modele]->setText(QString()); });
         break;
-    case 12:
+    case emission::commande::ListeFormats:
         scope.step([&] { FrmListeFormats::showOwnedBy(this); });
         break;
-    case 13:
+    case emission::commande::TesterFormat:
         scope.step([&] {
-            const QString format = texte(kFormatSon);
+            const QString format = texte(emission::texte::FormatSon);
             if (format.trimmed().isEmpty()) {
                 commandes::message(this, u"Vous devez saisir un format de fichier"_s,
                                    mb::vbCritical);

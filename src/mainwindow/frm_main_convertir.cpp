@@ -36,12 +36,6 @@ const QString kAppelant = u"Frm_Main:CommandArticle_Click"_s;
 constexpr int32_t kOptionsCopie = 5764;
 const QString kDeuxLignes = u"\r\n\r\n"_s;
 
-// The page controls that the conversion reads.
-constexpr size_t kCodeArticle = 0;
-constexpr size_t kCodeMorceau = 5;
-constexpr size_t kFichierSon = 16;
-constexpr size_t kModeleNomSon = 22;
-
 // What could put another record on the pages is disabled while a conversion runs, so that the
 // converted file reaches the episode it was made for; each control gets its own state back.
 class RecordChangesHold {
@@ -109,7 +103,7 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
     const auto message = [this](const QString& texte) {
         commandes::message(this, texte, mb::vbCritical);
     };
-    const QString lie = TexteArticle[kCodeMorceau]->Text();
+    const QString lie = TexteArticle[article::texte::CodeMorceau]->Text();
     const QString code8 =
         scope.step([&] { return Lib_Public::Calibre(lie, u" "_s, 8); }, QString());
     const QString code = code8.trimmed();
@@ -136,15 +130,16 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
     dialogue.kind = platform::win::FileDialogRequest::Kind::SaveFile;
     dialogue.filter = formatNom + u"|*"_s + extension;
     dialogue.filterIndex = 1;
-    if (const QString actuel = TexteArticle[kFichierSon]->Text(); !actuel.trimmed().isEmpty()) {
+    if (const QString actuel = TexteArticle[article::texte::FichierSon]->Text();
+        !actuel.trimmed().isEmpty()) {
         dialogue.fileName = actuel;
     } else if (!dossierSons.trimmed().isEmpty()) {
         scope.step([&] {
             dialogue.fileName =
                 Lib_Public::CheckRep(dossierSons) +
-                DetermineNomFichierSon(TexteEmission[kModeleNomSon]->Text(), common::DateVb::now(),
-                                       QString(), QString(), QString(), QString(), QString(),
-                                       QString(), QString());
+                DetermineNomFichierSon(TexteEmission[emission::texte::FormatSon]->Text(),
+                                       common::DateVb::now(), QString(), QString(), QString(),
+                                       QString(), QString(), QString(), QString());
         });
     }
     const std::optional<QString> choisi = platform::win::showFileDialog(dialogue, this);
@@ -216,11 +211,12 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
         const int32_t duree = scope.step([&] { return linkedTrackDuration(); }, 0);
         scope.step([&] { sound::drawEpisodeWaveform(*this, copie, duree); });
         scope.step([&] {
-            TexteArticle[kFichierSon]->setText(QString());
-            TexteArticle[kFichierSon]->setText(cible);
+            TexteArticle[article::texte::FichierSon]->setText(QString());
+            TexteArticle[article::texte::FichierSon]->setText(cible);
         });
     }
-    scope.step([&] { InitDetailDonneesSon(1, 0, TexteArticle[kCodeArticle]->Text(), kAppelant); });
+    scope.step(
+        [&] { InitDetailDonneesSon(1, 0, TexteArticle[article::texte::Code]->Text(), kAppelant); });
     scope.step([&] { activateWindow(); });
 }
 

@@ -110,9 +110,9 @@ void Frm_Main::GenereDateGMT(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:GenereDateGMT"_s, -1);
     scope.step([&] {
         if (Index == 0) {
-            CommandEmission_Click(1);
+            CommandEmission_Click(emission::commande::DateGMT);
         } else if (Index == 1) {
-            CommandArticle_Click(2);
+            CommandArticle_Click(article::commande::DateGMT);
         }
     });
 }

@@ -65,7 +65,7 @@ Grille grilleEmission(Frm_Main& main) {
             u"Voulez-vous enregistrer les changements sur l'émission ?"_s,
             Frm_Main::PbBEmissionModifiee,
             main.fpSpreadEmission,
-            main.TexteEmission[0]};
+            main.TexteEmission[emission::texte::Code]};
 }
 
 Grille grilleArticle(Frm_Main& main) {
@@ -74,7 +74,7 @@ Grille grilleArticle(Frm_Main& main) {
             u"Voulez-vous enregistrer les changements sur l'article ?"_s,
             Frm_Main::PbBArticleModifie,
             main.fpSpreadArticle,
-            main.TexteArticle[0]};
+            main.TexteArticle[article::texte::Code]};
 }
 
 void choisirLigne(Frm_Main& main, const Grille& g, int32_t Row) {
@@ -104,9 +104,9 @@ void Frm_Main::connectGrilles() {
     connect(fpSpreadArticle, &platform::controls::FpSpread::clicked, this,
             &Frm_Main::fpSpreadArticle_Click);
     // A page that takes another record, or none, moves its grid's highlight with it.
-    connect(TexteEmission[0], &platform::controls::TextBox::Change, this,
+    connect(TexteEmission[emission::texte::Code], &platform::controls::TextBox::Change, this,
             [this] { highlightPageRecord(0); });
-    connect(TexteArticle[0], &platform::controls::TextBox::Change, this,
+    connect(TexteArticle[article::texte::Code], &platform::controls::TextBox::Change, this,
             [this] { highlightPageRecord(1); });
 }
 

@@ -32,9 +32,6 @@ const QString kModule = u"Frm_Main:"_s;
 // The picture loader's error for a file that holds no picture it can read.
 constexpr int32_t kInvalidPicture = 481;
 constexpr int kTopImage = 1200;
-constexpr int16_t kIndexFichierImage = 17;
-constexpr int16_t kIndexLargeur = 19;
-constexpr int16_t kIndexHauteur = 20;
 
 } // namespace
 
@@ -54,7 +51,7 @@ void Frm_Main::connectImagePreview() {
 void Frm_Main::TexteEmission_Change(int16_t Index) {
     common::ErrorScope scope(kModule + u"TexteEmission_Change"_s);
     PbBEmissionModifiee = true;
-    if (Index != kIndexFichierImage) {
+    if (Index != emission::texte::FichierImage) {
         return;
     }
     scope.step([&] {
@@ -76,16 +73,16 @@ void Frm_Main::FichierImageChange() {
     PvBFichierImageEnCours = true;
     const auto fin = qScopeGuard([this] { PvBFichierImageEnCours = false; });
     common::ErrorScope scope(kModule + u"FichierImageChange"_s);
-    platform::controls::TextBox* largeur = TexteEmission[kIndexLargeur];
-    platform::controls::TextBox* hauteur = TexteEmission[kIndexHauteur];
-    platform::controls::CheckBox* verrou = CheckEmission[1];
+    platform::controls::TextBox* largeur = TexteEmission[emission::texte::LargeurImage];
+    platform::controls::TextBox* hauteur = TexteEmission[emission::texte::HauteurImage];
+    platform::controls::CheckBox* verrou = CheckEmission[emission::coche::ProportionsImage];
     const auto apercu = [this](int32_t l, int32_t h) { ImageImage->setGeometry(0, 0, l, h); };
     const auto slidersSurApercu = [this] {
         SliderEmissionImageHorizontal->LetValue(ImageImage->width());
         SliderEmissionImageVertical->LetValue(ImageImage->height());
     };
 
-    QString chemin = TexteEmission[kIndexFichierImage]->Text();
+    QString chemin = TexteEmission[emission::texte::FichierImage]->Text();
     scope.step([&] {
         if (!common::trimBlanks(chemin).isEmpty() &&
             !Lib_Main::File_Exist(chemin, kModule + u"FichierImageChange"_s, false)) {
@@ -151,15 +148,15 @@ void Frm_Main::FichierImageChange() {
             }
         });
         scope.step([&] {
-            if (OptionEmissionImageTaille[0]->isChecked()) {
+            if (OptionEmissionImageTaille[emission::taille::Recommandee]->isChecked()) {
                 apercu(mainwindow::kLargeurImageRss, mainwindow::kHauteurImageRss);
                 slidersSurApercu();
                 verrou->setEnabled(false);
-            } else if (OptionEmissionImageTaille[1]->isChecked()) {
+            } else if (OptionEmissionImageTaille[emission::taille::Maximale]->isChecked()) {
                 apercu(mainwindow::kLargeurImageMaxRss, mainwindow::kHauteurImageMaxRss);
                 slidersSurApercu();
                 verrou->setEnabled(false);
-            } else if (OptionEmissionImageTaille[2]->isChecked()) {
+            } else if (OptionEmissionImageTaille[emission::taille::Libre]->isChecked()) {
                 apercu(SliderEmissionImageHorizontal->Value(),
                        SliderEmissionImageVertical->Value());
                 verrou->setEnabled(true);
@@ -200,7 +197,7 @@ void Frm_Main::ScrollTailleImage(int16_t NoSlider) {
         Slider* horizontal = SliderEmissionImageHorizontal;
         Slider* vertical = SliderEmissionImageVertical;
         scope.step([&] {
-            const bool verrouille = CheckEmission[1]->Value() == 1;
+            const bool verrouille = CheckEmission[emission::coche::ProportionsImage]->Value() == 1;
             if (verrouille && PvFRatioImage > 0.0F) {
                 const mainwindow::PreviewSize taille =
                     NoSlider == 1 ? mainwindow::fitWidth(horizontal->Value(), PvFRatioImage)
@@ -218,8 +215,10 @@ void Frm_Main::ScrollTailleImage(int16_t NoSlider) {
             }
         });
         scope.step([&] {
-            TexteEmission[kIndexLargeur]->setText(QString::number(ImageImage->width()));
-            TexteEmission[kIndexHauteur]->setText(QString::number(ImageImage->height()));
+            TexteEmission[emission::texte::LargeurImage]->setText(
+                QString::number(ImageImage->width()));
+            TexteEmission[emission::texte::HauteurImage]->setText(
+                QString::number(ImageImage->height()));
         });
     }
     scope.step([&] { FrameEmissionImage->resize(ImageImage->size()); });

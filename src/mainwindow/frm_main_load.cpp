@@ -200,10 +200,10 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
         // The publication pickers of both pages start on the present moment.
         const QDateTime maintenant = QDateTime::currentDateTime();
         const QDateTime aujourdhui(maintenant.date(), QTime(0, 0));
-        DTPickerEmissionPublicationDate[0]->setValue(aujourdhui);
-        DTPickerArticlePublicationDate[0]->setValue(aujourdhui);
-        DTPickerEmissionPublicationDate[1]->setValue(maintenant);
-        DTPickerArticlePublicationDate[1]->setValue(maintenant);
+        DTPickerEmissionPublicationDate[publication::Date]->setValue(aujourdhui);
+        DTPickerArticlePublicationDate[publication::Date]->setValue(aujourdhui);
+        DTPickerEmissionPublicationDate[publication::Heure]->setValue(maintenant);
+        DTPickerArticlePublicationDate[publication::Heure]->setValue(maintenant);
     });
     scope.step([&] { InitGeneralBalises(); });
     scope.step([&] { InitGeneralLV(); });

@@ -119,7 +119,7 @@ void Frm_Main::CommandVisualiser_Click() {
 }
 
 void Frm_Main::visualiserFlux(const std::function<QString()>& ecrire) {
-    const QString emissionId = TexteEmission[0]->text();
+    const QString emissionId = TexteEmission[emission::texte::Code]->text();
     if (emissionId.trimmed().isEmpty()) {
         platform::win::MsgBox(u"Vous devez sélectionner une émission"_s, 16, windowTitle());
         return;
@@ -127,8 +127,8 @@ void Frm_Main::visualiserFlux(const std::function<QString()>& ecrire) {
     QString articleId;
     // A blank episode code names no episode: the view then holds every dated episode.
     if (SftTabsMain->tabText(SftTabsMain->currentIndex()) == u"Articles"_s &&
-        !TexteArticle[0]->text().trimmed().isEmpty()) {
-        articleId = TexteArticle[0]->text();
+        !TexteArticle[article::texte::Code]->text().trimmed().isEmpty()) {
+        articleId = TexteArticle[article::texte::Code]->text();
     }
     FrmDetailDonnees::instance()->TransfertFile2Structure(PvINoZone, emissionId, articleId);
     const QString chemin = ecrire();

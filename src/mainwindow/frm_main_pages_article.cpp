@@ -49,61 +49,78 @@ void Frm_Main::buildArticleControls() {
 
     // "Requis".
     QWidget* requis = page(kRequis);
-    lectureSeule(texteArticle(requis, 0, u"Code"_s, kGauche, 0, kLargeurCode));
-    texteArticle(requis, 4, u"Ordre"_s, kGauche, 1, 900);
-    texteArticle(requis, 1, u"Libellé"_s, kGauche, 2);
-    texteArticle(requis, 2, u"Sujet"_s, kGauche, 3);
-    lectureSeule(texteArticle(requis, 3, u"Emission"_s, kGauche, 4, kLargeurCode));
+    lectureSeule(texteArticle(requis, article::texte::Code, u"Code"_s, kGauche, 0, kLargeurCode));
+    texteArticle(requis, article::texte::Ordre, u"Ordre"_s, kGauche, 1, 900);
+    texteArticle(requis, article::texte::Titre, u"Libellé"_s, kGauche, 2);
+    texteArticle(requis, article::texte::Sujet, u"Sujet"_s, kGauche, 3);
+    lectureSeule(texteArticle(requis, article::texte::CodeEmission, u"Emission"_s, kGauche, 4,
+                              kLargeurCode));
     LabelArticleLibEmission = new QLabel(u"Libellé de l'émission"_s, requis);
     LabelArticleLibEmission->setObjectName(u"LabelArticleLibEmission"_s);
     place(LabelArticleLibEmission, kGauche.champ, ligne(5), kLargeurChamp, kHauteur);
-    texteArticle(requis, 6, u"Lien"_s, kGauche, 6, champCourt);
-    commande(requis, 1, u"..."_s, u"Tester l'adresse..."_s, aCote(kGauche), 6);
-    coche(requis, 1, u"A publier"_s, kGauche.champ, 7);
-    ComboArticle[4] =
-        liste(requis, nom(u"ComboArticle"_s, 4), u"Mode de publication"_s, kDroite, 0);
-    DTPickerArticlePublicationDate[0] = datePicker(
-        requis, nom(u"DTPickerArticlePublicationDate"_s, 0), false, kDroite.champ, 1, kLargeurCode);
-    DTPickerArticlePublicationDate[1] =
-        datePicker(requis, nom(u"DTPickerArticlePublicationDate"_s, 1), true,
+    texteArticle(requis, article::texte::Lien, u"Lien"_s, kGauche, 6, champCourt);
+    commande(requis, article::commande::TesterLien, u"..."_s, u"Tester l'adresse..."_s,
+             aCote(kGauche), 6);
+    coche(requis, article::coche::APublier, u"A publier"_s, kGauche.champ, 7);
+    ComboArticle[article::combo::ModePublication] =
+        liste(requis, nom(u"ComboArticle"_s, article::combo::ModePublication),
+              u"Mode de publication"_s, kDroite, 0);
+    DTPickerArticlePublicationDate[publication::Date] =
+        datePicker(requis, nom(u"DTPickerArticlePublicationDate"_s, publication::Date), false,
+                   kDroite.champ, 1, kLargeurCode);
+    DTPickerArticlePublicationDate[publication::Heure] =
+        datePicker(requis, nom(u"DTPickerArticlePublicationDate"_s, publication::Heure), true,
                    kDroite.champ + kLargeurCode + 60, 1, 1200);
-    libelle(requis, u"Date de publication"_s, kDroite, ligne(1), DTPickerArticlePublicationDate[0]);
-    texteArticle(requis, 7, u"Publication (GMT)"_s, kDroite, 2, champCourt);
-    commande(requis, 2, u"..."_s, u"Date GMT"_s, aCote(kDroite), 2);
-    texteArticle(requis, 20, u"Dernière publication"_s, kDroite, 3);
-    RTFArticle[0] = texteRiche(requis, nom(u"RTFArticle"_s, 0), u"Description"_s, kDroite, 4, 4);
-    commande(requis, 8, u"Publier"_s, QString(), kDroite.champ, 8, kLargeurCommande);
+    libelle(requis, u"Date de publication"_s, kDroite, ligne(1),
+            DTPickerArticlePublicationDate[publication::Date]);
+    texteArticle(requis, article::texte::PublicationGMT, u"Publication (GMT)"_s, kDroite, 2,
+                 champCourt);
+    commande(requis, article::commande::DateGMT, u"..."_s, u"Date GMT"_s, aCote(kDroite), 2);
+    texteArticle(requis, article::texte::DernierePublication, u"Dernière publication"_s, kDroite,
+                 3);
+    RTFArticle[article::riche::Description] = texteRiche(
+        requis, nom(u"RTFArticle"_s, article::riche::Description), u"Description"_s, kDroite, 4, 4);
+    commande(requis, article::commande::Publier, u"Publier"_s, QString(), kDroite.champ, 8,
+             kLargeurCommande);
 
     // "Optionnels".
     QWidget* optionnels = page(kOptionnels);
-    texteArticle(optionnels, 8, u"Auteur"_s, kGauche, 0);
-    texteArticle(optionnels, 10, u"Source"_s, kGauche, 1);
-    texteArticle(optionnels, 11, u"URL"_s, kGauche, 2);
-    texteArticle(optionnels, 9, u"Commentaires"_s, kGauche, 3, champCourt);
-    commande(optionnels, 3, u"..."_s, u"Tester l'adresse..."_s, aCote(kGauche), 3);
-    texteArticle(optionnels, 12, u"Catégorie"_s, kGauche, 4);
-    texteArticle(optionnels, 13, u"Domaine"_s, kGauche, 5);
-    texteArticle(optionnels, 15, u"Journaliste"_s, kGauche, 6);
-    texteArticle(optionnels, 14, u"GUID"_s, kDroite, 0, champCourt);
-    commande(optionnels, 4, u"..."_s, u"Créer un GUID (Globally Unique IDentifier)"_s,
-             aCote(kDroite), 0);
-    coche(optionnels, 0, u"Lien permanent"_s, kDroite.champ, 1);
+    texteArticle(optionnels, article::texte::Auteur, u"Auteur"_s, kGauche, 0);
+    texteArticle(optionnels, article::texte::Source, u"Source"_s, kGauche, 1);
+    texteArticle(optionnels, article::texte::Url, u"URL"_s, kGauche, 2);
+    texteArticle(optionnels, article::texte::Commentaires, u"Commentaires"_s, kGauche, 3,
+                 champCourt);
+    commande(optionnels, article::commande::TesterCommentaires, u"..."_s, u"Tester l'adresse..."_s,
+             aCote(kGauche), 3);
+    texteArticle(optionnels, article::texte::Categorie, u"Catégorie"_s, kGauche, 4);
+    texteArticle(optionnels, article::texte::Domaine, u"Domaine"_s, kGauche, 5);
+    texteArticle(optionnels, article::texte::Journaliste, u"Journaliste"_s, kGauche, 6);
+    texteArticle(optionnels, article::texte::Guid, u"GUID"_s, kDroite, 0, champCourt);
+    commande(optionnels, article::commande::CreerGuid, u"..."_s,
+             u"Créer un GUID (Globally Unique IDentifier)"_s, aCote(kDroite), 0);
+    coche(optionnels, article::coche::LienPermanent, u"Lien permanent"_s, kDroite.champ, 1);
 
     // "Son": the linked track of the radio database and its conversion, the episode's sound
     // file and, on the right, the facts of that sound, its waveform and the preview buttons.
     QWidget* son = page(kSon);
     constexpr int kLargeurLie = 1200;
-    lectureSeule(texteArticle(son, 5, u"Morceau Tarvik"_s, kGauche, 0, kLargeurLie));
-    lectureSeule(texteArticle(son, 18, QString(), Colonne{0, kGauche.champ + kLargeurLie + 60}, 0,
+    lectureSeule(texteArticle(son, article::texte::CodeMorceau, u"Morceau Tarvik"_s, kGauche, 0,
+                              kLargeurLie));
+    lectureSeule(texteArticle(son, article::texte::TitreMorceau, QString(),
+                              Colonne{0, kGauche.champ + kLargeurLie + 60}, 0,
                               champCourt - kLargeurLie - 60));
-    commande(son, 0, u"..."_s, u"Charger la fiche Tarvik"_s, aCote(kGauche), 0);
-    commande(son, 7, u"Convertir"_s, u"Convertir le son Tarvik..."_s, kGauche.champ, 1,
+    commande(son, article::commande::ChargerMorceau, u"..."_s, u"Charger la fiche Tarvik"_s,
+             aCote(kGauche), 0);
+    commande(son, article::commande::Convertir, u"Convertir"_s, u"Convertir le son Tarvik..."_s,
+             kGauche.champ, 1, kLargeurCommande);
+    lectureSeule(
+        texteArticle(son, article::texte::FichierSon, u"Fichier local"_s, kGauche, 2, champCourt));
+    commande(son, article::commande::ChercherSon, u"..."_s, u"Chercher le fichier...."_s,
+             aCote(kGauche), 2);
+    commande(son, article::commande::SupprimerSon, u"Supprimer"_s, QString(), kGauche.champ, 3,
              kLargeurCommande);
-    lectureSeule(texteArticle(son, 16, u"Fichier local"_s, kGauche, 2, champCourt));
-    commande(son, 5, u"..."_s, u"Chercher le fichier...."_s, aCote(kGauche), 2);
-    commande(son, 6, u"Supprimer"_s, QString(), kGauche.champ, 3, kLargeurCommande);
-    texteArticle(son, 17, u"Nom URL"_s, kGauche, 4);
-    coche(son, 3, u"Son publié"_s, kGauche.champ, 5);
+    texteArticle(son, article::texte::NomUrl, u"Nom URL"_s, kGauche, 4);
+    coche(son, article::coche::SonPublie, u"Son publié"_s, kGauche.champ, 5);
     const std::array<QString, 4> faits{u"Type"_s, u"Fréquence"_s, u"Format"_s, u"BitRate"_s};
     for (int i = 0; i < 4; ++i) {
         auto* combo = liste(son, nom(u"ComboArticle"_s, i), faits[static_cast<size_t>(i)], kDroite,
@@ -135,16 +152,18 @@ void Frm_Main::buildArticleControls() {
               kLargeurImageBouton, kHauteurImageBouton);
         ImageBtnMenu[static_cast<size_t>(i)] = image;
     }
-    commande(son, 12, u"Spectre"_s, u"Afficher le spectre"_s, kDroite.champ, 8, kLargeurCommande);
-    commande(son, 13, u"Tag mp3..."_s, u"Gérer les Tags le fichier"_s,
+    commande(son, article::commande::Spectre, u"Spectre"_s, u"Afficher le spectre"_s, kDroite.champ,
+             8, kLargeurCommande);
+    commande(son, article::commande::TagMp3, u"Tag mp3..."_s, u"Gérer les Tags le fichier"_s,
              kDroite.champ + kLargeurCommande + 60, 8, kLargeurCommande);
 
     // "Flux".
-    const Flux f = flux(page(kFlux), u"Article"_s, 19, 2, u"Chercher le fichier...."_s);
+    const Flux f = flux(page(kFlux), u"Article"_s, article::texte::Modele,
+                        article::coche::FluxStandard, u"Chercher le fichier...."_s);
     ListViewArticle[0] = f.balises;
-    CheckArticle[2] = f.standard;
-    TexteArticle[19] = f.modele;
-    CommandArticle[9] = f.choisir;
-    CommandArticle[10] = f.editer;
-    CommandArticle[11] = f.raz;
+    CheckArticle[article::coche::FluxStandard] = f.standard;
+    TexteArticle[article::texte::Modele] = f.modele;
+    CommandArticle[article::commande::ChoisirModele] = f.choisir;
+    CommandArticle[article::commande::EditerModele] = f.editer;
+    CommandArticle[article::commande::ViderModele] = f.raz;
 }

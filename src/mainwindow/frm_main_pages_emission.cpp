@@ -74,32 +74,40 @@ void Frm_Main::buildEmissionControls() {
 
     // "Requis".
     QWidget* requis = page(kRequis);
-    lectureSeule(texteEmission(requis, 0, u"Code"_s, kGauche, 0, 1575));
-    texteEmission(requis, 1, u"Libellé"_s, kGauche, 1);
-    texteEmission(requis, 2, u"Sujet"_s, kGauche, 2);
-    texteEmission(requis, 3, u"Lien sur le web"_s, kGauche, 3, champCourt);
-    commande(requis, 0, u"..."_s, u"Tester l'adresse..."_s, aCote, 3);
-    DTPickerEmissionPublicationDate[0] = datePicker(
-        requis, nom(u"DTPickerEmissionPublicationDate"_s, 0), false, kGauche.champ, 4, 1575);
-    DTPickerEmissionPublicationDate[1] = datePicker(
-        requis, nom(u"DTPickerEmissionPublicationDate"_s, 1), true, kGauche.champ + 1635, 4, 1200);
+    lectureSeule(texteEmission(requis, emission::texte::Code, u"Code"_s, kGauche, 0, 1575));
+    texteEmission(requis, emission::texte::Titre, u"Libellé"_s, kGauche, 1);
+    texteEmission(requis, emission::texte::Sujet, u"Sujet"_s, kGauche, 2);
+    texteEmission(requis, emission::texte::Lien, u"Lien sur le web"_s, kGauche, 3, champCourt);
+    commande(requis, emission::commande::TesterLien, u"..."_s, u"Tester l'adresse..."_s, aCote, 3);
+    DTPickerEmissionPublicationDate[publication::Date] =
+        datePicker(requis, nom(u"DTPickerEmissionPublicationDate"_s, publication::Date), false,
+                   kGauche.champ, 4, 1575);
+    DTPickerEmissionPublicationDate[publication::Heure] =
+        datePicker(requis, nom(u"DTPickerEmissionPublicationDate"_s, publication::Heure), true,
+                   kGauche.champ + 1635, 4, 1200);
     libelle(requis, u"Date de publication"_s, kGauche, ligne(4),
-            DTPickerEmissionPublicationDate[0]);
-    texteEmission(requis, 4, u"Publication (GMT)"_s, kGauche, 5, champCourt);
-    commande(requis, 1, u"..."_s, u"Date GMT"_s, aCote, 5);
-    texteEmission(requis, 22, u"Nom des fichiers son"_s, kGauche, 6, 2700);
-    commande(requis, 12, u"..."_s, u"Liste des formats disponibles"_s, kGauche.champ + 2760, 6);
-    commande(requis, 13, u"Tester..."_s, u"Affiche le nom du fichier"_s, kGauche.champ + 3180, 6,
-             675);
-    CheckEmission[0] =
-        caseACocher(requis, nom(u"CheckEmission"_s, 0), u"A publier"_s, kGauche.champ, 7, 1500);
-    CheckEmission[4] = caseACocher(requis, nom(u"CheckEmission"_s, 4), u"Ne publier que le son"_s,
-                                   kGauche.champ, 8);
-    RTFEmission[0] = texteRiche(requis, nom(u"RTFEmission"_s, 0), u"Description"_s, kDroite, 0, 7);
-    commande(requis, 8, u"Publier"_s, QString(), kDroite.champ, 7, 1035);
+            DTPickerEmissionPublicationDate[publication::Date]);
+    texteEmission(requis, emission::texte::PublicationGMT, u"Publication (GMT)"_s, kGauche, 5,
+                  champCourt);
+    commande(requis, emission::commande::DateGMT, u"..."_s, u"Date GMT"_s, aCote, 5);
+    texteEmission(requis, emission::texte::FormatSon, u"Nom des fichiers son"_s, kGauche, 6, 2700);
+    commande(requis, emission::commande::ListeFormats, u"..."_s, u"Liste des formats disponibles"_s,
+             kGauche.champ + 2760, 6);
+    commande(requis, emission::commande::TesterFormat, u"Tester..."_s,
+             u"Affiche le nom du fichier"_s, kGauche.champ + 3180, 6, 675);
+    CheckEmission[emission::coche::APublier] =
+        caseACocher(requis, nom(u"CheckEmission"_s, emission::coche::APublier), u"A publier"_s,
+                    kGauche.champ, 7, 1500);
+    CheckEmission[emission::coche::SonSeulement] =
+        caseACocher(requis, nom(u"CheckEmission"_s, emission::coche::SonSeulement),
+                    u"Ne publier que le son"_s, kGauche.champ, 8);
+    RTFEmission[emission::riche::Description] =
+        texteRiche(requis, nom(u"RTFEmission"_s, emission::riche::Description), u"Description"_s,
+                   kDroite, 0, 7);
+    commande(requis, emission::commande::Publier, u"Publier"_s, QString(), kDroite.champ, 7, 1035);
     // The episodes of the show, kept hidden.
-    commande(requis, 3, u"Articles..."_s, u"Liste des articles de l'émission"_s,
-             kDroite.champ + 1095, 7, 1035)
+    commande(requis, emission::commande::Articles, u"Articles..."_s,
+             u"Liste des articles de l'émission"_s, kDroite.champ + 1095, 7, 1035)
         ->hide();
 
     // "Optionnels".
@@ -107,40 +115,52 @@ void Frm_Main::buildEmissionControls() {
     const std::array<QString, 6> optionnelsLabels{u"WebMaster"_s, u"Copyright"_s, u"Editeur"_s,
                                                   u"Catégorie"_s, u"Domaine"_s,   u"Journaliste"_s};
     for (int k = 0; k < 6; ++k) {
-        texteEmission(optionnels, 9 + k, optionnelsLabels[static_cast<size_t>(k)], kGauche, k);
+        texteEmission(optionnels, emission::texte::WebMaster + k,
+                      optionnelsLabels[static_cast<size_t>(k)], kGauche, k);
     }
-    ComboEmission[1] = liste(optionnels, nom(u"ComboEmission"_s, 1), u"Langue"_s, kDroite, 0);
-    ComboEmission[2] = liste(optionnels, nom(u"ComboEmission"_s, 2), u"Encodage"_s, kDroite, 1);
+    ComboEmission[emission::combo::Langue] = liste(
+        optionnels, nom(u"ComboEmission"_s, emission::combo::Langue), u"Langue"_s, kDroite, 0);
+    ComboEmission[emission::combo::Encodage] = liste(
+        optionnels, nom(u"ComboEmission"_s, emission::combo::Encodage), u"Encodage"_s, kDroite, 1);
 
     // "FTP".
     QWidget* ftp = page(kFtp);
-    texteEmission(ftp, 5, u"Serveur"_s, kGauche, 0, champCourt);
-    commande(ftp, 2, u"..."_s, u"Tester la connexion..."_s, aCote, 0);
-    texteEmission(ftp, 23, u"Port"_s, kGauche, 1, 900);
-    texteEmission(ftp, 6, u"Utilisateur"_s, kGauche, 2);
-    texteEmission(ftp, 7, u"Mot de passe"_s, kGauche, 3)->setPasswordMask(true);
-    texteEmission(ftp, 8, u"Dossier"_s, kGauche, 4);
-    ComboEmission[0] = liste(ftp, nom(u"ComboEmission"_s, 0), u"Connexion"_s, kGauche, 5, 1575);
-    ComboEmission[0]->AddItem(u"Active"_s);
-    ComboEmission[0]->AddItem(u"Passive"_s);
-    commande(ftp, 4, u"Serveur..."_s, u"Sélectionner un serveur FTP"_s, kGauche.champ, 6, 1035);
+    texteEmission(ftp, emission::texte::Serveur, u"Serveur"_s, kGauche, 0, champCourt);
+    commande(ftp, emission::commande::TesterConnexion, u"..."_s, u"Tester la connexion..."_s, aCote,
+             0);
+    texteEmission(ftp, emission::texte::Port, u"Port"_s, kGauche, 1, 900);
+    texteEmission(ftp, emission::texte::Utilisateur, u"Utilisateur"_s, kGauche, 2);
+    texteEmission(ftp, emission::texte::MotDePasse, u"Mot de passe"_s, kGauche, 3)
+        ->setPasswordMask(true);
+    texteEmission(ftp, emission::texte::Dossier, u"Dossier"_s, kGauche, 4);
+    ComboEmission[emission::combo::Connexion] = liste(
+        ftp, nom(u"ComboEmission"_s, emission::combo::Connexion), u"Connexion"_s, kGauche, 5, 1575);
+    ComboEmission[emission::combo::Connexion]->AddItem(u"Active"_s);
+    ComboEmission[emission::combo::Connexion]->AddItem(u"Passive"_s);
+    commande(ftp, emission::commande::ChoisirServeur, u"Serveur..."_s,
+             u"Sélectionner un serveur FTP"_s, kGauche.champ, 6, 1035);
 
     // "Image": the image record's fields on the left, the size controls in the middle, the
     // preview on the right.
     QWidget* image = page(kImage);
     constexpr int kLargeurSupprimer = 1035;
-    texteEmission(image, 15, u"Titre"_s, kGauche, 0);
-    texteEmission(image, 16, u"Lien"_s, kGauche, 1, champCourt);
-    commande(image, 7, u"..."_s, u"Tester l'adresse..."_s, aCote, 1);
-    lectureSeule(texteEmission(image, 17, u"Fichier local"_s, kGauche, 2,
+    texteEmission(image, emission::texte::TitreImage, u"Titre"_s, kGauche, 0);
+    texteEmission(image, emission::texte::LienImage, u"Lien"_s, kGauche, 1, champCourt);
+    commande(image, emission::commande::TesterLienImage, u"..."_s, u"Tester l'adresse..."_s, aCote,
+             1);
+    lectureSeule(texteEmission(image, emission::texte::FichierImage, u"Fichier local"_s, kGauche, 2,
                                champCourt - kLargeurSupprimer - 60));
-    commande(image, 5, u"..."_s, u"Chercher une image..."_s, aCote - kLargeurSupprimer - 60, 2);
-    commande(image, 6, u"Supprimer"_s, u"Supprimer l'image"_s, aCote - kLargeurSupprimer + 375, 2,
-             kLargeurSupprimer);
-    texteEmission(image, 18, u"URL"_s, kGauche, 3);
-    CheckEmission[2] =
-        caseACocher(image, nom(u"CheckEmission"_s, 2), u"A publier"_s, kGauche.champ, 4, 1500);
-    RTFEmission[1] = texteRiche(image, nom(u"RTFEmission"_s, 1), u"Description"_s, kGauche, 5, 2);
+    commande(image, emission::commande::ChercherImage, u"..."_s, u"Chercher une image..."_s,
+             aCote - kLargeurSupprimer - 60, 2);
+    commande(image, emission::commande::SupprimerImage, u"Supprimer"_s, u"Supprimer l'image"_s,
+             aCote - kLargeurSupprimer + 375, 2, kLargeurSupprimer);
+    texteEmission(image, emission::texte::UrlImage, u"URL"_s, kGauche, 3);
+    CheckEmission[emission::coche::ImageAPublier] =
+        caseACocher(image, nom(u"CheckEmission"_s, emission::coche::ImageAPublier), u"A publier"_s,
+                    kGauche.champ, 4, 1500);
+    RTFEmission[emission::riche::DescriptionImage] =
+        texteRiche(image, nom(u"RTFEmission"_s, emission::riche::DescriptionImage),
+                   u"Description"_s, kGauche, 5, 2);
     const std::array<QString, 3> tailles{
         u"Mettre l'image à la taille recommandée par RSS (88 x 31)"_s,
         u"Mettre l'image à la taille maximale autorisée par RSS (144 x 400)"_s,
@@ -151,13 +171,16 @@ void Frm_Main::buildEmissionControls() {
         place(option, kGauche.libelle, ligne(7 + static_cast<double>(k)), 8520, kHauteur);
         OptionEmissionImageTaille[k] = option;
     }
-    OptionEmissionImageTaille[2]->setChecked(true);
+    OptionEmissionImageTaille[emission::taille::Libre]->setChecked(true);
 
-    lectureSeule(texteEmission(image, 19, u"Largeur"_s, kImageMilieu, 0, kLargeurTaille));
-    lectureSeule(texteEmission(image, 20, u"Hauteur"_s, kImageMilieu, 1, kLargeurTaille));
-    CheckEmission[1] = caseACocher(image, nom(u"CheckEmission"_s, 1),
-                                   u"Verrouiller les proportions"_s, kImageMilieu.libelle, 2, 2880);
-    CheckEmission[1]->setValue(1);
+    lectureSeule(texteEmission(image, emission::texte::LargeurImage, u"Largeur"_s, kImageMilieu, 0,
+                               kLargeurTaille));
+    lectureSeule(texteEmission(image, emission::texte::HauteurImage, u"Hauteur"_s, kImageMilieu, 1,
+                               kLargeurTaille));
+    CheckEmission[emission::coche::ProportionsImage] =
+        caseACocher(image, nom(u"CheckEmission"_s, emission::coche::ProportionsImage),
+                    u"Verrouiller les proportions"_s, kImageMilieu.libelle, 2, 2880);
+    CheckEmission[emission::coche::ProportionsImage]->setValue(1);
     SliderEmissionImageHorizontal =
         slider(image, u"SliderEmissionImageHorizontal"_s, 144, 88, 0, kSliderHorizontal);
     SliderEmissionImageVertical =
@@ -207,11 +230,12 @@ void Frm_Main::buildEmissionControls() {
     PictureDefault->hide();
 
     // "Flux".
-    const Flux f = flux(page(kFlux), u"Emission"_s, 21, 3, QString());
+    const Flux f = flux(page(kFlux), u"Emission"_s, emission::texte::Modele,
+                        emission::coche::FluxStandard, QString());
     ListViewEmission[0] = f.balises;
-    CheckEmission[3] = f.standard;
-    TexteEmission[21] = f.modele;
-    CommandEmission[9] = f.choisir;
-    CommandEmission[10] = f.editer;
-    CommandEmission[11] = f.raz;
+    CheckEmission[emission::coche::FluxStandard] = f.standard;
+    TexteEmission[emission::texte::Modele] = f.modele;
+    CommandEmission[emission::commande::ChoisirModele] = f.choisir;
+    CommandEmission[emission::commande::EditerModele] = f.editer;
+    CommandEmission[emission::commande::ViderModele] = f.raz;
 }

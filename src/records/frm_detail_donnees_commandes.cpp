@@ -128,13 +128,13 @@ void FrmDetailDonnees::viderPage(int16_t Idx) {
         for (auto* coche : main.CheckEmission) {
             scope.step([&] { coche->setValue(0); });
         }
-        scope.step([&] { main.CheckEmission[0]->setValue(1); });
+        scope.step([&] { main.CheckEmission[emission::coche::APublier]->setValue(1); });
         scope.step([&] { maintenant(main.DTPickerEmissionPublicationDate); });
         for (auto* liste : main.ComboEmission) {
             scope.step([&] { liste->setListIndex(0); });
         }
-        scope.step([&] { main.ComboEmission[1]->setListIndex(33); });
-        scope.step([&] { main.ComboEmission[2]->setListIndex(108); });
+        scope.step([&] { main.ComboEmission[emission::combo::Langue]->setListIndex(33); });
+        scope.step([&] { main.ComboEmission[emission::combo::Encodage]->setListIndex(108); });
         Frm_Main::PbBEmissionModifiee = false;
         return;
     }
@@ -143,13 +143,13 @@ void FrmDetailDonnees::viderPage(int16_t Idx) {
             scope.step([&] { main.TexteArticle[k]->setText(QString()); });
         }
     }
-    scope.step([&] { main.RTFArticle[0]->setText(QString()); });
-    scope.step([&] { main.ComboArticle[4]->setListIndex(2); });
+    scope.step([&] { main.RTFArticle[article::riche::Description]->setText(QString()); });
+    scope.step([&] { main.ComboArticle[article::combo::ModePublication]->setListIndex(2); });
     scope.step([&] { maintenant(main.DTPickerArticlePublicationDate); });
     for (auto* coche : main.CheckArticle) {
         scope.step([&] { coche->setValue(0); });
     }
-    scope.step([&] { main.CheckArticle[1]->setValue(1); });
+    scope.step([&] { main.CheckArticle[article::coche::APublier]->setValue(1); });
     Frm_Main::PbBArticleModifie = false;
 }
 
@@ -163,10 +163,10 @@ void FrmDetailDonnees::MenuDuplicate(int16_t Idx) {
     Frm_Main& main = *Frm_Main::instance();
     // Without a code the next save stores the page as a new record.
     if (Idx == 0) {
-        scope.step([&] { main.TexteEmission[0]->setText(QString()); });
+        scope.step([&] { main.TexteEmission[emission::texte::Code]->setText(QString()); });
     } else {
-        scope.step([&] { main.TexteArticle[0]->setText(QString()); });
-        scope.step([&] { main.TexteArticle[4]->setText(QString()); });
+        scope.step([&] { main.TexteArticle[article::texte::Code]->setText(QString()); });
+        scope.step([&] { main.TexteArticle[article::texte::Ordre]->setText(QString()); });
     }
 }
 
@@ -179,7 +179,9 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
         return;
     }
     Frm_Main& main = *Frm_Main::instance();
-    const QString code = (Idx == 0 ? main.TexteEmission[0] : main.TexteArticle[0])->Text();
+    const QString code = (Idx == 0 ? main.TexteEmission[emission::texte::Code]
+                                   : main.TexteArticle[article::texte::Code])
+                             ->Text();
     // A page without a code holds no stored record; its episode range would be the whole file.
     if (common::trimBlanks(code).isEmpty()) {
         return;

@@ -125,7 +125,8 @@ void pageVersLigne(common::ErrorScope& scope, Frm_Main& main, int16_t page, FpSp
 // False when the episode page names a show that is no longer in the file, after telling the
 // user, or when the show could not be read; an episode page without a show passes.
 bool emissionPresente(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone, int32_t station) {
-    const QString emissionId = common::trimBlanks(main.TexteArticle[3]->Text());
+    const QString emissionId =
+        common::trimBlanks(main.TexteArticle[article::texte::CodeEmission]->Text());
     if (emissionId.isEmpty()) {
         return true;
     }
@@ -193,11 +194,13 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
         return false;
     }
     // An episode without an order number goes after the show's last one.
-    if (Idx == 1 && common::trimBlanks(main.TexteArticle[4]->Text()).isEmpty()) {
+    if (Idx == 1 &&
+        common::trimBlanks(main.TexteArticle[article::texte::Ordre]->Text()).isEmpty()) {
         scope.step([&] {
-            const QString emissionId =
-                Lib_Public::Calibre(main.TexteArticle[3]->Text(), u" "_s, kLongueurCode);
-            main.TexteArticle[4]->setText(DetermineNoOrdreArticle(emissionId, NoZone, station));
+            const QString emissionId = Lib_Public::Calibre(
+                main.TexteArticle[article::texte::CodeEmission]->Text(), u" "_s, kLongueurCode);
+            main.TexteArticle[article::texte::Ordre]->setText(
+                DetermineNoOrdreArticle(emissionId, NoZone, station));
         });
     }
     pageVersLigne(scope, main, Idx, grille, ligne);
@@ -246,8 +249,11 @@ int32_t FrmDetailDonnees::rowToSave(common::ErrorScope& scope, Frm_Main& main, i
     }
     CodeId = code;
     if (nouveau) {
-        scope.step(
-            [&] { (Idx == 0 ? main.TexteEmission[0] : main.TexteArticle[0])->setText(CodeId); });
+        scope.step([&] {
+            (Idx == 0 ? main.TexteEmission[emission::texte::Code]
+                      : main.TexteArticle[article::texte::Code])
+                ->setText(CodeId);
+        });
     }
     return ligne;
 }

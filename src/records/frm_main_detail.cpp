@@ -159,7 +159,7 @@ void activerTailleImage(Frm_Main& main) {
     if (!libre) {
         return;
     }
-    main.CheckEmission[1]->setEnabled(*libre);
+    main.CheckEmission[emission::coche::ProportionsImage]->setEnabled(*libre);
     main.SliderEmissionImageHorizontal->LetEnabled(*libre);
     main.SliderEmissionImageVertical->LetEnabled(*libre);
 }
@@ -191,16 +191,19 @@ void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& 
     }
     // The episode page follows the show: its change handler reloads the episode grid. The
     // page it leaves keeps its modified flag as it was: nothing was edited on it.
-    if (common::trimBlanks(TexteEmission[0]->Text()).isEmpty()) {
-        scope.step([&] { TexteArticle[3]->setText(QString()); });
+    if (common::trimBlanks(TexteEmission[emission::texte::Code]->Text()).isEmpty()) {
+        scope.step([&] { TexteArticle[article::texte::CodeEmission]->setText(QString()); });
         PbBArticleModifie = articleAvant;
         return;
     }
     scope.step([&] { AfficherDetailDonnees(1, NoLig, u"Frm_Main:AfficherDetailDonnees"_s); });
     const bool articleModifie = PbBArticleModifie;
     // Emptied first so that the handler runs even for the code already there.
-    scope.step([&] { TexteArticle[3]->setText(QString()); });
-    scope.step([&] { TexteArticle[3]->setText(TexteEmission[0]->Text()); });
+    scope.step([&] { TexteArticle[article::texte::CodeEmission]->setText(QString()); });
+    scope.step([&] {
+        TexteArticle[article::texte::CodeEmission]->setText(
+            TexteEmission[emission::texte::Code]->Text());
+    });
     PbBArticleModifie = articleModifie;
 }
 
@@ -230,7 +233,8 @@ void Frm_Main::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code
         if (ligne.controle == Controle::Option) {
             scope.step([&] { activerTailleImage(*this); });
         }
-        if (ligne.controle == Controle::SliderHorizontal && CheckEmission[1]->Value() == 1) {
+        if (ligne.controle == Controle::SliderHorizontal &&
+            CheckEmission[emission::coche::ProportionsImage]->Value() == 1) {
             // The sliders keep the image's proportions.
             scope.step([&] { ScrollTailleImage(2); });
             scope.step([&] { ScrollTailleImage(1); });
@@ -245,8 +249,9 @@ void Frm_Main::highlightPageRecord(int16_t Idx) {
         return;
     }
     platform::controls::FpSpread* grille = Idx == 0 ? fpSpreadEmission : fpSpreadArticle;
-    const QString code =
-        common::trimBlanks((Idx == 0 ? TexteEmission[0] : TexteArticle[0])->Text());
+    const QString code = common::trimBlanks(
+        (Idx == 0 ? TexteEmission[emission::texte::Code] : TexteArticle[article::texte::Code])
+            ->Text());
     // A page without a code holds a record not yet saved: no row shows it.
     int32_t ligne = 0;
     // A grid not yet laid out has no code column to look in.

@@ -23,7 +23,9 @@ int16_t ongletCourant(const Frm_Main& main) {
 } // namespace
 
 void Frm_Main::enregistrerPage(int16_t Idx) {
-    QString code = (Idx == 0 ? TexteEmission[0] : TexteArticle[0])->Text();
+    QString code =
+        (Idx == 0 ? TexteEmission[emission::texte::Code] : TexteArticle[article::texte::Code])
+            ->Text();
     static_cast<void>(FrmDetailDonnees::instance()->MenuSave(PvINoZone, Idx, code));
 }
 
@@ -84,7 +86,9 @@ void Frm_Main::ImageAdd_Click(int16_t Index) {
             },
             int32_t{mb::vbCancel});
         if (reponse == mb::vbYes) {
-            QString code = (page.idx == 0 ? TexteEmission[0] : TexteArticle[0])->Text();
+            QString code = (page.idx == 0 ? TexteEmission[emission::texte::Code]
+                                          : TexteArticle[article::texte::Code])
+                               ->Text();
             if (!FrmDetailDonnees::instance()->MenuSave(PvINoZone, page.idx, code)) {
                 return;
             }
@@ -118,7 +122,8 @@ void Frm_Main::ImageSave_Click(int16_t Index) {
     const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     // The tab decides, not the image.
     const int16_t onglet = scope.step([&] { return ongletCourant(*this); }, int16_t{-1});
-    if (onglet == 1 && common::trimBlanks(TexteArticle[3]->Text()).isEmpty()) {
+    if (onglet == 1 &&
+        common::trimBlanks(TexteArticle[article::texte::CodeEmission]->Text()).isEmpty()) {
         static_cast<void>(Lib_Public::Question(u"Vous devez sélectionner une émission"_s, this,
                                                mb::vbCritical, windowTitle()));
         return;

@@ -301,8 +301,8 @@ void FrmSetup::InitGeneral(int16_t NoZone) {
     remplirLesDeux(&FrmSetup::InitGeneralComboArticleBitRate, ComboPodCastSonBitRate,
                    &Frm_Main::ComboArticle, 3);
     if (main != nullptr) {
-        remplir(*main->ComboArticle[4], kModesPublication, kDefautModePublication,
-                u"InitGeneral"_s);
+        remplir(*main->ComboArticle[article::combo::ModePublication], kModesPublication,
+                kDefautModePublication, u"InitGeneral"_s);
     }
 }
 

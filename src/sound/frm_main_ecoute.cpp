@@ -161,7 +161,7 @@ void Frm_Main::PlaySoundFile(int32_t Debut, int32_t FadeIn) {
     }
     QString fichier;
     scope.step([&] {
-        const QString texte = TexteArticle[16]->text();
+        const QString texte = TexteArticle[article::texte::FichierSon]->text();
         if (!texte.trimmed().isEmpty()) {
             fichier = texte;
         }

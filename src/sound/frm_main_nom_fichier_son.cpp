@@ -14,11 +14,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Page boxes that stand in for an empty argument.
-constexpr std::size_t kArticleCode = 0;
-constexpr std::size_t kArticleTitre = 1;
-constexpr std::size_t kArticleCodeEmission = 3;
-constexpr std::size_t kArticleOrdre = 4;
-constexpr std::size_t kEmissionTitre = 1;
 
 // The text of box `index` of a page, empty when the page has no such box.
 template <typename Boxes> QString boxText(const Boxes& boxes, std::size_t index) {
@@ -38,11 +33,11 @@ QString Frm_Main::DetermineNomFichierSon(const QString& FormatChaine, const comm
         return argument.isEmpty() ? page : argument;
     };
     sound::PatternValues valeurs{
-        .emissionId = ouPage(EmissionId, boxText(TexteArticle, kArticleCodeEmission)),
-        .emissionLib = ouPage(EmissionLib, boxText(TexteEmission, kEmissionTitre)),
-        .articleId = ouPage(ArticleId, boxText(TexteArticle, kArticleCode)),
-        .articleLib = ouPage(ArticleLib, boxText(TexteArticle, kArticleTitre)),
-        .articleOrdre = ouPage(ArticleOrdre, boxText(TexteArticle, kArticleOrdre)),
+        .emissionId = ouPage(EmissionId, boxText(TexteArticle, article::texte::CodeEmission)),
+        .emissionLib = ouPage(EmissionLib, boxText(TexteEmission, emission::texte::Titre)),
+        .articleId = ouPage(ArticleId, boxText(TexteArticle, article::texte::Code)),
+        .articleLib = ouPage(ArticleLib, boxText(TexteArticle, article::texte::Titre)),
+        .articleOrdre = ouPage(ArticleOrdre, boxText(TexteArticle, article::texte::Ordre)),
         .libTK = LibTK,
         .libCategorie = LibCategorie,
     };

@@ -20,10 +20,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kAppelant = u"Frm_Main:InitDetailDonneesSon"_s;
-constexpr std::size_t kType = 0;
-constexpr std::size_t kFrequence = 1;
-constexpr std::size_t kFormat = 2;
-constexpr std::size_t kBitRate = 3;
 constexpr float kVersionDureeDouble = 7.0f;
 
 // Rates a little off a list entry are shown as that entry.
@@ -77,7 +73,8 @@ int32_t loadedSoundDuration(int16_t sortie, int16_t player) {
 
 QString spectrumSoundPath(const Frm_Main& fenetre) {
     return Lib_Public::CheckRep(FrmSetup::instance()->TextArticleDossierSons->Text()) +
-           fenetre.TexteEmission[0]->Text() + u"_"_s + fenetre.TexteArticle[0]->Text() + u".mp2"_s;
+           fenetre.TexteEmission[emission::texte::Code]->Text() + u"_"_s +
+           fenetre.TexteArticle[article::texte::Code]->Text() + u".mp2"_s;
 }
 
 void drawEpisodeWaveform(Frm_Main& fenetre, const QString& son, int32_t duree) {
@@ -104,13 +101,14 @@ void Frm_Main::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QString&
     InitDetailDonneesSonObserver::notify(Index, NoLig, SubAppelant);
     const int16_t sortie = PvINoLecteur;
     int16_t player = PvINoPiste;
-    const QString son = scope.step([&] { return TexteArticle.at(16)->Text(); }, QString());
+    const QString son =
+        scope.step([&] { return TexteArticle.at(article::texte::FichierSon)->Text(); }, QString());
 
     const bool charge =
         !son.trimmed().isEmpty() && Lib_Main::File_Exist(son, kAppelant, false) &&
         Lib_DirectX::DirectXOutLoadSound(sortie, player, QString(), son, 0, 0, 0.0f, 0);
     if (!charge) {
-        for (std::size_t k = kType; k <= kBitRate; ++k) {
+        for (std::size_t k = article::combo::Type; k <= article::combo::BitRate; ++k) {
             scope.step([&] { ComboArticle.at(k)->setListIndex(-1); });
         }
         scope.step([&] { TexteArticleFichierTaille->setText(QString()); });
@@ -130,24 +128,27 @@ void Frm_Main::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QString&
         Lib_Public::EclateRepFicExt(son);
         const QString extension = Lib_Public::PbTRepFicExt.Ext.toLower();
         if (extension == u".wav"_s || extension == u".ogg"_s || extension == u".wma"_s) {
-            scope.step([&] { ComboArticle.at(kType)->setListIndex(-1); });
-            scope.step([&] { choisirTexte(ComboArticle.at(kFormat), extension.mid(1)); });
+            scope.step([&] { ComboArticle.at(article::combo::Type)->setListIndex(-1); });
+            scope.step(
+                [&] { choisirTexte(ComboArticle.at(article::combo::Format), extension.mid(1)); });
         } else if (extension == u".mp3"_s || extension == u".mp2"_s || extension == u".mpeg"_s) {
-            scope.step([&] { choisirTexte(ComboArticle.at(kType), u"audio/mpeg"_s); });
+            scope.step(
+                [&] { choisirTexte(ComboArticle.at(article::combo::Type), u"audio/mpeg"_s); });
             scope.step([&] {
-                choisir(ComboArticle.at(kFrequence), composant.sampleRate(player),
+                choisir(ComboArticle.at(article::combo::Frequence), composant.sampleRate(player),
                         u"Err: Unknow Frequency: "_s);
             });
-            scope.step([&] { choisirTexte(ComboArticle.at(kFormat), u"mp3"_s); });
+            scope.step([&] { choisirTexte(ComboArticle.at(article::combo::Format), u"mp3"_s); });
             scope.step([&] {
                 int32_t debit = arrondiBitRate(composant.bitRate(player));
                 if (debit > 1000) {
                     debit = common::toInt32(debit / 1000.0);
                 }
-                choisir(ComboArticle.at(kBitRate), debit, u"Err: Unknow BitRate: "_s);
+                choisir(ComboArticle.at(article::combo::BitRate), debit,
+                        u"Err: Unknow BitRate: "_s);
             });
         } else {
-            scope.step([&] { ComboArticle.at(kType)->setListIndex(-1); });
+            scope.step([&] { ComboArticle.at(article::combo::Type)->setListIndex(-1); });
         }
 
         scope.step([&] { PvLDureeSon = sound::loadedSoundDuration(sortie, player); });

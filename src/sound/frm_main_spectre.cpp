@@ -27,7 +27,8 @@ constexpr int16_t kSansSortie = 8;
 void Frm_Main::GenererSpectre() {
     program::entryReached(u"Frm_Main:GenererSpectre");
     common::ErrorScope scope(kAppelant, PvINoZone);
-    const QString son = scope.step([&] { return TexteArticle.at(16)->Text(); }, QString());
+    const QString son =
+        scope.step([&] { return TexteArticle.at(article::texte::FichierSon)->Text(); }, QString());
     const QString temporaire =
         scope.step([&] { return sound::spectrumSoundPath(*this); }, QString());
     const QString profil = Lib_DirectX::levelProfilePath(temporaire);

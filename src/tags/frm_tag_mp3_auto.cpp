@@ -72,7 +72,9 @@ std::optional<tags::TrackFacts> faitsDuMorceau(common::ErrorScope& scope, int16_
         t.radioName = setup->TexteNomRadio->text();
         t.radioOwner = setup->TexteProprietaireRadio->text();
     });
-    scope.step([&] { t.publisher = Frm_Main::instance()->TexteEmission[11]->text(); });
+    scope.step([&] {
+        t.publisher = Frm_Main::instance()->TexteEmission[emission::texte::Editeur]->text();
+    });
     return t;
 }
 

@@ -82,23 +82,23 @@ namespace {
 
 // The main window's page texts an import reads.
 tags::PageTexts pageTexts(const Frm_Main* main) {
-    const auto article = [main](size_t i) { return main->TexteArticle[i]->text(); };
-    const auto emission = [main](size_t i) { return main->TexteEmission[i]->text(); };
+    const auto episodeText = [main](int i) { return main->TexteArticle[i]->text(); };
+    const auto showText = [main](int i) { return main->TexteEmission[i]->text(); };
     tags::PageTexts p;
-    p.episodeTitle = article(1);
-    p.episodeSubject = article(2);
-    p.episodeAuthor = article(8);
-    p.episodeGuid = article(14);
-    p.episodeJournalist = article(15);
-    p.showTitle = emission(1);
-    p.showSubject = emission(2);
-    p.showCopyright = emission(10);
-    p.showPublisher = emission(11);
-    p.showCategory = emission(12);
-    p.showJournalist = emission(14);
-    p.language = main->ComboEmission[1]->currentText();
-    p.episodeYear = yearOf(main->DTPickerArticlePublicationDate[0]);
-    p.showYear = yearOf(main->DTPickerEmissionPublicationDate[0]);
+    p.episodeTitle = episodeText(article::texte::Titre);
+    p.episodeSubject = episodeText(article::texte::Sujet);
+    p.episodeAuthor = episodeText(article::texte::Auteur);
+    p.episodeGuid = episodeText(article::texte::Guid);
+    p.episodeJournalist = episodeText(article::texte::Journaliste);
+    p.showTitle = showText(emission::texte::Titre);
+    p.showSubject = showText(emission::texte::Sujet);
+    p.showCopyright = showText(emission::texte::Copyright);
+    p.showPublisher = showText(emission::texte::Editeur);
+    p.showCategory = showText(emission::texte::Categorie);
+    p.showJournalist = showText(emission::texte::Journaliste);
+    p.language = main->ComboEmission[emission::combo::Langue]->currentText();
+    p.episodeYear = yearOf(main->DTPickerArticlePublicationDate[publication::Date]);
+    p.showYear = yearOf(main->DTPickerEmissionPublicationDate[publication::Date]);
     p.currentYear = QDate::currentDate().year();
     p.radioName = FrmSetup::instance()->TexteNomRadio->text();
     p.radioOwner = FrmSetup::instance()->TexteProprietaireRadio->text();
@@ -119,12 +119,14 @@ void FrmTagMP3::ImportTag() {
     });
     scope.step([&] {
         // Only the description chosen goes through the work file.
-        RichTextBox* description = !blank(main->RTFArticle[0]->Text())    ? main->RTFArticle[0]
-                                   : !blank(main->RTFEmission[0]->Text()) ? main->RTFEmission[0]
-                                                                          : nullptr;
+        RichTextBox* description = !blank(main->RTFArticle[article::riche::Description]->Text())
+                                       ? main->RTFArticle[article::riche::Description]
+                                   : !blank(main->RTFEmission[emission::riche::Description]->Text())
+                                       ? main->RTFEmission[emission::riche::Description]
+                                       : nullptr;
         const QString commentaire =
             tags::importedComment(description != nullptr ? ConvertRTF2Txt(description) : QString(),
-                                  main->RTFEmission[0]->Text());
+                                  main->RTFEmission[emission::riche::Description]->Text());
         if (commentaire.isEmpty()) {
             return;
         }
@@ -134,7 +136,7 @@ void FrmTagMP3::ImportTag() {
         FillComments(aucun);
     });
     scope.step([&] {
-        const QString image = main->TexteEmission[17]->text();
+        const QString image = main->TexteEmission[emission::texte::FichierImage]->text();
         if (blank(image) || !Lib_Main::File_Exist(image, kModule + u"ImportTag"_s, true)) {
             return;
         }

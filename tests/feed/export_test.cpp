@@ -228,7 +228,7 @@ TEST_F(ExportTest, AFullDiskKeepsTheOldExportAndUploadsNothing) {
 // date, in the temporary folder; the episode fields come from the episode page.
 TEST_F(ExportTest, PathBuiltFromTheShowPattern) {
     QDir().mkpath(site.native(u"C:\\Temp"_s));
-    Frm_Main::instance()->TexteArticle[0]->setText(u"ART00042"_s);
+    Frm_Main::instance()->TexteArticle[article::texte::Code]->setText(u"ART00042"_s);
     const QString path = u"C:\\Temp\\POD00001_ART00042_20081225.mp3.xml"_s;
     EXPECT_EQ(exportShow(QString(), QString()), path);
     EXPECT_EQ(writtenLines(path).count(u"<item>"_s), 2);

@@ -89,7 +89,7 @@ TEST_F(LoaderTest, FillsShowImageAndEpisodeTexts) {
 // The language and encoding come from the show page's lists; an index naming no item gives what
 // the extractions make of an empty text. The item is the show's, whatever the page shows.
 TEST_F(LoaderTest, LanguageAndEncodingFromTheShowPageLists) {
-    Frm_Main::instance()->ComboEmission[1]->setListIndex(0);
+    Frm_Main::instance()->ComboEmission[emission::combo::Langue]->setListIndex(0);
     addShow(u"POD00001"_s, u"Un"_s, [](db::RecordBuffer& b) {
         b.setInteger(S::IdxLangue, 500);
         b.setInteger(S::IdxEncodage, -1);
@@ -101,7 +101,8 @@ TEST_F(LoaderTest, LanguageAndEncodingFromTheShowPageLists) {
     load(u"POD00002"_s);
     EXPECT_EQ(PbTFlux.Langue, u"Spanish (Venezuela)es-ve"_s);
     EXPECT_EQ(PbTFlux.Encodage,
-              Frm_Main::ExtraireEncodage(Frm_Main::instance()->ComboEmission[2]->List(2)));
+              Frm_Main::ExtraireEncodage(
+                  Frm_Main::instance()->ComboEmission[emission::combo::Encodage]->List(2)));
     load(u"POD00001"_s);
     EXPECT_EQ(PbTFlux.Langue, QString());
     EXPECT_EQ(PbTFlux.Encodage, u"UTF-8"_s);

@@ -51,8 +51,8 @@ protected:
 };
 
 TEST_F(ReactionsTest, ShowCodeListsItsEpisodesOrEmptiesThePage) {
-    main->TexteEmission[1]->setText(u"Le Journal de l'Été"_s);
-    main->TexteArticle[3]->setText(u"POD00001"_s);
+    main->TexteEmission[emission::texte::Titre]->setText(u"Le Journal de l'Été"_s);
+    main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00001"_s);
     EXPECT_EQ(main->LabelArticleLibEmission->text(), u"Le Journal de l'Été"_s);
     EXPECT_EQ(episodes->rowCount(), 3);
     EXPECT_EQ(affichages, QStringList{u"1 1 Frm_Main:TexteArticle_Change"_s});
@@ -61,11 +61,11 @@ TEST_F(ReactionsTest, ShowCodeListsItsEpisodesOrEmptiesThePage) {
     for (size_t i = 0; i < 4; ++i) {
         main->ComboArticle[i]->setListIndex(0);
     }
-    main->TexteArticle[0]->setText(u"ART00001"_s);
-    main->TexteArticle[18]->setText(u"un titre"_s);
+    main->TexteArticle[article::texte::Code]->setText(u"ART00001"_s);
+    main->TexteArticle[article::texte::TitreMorceau]->setText(u"un titre"_s);
     main->TexteArticleFichierTaille->setText(u"12 Ko"_s);
     affichages.clear();
-    main->TexteArticle[3]->setText(u"POD00099"_s);
+    main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00099"_s);
     EXPECT_EQ(episodes->rowCount(), 0);
     EXPECT_TRUE(affichages.isEmpty());
     for (size_t i = 0; i < main->TexteArticle.size(); ++i) {
@@ -77,8 +77,8 @@ TEST_F(ReactionsTest, ShowCodeListsItsEpisodesOrEmptiesThePage) {
     EXPECT_EQ(main->TexteArticleFichierTaille->Text(), QString());
 
     // A blank show code: no label, no rows.
-    main->TexteArticle[3]->setText(u"POD00001"_s);
-    main->TexteArticle[3]->setText(u"   "_s);
+    main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00001"_s);
+    main->TexteArticle[article::texte::CodeEmission]->setText(u"   "_s);
     EXPECT_EQ(main->LabelArticleLibEmission->text(), QString());
     EXPECT_EQ(episodes->rowCount(), 0);
 }
@@ -90,26 +90,30 @@ TEST_F(ReactionsTest, ChangesMarkThePageButNotDuringARowFill) {
         std::function<void()> change;
         bool marque;
     } const kCases[] = {
-        {"text typed", false, [&] { main->TexteArticle[1]->setText(u"titre"_s); }, true},
-        {"text set by a row fill", true, [&] { main->TexteArticle[1]->setText(u"autre"_s); },
-         false},
-        {"linked title alone", false, [&] { main->TexteArticle[18]->setText(u"t"_s); }, true},
+        {"text typed", false,
+         [&] { main->TexteArticle[article::texte::Titre]->setText(u"titre"_s); }, true},
+        {"text set by a row fill", true,
+         [&] { main->TexteArticle[article::texte::Titre]->setText(u"autre"_s); }, false},
+        {"linked title alone", false,
+         [&] { main->TexteArticle[article::texte::TitreMorceau]->setText(u"t"_s); }, true},
         {"check box during a fill", true,
          [&] {
              // The episode shown at start-up may have it ticked already: the value changes.
-             platform::controls::CheckBox* boite = main->CheckArticle[0];
+             platform::controls::CheckBox* boite =
+                 main->CheckArticle[article::coche::LienPermanent];
              boite->setValue(boite->Value() == 1 ? 0 : 1);
          },
          true},
-        {"description", false, [&] { main->RTFArticle[0]->setText(u"notes"_s); }, true},
+        {"description", false,
+         [&] { main->RTFArticle[article::riche::Description]->setText(u"notes"_s); }, true},
         {"combo gets a selection", false,
          [&] {
-             platform::controls::ComboBox* liste = main->ComboArticle[1];
+             platform::controls::ComboBox* liste = main->ComboArticle[article::combo::Frequence];
              liste->setListIndex(liste->ListIndex() == 0 ? 1 : 0);
          },
          true},
-        {"combo loses its selection", false, [&] { main->ComboArticle[1]->setListIndex(-1); },
-         false},
+        {"combo loses its selection", false,
+         [&] { main->ComboArticle[article::combo::Frequence]->setListIndex(-1); }, false},
     };
     for (const Cas& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +127,7 @@ TEST_F(ReactionsTest, ChangesMarkThePageButNotDuringARowFill) {
     // The guard: a change made while the handler runs does nothing.
     Frm_Main::PbBArticleModifie = false;
     main->PvBTexteArticleEnCours = true;
-    main->TexteArticle[1]->setText(u"pendant"_s);
+    main->TexteArticle[article::texte::Titre]->setText(u"pendant"_s);
     main->PvBTexteArticleEnCours = false;
     EXPECT_FALSE(Frm_Main::PbBArticleModifie);
 }
@@ -131,10 +135,11 @@ TEST_F(ReactionsTest, ChangesMarkThePageButNotDuringARowFill) {
 TEST_F(ReactionsTest, LinkedTitleBringsItsTitleAndNotes) {
     const QString notes = Lib_Public::PbSDossierBlocNotes[0];
     // The demo's track, with its notes in "Disque".
-    main->TexteArticle[5]->setText(u"00000001"_s);
-    EXPECT_EQ(texte(18), u"La vie en rose"_s);
-    EXPECT_EQ(main->RTFArticle[0]->Text(), u"La vie en rose\nChanson d'été à la française.\n"_s);
-    EXPECT_TRUE(premierBlocGras(main->RTFArticle[0]->document()));
+    main->TexteArticle[article::texte::CodeMorceau]->setText(u"00000001"_s);
+    EXPECT_EQ(texte(article::texte::TitreMorceau), u"La vie en rose"_s);
+    EXPECT_EQ(main->RTFArticle[article::riche::Description]->Text(),
+              u"La vie en rose\nChanson d'été à la française.\n"_s);
+    EXPECT_TRUE(premierBlocGras(main->RTFArticle[article::riche::Description]->document()));
 
     // A code of five characters is looked up with three trailing blanks, "Disque" before
     // "Artiste".
@@ -146,31 +151,32 @@ TEST_F(ReactionsTest, LinkedTitleBringsItsTitleAndNotes) {
     btr::BTRieve(0, platform::btrieve::op::Insert, cle, 0, 22, 1, u"test"_s);
     ASSERT_EQ(btr::PbIBtrStatus, 0);
     site.writeFile(notes + u"Artiste\\JIN07   .Rtf"_s, "{\\rtf1 de l'artiste}");
-    main->TexteArticle[5]->setText(u"JIN07"_s);
-    EXPECT_EQ(texte(18), u"Générique"_s);
-    EXPECT_EQ(main->RTFArticle[0]->Text(), u"de l'artiste"_s);
+    main->TexteArticle[article::texte::CodeMorceau]->setText(u"JIN07"_s);
+    EXPECT_EQ(texte(article::texte::TitreMorceau), u"Générique"_s);
+    EXPECT_EQ(main->RTFArticle[article::riche::Description]->Text(), u"de l'artiste"_s);
     site.writeFile(notes + u"Disque\\JIN07   .Rtf"_s, "du disque \xe9t\xe9");
-    main->TexteArticle[5]->setText(u"00000001"_s);
-    main->TexteArticle[5]->setText(u"JIN07"_s);
-    EXPECT_EQ(main->RTFArticle[0]->Text(), u"du disque été"_s);
+    main->TexteArticle[article::texte::CodeMorceau]->setText(u"00000001"_s);
+    main->TexteArticle[article::texte::CodeMorceau]->setText(u"JIN07"_s);
+    EXPECT_EQ(main->RTFArticle[article::riche::Description]->Text(), u"du disque été"_s);
 
     // An emptied code keeps the title and the description.
-    main->TexteArticle[5]->setText(QString());
-    EXPECT_EQ(texte(18), u"Générique"_s);
-    EXPECT_EQ(main->RTFArticle[0]->Text(), u"du disque été"_s);
+    main->TexteArticle[article::texte::CodeMorceau]->setText(QString());
+    EXPECT_EQ(texte(article::texte::TitreMorceau), u"Générique"_s);
+    EXPECT_EQ(main->RTFArticle[article::riche::Description]->Text(), u"du disque été"_s);
     EXPECT_EQ(main->PvSFichierSonMorceau, QString());
 
     // A code that the titles do not know: no title, no notes, no message.
-    main->TexteArticle[5]->setText(u"99999999"_s);
-    EXPECT_EQ(texte(18), QString());
-    EXPECT_EQ(main->RTFArticle[0]->Text(), QString());
+    main->TexteArticle[article::texte::CodeMorceau]->setText(u"99999999"_s);
+    EXPECT_EQ(texte(article::texte::TitreMorceau), QString());
+    EXPECT_EQ(main->RTFArticle[article::riche::Description]->Text(), QString());
     EXPECT_TRUE(questions.isEmpty());
 }
 
 TEST_F(ReactionsTest, PublicationModeShowsTheDateControlsOnlyForAGivenDate) {
-    QWidget* controles[] = {main->DTPickerArticlePublicationDate[0],
-                            main->DTPickerArticlePublicationDate[1], main->TexteArticle[7],
-                            main->CommandArticle[2]};
+    QWidget* controles[] = {main->DTPickerArticlePublicationDate[publication::Date],
+                            main->DTPickerArticlePublicationDate[publication::Heure],
+                            main->TexteArticle[article::texte::PublicationGMT],
+                            main->CommandArticle[article::commande::DateGMT]};
     const auto visibles = [&] {
         int n = 0;
         for (QWidget* w : controles) {
@@ -178,10 +184,11 @@ TEST_F(ReactionsTest, PublicationModeShowsTheDateControlsOnlyForAGivenDate) {
         }
         return n;
     };
-    EXPECT_EQ(visibles(), main->ComboArticle[4]->ListIndex() == 0 ? 4 : 0);
+    EXPECT_EQ(visibles(),
+              main->ComboArticle[article::combo::ModePublication]->ListIndex() == 0 ? 4 : 0);
     for (const auto& [index, attendu] :
          {std::pair{1, 0}, std::pair{0, 4}, std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 4}}) {
-        main->ComboArticle[4]->setListIndex(index);
+        main->ComboArticle[article::combo::ModePublication]->setListIndex(index);
         EXPECT_EQ(visibles(), attendu) << index;
     }
 }

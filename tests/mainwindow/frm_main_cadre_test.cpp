@@ -258,7 +258,7 @@ TEST_F(FrmMainMenusTest, FeedViewsNeedAShowAndOpenNothingWithoutAPath) {
     QStringList reached;
     program::EntryProbeGuard probe([&](const QString& p) { reached << p; });
     for (const QString& code : {QString(), u"   "_s}) {
-        main->TexteEmission[0]->setText(code);
+        main->TexteEmission[emission::texte::Code]->setText(code);
         main->Mnu10ContenuFlux_Click();
         main->Mnu10Flux_Click();
         main->CommandVisualiser_Click();
@@ -285,7 +285,7 @@ TEST_F(FrmMainMenusTest, FeedViewsNeedAShowAndOpenNothingWithoutAPath) {
     };
     engine.install();
     boxes.clear();
-    main->TexteEmission[0]->setText(u"POD00001"_s);
+    main->TexteEmission[emission::texte::Code]->setText(u"POD00001"_s);
     main->Mnu10ContenuFlux_Click();
     main->Mnu10Flux_Click();
     main->CommandVisualiser_Click();

@@ -116,27 +116,30 @@ TEST_F(CommandesTest, GmtTextIsThePublicationMomentInGreenwichTime) {
             SCOPED_TRACE(c.name);
             setPickers(main->DTPickerEmissionPublicationDate, c.date, c.time);
             setPickers(main->DTPickerArticlePublicationDate, c.date, c.time);
-            EXPECT_EQ(main->TexteEmission[4]->Text(), c.texte);
-            EXPECT_EQ(main->TexteArticle[7]->Text(), c.texte);
+            EXPECT_EQ(main->TexteEmission[emission::texte::PublicationGMT]->Text(), c.texte);
+            EXPECT_EQ(main->TexteArticle[article::texte::PublicationGMT]->Text(), c.texte);
         }
     }
 
     // A change that leaves the text as it was does not mark the episode page; one that changes it
     // does.
     Frm_Main::PbBArticleModifie = false;
-    main->DTPickerArticlePublicationDate[1]->setValue(
+    main->DTPickerArticlePublicationDate[publication::Heure]->setValue(
         QDateTime(QDate(2000, 1, 1), QTime(8, 15, 1)));
     EXPECT_FALSE(Frm_Main::PbBArticleModifie);
-    main->DTPickerArticlePublicationDate[1]->setValue(QDateTime(QDate(2000, 1, 1), QTime(8, 16)));
-    EXPECT_EQ(main->TexteArticle[7]->Text(), u"02 Mar 2019 07:16:00 GMT"_s);
+    main->DTPickerArticlePublicationDate[publication::Heure]->setValue(
+        QDateTime(QDate(2000, 1, 1), QTime(8, 16)));
+    EXPECT_EQ(main->TexteArticle[article::texte::PublicationGMT]->Text(),
+              u"02 Mar 2019 07:16:00 GMT"_s);
     EXPECT_TRUE(Frm_Main::PbBArticleModifie);
 
     // Pickers without a date: Greenwich time now. Button 2 needs no show nor episode.
-    main->TexteArticle[3]->setText(QString());
-    main->DTPickerArticlePublicationDate[0]->setValue(std::nullopt);
-    main->DTPickerArticlePublicationDate[1]->setValue(std::nullopt);
-    main->CommandArticle_Click(2);
-    EXPECT_EQ(main->TexteArticle[7]->Text(), u"10 Jun 2026 10:00:00 GMT"_s);
+    main->TexteArticle[article::texte::CodeEmission]->setText(QString());
+    main->DTPickerArticlePublicationDate[publication::Date]->setValue(std::nullopt);
+    main->DTPickerArticlePublicationDate[publication::Heure]->setValue(std::nullopt);
+    main->CommandArticle_Click(article::commande::DateGMT);
+    EXPECT_EQ(main->TexteArticle[article::texte::PublicationGMT]->Text(),
+              u"10 Jun 2026 10:00:00 GMT"_s);
     EXPECT_TRUE(questions.isEmpty());
 }
 
@@ -144,9 +147,9 @@ TEST_F(CommandesTest, StartUpLeavesBothPagesUnmarkedWithTheirGmtText) {
     EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
     EXPECT_FALSE(Frm_Main::PbBArticleModifie);
     const QRegularExpression gmt(u"^\\d\\d [A-Z][a-z]{2} \\d{4} \\d\\d:\\d\\d:00 GMT$"_s);
-    EXPECT_TRUE(gmt.match(main->TexteEmission[4]->Text()).hasMatch())
-        << main->TexteEmission[4]->Text().toStdString();
-    EXPECT_TRUE(gmt.match(main->TexteArticle[7]->Text()).hasMatch());
+    EXPECT_TRUE(gmt.match(main->TexteEmission[emission::texte::PublicationGMT]->Text()).hasMatch())
+        << main->TexteEmission[emission::texte::PublicationGMT]->Text().toStdString();
+    EXPECT_TRUE(gmt.match(main->TexteArticle[article::texte::PublicationGMT]->Text()).hasMatch());
 }
 
 TEST_F(CommandesTest, WebLinksOpenTrimmedThenTheDefaultSiteThenTheMakers) {
@@ -176,24 +179,24 @@ TEST_F(CommandesTest, WebLinksOpenTrimmedThenTheDefaultSiteThenTheMakers) {
     }
 
     // The episode page opens its own addresses, and names a blank one.
-    main->TexteArticle[3]->setText(u"POD00001"_s);
-    main->TexteArticle[0]->setText(u"ART00001"_s);
-    main->TexteArticle[6]->setText(u" http://radio.example/article "_s);
-    main->CommandArticle_Click(1);
+    main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00001"_s);
+    main->TexteArticle[article::texte::Code]->setText(u"ART00001"_s);
+    main->TexteArticle[article::texte::Lien]->setText(u" http://radio.example/article "_s);
+    main->CommandArticle_Click(article::commande::TesterLien);
     EXPECT_EQ(awaitRecord(record), u"1:[http://radio.example/article]"_s);
-    main->TexteArticle[9]->setText(u"  "_s);
-    main->CommandArticle_Click(3);
+    main->TexteArticle[article::texte::Commentaires]->setText(u"  "_s);
+    main->CommandArticle_Click(article::commande::TesterCommentaires);
     EXPECT_EQ(questions,
               QStringList{u"Il n'y a pas de nom de fichier ou d'adresse web à tester"_s});
 }
 
 TEST_F(CommandesTest, FtpButtonsShowTheOptionsTabAndTestTheShowsConnection) {
     FrmSetup* setup = FrmSetup::instance();
-    main->CommandEmission_Click(2);
+    main->CommandEmission_Click(emission::commande::TesterConnexion);
     EXPECT_TRUE(setup->isVisible());
     EXPECT_EQ(setup->SftTabsOptions->currentPage(), 4);
     setup->SftTabsOptions->setCurrentPage(0);
-    main->CommandEmission_Click(2);
+    main->CommandEmission_Click(emission::commande::TesterConnexion);
     EXPECT_TRUE(setup->isVisible());
     EXPECT_EQ(setup->SftTabsOptions->currentPage(), 4);
 
@@ -203,13 +206,13 @@ TEST_F(CommandesTest, FtpButtonsShowTheOptionsTabAndTestTheShowsConnection) {
                                                     const QString& d, int16_t index) {
         tests << u"%1 %2 %3 %4 %5 %6"_s.arg(s).arg(port).arg(u, p, d).arg(index);
     });
-    main->TexteEmission[5]->setText(u"ftp.example"_s);
-    main->TexteEmission[6]->setText(u"moi"_s);
-    main->TexteEmission[7]->setText(u"secret"_s);
-    main->TexteEmission[8]->setText(u"/pod"_s);
+    main->TexteEmission[emission::texte::Serveur]->setText(u"ftp.example"_s);
+    main->TexteEmission[emission::texte::Utilisateur]->setText(u"moi"_s);
+    main->TexteEmission[emission::texte::MotDePasse]->setText(u"secret"_s);
+    main->TexteEmission[emission::texte::Dossier]->setText(u"/pod"_s);
     for (const QString& port : {QString(), u"2121x"_s, u"20.5"_s}) {
-        main->TexteEmission[23]->setText(port);
-        main->CommandEmission_Click(4);
+        main->TexteEmission[emission::texte::Port]->setText(port);
+        main->CommandEmission_Click(emission::commande::ChoisirServeur);
     }
     EXPECT_EQ(tests, (QStringList{u"ftp.example 0 moi secret /pod -1"_s,
                                   u"ftp.example 2121 moi secret /pod -1"_s,
@@ -233,8 +236,8 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
          "CD Audio|*.cda;|Tous|*.*"_s},
         {"episode template", false, 9, 19, u"html|*.htm; *.html|php|*.php;|xml|*.xml;|tous|*.*;"_s},
     };
-    main->TexteArticle[3]->setText(u"POD00001"_s);
-    main->TexteArticle[0]->setText(u"ART00001"_s);
+    main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00001"_s);
+    main->TexteArticle[article::texte::Code]->setText(u"ART00001"_s);
     const QString pile = u"C:\\Fichiers\\"_s + QString(255 - 12 - 4, u'a') + u".mp3"_s;
     ASSERT_EQ(pile.size(), 255);
     for (const Champ& c : kChamps) {
@@ -287,21 +290,22 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
 
 TEST_F(CommandesTest, ShowPageQuestionsAndMessages) {
     // The image question: No changes nothing, Yes empties the field.
-    main->TexteEmission[17]->setText(u"C:\\Images\\logo.jpg"_s);
+    main->TexteEmission[emission::texte::FichierImage]->setText(u"C:\\Images\\logo.jpg"_s);
     // The preview's message about the missing picture is not the page's.
     questions.clear();
     answer = mb::vbNo;
-    main->CommandEmission_Click(6);
-    EXPECT_EQ(main->TexteEmission[17]->Text(), u"C:\\Images\\logo.jpg"_s);
+    main->CommandEmission_Click(emission::commande::SupprimerImage);
+    EXPECT_EQ(main->TexteEmission[emission::texte::FichierImage]->Text(),
+              u"C:\\Images\\logo.jpg"_s);
     answer = mb::vbYes;
-    main->CommandEmission_Click(6);
-    EXPECT_EQ(main->TexteEmission[17]->Text(), QString());
+    main->CommandEmission_Click(emission::commande::SupprimerImage);
+    EXPECT_EQ(main->TexteEmission[emission::texte::FichierImage]->Text(), QString());
 
     // The pattern test.
-    main->TexteEmission[22]->setText(u"   "_s);
-    main->CommandEmission_Click(13);
-    main->TexteEmission[22]->setText(u"podcast"_s);
-    main->CommandEmission_Click(13);
+    main->TexteEmission[emission::texte::FormatSon]->setText(u"   "_s);
+    main->CommandEmission_Click(emission::commande::TesterFormat);
+    main->TexteEmission[emission::texte::FormatSon]->setText(u"podcast"_s);
+    main->CommandEmission_Click(emission::commande::TesterFormat);
     ASSERT_EQ(questions.size(), 4);
     EXPECT_EQ(questions[0], u"Voulez-vous supprimer le lien vers l'image ?"_s);
     EXPECT_EQ(questions[2], u"Vous devez saisir un format de fichier"_s);
@@ -312,8 +316,8 @@ TEST_F(CommandesTest, ShowPageQuestionsAndMessages) {
 
     // The template edit of a file that is not there quotes it as typed; index 14 does nothing.
     questions.clear();
-    main->TexteEmission[21]->setText(u" C:\\absent.html"_s);
-    main->CommandEmission_Click(10);
+    main->TexteEmission[emission::texte::Modele]->setText(u" C:\\absent.html"_s);
+    main->CommandEmission_Click(emission::commande::EditerModele);
     main->CommandEmission_Click(14);
     main->CommandArticle_Click(14);
     EXPECT_EQ(questions, QStringList{u"Fichier ' C:\\absent.html' non trouvé"_s});
@@ -325,30 +329,30 @@ TEST_F(CommandesTest, TemplateEditGivesTheViewerOneArgumentOrNone) {
                                         (site.root() + u"/bin/viewer"_s).toUtf8());
     const QString modele = u"C:\\Modèles\\mon \"modèle\"; rm -rf x.html"_s;
     site.writeFile(modele, "<html/>");
-    main->TexteEmission[21]->setText(modele);
-    main->CommandEmission_Click(10);
+    main->TexteEmission[emission::texte::Modele]->setText(modele);
+    main->CommandEmission_Click(emission::commande::EditerModele);
     EXPECT_EQ(awaitRecord(record), u"1:["_s + site.native(modele) + u"]"_s);
-    main->TexteEmission[21]->setText(u"  "_s);
-    main->CommandEmission_Click(10);
+    main->TexteEmission[emission::texte::Modele]->setText(u"  "_s);
+    main->CommandEmission_Click(emission::commande::EditerModele);
     EXPECT_EQ(awaitRecord(record), u"0:"_s);
     EXPECT_TRUE(questions.isEmpty());
 }
 
 TEST_F(CommandesTest, PublierHandsTheRequestToListenerZero) {
-    main->TexteEmission[0]->setText(QString());
-    main->TexteArticle[3]->setText(u"POD00003"_s);
-    main->TexteArticle[0]->setText(u"ART00007"_s);
-    main->CommandEmission_Click(8);
-    main->CommandArticle_Click(8);
+    main->TexteEmission[emission::texte::Code]->setText(QString());
+    main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00003"_s);
+    main->TexteArticle[article::texte::Code]->setText(u"ART00007"_s);
+    main->CommandEmission_Click(emission::commande::Publier);
+    main->CommandArticle_Click(article::commande::Publier);
     EXPECT_EQ(questions, (QStringList{u"Il n'y a pas d'émission de sélectionnée"_s,
                                       u"Il n'y a pas d'émission de sélectionnée"_s}));
     EXPECT_TRUE(requetes.isEmpty());
 
     // The show code is the show page's, as typed, even when the episode page holds another.
-    main->TexteEmission[0]->setText(u"POD00001"_s);
-    main->CommandEmission_Click(8);
-    main->CommandEmission_Click(8);
-    main->CommandArticle_Click(8);
+    main->TexteEmission[emission::texte::Code]->setText(u"POD00001"_s);
+    main->CommandEmission_Click(emission::commande::Publier);
+    main->CommandEmission_Click(emission::commande::Publier);
+    main->CommandArticle_Click(article::commande::Publier);
     EXPECT_EQ(requetes, (QStringList{u"0 "_s + kRequete, u"0 "_s, u"0 "_s + kRequete, u"0 "_s,
                                      u"0 "_s + kRequete + u"<ArticleId:ART00007>"_s}));
 }
@@ -366,24 +370,24 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
     };
     for (const Cas& c : kCases) {
         SCOPED_TRACE(c.name);
-        main->TexteArticle[3]->setText(c.emission);
-        main->TexteArticle[0]->setText(c.article);
-        main->TexteArticle[14]->setText(QString());
+        main->TexteArticle[article::texte::CodeEmission]->setText(c.emission);
+        main->TexteArticle[article::texte::Code]->setText(c.article);
+        main->TexteArticle[article::texte::Guid]->setText(QString());
         questions.clear();
-        main->CommandArticle_Click(4);
-        main->CommandArticle_Click(8);
+        main->CommandArticle_Click(article::commande::CreerGuid);
+        main->CommandArticle_Click(article::commande::Publier);
         EXPECT_EQ(questions, (QStringList{c.message, c.message}));
-        EXPECT_EQ(main->TexteArticle[14]->Text(), QString());
+        EXPECT_EQ(main->TexteArticle[article::texte::Guid]->Text(), QString());
         EXPECT_TRUE(requetes.isEmpty());
     }
-    main->TexteArticle[3]->setText(u"POD00001"_s);
-    main->TexteArticle[0]->setText(u"ART00001"_s);
+    main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00001"_s);
+    main->TexteArticle[article::texte::Code]->setText(u"ART00001"_s);
 
     // GUID: a blank field is filled without a question; No keeps the old one.
     questions.clear();
-    main->TexteArticle[14]->setText(QString());
-    main->CommandArticle_Click(4);
-    const QString guid = main->TexteArticle[14]->Text();
+    main->TexteArticle[article::texte::Guid]->setText(QString());
+    main->CommandArticle_Click(article::commande::CreerGuid);
+    const QString guid = main->TexteArticle[article::texte::Guid]->Text();
     EXPECT_TRUE(
         QRegularExpression(u"^[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}$"_s)
             .match(guid)
@@ -391,11 +395,11 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
         << guid.toStdString();
     EXPECT_TRUE(questions.isEmpty());
     answer = mb::vbNo;
-    main->CommandArticle_Click(4);
-    EXPECT_EQ(main->TexteArticle[14]->Text(), guid);
+    main->CommandArticle_Click(article::commande::CreerGuid);
+    EXPECT_EQ(main->TexteArticle[article::texte::Guid]->Text(), guid);
     answer = mb::vbYes;
-    main->CommandArticle_Click(4);
-    EXPECT_NE(main->TexteArticle[14]->Text(), guid);
+    main->CommandArticle_Click(article::commande::CreerGuid);
+    EXPECT_NE(main->TexteArticle[article::texte::Guid]->Text(), guid);
     EXPECT_EQ(questions, (QStringList{u"Il y a déjà un code GUID. Voulez-vous le remplacer ?"_s,
                                       u"Il y a déjà un code GUID. Voulez-vous le remplacer ?"_s}));
 
@@ -403,26 +407,26 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
     testsupport::LogCapture log;
     const auto lignesSon = [&] { return log.texts().filter(u"Selected: Sound file: "_s); };
     reponseDialogue = std::nullopt;
-    main->CommandArticle_Click(5);
+    main->CommandArticle_Click(article::commande::ChercherSon);
     answer = mb::vbNo;
-    main->CommandArticle_Click(6);
+    main->CommandArticle_Click(article::commande::SupprimerSon);
     EXPECT_TRUE(lignesSon().isEmpty());
     reponseDialogue = u"C:\\Sons\\épisode 1.mp3"_s;
-    main->CommandArticle_Click(5);
+    main->CommandArticle_Click(article::commande::ChercherSon);
     answer = mb::vbYes;
-    main->CommandArticle_Click(6);
+    main->CommandArticle_Click(article::commande::SupprimerSon);
     EXPECT_EQ(lignesSon(), (QStringList{u"Selected: Sound file: C:\\Sons\\épisode 1.mp3"_s,
                                         u"Selected: Sound file: RAZ"_s}));
-    EXPECT_EQ(main->TexteArticle[16]->Text(), QString());
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), QString());
 
     // The tag editor receives the sound; the waveform is asked for.
-    main->TexteArticle[16]->setText(u"C:\\Sons\\épisode 1.mp3"_s);
-    main->CommandArticle_Click(13);
+    main->TexteArticle[article::texte::FichierSon]->setText(u"C:\\Sons\\épisode 1.mp3"_s);
+    main->CommandArticle_Click(article::commande::TagMp3);
     EXPECT_EQ(FrmTagMP3::instance()->TxtMp3File.text(), u"C:\\Sons\\épisode 1.mp3"_s);
     EXPECT_TRUE(FrmTagMP3::instance()->isVisible());
     QStringList atteints;
     program::EntryProbeGuard probe([&](const QString& p) { atteints << p; });
-    main->CommandArticle_Click(12);
+    main->CommandArticle_Click(article::commande::Spectre);
     EXPECT_TRUE(atteints.contains(u"Frm_Main:GenererSpectre"_s));
 }
 

@@ -65,9 +65,9 @@ protected:
         // The first episode of the demo show on the page, linked to the test's track.
         main->fpSpreadEmission_Click(1, 1);
         main->fpSpreadArticle_Click(1, 1);
-        main->TexteArticle[5]->setText(kTitre);
-        emission = main->TexteEmission[0]->Text();
-        article = main->TexteArticle[0]->Text();
+        main->TexteArticle[article::texte::CodeMorceau]->setText(kTitre);
+        emission = main->TexteEmission[emission::texte::Code]->Text();
+        article = main->TexteArticle[article::texte::Code]->Text();
         ASSERT_FALSE(emission.trimmed().isEmpty());
         ASSERT_FALSE(article.trimmed().isEmpty());
         copie = kDossierPodcast + emission + u"_"_s + article + u".mp2"_s;
@@ -97,7 +97,7 @@ protected:
     }
     void convertir(const std::optional<QString>& reponse) {
         reponseDialogue = reponse;
-        main->CommandArticle_Click(7);
+        main->CommandArticle_Click(article::commande::Convertir);
     }
     // The log since the last call of oublierJournal, written to the day file or still in the
     // lists (a converter failure writes the lists out): "c1:c2:c3:text".
@@ -152,7 +152,7 @@ TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
         bool rafraichi;
     } const kCases[] = {
         {"no linked track",
-         [this] { main->TexteArticle[5]->setText(u"  "_s); },
+         [this] { main->TexteArticle[article::texte::CodeMorceau]->setText(u"  "_s); },
          kSortie + u"a.mp3"_s,
          {u"Vous devez d'abord sélectionner un titre dans la base Tarvik"_s},
          false,
@@ -170,7 +170,7 @@ TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
          false,
          false},
         {"track without sound folder",
-         [this] { main->TexteArticle[5]->setText(u"JIN09999"_s); },
+         [this] { main->TexteArticle[article::texte::CodeMorceau]->setText(u"JIN09999"_s); },
          kSortie + u"a.mp3"_s,
          {u"Le fichier son Tarvik 'JIN09999.s48' n'existe pas"_s},
          false,
@@ -208,8 +208,8 @@ TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
         ASSERT_NO_FATAL_FAILURE(faireS48(2));
         FrmSetup::instance()->TextArticleDossierSons->setText(kDossierPodcast);
         QDir(site.native(kDossierPodcast)).removeRecursively();
-        main->TexteArticle[5]->setText(kTitre);
-        main->TexteArticle[16]->setText(avant);
+        main->TexteArticle[article::texte::CodeMorceau]->setText(kTitre);
+        main->TexteArticle[article::texte::FichierSon]->setText(avant);
         pendantDialogue = nullptr;
         c.prepare();
         Frm_Main::PbBArticleModifie = false;
@@ -232,12 +232,12 @@ TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
         }
         EXPECT_EQ(existe(copie), c.copieFaite);
         EXPECT_EQ(lance(), c.copieFaite);
-        EXPECT_EQ(main->TexteArticle[16]->Text(), avant);
+        EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), avant);
         EXPECT_FALSE(Frm_Main::PbBArticleModifie);
         EXPECT_EQ(rafraichissements, c.rafraichi
                                          ? QStringList{u"1 0 Frm_Main:CommandArticle_Click"_s}
                                          : QStringList{});
-        EXPECT_EQ(main->TexteArticle[0]->Text(), article);
+        EXPECT_EQ(main->TexteArticle[article::texte::Code]->Text(), article);
     }
     // A Cancel logs nothing at all.
     oublierJournal();
@@ -247,10 +247,10 @@ TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
 
 TEST_F(ConvertirTest, DialogProposesAndTheTargetTakesTheFormatsExtension) {
     // Proposed name: the episode's sound, else the show's pattern in the podcast folder, else none.
-    main->TexteEmission[22]->setText(u"<Id_Emission>_<Id_Article>"_s);
-    main->TexteArticle[16]->setText(u"D:\\Episodes\\actuel.mp3"_s);
+    main->TexteEmission[emission::texte::FormatSon]->setText(u"<Id_Emission>_<Id_Article>"_s);
+    main->TexteArticle[article::texte::FichierSon]->setText(u"D:\\Episodes\\actuel.mp3"_s);
     convertir(std::nullopt);
-    main->TexteArticle[16]->setText(u"  "_s);
+    main->TexteArticle[article::texte::FichierSon]->setText(u"  "_s);
     convertir(std::nullopt);
     FrmSetup::instance()->TextArticleDossierSons->setText(u" "_s);
     convertir(std::nullopt);
@@ -285,7 +285,7 @@ TEST_F(ConvertirTest, DialogProposesAndTheTargetTakesTheFormatsExtension) {
         format->setCurrentIndex(format->findText(c.format));
         ASSERT_EQ(format->Text(), c.format);
         QFile(site.native(c.cible)).open(QIODevice::WriteOnly);
-        main->TexteArticle[16]->setText(u"C:\\Ancien.mp3"_s);
+        main->TexteArticle[article::texte::FichierSon]->setText(u"C:\\Ancien.mp3"_s);
         Frm_Main::PbBArticleModifie = false;
         dialogues.clear();
         questions.clear();
@@ -297,7 +297,7 @@ TEST_F(ConvertirTest, DialogProposesAndTheTargetTakesTheFormatsExtension) {
         EXPECT_FALSE(existe(copie));
         EXPECT_EQ(contenu(c.cible), QByteArray());
         EXPECT_TRUE(rafraichissements.isEmpty());
-        EXPECT_EQ(main->TexteArticle[16]->Text(), u"C:\\Ancien.mp3"_s);
+        EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), u"C:\\Ancien.mp3"_s);
         EXPECT_FALSE(Frm_Main::PbBArticleModifie);
     }
 }
@@ -319,10 +319,10 @@ TEST_F(ConvertirTest, ConvertsIntoTheChosenFileWithTheTracksProfileAndReplacesTh
     EXPECT_EQ(sonde.value(u"sample_rate"_s), u"44100"_s);
     EXPECT_EQ(sonde.value(u"bit_rate"_s), u"128000"_s);
     EXPECT_TRUE(lance());
-    EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), cible);
     EXPECT_TRUE(Frm_Main::PbBArticleModifie);
     EXPECT_EQ(rafraichissements, QStringList{u"1 0 Frm_Main:CommandArticle_Click"_s});
-    EXPECT_EQ(main->TexteArticle[0]->Text(), article);
+    EXPECT_EQ(main->TexteArticle[article::texte::Code]->Text(), article);
 
     // Again with a longer sound and a new target: the working copy is replaced without a question.
     ASSERT_NO_FATAL_FAILURE(faireS48(5));
@@ -332,7 +332,7 @@ TEST_F(ConvertirTest, ConvertsIntoTheChosenFileWithTheTracksProfileAndReplacesTh
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(contenu(copie), contenu(kS48));
     EXPECT_NEAR(soundtest::duration(site.native(kSortie + u"episode 2.mp3"_s)), 5.0, 0.2);
-    EXPECT_EQ(main->TexteArticle[16]->Text(), kSortie + u"episode 2.mp3"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), kSortie + u"episode 2.mp3"_s);
 }
 
 TEST_F(ConvertirTest, OtherFormatWithoutProfileGivesThatFormat) {
@@ -342,7 +342,7 @@ TEST_F(ConvertirTest, OtherFormatWithoutProfileGivesThatFormat) {
     const QString cible = kSortie + u"episode.ogg"_s;
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(soundtest::probe(site.native(cible)).value(u"codec_name"_s), u"vorbis"_s);
-    EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), cible);
     // Without the track's profile, the waveform's drawing builds one from the working copy.
     const QFileInfo profil(site.native(kDossierPodcast + emission + u"_"_s + article + u".gpx"_s));
     EXPECT_GT(profil.size(), 0);
@@ -373,8 +373,8 @@ TEST_F(ConvertirTest, RowClicksDuringTheConversionChangeNothing) {
     EXPECT_TRUE(clique);
     EXPECT_TRUE(grillesInactives);
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(main->TexteArticle[0]->Text(), article);
-    EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+    EXPECT_EQ(main->TexteArticle[article::texte::Code]->Text(), article);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), cible);
     EXPECT_TRUE(Frm_Main::PbBArticleModifie);
     EXPECT_FALSE(main->conversionRunning());
     EXPECT_TRUE(episodes->isEnabled());
@@ -384,7 +384,7 @@ TEST_F(ConvertirTest, RowClicksDuringTheConversionChangeNothing) {
     answer = mb::vbNo;
     main->fpSpreadArticle_Click(1, 2);
     EXPECT_EQ(questions, QStringList{u"Voulez-vous enregistrer les changements sur l'article ?"_s});
-    EXPECT_NE(main->TexteArticle[0]->Text(), article);
+    EXPECT_NE(main->TexteArticle[article::texte::Code]->Text(), article);
 }
 
 } // namespace
@@ -405,7 +405,7 @@ TEST_F(ConvertirTest, AQuitDuringTheConversionWaitsForItsEnd) {
 
     EXPECT_TRUE(demande);
     EXPECT_FALSE(main->isUnloaded());
-    EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), cible);
     EXPECT_EQ(soundtest::probe(site.native(cible)).value(u"codec_name"_s), u"mp3"_s);
     // Back in the event loop, the quit goes on.
     QDeadlineTimer fin(10000);
@@ -436,11 +436,11 @@ TEST_F(ConvertirDemoTest, DemoEpisodeOfTheFirstTitleConvertsWithItsProfile) {
     }
     for (int32_t row = 1; row <= episodes->rowCount(); ++row) {
         main->fpSpreadArticle_Click(1, row);
-        if (main->TexteArticle[5]->Text().trimmed() == u"00000001"_s) {
+        if (main->TexteArticle[article::texte::CodeMorceau]->Text().trimmed() == u"00000001"_s) {
             break;
         }
     }
-    ASSERT_EQ(main->TexteArticle[5]->Text().trimmed(), u"00000001"_s);
+    ASSERT_EQ(main->TexteArticle[article::texte::CodeMorceau]->Text().trimmed(), u"00000001"_s);
     const QByteArray profil = [&] {
         QFile f(site.native(u"C:\\TK_Sons\\Musique\\00000001.gpx"_s));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -463,16 +463,16 @@ TEST_F(ConvertirDemoTest, DemoEpisodeOfTheFirstTitleConvertsWithItsProfile) {
     EXPECT_EQ(construit.readAll(), profil);
     questions.clear();
 
-    main->CommandArticle_Click(7);
+    main->CommandArticle_Click(article::commande::Convertir);
 
     EXPECT_EQ(questions, QStringList());
     EXPECT_EQ(soundtest::probe(site.native(cible)).value(u"codec_name"_s), u"mp3"_s);
-    EXPECT_EQ(main->TexteArticle[16]->Text(), cible);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), cible);
     const QString dossier =
         Lib_Public::CheckRep(FrmSetup::instance()->TextArticleDossierSons->Text());
     ASSERT_FALSE(dossier.trimmed().isEmpty());
-    QFile copieProfil(
-        site.native(dossier + u"POD00001_"_s + main->TexteArticle[0]->Text() + u".gpx"_s));
+    QFile copieProfil(site.native(dossier + u"POD00001_"_s +
+                                  main->TexteArticle[article::texte::Code]->Text() + u".gpx"_s));
     ASSERT_TRUE(copieProfil.open(QIODevice::ReadOnly));
     EXPECT_EQ(copieProfil.readAll(), profil);
 }

@@ -120,11 +120,11 @@ TEST_F(FeedViewTest, TheEpisodeCodeGoesOnlyFromTheEpisodesTab) {
         {"publication", 2, u"ART00007"_s, QString()},
         {"incidents", 3, u"ART00007"_s, QString()},
     };
-    main->TexteEmission[0]->setText(u"POD00001"_s);
+    main->TexteEmission[emission::texte::Code]->setText(u"POD00001"_s);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         main->SftTabsMain->setCurrentPage(c.tab);
-        main->TexteArticle[0]->setText(c.article);
+        main->TexteArticle[article::texte::Code]->setText(c.article);
         events.clear();
         main->Mnu10ContenuFlux_Click();
         main->Mnu10Flux_Click();
@@ -142,7 +142,7 @@ TEST_F(FeedViewTest, AWrittenFileReachesTheOpenerWholeAndNoPathOpensNothing) {
     recorder(u"xdg-open"_s, record);
     const testsupport::ScopedEnv path("PATH",
                                       (site.root() + u"/bin:"_s).toUtf8() + qgetenv("PATH"));
-    main->TexteEmission[0]->setText(u"POD00001"_s);
+    main->TexteEmission[emission::texte::Code]->setText(u"POD00001"_s);
 
     // A writer that failed gives no path: nothing is opened.
     writtenPath.clear();

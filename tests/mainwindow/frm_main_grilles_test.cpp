@@ -31,8 +31,8 @@ protected:
         main->fpSpreadEmission->setRowCount(3);
         main->fpSpreadArticle->setRowCount(2);
         // Rows of empty cells: a row shown empties the page's code box.
-        main->TexteEmission[0]->setText(u"POD00001"_s);
-        main->TexteArticle[0]->setText(u"ART00007"_s);
+        main->TexteEmission[emission::texte::Code]->setText(u"POD00001"_s);
+        main->TexteArticle[article::texte::Code]->setText(u"ART00007"_s);
         // Filling the pages marks them; the tests start from unmarked pages.
         Frm_Main::PbBEmissionModifiee = false;
         Frm_Main::PbBArticleModifie = false;
@@ -212,7 +212,9 @@ TEST_F(RowChoiceTest, EachAnswerAndEachKindOfRow) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         events.clear();
-        (c.grille == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->setText(c.code);
+        (c.grille == 0 ? main->TexteEmission[emission::texte::Code]
+                       : main->TexteArticle[article::texte::Code])
+            ->setText(c.code);
         Frm_Main::PbBEmissionModifiee = c.emissionModifiee;
         Frm_Main::PbBArticleModifie = c.articleModifie;
         answer = c.answer;
@@ -224,7 +226,9 @@ TEST_F(RowChoiceTest, EachAnswerAndEachKindOfRow) {
         // The page keeps its record code until a row is shown, which brings the row's (empty)
         // code: the save does not write the page's code box.
         const bool montree = !c.expected.isEmpty() && c.expected.last().startsWith(u"show"_s);
-        EXPECT_EQ((c.grille == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->text(),
+        EXPECT_EQ((c.grille == 0 ? main->TexteEmission[emission::texte::Code]
+                                 : main->TexteArticle[article::texte::Code])
+                      ->text(),
                   montree ? QString() : c.code);
     }
 }

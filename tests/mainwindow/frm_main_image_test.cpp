@@ -60,23 +60,25 @@ protected:
     }
     void mode(int k, bool verrou) {
         main->OptionEmissionImageTaille[static_cast<size_t>(k)]->setChecked(true);
-        main->CheckEmission[1]->setValue(verrou ? 1 : 0);
+        main->CheckEmission[emission::coche::ProportionsImage]->setValue(verrou ? 1 : 0);
     }
     // Shows the picture with the sliders at the given values (an emptied path first, so the box
     // really changes; the empty path puts the sliders at 88 and 31).
     void show(const QString& path, int largeur = 88, int hauteur = 31) {
-        main->TexteEmission[17]->setText(QString());
+        main->TexteEmission[emission::texte::FichierImage]->setText(QString());
         sliders(largeur, hauteur);
-        main->TexteEmission[17]->setText(path);
+        main->TexteEmission[emission::texte::FichierImage]->setText(path);
     }
     void expectPreview(const Etat& e) {
         EXPECT_EQ(main->ImageImage->width(), e.largeur);
         EXPECT_EQ(main->ImageImage->height(), e.hauteur);
         EXPECT_EQ(main->FrameEmissionImage->size(), main->ImageImage->size());
         const bool image = main->FrameEmissionImage->isVisible();
-        EXPECT_EQ(main->TexteEmission[19]->Text(), image ? QString::number(e.largeur) : QString());
-        EXPECT_EQ(main->TexteEmission[20]->Text(), image ? QString::number(e.hauteur) : QString());
-        EXPECT_EQ(main->CheckEmission[1]->isEnabled(), e.active);
+        EXPECT_EQ(main->TexteEmission[emission::texte::LargeurImage]->Text(),
+                  image ? QString::number(e.largeur) : QString());
+        EXPECT_EQ(main->TexteEmission[emission::texte::HauteurImage]->Text(),
+                  image ? QString::number(e.hauteur) : QString());
+        EXPECT_EQ(main->CheckEmission[emission::coche::ProportionsImage]->isEnabled(), e.active);
         EXPECT_EQ(main->SliderEmissionImageHorizontal->Enabled(), e.active);
         EXPECT_EQ(main->SliderEmissionImageVertical->Enabled(), e.active);
     }
@@ -98,14 +100,14 @@ TEST_F(FrmMainImageTest, EmptyAndMissingPathsLeaveNoPicture) {
         show(logo);
         ASSERT_TRUE(main->FrameEmissionImage->isVisible());
         messages.clear();
-        main->TexteEmission[17]->setText(path);
+        main->TexteEmission[emission::texte::FichierImage]->setText(path);
         if (path.isEmpty()) {
             EXPECT_TRUE(messages.isEmpty());
         } else {
             EXPECT_EQ(messages, QStringList{u"64 Tarvik: Feedmill - essai: Fichier '"_s + path +
                                             u"' non trouvé"_s});
         }
-        EXPECT_EQ(main->TexteEmission[17]->Text(), path);
+        EXPECT_EQ(main->TexteEmission[emission::texte::FichierImage]->Text(), path);
         EXPECT_FALSE(main->FrameEmissionImage->isVisible());
         expectPreview({88, 31, true});
         EXPECT_EQ(main->SliderEmissionImageHorizontal->Value(), 88);
@@ -219,7 +221,7 @@ TEST_F(FrmMainImageTest, AnUnreadableFileLeavesAnEmptyPreviewAndOneErrorEntry) {
     common::logControls().ListeIncidents.Clear();
     const QString faux = u"C:\\Images\\faux.jpg"_s;
     site.writeFile(faux, "not a picture");
-    main->TexteEmission[17]->setText(faux);
+    main->TexteEmission[emission::texte::FichierImage]->setText(faux);
     EXPECT_TRUE(main->ImageImage->pixmap().isNull()) << "nothing of the previous picture stays";
     EXPECT_TRUE(main->PictureDefault->pixmap().isNull());
     EXPECT_EQ(main->PvFRatioImage, 0.0F);
@@ -241,9 +243,11 @@ TEST_F(FrmMainImageTest, EveryShowTextMarksThePageAndOnlyTheImagePathRefreshes) 
         SCOPED_TRACE(i);
         Frm_Main::PbBEmissionModifiee = false;
         main->TexteEmissionImageFormat->setText(QString());
-        main->TexteEmission[i]->setText(i == 17 ? path : u"x%1"_s.arg(i));
+        main->TexteEmission[i]->setText(i == emission::texte::FichierImage ? path
+                                                                           : u"x%1"_s.arg(i));
         EXPECT_TRUE(Frm_Main::PbBEmissionModifiee);
-        EXPECT_EQ(main->TexteEmissionImageFormat->Text().isEmpty(), i != 17);
+        EXPECT_EQ(main->TexteEmissionImageFormat->Text().isEmpty(),
+                  i != emission::texte::FichierImage);
     }
 }
 

@@ -111,14 +111,17 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         {te[3], u"TexteEmission_3", 0, u"Requis", u"Lien sur le web", nullptr, kNormal},
         {te[4], u"TexteEmission_4", 0, u"Requis", u"Publication (GMT)", nullptr, kNormal},
         {te[22], u"TexteEmission_22", 0, u"Requis", u"Nom des fichiers son", nullptr, kNormal},
-        {main->DTPickerEmissionPublicationDate[0], u"DTPickerEmissionPublicationDate_0", 0,
-         u"Requis", u"Date de publication", nullptr, kNormal},
-        {main->DTPickerEmissionPublicationDate[1], u"DTPickerEmissionPublicationDate_1", 0,
-         u"Requis", nullptr, nullptr, kNormal},
-        {main->CheckEmission[0], u"CheckEmission_0", 0, u"Requis", u"A publier", nullptr, kNormal},
-        {main->CheckEmission[4], u"CheckEmission_4", 0, u"Requis", u"Ne publier que le son",
-         nullptr, kNormal},
-        {main->RTFEmission[0], u"RTFEmission_0", 0, u"Requis", u"Description", nullptr, kNormal},
+        {main->DTPickerEmissionPublicationDate[publication::Date],
+         u"DTPickerEmissionPublicationDate_0", 0, u"Requis", u"Date de publication", nullptr,
+         kNormal},
+        {main->DTPickerEmissionPublicationDate[publication::Heure],
+         u"DTPickerEmissionPublicationDate_1", 0, u"Requis", nullptr, nullptr, kNormal},
+        {main->CheckEmission[emission::coche::APublier], u"CheckEmission_0", 0, u"Requis",
+         u"A publier", nullptr, kNormal},
+        {main->CheckEmission[emission::coche::SonSeulement], u"CheckEmission_4", 0, u"Requis",
+         u"Ne publier que le son", nullptr, kNormal},
+        {main->RTFEmission[emission::riche::Description], u"RTFEmission_0", 0, u"Requis",
+         u"Description", nullptr, kNormal},
         {ce[0], u"CommandEmission_0", 0, u"Requis", u"...", u"Tester l'adresse...", kNormal},
         {ce[1], u"CommandEmission_1", 0, u"Requis", u"...", u"Date GMT", kNormal},
         {ce[3], u"CommandEmission_3", 0, u"Requis", u"Articles...",
@@ -134,15 +137,17 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         {te[12], u"TexteEmission_12", 0, u"Optionnels", u"Catégorie", nullptr, kNormal},
         {te[13], u"TexteEmission_13", 0, u"Optionnels", u"Domaine", nullptr, kNormal},
         {te[14], u"TexteEmission_14", 0, u"Optionnels", u"Journaliste", nullptr, kNormal},
-        {main->ComboEmission[1], u"ComboEmission_1", 0, u"Optionnels", u"Langue", nullptr, kNormal},
-        {main->ComboEmission[2], u"ComboEmission_2", 0, u"Optionnels", u"Encodage", nullptr,
-         kNormal},
+        {main->ComboEmission[emission::combo::Langue], u"ComboEmission_1", 0, u"Optionnels",
+         u"Langue", nullptr, kNormal},
+        {main->ComboEmission[emission::combo::Encodage], u"ComboEmission_2", 0, u"Optionnels",
+         u"Encodage", nullptr, kNormal},
         {te[5], u"TexteEmission_5", 0, u"FTP", u"Serveur", nullptr, kNormal},
         {te[23], u"TexteEmission_23", 0, u"FTP", u"Port", nullptr, kNormal},
         {te[6], u"TexteEmission_6", 0, u"FTP", u"Utilisateur", nullptr, kNormal},
         {te[7], u"TexteEmission_7", 0, u"FTP", u"Mot de passe", nullptr, kNormal},
         {te[8], u"TexteEmission_8", 0, u"FTP", u"Dossier", nullptr, kNormal},
-        {main->ComboEmission[0], u"ComboEmission_0", 0, u"FTP", u"Connexion", nullptr, kNormal},
+        {main->ComboEmission[emission::combo::Connexion], u"ComboEmission_0", 0, u"FTP",
+         u"Connexion", nullptr, kNormal},
         {ce[2], u"CommandEmission_2", 0, u"FTP", u"...", u"Tester la connexion...", kNormal},
         {ce[4], u"CommandEmission_4", 0, u"FTP", u"Serveur...", u"Sélectionner un serveur FTP",
          kNormal},
@@ -160,16 +165,20 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
          u"Taille du fichier", nullptr, kLectureSeule},
         {main->TexteEmissionImageFormat, u"TexteEmissionImageFormat", 0, u"Image",
          u"Format de l'image", nullptr, kLectureSeule},
-        {main->CheckEmission[1], u"CheckEmission_1", 0, u"Image", u"Verrouiller les proportions",
-         nullptr, kNormal},
-        {main->CheckEmission[2], u"CheckEmission_2", 0, u"Image", u"A publier", nullptr, kNormal},
-        {main->RTFEmission[1], u"RTFEmission_1", 0, u"Image", u"Description", nullptr, kNormal},
-        {main->OptionEmissionImageTaille[0], u"OptionEmissionImageTaille_0", 0, u"Image",
+        {main->CheckEmission[emission::coche::ProportionsImage], u"CheckEmission_1", 0, u"Image",
+         u"Verrouiller les proportions", nullptr, kNormal},
+        {main->CheckEmission[emission::coche::ImageAPublier], u"CheckEmission_2", 0, u"Image",
+         u"A publier", nullptr, kNormal},
+        {main->RTFEmission[emission::riche::DescriptionImage], u"RTFEmission_1", 0, u"Image",
+         u"Description", nullptr, kNormal},
+        {main->OptionEmissionImageTaille[emission::taille::Recommandee],
+         u"OptionEmissionImageTaille_0", 0, u"Image",
          u"Mettre l'image à la taille recommandée par RSS (88 x 31)", nullptr, kNormal},
-        {main->OptionEmissionImageTaille[1], u"OptionEmissionImageTaille_1", 0, u"Image",
+        {main->OptionEmissionImageTaille[emission::taille::Maximale],
+         u"OptionEmissionImageTaille_1", 0, u"Image",
          u"Mettre l'image à la taille maximale autorisée par RSS (144 x 400)", nullptr, kNormal},
-        {main->OptionEmissionImageTaille[2], u"OptionEmissionImageTaille_2", 0, u"Image",
-         u"Dimensions libres", nullptr, kNormal},
+        {main->OptionEmissionImageTaille[emission::taille::Libre], u"OptionEmissionImageTaille_2",
+         0, u"Image", u"Dimensions libres", nullptr, kNormal},
         {main->SliderEmissionImageHorizontal, u"SliderEmissionImageHorizontal", 0, u"Image",
          nullptr, nullptr, kNormal},
         {main->SliderEmissionImageVertical, u"SliderEmissionImageVertical", 0, u"Image", nullptr,
@@ -181,8 +190,8 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         {main->ImageImage, u"ImageImage", 0, u"Image", nullptr, nullptr, kNormal},
         {main->PictureDefault, u"PictureDefault", 0, u"Image", nullptr, nullptr, kCache},
         {te[21], u"TexteEmission_21", 0, u"Flux", u"Modèle spécifique", nullptr, kNormal},
-        {main->CheckEmission[3], u"CheckEmission_3", 0, u"Flux", u"Utiliser le modèle standard",
-         nullptr, kNormal},
+        {main->CheckEmission[emission::coche::FluxStandard], u"CheckEmission_3", 0, u"Flux",
+         u"Utiliser le modèle standard", nullptr, kNormal},
         {main->ListViewEmission[0], u"ListViewEmission_0", 0, u"Flux", u"Liste des balises",
          nullptr, kNormal},
         {ce[9], u"CommandEmission_9", 0, u"Flux", u"...", u"", kNormal},
@@ -199,14 +208,17 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         {ta[20], u"TexteArticle_20", 1, u"Requis", u"Dernière publication", nullptr, kNormal},
         {main->LabelArticleLibEmission, u"LabelArticleLibEmission", 1, u"Requis",
          u"Libellé de l'émission", nullptr, kNormal},
-        {main->ComboArticle[4], u"ComboArticle_4", 1, u"Requis", u"Mode de publication", nullptr,
+        {main->ComboArticle[article::combo::ModePublication], u"ComboArticle_4", 1, u"Requis",
+         u"Mode de publication", nullptr, kNormal},
+        {main->DTPickerArticlePublicationDate[publication::Date],
+         u"DTPickerArticlePublicationDate_0", 1, u"Requis", u"Date de publication", nullptr,
          kNormal},
-        {main->DTPickerArticlePublicationDate[0], u"DTPickerArticlePublicationDate_0", 1, u"Requis",
-         u"Date de publication", nullptr, kNormal},
-        {main->DTPickerArticlePublicationDate[1], u"DTPickerArticlePublicationDate_1", 1, u"Requis",
-         nullptr, nullptr, kNormal},
-        {main->CheckArticle[1], u"CheckArticle_1", 1, u"Requis", u"A publier", nullptr, kNormal},
-        {main->RTFArticle[0], u"RTFArticle_0", 1, u"Requis", u"Description", nullptr, kNormal},
+        {main->DTPickerArticlePublicationDate[publication::Heure],
+         u"DTPickerArticlePublicationDate_1", 1, u"Requis", nullptr, nullptr, kNormal},
+        {main->CheckArticle[article::coche::APublier], u"CheckArticle_1", 1, u"Requis",
+         u"A publier", nullptr, kNormal},
+        {main->RTFArticle[article::riche::Description], u"RTFArticle_0", 1, u"Requis",
+         u"Description", nullptr, kNormal},
         {ca[1], u"CommandArticle_1", 1, u"Requis", u"...", u"Tester l'adresse...", kNormal},
         {ca[2], u"CommandArticle_2", 1, u"Requis", u"...", u"Date GMT", kNormal},
         {ca[8], u"CommandArticle_8", 1, u"Requis", u"Publier", u"", kNormal},
@@ -218,8 +230,8 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         {ta[13], u"TexteArticle_13", 1, u"Optionnels", u"Domaine", nullptr, kNormal},
         {ta[14], u"TexteArticle_14", 1, u"Optionnels", u"GUID", nullptr, kNormal},
         {ta[15], u"TexteArticle_15", 1, u"Optionnels", u"Journaliste", nullptr, kNormal},
-        {main->CheckArticle[0], u"CheckArticle_0", 1, u"Optionnels", u"Lien permanent", nullptr,
-         kNormal},
+        {main->CheckArticle[article::coche::LienPermanent], u"CheckArticle_0", 1, u"Optionnels",
+         u"Lien permanent", nullptr, kNormal},
         {ca[3], u"CommandArticle_3", 1, u"Optionnels", u"...", u"Tester l'adresse...", kNormal},
         {ca[4], u"CommandArticle_4", 1, u"Optionnels", u"...",
          u"Créer un GUID (Globally Unique IDentifier)", kNormal},
@@ -227,11 +239,16 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         {ta[18], u"TexteArticle_18", 1, u"Son", nullptr, nullptr, kLectureSeule},
         {ta[16], u"TexteArticle_16", 1, u"Son", u"Fichier local", nullptr, kLectureSeule},
         {ta[17], u"TexteArticle_17", 1, u"Son", u"Nom URL", nullptr, kNormal},
-        {main->CheckArticle[3], u"CheckArticle_3", 1, u"Son", u"Son publié", nullptr, kNormal},
-        {main->ComboArticle[0], u"ComboArticle_0", 1, u"Son", u"Type", nullptr, kLectureSeule},
-        {main->ComboArticle[1], u"ComboArticle_1", 1, u"Son", u"Fréquence", nullptr, kLectureSeule},
-        {main->ComboArticle[2], u"ComboArticle_2", 1, u"Son", u"Format", nullptr, kLectureSeule},
-        {main->ComboArticle[3], u"ComboArticle_3", 1, u"Son", u"BitRate", nullptr, kLectureSeule},
+        {main->CheckArticle[article::coche::SonPublie], u"CheckArticle_3", 1, u"Son", u"Son publié",
+         nullptr, kNormal},
+        {main->ComboArticle[article::combo::Type], u"ComboArticle_0", 1, u"Son", u"Type", nullptr,
+         kLectureSeule},
+        {main->ComboArticle[article::combo::Frequence], u"ComboArticle_1", 1, u"Son", u"Fréquence",
+         nullptr, kLectureSeule},
+        {main->ComboArticle[article::combo::Format], u"ComboArticle_2", 1, u"Son", u"Format",
+         nullptr, kLectureSeule},
+        {main->ComboArticle[article::combo::BitRate], u"ComboArticle_3", 1, u"Son", u"BitRate",
+         nullptr, kLectureSeule},
         {main->TexteArticleFichierTaille, u"TexteArticleFichierTaille", 1, u"Son", u"Taille",
          nullptr, kLectureSeule},
         {main->TexteArticleFichierDuree, u"TexteArticleFichierDuree", 1, u"Son", u"Durée", nullptr,
@@ -249,8 +266,8 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         {ca[13], u"CommandArticle_13", 1, u"Son", u"Tag mp3...", u"Gérer les Tags le fichier",
          kNormal},
         {ta[19], u"TexteArticle_19", 1, u"Flux", u"Modèle spécifique", nullptr, kNormal},
-        {main->CheckArticle[2], u"CheckArticle_2", 1, u"Flux", u"Utiliser le modèle standard",
-         nullptr, kNormal},
+        {main->CheckArticle[article::coche::FluxStandard], u"CheckArticle_2", 1, u"Flux",
+         u"Utiliser le modèle standard", nullptr, kNormal},
         {main->ListViewArticle[0], u"ListViewArticle_0", 1, u"Flux", u"Liste des balises", nullptr,
          kNormal},
         {ca[9], u"CommandArticle_9", 1, u"Flux", u"...", u"Chercher le fichier....", kNormal},
@@ -299,10 +316,10 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
 TEST_F(FrmMainPagesTest, TheShowPageStartsAsDesigned) {
     // The image: free size with the lock ticked, both sliders disabled at their saved values
     // and sizes.
-    EXPECT_FALSE(main->OptionEmissionImageTaille[0]->isChecked());
-    EXPECT_FALSE(main->OptionEmissionImageTaille[1]->isChecked());
-    EXPECT_TRUE(main->OptionEmissionImageTaille[2]->isChecked());
-    EXPECT_EQ(main->CheckEmission[1]->Value(), 1);
+    EXPECT_FALSE(main->OptionEmissionImageTaille[emission::taille::Recommandee]->isChecked());
+    EXPECT_FALSE(main->OptionEmissionImageTaille[emission::taille::Maximale]->isChecked());
+    EXPECT_TRUE(main->OptionEmissionImageTaille[emission::taille::Libre]->isChecked());
+    EXPECT_EQ(main->CheckEmission[emission::coche::ProportionsImage]->Value(), 1);
     struct Glissiere {
         const Slider* slider;
         int32_t value, max, min, style;
@@ -320,14 +337,14 @@ TEST_F(FrmMainPagesTest, TheShowPageStartsAsDesigned) {
         EXPECT_EQ(g.slider->size(), g.size);
     }
     // The FTP password shows "*" for every character; the connection modes are listed.
-    TextBox* motDePasse = main->TexteEmission[7];
+    TextBox* motDePasse = main->TexteEmission[emission::texte::MotDePasse];
     EXPECT_EQ(motDePasse->echoMode(), QLineEdit::Password);
     EXPECT_EQ(
         motDePasse->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, motDePasse),
         u'*');
-    ASSERT_EQ(main->ComboEmission[0]->ListCount(), 2);
-    EXPECT_EQ(main->ComboEmission[0]->List(0), u"Active"_s);
-    EXPECT_EQ(main->ComboEmission[0]->List(1), u"Passive"_s);
+    ASSERT_EQ(main->ComboEmission[emission::combo::Connexion]->ListCount(), 2);
+    EXPECT_EQ(main->ComboEmission[emission::combo::Connexion]->List(0), u"Active"_s);
+    EXPECT_EQ(main->ComboEmission[emission::combo::Connexion]->List(1), u"Passive"_s);
     // A date and a time of day, no value until the start-up gives them one.
     for (const auto& pickers :
          {main->DTPickerEmissionPublicationDate, main->DTPickerArticlePublicationDate}) {
@@ -355,7 +372,7 @@ TEST_F(FrmMainPagesTest, TheSoundFactsListsTakeOnlyWhatCodeChooses) {
         EXPECT_EQ(faits->ListIndex(), 1);
     }
     // The publication mode is the user's choice.
-    ComboBox* mode = main->ComboArticle[4];
+    ComboBox* mode = main->ComboArticle[article::combo::ModePublication];
     mode->setListIndex(0);
     QKeyEvent bas(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QCoreApplication::sendEvent(mode, &bas);
@@ -383,12 +400,15 @@ TEST_F(FrmMainPagesTest, ThePageListsTakeTheOptionsEntriesAndTheirDefaults) {
         const char16_t* texte;
     };
     const Liste listes[] = {
-        {main->ComboEmission[1], setup->ComboEmissionLangue, 96, 33, u"French (France): fr-fr"},
-        {main->ComboEmission[2], setup->ComboEmissionEncodage, 116, 108, u"Unicode (UTF-8)"},
-        {main->ComboArticle[0], setup->ComboArticleType, 9, 2, u"audio/mpeg"},
-        {main->ComboArticle[1], setup->ComboPodCastSonFrequence, 2, 0, u"44100"},
-        {main->ComboArticle[2], setup->ComboPodcastSonFormat, 4, 0, u"mp3"},
-        {main->ComboArticle[3], setup->ComboPodCastSonBitRate, 6, 2, u"128"},
+        {main->ComboEmission[emission::combo::Langue], setup->ComboEmissionLangue, 96, 33,
+         u"French (France): fr-fr"},
+        {main->ComboEmission[emission::combo::Encodage], setup->ComboEmissionEncodage, 116, 108,
+         u"Unicode (UTF-8)"},
+        {main->ComboArticle[article::combo::Type], setup->ComboArticleType, 9, 2, u"audio/mpeg"},
+        {main->ComboArticle[article::combo::Frequence], setup->ComboPodCastSonFrequence, 2, 0,
+         u"44100"},
+        {main->ComboArticle[article::combo::Format], setup->ComboPodcastSonFormat, 4, 0, u"mp3"},
+        {main->ComboArticle[article::combo::BitRate], setup->ComboPodCastSonBitRate, 6, 2, u"128"},
     };
     for (const Liste& l : listes) {
         SCOPED_TRACE(l.page->objectName().toStdString());
@@ -400,7 +420,7 @@ TEST_F(FrmMainPagesTest, ThePageListsTakeTheOptionsEntriesAndTheirDefaults) {
         EXPECT_EQ(l.page->ListIndex(), l.defaut);
         EXPECT_EQ(l.page->Text(), QString::fromUtf16(l.texte));
     }
-    const ComboBox* modes = main->ComboArticle[4];
+    const ComboBox* modes = main->ComboArticle[article::combo::ModePublication];
     ASSERT_EQ(modes->ListCount(), 3);
     EXPECT_EQ(modes->List(0), u"A une date précise"_s);
     EXPECT_EQ(modes->List(1), u"A la première diffusion"_s);
@@ -410,7 +430,7 @@ TEST_F(FrmMainPagesTest, ThePageListsTakeTheOptionsEntriesAndTheirDefaults) {
     FrmSetup::unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     chargerOptions();
-    EXPECT_EQ(main->ComboEmission[1]->ListCount(), 96);
+    EXPECT_EQ(main->ComboEmission[emission::combo::Langue]->ListCount(), 96);
     EXPECT_EQ(modes->ListCount(), 3);
 }
 
@@ -479,8 +499,8 @@ TEST_F(FrmMainPagesStartTest, ThePickersTakeTodayAndNowAndThePreviewGoesBehind) 
         EXPECT_LE(pickers[1]->secsTo(m_maintenant), 60);
         EXPECT_GE(pickers[1]->secsTo(m_maintenant), 0);
     }
-    EXPECT_EQ(main->ComboEmission[1]->ListCount(), 96);
-    EXPECT_EQ(main->ComboArticle[4]->ListCount(), 3);
+    EXPECT_EQ(main->ComboEmission[emission::combo::Langue]->ListCount(), 96);
+    EXPECT_EQ(main->ComboArticle[article::combo::ModePublication]->ListCount(), 3);
 }
 
 } // namespace

@@ -199,8 +199,8 @@ TEST_P(QuitAfterEditTest, EnterTwiceAsksAboutTheEditFirst) {
         return c.saveSucceeds;
     });
     main->SftTabsMain->setCurrentIndex(c.page);
-    platform::controls::TextBox* title =
-        c.page == 0 ? main->TexteEmission[1] : main->TexteArticle[1];
+    platform::controls::TextBox* title = c.page == 0 ? main->TexteEmission[emission::texte::Titre]
+                                                     : main->TexteArticle[article::texte::Titre];
     const QString before = title->text();
     QTest::keyClicks(title, u" bis"_s);
     const bool& modified =

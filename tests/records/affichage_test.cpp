@@ -63,8 +63,8 @@ protected:
     // The GMT text that the show page's pickers give.
     QString texteGmtEmission() const {
         Cls_Time temps;
-        return commandes::texteGMT(temps, main->DTPickerEmissionPublicationDate[0],
-                                   main->DTPickerEmissionPublicationDate[1]);
+        return commandes::texteGMT(temps, main->DTPickerEmissionPublicationDate[publication::Date],
+                                   main->DTPickerEmissionPublicationDate[publication::Heure]);
     }
     QString texteArticle(int i) const { return main->TexteArticle.at(size_t(i))->Text(); }
 
@@ -127,7 +127,7 @@ TEST_F(AffichageTest, AShowRowFillsEveryControlOfTheMapFromItsCell) {
             break;
         case Conversion::Nombre:
             if (l.controle == Controle::Option) {
-                EXPECT_TRUE(main->OptionEmissionImageTaille[2]->isChecked());
+                EXPECT_TRUE(main->OptionEmissionImageTaille[emission::taille::Libre]->isChecked());
             } else if (l.controle == Controle::Case) {
                 EXPECT_EQ(static_cast<CheckBox*>(w)->Value(), 0);
             } else {
@@ -213,10 +213,11 @@ TEST_F(AffichageTest, ImageOptionsEnableTheLockAndSlidersAndTheLockKeepsProporti
         redimensions.clear();
         afficher(0, row);
         EXPECT_TRUE(main->OptionEmissionImageTaille.at(size_t(c.option.toInt()))->isChecked());
-        EXPECT_EQ(main->CheckEmission[1]->isEnabled(), c.actif);
+        EXPECT_EQ(main->CheckEmission[emission::coche::ProportionsImage]->isEnabled(), c.actif);
         EXPECT_EQ(main->SliderEmissionImageHorizontal->Enabled(), c.actif);
         EXPECT_EQ(main->SliderEmissionImageVertical->Enabled(), c.actif);
-        EXPECT_EQ(main->CheckEmission[1]->Value(), c.verrou.toInt());
+        EXPECT_EQ(main->CheckEmission[emission::coche::ProportionsImage]->Value(),
+                  c.verrou.toInt());
         // The image's own handlers may resize too; the fill ends with the vertical then the
         // horizontal slider when the lock is ticked.
         if (!c.redimensions.empty()) {
@@ -235,9 +236,9 @@ TEST_F(AffichageTest, ImageOptionsEnableTheLockAndSlidersAndTheLockKeepsProporti
     EXPECT_TRUE(erreurs[0].contains(
         u"Source:Essai:Clic:Frm_Main:AfficherDetailDonnees:Frm_Main:InitDetailDonnees:"_s))
         << erreurs[0].toStdString();
-    EXPECT_TRUE(main->OptionEmissionImageTaille[2]->isChecked());
-    EXPECT_TRUE(main->CheckEmission[1]->isEnabled());
-    EXPECT_EQ(main->CheckEmission[1]->Value(), 0);
+    EXPECT_TRUE(main->OptionEmissionImageTaille[emission::taille::Libre]->isChecked());
+    EXPECT_TRUE(main->CheckEmission[emission::coche::ProportionsImage]->isEnabled());
+    EXPECT_EQ(main->CheckEmission[emission::coche::ProportionsImage]->Value(), 0);
 }
 
 TEST_F(AffichageTest, AnEpisodeRowKeepsItsDescriptionAfterTheLinkedTrackIsLookedUp) {
@@ -251,7 +252,7 @@ TEST_F(AffichageTest, AnEpisodeRowKeepsItsDescriptionAfterTheLinkedTrackIsLooked
     std::vector<bool> enCours;
     const Frm_Main::InitDetailDonneesSonObserver::Guard guard(
         [&](int16_t, int32_t noLig, const QString& chaine) { sons.emplace_back(noLig, chaine); });
-    QObject::connect(main->TexteArticle[5], &TextBox::Change, main,
+    QObject::connect(main->TexteArticle[article::texte::CodeMorceau], &TextBox::Change, main,
                      [&] { enCours.push_back(Frm_Main::PbTInitDetail[1].EnCours); });
     episodes->setCellText(7, row, u"La description de la ligne"_s);
     episodes->setCellText(32, row, u"20260301"_s);
@@ -259,7 +260,8 @@ TEST_F(AffichageTest, AnEpisodeRowKeepsItsDescriptionAfterTheLinkedTrackIsLooked
 
     afficher(1, row);
 
-    EXPECT_EQ(main->RTFArticle[0]->Text(), u"La description de la ligne"_s);
+    EXPECT_EQ(main->RTFArticle[article::riche::Description]->Text(),
+              u"La description de la ligne"_s);
     EXPECT_EQ(texteArticle(5).trimmed(), u"00000001"_s);
     EXPECT_EQ(texteArticle(18), u"La vie en rose"_s);
     EXPECT_EQ(texteArticle(20), u"01/03/2026 14:30:00"_s) << "the last publication";
@@ -302,7 +304,7 @@ TEST_F(AffichageTest, ShowingAShowBringsItsEpisodesAndItsFirstEpisode) {
     EXPECT_TRUE(texteArticle(0).isEmpty());
     EXPECT_TRUE(texteArticle(1).isEmpty());
     EXPECT_TRUE(main->TexteArticleFichierTaille->Text().isEmpty());
-    EXPECT_EQ(main->ComboArticle[0]->ListIndex(), -1);
+    EXPECT_EQ(main->ComboArticle[article::combo::Type]->ListIndex(), -1);
 
     // A show without a code empties the episode page's show code, and with it the grid.
     afficher(0, rangDe(*shows, u"POD00001"_s));
@@ -330,7 +332,8 @@ TEST_F(AffichageTest, TheHeaderRowFillsNothingAndARowPastTheGridReadsEmpty) {
     afficher(0, shows->rowCount() + 2);
     EXPECT_TRUE(texteEmission(0).isEmpty());
     EXPECT_TRUE(texteEmission(1).isEmpty());
-    EXPECT_EQ(main->TexteEmission[22]->Text(), u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
+    EXPECT_EQ(main->TexteEmission[emission::texte::FormatSon]->Text(),
+              u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
     EXPECT_EQ(Frm_Main::PbLNoLigneCourante[0], shows->rowCount() + 2);
     EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
     EXPECT_TRUE(texteArticle(3).isEmpty());
@@ -343,7 +346,7 @@ TEST_F(AffichageTest, ThePasswordShowsOnlyStars) {
     shows->setCellText(11, row, u"s3cr€t pw"_s);
     afficher(0, row);
     EXPECT_EQ(texteEmission(7), u"s3cr€t pw"_s);
-    EXPECT_EQ(main->TexteEmission[7]->displayText(), QString(9, u'*'));
+    EXPECT_EQ(main->TexteEmission[emission::texte::MotDePasse]->displayText(), QString(9, u'*'));
 }
 
 TEST_F(AffichageTest, TheStartUpShowsTheFirstShowAndItsFirstEpisode) {
@@ -361,8 +364,8 @@ TEST_F(AffichageTest, TheStartUpShowsTheFirstShowAndItsFirstEpisode) {
         // The page is laid out when its tab comes to the front.
         main->SftTabsMain->setCurrentPage(onglet);
         QCoreApplication::processEvents();
-        QWidget* page = onglet == 0 ? main->TexteEmission[0]->parentWidget()
-                                    : main->TexteArticle[0]->parentWidget();
+        QWidget* page = onglet == 0 ? main->TexteEmission[emission::texte::Code]->parentWidget()
+                                    : main->TexteArticle[article::texte::Code]->parentWidget();
         SCOPED_TRACE(onglet);
         page->show();
         const QImage plein = page->grab().toImage();
@@ -401,15 +404,15 @@ TEST_F(AffichageTest, BoxesHoldNoMoreThanTheirFieldAndRefuseAPasteThatDoesNotFit
     }
 
     // Typing stops at the limit.
-    TextBox* titre = main->TexteEmission[1];
+    TextBox* titre = main->TexteEmission[emission::texte::Titre];
     titre->clear();
     QTest::keyClicks(titre, QString(70, u'a'));
     EXPECT_EQ(titre->Text(), QString(60, u'a'));
-    TextBox* port = main->TexteEmission[23];
+    TextBox* port = main->TexteEmission[emission::texte::Port];
     port->clear();
     QTest::keyClicks(port, u"1234567"_s);
     EXPECT_EQ(port->Text(), u"12345"_s);
-    RichTextBox* description = main->RTFArticle[0];
+    RichTextBox* description = main->RTFArticle[article::riche::Description];
     description->setText(QString(2046, u'd'));
     description->moveCursor(QTextCursor::End);
     QTest::keyClicks(description, u"xyz"_s);
@@ -417,7 +420,7 @@ TEST_F(AffichageTest, BoxesHoldNoMoreThanTheirFieldAndRefuseAPasteThatDoesNotFit
 
     // A paste that does not fit is refused whole with a message, a paste that fits goes in.
     const QString message = u"Texte trop long pour ce champ : %1 caractères au plus."_s;
-    RichTextBox* rtf = main->RTFEmission[0];
+    RichTextBox* rtf = main->RTFEmission[emission::riche::Description];
     rtf->setText(u"Avant"_s);
     rtf->moveCursor(QTextCursor::End);
     QGuiApplication::clipboard()->setText(QString(3000, u'x'));

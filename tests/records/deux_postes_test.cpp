@@ -74,7 +74,8 @@ public:
         main->Form_Load();
         Frm_Main::PbBEmissionModifiee = false;
         Frm_Main::PbBArticleModifie = false;
-        testsupport::sayToParent("ready " + text(0, 0) + ' ' + text(1, 0));
+        testsupport::sayToParent("ready " + text(0, emission::texte::Code) + ' ' +
+                                 text(1, article::texte::Code));
         std::string line;
         while (std::getline(std::cin, line)) {
             const QList<QByteArray> w = words(QByteArray::fromStdString(line));

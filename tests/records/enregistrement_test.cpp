@@ -122,7 +122,9 @@ protected:
         Frm_Main::PbBArticleModifie = false;
     }
     bool save(int16_t idx) {
-        QString code = (idx == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->Text();
+        QString code = (idx == 0 ? main->TexteEmission[emission::texte::Code]
+                                 : main->TexteArticle[article::texte::Code])
+                           ->Text();
         return records().MenuSave(0, idx, code);
     }
     platform::controls::TextBox* emission(int i) const { return main->TexteEmission.at(size_t(i)); }
@@ -152,7 +154,7 @@ TEST_F(EnregistrementTest, ANewShowIsInsertedWithItsImageRecordThenUpdated) {
     main->Mnu05Creer_Click();
     emission(1)->setText(u"Émission test"_s);
     emission(23)->setText(u"0021"_s);
-    main->ComboEmission[0]->setListIndex(1); // "Passive"
+    main->ComboEmission[emission::combo::Connexion]->setListIndex(1); // "Passive"
     ASSERT_TRUE(Frm_Main::PbBEmissionModifiee);
 
     QString code;
@@ -248,7 +250,7 @@ TEST_F(EnregistrementTest, StampsOfANewEpisodeAndOfItsLaterSaves) {
     tab(1);
     main->Mnu05Creer_Click();
     article(1)->setText(u"Neuf"_s);
-    main->CheckArticle[0]->setValue(1);
+    main->CheckArticle[article::coche::LienPermanent]->setValue(1);
     // The buffer still holds the episode just read, with its stamp and blank filler.
     ASSERT_EQ(call(op::GetEqual, 44, u"ART00001"_s), 0);
     ASSERT_TRUE(save(1));
@@ -262,7 +264,7 @@ TEST_F(EnregistrementTest, StampsOfANewEpisodeAndOfItsLaterSaves) {
     clock.set(kJour, kHeure.addSecs(65));
     article(1)->setText(u"Neuf, revu"_s);
     article(20)->setText(u"01/03/2026 14:30:00"_s);
-    main->CheckArticle[0]->setValue(2);
+    main->CheckArticle[article::coche::LienPermanent]->setValue(2);
     ASSERT_TRUE(save(1));
     b = stored(44, code);
     EXPECT_EQ(b.mid(3751, 14), "20261214101520");
@@ -300,7 +302,7 @@ TEST_F(EnregistrementTest, ASaveKeepsWhatThePublicationWroteUnlessThePageChanged
     EXPECT_EQ(r.text(A::Libelle).trimmed(), u"Titre changé"_s);
     expectPublication(r);
 
-    main->CheckArticle[1]->setValue(0);
+    main->CheckArticle[article::coche::APublier]->setValue(0);
     ASSERT_TRUE(save(1));
     r = as<A>(stored(44, u"ART00001"_s));
     EXPECT_EQ(r.text(A::Publier), u"N"_s);
@@ -365,7 +367,7 @@ TEST_F(EnregistrementTest, FailedWritesKeepThePageAndItsFlag) {
 TEST_F(EnregistrementTest, NewRecordPagesAndTheAddImageQuestions) {
     twoShows();
     showRecord(u"POD00001"_s, u"ART00001"_s);
-    main->OptionEmissionImageTaille[2]->setChecked(true);
+    main->OptionEmissionImageTaille[emission::taille::Libre]->setChecked(true);
     main->SliderEmissionImageHorizontal->LetValue(120);
     main->SliderEmissionImageVertical->LetValue(300);
 
@@ -392,7 +394,7 @@ TEST_F(EnregistrementTest, NewRecordPagesAndTheAddImageQuestions) {
     questions.clear();
     titles.clear();
     answer = mb::vbYes;
-    main->ComboEmission[1]->setListIndex(3);
+    main->ComboEmission[emission::combo::Langue]->setListIndex(3);
     tab(0);
     main->Mnu05Creer_Click();
     EXPECT_EQ(questions, QStringList{u"Voulez-vous créer une nouvelle émission ?"_s});
@@ -401,30 +403,30 @@ TEST_F(EnregistrementTest, NewRecordPagesAndTheAddImageQuestions) {
     for (size_t k = 0; k < main->TexteEmission.size(); ++k) {
         EXPECT_EQ(main->TexteEmission[k]->Text().isEmpty(), k != 4) << k;
     }
-    EXPECT_EQ(main->CheckEmission[0]->Value(), 1);
+    EXPECT_EQ(main->CheckEmission[emission::coche::APublier]->Value(), 1);
     for (size_t k = 1; k < main->CheckEmission.size(); ++k) {
         EXPECT_EQ(main->CheckEmission[k]->Value(), 0);
     }
-    EXPECT_EQ(main->ComboEmission[0]->ListIndex(), 0);
-    EXPECT_EQ(main->ComboEmission[1]->ListIndex(), 33);
-    EXPECT_EQ(main->ComboEmission[2]->ListIndex(), 108);
-    EXPECT_EQ(main->DTPickerEmissionPublicationDate[0]->Value()->date(), kJour);
-    EXPECT_EQ(main->DTPickerEmissionPublicationDate[1]->Value()->time(), kHeure);
-    EXPECT_TRUE(main->OptionEmissionImageTaille[2]->isChecked());
+    EXPECT_EQ(main->ComboEmission[emission::combo::Connexion]->ListIndex(), 0);
+    EXPECT_EQ(main->ComboEmission[emission::combo::Langue]->ListIndex(), 33);
+    EXPECT_EQ(main->ComboEmission[emission::combo::Encodage]->ListIndex(), 108);
+    EXPECT_EQ(main->DTPickerEmissionPublicationDate[publication::Date]->Value()->date(), kJour);
+    EXPECT_EQ(main->DTPickerEmissionPublicationDate[publication::Heure]->Value()->time(), kHeure);
+    EXPECT_TRUE(main->OptionEmissionImageTaille[emission::taille::Libre]->isChecked());
     EXPECT_EQ(main->SliderEmissionImageHorizontal->Value(), 120);
     EXPECT_EQ(main->SliderEmissionImageVertical->Value(), 300);
     EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
 
     // "Créer" on "Articles" keeps the show code.
     tab(1);
-    main->CheckArticle[3]->setValue(1);
+    main->CheckArticle[article::coche::SonPublie]->setValue(1);
     main->Mnu05Creer_Click();
     EXPECT_EQ(article(3)->Text(), u"POD00001"_s);
     EXPECT_TRUE(article(0)->Text().isEmpty());
     EXPECT_TRUE(article(1)->Text().isEmpty());
-    EXPECT_EQ(main->ComboArticle[4]->ListIndex(), 2);
-    EXPECT_EQ(main->CheckArticle[1]->Value(), 1);
-    EXPECT_EQ(main->CheckArticle[3]->Value(), 0);
+    EXPECT_EQ(main->ComboArticle[article::combo::ModePublication]->ListIndex(), 2);
+    EXPECT_EQ(main->CheckArticle[article::coche::APublier]->Value(), 1);
+    EXPECT_EQ(main->CheckArticle[article::coche::SonPublie]->Value(), 0);
     EXPECT_FALSE(Frm_Main::PbBArticleModifie);
 
     // The other tabs ask nothing and change nothing, "Enregistrer" included.
@@ -565,9 +567,9 @@ TEST_F(EnregistrementTest, TheSaveImageNeedsAShowOnTheEpisodePage) {
     showRecord(u"POD00002"_s, u"ART00009"_s);
     tab(1);
     article(1)->setText(u"Changé"_s);
-    main->TexteArticle[3]->blockSignals(true);
+    main->TexteArticle[article::texte::CodeEmission]->blockSignals(true);
     article(3)->setText(u"  "_s);
-    main->TexteArticle[3]->blockSignals(false);
+    main->TexteArticle[article::texte::CodeEmission]->blockSignals(false);
     main->ImageSave_Click(1);
     EXPECT_EQ(questions, QStringList{u"Vous devez sélectionner une émission"_s});
     EXPECT_EQ(as<A>(stored(44, u"ART00009"_s)).text(A::Libelle).trimmed(), u"Autre"_s);

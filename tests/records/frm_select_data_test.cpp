@@ -165,8 +165,8 @@ protected:
         picker = FrmSelectData::instance();
         grid = picker->fpSpreadSelection;
         // The show code first: a show code empties the page of a show without episodes.
-        main->TexteArticle[3]->setText(u"EMI00001"_s);
-        main->TexteArticle[0]->setText(u"ART00001"_s);
+        main->TexteArticle[article::texte::CodeEmission]->setText(u"EMI00001"_s);
+        main->TexteArticle[article::texte::Code]->setText(u"ART00001"_s);
         questions.clear();
         titles.clear();
         positionAvant = positionLue(u"_Left"_s);
@@ -179,8 +179,8 @@ protected:
 
     // Links the episode page's track code, then presses "..." with `act` in place of the user.
     void ouvrir(const QString& lie, std::function<void(FrmSelectData&)> act) {
-        main->TexteArticle[5]->setText(lie);
-        main->TexteArticle[18]->setText(u"titre d'avant"_s);
+        main->TexteArticle[article::texte::CodeMorceau]->setText(lie);
+        main->TexteArticle[article::texte::TitreMorceau]->setText(u"titre d'avant"_s);
         hook = std::move(act);
         main->CommandArticle_Click(0);
         hook = {};
@@ -225,8 +225,8 @@ TEST_F(FrmSelectDataTest, LinkedJingleOpensOnItsRowAndValidatesWithoutAClick) {
     });
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(picker->PbIUserResponse, 1);
-    EXPECT_EQ(main->TexteArticle[5]->Text(), u"JIN00012"_s);
-    EXPECT_EQ(main->TexteArticle[18]->Text(), u"Top horaire"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::CodeMorceau]->Text(), u"JIN00012"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::TitreMorceau]->Text(), u"Top horaire"_s);
     EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
 }
 
@@ -241,8 +241,8 @@ TEST_F(FrmSelectDataTest, NoLinkedTrackListsTheFirstMusicCategorySortedAndValida
         d.CommandFermer[0]->click();
     });
     EXPECT_EQ(picker->PbIUserResponse, 2);
-    EXPECT_EQ(main->TexteArticle[5]->Text(), QString());
-    EXPECT_EQ(main->TexteArticle[18]->Text(), u"titre d'avant"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::CodeMorceau]->Text(), QString());
+    EXPECT_EQ(main->TexteArticle[article::texte::TitreMorceau]->Text(), u"titre d'avant"_s);
 }
 
 TEST_F(FrmSelectDataTest, PreCategoriesAreNeverListedButTheirTracksAre) {
@@ -260,7 +260,7 @@ TEST_F(FrmSelectDataTest, PreCategoriesAreNeverListedButTheirTracksAre) {
         EXPECT_EQ(selection(grid), QStringList{u"1:1-3"_s});
         d.CommandFermer[0]->click();
     });
-    EXPECT_EQ(main->TexteArticle[5]->Text(), u"PRE00001"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::CodeMorceau]->Text(), u"PRE00001"_s);
 }
 
 TEST_F(FrmSelectDataTest, AVanishedCodeListsTheNextCodesCategoryWithNoRowSelected) {
@@ -271,7 +271,7 @@ TEST_F(FrmSelectDataTest, AVanishedCodeListsTheNextCodesCategoryWithNoRowSelecte
         d.CommandFermer[0]->click();
     });
     EXPECT_EQ(picker->PbIUserResponse, 2);
-    EXPECT_EQ(main->TexteArticle[5]->Text(), u"JIN00011"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::CodeMorceau]->Text(), u"JIN00011"_s);
 }
 
 TEST_F(FrmSelectDataTest, ACodeAboveEveryTrackWithNoCategoryAsksForOneAndKeepsTheList) {
@@ -308,8 +308,8 @@ TEST_F(FrmSelectDataTest, SearchScrollsWithoutSelectingAndValiderTakesTheClicked
         d.CommandFermer[0]->click();
     });
     EXPECT_EQ(picker->PbIUserResponse, 1);
-    EXPECT_EQ(main->TexteArticle[18]->Text(), u"Rock n°00"_s);
-    EXPECT_EQ(main->TexteArticle[5]->Text(), u"00000200"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::TitreMorceau]->Text(), u"Rock n°00"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::CodeMorceau]->Text(), u"00000200"_s);
 }
 
 TEST_F(FrmSelectDataTest, EveryWayOutAnswers) {
@@ -352,7 +352,7 @@ TEST_F(FrmSelectDataTest, EveryWayOutAnswers) {
         SCOPED_TRACE(c.name);
         ouvrir(QString(), c.act);
         EXPECT_EQ(picker->PbIUserResponse, c.response);
-        EXPECT_EQ(main->TexteArticle[18]->Text(), c.titre);
+        EXPECT_EQ(main->TexteArticle[article::texte::TitreMorceau]->Text(), c.titre);
         EXPECT_FALSE(picker->isVisible());
         EXPECT_TRUE(FrmSelectData::isLoaded());
     }
@@ -373,7 +373,7 @@ TEST_F(FrmSelectDataTest, AfficherWithNoCategoryListsTheFirstAndARefillForgetsTh
         d.CommandFermer[0]->click();
     });
     EXPECT_EQ(picker->PbIUserResponse, 2);
-    EXPECT_EQ(main->TexteArticle[5]->Text(), u"JIN00012"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::CodeMorceau]->Text(), u"JIN00012"_s);
 }
 
 TEST_F(FrmSelectDataTest, FocusGoesToTheSearchBoxAtTheFirstDisplayOnly) {
@@ -448,13 +448,13 @@ TEST_F(FrmSelectDataTest, TheButtonNeedsAShowAndAnEpisodeFirst) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         questions.clear();
-        main->TexteArticle[3]->setText(c.emission);
-        main->TexteArticle[0]->setText(c.article);
+        main->TexteArticle[article::texte::CodeEmission]->setText(c.emission);
+        main->TexteArticle[article::texte::Code]->setText(c.article);
         bool shown = false;
         ouvrir(u"JIN00012"_s, [&](FrmSelectData&) { shown = true; });
         EXPECT_FALSE(shown);
         EXPECT_EQ(questions, QStringList{c.message});
-        EXPECT_EQ(main->TexteArticle[18]->Text(), u"titre d'avant"_s);
+        EXPECT_EQ(main->TexteArticle[article::texte::TitreMorceau]->Text(), u"titre d'avant"_s);
     }
 }
 

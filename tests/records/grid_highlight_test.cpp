@@ -14,7 +14,9 @@ namespace mb = platform::win::mb;
 // The row of grid `idx` whose code is the page's, 0 when the page's record has no row.
 int32_t rowOfPage(Frm_Main* main, int16_t idx) {
     FpSpread* grid = idx == 0 ? main->fpSpreadEmission : main->fpSpreadArticle;
-    const QString code = (idx == 0 ? main->TexteEmission[0] : main->TexteArticle[0])->text();
+    const QString code = (idx == 0 ? main->TexteEmission[emission::texte::Code]
+                                   : main->TexteArticle[article::texte::Code])
+                             ->text();
     for (int32_t r = 1; !code.trimmed().isEmpty() && r <= grid->rowCount(); ++r) {
         if (grid->cellText(1, r).trimmed() == code.trimmed()) {
             return r;

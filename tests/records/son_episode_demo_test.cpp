@@ -51,11 +51,12 @@ TEST_F(SonEpisodeDemo, TheEpisodeLinkedToTheFirstTitleShowsItsSoundAndItsWavefor
         main->AfficherDetailDonnees(0, s, u"Essai:Clic"_s);
         for (int32_t r = 1; r <= episodes->rowCount() && !trouve; ++r) {
             main->AfficherDetailDonnees(1, r, u"Essai:Clic"_s);
-            trouve = main->TexteArticle[5]->Text().trimmed() == u"00000001"_s;
+            trouve =
+                main->TexteArticle[article::texte::CodeMorceau]->Text().trimmed() == u"00000001"_s;
         }
     }
     ASSERT_TRUE(trouve);
-    const QString son = main->TexteArticle[16]->Text();
+    const QString son = main->TexteArticle[article::texte::FichierSon]->Text();
     const QString natif = platform::win::toNativePath(son);
     const auto faits = sonde(natif);
     ASSERT_EQ(faits.value(u"sample_rate"_s), u"44100"_s);

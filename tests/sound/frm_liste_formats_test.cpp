@@ -35,11 +35,11 @@ QStringList labelTexts(const QWidget* w) {
 } // namespace
 
 TEST_F(SoundTest, PatternTestShowsTheNameOrAsksForAPattern) {
-    main->TexteArticle[0]->setText(u"ART00345"_s);
+    main->TexteArticle[article::texte::Code]->setText(u"ART00345"_s);
     {
         // No database here: the show code goes in without its reaction, the episode list.
-        const QSignalBlocker sansReaction(main->TexteArticle[3]);
-        main->TexteArticle[3]->setText(u"POD00012"_s);
+        const QSignalBlocker sansReaction(main->TexteArticle[article::texte::CodeEmission]);
+        main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00012"_s);
     }
     struct Case {
         const char* name;

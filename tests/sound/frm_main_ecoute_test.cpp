@@ -36,7 +36,7 @@ protected:
         Lib_DirectX::resetAudioState();
         Lib_Public::PbBFrmSetupCharge = false;
         site.writeFile(kSon, "RIFF");
-        main->TexteArticle[16]->setText(kSon);
+        main->TexteArticle[article::texte::FichierSon]->setText(kSon);
     }
     // The fake as an open output of version 7, no calls recorded.
     void openFake(FakeAudioComponent& fake) const {
@@ -184,7 +184,7 @@ TEST_F(PreviewTest, NoFileOrAMissingFileIsToldAndCallsNothing) {
         SCOPED_TRACE(c.name);
         boxes.clear();
         fake.calls.clear();
-        main->TexteArticle[16]->setText(c.path);
+        main->TexteArticle[article::texte::FichierSon]->setText(c.path);
         main->PictureBMPCartouche_DblClick(0);
         EXPECT_EQ(fake.callTexts(), c.calls);
         ASSERT_EQ(boxes.size(), 1);

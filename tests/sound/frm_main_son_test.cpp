@@ -40,8 +40,8 @@ protected:
         QDir().mkpath(site.native(kDossierPodcast));
         QDir().mkpath(site.native(u"D:\\Sons"_s));
         setup->TextArticleDossierSons->setText(kDossierPodcast);
-        main->TexteEmission[0]->setText(u"POD00001"_s);
-        main->TexteArticle[0]->setText(u"ART00003"_s);
+        main->TexteEmission[emission::texte::Code]->setText(u"POD00001"_s);
+        main->TexteArticle[article::texte::Code]->setText(u"ART00003"_s);
         main->PictureBMPCartouche[0]->resize(540, 109);
         main->PvLDureeSon = 4242;
     }
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(Lib_DirectX::PbTLecteurDirectX[0].Ouvert);
     }
     void details(const QString& son) {
-        main->TexteArticle[16]->setText(son);
+        main->TexteArticle[article::texte::FichierSon]->setText(son);
         main->InitDetailDonneesSon(1, 1, u"ART00003"_s, u"Test"_s);
     }
     QStringList frame() const {
@@ -292,7 +292,7 @@ TEST_F(SonTest, SpectrumOfAWavThroughTheStandInAndTheRealComponent) {
     const QString son = u"D:\\Sons\\Episode.wav"_s;
     // 3 s of a full-scale sine, then 3 s of digital silence.
     soundtest::makeSound(site.native(son), 0, 3, 3, 1.0);
-    main->TexteArticle[16]->setText(son);
+    main->TexteArticle[article::texte::FichierSon]->setText(son);
     main->GenererSpectre();
     EXPECT_TRUE(boxes.isEmpty());
 
@@ -336,7 +336,7 @@ TEST_F(SonTest, SpectrumReadsTheDurationByVersionAndReportsItsFailures) {
     fake.durationMs = 2000;
     const QString son = u"D:\\Sons\\Episode.wav"_s;
     soundtest::makeSound(site.native(son), 0, 1, 1, 0.5);
-    main->TexteArticle[16]->setText(son);
+    main->TexteArticle[article::texte::FichierSon]->setText(son);
     const QString load = u"LoadSoundFast(0,"_s + kTemporaire + u")"_s;
     const QString fileDuration = u"GetSoundFileDuration("_s + kTemporaire + u")"_s;
     const struct {
@@ -405,7 +405,7 @@ TEST_F(SonTest, SpectrumMessagesAndAFailedConversionStopIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         boxes.clear();
-        main->TexteArticle[16]->setText(c.path);
+        main->TexteArticle[article::texte::FichierSon]->setText(c.path);
         main->GenererSpectre();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].prompt, c.message);
@@ -419,7 +419,7 @@ TEST_F(SonTest, SpectrumMessagesAndAFailedConversionStopIt) {
     // No converter: the conversion reports itself; the command stops with no reading.
     boxes.clear();
     site.writeFile(u"D:\\Sons\\e.wav"_s, QByteArray(100, 'x'));
-    main->TexteArticle[16]->setText(u"D:\\Sons\\e.wav"_s);
+    main->TexteArticle[article::texte::FichierSon]->setText(u"D:\\Sons\\e.wav"_s);
     main->GenererSpectre();
     EXPECT_FALSE(QFileInfo::exists(site.native(kProfilTemporaire)));
     EXPECT_TRUE(fake.calls.empty());

@@ -84,15 +84,15 @@ TEST_F(NomFichierSonTest, PatternsGiveTheirNames) {
 }
 
 TEST_F(NomFichierSonTest, EmptyArgumentsTakeWhatThePagesShowNow) {
-    main->TexteArticle[0]->setText(u"ART00007"_s);
-    main->TexteArticle[1]->setText(u"Le titre"_s);
+    main->TexteArticle[article::texte::Code]->setText(u"ART00007"_s);
+    main->TexteArticle[article::texte::Titre]->setText(u"Le titre"_s);
     {
         // No database here: the show code goes in without its reaction, the episode list.
-        const QSignalBlocker sansReaction(main->TexteArticle[3]);
-        main->TexteArticle[3]->setText(u"POD00042"_s);
+        const QSignalBlocker sansReaction(main->TexteArticle[article::texte::CodeEmission]);
+        main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00042"_s);
     }
-    main->TexteArticle[4]->setText(u"00009"_s);
-    main->TexteEmission[1]->setText(u"La matinale"_s);
+    main->TexteArticle[article::texte::Ordre]->setText(u"00009"_s);
+    main->TexteEmission[emission::texte::Titre]->setText(u"La matinale"_s);
     const Case cases[] = {
         {"episode code", u"<Id_Article>"_s, {}, u"ART00007.mp3"_s},
         {"a blank is not empty", u"<Id_Article>"_s, {.articleId = u" "_s}, u" .mp3"_s},
@@ -146,7 +146,7 @@ TEST_F(NomFichierSonTest, InsertedValuesCannotLeaveTheFolderNorOpenFields) {
         {"the pattern's own text stays", u"..\\a/b<yyyy>"_s, {}, u"..\\a/b2024.mp3"_s},
     };
     check(cases);
-    main->TexteArticle[1]->setText(u"..\\..\\x"_s);
+    main->TexteArticle[article::texte::Titre]->setText(u"..\\..\\x"_s);
     EXPECT_EQ(nom(u"<Titre_Article>"_s), u"._._x.mp3"_s) << "page values are cleaned too";
 }
 

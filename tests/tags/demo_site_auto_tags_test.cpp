@@ -87,8 +87,8 @@ TEST_F(DemoSiteAutoTagsTest, TagButtonShowsTheNoteAndThePictureOfTheConvertedSou
     const int32_t episode = episodes->searchColumn(1, 0, -1, u"ART00001"_s);
     ASSERT_GT(episode, 0);
     main->fpSpreadArticle_Click(1, episode);
-    ASSERT_EQ(main->TexteArticle[16]->Text(), kSon);
-    main->CommandArticle_Click(13);
+    ASSERT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), kSon);
+    main->CommandArticle_Click(article::commande::TagMp3);
     QCoreApplication::processEvents();
     FrmTagMP3* w = FrmTagMP3::instance();
     ASSERT_TRUE(w->isVisible());

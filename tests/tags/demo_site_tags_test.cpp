@@ -37,10 +37,10 @@ TEST_F(DemoSiteTagsTest, TagButtonShowsEveryPageFilledForADemoEpisode) {
     const int32_t episode = episodes->searchColumn(1, 0, -1, u"ART00002"_s);
     ASSERT_GT(episode, 0);
     main->fpSpreadArticle_Click(1, episode);
-    const QString sound = main->TexteArticle[16]->Text();
+    const QString sound = main->TexteArticle[article::texte::FichierSon]->Text();
     ASSERT_TRUE(sound.endsWith(u"ART00002.mp3"_s)) << sound.toStdString();
 
-    main->CommandArticle_Click(13);
+    main->CommandArticle_Click(article::commande::TagMp3);
     QCoreApplication::processEvents();
     FrmTagMP3* w = FrmTagMP3::instance();
     ASSERT_TRUE(w->isVisible());

@@ -391,16 +391,16 @@ TEST_F(TagCommandsTest, ClearThenSaveWritesFieldsAndPicturesBackWithoutComments)
 
 // Two imports then "Enregistrer": the file holds two comments and two pictures.
 TEST_F(TagCommandsTest, TwoImportsThenSaveWriteTwoCommentsAndTwoPictures) {
-    main->RTFArticle[0]->setText(u"Résumé de l'épisode"_s);
+    main->RTFArticle[article::riche::Description]->setText(u"Résumé de l'épisode"_s);
     const QString image = site.native(u"C:\\Images\\logo.jpg"_s);
     QDir().mkpath(QFileInfo(image).path());
     const QByteArray bytes = this->image(image, "JPG", Qt::darkGreen);
     {
-        const QSignalBlocker quiet(main->TexteEmission[17]);
-        main->TexteEmission[17]->setText(u"C:\\Images\\logo.jpg"_s);
+        const QSignalBlocker quiet(main->TexteEmission[emission::texte::FichierImage]);
+        main->TexteEmission[emission::texte::FichierImage]->setText(u"C:\\Images\\logo.jpg"_s);
     }
     w->CommandImporter->click();
-    main->RTFArticle[0]->setText(u"Résumé, seconde version"_s);
+    main->RTFArticle[article::riche::Description]->setText(u"Résumé, seconde version"_s);
     w->CommandImporter->click();
     w->CommandEnregistrer->click();
 
@@ -450,7 +450,7 @@ TEST_F(TagCommandsTest, SaveOnlyWritesTheFile) {
 
 TEST_F(TagCommandsTest, ImporterOnlyImportsAndWritesNothing) {
     const QByteArray before = tagtest::fileBytes(mp3);
-    main->TexteArticle[1]->setText(u"Titre importé"_s);
+    main->TexteArticle[article::texte::Titre]->setText(u"Titre importé"_s);
     w->CommandImporter->click();
     EXPECT_EQ(w->TexteTitre->text(), u"Titre importé"_s);
     EXPECT_EQ(w->TexteSoftware->text(), u"Tarvik"_s);

@@ -37,11 +37,11 @@ protected:
 TEST_F(TagDemoTest, ImportFillsTheFieldsAndAddsTheShowImage) {
     main->AfficherDetailDonnees(0, rowOf(*shows, u"POD00001"_s), u"Essai:Clic"_s);
     main->AfficherDetailDonnees(1, rowOf(*episodes, u"ART00001"_s), u"Essai:Clic"_s);
-    const QString image = main->TexteEmission[17]->text();
+    const QString image = main->TexteEmission[emission::texte::FichierImage]->text();
     ASSERT_TRUE(image.endsWith(u"POD00001.jpg"_s)) << image.toStdString();
 
     // The episode page's "Tag mp3..." button.
-    main->CommandArticle_Click(13);
+    main->CommandArticle_Click(article::commande::TagMp3);
     ASSERT_TRUE(FrmTagMP3::isLoaded());
     FrmTagMP3* w = FrmTagMP3::instance();
     ASSERT_TRUE(w->CommandImporter->isEnabled());
@@ -52,9 +52,12 @@ TEST_F(TagDemoTest, ImportFillsTheFieldsAndAddsTheShowImage) {
     w->CommandImporter->click();
 
     EXPECT_EQ(w->TexteTitre->text(), u"Les vacances à la mer"_s);
-    EXPECT_EQ(w->TexteSousTitre->text(), main->TexteArticle[2]->text().trimmed());
-    EXPECT_EQ(w->ComboGenre->currentText(), main->TexteEmission[12]->text());
-    EXPECT_EQ(w->TexteUniqueFileIdentifier->text(), main->TexteArticle[14]->text());
+    EXPECT_EQ(w->TexteSousTitre->text(),
+              main->TexteArticle[article::texte::Sujet]->text().trimmed());
+    EXPECT_EQ(w->ComboGenre->currentText(),
+              main->TexteEmission[emission::texte::Categorie]->text());
+    EXPECT_EQ(w->TexteUniqueFileIdentifier->text(),
+              main->TexteArticle[article::texte::Guid]->text());
     EXPECT_EQ(w->TexteSoftware->text(), u"Tarvik"_s);
     EXPECT_EQ(w->TexteAnnee->text(), u"2026"_s);
     ASSERT_EQ(tag->Comments().Count(), comments + 1);

@@ -23,17 +23,18 @@ protected:
         TagWindowTest::SetUp();
         FrmSetup::instance()->TexteNomRadio->setText(u" Radio Tarvik "_s);
         FrmSetup::instance()->TexteProprietaireRadio->setText(u"Tarvik SA"_s);
-        main->ComboEmission[1]->addItem(u"French (France): fr-fr"_s);
-        main->ComboEmission[1]->setCurrentIndex(main->ComboEmission[1]->count() - 1);
-        main->DTPickerArticlePublicationDate[0]->setValue(std::nullopt);
-        main->DTPickerEmissionPublicationDate[0]->setValue(std::nullopt);
+        main->ComboEmission[emission::combo::Langue]->addItem(u"French (France): fr-fr"_s);
+        main->ComboEmission[emission::combo::Langue]->setCurrentIndex(
+            main->ComboEmission[emission::combo::Langue]->count() - 1);
+        main->DTPickerArticlePublicationDate[publication::Date]->setValue(std::nullopt);
+        main->DTPickerEmissionPublicationDate[publication::Date]->setValue(std::nullopt);
     }
 
     void episode(size_t i, const QString& text) { main->TexteArticle[i]->setText(text); }
     void show(size_t i, const QString& text) { main->TexteEmission[i]->setText(text); }
     void descriptions(const QString& ofEpisode, const QString& ofShow) {
-        main->RTFArticle[0]->setText(ofEpisode);
-        main->RTFEmission[0]->setText(ofShow);
+        main->RTFArticle[article::riche::Description]->setText(ofEpisode);
+        main->RTFEmission[emission::riche::Description]->setText(ofShow);
     }
     QString workFile() const {
         return site.native(Lib_Public::PbSDossierLocal[0] + u"RTF_2_Txt.txt"_s);
@@ -94,14 +95,14 @@ TEST_F(ImportTagTest, FieldsFromTheEpisodeElseTheShow) {
     };
     for (const PageState& c : cases) {
         SCOPED_TRACE(c.name);
-        episode(15, c.journalist);
-        episode(8, c.author);
-        episode(1, c.title);
-        episode(2, c.subject);
-        show(14, c.showJournalist);
-        show(1, c.showTitle);
-        show(2, c.showSubject);
-        show(11, c.publisher);
+        episode(article::texte::Journaliste, c.journalist);
+        episode(article::texte::Auteur, c.author);
+        episode(article::texte::Titre, c.title);
+        episode(article::texte::Sujet, c.subject);
+        show(emission::texte::Journaliste, c.showJournalist);
+        show(emission::texte::Titre, c.showTitle);
+        show(emission::texte::Sujet, c.showSubject);
+        show(emission::texte::Editeur, c.publisher);
         w->ImportTag();
         EXPECT_EQ(w->TexteArtiste->text(), c.artist);
         EXPECT_EQ(w->TexteTitre->text(), c.shownTitle);
@@ -119,9 +120,9 @@ TEST_F(ImportTagTest, OtherFieldsAsTheyStandAndTheFixedOnes) {
                                              w->TexteURLUser, w->TexteURLArtiste}) {
         box->setText(u"ancien"_s);
     }
-    show(12, u"Rock"_s);
-    show(10, u" (c) Radio "_s);
-    episode(14, u"  "_s);
+    show(emission::texte::Categorie, u"Rock"_s);
+    show(emission::texte::Copyright, u" (c) Radio "_s);
+    episode(article::texte::Guid, u"  "_s);
     w->ImportTag();
     for (platform::controls::TextBox* box : {w->TexteAlbum, w->TexteInformation, w->TexteTermOfUse,
                                              w->TexteURLUser, w->TexteURLArtiste}) {
@@ -138,7 +139,7 @@ TEST_F(ImportTagTest, OtherFieldsAsTheyStandAndTheFixedOnes) {
     EXPECT_EQ(w->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(errorEntries(), QStringList());
 
-    episode(14, u"{1234-abcd}"_s);
+    episode(article::texte::Guid, u"{1234-abcd}"_s);
     w->ImportTag();
     EXPECT_EQ(w->TexteUniqueFileIdentifier->text(), u"{1234-abcd}"_s);
 }
@@ -152,8 +153,8 @@ TEST_F(ImportTagTest, YearOfTheEpisodeElseTheShowElseTheCurrentOne) {
               {std::nullopt, showDate, u"2019"_s},
               {std::nullopt, std::nullopt, thisYear}};
     for (const auto& [ofEpisode, ofShow, year] : cases) {
-        main->DTPickerArticlePublicationDate[0]->setValue(ofEpisode);
-        main->DTPickerEmissionPublicationDate[0]->setValue(ofShow);
+        main->DTPickerArticlePublicationDate[publication::Date]->setValue(ofEpisode);
+        main->DTPickerEmissionPublicationDate[publication::Date]->setValue(ofShow);
         w->ImportTag();
         EXPECT_EQ(w->TexteAnnee->text(), year);
     }
@@ -207,7 +208,7 @@ TEST_F(ImportTagTest, WorkFileFirstLineAndWithoutTheLocalFolder) {
     // Without the local folder the work file cannot be written: "" and the show's whole text.
     Lib_Public::PbSDossierLocal[0] = u"C:\\Absent\\"_s;
     descriptions(u"Episode\nx"_s, u"Emission\ny"_s);
-    EXPECT_EQ(w->ConvertRTF2Txt(main->RTFArticle[0]), QString());
+    EXPECT_EQ(w->ConvertRTF2Txt(main->RTFArticle[article::riche::Description]), QString());
     w->ImportTag();
     EXPECT_EQ(comments(), QStringList{u"Description du commentaire=Emission\ny"_s});
     EXPECT_FALSE(QFileInfo::exists(site.native(u"C:\\Absent"_s)));
@@ -228,7 +229,7 @@ TEST_F(ImportTagTest, PictureOfTheShow) {
         {u"   "_s, 0},
     };
     // The show page's own preview of its image is not what this test looks at.
-    const QSignalBlocker quiet(main->TexteEmission[17]);
+    const QSignalBlocker quiet(main->TexteEmission[emission::texte::FichierImage]);
     for (const auto& [image, count] : cases) {
         SCOPED_TRACE(image.toStdString());
         testsupport::LogCapture log;
@@ -237,7 +238,7 @@ TEST_F(ImportTagTest, PictureOfTheShow) {
         }
         int16_t none = 0;
         w->FillPictures(none);
-        show(17, image);
+        show(emission::texte::FichierImage, image);
         w->ImportTag();
         ASSERT_EQ(tag().Pictures().Count(), count);
         EXPECT_EQ(w->lstImages->topLevelItemCount(), count);
@@ -255,7 +256,7 @@ TEST_F(ImportTagTest, EveryImportAddsOneMoreCommentAndPicture) {
     const QString jpg = site.native(u"C:\\Images\\logo.jpg"_s);
     QDir().mkpath(QFileInfo(jpg).path());
     image(jpg, "JPG", Qt::blue);
-    show(17, u"C:\\Images\\logo.jpg"_s);
+    show(emission::texte::FichierImage, u"C:\\Images\\logo.jpg"_s);
     descriptions(u"Résumé"_s, {});
     w->ImportTag();
     w->ImportTag();
@@ -272,9 +273,9 @@ TEST_F(ImportTagTest, AFailingStepLeavesTheOthersAndRestoresThePointer) {
     const QString png = site.native(u"C:\\Images\\logo.png"_s);
     QDir().mkpath(QFileInfo(png).path());
     image(png, "PNG", Qt::green);
-    show(17, u"C:\\Images\\logo.png"_s);
+    show(emission::texte::FichierImage, u"C:\\Images\\logo.png"_s);
     descriptions(u"Résumé"_s, {});
-    episode(1, u"Titre"_s);
+    episode(article::texte::Titre, u"Titre"_s);
     testsupport::LogCapture log;
     w->ImportTag();
     EXPECT_EQ(errorEntries().size(), 2) << errorEntries().join(u'\n').toStdString();

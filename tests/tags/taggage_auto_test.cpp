@@ -56,7 +56,7 @@ protected:
         setup->TexteEmissionCopyRight->setText(u"© Radio Essai "_s);
         setup->TexteNomRadio->setText(u"Radio Essai"_s);
         setup->TexteProprietaireRadio->setText(u"Association Tarvik"_s);
-        main->TexteEmission[11]->setText(u"Éditions du Matin"_s);
+        main->TexteEmission[emission::texte::Editeur]->setText(u"Éditions du Matin"_s);
         useFolders(u"C:\\Essai\\"_s);
     }
     void TearDown() override {
