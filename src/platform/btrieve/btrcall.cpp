@@ -25,6 +25,11 @@ int16_t callRealEngine(int16_t operation, PositionBlock& positionBlock, QByteArr
                                          keyBuffer, keyLength, keyNumber);
 }
 
+int16_t readKeyRange(PositionBlock& positionBlock, int16_t keyNumber, const QByteArray& start,
+                     const QByteArray& end, const RangeReader& onRecord) {
+    return RecordEngine::instance().scanRange(positionBlock, keyNumber, start, end, onRecord);
+}
+
 void resetEngine() {
     RecordEngine::instance().reset();
 }
