@@ -100,12 +100,17 @@ struct Sqlite {
     }
 };
 
-// The record as the engine hands it over: stored bytes, padded with blanks to the full length.
+// The record as the engine hands it over: the stored bytes, and a record stored without its
+// trailing padding padded again with the byte that closes it.
 void copyRecord(QByteArray& into, const void* blob, int bytes) {
-    std::memcpy(into.data(), blob, static_cast<size_t>(bytes));
-    if (bytes < kRecordLength) {
-        std::memset(into.data() + bytes, ' ', static_cast<size_t>(kRecordLength - bytes));
+    const auto* stored = static_cast<const char*>(blob);
+    if (bytes >= kRecordLength) {
+        std::memcpy(into.data(), stored, kRecordLength);
+        return;
     }
+    std::memcpy(into.data(), stored, static_cast<size_t>(bytes - 1));
+    std::memset(into.data() + bytes - 1, stored[bytes - 1],
+                static_cast<size_t>(kRecordLength - bytes + 1));
 }
 
 // A file of `count` episodes, `perShow` a show, made through the engine.
