@@ -18,6 +18,10 @@ void setEngineForTests(Engine engine) {
     engineOverride() = std::move(engine);
 }
 
+bool engineScriptedForTests() {
+    return static_cast<bool>(engineOverride());
+}
+
 int16_t callRealEngine(int16_t operation, PositionBlock& positionBlock, QByteArray& dataBuffer,
                        int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
                        int16_t keyNumber) {

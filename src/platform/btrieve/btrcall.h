@@ -20,6 +20,8 @@ using Engine = std::function<int16_t(int16_t operation, PositionBlock& positionB
 // Tests that script the engine's statuses install their own; an empty function restores the
 // real engine.
 void setEngineForTests(Engine engine);
+// True while a test engine is installed.
+[[nodiscard]] bool engineScriptedForTests();
 // The real engine, for a test engine that forces the status of some calls and passes the others
 // on.
 [[nodiscard]] int16_t callRealEngine(int16_t operation, PositionBlock& positionBlock,
