@@ -198,6 +198,14 @@ void setAsideOrphanJournal(const QString& nativePath) {
     static_cast<void>(QFile::rename(wal, aside));
 }
 
+// Copies bytes into a buffer, keeping its room when it has enough.
+void copyInto(QByteArray& into, const char* bytes, int size) {
+    into.resize(size);
+    if (size > 0) {
+        std::memcpy(into.data(), bytes, static_cast<size_t>(size));
+    }
+}
+
 } // namespace
 
 int16_t BtrFile::create(const QString& nativePath, const QByteArray& specBuffer) {
@@ -458,7 +466,7 @@ int16_t BtrFile::seekNext(int key, const QByteArray& indexKey, int64_t id, Found
                           QByteArray& record, int32_t room, bool& truncated) {
     WalWatch::Header now{};
     const bool fresh = m_aheadKey == key && m_aheadChanges == m_changes &&
-                       m_aheadAt < m_ahead.size() &&
+                       m_aheadAt < m_aheadCount &&
                        (m_aheadAt == 0 ? m_aheadFromId == id : m_ahead[m_aheadAt - 1].id == id) &&
                        m_watch.read(now) && now == m_aheadHeader;
     if (!fresh) {
@@ -466,7 +474,7 @@ int16_t BtrFile::seekNext(int key, const QByteArray& indexKey, int64_t id, Found
         if (result != status::Success) {
             return result;
         }
-        if (m_ahead.empty()) {
+        if (m_aheadCount == 0) {
             return status::EndOfFile;
         }
     }
@@ -483,10 +491,10 @@ int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
     // reads little more than itself.
     constexpr int kFirstBatch = 4;
     constexpr int kLargestBatch = 256;
-    const bool goesOn = m_aheadKey == key && m_aheadAt == m_ahead.size() && !m_ahead.empty() &&
-                        m_ahead.back().id == id;
+    const bool goesOn = m_aheadKey == key && m_aheadAt == m_aheadCount && m_aheadCount > 0 &&
+                        m_ahead[m_aheadCount - 1].id == id;
     m_aheadWant = goesOn ? std::min(m_aheadWant * 2, kLargestBatch) : kFirstBatch;
-    m_ahead.clear();
+    m_aheadCount = 0;
     m_aheadAt = 0;
     m_aheadKey = -1;
 
@@ -507,14 +515,18 @@ int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
                 break;
             }
             if (rc != SQLITE_ROW) {
-                m_ahead.clear();
+                m_aheadCount = 0;
                 return statusOf(rc);
             }
-            m_ahead.push_back(
-                {.id = statement.columnInt64(0),
-                 .version = statement.columnInt64(1),
-                 .indexKey = QByteArray(statement.columnBlob(2), statement.columnBytes(2)),
-                 .stored = QByteArray(statement.columnBlob(3), statement.columnBytes(3))});
+            if (m_aheadCount == m_ahead.size()) {
+                m_ahead.emplace_back();
+            }
+            // The buffers of the last batch are used again: no allocation once the walk runs.
+            Ahead& row = m_ahead[m_aheadCount++];
+            row.id = statement.columnInt64(0);
+            row.version = statement.columnInt64(1);
+            copyInto(row.indexKey, statement.columnBlob(2), statement.columnBytes(2));
+            copyInto(row.stored, statement.columnBlob(3), statement.columnBytes(3));
         }
     }
     if (m_walMode && !m_watch.watching() && m_watch.watch(m_path)) {
@@ -526,8 +538,8 @@ int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
         m_aheadFromId = id;
         m_aheadChanges = m_changes;
         m_aheadHeader = before;
-    } else if (m_ahead.size() > 1) {
-        m_ahead.resize(1);
+    } else {
+        m_aheadCount = std::min<size_t>(m_aheadCount, 1);
     }
     return status::Success;
 }

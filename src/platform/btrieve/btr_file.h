@@ -96,6 +96,7 @@ private:
     std::array<Statement, kMaxKeys> m_readAhead;
     std::array<Statement, kMaxKeys> m_range;
     std::vector<Ahead> m_ahead;
+    size_t m_aheadCount = 0;
     size_t m_aheadAt = 0;
     int m_aheadKey = -1;
     int64_t m_aheadFromId = 0;

@@ -59,15 +59,14 @@ bool WalWatch::read(Header& header) const {
     if (m_map == nullptr) {
         return false;
     }
-    const auto* bytes = static_cast<const volatile unsigned char*>(m_map);
+    // Read as SQLite's own readers do: the first copy, then the second; equal copies were not
+    // being rewritten meanwhile.
+    const auto* bytes = static_cast<const unsigned char*>(m_map);
     Header second{};
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        header[i] = bytes[i];
-    }
     std::atomic_thread_fence(std::memory_order_acquire);
-    for (std::size_t i = 0; i < second.size(); ++i) {
-        second[i] = bytes[header.size() + i];
-    }
+    std::memcpy(header.data(), bytes, header.size());
+    std::atomic_thread_fence(std::memory_order_acquire);
+    std::memcpy(second.data(), bytes + header.size(), second.size());
     std::atomic_thread_fence(std::memory_order_acquire);
     return header[kIsInit] != 0 && header == second;
 }
