@@ -490,7 +490,7 @@ int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
     // A walk reads a few records at first, more as it goes on, so a get next that ends a search
     // reads little more than itself.
     constexpr int kFirstBatch = 4;
-    constexpr int kLargestBatch = 256;
+    constexpr int kLargestBatch = 64;
     const bool goesOn = m_aheadKey == key && m_aheadAt == m_aheadCount && m_aheadCount > 0 &&
                         m_ahead[m_aheadCount - 1].id == id;
     m_aheadWant = goesOn ? std::min(m_aheadWant * 2, kLargestBatch) : kFirstBatch;
@@ -559,7 +559,7 @@ int16_t BtrFile::hand(const char* stored, int32_t bytes, int key, Found& found, 
     if (!unpack(stored, bytes, whole)) {
         return status::IoError;
     }
-    found.rawKey = keyValue(m_spec.keys[static_cast<size_t>(key)], whole);
+    keyValueInto(m_spec.keys[static_cast<size_t>(key)], whole, found.rawKey);
     if (truncated) {
         if (record.size() < copied) {
             record.resize(copied);

@@ -244,7 +244,8 @@ int16_t RecordEngine::get(Handle& handle, int16_t operation, QByteArray& dataBuf
         break;
     }
 
-    Found found;
+    // Kept from call to call so a walk reuses its buffers.
+    Found& found = m_found;
     bool truncated = false;
     const int32_t room = dataLength;
     int16_t result =

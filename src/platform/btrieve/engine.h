@@ -54,6 +54,7 @@ private:
     Handle* handleOf(const PositionBlock& positionBlock);
 
     std::map<int32_t, Handle> m_handles;
+    Found m_found;
     int32_t m_nextHandle = 1;
     bool m_transaction = false;
 };
