@@ -51,6 +51,19 @@ struct EngineFile {
     }
 };
 
+// The record as the engine hands it over: the stored bytes, and a record stored without its
+// trailing padding padded again with the byte that closes it.
+void copyRecord(QByteArray& into, const void* blob, int bytes) {
+    const auto* stored = static_cast<const char*>(blob);
+    if (bytes >= kRecordLength) {
+        std::memcpy(into.data(), stored, kRecordLength);
+        return;
+    }
+    std::memcpy(into.data(), stored, static_cast<size_t>(bytes - 1));
+    std::memset(into.data() + bytes - 1, stored[bytes - 1],
+                static_cast<size_t>(kRecordLength - bytes + 1));
+}
+
 struct Sqlite {
     sqlite3* db = nullptr;
     explicit Sqlite(const QString& path) {
@@ -142,7 +155,7 @@ void RawGetEqual(benchmark::State& state) {
         if (sqlite3_step(get) != SQLITE_ROW) {
             state.SkipWithError("select failed");
         }
-        std::memcpy(data.data(), sqlite3_column_blob(get, 2), kRecordLength);
+        copyRecord(data, sqlite3_column_blob(get, 2), sqlite3_column_bytes(get, 2));
         sqlite3_reset(get);
         benchmark::DoNotOptimize(data.constData());
     }
@@ -172,7 +185,7 @@ void RawWalkKey1(benchmark::State& state) {
     for (auto _ : state) {
         int count = 0;
         while (sqlite3_step(walk) == SQLITE_ROW) {
-            std::memcpy(data.data(), sqlite3_column_blob(walk, 3), kRecordLength);
+            copyRecord(data, sqlite3_column_blob(walk, 3), sqlite3_column_bytes(walk, 3));
             benchmark::DoNotOptimize(data.constData());
             ++count;
         }
@@ -199,7 +212,7 @@ void RawWalkKey1BySeeks(benchmark::State& state) {
         int count = 0;
         sqlite3_stmt* statement = first;
         while (sqlite3_step(statement) == SQLITE_ROW) {
-            std::memcpy(data.data(), sqlite3_column_blob(statement, 3), kRecordLength);
+            copyRecord(data, sqlite3_column_blob(statement, 3), sqlite3_column_bytes(statement, 3));
             benchmark::DoNotOptimize(data.constData());
             const int64_t id = sqlite3_column_int64(statement, 0);
             key = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 2)),

@@ -79,6 +79,14 @@ void raise(int32_t numero, const QString& description, const QString& source,
         where);
 }
 
+const QString& ErrorScope::procedure() const {
+    if (m_nameOf) {
+        m_procedure = m_nameOf();
+        m_nameOf = nullptr;
+    }
+    return m_procedure;
+}
+
 void ErrorScope::report(const Error& e, std::source_location where) {
     record(e, static_cast<int32_t>(where.line()));
 }
@@ -112,7 +120,7 @@ void ErrorScope::record(const Error& e, int32_t line) {
     ++m_failures;
     m_last = e;
     if (const ErrorReporter& r = reporter()) {
-        r(e, line, m_noZone, m_procedure);
+        r(e, line, m_noZone, procedure());
     }
 }
 

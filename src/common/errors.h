@@ -82,10 +82,15 @@ public:
     explicit ErrorScope(QString procedure, int16_t noZone = -1)
         : m_procedure(std::move(procedure))
         , m_noZone(noZone) {}
+    // A name that costs formatting (a value in it) is built only when the scope reports or is
+    // asked for it: a procedure run in a loop pays nothing while its steps succeed.
+    explicit ErrorScope(std::function<QString()> nameOf, int16_t noZone = -1)
+        : m_nameOf(std::move(nameOf))
+        , m_noZone(noZone) {}
 
     void setZone(int16_t noZone) { m_noZone = noZone; }
     int16_t zone() const { return m_noZone; }
-    const QString& procedure() const { return m_procedure; }
+    const QString& procedure() const;
     bool failed() const { return m_failures > 0; }
     int failures() const { return m_failures; }
     const Error& lastError() const { return m_last; }
@@ -129,7 +134,8 @@ private:
     void record(const Error& e, int32_t line);
     void reportUnexpected(const std::exception& e, const std::source_location& where);
 
-    QString m_procedure;
+    mutable QString m_procedure;
+    mutable std::function<QString()> m_nameOf;
     int16_t m_noZone;
     int m_failures = 0;
     Error m_last;

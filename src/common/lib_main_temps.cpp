@@ -36,12 +36,28 @@ int64_t GetTickCount64() {
 QString TimingMilliSec() {
     common::ErrorScope scope(u"Lib_Main:TimingMilliSec"_s);
     const QDateTime now = platform::win::clock::now();
+    // Log lines come many to a millisecond: the text of one millisecond is made once.
+    struct Made {
+        qint64 msecs = -1;
+        int offset = 0;
+        QString text;
+    };
+    thread_local Made last;
+    const qint64 msecs = now.toMSecsSinceEpoch();
+    const int offset = now.offsetFromUtc();
+    if (msecs == last.msecs && offset == last.offset) {
+        return last.text;
+    }
     const QString heure = scope.step(
         [&] {
             return Lib_Public::Date2StringEx(common::DateVb::fromQDateTime(now), u"HH:MM:SS"_s);
         },
         QString());
-    return heure + u':' + Lib_Public::N2S(now.time().msec(), 3, 0, u"0"_s);
+    QString text = heure + u':' + Lib_Public::N2S(now.time().msec(), 3, 0, u"0"_s);
+    if (!scope.failed()) {
+        last = {.msecs = msecs, .offset = offset, .text = text};
+    }
+    return text;
 }
 
 } // namespace Lib_Main

@@ -58,7 +58,8 @@ bool keptLetter(QChar c) {
 } // namespace
 
 QString N2S(double valeur, int16_t largeur, int16_t decimales, const QString& remplissage) {
-    common::ErrorScope scope(u"Lib_Public:N2S |Value: "_s + regionalNumber(valeur));
+    common::ErrorScope scope(
+        [valeur] { return u"Lib_Public:N2S |Value: "_s + regionalNumber(valeur); });
     const bool negatif = !(valeur >= 0);
     const double absolue = std::fabs(valeur);
     const QChar fill = remplissage.isEmpty() ? QChar(u' ') : remplissage[0];

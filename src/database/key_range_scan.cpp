@@ -2,8 +2,12 @@
 
 #include <QByteArray>
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 #include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_ouverture.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
 
@@ -36,12 +40,20 @@ bool keyPastEnd(const QString& key, const QString& end) {
     return bytesPastEnd(platform::win::toAnsi(key), platform::win::toAnsi(end));
 }
 
-void scanKeyRange(const KeyRangeScan& scan,
-                  const std::function<ScanStep(int16_t status, const QString& key)>& onRead) {
+namespace {
+
+bool pastEndOf(const KeyRangeScan& scan, const QByteArray& end, const QString& key) {
+    return scan.pastEnd ? scan.pastEnd(key) : bytesPastEnd(platform::win::toAnsi(key), end);
+}
+
+// The scan through the call layer, its first read `first` from `from`.
+void scanThroughCalls(const KeyRangeScan& scan,
+                      const std::function<ScanStep(int16_t status, const QString& key)>& onRead,
+                      int16_t first, const QString& from) {
     const QByteArray end = platform::win::toAnsi(scan.range.end);
-    QString lastGoodKey = scan.range.start;
+    QString lastGoodKey = from;
     int failuresInRow = 0;
-    PbIBtrOperation = op::GetGreaterOrEqual;
+    PbIBtrOperation = first;
     for (;;) {
         PbIBtrNoCle = scan.noCle;
         PbIBtrNoFichier = scan.noFichier;
@@ -52,9 +64,7 @@ void scanKeyRange(const KeyRangeScan& scan,
         if (status == st::EndOfFile) {
             return;
         }
-        const bool past = scan.pastEnd ? scan.pastEnd(PbSBtrCle)
-                                       : bytesPastEnd(platform::win::toAnsi(PbSBtrCle), end);
-        if (past) {
+        if (pastEndOf(scan, end, PbSBtrCle)) {
             return;
         }
         const QString key = PbSBtrCle;
@@ -66,6 +76,71 @@ void scanKeyRange(const KeyRangeScan& scan,
             lastGoodKey = key;
         }
         PbIBtrOperation = op::GetNext;
+    }
+}
+
+} // namespace
+
+void scanKeyRange(const KeyRangeScan& scan,
+                  const std::function<ScanStep(int16_t status, const QString& key)>& onRead) {
+    scanThroughCalls(scan, onRead, op::GetGreaterOrEqual, scan.range.start);
+}
+
+void readKeyRange(const KeyRangeScan& scan,
+                  const std::function<ScanStep(int16_t status, const QString& key)>& onRead) {
+    const int16_t zone = scan.noZone;
+    const int16_t file = scan.noFichier;
+    const int32_t station = scan.noStation;
+    const bool readable = zone >= 0 && zone < kNbZones && file >= 0 && file < kNbFichiers &&
+                          station >= 1 && station <= kNbStations && ABuffer(file) &&
+                          PbIBtrFichierDemande[zone][file][station] == -1 &&
+                          PbBBtrFichierOuvert[zone][file][station] &&
+                          !platform::btrieve::engineScriptedForTests();
+    if (!readable) {
+        scanKeyRange(scan, onRead);
+        return;
+    }
+    const QByteArray end = platform::win::toAnsi(scan.range.end);
+    QByteArray& image = recordImage(file);
+    bool stopped = false;
+    bool handed = false;
+    QString lastKey;
+    const int16_t status = platform::btrieve::readKeyRange(
+        PbSBtrBlocPosition[zone][file][station], scan.noCle,
+        platform::win::toAnsi(scan.range.start).leftJustified(255, '\0'), QByteArray(255, '\xff'),
+        [&](const QByteArray& record, const QByteArray& rawKey) {
+            const QString key = platform::win::fromAnsi(rawKey);
+            PbSBtrCle = key;
+            PbIBtrStatus = st::Success;
+            if (pastEndOf(scan, end, key)) {
+                stopped = true;
+                return false;
+            }
+            const qsizetype copied = std::min(record.size(), image.size());
+            std::memcpy(image.data(), record.constData(), static_cast<size_t>(copied));
+            PbIBtrLngEnregistrement[file] = static_cast<int16_t>(
+                std::min<qsizetype>(record.size(), std::numeric_limits<int16_t>::max()));
+            PbIBtrStatus = st::Success;
+            handed = true;
+            lastKey = key;
+            if (onRead(st::Success, key) == ScanStep::Stop) {
+                stopped = true;
+                return false;
+            }
+            return true;
+        });
+    if (stopped) {
+        return;
+    }
+    if (status == st::Success) {
+        // The range ran to the end of the file.
+        PbIBtrStatus = st::EndOfFile;
+        return;
+    }
+    if (handed) {
+        scanThroughCalls(scan, onRead, op::GetNext, lastKey);
+    } else {
+        scanKeyRange(scan, onRead);
     }
 }
 

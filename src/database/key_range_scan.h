@@ -43,4 +43,11 @@ enum class ScanStep { Next, Stop };
 void scanKeyRange(const KeyRangeScan& scan,
                   const std::function<ScanStep(int16_t status, const QString& key)>& onRead);
 
+// The same scan with the records of the range read in one read of the file instead of one per
+// record: `onRecord` sees each record of the range, with its key, in the file's buffer (status
+// 0), and may stop the scan. A read that fails goes on as scanKeyRange would from that point, its
+// waits, retries and reports with it, and so does a file this process cannot read that way.
+void readKeyRange(const KeyRangeScan& scan,
+                  const std::function<ScanStep(int16_t status, const QString& key)>& onRead);
+
 } // namespace Lib_Data_BTRieve

@@ -109,6 +109,13 @@ QString RecordBuffer::text(const Field& field, int index) const {
     return platform::win::fromAnsi(at(m_image, field, index), field.width);
 }
 
+QString RecordBuffer::textToLength(const Field& field, int index) const {
+    if (!validIndex(field, index)) {
+        return {};
+    }
+    return platform::win::fromAnsiToLength(at(m_image, field, index), field.width);
+}
+
 void RecordBuffer::setText(const Field& field, const QString& value, int index) {
     if (!validIndex(field, index)) {
         return;

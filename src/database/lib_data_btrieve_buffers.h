@@ -55,6 +55,9 @@ public:
 
     // The whole field as stored (a field never written reads as NUL characters).
     QString text(const Field& field, int index = 0) const;
+    // The field to its length: trailing blanks and NUL characters dropped (a field never
+    // written reads as empty).
+    QString textToLength(const Field& field, int index = 0) const;
     void setText(const Field& field, const QString& value, int index = 0);
     // True when the field's first byte is NUL: a field that was never written.
     bool isNul(const Field& field, int index = 0) const;

@@ -63,3 +63,16 @@ TEST(LibMainTimingMilliSec, WritesTheTimeToTheMillisecond) {
         EXPECT_EQ(Lib_Main::TimingMilliSec(), c.out);
     }
 }
+
+TEST(LibMainTimingMilliSec, OneMillisecondGivesOneTextAndTheNextItsOwn) {
+    testsupport::LocalClock clock;
+    clock.set(QDate(2026, 3, 5), QTime(9, 5, 3, 7));
+    const QString first = Lib_Main::TimingMilliSec();
+    EXPECT_EQ(Lib_Main::TimingMilliSec(), first);
+    clock.set(QDate(2026, 3, 5), QTime(9, 5, 3, 8));
+    EXPECT_EQ(Lib_Main::TimingMilliSec(), u"09:05:03:008"_s);
+    clock.set(QDate(2026, 3, 6), QTime(9, 5, 3, 8));
+    EXPECT_EQ(Lib_Main::TimingMilliSec(), u"09:05:03:008"_s) << "the next day";
+    clock.set(QDate(2026, 3, 6), QTime(9, 5, 4, 8));
+    EXPECT_EQ(Lib_Main::TimingMilliSec(), u"09:05:04:008"_s);
+}

@@ -112,6 +112,30 @@ TEST_F(LogTest, ErrorScopeReportsTheSourceLine) {
     EXPECT_EQ(Lib_Public::PbLErreurLigne, line);
 }
 
+TEST_F(LogTest, ErrorScopeBuildsAComputedNameOnlyWhenItReports) {
+    int built = 0;
+    {
+        common::ErrorScope scope([&built] {
+            ++built;
+            return u"Lib_Test:Procedure |Value: 7"_s;
+        });
+        EXPECT_TRUE(scope.step([] {}));
+        EXPECT_EQ(scope.step([] { return 3; }, 0), 3);
+    }
+    EXPECT_EQ(built, 0) << "steps that succeed never build it";
+
+    common::ErrorScope scope([&built] {
+        ++built;
+        return u"Lib_Test:Procedure |Value: 7"_s;
+    });
+    scope.report(common::err::FileNotFound);
+    scope.report(common::err::FileNotFound);
+    EXPECT_EQ(built, 1);
+    EXPECT_EQ(scope.procedure(), u"Lib_Test:Procedure |Value: 7"_s);
+    EXPECT_TRUE(common::logControls().ListeIncidents.lines().last().contains(
+        u"Source:Lib_Test:Procedure |Value: 7:"_s));
+}
+
 // The line of `file` (a path from the project's root) that holds `text`, 0 when none does.
 static int lineHolding(const QString& file, const QString& text) {
     QFile source(QDir(QStringLiteral(FEEDMILL_SOURCE_DIR)).filePath(file));

@@ -39,20 +39,24 @@ protected:
         ASSERT_EQ(btr::PbIBtrStatus, st::Success) << title.toStdString();
     }
 
-    // The titles that a scan of key 1 of file 43 reads.
-    static QStringList scanTitles(const QString& prefix) {
+    // The titles that a scan of key 1 of file 43 reads, through the calls or in one read, up to
+    // `stopAfter` of them when not 0; with the call block's status and key after it.
+    static QStringList scanTitles(const QString& prefix, bool oneRead = false, int stopAfter = 0) {
         QStringList titles;
-        btr::scanKeyRange({.noZone = 0,
-                           .noFichier = 43,
-                           .noCle = 1,
-                           .noStation = 1,
-                           .source = u"Test:Scan"_s,
-                           .range = btr::prefixRange(prefix, 60)},
-                          [&](int16_t status, const QString&) {
-                              EXPECT_EQ(status, st::Success);
-                              titles << btr::PbTBtrBuf043.text(btr::TBtrBuf043::Libelle).trimmed();
-                              return btr::ScanStep::Next;
-                          });
+        const auto scan = oneRead ? &btr::readKeyRange : &btr::scanKeyRange;
+        scan({.noZone = 0,
+              .noFichier = 43,
+              .noCle = 1,
+              .noStation = 1,
+              .source = u"Test:Scan"_s,
+              .range = btr::prefixRange(prefix, 60)},
+             [&](int16_t status, const QString& key) {
+                 EXPECT_EQ(status, st::Success);
+                 titles << btr::PbTBtrBuf043.text(btr::TBtrBuf043::Libelle).trimmed();
+                 EXPECT_EQ(key.left(60), btr::PbTBtrBuf043.text(btr::TBtrBuf043::Libelle));
+                 return titles.size() == stopAfter ? btr::ScanStep::Stop : btr::ScanStep::Next;
+             });
+        titles << QString::number(btr::PbIBtrStatus) << btr::PbSBtrCle.left(60).trimmed();
         return titles;
     }
 };
@@ -90,21 +94,60 @@ TEST_F(KeyRangeScanTest, FullScanReadsEveryTitleAndAPrefixOnlyItsOwn) {
     for (int i = 0; i < titles.size(); ++i) {
         insertShow(u"POD%1"_s.arg(i + 1, 5, 10, QChar(u'0')), titles[i]);
     }
-    QStringList all = scanTitles(QString());
+    QStringList all = scanTitles(QString()).mid(0, titles.size());
     QStringList expected = titles;
     std::sort(all.begin(), all.end());
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(all, expected);
 
-    EXPECT_EQ(scanTitles(u"Alph"_s), (QStringList{u"Alpha"_s, u"Alphabet"_s}));
-    EXPECT_EQ(scanTitles(u"Œ"_s), QStringList{u"Œuvre"_s});
-    EXPECT_EQ(scanTitles(u"Zz"_s), QStringList());
+    EXPECT_EQ(scanTitles(u"Alph"_s).mid(0, 2), (QStringList{u"Alpha"_s, u"Alphabet"_s}));
+    EXPECT_EQ(scanTitles(u"Œ"_s).mid(0, 1), QStringList{u"Œuvre"_s});
+    EXPECT_EQ(scanTitles(u"Zz"_s).mid(0, 1), QStringList{u"0"_s}) << "zèbre, past the range";
+    // The range read in one read gives the same records, the same stops and the same call block
+    // after it, and get next goes on from where it stopped.
+    for (const QString& prefix : {QString(), u"Alph"_s, u"Œ"_s, u"Zz"_s, u"B"_s}) {
+        for (const int stopAfter : {0, 1, 3}) {
+            SCOPED_TRACE(prefix.toStdString() + " " + std::to_string(stopAfter));
+            const QStringList calls = scanTitles(prefix, false, stopAfter);
+            QString key;
+            btr::BTRieve(0, op::GetNext, key, 1, 43, 1, u"Test:Next"_s);
+            const int16_t nextAfterCalls = btr::PbIBtrStatus;
+            const QString titleAfterCalls = btr::PbTBtrBuf043.text(btr::TBtrBuf043::Libelle);
+            EXPECT_EQ(scanTitles(prefix, true, stopAfter), calls);
+            btr::BTRieve(0, op::GetNext, key, 1, 43, 1, u"Test:Next"_s);
+            EXPECT_EQ(btr::PbIBtrStatus, nextAfterCalls);
+            if (nextAfterCalls == st::Success) {
+                EXPECT_EQ(btr::PbTBtrBuf043.text(btr::TBtrBuf043::Libelle), titleAfterCalls);
+            }
+        }
+    }
     EXPECT_TRUE(boxes.empty()) << "nothing to report";
 }
 
 TEST_F(KeyRangeScanTest, EmptyFileEndsAtOnce) {
     openShows();
-    EXPECT_EQ(scanTitles(QString()), QStringList());
+    EXPECT_EQ(scanTitles(QString()).mid(0, 1), QStringList{u"9"_s});
+    EXPECT_EQ(scanTitles(QString(), true).mid(0, 1), QStringList{u"9"_s});
+}
+
+// Where the engine's calls are scripted, the range read makes them one by one.
+TEST_F(KeyRangeScanTest, RangeReadGoesThroughTheCallsOfAScriptedEngine) {
+    engine.statuses = {0, 0, 9};
+    engine.install();
+    int reads = 0;
+    btr::readKeyRange({.noZone = 0,
+                       .noFichier = 44,
+                       .noCle = 2,
+                       .noStation = 1,
+                       .source = u"Test:Scan"_s,
+                       .range = btr::prefixRange(QString(), 60)},
+                      [&](int16_t, const QString&) {
+                          ++reads;
+                          return btr::ScanStep::Next;
+                      });
+    EXPECT_EQ(reads, 2);
+    ASSERT_EQ(engine.calls.size(), 3u);
+    EXPECT_EQ(engine.calls[0].operation, op::GetGreaterOrEqual);
 }
 
 // A failed read is handed to the caller; the scan goes on after one, ends after two in a row,

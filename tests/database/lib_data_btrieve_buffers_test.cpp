@@ -86,6 +86,22 @@ TEST(RecordBuffer, FieldsOnTheByteImage) {
     EXPECT_EQ(t.text(TBtrBuf022::CodeArtiste, 2), QString()) << "past the array";
 }
 
+TEST(RecordBuffer, TextToLengthIsTheFieldWithoutItsPadding) {
+    TBtrBuf044 b;
+    EXPECT_EQ(b.textToLength(TBtrBuf044::Libelle), QString()) << "never written";
+    b.setText(TBtrBuf044::Libelle, u"  \u00c9t\u00e9 \u20ac"_s);
+    EXPECT_EQ(b.textToLength(TBtrBuf044::Libelle), u"  \u00c9t\u00e9 \u20ac"_s);
+    b.image()[29 + 20] = '\0';
+    EXPECT_EQ(b.textToLength(TBtrBuf044::Libelle), u"  \u00c9t\u00e9 \u20ac"_s)
+        << "a NUL among the blanks";
+
+    TBtrBuf022 t;
+    t.setText(TBtrBuf022::CodeArtiste, u"AB"_s, 1);
+    EXPECT_EQ(t.textToLength(TBtrBuf022::CodeArtiste, 1), u"AB"_s);
+    EXPECT_EQ(t.textToLength(TBtrBuf022::CodeArtiste, 0), QString());
+    EXPECT_EQ(t.textToLength(TBtrBuf022::CodeArtiste, 2), QString()) << "past the array";
+}
+
 TEST(RecordBuffer, ImageLengthsAndFilesWithoutBuffer) {
     const struct {
         int16_t file;

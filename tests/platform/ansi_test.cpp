@@ -40,3 +40,43 @@ TEST(Ansi, CharactersOutsideWindows1252BecomeQuestionMarks) {
     // A character outside the basic plane is one question mark, not two.
     EXPECT_EQ(toAnsi(QStringLiteral("x\U0001F600y")), QByteArray("x?y"));
 }
+
+TEST(Ansi, EveryByteDecodesToItsCharacterInAnyRun) {
+    // Runs of each length around the wide copy's blocks, every byte at every place.
+    for (const int length : {1, 7, 16, 31, 64, 257}) {
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (int start = 0; start < 256; start += 37) {
+            for (int i = 0; i < length; ++i) {
+                bytes[i] = static_cast<char>((start + i * 11) % 256);
+            }
+            const QString text = fromAnsi(bytes);
+            ASSERT_EQ(text.size(), length);
+            for (int i = 0; i < length; ++i) {
+                ASSERT_EQ(text[i], platform::win::fromAnsiChar(static_cast<uchar>(bytes[i])))
+                    << "length " << length << " byte " << i;
+            }
+        }
+    }
+}
+
+TEST(Ansi, ToLengthDropsTrailingBlanksAndNulsOnly) {
+    struct Case {
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {QByteArray("abc   "), QStringLiteral("abc")},
+        {QByteArray("abc\0\0\0", 6), QStringLiteral("abc")},
+        {QByteArray("a b \0 \0", 7), QStringLiteral("a b")},
+        {QByteArray("  a"), QStringLiteral("  a")},
+        {QByteArray("\t\x80 "), QStringLiteral("\t€")},
+        {QByteArray("a\xa0"), QStringLiteral("a\u00a0")},
+        {QByteArray("\0\0", 2), QString()},
+        {QByteArray("    "), QString()},
+        {QByteArray(), QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().toStdString());
+        EXPECT_EQ(platform::win::fromAnsiToLength(c.bytes.constData(), c.bytes.size()), c.text);
+    }
+}

@@ -118,6 +118,9 @@ QByteArray schemaSql(const FileSpec& spec) {
         sql += ", " + keyColumn(static_cast<int>(k)) + " BLOB NOT NULL";
     }
     sql += ", data BLOB NOT NULL);";
+    // Files made from now on keep each record without its trailing padding; the table's presence
+    // tells so. Older files, which lack it, go on being written whole.
+    sql += "CREATE TABLE btr_packed_records(id INTEGER PRIMARY KEY);";
     for (size_t k = 0; k < spec.keys.size(); ++k) {
         const QByteArray column = keyColumn(static_cast<int>(k));
         sql += QByteArray(spec.keys[k].duplicates ? "CREATE INDEX " : "CREATE UNIQUE INDEX ") +
@@ -195,6 +198,14 @@ void setAsideOrphanJournal(const QString& nativePath) {
     static_cast<void>(QFile::rename(wal, aside));
 }
 
+// Copies bytes into a buffer, keeping its room when it has enough.
+void copyInto(QByteArray& into, const char* bytes, int size) {
+    into.resize(size);
+    if (size > 0) {
+        std::memcpy(into.data(), bytes, static_cast<size_t>(size));
+    }
+}
+
 } // namespace
 
 int16_t BtrFile::create(const QString& nativePath, const QByteArray& specBuffer) {
@@ -269,6 +280,7 @@ int16_t BtrFile::open(const QString& nativePath, bool readOnly) {
 }
 
 int16_t BtrFile::openOnce(const QString& nativePath, bool readOnly) {
+    m_path = nativePath;
     int rc = m_db.open(nativePath, readOnly, false);
     if (rc != SQLITE_OK) {
         if (noRoomLeft(m_db.lastSystemErrno(), nativePath)) {
@@ -325,6 +337,35 @@ int16_t BtrFile::readSpec() {
         }
         m_spec = *spec;
     }
+    {
+        Statement packed;
+        rc = m_db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
+                          "name = 'btr_packed_records'",
+                          packed);
+        if (rc != SQLITE_OK) {
+            return statusOf(rc);
+        }
+        Statement::Use use(packed);
+        rc = packed.step();
+        if (rc != SQLITE_ROW) {
+            return statusOf(rc);
+        }
+        m_packed = packed.columnInt64(0) == 1;
+    }
+    {
+        // Records are read ahead only where commits can be watched: in write-ahead-log mode.
+        Statement mode;
+        rc = m_db.prepare("PRAGMA journal_mode", mode);
+        if (rc != SQLITE_OK) {
+            return statusOf(rc);
+        }
+        Statement::Use use(mode);
+        rc = mode.step();
+        if (rc != SQLITE_ROW) {
+            return statusOf(rc);
+        }
+        m_walMode = QByteArray(mode.columnBlob(0), mode.columnBytes(0)).toLower() == "wal";
+    }
     // Reads come from a memory map and a cache that holds the key indexes: each call is its own
     // read transaction, so the pages must stay close.
     rc = m_db.exec("PRAGMA synchronous = FULL; PRAGMA mmap_size = 268435456; "
@@ -342,6 +383,25 @@ int16_t BtrFile::prepareAll() {
             const int rc = m_db.prepare(
                 seekSql(static_cast<Seek>(how), k, m_spec.keys[static_cast<size_t>(k)].duplicates),
                 m_seek[static_cast<size_t>(how)][static_cast<size_t>(k)]);
+            if (rc != SQLITE_OK) {
+                return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
+            }
+        }
+    }
+    for (int k = 0; k < keyCount; ++k) {
+        const QByteArray column = keyColumn(k);
+        const QByteArray select = "SELECT id, version, " + column + ", data FROM records WHERE ";
+        const QByteArray order = " ORDER BY " + column + ", id";
+        for (const auto& [sql, statement] :
+             {std::pair{select +
+                            (m_spec.keys[static_cast<size_t>(k)].duplicates
+                                 ? "(" + column + ", id) > (?1, ?2)"
+                                 : column + " > ?1") +
+                            order + " LIMIT ?3",
+                        &m_readAhead[static_cast<size_t>(k)]},
+              std::pair{select + column + " >= ?1 AND " + column + " <= ?2" + order,
+                        &m_range[static_cast<size_t>(k)]}}) {
+            const int rc = m_db.prepare(sql, *statement);
             if (rc != SQLITE_OK) {
                 return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
             }
@@ -377,12 +437,15 @@ int16_t BtrFile::prepareAll() {
 
 int16_t BtrFile::seek(Seek how, int key, const QByteArray& indexKey, int64_t id, Found& found,
                       QByteArray& record, int32_t room, bool& truncated) {
+    if (how == Seek::Next) {
+        return seekNext(key, indexKey, id, found, record, room, truncated);
+    }
     Statement& statement = m_seek[static_cast<size_t>(how)][static_cast<size_t>(key)];
     Statement::Use use(statement);
     if (how != Seek::First && how != Seek::Last && how != Seek::ById) {
         statement.bindBlob(1, indexKey);
     }
-    if (how == Seek::Next || how == Seek::Previous || how == Seek::ById) {
+    if (how == Seek::Previous || how == Seek::ById) {
         statement.bindInt64(2, id);
     }
     const int rc = statement.step();
@@ -392,22 +455,195 @@ int16_t BtrFile::seek(Seek how, int key, const QByteArray& indexKey, int64_t id,
     if (rc != SQLITE_ROW) {
         return statusOf(rc);
     }
-    const char* data = statement.columnBlob(3);
-    const int32_t length = statement.columnBytes(3);
-    if (data == nullptr || length < m_spec.recordLength) {
-        return status::IoError;
-    }
     found.id = statement.columnInt64(0);
     found.version = statement.columnInt64(1);
     found.indexKey = QByteArray(statement.columnBlob(2), statement.columnBytes(2));
-    found.rawKey = keyValue(m_spec.keys[static_cast<size_t>(key)], data);
+    return hand(statement.columnBlob(3), statement.columnBytes(3), key, found, record, room,
+                truncated);
+}
+
+int16_t BtrFile::seekNext(int key, const QByteArray& indexKey, int64_t id, Found& found,
+                          QByteArray& record, int32_t room, bool& truncated) {
+    WalWatch::Header now{};
+    const bool fresh = m_aheadKey == key && m_aheadChanges == m_changes &&
+                       m_aheadAt < m_aheadCount &&
+                       (m_aheadAt == 0 ? m_aheadFromId == id : m_ahead[m_aheadAt - 1].id == id) &&
+                       m_watch.read(now) && now == m_aheadHeader;
+    if (!fresh) {
+        const int16_t result = readAhead(key, indexKey, id);
+        if (result != status::Success) {
+            return result;
+        }
+        if (m_aheadCount == 0) {
+            return status::EndOfFile;
+        }
+    }
+    const Ahead& next = m_ahead[m_aheadAt++];
+    found.id = next.id;
+    found.version = next.version;
+    found.indexKey = next.indexKey;
+    return hand(next.stored.constData(), static_cast<int32_t>(next.stored.size()), key, found,
+                record, room, truncated);
+}
+
+int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
+    // A walk reads a few records at first, more as it goes on, so a get next that ends a search
+    // reads little more than itself.
+    constexpr int kFirstBatch = 4;
+    constexpr int kLargestBatch = 64;
+    const bool goesOn = m_aheadKey == key && m_aheadAt == m_aheadCount && m_aheadCount > 0 &&
+                        m_ahead[m_aheadCount - 1].id == id;
+    m_aheadWant = goesOn ? std::min(m_aheadWant * 2, kLargestBatch) : kFirstBatch;
+    m_aheadCount = 0;
+    m_aheadAt = 0;
+    m_aheadKey = -1;
+
+    // The header before and after the read: the same header means no commit came between, so
+    // the records read are the file as that header tells it.
+    WalWatch::Header before{};
+    WalWatch::Header after{};
+    const bool watched = m_walMode && m_watch.read(before);
+    {
+        Statement& statement = m_readAhead[static_cast<size_t>(key)];
+        Statement::Use use(statement);
+        statement.bindBlob(1, indexKey);
+        statement.bindInt64(2, id);
+        statement.bindInt64(3, watched ? m_aheadWant : 1);
+        for (;;) {
+            const int rc = statement.step();
+            if (rc == SQLITE_DONE) {
+                break;
+            }
+            if (rc != SQLITE_ROW) {
+                m_aheadCount = 0;
+                return statusOf(rc);
+            }
+            if (m_aheadCount == m_ahead.size()) {
+                m_ahead.emplace_back();
+            }
+            // The buffers of the last batch are used again: no allocation once the walk runs.
+            Ahead& row = m_ahead[m_aheadCount++];
+            row.id = statement.columnInt64(0);
+            row.version = statement.columnInt64(1);
+            copyInto(row.indexKey, statement.columnBlob(2), statement.columnBytes(2));
+            copyInto(row.stored, statement.columnBlob(3), statement.columnBytes(3));
+        }
+    }
+    if (m_walMode && !m_watch.watching() && m_watch.watch(m_path)) {
+        // The first walk maps the index; its records are handed over one by one from now on.
+        m_aheadWant = kFirstBatch;
+    }
+    if (watched && m_watch.read(after) && after == before) {
+        m_aheadKey = key;
+        m_aheadFromId = id;
+        m_aheadChanges = m_changes;
+        m_aheadHeader = before;
+    } else {
+        m_aheadCount = std::min<size_t>(m_aheadCount, 1);
+    }
+    return status::Success;
+}
+
+int16_t BtrFile::hand(const char* stored, int32_t bytes, int key, Found& found, QByteArray& record,
+                      int32_t room, bool& truncated) {
     const int32_t copied = std::min(std::max(room, 0), m_spec.recordLength);
     truncated = copied < m_spec.recordLength;
-    if (record.size() < copied) {
+    // A whole record goes straight into the caller's buffer; a cut one is made whole aside.
+    if (!truncated && record.size() < copied) {
         record.resize(copied);
     }
-    std::memcpy(record.data(), data, static_cast<size_t>(copied));
+    if (truncated && m_unpacked.size() != m_spec.recordLength) {
+        m_unpacked.resize(m_spec.recordLength);
+    }
+    char* whole = truncated ? m_unpacked.data() : record.data();
+    if (!unpack(stored, bytes, whole)) {
+        return status::IoError;
+    }
+    keyValueInto(m_spec.keys[static_cast<size_t>(key)], whole, found.rawKey);
+    if (truncated) {
+        if (record.size() < copied) {
+            record.resize(copied);
+        }
+        std::memcpy(record.data(), whole, static_cast<size_t>(copied));
+    }
     return status::Success;
+}
+
+int16_t BtrFile::scanRange(
+    int key, const QByteArray& fromIndex, const QByteArray& toIndex, Found& last,
+    const std::function<bool(const Found& found, const QByteArray& record)>& onRecord) {
+    last = Found();
+    Statement& statement = m_range[static_cast<size_t>(key)];
+    Statement::Use use(statement);
+    statement.bindBlob(1, fromIndex);
+    statement.bindBlob(2, toIndex);
+    QByteArray record(m_spec.recordLength, Qt::Uninitialized);
+    for (;;) {
+        const int rc = statement.step();
+        if (rc == SQLITE_DONE) {
+            return status::Success;
+        }
+        if (rc != SQLITE_ROW) {
+            return statusOf(rc);
+        }
+        Found found;
+        found.id = statement.columnInt64(0);
+        found.version = statement.columnInt64(1);
+        found.indexKey = QByteArray(statement.columnBlob(2), statement.columnBytes(2));
+        bool truncated = false;
+        const int16_t handed = hand(statement.columnBlob(3), statement.columnBytes(3), key, found,
+                                    record, m_spec.recordLength, truncated);
+        if (handed != status::Success) {
+            return handed;
+        }
+        last = found;
+        if (!onRecord(found, record)) {
+            return status::Success;
+        }
+    }
+}
+
+QByteArray BtrFile::pack(const char* record) const {
+    const int32_t length = m_spec.recordLength;
+    if (!m_packed || length == 0) {
+        return QByteArray::fromRawData(record, length);
+    }
+    // The run of the last byte, when it is a blank or a NUL, is left out; that byte closes the
+    // stored bytes so the record can be padded back exactly. A stored record shorter than the
+    // record length is always one so shortened.
+    const char pad = record[length - 1];
+    if (pad != ' ' && pad != '\0') {
+        return QByteArray::fromRawData(record, length);
+    }
+    int32_t kept = length - 1;
+    while (kept > 0 && record[kept - 1] == pad) {
+        --kept;
+    }
+    if (kept + 1 >= length) {
+        return QByteArray::fromRawData(record, length);
+    }
+    QByteArray stored(kept + 1, Qt::Uninitialized);
+    std::memcpy(stored.data(), record, static_cast<size_t>(kept));
+    stored[kept] = pad;
+    return stored;
+}
+
+bool BtrFile::unpack(const char* stored, int32_t bytes, char* record) const {
+    const int32_t length = m_spec.recordLength;
+    if (stored == nullptr && length > 0) {
+        return false;
+    }
+    if (bytes >= length) {
+        std::memcpy(record, stored, static_cast<size_t>(length));
+        return true;
+    }
+    if (!m_packed || bytes < 1) {
+        return false;
+    }
+    const int32_t kept = bytes - 1;
+    std::memcpy(record, stored, static_cast<size_t>(kept));
+    std::memset(record + kept, stored[kept], static_cast<size_t>(length - kept));
+    return true;
 }
 
 void BtrFile::bindKeys(Statement& statement, int firstIndex, const char* record) {
@@ -418,8 +654,9 @@ void BtrFile::bindKeys(Statement& statement, int firstIndex, const char* record)
 }
 
 int16_t BtrFile::insert(const char* record, int64_t& id) {
+    changed();
     Statement::Use use(m_insert);
-    const QByteArray data = QByteArray::fromRawData(record, m_spec.recordLength);
+    const QByteArray data = pack(record);
     m_insert.bindBlob(1, data);
     bindKeys(m_insert, 4, record);
     const int rc = m_insert.step();
@@ -431,8 +668,9 @@ int16_t BtrFile::insert(const char* record, int64_t& id) {
 }
 
 int16_t BtrFile::update(int64_t id, int64_t version, const char* record) {
+    changed();
     Statement::Use use(m_update);
-    const QByteArray data = QByteArray::fromRawData(record, m_spec.recordLength);
+    const QByteArray data = pack(record);
     m_update.bindBlob(1, data);
     m_update.bindInt64(2, id);
     m_update.bindInt64(3, version);
@@ -445,6 +683,7 @@ int16_t BtrFile::update(int64_t id, int64_t version, const char* record) {
 }
 
 int16_t BtrFile::remove(int64_t id, int64_t version) {
+    changed();
     // The delete and the note of its id are one change of the file.
     int rc = m_db.exec("SAVEPOINT btr_delete");
     if (rc != SQLITE_OK) {
@@ -491,6 +730,7 @@ int16_t BtrFile::removeAndNote(int64_t id, int64_t version) {
 }
 
 int16_t BtrFile::begin() {
+    changed();
     // IMMEDIATE takes the write lock now, so a locked file answers at the first write.
     const int rc = m_db.exec("BEGIN IMMEDIATE");
     m_inTransaction = rc == SQLITE_OK;
@@ -498,6 +738,7 @@ int16_t BtrFile::begin() {
 }
 
 int16_t BtrFile::commit() {
+    changed();
     const int rc = m_db.exec("COMMIT");
     if (rc == SQLITE_OK) {
         m_inTransaction = false;
@@ -506,6 +747,7 @@ int16_t BtrFile::commit() {
 }
 
 void BtrFile::rollback() {
+    changed();
     static_cast<void>(m_db.exec("ROLLBACK"));
     m_inTransaction = false;
 }

@@ -4,9 +4,12 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "platform/btrieve/file_spec.h"
 #include "platform/btrieve/sqlite_db.h"
+#include "platform/btrieve/wal_watch.h"
 
 namespace platform::btrieve {
 
@@ -37,6 +40,12 @@ public:
     // `truncated` tells whether the record was longer than the room.
     [[nodiscard]] int16_t seek(Seek how, int key, const QByteArray& indexKey, int64_t id,
                                Found& found, QByteArray& record, int32_t room, bool& truncated);
+    // Every record whose key `key` lies from `fromIndex` to `toIndex` (index forms), in the key's
+    // order, in one read of the file. `onRecord` gets each one whole and answers whether to go
+    // on; `last` is the last record handed over (id 0 when none).
+    [[nodiscard]] int16_t
+    scanRange(int key, const QByteArray& fromIndex, const QByteArray& toIndex, Found& last,
+              const std::function<bool(const Found& found, const QByteArray& record)>& onRecord);
     [[nodiscard]] int16_t insert(const char* record, int64_t& id);
     // Writes only when the record still carries `version`; status 80 otherwise, also when it
     // was deleted meanwhile, since ids are never given twice.
@@ -53,7 +62,17 @@ private:
     [[nodiscard]] int16_t readSpec();
     [[nodiscard]] int16_t prepareAll();
     [[nodiscard]] int16_t removeAndNote(int64_t id, int64_t version);
+    [[nodiscard]] int16_t seekNext(int key, const QByteArray& indexKey, int64_t id, Found& found,
+                                   QByteArray& record, int32_t room, bool& truncated);
+    [[nodiscard]] int16_t readAhead(int key, const QByteArray& indexKey, int64_t id);
+    [[nodiscard]] int16_t hand(const char* stored, int32_t bytes, int key, Found& found,
+                               QByteArray& record, int32_t room, bool& truncated);
+    // Any change made through this file's connection: records read ahead are no longer sure.
+    void changed() { ++m_changes; }
     void bindKeys(Statement& statement, int firstIndex, const char* record);
+    // The bytes a record is stored as, and back: see btr_file.cpp.
+    [[nodiscard]] QByteArray pack(const char* record) const;
+    [[nodiscard]] bool unpack(const char* stored, int32_t bytes, char* record) const;
 
     Connection m_db;
     FileSpec m_spec;
@@ -63,7 +82,33 @@ private:
     Statement m_delete;
     Statement m_highestDeleted;
     std::array<QByteArray, kMaxKeys> m_keyScratch;
+    QByteArray m_unpacked;
+
+    // Records read ahead for get next: those that follow the position in the key's order, as
+    // they stood when the log's header was `m_aheadHeader` and this connection had made
+    // `m_aheadChanges` changes. Handed over only while both still hold.
+    struct Ahead {
+        int64_t id = 0;
+        int64_t version = 0;
+        QByteArray indexKey;
+        QByteArray stored;
+    };
+    std::array<Statement, kMaxKeys> m_readAhead;
+    std::array<Statement, kMaxKeys> m_range;
+    std::vector<Ahead> m_ahead;
+    size_t m_aheadCount = 0;
+    size_t m_aheadAt = 0;
+    int m_aheadKey = -1;
+    int64_t m_aheadFromId = 0;
+    int m_aheadWant = 0;
+    uint64_t m_changes = 0;
+    uint64_t m_aheadChanges = 0;
+    WalWatch::Header m_aheadHeader{};
+    WalWatch m_watch;
+    QString m_path;
+    bool m_walMode = false;
     bool m_inTransaction = false;
+    bool m_packed = false;
 };
 
 } // namespace platform::btrieve

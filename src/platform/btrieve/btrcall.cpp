@@ -18,11 +18,20 @@ void setEngineForTests(Engine engine) {
     engineOverride() = std::move(engine);
 }
 
+bool engineScriptedForTests() {
+    return static_cast<bool>(engineOverride());
+}
+
 int16_t callRealEngine(int16_t operation, PositionBlock& positionBlock, QByteArray& dataBuffer,
                        int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
                        int16_t keyNumber) {
     return RecordEngine::instance().call(operation, positionBlock, dataBuffer, dataLength,
                                          keyBuffer, keyLength, keyNumber);
+}
+
+int16_t readKeyRange(PositionBlock& positionBlock, int16_t keyNumber, const QByteArray& start,
+                     const QByteArray& end, const RangeReader& onRecord) {
+    return RecordEngine::instance().scanRange(positionBlock, keyNumber, start, end, onRecord);
 }
 
 void resetEngine() {

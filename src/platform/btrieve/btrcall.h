@@ -20,11 +20,24 @@ using Engine = std::function<int16_t(int16_t operation, PositionBlock& positionB
 // Tests that script the engine's statuses install their own; an empty function restores the
 // real engine.
 void setEngineForTests(Engine engine);
+// True while a test engine is installed.
+[[nodiscard]] bool engineScriptedForTests();
 // The real engine, for a test engine that forces the status of some calls and passes the others
 // on.
 [[nodiscard]] int16_t callRealEngine(int16_t operation, PositionBlock& positionBlock,
                                      QByteArray& dataBuffer, int32_t& dataLength,
                                      QByteArray& keyBuffer, int16_t keyLength, int16_t keyNumber);
+
+// Gets each record of a key range whole, with its key as the key buffer would hold it; answers
+// whether to go on.
+using RangeReader = std::function<bool(const QByteArray& record, const QByteArray& key)>;
+// Reads the records of an open file whose key `keyNumber` lies from `start` to `end` (key
+// buffers, compared in the key's order), in that order, in one read of the file: what a get
+// greater or equal then get next calls would read, without a read of the file per record. The
+// file is left on the last record handed over. Status 0, or that of the failed read.
+[[nodiscard]] int16_t readKeyRange(PositionBlock& positionBlock, int16_t keyNumber,
+                                   const QByteArray& start, const QByteArray& end,
+                                   const RangeReader& onRecord);
 
 // Closes every open file of the record engine, a transaction rolled back, as at start.
 void resetEngine();

@@ -244,7 +244,8 @@ int16_t RecordEngine::get(Handle& handle, int16_t operation, QByteArray& dataBuf
         break;
     }
 
-    Found found;
+    // Kept from call to call so a walk reuses its buffers.
+    Found& found = m_found;
     bool truncated = false;
     const int32_t room = dataLength;
     int16_t result =
@@ -268,6 +269,38 @@ int16_t RecordEngine::get(Handle& handle, int16_t operation, QByteArray& dataBuf
     putKey(keyBuffer, found.rawKey);
     dataLength = truncated ? room : spec.recordLength;
     return truncated ? status::DataBufferTooShort : status::Success;
+}
+
+int16_t RecordEngine::scanRange(PositionBlock& positionBlock, int16_t keyNumber,
+                                const QByteArray& start, const QByteArray& end,
+                                const RangeReader& onRecord) {
+    Handle* handle = handleOf(positionBlock);
+    if (handle == nullptr) {
+        return status::FileNotOpen;
+    }
+    const FileSpec& spec = handle->file->spec();
+    if (keyNumber < 0 || keyNumber >= static_cast<int16_t>(spec.keys.size())) {
+        return status::InvalidKeyNumber;
+    }
+    const KeyDef& key = spec.keys[static_cast<size_t>(keyNumber)];
+    if (start.size() < key.length || end.size() < key.length) {
+        return status::KeyBufferTooShort;
+    }
+    Found last;
+    const int16_t result =
+        handle->file->scanRange(keyNumber, searchValue(key, start), searchValue(key, end), last,
+                                [&onRecord](const Found& found, const QByteArray& record) {
+                                    return onRecord(record, found.rawKey);
+                                });
+    if (last.id != 0) {
+        handle->key = keyNumber;
+        handle->positioned = true;
+        handle->current = true;
+        handle->id = last.id;
+        handle->version = last.version;
+        handle->indexKey = last.indexKey;
+    }
+    return result;
 }
 
 int16_t RecordEngine::write(Handle& handle, int16_t operation, QByteArray& dataBuffer,

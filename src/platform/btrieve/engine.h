@@ -22,6 +22,13 @@ public:
                                QByteArray& dataBuffer, int32_t& dataLength, QByteArray& keyBuffer,
                                int16_t keyLength, int16_t keyNumber);
 
+    // The records of the file whose key `keyNumber` lies from `start` to `end` (key buffers), in
+    // the key's order, read in one read of the file. The file stays on the last record handed
+    // over, as get next would have left it.
+    [[nodiscard]] int16_t scanRange(PositionBlock& positionBlock, int16_t keyNumber,
+                                    const QByteArray& start, const QByteArray& end,
+                                    const RangeReader& onRecord);
+
 private:
     struct Handle {
         std::unique_ptr<BtrFile> file;
@@ -47,6 +54,7 @@ private:
     Handle* handleOf(const PositionBlock& positionBlock);
 
     std::map<int32_t, Handle> m_handles;
+    Found m_found;
     int32_t m_nextHandle = 1;
     bool m_transaction = false;
 };

@@ -123,6 +123,13 @@ QByteArray keyValue(const KeyDef& key, const char* record) {
     return out;
 }
 
+void keyValueInto(const KeyDef& key, const char* record, QByteArray& out) {
+    out.resize(0);
+    for (const KeySegment& segment : key.segments) {
+        appendSegment(out, segment, record + segment.offset, false);
+    }
+}
+
 QByteArray indexValue(const KeyDef& key, const char* record) {
     QByteArray out;
     out.reserve(key.length);

@@ -49,6 +49,8 @@ struct SegmentSpec {
 
 // The key's value in the record, segment after segment, as stored (original case).
 [[nodiscard]] QByteArray keyValue(const KeyDef& key, const char* record);
+// The same into `out`, whose room is used again.
+void keyValueInto(const KeyDef& key, const char* record, QByteArray& out);
 // The bytes the key's index orders by: segments concatenated, case-insensitive ones folded to
 // the Windows-1252 upper case.
 [[nodiscard]] QByteArray indexValue(const KeyDef& key, const char* record);

@@ -35,12 +35,24 @@ char toAnsiChar(QChar c) {
 }
 
 QString fromAnsi(const char* data, qsizetype size) {
-    QString text(size, Qt::Uninitialized);
+    // Every byte but 0x80 to 0x9F is its own code point: the wide copy runs at memory speed and
+    // only those 32 bytes are looked up again.
+    QString text = QString::fromLatin1(data, size);
     QChar* out = text.data();
     for (qsizetype i = 0; i < size; ++i) {
-        out[i] = fromAnsiChar(static_cast<unsigned char>(data[i]));
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte >= 0x80 && byte <= 0x9F) {
+            out[i] = QChar(kHigh[byte - 0x80]);
+        }
     }
     return text;
+}
+
+QString fromAnsiToLength(const char* data, qsizetype size) {
+    while (size > 0 && (data[size - 1] == ' ' || data[size - 1] == '\0')) {
+        --size;
+    }
+    return fromAnsi(data, size);
 }
 
 QString fromAnsi(const QByteArray& bytes) {
