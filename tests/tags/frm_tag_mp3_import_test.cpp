@@ -22,6 +22,10 @@ protected:
     void SetUp() override {
         TagWindowTest::SetUp();
         FrmSetup::instance()->TexteNomRadio->setText(u" Radio Tarvik "_s);
+        // The options window's load read its folders, which leaves the local folder empty on
+        // this site: the work files would go to the current folder, shared by the test binaries
+        // running side by side.
+        Lib_Public::PbSDossierLocal[0] = u"C:\\Tarvik\\Local\\"_s;
         FrmSetup::instance()->TexteProprietaireRadio->setText(u"Tarvik SA"_s);
         main->ComboEmission[emission::combo::Langue]->addItem(u"French (France): fr-fr"_s);
         main->ComboEmission[emission::combo::Langue]->setCurrentIndex(
