@@ -40,6 +40,9 @@ FtpServer::FtpServer(const FtpServerOptions& options) {
     if (options.refuseStore) {
         args << QStringLiteral("--refuse-store");
     }
+    if (options.noRenameOver) {
+        args << QStringLiteral("--no-rename-over");
+    }
     if (options.tls) {
         args << QStringLiteral("--tls-folder") << dir_.filePath(QStringLiteral("tls"));
     }

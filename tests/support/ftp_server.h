@@ -15,6 +15,8 @@ struct FtpServerOptions {
     qint64 stopReadingAfterBytes = 0;
     int breakListingAfterLines = 0;
     bool refuseStore = false;
+    // RNTO onto an existing file is refused, as some servers do.
+    bool noRenameOver = false;
     // Explicit TLS required on control and data, with a certificate of an authority of its own.
     bool tls = false;
 };

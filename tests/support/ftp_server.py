@@ -23,6 +23,8 @@ def parse_arguments():
     parser.add_argument("--stop-reading-after", type=int, default=0, help="bytes")
     parser.add_argument("--break-listing-after", type=int, default=0, help="lines")
     parser.add_argument("--refuse-store", action="store_true", help="452 to STOR")
+    parser.add_argument("--no-rename-over", action="store_true",
+                        help="RNTO onto an existing file is refused")
     parser.add_argument("--tls-folder", default="", help="where the authority and keys go")
     return parser.parse_args()
 
@@ -74,8 +76,9 @@ def make_certificates(folder):
 
 def data_handler_class(base, options):
     class TestDTPHandler(base):
-        def handle_read(self):
-            super().handle_read()
+        # The base class reads through this alias of its handle_read.
+        def handle_read_event(self):
+            super().handle_read_event()
             limit = options.stop_reading_after
             if limit and self.get_transmitted_bytes() >= limit and not self._closed:
                 # The socket stays open but nothing reads it any more: the client stalls.
@@ -100,6 +103,13 @@ def control_handler_class(base, options):
             lines = list(self.fs.format_list(path, listing))[:options.break_listing_after]
             self.push_dtp_data(b"".join(lines), cmd="LIST")
             return path
+
+        def ftp_RNTO(self, path):
+            if options.no_rename_over and os.path.exists(path):
+                self._rnfr = None
+                self.respond("553 Destination file exists.")
+                return None
+            return super().ftp_RNTO(path)
 
         def ftp_STOR(self, file, mode="w"):
             if options.refuse_store:
