@@ -3,13 +3,15 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <climits>
 #include <map>
 
 #include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 #include "platform/ftp/ftp_listing.h"
 #include "platform/ftp/ftp_names.h"
@@ -33,6 +35,13 @@ void initCurlOnce() {
 constexpr qint64 kProgressIntervalMs = 50;
 // A year: longer than any wait a user sits through.
 constexpr long kNoLimitSeconds = 365L * 24 * 3600;
+// Bytes written but not yet on the wire, at most: the last bytes of an upload then leave soon
+// after the file's end is read, and libcurl's wait for the server's final reply, which holds the
+// thread, stays short.
+constexpr int kUnsentBytesLimit = 128 * 1024;
+// The least wait for the server's reply after the last byte of an upload: a slow server may still
+// be reading what the network holds.
+constexpr long kStoreReplySeconds = 60;
 // A listing line longer than this is not a listing.
 constexpr qsizetype kLongestListingLine = 64 * 1024;
 
@@ -301,6 +310,10 @@ public:
         curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &FtpConnection::onProgress);
         curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(easy, CURLOPT_POSTQUOTE, rename.get());
+        if (settings_.timeoutSeconds > 0) {
+            curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                             std::max<long>(settings_.timeoutSeconds, kStoreReplySeconds));
+        }
         std::optional<FtpStatus> status = run(call);
         if (!status) {
             return FtpStatus::Cancelled;
@@ -469,6 +482,7 @@ private:
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_);
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &FtpConnection::onReply);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &FtpConnection::onNewSocket);
         const QByteArray user = settings_.user.toUtf8();
         const QByteArray password = settings_.password.toUtf8();
         curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
@@ -650,6 +664,12 @@ private:
             c->timer_.start(static_cast<int>(std::min<long>(timeoutMs, INT_MAX)));
         }
         return 0;
+    }
+
+    static int onNewSocket(void*, curl_socket_t socket, curlsocktype) {
+        const int limit = kUnsentBytesLimit;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &limit, sizeof limit);
+        return CURL_SOCKOPT_OK;
     }
 
     static size_t onReply(char* data, size_t size, size_t count, void* self) {
