@@ -74,6 +74,18 @@ def make_certificates(folder):
     return paths
 
 
+def tls_context(paths):
+    """The server's TLS context, with a session id context: clients resume the control
+    connection's session on each data connection, and OpenSSL refuses a resumption without one."""
+    from OpenSSL import SSL
+    context = SSL.Context(SSL.SSLv23_METHOD)
+    context.set_options(SSL.OP_NO_SSLv2 | SSL.OP_NO_SSLv3)
+    context.use_certificate_chain_file(paths["server.pem"])
+    context.use_privatekey_file(paths["server.key"])
+    context.set_session_id(b"feedmill-test-server")
+    return context
+
+
 def data_handler_class(base, options):
     class TestDTPHandler(base):
         # The base class reads through this alias of its handle_read.
@@ -83,6 +95,13 @@ def data_handler_class(base, options):
             if limit and self.get_transmitted_bytes() >= limit and not self._closed:
                 # The socket stays open but nothing reads it any more: the client stalls.
                 self.del_channel()
+
+        def readable(self):
+            # A TLS client starts its handshake as soon as the data connection opens, before
+            # the command that uses it; the base class would take that for a hang-up.
+            if getattr(self, "_ssl_requested", False) and not self._ssl_established:
+                return True
+            return super().readable()
 
         def close(self):
             if options.break_listing_after and self.cmd == "LIST" and not self._closed:
@@ -133,6 +152,7 @@ def main():
         handler = control_handler_class(TLS_FTPHandler, options)
         handler.certfile = paths["server.pem"]
         handler.keyfile = paths["server.key"]
+        handler.ssl_context = tls_context(paths)
         handler.tls_control_required = True
         handler.tls_data_required = True
         handler.dtp_handler = data_handler_class(TLS_DTPHandler, options)

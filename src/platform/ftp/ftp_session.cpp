@@ -33,6 +33,7 @@ void initCurlOnce() {
 }
 
 constexpr qint64 kProgressIntervalMs = 50;
+constexpr int kSafetyIntervalMs = 200;
 // A year: longer than any wait a user sits through.
 constexpr long kNoLimitSeconds = 365L * 24 * 3600;
 // Bytes written but not yet on the wire, at most: the last bytes of an upload then leave soon
@@ -147,6 +148,7 @@ public:
         initCurlOnce();
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { onTimeout(); });
+        QObject::connect(&safetyTimer_, &QTimer::timeout, &timer_, [this] { runAll(); });
         QObject::connect(platform::win::SessionEnd::notifier(),
                          &platform::win::SessionEnd::sessionEnding, &timer_, [this] { cancel(); });
         openMulti();
@@ -533,6 +535,7 @@ private:
         done_ = false;
         result_ = CURLE_OK;
         curl_multi_add_handle(multi_, easy_);
+        safetyTimer_.start(kSafetyIntervalMs);
         while (!done_ && !cancelled_) {
             QEventLoop loop;
             loop_ = &loop;
@@ -542,6 +545,7 @@ private:
             }
             loop_ = nullptr;
         }
+        safetyTimer_.stop();
         const bool cancelled = cancelled_ && !done_;
         const CURLcode result = result_;
         dropEasy();
@@ -631,6 +635,10 @@ private:
             return;
         }
         inAction_ = false;
+        readMessages();
+    }
+
+    void readMessages() {
         int left = 0;
         while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
@@ -641,6 +649,27 @@ private:
                 }
             }
         }
+    }
+
+    // libcurl 7.88 may leave out the data socket of a reused FTPS connection from its socket
+    // reports, and the transfer would wait for an event that never comes; running every
+    // transfer now and then moves it on.
+    void runAll() {
+        if (inAction_ || multi_ == nullptr) {
+            return;
+        }
+        inAction_ = true;
+        const std::shared_ptr<bool> alive = alive_;
+        int running = 0;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        curl_multi_socket_all(multi_, &running);
+#pragma GCC diagnostic pop
+        if (!*alive) {
+            return;
+        }
+        inAction_ = false;
+        readMessages();
     }
 
     void onTimeout() {
@@ -735,6 +764,7 @@ private:
     CURL* easy_ = nullptr;
     CURLU* url_ = nullptr;
     QTimer timer_;
+    QTimer safetyTimer_;
     std::map<curl_socket_t, Watch> sockets_;
     QEventLoop* loop_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
