@@ -130,3 +130,17 @@ TEST(FtpWait, ACancelledUploadLeavesTheSessionUsable) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FtpWait, ASessionDestroyedDuringItsWaitEndsTheWait) {
+    const testsupport::SilentListener listener;
+    auto* session = new FtpSession;
+    QTimer::singleShot(200, [session] { delete session; });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(session->connectTo(silentServer(listener, 60)), FtpStatus::Cancelled);
+    EXPECT_LT(clock.elapsed(), 1200);
+}
+
+} // namespace
