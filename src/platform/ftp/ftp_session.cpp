@@ -1,0 +1,824 @@
+#include "platform/ftp/ftp_session.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <climits>
+#include <map>
+
+#include <curl/curl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include "platform/ftp/ftp_listing.h"
+#include "platform/ftp/ftp_names.h"
+#include "platform/win/session_end.h"
+
+namespace platform::ftp {
+
+namespace {
+
+QString& extraAuthority() {
+    static QString path;
+    return path;
+}
+
+// libcurl's global state is made once, on the main thread, before the first handle.
+void initCurlOnce() {
+    static const bool done = [] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }();
+    (void)done;
+}
+
+constexpr qint64 kProgressIntervalMs = 50;
+constexpr int kSafetyIntervalMs = 200;
+// A year: longer than any wait a user sits through.
+constexpr long kNoLimitSeconds = 365L * 24 * 3600;
+// Bytes written but not yet on the wire, at most: the last bytes of an upload then leave soon
+// after the file's end is read, and libcurl's wait for the server's final reply, which holds the
+// thread, stays short.
+constexpr int kUnsentBytesLimit = 128 * 1024;
+// The least wait for the server's reply after the last byte of an upload: a slow server may still
+// be reading what the network holds.
+constexpr long kStoreReplySeconds = 60;
+// A listing line longer than this is not a listing.
+constexpr qsizetype kLongestListingLine = 64 * 1024;
+
+FtpStatus statusOf(CURLcode code) {
+    switch (code) {
+    case CURLE_OK:
+        return FtpStatus::Ok;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return FtpStatus::BadName;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_GOT_NOTHING:
+        return FtpStatus::CouldNotConnect;
+    case CURLE_LOGIN_DENIED:
+        return FtpStatus::LoginDenied;
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_FTP_ACCEPT_TIMEOUT:
+        return FtpStatus::TimedOut;
+    case CURLE_ABORTED_BY_CALLBACK:
+        return FtpStatus::Cancelled;
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+        return FtpStatus::SecurityFailed;
+    case CURLE_REMOTE_ACCESS_DENIED:
+        return FtpStatus::FolderRefused;
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_QUOTE_ERROR:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case CURLE_REMOTE_DISK_FULL:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        return FtpStatus::ServerRefused;
+    case CURLE_PARTIAL_FILE:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_FTP_CANT_GET_HOST:
+    case CURLE_FTP_PORT_FAILED:
+    case CURLE_FTP_WEIRD_PASV_REPLY:
+    case CURLE_FTP_WEIRD_227_FORMAT:
+    case CURLE_FTP_ACCEPT_FAILED:
+        return FtpStatus::TransferFailed;
+    case CURLE_READ_ERROR:
+        return FtpStatus::LocalFileError;
+    default:
+        return FtpStatus::Failed;
+    }
+}
+
+// The statuses whose cause the server's own refusal says best.
+bool serverSaysWhy(FtpStatus status) {
+    return status == FtpStatus::LoginDenied || status == FtpStatus::FolderRefused ||
+           status == FtpStatus::ServerRefused || status == FtpStatus::TransferFailed;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The system's authorities and the extra one together, for a connection that trusts both.
+QByteArray trustedAuthorities() {
+    QByteArray pem;
+    const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+    if (info->cainfo != nullptr) {
+        pem = fileBytes(QString::fromLocal8Bit(info->cainfo));
+    }
+    return pem + '\n' + fileBytes(extraAuthority());
+}
+
+// A list of commands for CURLOPT_QUOTE and CURLOPT_POSTQUOTE, freed with its owner.
+class CommandList {
+public:
+    CommandList() = default;
+    CommandList(const CommandList&) = delete;
+    CommandList& operator=(const CommandList&) = delete;
+    ~CommandList() { curl_slist_free_all(list_); }
+    void add(const QString& verb, const QString& argument = {}) {
+        const QByteArray line = (argument.isEmpty() ? verb : verb + u' ' + argument).toUtf8();
+        list_ = curl_slist_append(list_, line.constData());
+    }
+    curl_slist* get() const { return list_; }
+
+private:
+    curl_slist* list_ = nullptr;
+};
+
+} // namespace
+
+void setExtraTrustedAuthority(const QString& pemPath) {
+    extraAuthority() = pemPath;
+}
+
+// One libcurl multi handle whose sockets and timer the Qt event loop watches; its connection
+// cache keeps the server's connection from one call to the next.
+class FtpConnection {
+public:
+    explicit FtpConnection(FtpSession* owner)
+        : owner_(owner) {
+        initCurlOnce();
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { onTimeout(); });
+        QObject::connect(&safetyTimer_, &QTimer::timeout, &timer_, [this] { runAll(); });
+        QObject::connect(platform::win::SessionEnd::notifier(),
+                         &platform::win::SessionEnd::sessionEnding, &timer_, [this] { cancel(); });
+        openMulti();
+    }
+
+    ~FtpConnection() {
+        *alive_ = false;
+        if (loop_ != nullptr) {
+            loop_->quit();
+        }
+        dropEasy();
+        closeMulti();
+    }
+
+    FtpConnection(const FtpConnection&) = delete;
+    FtpConnection& operator=(const FtpConnection&) = delete;
+
+    FtpStatus connectTo(const FtpSettings& settings) {
+        Call call(*this);
+        if (!call.entered()) {
+            return FtpStatus::Busy;
+        }
+        if (connected_) {
+            if (!quitServer(call)) {
+                return FtpStatus::Cancelled;
+            }
+        }
+        settings_ = settings;
+        connected_ = false;
+        if (!isHostText(settings.server) || settings.port <= 0 || settings.port > 65535) {
+            return fail(FtpStatus::BadName, QStringLiteral("Invalid server name or port"));
+        }
+        CommandList after;
+        after.add(QStringLiteral("PWD"));
+        CURL* easy = newTransfer(QByteArrayLiteral("/"));
+        if (easy == nullptr) {
+            return lastStatus_;
+        }
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTQUOTE, after.get());
+        const std::optional<FtpStatus> status = run(call);
+        if (!status) {
+            return FtpStatus::Cancelled;
+        }
+        if (*status != FtpStatus::Ok) {
+            return *status;
+        }
+        const std::optional<QString> folder = lastPwdFolder();
+        current_ = folder.value_or(QStringLiteral("/"));
+        connected_ = true;
+        return FtpStatus::Ok;
+    }
+
+    void disconnectFromServer() {
+        Call call(*this);
+        if (!call.entered() || !connected_) {
+            return;
+        }
+        (void)quitServer(call);
+    }
+
+    FtpStatus changeFolder(const QString& folder) {
+        Call call(*this);
+        if (!call.entered()) {
+            return FtpStatus::Busy;
+        }
+        if (!connected_) {
+            return fail(FtpStatus::NotConnected, QStringLiteral("Not connected"));
+        }
+        if (folder.isEmpty() || !isCommandSafe(folder)) {
+            return fail(FtpStatus::BadName, QStringLiteral("Invalid folder name"));
+        }
+        CommandList after;
+        after.add(QStringLiteral("PWD"));
+        CURL* easy = newTransfer(urlPathOfFolder(absolutePath(current_, folder)));
+        if (easy == nullptr) {
+            return lastStatus_;
+        }
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_POSTQUOTE, after.get());
+        const std::optional<FtpStatus> status = run(call);
+        if (!status) {
+            return FtpStatus::Cancelled;
+        }
+        if (*status == FtpStatus::Ok) {
+            if (const std::optional<QString> confirmed = lastPwdFolder()) {
+                current_ = *confirmed;
+            } else {
+                return fail(FtpStatus::Failed, QStringLiteral("No current folder in the reply"));
+            }
+        }
+        return *status;
+    }
+
+    FtpStatus listCurrentFolder(QList<FtpEntry>& entries) {
+        entries.clear();
+        Call call(*this);
+        if (!call.entered()) {
+            return FtpStatus::Busy;
+        }
+        if (!connected_) {
+            return fail(FtpStatus::NotConnected, QStringLiteral("Not connected"));
+        }
+        CURL* easy = newTransfer(urlPathOfFolder(current_));
+        if (easy == nullptr) {
+            return lastStatus_;
+        }
+        listing_ = &entries;
+        pendingLine_.clear();
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &FtpConnection::onListingData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        const std::optional<FtpStatus> status = run(call);
+        if (!status) {
+            return FtpStatus::Cancelled;
+        }
+        // A last line without its end counts only when the server confirmed the whole listing.
+        if (*status == FtpStatus::Ok && !pendingLine_.isEmpty()) {
+            addListingLine(pendingLine_);
+        }
+        listing_ = nullptr;
+        pendingLine_.clear();
+        return *status;
+    }
+
+    FtpStatus upload(const QString& localFile, const QString& remoteName) {
+        Call call(*this);
+        if (!call.entered()) {
+            return FtpStatus::Busy;
+        }
+        if (!connected_) {
+            return fail(FtpStatus::NotConnected, QStringLiteral("Not connected"));
+        }
+        const QString target = absolutePath(current_, remoteName);
+        const QString folder = folderOf(target);
+        const QString name = fileNameOf(target);
+        if (name.isEmpty() || !isCommandSafe(target)) {
+            return fail(FtpStatus::BadName, QStringLiteral("Invalid remote file name"));
+        }
+        QFile file(localFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            return fail(FtpStatus::LocalFileError,
+                        QStringLiteral("Cannot read the local file: ") + file.errorString());
+        }
+        const QString part = target + QStringLiteral(".part");
+        CommandList rename;
+        rename.add(QStringLiteral("RNFR"), part);
+        rename.add(QStringLiteral("RNTO"), target);
+        CURL* easy = newTransfer(urlPathOfFile(folder, name + QStringLiteral(".part")));
+        if (easy == nullptr) {
+            return lastStatus_;
+        }
+        source_ = &file;
+        total_ = file.size();
+        sentReported_ = -1;
+        progressClock_.start();
+        curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(total_));
+        curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpConnection::onRead);
+        curl_easy_setopt(easy, CURLOPT_READDATA, this);
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &FtpConnection::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
+        curl_easy_setopt(easy, CURLOPT_POSTQUOTE, rename.get());
+        if (settings_.timeoutSeconds > 0) {
+            curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                             std::max<long>(settings_.timeoutSeconds, kStoreReplySeconds));
+        }
+        std::optional<FtpStatus> status = run(call);
+        if (!status) {
+            return FtpStatus::Cancelled;
+        }
+        source_ = nullptr;
+        if (*status == FtpStatus::Ok) {
+            emit owner_->progress(total_, total_);
+            return call.alive() ? FtpStatus::Ok : FtpStatus::Cancelled;
+        }
+        if (*status == FtpStatus::Cancelled) {
+            return *status;
+        }
+        const bool stored = lastReplyCode() >= 400 && lastCommandWasRename_;
+        const QString error = error_;
+        status = stored ? replaceOlderFile(call, part, target) : status;
+        if (!status) {
+            return FtpStatus::Cancelled;
+        }
+        if (*status != FtpStatus::Ok) {
+            const QString cause = stored ? error_ : error;
+            (void)runCommands(call, {{QStringLiteral("DELE"), part}});
+            if (!call.alive()) {
+                return FtpStatus::Cancelled;
+            }
+            error_ = cause;
+        }
+        return *status;
+    }
+
+    void cancel() {
+        cancelled_ = true;
+        if (loop_ != nullptr) {
+            loop_->quit();
+        }
+    }
+
+    QString lastError() const { return error_; }
+    bool isConnected() const { return connected_; }
+    QString currentFolder() const { return current_; }
+
+private:
+    // Marks the session busy for one blocking call, and knows whether the session still lives
+    // when the call's wait ends.
+    class Call {
+    public:
+        explicit Call(FtpConnection& c)
+            : alive_(c.alive_)
+            , busy_(&c.busy_) {
+            entered_ = !*busy_;
+            if (entered_) {
+                *busy_ = true;
+                c.cancelled_ = false;
+            }
+        }
+        ~Call() {
+            if (entered_ && *alive_) {
+                *busy_ = false;
+            }
+        }
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+        bool entered() const { return entered_; }
+        bool alive() const { return *alive_; }
+
+    private:
+        std::shared_ptr<bool> alive_;
+        bool* busy_;
+        bool entered_ = false;
+    };
+
+    struct Watch {
+        std::unique_ptr<QSocketNotifier> read;
+        std::unique_ptr<QSocketNotifier> write;
+    };
+
+    FtpStatus fail(FtpStatus status, const QString& text) {
+        lastStatus_ = status;
+        error_ = text;
+        return status;
+    }
+
+    void openMulti() {
+        multi_ = curl_multi_init();
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETFUNCTION, &FtpConnection::onSocket);
+        curl_multi_setopt(multi_, CURLMOPT_SOCKETDATA, this);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERFUNCTION, &FtpConnection::onTimer);
+        curl_multi_setopt(multi_, CURLMOPT_TIMERDATA, this);
+    }
+
+    void closeMulti() {
+        curl_multi_cleanup(multi_);
+        multi_ = nullptr;
+        timer_.stop();
+        for (auto& [socket, watch] : sockets_) {
+            retire(watch);
+        }
+        sockets_.clear();
+    }
+
+    // Says QUIT on the open connection, then forgets it.
+    bool quitServer(const Call& call) {
+        CommandList after;
+        after.add(QStringLiteral("QUIT"));
+        if (CURL* easy = newTransfer(QByteArrayLiteral("/"))) {
+            curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(easy, CURLOPT_POSTQUOTE, after.get());
+            curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+            if (!run(call)) {
+                return false;
+            }
+        }
+        connected_ = false;
+        current_.clear();
+        closeMulti();
+        openMulti();
+        return true;
+    }
+
+    // Deletes the file that a rename may not replace, then renames again.
+    std::optional<FtpStatus> replaceOlderFile(const Call& call, const QString& part,
+                                              const QString& target) {
+        return runCommands(call, {{QStringLiteral("DELE"), target},
+                                  {QStringLiteral("RNFR"), part},
+                                  {QStringLiteral("RNTO"), target}});
+    }
+
+    std::optional<FtpStatus> runCommands(const Call& call,
+                                         const QList<std::pair<QString, QString>>& commands) {
+        CommandList list;
+        for (const auto& [verb, argument] : commands) {
+            list.add(verb, argument);
+        }
+        CURL* easy = newTransfer(QByteArrayLiteral("/"));
+        if (easy == nullptr) {
+            return lastStatus_;
+        }
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_QUOTE, list.get());
+        return run(call);
+    }
+
+    // A transfer of the connection's settings on a URL path; null when the URL cannot be made.
+    CURL* newTransfer(const QByteArray& urlPath) {
+        dropEasy();
+        CURLU* url = curl_url();
+        const QByteArray host = settings_.server.toUtf8();
+        const QByteArray port = QByteArray::number(settings_.port);
+        const bool made = curl_url_set(url, CURLUPART_SCHEME, "ftp", 0) == CURLUE_OK &&
+                          curl_url_set(url, CURLUPART_HOST, host.constData(), 0) == CURLUE_OK &&
+                          curl_url_set(url, CURLUPART_PORT, port.constData(), 0) == CURLUE_OK &&
+                          curl_url_set(url, CURLUPART_PATH, urlPath.constData(), 0) == CURLUE_OK;
+        if (!made) {
+            curl_url_cleanup(url);
+            fail(FtpStatus::BadName, QStringLiteral("Invalid server name or path"));
+            return nullptr;
+        }
+        url_ = url;
+        easy_ = curl_easy_init();
+        CURL* easy = easy_;
+        errorBuffer_[0] = '\0';
+        replies_.clear();
+        lastCommandWasRename_ = false;
+        curl_easy_setopt(easy, CURLOPT_CURLU, url_);
+        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
+        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorBuffer_);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &FtpConnection::onReply);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &FtpConnection::onNewSocket);
+        const QByteArray user = settings_.user.toUtf8();
+        const QByteArray password = settings_.password.toUtf8();
+        curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(easy, CURLOPT_PASSWORD, password.constData());
+        curl_easy_setopt(easy, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_SINGLECWD));
+        const long limit = settings_.timeoutSeconds > 0 ? settings_.timeoutSeconds : 0;
+        // libcurl reads 0 as its own default limits, so "no limit" is a limit beyond reach.
+        const long limitSeconds = limit > 0 ? limit : kNoLimitSeconds;
+        curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, limitSeconds);
+        curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, limitSeconds);
+        if (limit > 0) {
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, limit);
+        }
+        if (settings_.secure) {
+            curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+            curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+            if (!extraAuthority().isEmpty()) {
+                authorities_ = trustedAuthorities();
+                curl_blob blob{authorities_.data(), static_cast<size_t>(authorities_.size()),
+                               CURL_BLOB_COPY};
+                curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob);
+            }
+        }
+        return easy;
+    }
+
+    void dropEasy() {
+        if (easy_ != nullptr) {
+            curl_multi_remove_handle(multi_, easy_);
+            curl_easy_cleanup(easy_);
+            easy_ = nullptr;
+        }
+        if (url_ != nullptr) {
+            curl_url_cleanup(url_);
+            url_ = nullptr;
+        }
+    }
+
+    // Runs the prepared transfer to its end, processing window events meanwhile; none when the
+    // session was destroyed during the wait.
+    std::optional<FtpStatus> run(const Call& call) {
+        if (cancelled_ || platform::win::SessionEnd::ending()) {
+            dropEasy();
+            return fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"));
+        }
+        done_ = false;
+        result_ = CURLE_OK;
+        curl_multi_add_handle(multi_, easy_);
+        safetyTimer_.start(kSafetyIntervalMs);
+        while (!done_ && !cancelled_) {
+            QEventLoop loop;
+            loop_ = &loop;
+            loop.exec();
+            if (!call.alive()) {
+                return std::nullopt;
+            }
+            loop_ = nullptr;
+        }
+        safetyTimer_.stop();
+        const bool cancelled = cancelled_ && !done_;
+        const CURLcode result = result_;
+        dropEasy();
+        if (cancelled) {
+            return fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"));
+        }
+        return finish(result);
+    }
+
+    FtpStatus finish(CURLcode result) {
+        const FtpStatus status = statusOf(result);
+        if (status == FtpStatus::Ok) {
+            error_.clear();
+            lastStatus_ = status;
+            return status;
+        }
+        const QString curlText = errorBuffer_[0] != '\0'
+                                     ? QString::fromUtf8(errorBuffer_)
+                                     : QString::fromUtf8(curl_easy_strerror(result));
+        const QString reply = replies_.isEmpty() ? QString() : decodeServerText(replies_.last());
+        return fail(status, serverSaysWhy(status) && lastReplyCode() >= 400 ? reply : curlText);
+    }
+
+    int lastReplyCode() const { return replies_.isEmpty() ? 0 : replies_.last().left(3).toInt(); }
+
+    std::optional<QString> lastPwdFolder() const {
+        for (qsizetype i = replies_.size() - 1; i >= 0; --i) {
+            if (std::optional<QString> folder = folderOfPwdReply(replies_[i])) {
+                return folder;
+            }
+        }
+        return std::nullopt;
+    }
+
+    void addListingLine(const QByteArray& line) {
+        if (std::optional<FtpEntry> entry = parseListingLine(line)) {
+            listing_->append(*entry);
+        }
+    }
+
+    void retire(Watch& watch) {
+        for (auto* notifier : {&watch.read, &watch.write}) {
+            if (*notifier) {
+                (*notifier)->setEnabled(false);
+                (*notifier).release()->deleteLater();
+            }
+        }
+    }
+
+    void watchSocket(curl_socket_t socket, int what) {
+        if (what == CURL_POLL_REMOVE) {
+            auto found = sockets_.find(socket);
+            if (found != sockets_.end()) {
+                retire(found->second);
+                sockets_.erase(found);
+            }
+            return;
+        }
+        Watch& watch = sockets_[socket];
+        const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+        const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+        enable(watch.read, socket, QSocketNotifier::Read, wantRead, CURL_CSELECT_IN);
+        enable(watch.write, socket, QSocketNotifier::Write, wantWrite, CURL_CSELECT_OUT);
+    }
+
+    void enable(std::unique_ptr<QSocketNotifier>& notifier, curl_socket_t socket,
+                QSocketNotifier::Type type, bool wanted, int event) {
+        if (!notifier && wanted) {
+            notifier = std::make_unique<QSocketNotifier>(socket, type);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                             [this, socket, event] { act(socket, event); });
+        }
+        if (notifier) {
+            notifier->setEnabled(wanted);
+        }
+    }
+
+    void act(curl_socket_t socket, int event) {
+        if (inAction_ || multi_ == nullptr) {
+            return;
+        }
+        inAction_ = true;
+        const std::shared_ptr<bool> alive = alive_;
+        int running = 0;
+        curl_multi_socket_action(multi_, socket, event, &running);
+        if (!*alive) {
+            return;
+        }
+        inAction_ = false;
+        readMessages();
+    }
+
+    void readMessages() {
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
+                result_ = message->data.result;
+                done_ = true;
+                if (loop_ != nullptr) {
+                    loop_->quit();
+                }
+            }
+        }
+    }
+
+    // libcurl 7.88 may leave out the data socket of a reused FTPS connection from its socket
+    // reports, and the transfer would wait for an event that never comes; running every
+    // transfer now and then moves it on.
+    void runAll() {
+        if (inAction_ || multi_ == nullptr) {
+            return;
+        }
+        inAction_ = true;
+        const std::shared_ptr<bool> alive = alive_;
+        int running = 0;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        curl_multi_socket_all(multi_, &running);
+#pragma GCC diagnostic pop
+        if (!*alive) {
+            return;
+        }
+        inAction_ = false;
+        readMessages();
+    }
+
+    void onTimeout() {
+        if (inAction_) {
+            timer_.start(10);
+            return;
+        }
+        act(CURL_SOCKET_TIMEOUT, 0);
+    }
+
+    static int onSocket(CURL*, curl_socket_t socket, int what, void* self, void*) {
+        static_cast<FtpConnection*>(self)->watchSocket(socket, what);
+        return 0;
+    }
+
+    static int onTimer(CURLM*, long timeoutMs, void* self) {
+        auto* c = static_cast<FtpConnection*>(self);
+        if (timeoutMs < 0) {
+            c->timer_.stop();
+        } else {
+            c->timer_.start(static_cast<int>(std::min<long>(timeoutMs, INT_MAX)));
+        }
+        return 0;
+    }
+
+    static int onNewSocket(void*, curl_socket_t socket, curlsocktype) {
+        const int limit = kUnsentBytesLimit;
+        ::setsockopt(socket, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &limit, sizeof limit);
+        return CURL_SOCKOPT_OK;
+    }
+
+    static size_t onReply(char* data, size_t size, size_t count, void* self) {
+        auto* c = static_cast<FtpConnection*>(self);
+        const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
+        if (line.size() >= 4 && line[3] == ' ') {
+            c->replies_.append(line);
+        }
+        if (line.startsWith("350")) {
+            c->lastCommandWasRename_ = true;
+        }
+        return size * count;
+    }
+
+    static size_t onListingData(char* data, size_t size, size_t count, void* self) {
+        auto* c = static_cast<FtpConnection*>(self);
+        c->pendingLine_.append(data, static_cast<qsizetype>(size * count));
+        qsizetype end = 0;
+        while ((end = c->pendingLine_.indexOf('\n')) >= 0) {
+            c->addListingLine(c->pendingLine_.left(end));
+            c->pendingLine_.remove(0, end + 1);
+        }
+        return c->pendingLine_.size() > kLongestListingLine ? 0 : size * count;
+    }
+
+    static size_t onRead(char* buffer, size_t size, size_t count, void* self) {
+        auto* c = static_cast<FtpConnection*>(self);
+        const qint64 read = c->source_->read(buffer, static_cast<qint64>(size * count));
+        return read < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(read);
+    }
+
+    static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
+        auto* c = static_cast<FtpConnection*>(self);
+        if (c->cancelled_) {
+            return 1;
+        }
+        if (sent != c->sentReported_ && sent < c->total_ &&
+            c->progressClock_.elapsed() >= kProgressIntervalMs) {
+            c->sentReported_ = sent;
+            c->progressClock_.restart();
+            const std::shared_ptr<bool> alive = c->alive_;
+            emit c->owner_->progress(sent, c->total_);
+            if (!*alive) {
+                return 1;
+            }
+        }
+        return c->cancelled_ ? 1 : 0;
+    }
+
+    FtpSession* owner_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    FtpSettings settings_;
+    bool connected_ = false;
+    QString current_;
+    QString error_;
+    FtpStatus lastStatus_ = FtpStatus::Ok;
+    bool busy_ = false;
+    bool cancelled_ = false;
+    bool done_ = false;
+    bool inAction_ = false;
+    CURLcode result_ = CURLE_OK;
+    CURLM* multi_ = nullptr;
+    CURL* easy_ = nullptr;
+    CURLU* url_ = nullptr;
+    QTimer timer_;
+    QTimer safetyTimer_;
+    std::map<curl_socket_t, Watch> sockets_;
+    QEventLoop* loop_ = nullptr;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    QList<QByteArray> replies_;
+    bool lastCommandWasRename_ = false;
+    QByteArray authorities_;
+    QList<FtpEntry>* listing_ = nullptr;
+    QByteArray pendingLine_;
+    QFile* source_ = nullptr;
+    qint64 total_ = 0;
+    curl_off_t sentReported_ = -1;
+    QElapsedTimer progressClock_;
+};
+
+FtpSession::FtpSession(QObject* parent)
+    : QObject(parent)
+    , connection_(std::make_unique<FtpConnection>(this)) {}
+
+FtpSession::~FtpSession() = default;
+
+FtpStatus FtpSession::connectTo(const FtpSettings& settings) {
+    return connection_->connectTo(settings);
+}
+
+void FtpSession::disconnectFromServer() {
+    connection_->disconnectFromServer();
+}
+
+bool FtpSession::isConnected() const {
+    return connection_->isConnected();
+}
+
+FtpStatus FtpSession::changeFolder(const QString& folder) {
+    return connection_->changeFolder(folder);
+}
+
+QString FtpSession::currentFolder() const {
+    return connection_->currentFolder();
+}
+
+FtpStatus FtpSession::listCurrentFolder(QList<FtpEntry>& entries) {
+    return connection_->listCurrentFolder(entries);
+}
+
+FtpStatus FtpSession::upload(const QString& localFile, const QString& remoteName) {
+    return connection_->upload(localFile, remoteName);
+}
+
+void FtpSession::cancel() {
+    connection_->cancel();
+}
+
+QString FtpSession::lastError() const {
+    return connection_->lastError();
+}
+
+} // namespace platform::ftp

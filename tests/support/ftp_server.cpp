@@ -1,0 +1,99 @@
+#include "ftp_server.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace testsupport {
+
+FtpServer::FtpServer(const FtpServerOptions& options) {
+    if (!dir_.isValid() || !QDir(dir_.path()).mkpath(QStringLiteral("home")) ||
+        !QDir(dir_.path()).mkpath(QStringLiteral("tls"))) {
+        ADD_FAILURE() << "no temporary folder for the FTP server";
+        return;
+    }
+    QStringList args{QStringLiteral(FEEDMILL_FTP_SERVER_SCRIPT),
+                     QStringLiteral("--home"),
+                     home(),
+                     QStringLiteral("--user"),
+                     user(),
+                     QStringLiteral("--password"),
+                     password(),
+                     QStringLiteral("--log"),
+                     dir_.filePath(QStringLiteral("server.log"))};
+    if (options.readOnly) {
+        args << QStringLiteral("--read-only");
+    }
+    if (options.uploadBytesPerSecond > 0) {
+        args << QStringLiteral("--upload-rate") << QString::number(options.uploadBytesPerSecond);
+    }
+    if (options.stopReadingAfterBytes > 0) {
+        args << QStringLiteral("--stop-reading-after")
+             << QString::number(options.stopReadingAfterBytes);
+    }
+    if (options.breakListingAfterLines > 0) {
+        args << QStringLiteral("--break-listing-after")
+             << QString::number(options.breakListingAfterLines);
+    }
+    if (options.refuseStore) {
+        args << QStringLiteral("--refuse-store");
+    }
+    if (options.noRenameOver) {
+        args << QStringLiteral("--no-rename-over");
+    }
+    if (options.tls) {
+        args << QStringLiteral("--tls-folder") << dir_.filePath(QStringLiteral("tls"));
+    }
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.start(QStringLiteral("/usr/bin/python3"), args);
+    const QDeadlineTimer deadline(20000);
+    QByteArray out;
+    while (!out.contains('\n') && !deadline.hasExpired() &&
+           process_.state() != QProcess::NotRunning) {
+        process_.waitForReadyRead(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        out += process_.readAllStandardOutput();
+    }
+    if (!out.startsWith("PORT ")) {
+        ADD_FAILURE() << "the FTP server did not start: "
+                      << process_.readAllStandardError().toStdString();
+        return;
+    }
+    port_ = out.mid(5).trimmed().toInt();
+}
+
+FtpServer::~FtpServer() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+}
+
+QString FtpServer::home() const {
+    return dir_.filePath(QStringLiteral("home"));
+}
+
+QString FtpServer::authorityFile() const {
+    return dir_.filePath(QStringLiteral("tls/authority.pem"));
+}
+
+QString FtpServer::log() const {
+    QFile file(dir_.filePath(QStringLiteral("server.log")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+platform::ftp::FtpSettings FtpServer::settings(int timeoutSeconds) const {
+    platform::ftp::FtpSettings s;
+    s.server = QStringLiteral("127.0.0.1");
+    s.port = port_;
+    s.user = user();
+    s.password = password();
+    s.timeoutSeconds = timeoutSeconds;
+    return s;
+}
+
+} // namespace testsupport

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "platform/ftp/ftp_session.h"
+
+namespace testsupport {
+
+// The ways the test server can misbehave; all off by default.
+struct FtpServerOptions {
+    bool readOnly = false;
+    qint64 uploadBytesPerSecond = 0;
+    qint64 stopReadingAfterBytes = 0;
+    int breakListingAfterLines = 0;
+    bool refuseStore = false;
+    // RNTO onto an existing file is refused, as some servers do.
+    bool noRenameOver = false;
+    // Explicit TLS required on control and data, with a certificate of an authority of its own.
+    bool tls = false;
+};
+
+// A pyftpdlib server on 127.0.0.1 for one test: its own port, user, password and home folder in
+// a temporary folder, its debug log in a file. It ends with the object.
+class FtpServer {
+public:
+    explicit FtpServer(const FtpServerOptions& options = {});
+    ~FtpServer();
+    FtpServer(const FtpServer&) = delete;
+    FtpServer& operator=(const FtpServer&) = delete;
+
+    [[nodiscard]] bool started() const { return port_ > 0; }
+    [[nodiscard]] int port() const { return port_; }
+    // The native folder the user sees as "/".
+    [[nodiscard]] QString home() const;
+    // The authority that signed the server's certificate (TLS only).
+    [[nodiscard]] QString authorityFile() const;
+    // Everything the server logged so far: commands received, replies, connections.
+    [[nodiscard]] QString log() const;
+    // Settings that log in as the test user, with a time-out of `timeoutSeconds`.
+    [[nodiscard]] platform::ftp::FtpSettings settings(int timeoutSeconds = 10) const;
+    [[nodiscard]] static QString user() { return QStringLiteral("podcaster"); }
+    [[nodiscard]] static QString password() { return QStringLiteral("s3cret-Pass"); }
+
+private:
+    QTemporaryDir dir_;
+    QProcess process_;
+    int port_ = 0;
+};
+
+} // namespace testsupport

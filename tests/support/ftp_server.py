@@ -1,0 +1,170 @@
+#!/usr/bin/python3
+"""An FTP server for the tests, on 127.0.0.1 and a port of its own choice ("PORT <n>" on the
+first line of its output). Options make it misbehave the ways the tests need."""
+
+import argparse
+import logging
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def parse_arguments():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--home", required=True)
+    parser.add_argument("--user", required=True)
+    parser.add_argument("--password", required=True)
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--read-only", action="store_true")
+    parser.add_argument("--upload-rate", type=int, default=0, help="bytes a second")
+    parser.add_argument("--stop-reading-after", type=int, default=0, help="bytes")
+    parser.add_argument("--break-listing-after", type=int, default=0, help="lines")
+    parser.add_argument("--refuse-store", action="store_true", help="452 to STOR")
+    parser.add_argument("--no-rename-over", action="store_true",
+                        help="RNTO onto an existing file is refused")
+    parser.add_argument("--tls-folder", default="", help="where the authority and keys go")
+    return parser.parse_args()
+
+
+def make_certificates(folder):
+    """An authority of its own and a server certificate for 127.0.0.1 signed by it."""
+    from OpenSSL import crypto
+
+    def new_key():
+        key = crypto.PKey()
+        key.generate_key(crypto.TYPE_RSA, 2048)
+        return key
+
+    def new_certificate(subject, issuer, key, serial, extensions):
+        cert = crypto.X509()
+        cert.set_version(2)
+        cert.get_subject().CN = subject
+        cert.set_serial_number(serial)
+        cert.gmtime_adj_notBefore(-3600)
+        cert.gmtime_adj_notAfter(24 * 3600)
+        cert.set_issuer(issuer.get_subject() if issuer else cert.get_subject())
+        cert.set_pubkey(key)
+        cert.add_extensions(extensions)
+        return cert
+
+    authority_key = new_key()
+    authority = new_certificate("Feedmill test authority", None, authority_key, 1, [
+        crypto.X509Extension(b"basicConstraints", True, b"CA:TRUE"),
+        crypto.X509Extension(b"keyUsage", True, b"keyCertSign, cRLSign"),
+    ])
+    authority.sign(authority_key, "sha256")
+    server_key = new_key()
+    server = new_certificate("127.0.0.1", authority, server_key, 2, [
+        crypto.X509Extension(b"basicConstraints", True, b"CA:FALSE"),
+        crypto.X509Extension(b"subjectAltName", False, b"IP:127.0.0.1, DNS:localhost"),
+        crypto.X509Extension(b"extendedKeyUsage", False, b"serverAuth"),
+    ])
+    server.sign(authority_key, "sha256")
+    paths = {name: os.path.join(folder, name)
+             for name in ("authority.pem", "server.pem", "server.key")}
+    with open(paths["authority.pem"], "wb") as f:
+        f.write(crypto.dump_certificate(crypto.FILETYPE_PEM, authority))
+    with open(paths["server.pem"], "wb") as f:
+        f.write(crypto.dump_certificate(crypto.FILETYPE_PEM, server))
+    with open(paths["server.key"], "wb") as f:
+        f.write(crypto.dump_privatekey(crypto.FILETYPE_PEM, server_key))
+    return paths
+
+
+def tls_context(paths):
+    """The server's TLS context, with a session id context: clients resume the control
+    connection's session on each data connection, and OpenSSL refuses a resumption without one."""
+    from OpenSSL import SSL
+    context = SSL.Context(SSL.SSLv23_METHOD)
+    context.set_options(SSL.OP_NO_SSLv2 | SSL.OP_NO_SSLv3)
+    context.use_certificate_chain_file(paths["server.pem"])
+    context.use_privatekey_file(paths["server.key"])
+    context.set_session_id(b"feedmill-test-server")
+    return context
+
+
+def data_handler_class(base, options):
+    class TestDTPHandler(base):
+        # The base class reads through this alias of its handle_read.
+        def handle_read_event(self):
+            super().handle_read_event()
+            limit = options.stop_reading_after
+            if limit and self.get_transmitted_bytes() >= limit and not self._closed:
+                # The socket stays open but nothing reads it any more: the client stalls.
+                self.del_channel()
+
+        def readable(self):
+            # A TLS client starts its handshake as soon as the data connection opens, before
+            # the command that uses it; the base class would take that for a hang-up.
+            if getattr(self, "_ssl_requested", False) and not self._ssl_established:
+                return True
+            return super().readable()
+
+        def close(self):
+            if options.break_listing_after and self.cmd == "LIST" and not self._closed:
+                self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
+            super().close()
+
+    if base is ThrottledDTPHandler and options.upload_rate:
+        TestDTPHandler.read_limit = options.upload_rate
+    return TestDTPHandler
+
+
+def control_handler_class(base, options):
+    class TestFTPHandler(base):
+        def ftp_LIST(self, path):
+            if not options.break_listing_after:
+                return super().ftp_LIST(path)
+            listing = sorted(self.run_as_current_user(self.fs.listdir, path))
+            lines = list(self.fs.format_list(path, listing))[:options.break_listing_after]
+            self.push_dtp_data(b"".join(lines), cmd="LIST")
+            return path
+
+        def ftp_RNTO(self, path):
+            if options.no_rename_over and os.path.exists(path):
+                self._rnfr = None
+                self.respond("553 Destination file exists.")
+                return None
+            return super().ftp_RNTO(path)
+
+        def ftp_STOR(self, file, mode="w"):
+            if options.refuse_store:
+                self.respond("452 Insufficient storage space.")
+                return None
+            return super().ftp_STOR(file, mode)
+
+    return TestFTPHandler
+
+
+def main():
+    options = parse_arguments()
+    logging.basicConfig(filename=options.log, level=logging.DEBUG,
+                        format="%(asctime)s %(message)s")
+    authorizer = DummyAuthorizer()
+    permissions = "elr" if options.read_only else "elradfmwMT"
+    authorizer.add_user(options.user, options.password, options.home, perm=permissions)
+    if options.tls_folder:
+        from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+        paths = make_certificates(options.tls_folder)
+        handler = control_handler_class(TLS_FTPHandler, options)
+        handler.certfile = paths["server.pem"]
+        handler.keyfile = paths["server.key"]
+        handler.ssl_context = tls_context(paths)
+        handler.tls_control_required = True
+        handler.tls_data_required = True
+        handler.dtp_handler = data_handler_class(TLS_DTPHandler, options)
+    else:
+        handler = control_handler_class(FTPHandler, options)
+        base = ThrottledDTPHandler if options.upload_rate else DTPHandler
+        handler.dtp_handler = data_handler_class(base, options)
+    handler.authorizer = authorizer
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("PORT", server.socket.getsockname()[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
