@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/lib_public_globals.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/text_box.h"
@@ -26,6 +27,8 @@ protected:
     testsupport::SeamGuards seams;
 
     void SetUp() override {
+        // Windows that read their folders start from a program folder of this site.
+        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         main = Frm_Main::instance();
         main->setWindowTitle(kCaption);
         main->fpSpreadEmission->setRowCount(3);

@@ -6,6 +6,7 @@
 
 #include "colourpicker/gradient_renderers.h"
 #include "common/form_instance.h"
+#include "common/lib_public_globals.h"
 #include "feed/flux.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
@@ -23,7 +24,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class ProgramResetTest : public testsupport::TestSiteFixture {};
+class ProgramResetTest : public testsupport::TestSiteFixture {
+protected:
+    // Windows that read their folders start from a program folder of this site.
+    void SetUp() override { Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s; }
+};
 
 // Each piece of program state that a test may leave behind, moved away from its start value,
 // then checked back at it.

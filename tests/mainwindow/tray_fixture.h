@@ -50,6 +50,8 @@ class TrayTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         clearState();
+        // Windows that read their folders start from a program folder of this site.
+        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
         QDir().mkpath(site.native(u"C:\\Log\\"_s));
         Lib_Public::PbSDossierLog = u"C:\\Log\\"_s;
         seams.set(&controls::setNotificationAreaForTests, area);

@@ -47,6 +47,9 @@ protected:
     std::function<void()> whileAsking;
 
     void SetUp() override {
+        // The options window's folders start from the program folder: one of this site, not
+        // the current folder that the test binaries running side by side share.
+        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\Feedmill\\"_s;
         Lib_Public::PbSDossierLocal[0] = u"C:\\Tarvik\\Local\\"_s;
         QDir().mkpath(site.native(Lib_Public::PbSDossierLocal[0]));
         seams.set(&platform::win::setFileDialogAnswerer,
