@@ -13,13 +13,16 @@
 
 #include "platform/btrieve/btrcall.h"
 #include "platform/btrieve/file_spec.h"
+#include "raw_sqlite.h"
 
 namespace btr = platform::btrieve;
 
 namespace {
 
 constexpr int kRecords = 10000;
-constexpr int kRecordLength = 4000;
+using benchraw::copyRecord;
+using benchraw::kRecordLength;
+using benchraw::Sqlite;
 
 // Episodes: code (unique), show code + order + track (duplicates), title (case-insensitive).
 QByteArray episodeSpec() {
@@ -48,37 +51,6 @@ struct EngineFile {
 
     int16_t call(int16_t operation, int16_t keyNumber) {
         return BTRCALL(operation, pb, data, length, key, 255, keyNumber);
-    }
-};
-
-// The record as the engine hands it over: the stored bytes, and a record stored without its
-// trailing padding padded again with the byte that closes it.
-void copyRecord(QByteArray& into, const void* blob, int bytes) {
-    const auto* stored = static_cast<const char*>(blob);
-    if (bytes >= kRecordLength) {
-        std::memcpy(into.data(), stored, kRecordLength);
-        return;
-    }
-    std::memcpy(into.data(), stored, static_cast<size_t>(bytes - 1));
-    std::memset(into.data() + bytes - 1, stored[bytes - 1],
-                static_cast<size_t>(kRecordLength - bytes + 1));
-}
-
-struct Sqlite {
-    sqlite3* db = nullptr;
-    explicit Sqlite(const QString& path) {
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        // The engine's own connection settings, so only the layer differs.
-        sqlite3_exec(db,
-                     "PRAGMA synchronous = FULL; PRAGMA mmap_size = 268435456; "
-                     "PRAGMA cache_size = -16384",
-                     nullptr, nullptr, nullptr);
-    }
-    ~Sqlite() { sqlite3_close_v2(db); }
-    sqlite3_stmt* prepare(const char* sql) const {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-        return statement;
     }
 };
 

@@ -14,12 +14,15 @@
 
 #include "platform/btrieve/btrcall.h"
 #include "platform/btrieve/file_spec.h"
+#include "raw_sqlite.h"
 
 namespace btr = platform::btrieve;
 
 namespace {
 
-constexpr int kRecordLength = 4000;
+using benchraw::copyRecord;
+using benchraw::kRecordLength;
+using benchraw::Sqlite;
 constexpr int kEpisodesPerShow = 500;
 constexpr int kShowCodeWidth = 8;
 
@@ -79,38 +82,6 @@ EngineFile openEngine(const QString& path) {
 
 void closeEngine(EngineFile& f) {
     static_cast<void>(f.call(btr::op::Close, 0));
-}
-
-struct Sqlite {
-    sqlite3* db = nullptr;
-    explicit Sqlite(const QString& path) {
-        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db,
-                     "PRAGMA synchronous = FULL; PRAGMA mmap_size = 268435456; "
-                     "PRAGMA cache_size = -16384",
-                     nullptr, nullptr, nullptr);
-    }
-    ~Sqlite() { sqlite3_close_v2(db); }
-    Sqlite(const Sqlite&) = delete;
-    Sqlite& operator=(const Sqlite&) = delete;
-    sqlite3_stmt* prepare(const char* sql) const {
-        sqlite3_stmt* statement = nullptr;
-        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
-        return statement;
-    }
-};
-
-// The record as the engine hands it over: the stored bytes, and a record stored without its
-// trailing padding padded again with the byte that closes it.
-void copyRecord(QByteArray& into, const void* blob, int bytes) {
-    const auto* stored = static_cast<const char*>(blob);
-    if (bytes >= kRecordLength) {
-        std::memcpy(into.data(), stored, kRecordLength);
-        return;
-    }
-    std::memcpy(into.data(), stored, static_cast<size_t>(bytes - 1));
-    std::memset(into.data() + bytes - 1, stored[bytes - 1],
-                static_cast<size_t>(kRecordLength - bytes + 1));
 }
 
 // A file of `count` episodes, `perShow` a show, made through the engine.

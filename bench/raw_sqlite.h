@@ -1,0 +1,47 @@
+#pragma once
+
+// What the record engine benchmarks compare it with: one raw SQLite connection on the same file,
+// with the engine's own connection settings, and the record copy the engine makes.
+#include <QString>
+#include <cstring>
+
+#include <sqlite3.h>
+
+namespace benchraw {
+
+inline constexpr int kRecordLength = 4000;
+
+struct Sqlite {
+    sqlite3* db = nullptr;
+    explicit Sqlite(const QString& path) {
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        // The engine's own connection settings, so only the layer differs.
+        sqlite3_exec(db,
+                     "PRAGMA synchronous = FULL; PRAGMA mmap_size = 268435456; "
+                     "PRAGMA cache_size = -16384",
+                     nullptr, nullptr, nullptr);
+    }
+    ~Sqlite() { sqlite3_close_v2(db); }
+    Sqlite(const Sqlite&) = delete;
+    Sqlite& operator=(const Sqlite&) = delete;
+    sqlite3_stmt* prepare(const char* sql) const {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        return statement;
+    }
+};
+
+// The record as the engine hands it over: the stored bytes, and a record stored without its
+// trailing padding padded again with the byte that closes it.
+inline void copyRecord(QByteArray& into, const void* blob, int bytes) {
+    const auto* stored = static_cast<const char*>(blob);
+    if (bytes >= kRecordLength) {
+        std::memcpy(into.data(), stored, kRecordLength);
+        return;
+    }
+    std::memcpy(into.data(), stored, static_cast<size_t>(bytes - 1));
+    std::memset(into.data() + bytes - 1, stored[bytes - 1],
+                static_cast<size_t>(kRecordLength - bytes + 1));
+}
+
+} // namespace benchraw
