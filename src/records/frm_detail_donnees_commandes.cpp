@@ -5,13 +5,9 @@
 #include "common/date_vb.h"
 #include "common/errors.h"
 #include "common/lib_public_fenetres.h"
-#include "common/lib_public_texte.h"
 #include "common/vb_text.h"
-#include "database/key_range_scan.h"
-#include "database/lib_data_btrieve.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
-#include "platform/btrieve/btrcall.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
@@ -20,19 +16,15 @@
 #include "platform/win/msgbox.h"
 #include "records/frm_detail_donnees.h"
 #include "records/lignes_grille.h"
+#include "records/record_delete.h"
 
 using namespace Qt::StringLiterals;
-namespace db = Lib_Data_BTRieve;
 namespace mb = platform::win::mb;
-namespace op = platform::btrieve::op;
-namespace st = platform::btrieve::status;
 
 namespace {
 
 constexpr int16_t kFichierEmissions = 43;
 constexpr int16_t kFichierArticles = 44;
-constexpr int kLongueurCode = 8;
-constexpr int kLongueurCleEmissionArticle = 21;
 
 // A command goes on for the show page (0) or the episode page (1) when its question, with Yes
 // and No, is answered Yes.
@@ -50,53 +42,6 @@ void maintenant(const std::array<platform::controls::DTPicker*, 2>& pickers) {
     const QDateTime now = common::DateVb::now().toQDateTime();
     pickers[0]->setValue(now);
     pickers[1]->setValue(now);
-}
-
-// The calls of one command on the database, as the command's own source.
-struct DatabaseCalls {
-    int16_t zone;
-    int16_t station;
-    const QString& source;
-
-    int16_t call(int16_t operation, int16_t noCle, int16_t noFichier) const {
-        db::BTRieve(zone, operation, db::PbSBtrCle, noCle, noFichier, station, source);
-        return db::PbIBtrStatus;
-    }
-    void report(int16_t noFichier, const QString& code) const {
-        db::reportUnlessReported(zone, noFichier, code, source);
-    }
-};
-
-// Deletes record `code` of file `fichier`; one already gone is no failure.
-void deleteRecord(const DatabaseCalls& base, int16_t fichier, const QString& code) {
-    db::PbSBtrCle = code;
-    const int16_t lecture = base.call(op::GetEqual, 0, fichier);
-    if (lecture == st::Success) {
-        if (base.call(op::Delete, 0, fichier) != st::Success) {
-            base.report(fichier, code);
-        }
-    } else if (lecture != st::KeyNotFound) {
-        base.report(fichier, code);
-    }
-}
-
-// Deletes the episodes of show `code`, the first one left each time; a failing read or delete
-// ends the loop, as each pass would meet it again.
-void deleteEpisodesOf(const DatabaseCalls& base, const QString& code) {
-    const QString emission = Lib_Public::Calibre(code, u" "_s, kLongueurCode);
-    const db::KeyRange plage = db::prefixRange(emission, kLongueurCleEmissionArticle);
-    for (;;) {
-        db::PbSBtrCle = plage.start;
-        const int16_t status = base.call(op::GetGreaterOrEqual, 1, kFichierArticles);
-        if (status == st::EndOfFile ||
-            (status == st::Success && db::keyPastEnd(db::PbSBtrCle, plage.end))) {
-            return;
-        }
-        if (status != st::Success || base.call(op::Delete, 1, kFichierArticles) != st::Success) {
-            base.report(kFichierArticles, code);
-            return;
-        }
-    }
 }
 
 } // namespace
@@ -186,12 +131,17 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
     if (common::trimBlanks(code).isEmpty()) {
         return;
     }
-    const DatabaseCalls base{PvINoZone, PvINoStation, source};
-    deleteRecord(base, Idx == 0 ? kFichierEmissions : kFichierArticles, code);
+    const records::DeleteCalls calls{.zone = PvINoZone, .station = PvINoStation, .source = source};
+    // The episodes go first, then the image record, then the show: a process ended on the way
+    // leaves the show with all of its episodes or with none, never an episode without its show.
+    // A show whose episodes could not all be deleted stays, with its image record and its row.
+    if (Idx == 0 && !records::deleteEpisodesOf(calls, code)) {
+        return;
+    }
     if (Idx == 0) {
-        deleteEpisodesOf(base, code);
         RecordImageDelete(PvINoZone, PvINoStation, code);
     }
+    records::deleteByCode(calls, Idx == 0 ? kFichierEmissions : kFichierArticles, code);
 
     scope.step([&] {
         records::retirerLigneDuCode(*(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle),

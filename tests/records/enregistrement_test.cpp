@@ -541,24 +541,39 @@ TEST_F(EnregistrementTest, DeletingAShowTakesItsEpisodesAndImageRecord) {
     EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 }
 
-TEST_F(EnregistrementTest, AFailingEpisodeDeleteIsReportedOnceAndEndsTheLoop) {
+// The episodes deleted before a failing delete stay deleted; the show keeps its other episodes,
+// its image record and its row, so no episode is left without its show.
+TEST_F(EnregistrementTest, AFailingEpisodeDeleteIsReportedOnceAndKeepsTheShow) {
     twoShows();
     showRecord(u"POD00001"_s);
     answer = mb::vbYes;
+    int deletes = 0;
     testsupport::ForcingEngine engine;
     engine.force = [&](const testsupport::EngineCall& c) -> std::optional<int16_t> {
-        if (onFile(c, 44) && c.operation == op::Delete) {
+        if (onFile(c, 44) && c.operation == op::Delete && ++deletes == 2) {
             return st::IoError;
         }
         return std::nullopt;
     };
     engine.install();
     main->ImageDel_Click(0);
-    EXPECT_EQ(countCalls(engine, 44, op::Delete), 1);
+    EXPECT_EQ(countCalls(engine, 44, op::Delete), 2);
     // The question, then the one report (answered Yes, which is no Abort).
     EXPECT_EQ(questions.size(), 2) << questions.join(u'\n').toStdString();
-    EXPECT_EQ(codesOf(44).size(), 4);
-    EXPECT_TRUE(codesOf(45).isEmpty()) << "the image record still goes";
+    EXPECT_EQ(codesOf(44), (QStringList{u"ART00002"_s, u"ART00003"_s, u"ART00009"_s}));
+    EXPECT_EQ(codesOf(43), (QStringList{u"POD00001"_s, u"POD00002"_s}));
+    EXPECT_EQ(codesOf(45), QStringList{u"POD00001"_s});
+    EXPECT_GT(rowOf(shows, u"POD00001"_s), 0);
+    EXPECT_FALSE(db::PbBBtrTransaction);
+
+    // The next delete finishes the work.
+    engine.force = {};
+    questions.clear();
+    main->ImageDel_Click(0);
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(codesOf(44), QStringList{u"ART00009"_s});
+    EXPECT_EQ(codesOf(43), QStringList{u"POD00002"_s});
+    EXPECT_TRUE(codesOf(45).isEmpty());
     EXPECT_EQ(rowOf(shows, u"POD00001"_s), 0);
 }
 

@@ -1,0 +1,86 @@
+#include "records/record_delete.h"
+
+#include "common/lib_public_texte.h"
+#include "database/key_range_scan.h"
+#include "database/lib_data_btrieve.h"
+#include "platform/btrieve/btrcall.h"
+
+using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+namespace st = platform::btrieve::status;
+
+namespace records {
+
+namespace {
+
+constexpr int16_t kEpisodesFile = 44;
+constexpr int kCodeLength = 8;
+// Key 1 of the episodes: show code, order and track code.
+constexpr int kShowEpisodeKeyLength = 21;
+
+int16_t call(const DeleteCalls& calls, int16_t operation, int16_t key, int16_t file) {
+    db::BTRieve(calls.zone, operation, db::PbSBtrCle, key, file, calls.station, calls.source);
+    return db::PbIBtrStatus;
+}
+
+void report(const DeleteCalls& calls, int16_t file, const QString& code) {
+    db::reportUnlessReported(calls.zone, file, code, calls.source);
+}
+
+enum class Pass { AllGone, Failed };
+
+// The first episode left each time, from the range's low key; ends at the end of the range or
+// at the first failure, which it reports.
+Pass deleteEachEpisode(const DeleteCalls& calls, const QString& code) {
+    const QString show = Lib_Public::Calibre(code, u" "_s, kCodeLength);
+    const db::KeyRange range = db::prefixRange(show, kShowEpisodeKeyLength);
+    for (;;) {
+        db::PbSBtrCle = range.start;
+        const int16_t status = call(calls, op::GetGreaterOrEqual, 1, kEpisodesFile);
+        if (status == st::EndOfFile ||
+            (status == st::Success && db::keyPastEnd(db::PbSBtrCle, range.end))) {
+            return Pass::AllGone;
+        }
+        if (status != st::Success || call(calls, op::Delete, 1, kEpisodesFile) != st::Success) {
+            report(calls, kEpisodesFile, code);
+            return Pass::Failed;
+        }
+    }
+}
+
+} // namespace
+
+bool deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code) {
+    db::PbSBtrCle = code;
+    const int16_t read = call(calls, op::GetEqual, 0, file);
+    if (read == st::KeyNotFound) {
+        return true;
+    }
+    if (read != st::Success || call(calls, op::Delete, 0, file) != st::Success) {
+        report(calls, file, code);
+        return false;
+    }
+    return true;
+}
+
+bool deleteEpisodesOf(const DeleteCalls& calls, const QString& code) {
+    // Inside a transaction already open the deletes are that transaction's, committed with it.
+    const bool own = !db::PbBBtrTransaction;
+    if (own && call(calls, op::BeginTransaction, 0, kEpisodesFile) != st::Success) {
+        report(calls, kEpisodesFile, code);
+        return false;
+    }
+    const Pass pass = deleteEachEpisode(calls, code);
+    if (!own) {
+        return pass == Pass::AllGone;
+    }
+    // A commit that fails leaves every episode of the pass in place.
+    if (call(calls, op::EndTransaction, 0, kEpisodesFile) != st::Success) {
+        report(calls, kEpisodesFile, code);
+        return false;
+    }
+    return pass == Pass::AllGone;
+}
+
+} // namespace records
