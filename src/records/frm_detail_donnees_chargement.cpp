@@ -1,6 +1,7 @@
 // The grid fill: the records of a key range, sorted by title, written into the show or episode
 // grid row by row (the row's cells come from records::showRowCells and episodeRowCells).
 #include <QGuiApplication>
+#include <QHash>
 #include <optional>
 
 #include "common/errors.h"
@@ -137,8 +138,13 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
     FpSpread* grid =
         Idx == 0 ? Frm_Main::instance()->fpSpreadEmission : Frm_Main::instance()->fpSpreadArticle;
 
-    // Selection: the title and code of every record of the key range.
-    QString lastKey;
+    // Selection: the title and code of every record of the key range, and the record itself,
+    // read once for both.
+    db::RecordBuffer& buffer = Idx == 0 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043)
+                                        : static_cast<db::RecordBuffer&>(db::PbTBtrBuf044);
+    const db::Field& title = Idx == 0 ? db::TBtrBuf043::Libelle : db::TBtrBuf044::Libelle;
+    const db::Field& id = Idx == 0 ? db::TBtrBuf043::Id : db::TBtrBuf044::Id;
+    QHash<QString, records::HeldRecord> held;
     const db::KeyRangeScan scan{.noZone = NoZone,
                                 .noFichier = selection->file,
                                 .noCle = selection->key,
@@ -146,37 +152,30 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
                                 .source = kSource,
                                 .range = selection->range};
     scope.step([&] {
-        db::scanKeyRange(scan, [&](int16_t status, const QString& key) {
-            lastKey = key;
+        db::readKeyRange(scan, [&](int16_t status, const QString& key) {
             if (status != st::Success) {
-                db::reportUnlessReported(NoZone, selection->file, lastKey, kSource);
+                db::reportUnlessReported(NoZone, selection->file, key, kSource);
                 return db::ScanStep::Stop;
             }
-            ListeTriee.push_back(
-                Idx == 0 ? records::fillEntry(db::PbTBtrBuf043.text(db::TBtrBuf043::Libelle),
-                                              db::PbTBtrBuf043.text(db::TBtrBuf043::Id))
-                         : records::fillEntry(db::PbTBtrBuf044.text(db::TBtrBuf044::Libelle),
-                                              db::PbTBtrBuf044.text(db::TBtrBuf044::Id)));
+            const QString code = buffer.text(id);
+            ListeTriee.push_back(records::fillEntry(buffer.text(title), code));
+            held.insert(code, records::HeldRecord(buffer.image()));
             return db::ScanStep::Next;
         });
     });
     scope.step([&] { records::sortEntries(ListeTriee); });
 
-    // Filling: each record read again by its code, in the list's order.
+    // Filling: each record as the selection read it, in the list's order.
     {
         const RedrawOff redrawOff(grid);
         scope.step([&] { grid->setRowCount(0); });
         for (const QString& entry : ListeTriee) {
             const QString code = records::codeOfEntry(entry);
-            const int16_t status =
-                db::getEqualKey0(NoZone, station, selection->file, code, kSource);
-            if (status == st::KeyNotFound) {
+            const auto record = held.constFind(code);
+            if (record == held.constEnd()) {
                 continue;
             }
-            if (status != st::Success) {
-                db::reportUnlessReported(NoZone, selection->file, lastKey, kSource);
-                break;
-            }
+            record->restoreInto(buffer.image());
             const auto cells = scope.step(
                 [&] {
                     return Idx == 0 ? showRow(NoZone, station, code) : episodeRow(NoZone, station);

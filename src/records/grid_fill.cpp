@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 namespace records {
@@ -40,6 +41,24 @@ QString fillEntry(const QString& storedTitle, const QString& storedCode) {
 
 QString codeOfEntry(const QString& entry) {
     return entry.mid(kTitleLength, kCodeLength);
+}
+
+HeldRecord::HeldRecord(const QByteArray& image)
+    : m_length(image.size()) {
+    qsizetype kept = image.size();
+    if (kept > 0 && (image.back() == ' ' || image.back() == '\0')) {
+        m_pad = image.back();
+        while (kept > 0 && image[kept - 1] == m_pad) {
+            --kept;
+        }
+    }
+    m_kept = image.left(kept);
+}
+
+void HeldRecord::restoreInto(QByteArray& image) const {
+    image.resize(m_length);
+    std::memcpy(image.data(), m_kept.constData(), static_cast<size_t>(m_kept.size()));
+    std::memset(image.data() + m_kept.size(), m_pad, static_cast<size_t>(m_length - m_kept.size()));
 }
 
 void sortEntries(std::vector<QString>& entries) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
@@ -24,6 +25,21 @@ struct FillSelection {
 // A sorted-list entry: the title as stored (60 characters) followed by the code as stored (8).
 [[nodiscard]] QString fillEntry(const QString& storedTitle, const QString& storedCode);
 [[nodiscard]] QString codeOfEntry(const QString& entry);
+
+// A record image kept from the selection until its row is written: its bytes without the run of
+// blanks or NULs that ends it, which the filling puts back.
+class HeldRecord {
+public:
+    HeldRecord() = default;
+    explicit HeldRecord(const QByteArray& image);
+    // Writes the image as it was kept into `image` (the same record buffer).
+    void restoreInto(QByteArray& image) const;
+
+private:
+    QByteArray m_kept;
+    qsizetype m_length = 0;
+    char m_pad = ' ';
+};
 
 // Sorts the entries by title without regard to case in French order, equal titles by code.
 void sortEntries(std::vector<QString>& entries);

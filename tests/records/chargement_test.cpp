@@ -220,18 +220,20 @@ TEST_F(ChargementTest, EpisodeCellsPublicationDateAndLinkedTrack) {
     EXPECT_TRUE(db::PbTBtrBuf044.isNul(A::DatePublication));
 }
 
-TEST_F(ChargementTest, RecordsGoneOrFailingDuringTheFill) {
+// The selection reads each record once, title, code and cells together: no read of the record
+// again by its code. A read failing on the way ends the fill with the rows so far and one report.
+TEST_F(ChargementTest, EachRecordIsReadOnceAndAFailedReadEndsTheFill) {
     for (int i = 1; i <= 3; ++i) {
-        addShow(u"POD0000%1"_s.arg(i), u"Titre %1"_s.arg(i));
+        addShow(u"POD0000%1"_s.arg(i), u"Titre %1"_s.arg(i),
+                [&](db::RecordBuffer& b) { b.setText(S::Sujet, u"Sujet %1"_s.arg(i)); });
     }
     answer = mb::vbIgnore;
-    // The fill reads each code again on key 0 (the selection reads on key 1): POD00002's read
-    // answers `status`.
-    const auto fillWith = [this](int16_t status) {
+    // POD00002's read (the get next after POD00001's) answers `status`.
+    const auto fillWith = [this](std::optional<int16_t> status) {
         testsupport::ForcingEngine engine;
         engine.force = [&](const testsupport::EngineCall& c) -> std::optional<int16_t> {
-            if (onFile(c, 43) && c.operation == op::GetEqual && c.keyNumber == 0 &&
-                c.key.startsWith("POD00002")) {
+            if (status && onFile(c, 43) && c.operation == op::GetNext &&
+                c.key.startsWith("Titre 1")) {
                 return status;
             }
             return std::nullopt;
@@ -240,19 +242,33 @@ TEST_F(ChargementTest, RecordsGoneOrFailingDuringTheFill) {
         questions.clear();
         testsupport::clearLog();
         fill(0);
-        return column(shows, 1);
+        const auto reads = [&](int16_t operation) {
+            return std::count_if(engine.calls.begin(), engine.calls.end(), [&](const auto& c) {
+                return onFile(c, 43) && c.operation == operation;
+            });
+        };
+        EXPECT_EQ(reads(op::GetEqual), 0) << "no record is read a second time";
+        return std::pair{column(shows, 1), reads(op::GetGreaterOrEqual) + reads(op::GetNext)};
     };
-    EXPECT_EQ(fillWith(platform::btrieve::status::KeyNotFound),
-              (QStringList{u"POD00001"_s, u"POD00003"_s}))
-        << "a record deleted since the selection is skipped";
+    const auto [all, reads] = fillWith(std::nullopt);
+    EXPECT_EQ(all, (QStringList{u"POD00001"_s, u"POD00002"_s, u"POD00003"_s}));
+    EXPECT_EQ(reads, 4) << "one read per record and the one that meets the end";
+    EXPECT_EQ(column(shows, 3), (QStringList{u"Sujet 1"_s, u"Sujet 2"_s, u"Sujet 3"_s}));
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 
-    EXPECT_EQ(fillWith(platform::btrieve::status::IoError), (QStringList{u"POD00001"_s}))
-        << "another status ends the fill with the rows so far";
+    EXPECT_EQ(fillWith(platform::btrieve::status::IoError).first, (QStringList{u"POD00001"_s}))
+        << "a failed read ends the fill with the rows so far";
     EXPECT_EQ(questions.size(), 1);
     expectCleanEnd();
     EXPECT_TRUE(shows->redraw());
+
+    // Read in one read of the file, the rows are the same.
+    questions.clear();
+    fill(0);
+    EXPECT_EQ(column(shows, 1), all);
+    EXPECT_EQ(column(shows, 3), (QStringList{u"Sujet 1"_s, u"Sujet 2"_s, u"Sujet 3"_s}));
+    EXPECT_TRUE(questions.isEmpty());
 }
 
 TEST_F(ChargementTest, UnknownIndexesTouchNothingAndTheSplashShowsTheStep) {

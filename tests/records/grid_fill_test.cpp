@@ -62,4 +62,24 @@ TEST(GridFill, EachGridSelectsItsKeyRange) {
     EXPECT_FALSE(records::fillSelection(-1, QString(), QString()).has_value());
 }
 
+// A record kept between the selection and the filling comes back byte for byte, whatever ends it.
+TEST(GridFill, AHeldRecordComesBackWhole) {
+    const QByteArray kImages[] = {
+        QByteArray("POD00001Titre") + QByteArray(3987, ' '),
+        QByteArray("POD00001Titre") + QByteArray(3987, '\0'),
+        QByteArray("POD00001 \0 \0") + QByteArray(3986, ' '),
+        QByteArray(4000, ' '),
+        QByteArray(4008, '\0'),
+        QByteArray(3999, ' ') + 'x',
+        QByteArray(),
+    };
+    for (const QByteArray& image : kImages) {
+        SCOPED_TRACE(image.right(16).toHex().toStdString());
+        const records::HeldRecord held(image);
+        QByteArray restored(image.size(), 'z');
+        held.restoreInto(restored);
+        EXPECT_EQ(restored, image);
+    }
+}
+
 } // namespace
