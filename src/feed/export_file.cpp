@@ -29,6 +29,11 @@ QString C(const QString& value) {
     return escapeXml(feedLetters(value));
 }
 
+// A text field as stored, decoded without its end blanks, which the elements trim anyway.
+QString stored(const db::RecordBuffer& b, const db::Field& f) {
+    return records::textWithoutEndBlanks(b, f);
+}
+
 // "<tag>value</tag>", or "<tag/>" when the value is blank.
 QString elementOrEmpty(const QString& tag, const QString& value) {
     const QString v = common::trimBlanks(value);
@@ -113,19 +118,19 @@ void ExportFile::addChannel(const db::RecordBuffer& e, const common::DateVb& pub
         f.addLine(u"<rss version=\"2.0\">"_s);
         f.addLine(u"<channel>"_s);
         f.addLine(u"<generator>"_s + escapeXml(m_options.generator) + u"</generator>"_s);
-        f.addLine(element(u"title"_s, e.text(S::Libelle)));
-        f.addLine(element(u"description"_s, e.text(S::Description)));
-        f.addLine(element(u"link"_s, e.text(S::Lien)));
+        f.addLine(element(u"title"_s, stored(e, S::Libelle)));
+        f.addLine(element(u"description"_s, stored(e, S::Description)));
+        f.addLine(element(u"link"_s, stored(e, S::Lien)));
         // A show without a publication date gets none, not a made-up one.
         f.addLine(texte(e, S::DateAPublier).isEmpty()
                       ? u"<pubDate/>"_s
                       : u"<pubDate>"_s + exportDateText(published) + u"</pubDate>"_s);
-        f.addLine(element(u"subject"_s, e.text(S::Sujet)));
-        f.addLine(element(u"category"_s, e.text(S::Categorie)));
-        f.addLine(element(u"webmaster"_s, e.text(S::WebMaster)));
-        f.addLine(element(u"editor"_s, e.text(S::Editeur)));
-        f.addLine(element(u"domain"_s, e.text(S::Domaine)));
-        f.addLine(element(u"journalist"_s, e.text(S::Journaliste)));
+        f.addLine(element(u"subject"_s, stored(e, S::Sujet)));
+        f.addLine(element(u"category"_s, stored(e, S::Categorie)));
+        f.addLine(element(u"webmaster"_s, stored(e, S::WebMaster)));
+        f.addLine(element(u"editor"_s, stored(e, S::Editeur)));
+        f.addLine(element(u"domain"_s, stored(e, S::Domaine)));
+        f.addLine(element(u"journalist"_s, stored(e, S::Journaliste)));
     });
     m_scope.step([&] {
         const ExportOptions& o = m_options;
@@ -154,11 +159,11 @@ void ExportFile::addImage(const db::RecordBuffer& i, const QString& link) {
     FeedFile& f = m_result.file;
     m_scope.step([&] {
         f.addLine(u"<image>"_s);
-        f.addLine(elementOrEmpty(u"title"_s, i.text(I::Titre)));
-        f.addLine(elementOrEmpty(u"description"_s, i.text(I::Description)));
-        f.addLine(
-            elementOrEmpty(u"link"_s, common::trimBlanks(link).isEmpty() ? i.text(I::Lien) : link));
-        f.addLine(elementOrEmpty(u"url"_s, i.text(I::URL)));
+        f.addLine(elementOrEmpty(u"title"_s, stored(i, I::Titre)));
+        f.addLine(elementOrEmpty(u"description"_s, stored(i, I::Description)));
+        f.addLine(elementOrEmpty(u"link"_s,
+                                 common::trimBlanks(link).isEmpty() ? stored(i, I::Lien) : link));
+        f.addLine(elementOrEmpty(u"url"_s, stored(i, I::URL)));
         const int32_t width = i.longValue(I::Largeur);
         const int32_t height = i.longValue(I::Hauteur);
         f.addLine(width > 0 ? u"<width>%1</width>"_s.arg(width) : u"<width/>"_s);
@@ -172,15 +177,15 @@ ExportedItem ExportFile::addItem(db::RecordBuffer& a, const QString& sound, bool
     ExportedItem out;
     f.addLine(u"<item>"_s);
     m_scope.step([&] {
-        f.addLine(elementOrEmpty(u"title"_s, a.text(A::Libelle)));
-        f.addLine(elementOrEmpty(u"description"_s, a.text(A::Description)));
+        f.addLine(elementOrEmpty(u"title"_s, stored(a, A::Libelle)));
+        f.addLine(elementOrEmpty(u"description"_s, stored(a, A::Description)));
     });
     const bool withSound = ownSound || !common::trimBlanks(sound).isEmpty();
     m_scope.step([&] {
         if (withSound) {
             f.addLine(element(u"link"_s, sound));
         } else {
-            f.addLine(elementOrEmpty(u"link"_s, a.text(A::Lien)));
+            f.addLine(elementOrEmpty(u"link"_s, stored(a, A::Lien)));
         }
     });
     m_scope.step([&] {
@@ -211,8 +216,8 @@ ExportedItem ExportFile::addItem(db::RecordBuffer& a, const QString& sound, bool
                          entry.localFile;
     });
     m_scope.step([&] {
-        f.addLine(elementOrEmpty(u"url"_s, a.text(A::URL)));
-        f.addLine(elementOrEmpty(u"urlname"_s, a.text(A::NomURL)));
+        f.addLine(elementOrEmpty(u"url"_s, stored(a, A::URL)));
+        f.addLine(elementOrEmpty(u"urlname"_s, stored(a, A::NomURL)));
     });
     for (const auto& [tag, field] : {std::pair{u"CreateDate"_s, A::DateCreation},
                                      std::pair{u"ModificationDate"_s, A::DateModification}}) {

@@ -25,6 +25,7 @@
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
+#include "records/grid_cells.h"
 #include "records/track_list.h"
 
 using namespace Qt::StringLiterals;
@@ -214,7 +215,8 @@ void FrmSelectData::ComboNature_Change() {
             const QString code = buf.text(Lib_Data_BTRieve::TBtrBuf021::Code);
             if (records::categoryNature(code) == nature) {
                 ComboCategorie[0]->AddItem(
-                    buf.text(Lib_Data_BTRieve::TBtrBuf021::Libelle).trimmed());
+                    records::textWithoutEndBlanks(buf, Lib_Data_BTRieve::TBtrBuf021::Libelle)
+                        .trimmed());
                 ComboCategorie[1]->AddItem(code);
             }
             return Lib_Data_BTRieve::ScanStep::Next;

@@ -1,6 +1,7 @@
 #include "records/grid_cells.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "common/errors.h"
 #include "common/numbers.h"
@@ -28,8 +29,21 @@ void requireNumberField(const Field& field) {
 
 } // namespace
 
+QString textWithoutEndBlanks(const RecordBuffer& buffer, const Field& field) {
+    QString text = buffer.textToLength(field);
+    // The decode to length also drops end NULs, which a trim of blanks keeps: a field whose end
+    // holds one is decoded whole.
+    const qsizetype dropped = field.width - text.size();
+    if (dropped > 0 && field.offset + field.width <= buffer.imageLength() &&
+        std::memchr(buffer.image().constData() + field.offset + text.size(), '\0',
+                    static_cast<size_t>(dropped)) != nullptr) {
+        text = buffer.text(field);
+    }
+    return text;
+}
+
 QString cellText(const RecordBuffer& buffer, const Field& field) {
-    const QString stored = buffer.text(field);
+    const QString stored = textWithoutEndBlanks(buffer, field);
     return neverWritten(stored) ? QString() : common::trimBlanks(stored);
 }
 

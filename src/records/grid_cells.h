@@ -17,6 +17,10 @@ namespace records {
 // A text field trimmed of blanks; a field never written (all NUL bytes) reads as empty text.
 [[nodiscard]] QString cellText(const Lib_Data_BTRieve::RecordBuffer& buffer,
                                const Lib_Data_BTRieve::Field& field);
+// A text field as stored without the blanks that end it: what trimming the whole field's end
+// blanks gives, decoded only up to its last other character.
+[[nodiscard]] QString textWithoutEndBlanks(const Lib_Data_BTRieve::RecordBuffer& buffer,
+                                           const Lib_Data_BTRieve::Field& field);
 // A text field exactly as stored, all its width (codes, order numbers).
 [[nodiscard]] QString cellTextAsStored(const Lib_Data_BTRieve::RecordBuffer& buffer,
                                        const Lib_Data_BTRieve::Field& field);

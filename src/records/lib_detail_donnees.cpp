@@ -7,6 +7,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
+#include "records/grid_cells.h"
 #include "sound/lib_public_son.h"
 
 using namespace Qt::StringLiterals;
@@ -52,11 +53,13 @@ void InitGeneralArtistes(int16_t NoZone) {
         db::scanKeyRange(scan, [&](int16_t, const QString&) {
             db::TBtrBuf020& artiste = db::PbTBtrBuf020;
             const QString code = artiste.text(db::TBtrBuf020::Code);
-            if (common::trimBlanks(artiste.text(db::TBtrBuf020::Libelle)).isEmpty()) {
+            if (common::trimBlanks(records::textWithoutEndBlanks(artiste, db::TBtrBuf020::Libelle))
+                    .isEmpty()) {
                 artiste.setText(db::TBtrBuf020::Libelle, u"Libellé artiste vide: "_s + code);
             }
             noms << Lib_Public::ModeAffichageTitreArtiste(
-                kModeArtiste, common::trimBlanks(artiste.text(db::TBtrBuf020::Libelle)));
+                kModeArtiste, common::trimBlanks(
+                                  records::textWithoutEndBlanks(artiste, db::TBtrBuf020::Libelle)));
             codes << code;
             return db::ScanStep::Next;
         });

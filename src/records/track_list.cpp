@@ -4,6 +4,7 @@
 
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "records/grid_cells.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,8 +35,8 @@ bool trackKeyPastEnd(const QString& key, const QString& categoryCode) {
 
 TrackRow trackRow(const Lib_Data_BTRieve::RecordBuffer& track) {
     using T = Lib_Data_BTRieve::TBtrBuf022;
-    TrackRow row{.title = track.text(T::Titre).trimmed(),
-                 .version = track.text(T::Version).trimmed(),
+    TrackRow row{.title = textWithoutEndBlanks(track, T::Titre).trimmed(),
+                 .version = textWithoutEndBlanks(track, T::Version).trimmed(),
                  .code = track.text(T::Code)};
     if (row.title.isEmpty()) {
         row.title = u"Morceau: "_s + row.code;

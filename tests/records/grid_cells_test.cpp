@@ -107,6 +107,39 @@ TEST_F(GridCells, TextsBothWays) {
     EXPECT_EQ(records::cellTextAsStored(b, TBtrBuf043::Id), u"POD1    "_s) << "as stored";
 }
 
+// A field's text without its end blanks is the whole field's text with them trimmed, NULs kept
+// where a trim of blanks keeps them.
+TEST_F(GridCells, TextWithoutEndBlanksKeepsWhatATrimKeeps) {
+    const Field& f = TBtrBuf043::Sujet;
+    // `text` followed by `fill` up to the field's width.
+    const auto padded = [&f](const QByteArray& text, char fill) {
+        return text + QByteArray(f.width - text.size(), fill);
+    };
+    const struct {
+        QByteArray stored;
+        QString cell;
+    } kCases[] = {
+        {padded("Sujet", ' '), u"Sujet"_s},
+        {padded("  Sujet \t", ' '), u"Sujet \t"_s},
+        {padded("", ' '), u""_s},
+        {padded("", '\0'), u""_s},
+        {padded(QByteArray("Sujet\0\0", 7), ' '), u"Sujet"_s + QString(2, QChar(0))},
+        {padded("Sujet ", '\0'), u"Sujet "_s + QString(f.width - 6, QChar(0))},
+        {padded(QByteArray(" \0", 2), ' '), QString(QChar(0))},
+        {padded("\x80uro", 'x'), u"€uro"_s + QString(f.width - 4, u'x')},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.stored.left(12).toHex().toStdString());
+        TBtrBuf043 b;
+        b.image().replace(f.offset, f.width, c.stored);
+        EXPECT_EQ(records::cellText(b, f), c.cell);
+        const QString whole = b.text(f);
+        const QString cut = records::textWithoutEndBlanks(b, f);
+        EXPECT_TRUE(whole.startsWith(cut));
+        EXPECT_EQ(whole.mid(cut.size()), QString(whole.size() - cut.size(), u' '));
+    }
+}
+
 TEST_F(GridCells, FieldsIntoCells) {
     TBtrBuf044 b;
     b.setInteger(TBtrBuf044::IdxType, -5);
