@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 
 #include <benchmark/benchmark.h>
 
@@ -15,13 +16,14 @@
 #include "platform/win/paths.h"
 #include "records/frm_detail_donnees.h"
 #include "settings/frm_setup.h"
+#include "station_base.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
 namespace op = platform::btrieve::op;
 
 // The feed record's load and the export XML of a show of 512 dated episodes, on a started
-// program and real engine files.
+// program and real engine files that hold a station's base of 1,000 shows of 50 episodes too.
 namespace {
 
 const QString kShow = u"POD09999"_s;
@@ -48,6 +50,7 @@ void fillDatabase() {
     s.setText(S::FormatFichierSon, u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s);
     static_cast<void>(call(op::Insert, 43));
     using A = db::TBtrBuf044;
+    static_cast<void>(call(op::BeginTransaction, 44));
     for (int i = 1; i <= 512; ++i) {
         db::RecordBuffer& b = db::PbTBtrBuf044;
         b.image().fill(' ');
@@ -72,6 +75,7 @@ void fillDatabase() {
         }
         static_cast<void>(call(op::Insert, 44));
     }
+    static_cast<void>(call(op::EndTransaction, 44));
 }
 
 void BM_LoadFeedRecord512(benchmark::State& state) {
@@ -171,6 +175,9 @@ BENCHMARK(BM_ExportLogLinesAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv) {
     return bench::runOnDemoSite(argc, argv, [] {
+        if (!bench::fillStationBase()) {
+            std::fprintf(stderr, "the station's base could not be written\n");
+        }
         fillDatabase();
         FrmSetup::instance()->TexteDossier[0]->setText(u"C:\\Upload"_s);
         FrmSetup::instance()->TexteDossier[1]->setText(u"C:\\Temp"_s);

@@ -1,7 +1,10 @@
 #include <cstdio>
+#include <cstring>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
+#include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "demo_site_program.h"
@@ -9,14 +12,19 @@
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/text_box.h"
+#include "raw_sqlite.h"
 #include "records/frm_detail_donnees.h"
+#include "records/grid_fill.h"
+#include "station_base.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
 namespace op = platform::btrieve::op;
 
-// A click on a show of 500 episodes on a started program: the show page filled, the episode
-// grid reloaded and its first episode shown with the sound panel's default.
+// On a started program and a station's base of 1,000 shows of 50 episodes, beside a show of 500:
+// the show grid's load; a click on the show of 500 episodes (the show page filled, the episode
+// grid reloaded and its first episode shown with the sound panel's default); and the read of that
+// show's 500 episodes, as the grid reads them and by one raw SQLite cursor.
 namespace {
 
 const QString kShow = u"POD09998"_s;
@@ -29,6 +37,7 @@ void insert(int16_t fichier) {
 
 void fillDatabase() {
     using A = db::TBtrBuf044;
+    static_cast<void>(bench::layerCall(op::BeginTransaction, 44));
     for (int i = 1; i <= 500; ++i) {
         db::RecordBuffer& b = db::PbTBtrBuf044;
         b.image().fill(' ');
@@ -44,6 +53,7 @@ void fillDatabase() {
         b.setText(A::HeureAPublier, u"083000"_s);
         insert(44);
     }
+    static_cast<void>(bench::layerCall(op::EndTransaction, 44));
     using S = db::TBtrBuf043;
     db::RecordBuffer& s = db::PbTBtrBuf043;
     s.image().fill(' ');
@@ -53,6 +63,13 @@ void fillDatabase() {
     s.setText(S::Id, kShow);
     s.setText(S::Libelle, u"Une émission de cinq cents épisodes"_s);
     insert(43);
+}
+
+void BM_ShowGridLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        FrmDetailDonnees::instance()->TransfertFile2Grid(0, 0, QString(), QString());
+    }
+    state.counters["shows"] = Frm_Main::instance()->fpSpreadEmission->rowCount();
 }
 
 void BM_ShowClickWith500Episodes(benchmark::State& state) {
@@ -78,8 +95,88 @@ void BM_EpisodeGridReload500(benchmark::State& state) {
     state.counters["episodes"] = Frm_Main::instance()->fpSpreadArticle->rowCount();
 }
 
+// The scan of the show's key range on the episodes' key 1, then a get equal per record: how the
+// grid read its records before.
+void BM_Read500EpisodesScanThenGetEqual(benchmark::State& state) {
+    const auto selection = records::fillSelection(1, kShow, QString());
+    const db::KeyRangeScan scan{.noZone = 0,
+                                .noFichier = 44,
+                                .noCle = 1,
+                                .noStation = 1,
+                                .source = u"Bench:Lire"_s,
+                                .range = selection->range};
+    std::vector<QString> codes;
+    for (auto _ : state) {
+        codes.clear();
+        db::scanKeyRange(scan, [&](int16_t, const QString&) {
+            codes.push_back(db::PbTBtrBuf044.text(db::TBtrBuf044::Id));
+            return db::ScanStep::Next;
+        });
+        for (const QString& code : codes) {
+            benchmark::DoNotOptimize(db::getEqualKey0(0, 1, 44, code, u"Bench:Lire"_s));
+        }
+    }
+    state.counters["episodes"] = static_cast<double>(codes.size());
+}
+
+// The same records in one read of the range, each record image kept: how the grid reads them.
+void BM_Read500EpisodesOneRangeRead(benchmark::State& state) {
+    const auto selection = records::fillSelection(1, kShow, QString());
+    const db::KeyRangeScan scan{.noZone = 0,
+                                .noFichier = 44,
+                                .noCle = 1,
+                                .noStation = 1,
+                                .source = u"Bench:Lire"_s,
+                                .range = selection->range};
+    std::vector<QByteArray> images;
+    for (auto _ : state) {
+        images.clear();
+        db::readKeyRange(scan, [&](int16_t, const QString&) {
+            images.push_back(db::PbTBtrBuf044.image());
+            images.back().detach();
+            return db::ScanStep::Next;
+        });
+    }
+    state.counters["episodes"] = static_cast<double>(images.size());
+}
+
+// One raw SQLite cursor over the same key range of the same file, each record copied.
+void BM_Read500EpisodesRawCursor(benchmark::State& state) {
+    const QString path = bench::stationFilePath(44);
+    if (path.isEmpty()) {
+        state.SkipWithError("no episodes file");
+        return;
+    }
+    benchraw::Sqlite raw(path);
+    sqlite3_stmt* range = raw.prepare(
+        "SELECT id, version, k1, data FROM records WHERE k1 >= ?1 AND k1 <= ?2 ORDER BY k1, id");
+    const QByteArray code = kShow.toLatin1();
+    const QByteArray low = code + QByteArray(13, '\0');
+    const QByteArray high = code + QByteArray(13, '\xff');
+    QByteArray data(benchraw::kRecordLength, '\0');
+    int count = 0;
+    for (auto _ : state) {
+        sqlite3_bind_blob(range, 1, low.constData(), static_cast<int>(low.size()), SQLITE_STATIC);
+        sqlite3_bind_blob(range, 2, high.constData(), static_cast<int>(high.size()), SQLITE_STATIC);
+        count = 0;
+        while (sqlite3_step(range) == SQLITE_ROW) {
+            benchraw::copyRecord(data, sqlite3_column_blob(range, 3),
+                                 sqlite3_column_bytes(range, 3));
+            benchmark::DoNotOptimize(data.constData());
+            ++count;
+        }
+        sqlite3_reset(range);
+    }
+    sqlite3_finalize(range);
+    state.counters["episodes"] = count;
+}
+
 } // namespace
 
+BENCHMARK(BM_ShowGridLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Read500EpisodesScanThenGetEqual)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Read500EpisodesOneRangeRead)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Read500EpisodesRawCursor)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ShowClickWith500Episodes)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_EpisodeGridReload500)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -87,6 +184,10 @@ namespace {
 
 // Adds the show of 500 episodes and finds its row in the show grid (0 when it is not there).
 void prepare() {
+    if (!bench::fillStationBase()) {
+        std::fprintf(stderr, "the station's base could not be written\n");
+        return;
+    }
     fillDatabase();
     FrmDetailDonnees::instance()->TransfertFile2Grid(0, 0, QString(), QString());
     const platform::controls::FpSpread* shows = Frm_Main::instance()->fpSpreadEmission;
