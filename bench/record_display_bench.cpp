@@ -119,7 +119,7 @@ void BM_Read500EpisodesScanThenGetEqual(benchmark::State& state) {
     state.counters["episodes"] = static_cast<double>(codes.size());
 }
 
-// The same records in one read of the range, each record image kept: how the grid reads them.
+// The same records in one read of the range, each record kept: how the grid reads them.
 void BM_Read500EpisodesOneRangeRead(benchmark::State& state) {
     const auto selection = records::fillSelection(1, kShow, QString());
     const db::KeyRangeScan scan{.noZone = 0,
@@ -140,7 +140,8 @@ void BM_Read500EpisodesOneRangeRead(benchmark::State& state) {
     state.counters["episodes"] = static_cast<double>(images.size());
 }
 
-// One raw SQLite cursor over the same key range of the same file, each record copied.
+// One raw SQLite cursor over the same key range of the same file, each record kept as the grid
+// keeps it.
 void BM_Read500EpisodesRawCursor(benchmark::State& state) {
     const QString path = bench::stationFilePath(44);
     if (path.isEmpty()) {
@@ -153,22 +154,20 @@ void BM_Read500EpisodesRawCursor(benchmark::State& state) {
     const QByteArray code = kShow.toLatin1();
     const QByteArray low = code + QByteArray(13, '\0');
     const QByteArray high = code + QByteArray(13, '\xff');
-    QByteArray data(benchraw::kRecordLength, '\0');
-    int count = 0;
+    std::vector<QByteArray> images;
     for (auto _ : state) {
         sqlite3_bind_blob(range, 1, low.constData(), static_cast<int>(low.size()), SQLITE_STATIC);
         sqlite3_bind_blob(range, 2, high.constData(), static_cast<int>(high.size()), SQLITE_STATIC);
-        count = 0;
+        images.clear();
         while (sqlite3_step(range) == SQLITE_ROW) {
-            benchraw::copyRecord(data, sqlite3_column_blob(range, 3),
+            images.emplace_back(benchraw::kRecordLength, Qt::Uninitialized);
+            benchraw::copyRecord(images.back(), sqlite3_column_blob(range, 3),
                                  sqlite3_column_bytes(range, 3));
-            benchmark::DoNotOptimize(data.constData());
-            ++count;
         }
         sqlite3_reset(range);
     }
     sqlite3_finalize(range);
-    state.counters["episodes"] = count;
+    state.counters["episodes"] = static_cast<double>(images.size());
 }
 
 } // namespace

@@ -112,7 +112,8 @@ void readKeyRange(const KeyRangeScan& scan,
             const QString key = platform::win::fromAnsi(rawKey);
             PbSBtrCle = key;
             PbIBtrStatus = st::Success;
-            if (pastEndOf(scan, end, key)) {
+            // The key's bytes as the engine gives them: those its text would convert back to.
+            if (scan.pastEnd ? scan.pastEnd(key) : bytesPastEnd(rawKey, end)) {
                 stopped = true;
                 return false;
             }

@@ -578,27 +578,37 @@ int16_t BtrFile::scanRange(
     statement.bindBlob(1, fromIndex);
     statement.bindBlob(2, toIndex);
     QByteArray record(m_spec.recordLength, Qt::Uninitialized);
-    for (;;) {
+    // Two found records in turn for the whole range, their buffers used again: the one being
+    // read, and the last one handed over, which is the file's place afterwards.
+    std::array<Found, 2> rows;
+    const Found* handed = nullptr;
+    const auto end = [&](int16_t result) {
+        if (handed != nullptr) {
+            last = *handed;
+        }
+        return result;
+    };
+    for (size_t at = 0;; at ^= 1) {
         const int rc = statement.step();
         if (rc == SQLITE_DONE) {
-            return status::Success;
+            return end(status::Success);
         }
         if (rc != SQLITE_ROW) {
-            return statusOf(rc);
+            return end(statusOf(rc));
         }
-        Found found;
+        Found& found = rows[at];
         found.id = statement.columnInt64(0);
         found.version = statement.columnInt64(1);
-        found.indexKey = QByteArray(statement.columnBlob(2), statement.columnBytes(2));
+        copyInto(found.indexKey, statement.columnBlob(2), statement.columnBytes(2));
         bool truncated = false;
-        const int16_t handed = hand(statement.columnBlob(3), statement.columnBytes(3), key, found,
+        const int16_t result = hand(statement.columnBlob(3), statement.columnBytes(3), key, found,
                                     record, m_spec.recordLength, truncated);
-        if (handed != status::Success) {
-            return handed;
+        if (result != status::Success) {
+            return end(result);
         }
-        last = found;
+        handed = &found;
         if (!onRecord(found, record)) {
-            return status::Success;
+            return end(status::Success);
         }
     }
 }
