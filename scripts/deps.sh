@@ -11,7 +11,7 @@ packages=(
     python3 python3-pyftpdlib python3-openssl curl libxml2-utils python3-feedparser python3-podcastparser python3-html5lib
     python3-mutagen eyed3 id3v2
     fonts-dejavu-core fonts-liberation qt6-translations-l10n tzdata
-    xvfb xauth xdg-utils x11-utils
+    xvfb xauth xdg-utils x11-utils xdotool
 )
 
 missing=()

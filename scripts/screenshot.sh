@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
 # Starts the program through scripts/run.sh on a virtual display (Xvfb), waits for its main
-# window, writes a PNG of it and checks its caption and that it is drawn, then ends the program.
-#   scripts/screenshot.sh OUT.png
+# window, writes a PNG of a window and checks its caption and that it is drawn, then ends the
+# program.
+#   scripts/screenshot.sh OUT.png [main|options|about]
+# The main window is taken by default. The others are opened as a user opens them, with keys and
+# clicks that xdotool sends: the options with Ctrl+O, the about box from the "?" menu.
 # FEEDMILL_BUILD_DIR and FEEDMILL_DEMO_SITE pass on to scripts/run.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:?PNG file}"
+which="${2:-main}"
+case "$which" in
+main | options | about) ;;
+*)
+    echo "screenshot: no window '$which' (main, options or about)"
+    exit 2
+    ;;
+esac
+if [ "$which" != main ] && ! command -v xdotool >/dev/null; then
+    echo "screenshot: the $which window is opened with xdotool, which is missing (scripts/deps.sh)"
+    exit 1
+fi
 limit_s=120
 
 work=$(mktemp -d)
@@ -84,9 +99,50 @@ for _ in $(seq 1 100); do
 done
 [[ "$caption" == "$caption_prefix"*" - Radio Tarvik Démo" ]] ||
     fail "caption '$caption', expected '$caption_prefix<version> - Radio Tarvik Démo'"
+
+# The visible top-level window whose caption holds `text`, waited for a few seconds.
+visible_window() {
+    local text="$1" id
+    for _ in $(seq 1 100); do
+        for id in $(xwininfo -root -tree 2>/dev/null | awk -v t="$text" 'index($0, t) { print $1 }'); do
+            if xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
+                echo "$id"
+                return 0
+            fi
+        done
+        sleep 0.1
+    done
+    return 1
+}
+# Clicks at a point of the main window, given from its client area's corner.
+click() {
+    xdotool mousemove --window "$window" "$1" "$2" click 1
+    sleep 0.5
+}
+
+# Let it draw before anything is asked of it.
+sleep 2
+shot="$window"
+case "$which" in
+options)
+    xdotool windowfocus --sync "$window"
+    xdotool key ctrl+o
+    shot=$(visible_window '"Options') || fail "no options window after Ctrl+O"
+    ;;
+about)
+    # "Fichier" opens at the left of the menu bar; from there Left goes round to "?".
+    click 12 10
+    xdotool key Left
+    sleep 0.3
+    xdotool key Down Return
+    shot=$(visible_window 'propos de Tarvik Feedmill"') || fail "no about box from the ? menu"
+    ;;
+esac
+[ "$shot" = "$window" ] || caption=$(xprop -id "$shot" _NET_WM_NAME |
+    sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
 # Let it draw, then take its part of the frame buffer.
 sleep 2
-geometry=$(xwininfo -id "$window")
+geometry=$(xwininfo -id "$shot")
 x=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$geometry")
 y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$geometry")
 w=$(awk '/Width:/ { print $2 }' <<<"$geometry")

@@ -415,6 +415,7 @@ protected:
     // Enter where no control takes it presses the default button "Quitter".
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     Frm_Main();

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QTimer>
 #include <algorithm>
 
@@ -18,6 +19,7 @@
 #include "common/log_lists.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/container_fit.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/picture_box.h"
@@ -123,6 +125,8 @@ private:
 void Frm_Main::buildFrame() {
     auto* central = new QWidget(this);
     setCentralWidget(central);
+    // The design's widths are the window's outer width: its controls keep within the client area.
+    platform::controls::fitClientArea(this, central);
 
     SftTabsMain = new SftTabs(central);
     SftTabsMain->setObjectName(u"SftTabsMain"_s);
@@ -238,6 +242,16 @@ void Frm_Main::buildFrame() {
 void Frm_Main::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Form_Resize();
+}
+
+void Frm_Main::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window first lays out before its client area is shown, and the client area keeps its
+    // controls inside it once shown: the strips, the sub-tabs and the background then follow the
+    // tab control's width.
+    common::ErrorScope scope(u"Frm_Main:showEvent"_s);
+    scope.step([&] { TabResize(-1, -1); });
+    scope.step([&] { placeFond(ShapeFond[0], SftTabsMain); });
 }
 
 void Frm_Main::Form_Resize() {

@@ -12,6 +12,7 @@
 #include "mainwindow/frm_main_pages.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
+#include "platform/controls/container_fit.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/property_bag.h"
@@ -215,6 +216,8 @@ void Frm_Main::buildEmissionControls() {
     // The preview: a black frame without border, hidden while there is no picture, holding the
     // stretched picture; a hidden holder measures the picture.
     FrameEmissionImage = new QFrame(image);
+    // It takes the size of the picture it shows, which its page may cut.
+    platform::controls::keepOwnGeometry(FrameEmissionImage);
     FrameEmissionImage->setObjectName(u"FrameEmissionImage"_s);
     FrameEmissionImage->setFrameShape(QFrame::NoFrame);
     FrameEmissionImage->setStyleSheet(u"QFrame#FrameEmissionImage { background: black; }"_s);

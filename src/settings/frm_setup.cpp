@@ -310,6 +310,9 @@ void FrmSetup::SftTabsConvert_Switched() {
 
 void FrmSetup::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The window first lays out before it is shown, and keeps its controls inside it once shown:
+    // the background then follows the tab control's width.
+    SftTabsOptions_Switched();
     refreshLogView();
     m_logTimer->start();
 }

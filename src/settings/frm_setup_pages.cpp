@@ -13,6 +13,7 @@
 #include "common/log_lists.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
+#include "platform/controls/container_fit.h"
 #include "platform/controls/my_frame.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/shape.h"
@@ -186,6 +187,8 @@ void FrmSetup::buildControls() {
     const int clientWidth = kDesignWidth - common::twips::kNonClientWidth;
     const int clientHeight = kDesignHeight - common::twips::nonClientHeight();
     resize(common::twips::toPixels(clientWidth), common::twips::toPixels(clientHeight));
+    // The design's widths are the window's outer width: its controls keep within the client area.
+    platform::controls::fitClientArea(this, this);
 
     SftTabsOptions =
         tabControl(this, u"SftTabsOptions"_s, kSftTabsOptions,

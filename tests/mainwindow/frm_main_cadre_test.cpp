@@ -184,7 +184,7 @@ TEST_F(FrmMainCadreTest, IndexesComeFromTheTabTexts) {
     main->TabResizeIdx(onglet, sous);
     EXPECT_EQ(onglet, 9);
     EXPECT_EQ(sous, 9);
-    SftTabs::setGeometryTwips(main->PictureGridMenu[1], 30, 390, 1000, 435);
+    SftTabs::setGeometryTwips(main->PictureGridMenu[1], 60, 390, 1000, 435);
     main->TabResize(-1, -1);
     EXPECT_EQ(widthTwips(main->PictureGridMenu[1]), 1005);
 }

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMap>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -44,6 +45,12 @@
 
 using namespace Qt::StringLiterals;
 using platform::controls::SftTabs;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QRect& r, std::ostream* os) {
+    *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+QT_END_NAMESPACE
 
 namespace {
 
@@ -198,17 +205,16 @@ void checkCaption(QWidget* w, const QString& where, QStringList& misfits) {
 }
 
 // Every visible control lies inside its parent's visible area, and its caption fits it.
-// What a window's check covers: every control's caption, or its place too.
-enum class Check { Captions, CaptionsAndPlaces };
 
-void checkFit(QWidget* parent, const QString& state, QStringList& misfits, Check check) {
+void checkFit(QWidget* parent, const QString& state, QStringList& misfits) {
     for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (!child->isVisible() || child->isWindow()) {
             continue;
         }
         const QString where = state + u": "_s + nameOf(child);
         const QRect inside = parent->rect();
-        if (check == Check::CaptionsAndPlaces && !inside.contains(child->geometry())) {
+        // A control left with no area by a smaller window shows nothing that could stick out.
+        if (!child->geometry().isEmpty() && !inside.contains(child->geometry())) {
             const QRect g = child->geometry();
             misfits << u"%1: at %2,%3 %4x%5 leaves its parent's %6x%7"_s.arg(where)
                            .arg(g.x())
@@ -220,7 +226,7 @@ void checkFit(QWidget* parent, const QString& state, QStringList& misfits, Check
         }
         checkCaption(child, where, misfits);
         if (looksInside(child)) {
-            checkFit(child, state, misfits, check);
+            checkFit(child, state, misfits);
         }
         for (auto* inner : child->findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
             if (inner->isVisible()) {
@@ -263,9 +269,9 @@ void eachPage(QWidget* window, const std::function<void(const QString&)>& visit,
     t->setProperty("fitVisited", QVariant());
 }
 
-QStringList misfitsOfEveryPage(QWidget* window, Check check = Check::CaptionsAndPlaces) {
+QStringList misfitsOfEveryPage(QWidget* window) {
     QStringList misfits;
-    eachPage(window, [&](const QString& state) { checkFit(window, state, misfits, check); });
+    eachPage(window, [&](const QString& state) { checkFit(window, state, misfits); });
     misfits.removeDuplicates();
     return misfits;
 }
@@ -304,9 +310,65 @@ bool insideWindow(const QWidget* control, const QWidget* window) {
 TEST_F(WindowFitTest, MainWindowOnEveryTabAndAfterAnIncident) {
     // An incident shows the blinking label over the bottom of the window.
     main->LabelIncidents->show();
-    const QStringList misfits = misfitsOfEveryPage(main, Check::Captions);
+    const QStringList misfits = misfitsOfEveryPage(main);
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
     EXPECT_TRUE(insideWindow(main->LabelIncidents, main->centralWidget())) << "an incident is seen";
+}
+
+// The geometry of every control shown, on every page of the window.
+QMap<QString, QRect> placesOnEveryPage(QWidget* window) {
+    QMap<QString, QRect> places;
+    eachPage(window, [&](const QString& state) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->window() == window) {
+                places.insert(state + u": "_s + nameOf(w), w->geometry());
+            }
+        }
+    });
+    return places;
+}
+
+// The controls that the window and its tab pages hold, outside their parent on any page. (What
+// a frame holds is cut with the frame when a smaller window cuts it.)
+QStringList pageControlsOutside(QWidget* window, QWidget* area) {
+    QStringList outside;
+    eachPage(window, [&](const QString& state) {
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->isVisible() && w->window() == window && !w->geometry().isEmpty() &&
+                (w->parentWidget() == area || SftTabs::pageOwner(w) != nullptr) &&
+                !w->parentWidget()->rect().contains(w->geometry())) {
+                outside << state + u": "_s + nameOf(w);
+            }
+        }
+    });
+    return outside;
+}
+
+// A window made smaller keeps the controls of its client area and of its pages inside them,
+// made larger it passes the whole check, and back at its own size every control has its own
+// place and size again.
+void checkResized(QWidget* window, QWidget* area) {
+    const QSize own = window->size();
+    const QMap<QString, QRect> ownPlaces = placesOnEveryPage(window);
+    window->resize(own - QSize(60, 80));
+    QCoreApplication::processEvents();
+    const QStringList outside = pageControlsOutside(window, area);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(u'\n').toStdString();
+    window->resize(own + QSize(16, 10));
+    QCoreApplication::processEvents();
+    const QStringList misfits = misfitsOfEveryPage(window);
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+    window->resize(own);
+    QCoreApplication::processEvents();
+    const QMap<QString, QRect> places = placesOnEveryPage(window);
+    ASSERT_EQ(places.keys(), ownPlaces.keys());
+    for (auto it = ownPlaces.cbegin(); it != ownPlaces.cend(); ++it) {
+        EXPECT_EQ(places.value(it.key()), it.value()) << it.key().toStdString();
+    }
+}
+
+TEST_F(WindowFitTest, MainWindowMadeSmallerAndLarger) {
+    checkResized(main, main->centralWidget());
 }
 
 // "Purger" stays on the incidents page, under the list, at the window's own height and when the
@@ -345,8 +407,15 @@ TEST_F(WindowFitTest, OptionsOnEveryPage) {
     FrmSetup* options = FrmSetup::instance();
     options->show();
     QCoreApplication::processEvents();
-    const QStringList misfits = misfitsOfEveryPage(options, Check::Captions);
+    const QStringList misfits = misfitsOfEveryPage(options);
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+}
+
+TEST_F(WindowFitTest, OptionsMadeSmallerAndLarger) {
+    FrmSetup* options = FrmSetup::instance();
+    options->show();
+    QCoreApplication::processEvents();
+    checkResized(options, options);
 }
 
 TEST_F(WindowFitTest, AboutBox) {

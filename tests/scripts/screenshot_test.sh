@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # scripts/run.sh on a fresh demo site shows the main window on a virtual display: the
-# screenshot script finds it with its caption and takes a drawn picture of it.
+# screenshot script finds it with its caption and takes a drawn picture of it, then of the
+# options window and of the about box, opened from the main window's keys and menu.
 #   tests/scripts/screenshot_test.sh BUILD_DIR
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -21,4 +22,14 @@ if [ "$(head -c 8 "$work/feedmill.png" | od -An -tx1 | tr -d ' \n')" != "89504e4
     echo "FAIL: no PNG written"
     exit 1
 fi
+for which in options about; do
+    out=$(FEEDMILL_BUILD_DIR="$build" FEEDMILL_DEMO_SITE="$work/site" FEEDMILL_JOBS=1 \
+        "$root/scripts/screenshot.sh" "$work/$which.png" "$which" 2>&1)
+    status=$?
+    echo "$out" | tail -20
+    if [ "$status" -ne 0 ] || [ ! -s "$work/$which.png" ]; then
+        echo "FAIL: the screenshot script ended with $status for the $which window"
+        exit 1
+    fi
+done
 echo "screenshot: passed"

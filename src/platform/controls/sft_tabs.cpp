@@ -2,6 +2,7 @@
 
 #include <QTabBar>
 
+#include "platform/controls/container_fit.h"
 #include "platform/controls/control_error.h"
 #include "platform/controls/control_properties.h"
 #include "platform/controls/win_colour.h"
@@ -41,12 +42,18 @@ SftTabs::SftTabs(QWidget* parent)
     : QTabWidget(parent)
     , m_tabs(new SftTabsTabs(this))
     , m_backColor(kButtonFace) {
+    // What the program lays on the tab control itself (a background behind the pages) keeps
+    // within it as it does on a page.
+    fitChildrenInside(this);
     connect(this, &QTabWidget::currentChanged, this, [this](int) { emit switched(); });
 }
 
 QWidget* SftTabs::addPage(const QString& text) {
     auto* p = new QWidget(this);
     p->setAutoFillBackground(false);
+    // The page area is smaller here than the system's (Qt's tabs and frame take more room): the
+    // controls of the design keep within it.
+    fitChildrenInside(p);
     addTab(p, text);
     return p;
 }

@@ -52,7 +52,8 @@ public:
 
     static QString typeName() { return QStringLiteral("SftTabs"); }
 
-    // Appends a page with its tab text and returns the page, the parent of its controls.
+    // Appends a page with its tab text and returns the page, the parent of its controls, which
+    // it keeps inside it (`fitChildrenInside`).
     QWidget* addPage(const QString& text);
     QWidget* page(int index) const { return widget(index); }
     int pageCount() const { return count(); }
