@@ -244,19 +244,19 @@ void RawShowOneCursor(benchmark::State& state) {
 struct DeleteBase {
     QTemporaryDir dir;
     QString path;
-    QString seedPath;
+    QString templatePath; // made once; each run starts from a copy of it
 
     DeleteBase() {
-        seedPath = QDir(dir.path()).filePath(QStringLiteral("seed.bt6"));
+        templatePath = QDir(dir.path()).filePath(QStringLiteral("template.bt6"));
         path = QDir(dir.path()).filePath(QStringLiteral("VediA44.bt6"));
         btr::PositionBlock pb{};
         QByteArray spec = episodeSpec();
         int32_t length = 160;
-        QByteArray name = seedPath.toLocal8Bit() + ' ';
+        QByteArray name = templatePath.toLocal8Bit() + ' ';
         if (BTRCALL(btr::op::Create, pb, spec, length, name, 255, 0) != 0) {
             std::abort();
         }
-        EngineFile f = openEngine(seedPath);
+        EngineFile f = openEngine(templatePath);
         static_cast<void>(f.call(btr::op::BeginTransaction, 0));
         for (int i = 0; i < 2000; ++i) {
             f.data = episode(i, i % 4, i / 4);
@@ -267,7 +267,7 @@ struct DeleteBase {
         static_cast<void>(f.call(btr::op::EndTransaction, 0));
         closeEngine(f);
         // One file, its journal folded in, so each copy stands alone.
-        Sqlite db(seedPath);
+        Sqlite db(templatePath);
         sqlite3_exec(db.db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
 
@@ -275,7 +275,7 @@ struct DeleteBase {
         QFile::remove(path);
         QFile::remove(path + QStringLiteral("-wal"));
         QFile::remove(path + QStringLiteral("-shm"));
-        if (!QFile::copy(seedPath, path)) {
+        if (!QFile::copy(templatePath, path)) {
             std::abort();
         }
     }

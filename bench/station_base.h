@@ -57,7 +57,7 @@ inline void fillImage(const QString& code) {
     i.setText(I::Titre, QStringLiteral("Logo %1").arg(code));
 }
 
-inline void fillEpisode(const QString& code, const QString& show, int order, int seed) {
+inline void fillEpisode(const QString& code, const QString& show, int order, int serial) {
     namespace db = Lib_Data_BTRieve;
     using A = db::TBtrBuf044;
     db::RecordBuffer& b = db::PbTBtrBuf044;
@@ -70,11 +70,11 @@ inline void fillEpisode(const QString& code, const QString& show, int order, int
     b.setText(A::Id, code);
     b.setText(A::IdEmission, show);
     b.setText(A::Ordre, QStringLiteral("%1").arg(order, 5, 10, QChar(u'0')));
-    b.setText(A::Libelle, QStringLiteral("Épisode %1 de l'hiver").arg((seed * 7919) % 100000));
-    b.setText(A::Description, QStringLiteral("Une description d'épisode, n° %1.").arg(seed));
+    b.setText(A::Libelle, QStringLiteral("Épisode %1 de l'hiver").arg((serial * 7919) % 100000));
+    b.setText(A::Description, QStringLiteral("Une description d'épisode, n° %1.").arg(serial));
     b.setText(A::DateAPublier, QStringLiteral("20261201"));
     b.setText(A::HeureAPublier, QStringLiteral("083000"));
-    b.setText(A::URL, QStringLiteral("http://radio.example/%1.mp3").arg(seed));
+    b.setText(A::URL, QStringLiteral("http://radio.example/%1.mp3").arg(serial));
 }
 
 // Adds the base to the started program's files; false when a write failed.
@@ -92,8 +92,8 @@ inline bool fillStationBase() {
                 return false;
             }
             for (int e = 1; e <= kStationEpisodesPerShow; ++e) {
-                const int seed = show * kStationEpisodesPerShow + e;
-                fillEpisode(QStringLiteral("S%1").arg(seed, 7, 10, QChar(u'0')), code, e, seed);
+                const int serial = show * kStationEpisodesPerShow + e;
+                fillEpisode(QStringLiteral("S%1").arg(serial, 7, 10, QChar(u'0')), code, e, serial);
                 if (layerCall(op::Insert, 44) != 0) {
                     return false;
                 }

@@ -247,9 +247,9 @@ TEST(WalkChild, Act) {
 // skipped. Long runs without a change let the walk read ahead.
 TEST_F(Walk, GetNextSeesEveryChangeOfAnotherProcess) {
     for (const int16_t keyNumber : {int16_t{0}, int16_t{1}}) {
-        for (const quint32 seed : {1u, 2u, 3u}) {
-            SCOPED_TRACE(testing::Message() << "key " << keyNumber << " seed " << seed);
-            const QString file = path(u"walk%1%2.bt6"_s.arg(keyNumber).arg(seed));
+        for (const quint32 sequence : {1u, 2u, 3u}) {
+            SCOPED_TRACE(testing::Message() << "key " << keyNumber << " sequence " << sequence);
+            const QString file = path(u"walk%1%2.bt6"_s.arg(keyNumber).arg(sequence));
             ASSERT_EQ(createFile(file, episodeSpec()), st::Success);
             Model model;
             File walker;
@@ -267,7 +267,7 @@ TEST_F(Walk, GetNextSeesEveryChangeOfAnotherProcess) {
                 model.insert(record);
             }
             Child child(u"serve"_s, file);
-            QRandomGenerator random(seed);
+            QRandomGenerator random(sequence);
             const auto childDoes = [&](const QByteArray& request) {
                 child.send(request);
                 EXPECT_EQ(child.next(), "done 0") << request.left(20).constData();

@@ -137,9 +137,10 @@ TEST_F(ShowDeleteTest, AKilledDeleteLeavesTheShowWithAllItsEpisodesOrNone) {
     EXPECT_EQ(episodesByShow(), others);
 
     std::random_device device;
-    const unsigned seed = device();
-    SCOPED_TRACE(seed);
-    std::mt19937 random(seed);
+    // The moments drawn differ from run to run; the trace gives the start value to replay them.
+    const unsigned start = device();
+    SCOPED_TRACE(testing::Message() << "moments drawn from " << start);
+    std::mt19937 random(start);
     std::uniform_int_distribution<qint64> moment(0, span + span / 10);
     int whole = 0;
     for (int kill = 0; kill < kKills; ++kill) {
