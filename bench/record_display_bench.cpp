@@ -95,16 +95,21 @@ void BM_EpisodeGridReload500(benchmark::State& state) {
     state.counters["episodes"] = Frm_Main::instance()->fpSpreadArticle->rowCount();
 }
 
+// The episodes of the benchmark's show on their key 1, as the grid selects them.
+db::KeyRangeScan showEpisodesScan() {
+    const auto selection = records::fillSelection(1, kShow, QString());
+    return {.noZone = 0,
+            .noFichier = 44,
+            .noCle = 1,
+            .noStation = 1,
+            .source = u"Bench:Lire"_s,
+            .range = selection->range};
+}
+
 // The scan of the show's key range on the episodes' key 1, then a get equal per record: how the
 // grid read its records before.
 void BM_Read500EpisodesScanThenGetEqual(benchmark::State& state) {
-    const auto selection = records::fillSelection(1, kShow, QString());
-    const db::KeyRangeScan scan{.noZone = 0,
-                                .noFichier = 44,
-                                .noCle = 1,
-                                .noStation = 1,
-                                .source = u"Bench:Lire"_s,
-                                .range = selection->range};
+    const db::KeyRangeScan scan = showEpisodesScan();
     std::vector<QString> codes;
     for (auto _ : state) {
         codes.clear();
@@ -121,13 +126,7 @@ void BM_Read500EpisodesScanThenGetEqual(benchmark::State& state) {
 
 // The same records in one read of the range, each record kept: how the grid reads them.
 void BM_Read500EpisodesOneRangeRead(benchmark::State& state) {
-    const auto selection = records::fillSelection(1, kShow, QString());
-    const db::KeyRangeScan scan{.noZone = 0,
-                                .noFichier = 44,
-                                .noCle = 1,
-                                .noStation = 1,
-                                .source = u"Bench:Lire"_s,
-                                .range = selection->range};
+    const db::KeyRangeScan scan = showEpisodesScan();
     std::vector<QByteArray> images;
     for (auto _ : state) {
         images.clear();
