@@ -107,8 +107,10 @@ TEST(FtpWait, ASlowUploadThatKeepsMovingIsNeverCut) {
     EXPECT_EQ(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Ok)
         << session.lastError().toStdString();
     EXPECT_GT(clock.elapsed(), 4000);
-    // The window's timers kept running through the whole upload, its end included.
-    EXPECT_LT(longestGap, 1000);
+    // The window's timers kept running through the whole upload, its end included: a loop held
+    // by the transfer would show one gap as long as the upload (over 15 s); the bound leaves
+    // room for a machine busy with other work.
+    EXPECT_LT(longestGap, 3000);
     EXPECT_EQ(QFile(server.home() + QStringLiteral("/big.mp3")).size(), 3 * 1024 * 1024);
 }
 
