@@ -2,12 +2,12 @@
 """Lists our own identifiers that hold French words, per source folder.
 
 The system's own names (windows, modules, procedures, controls, fields, public variables) stay
-French and are listed in scripts/system_names.txt; every other identifier we declare is ours and
+French and are listed in scripts/names/system*.txt; every other identifier we declare is ours and
 should be English. A word counts as French when the French word list has it (accents dropped)
 and the English one does not. Needs Debian's wfrench and wamerican word lists.
 
   scripts/french_names.py            per-folder shares, then every French name of ours
-  scripts/french_names.py --check    exit 1 when a name outside scripts/french_names_allowed.txt
+  scripts/french_names.py --check    exit 1 when a name outside scripts/names/allowed*.txt
                                      holds a French word
 """
 import pathlib
@@ -31,12 +31,13 @@ def word_set(path):
     return {plain(w) for w in path.read_text(encoding="utf-8", errors="ignore").split()}
 
 
-def names_file(name):
-    path = ROOT / "scripts" / name
-    if not path.exists():
-        return set()
-    return {line.split()[0] for line in path.read_text(encoding="utf-8").splitlines()
-            if line.strip() and not line.startswith("#")}
+def names_files(pattern):
+    """The first word of each line of scripts/names/<pattern>; "#" starts a comment line."""
+    names = set()
+    for path in sorted((ROOT / "scripts" / "names").glob(pattern)):
+        names |= {line.split()[0] for line in path.read_text(encoding="utf-8").splitlines()
+                  if line.strip() and not line.startswith("#")}
+    return names
 
 
 CODE_NOISE = re.compile(r'//[^\n]*|/\*.*?\*/|u?R"(\w*)\(.*?\)\1"|u?8?"(?:\\.|[^"\\])*"|'
@@ -55,8 +56,8 @@ def words(identifier):
 def main():
     french = word_set(FRENCH)
     english = word_set(ENGLISH)
-    system = names_file("system_names.txt")
-    allowed = names_file("french_names_allowed.txt")
+    system = names_files("system*.txt")
+    allowed = names_files("allowed*.txt")
     keywords = {"return", "const", "else", "new", "delete", "case", "throw", "co_return"}
     found = {}
     for path in sorted((ROOT / "src").rglob("*")):
