@@ -6,7 +6,7 @@
 
 using namespace Qt::StringLiterals;
 
-void Frm_Main::InitGeneralBalises() {
+void Frm_MainFeed::InitGeneralBalises() {
     program::entryReached(u"Frm_Main:InitGeneralBalises");
     common::ErrorScope scope(u"Frm_Main:InitGeneralBalises"_s);
     for (auto& colonne : PvSLibelleBalise) {
@@ -33,8 +33,8 @@ void Frm_Main::InitGeneralBalises() {
     }
 }
 
-void Frm_Main::InitGeneralBalisesAddListe(int16_t Colonne, int16_t Ligne, const QString& Libelle,
-                                          const QString& Balise) {
+void Frm_MainFeed::InitGeneralBalisesAddListe(int16_t Colonne, int16_t Ligne,
+                                              const QString& Libelle, const QString& Balise) {
     common::ErrorScope scope(u"Frm_Main:InitGeneralBalisesAddListe"_s);
     const bool dedans = Colonne >= 0 && Colonne < 2 && Ligne >= 0 && Ligne < kNbBalises;
     // Both stores are reported on their own, as the two statements of the routine would be.

@@ -120,10 +120,10 @@ void addEpisodes(Frm_Main& w, feed::ExportFile& f, const db::RecordBuffer& e,
 
 // The adapter drives the reads itself, so the database's own reports, the trace lines and the
 // export's parts come in the order the records are read.
-QString Frm_Main::FluxGenereXML(const QString& EmissionId, const QString& ArticleId,
-                                const QString& Fichier, const QString& FichierJPGLocal,
-                                const QString& FichierJPG, const QString& FichierSon,
-                                const bool& Convertir) {
+QString Frm_MainFeed::FluxGenereXML(const QString& EmissionId, const QString& ArticleId,
+                                    const QString& Fichier, const QString& FichierJPGLocal,
+                                    const QString& FichierJPG, const QString& FichierSon,
+                                    const bool& Convertir) {
     Q_UNUSED(Convertir);
     common::ErrorScope scope(kSource);
     if (db::getEqualKey0(kZone, kStation, feed::kFichierEmissions, EmissionId, kSource) !=
@@ -134,15 +134,15 @@ QString Frm_Main::FluxGenereXML(const QString& EmissionId, const QString& Articl
     FrmSetup* setup = FrmSetup::instance();
     const common::DateVb P =
         scope.step([&] { return feed::exportPublicationDate(e); }, common::DateVb());
-    const QString path = Fichier.isEmpty() ? defaultPath(*this, e, P, scope) : Fichier;
+    const QString path = Fichier.isEmpty() ? defaultPath(self(), e, P, scope) : Fichier;
     if (common::trimBlanks(path).isEmpty()) {
         Lib_Public::TraceLog(-1, -1, -1, u"Err: Export Filename empty"_s, true, true);
         return path;
     }
     feed::ExportFile f(exportOptions(*setup), scope);
     f.addChannel(e, P);
-    addImage(f, EmissionId, FichierJPGLocal, FichierJPG, windowTitle());
-    addEpisodes(*this, f, e, EmissionId, ArticleId, FichierSon, scope);
+    addImage(f, EmissionId, FichierJPGLocal, FichierJPG, self().windowTitle());
+    addEpisodes(self(), f, e, EmissionId, ArticleId, FichierSon, scope);
     // The sounds reach the upload lists only once the file is written: a failed export uploads
     // nothing.
     const feed::ExportResult result = std::move(f).finish();

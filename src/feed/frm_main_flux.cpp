@@ -34,22 +34,22 @@ QString ecrire(common::ErrorScope& scope, const feed::FeedFile& f, const QString
 
 } // namespace
 
-QString Frm_Main::FluxGenererContenu() {
+QString Frm_MainFeed::FluxGenererContenu() {
     program::entryReached(u"Frm_Main:FluxGenererContenu");
     const QString chemin = ecrireFluxContenu();
     return FluxEcritStub::active() ? FluxEcritStub::call(u"Frm_Main:FluxGenererContenu"_s, chemin)
                                    : chemin;
 }
 
-QString Frm_Main::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
-                                  const QString& FichierJPG) {
+QString Frm_MainFeed::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
+                                      const QString& FichierJPG) {
     program::entryReached(u"Frm_Main:FluxGenererHTML");
     const QString chemin = ecrireFluxHTML(ModeUpload, Fichier, FichierJPG);
     return FluxEcritStub::active() ? FluxEcritStub::call(u"Frm_Main:FluxGenererHTML"_s, chemin)
                                    : chemin;
 }
 
-QString Frm_Main::ecrireFluxContenu() {
+QString Frm_MainFeed::ecrireFluxContenu() {
     const QString kAppelant = u"Frm_Main:FluxGenererContenu"_s;
     common::ErrorScope scope(kAppelant);
     FrmSetup* setup = FrmSetup::instance();
@@ -57,7 +57,7 @@ QString Frm_Main::ecrireFluxContenu() {
     const TFlux& x = PbTFlux;
     feed::RssInputs entrees;
     entrees.generator = feed::generatorText(setup->TexteNomRadio->text());
-    const platform::controls::ComboBox* types = ComboArticle[article::combo::Type];
+    const platform::controls::ComboBox* types = self().ComboArticle[article::combo::Type];
     for (int i = 0; i < types->ListCount(); ++i) {
         entrees.types << types->List(i);
     }
@@ -68,8 +68,8 @@ QString Frm_Main::ecrireFluxContenu() {
     return ecrire(scope, f, chemin);
 }
 
-QString Frm_Main::ecrireFluxHTML(bool ModeUpload, const QString& Fichier,
-                                 const QString& FichierJPG) {
+QString Frm_MainFeed::ecrireFluxHTML(bool ModeUpload, const QString& Fichier,
+                                     const QString& FichierJPG) {
     const QString kAppelant = u"Frm_Main:FluxGenererHTML"_s;
     common::ErrorScope scope(kAppelant);
     const QString chemin =
@@ -92,7 +92,7 @@ QString Frm_Main::ecrireFluxHTML(bool ModeUpload, const QString& Fichier,
     if (const auto* missing = std::get_if<feed::MissingTemplate>(&templates)) {
         // A template that is not there is a failure: its message, nothing written, no path.
         static_cast<void>(platform::win::MsgBox(feed::missingTemplateMessage(*missing),
-                                                mb::vbCritical, windowTitle()));
+                                                mb::vbCritical, self().windowTitle()));
         return {};
     }
     scope.step([&] {

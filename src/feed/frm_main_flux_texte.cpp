@@ -7,7 +7,7 @@
 
 using namespace Qt::StringLiterals;
 
-QString Frm_Main::RemplaceLettreAccentuee(const QString& Chaine, const int16_t& Sens) {
+QString Frm_MainFeed::RemplaceLettreAccentuee(const QString& Chaine, const int16_t& Sens) {
     common::ErrorScope scope(u"Frm_Main:RemplaceLettreAccentuee"_s);
     if (Sens == 0) {
         return scope.step([&] { return feed::escapeXml(feed::feedLetters(Chaine)); }, Chaine);
@@ -18,7 +18,7 @@ QString Frm_Main::RemplaceLettreAccentuee(const QString& Chaine, const int16_t& 
     return Chaine;
 }
 
-QString Frm_Main::ExtraireLanguage(const QString& Chaine) {
+QString Frm_MainFeed::ExtraireLanguage(const QString& Chaine) {
     const qsizetype deuxPoints = Chaine.indexOf(u':');
     if (deuxPoints < 0) {
         return Chaine;
@@ -26,7 +26,7 @@ QString Frm_Main::ExtraireLanguage(const QString& Chaine) {
     return common::trimBlanks(Chaine.mid(deuxPoints + 1));
 }
 
-QString Frm_Main::ExtraireEncodage(const QString& Chaine) {
+QString Frm_MainFeed::ExtraireEncodage(const QString& Chaine) {
     const qsizetype ouvrante = Chaine.indexOf(u'(');
     if (ouvrante < 0) {
         return u"UTF-8"_s;

@@ -57,10 +57,7 @@ void Frm_Main::resetSharedState() {
     PbSLigneCommande.clear();
     PbBQuitterConfirme = false;
     PbLHauteurBordure = 0;
-    PbBEmissionModifiee = false;
-    PbBArticleModifie = false;
-    PbLNoLigneCourante = {-1, -1};
-    PbTInitDetail = {};
+    Frm_MainRecords::resetSharedState();
 }
 
 void Frm_Main::buildControls() {

@@ -4,7 +4,7 @@
 
 using namespace Qt::StringLiterals;
 
-void FrmSetup::labelDataArrivalChanged(int16_t Index) {
+void FrmSetupPublishing::labelDataArrivalChanged(int16_t Index) {
     // The listeners are bound while the start-up still processes events; a request must not run
     // before the database files are open, so it waits for the end of the main window's load.
     if (!m_startupEnded) {
@@ -15,7 +15,7 @@ void FrmSetup::labelDataArrivalChanged(int16_t Index) {
     LabelDataArrivalUDP_Change(Index);
 }
 
-void FrmSetup::endOfStartup() {
+void FrmSetupPublishing::endOfStartup() {
     m_startupEnded = true;
     const std::vector<HeldRequest> held = std::exchange(m_heldRequests, {});
     for (const HeldRequest& r : held) {
@@ -28,7 +28,7 @@ void FrmSetup::endOfStartup() {
 }
 
 // TODO(publishing): the publication pipeline of the request.
-void FrmSetup::LabelDataArrivalUDP_Change(int16_t Index) {
+void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
     common::ErrorScope scope(u"FrmSetup:LabelDataArrivalUDP_Change"_s);
     scope.step([&] {
         LabelDataArrivalObserver::notify(
@@ -37,10 +37,10 @@ void FrmSetup::LabelDataArrivalUDP_Change(int16_t Index) {
 }
 
 // TODO(publishing): the sample request of development mode, and the FTP rows' commands.
-void FrmSetup::CommandTest_Click() {}
-void FrmSetup::CommandFTPTester_Click(int16_t Index) {
+void FrmSetupPublishing::CommandTest_Click() {}
+void FrmSetupPublishing::CommandFTPTester_Click(int16_t Index) {
     (void)Index;
 }
-void FrmSetup::CommandFTPTrfEmission_Click(int16_t Index) {
+void FrmSetupPublishing::CommandFTPTrfEmission_Click(int16_t Index) {
     (void)Index;
 }

@@ -137,7 +137,7 @@ std::optional<quint16> portUDP(const QString& texte) {
 
 } // namespace
 
-QString FrmSetup::LibSockectErr(int32_t numero) {
+QString FrmSetupPublishing::LibSockectErr(int32_t numero) {
     for (const NomErreur& e : kNomsErreurs) {
         if (e.numero == numero) {
             return QString::fromUtf16(e.nom);
@@ -146,11 +146,11 @@ QString FrmSetup::LibSockectErr(int32_t numero) {
     return QString();
 }
 
-void FrmSetup::InitUDP() {
+void FrmSetupPublishing::InitUDP() {
     common::ErrorScope scope(u"FrmSetup:InitUDP"_s);
     scope.step([&] {
-        TexteComputerName->setText(Lib_Main::ComputerName());
-        TexteAdresseIP->setText(QString());
+        self().TexteComputerName->setText(Lib_Main::ComputerName());
+        self().TexteAdresseIP->setText(QString());
         common::logControls().TexteAdresseIP.clear();
     });
     if (!Lib_Main::InitWinsock()) {
@@ -161,7 +161,7 @@ void FrmSetup::InitUDP() {
         if (adresse.isEmpty()) {
             return;
         }
-        TexteAdresseIP->setText(adresse);
+        self().TexteAdresseIP->setText(adresse);
         common::logControls().TexteAdresseIP = adresse;
         for (std::size_t i = 0; i < kNbUdp; ++i) {
             const QString texte = TexteUDPIPSource[i]->Text();
@@ -174,13 +174,13 @@ void FrmSetup::InitUDP() {
     (void)Lib_Main::CloseWinsock();
 }
 
-QString FrmSetup::addressToSave(int index, const QString& texte) const {
+QString FrmSetupPublishing::addressToSave(int index, const QString& texte) const {
     const std::optional<ReplacedAddress>& r =
         m_replacedAddresses.at(static_cast<std::size_t>(index));
     return r && r->shown == texte ? r->original : texte;
 }
 
-void FrmSetup::CheckUDPInActif_Click(int16_t Index) {
+void FrmSetupPublishing::CheckUDPInActif_Click(int16_t Index) {
     common::ErrorScope scope(u"FrmSetup:CheckUDPInActif_Click"_s);
     scope.step([&] {
         const auto i = static_cast<std::size_t>(Index);
@@ -199,7 +199,7 @@ void FrmSetup::CheckUDPInActif_Click(int16_t Index) {
     }
 }
 
-void FrmSetup::bindListener(int16_t Index) {
+void FrmSetupPublishing::bindListener(int16_t Index) {
     const auto i = static_cast<std::size_t>(Index);
     const QString adresse = TexteUDPIPSource.at(i)->Text();
     const QString port = TexteUDPPortSource.at(i)->Text();
@@ -240,7 +240,7 @@ void FrmSetup::bindListener(int16_t Index) {
     Lib_Main::DoEvents();
 }
 
-void FrmSetup::TexteUDPLibelleSource_Change(int16_t Index) {
+void FrmSetupPublishing::TexteUDPLibelleSource_Change(int16_t Index) {
     (void)Index;
     if (!Lib_Public::PbBSetupChargement) {
         Lib_Public::PbBSetupModifGeneral = true;

@@ -168,7 +168,15 @@ void activerTailleImage(Frm_Main& main) {
 
 // Longer than an adapter should be: the episode page's flag is kept across the nested fill
 // that its change handler runs.
-void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& SubAppelant) {
+void Frm_MainRecords::resetSharedState() {
+    PbBEmissionModifiee = false;
+    PbBArticleModifie = false;
+    PbLNoLigneCourante = {-1, -1};
+    PbTInitDetail = {};
+}
+
+void Frm_MainRecords::AfficherDetailDonnees(int16_t Idx, int32_t NoLig,
+                                            const QString& SubAppelant) {
     program::entryReached(u"Frm_Main:AfficherDetailDonnees");
     AfficherDetailDonneesObserver::notify(Idx, NoLig, SubAppelant);
     const QString chaine = SubAppelant + u":Frm_Main:AfficherDetailDonnees"_s;
@@ -182,7 +190,8 @@ void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& 
     const bool articleAvant = PbBArticleModifie;
     QString code;
     if (Idx == 0 || Idx == 1) {
-        const platform::controls::FpSpread* grille = Idx == 0 ? fpSpreadEmission : fpSpreadArticle;
+        const platform::controls::FpSpread* grille =
+            Idx == 0 ? self().fpSpreadEmission : self().fpSpreadArticle;
         code = scope.step([&] { return grille->cellText(1, NoLig); }, QString());
     }
     scope.step([&] { InitDetailDonnees(Idx, NoLig, code, chaine); });
@@ -191,25 +200,25 @@ void Frm_Main::AfficherDetailDonnees(int16_t Idx, int32_t NoLig, const QString& 
     }
     // The episode page follows the show: its change handler reloads the episode grid. The
     // page it leaves keeps its modified flag as it was: nothing was edited on it.
-    if (common::trimBlanks(TexteEmission[emission::texte::Code]->Text()).isEmpty()) {
-        scope.step([&] { TexteArticle[article::texte::CodeEmission]->setText(QString()); });
+    if (common::trimBlanks(self().TexteEmission[emission::texte::Code]->Text()).isEmpty()) {
+        scope.step([&] { self().TexteArticle[article::texte::CodeEmission]->setText(QString()); });
         PbBArticleModifie = articleAvant;
         return;
     }
     scope.step([&] { AfficherDetailDonnees(1, NoLig, u"Frm_Main:AfficherDetailDonnees"_s); });
     const bool articleModifie = PbBArticleModifie;
     // Emptied first so that the handler runs even for the code already there.
-    scope.step([&] { TexteArticle[article::texte::CodeEmission]->setText(QString()); });
+    scope.step([&] { self().TexteArticle[article::texte::CodeEmission]->setText(QString()); });
     scope.step([&] {
-        TexteArticle[article::texte::CodeEmission]->setText(
-            TexteEmission[emission::texte::Code]->Text());
+        self().TexteArticle[article::texte::CodeEmission]->setText(
+            self().TexteEmission[emission::texte::Code]->Text());
     });
     PbBArticleModifie = articleModifie;
 }
 
 // Longer than an adapter should be: the fill's flags bracket every line of the page map.
-void Frm_Main::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code,
-                                 const QString& SubAppelant) {
+void Frm_MainRecords::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code,
+                                        const QString& SubAppelant) {
     const QString chaine = SubAppelant + u":Frm_Main:InitDetailDonnees"_s;
     common::ErrorScope scope(chaine, -1);
     if ((Idx != 0 && Idx != 1) || NoLig < 1) {
@@ -219,39 +228,41 @@ void Frm_Main::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code
     PbTInitDetail[page].EnCours = true;
     PbTInitDetail[page].NoLigne = NoLig;
     PbLNoLigneCourante[page] = NoLig;
-    const platform::controls::FpSpread* grille = Idx == 0 ? fpSpreadEmission : fpSpreadArticle;
+    const platform::controls::FpSpread* grille =
+        Idx == 0 ? self().fpSpreadEmission : self().fpSpreadArticle;
 
     const QStringList cellules = records::cellulesDeLaLigne(*grille, NoLig);
     scope.step([&] { records::cellulesAffichees(Idx) = cellules; });
 
-    const RowOnPage onPage{*this, Idx, NoLig, Code, chaine, cellules};
+    const RowOnPage onPage{self(), Idx, NoLig, Code, chaine, cellules};
     for (const LigneCarte& ligne : records::carte(Idx)) {
         if (ligne.ordre == 0) {
             continue;
         }
         scope.step([&] { showLine(onPage, ligne); });
         if (ligne.controle == Controle::Option) {
-            scope.step([&] { activerTailleImage(*this); });
+            scope.step([&] { activerTailleImage(self()); });
         }
         if (ligne.controle == Controle::SliderHorizontal &&
-            CheckEmission[emission::coche::ProportionsImage]->Value() == 1) {
+            self().CheckEmission[emission::coche::ProportionsImage]->Value() == 1) {
             // The sliders keep the image's proportions.
-            scope.step([&] { ScrollTailleImage(2); });
-            scope.step([&] { ScrollTailleImage(1); });
+            scope.step([&] { self().ScrollTailleImage(2); });
+            scope.step([&] { self().ScrollTailleImage(1); });
         }
     }
     (Idx == 0 ? PbBEmissionModifiee : PbBArticleModifie) = false;
     PbTInitDetail[page].EnCours = false;
 }
 
-void Frm_Main::highlightPageRecord(int16_t Idx) {
+void Frm_MainRecords::highlightPageRecord(int16_t Idx) {
     if (Idx != 0 && Idx != 1) {
         return;
     }
-    platform::controls::FpSpread* grille = Idx == 0 ? fpSpreadEmission : fpSpreadArticle;
-    const QString code = common::trimBlanks(
-        (Idx == 0 ? TexteEmission[emission::texte::Code] : TexteArticle[article::texte::Code])
-            ->Text());
+    platform::controls::FpSpread* grille =
+        Idx == 0 ? self().fpSpreadEmission : self().fpSpreadArticle;
+    const QString code = common::trimBlanks((Idx == 0 ? self().TexteEmission[emission::texte::Code]
+                                                      : self().TexteArticle[article::texte::Code])
+                                                ->Text());
     // A page without a code holds a record not yet saved: no row shows it.
     int32_t ligne = 0;
     // A grid not yet laid out has no code column to look in.
@@ -266,7 +277,7 @@ void Frm_Main::highlightPageRecord(int16_t Idx) {
     grille->highlightRow(ligne);
 }
 
-void Frm_Main::highlightPageRecords() {
+void Frm_MainRecords::highlightPageRecords() {
     highlightPageRecord(0);
     highlightPageRecord(1);
 }

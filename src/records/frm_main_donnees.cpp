@@ -22,39 +22,39 @@ int16_t ongletCourant(const Frm_Main& main) {
 
 } // namespace
 
-void Frm_Main::enregistrerPage(int16_t Idx) {
-    QString code =
-        (Idx == 0 ? TexteEmission[emission::texte::Code] : TexteArticle[article::texte::Code])
-            ->Text();
-    static_cast<void>(FrmDetailDonnees::instance()->MenuSave(PvINoZone, Idx, code));
+void Frm_MainRecords::enregistrerPage(int16_t Idx) {
+    QString code = (Idx == 0 ? self().TexteEmission[emission::texte::Code]
+                             : self().TexteArticle[article::texte::Code])
+                       ->Text();
+    static_cast<void>(FrmDetailDonnees::instance()->MenuSave(self().PvINoZone, Idx, code));
 }
 
-void Frm_Main::Mnu05Creer_Click() {
+void Frm_MainRecords::Mnu05Creer_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu05Creer_Click"_s);
     // Whatever the command did to the page, the grids point at the record it shows.
     const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
-    scope.step([&] { FrmDetailDonnees::instance()->MenuInsert(ongletCourant(*this)); });
+    scope.step([&] { FrmDetailDonnees::instance()->MenuInsert(ongletCourant(self())); });
 }
 
-void Frm_Main::Mnu05Supprimer_Click() {
+void Frm_MainRecords::Mnu05Supprimer_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu05Supprimer_Click"_s);
     // Whatever the command did to the page, the grids point at the record it shows.
     const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
-    scope.step([&] { FrmDetailDonnees::instance()->MenuDelete(ongletCourant(*this)); });
+    scope.step([&] { FrmDetailDonnees::instance()->MenuDelete(ongletCourant(self())); });
 }
 
-void Frm_Main::Mnu05Dupliquer_Click() {
+void Frm_MainRecords::Mnu05Dupliquer_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu05Dupliquer_Click"_s);
     // Whatever the command did to the page, the grids point at the record it shows.
     const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
-    scope.step([&] { FrmDetailDonnees::instance()->MenuDuplicate(ongletCourant(*this)); });
+    scope.step([&] { FrmDetailDonnees::instance()->MenuDuplicate(ongletCourant(self())); });
 }
 
-void Frm_Main::Mnu05Enregistrer_Click() {
+void Frm_MainRecords::Mnu05Enregistrer_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu05Enregistrer_Click"_s);
     // Whatever the command did to the page, the grids point at the record it shows.
     const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
-    const int16_t onglet = scope.step([&] { return ongletCourant(*this); }, int16_t{-1});
+    const int16_t onglet = scope.step([&] { return ongletCourant(self()); }, int16_t{-1});
     if (onglet == 0 || onglet == 1) {
         scope.step([&] { enregistrerPage(onglet); });
     }
@@ -62,7 +62,7 @@ void Frm_Main::Mnu05Enregistrer_Click() {
 
 // Longer than an adapter should be: both pages' pending changes are asked for in turn before
 // the new record.
-void Frm_Main::ImageAdd_Click(int16_t Index) {
+void Frm_MainRecords::ImageAdd_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:ImageAdd_Click"_s);
     // Whatever the command did to the page, the grids point at the record it shows.
     const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
@@ -81,15 +81,16 @@ void Frm_Main::ImageAdd_Click(int16_t Index) {
         }
         const int32_t reponse = scope.step(
             [&] {
-                return Lib_Public::Question(page.question, this, mb::vbYesNoCancel + mb::vbQuestion,
-                                            windowTitle());
+                return Lib_Public::Question(page.question, &self(),
+                                            mb::vbYesNoCancel + mb::vbQuestion,
+                                            self().windowTitle());
             },
             int32_t{mb::vbCancel});
         if (reponse == mb::vbYes) {
-            QString code = (page.idx == 0 ? TexteEmission[emission::texte::Code]
-                                          : TexteArticle[article::texte::Code])
+            QString code = (page.idx == 0 ? self().TexteEmission[emission::texte::Code]
+                                          : self().TexteArticle[article::texte::Code])
                                ->Text();
-            if (!FrmDetailDonnees::instance()->MenuSave(PvINoZone, page.idx, code)) {
+            if (!FrmDetailDonnees::instance()->MenuSave(self().PvINoZone, page.idx, code)) {
                 return;
             }
         } else if (reponse == mb::vbNo) {
@@ -101,31 +102,31 @@ void Frm_Main::ImageAdd_Click(int16_t Index) {
     scope.step([&] { FrmDetailDonnees::instance()->MenuInsert(Index); });
 }
 
-void Frm_Main::ImageDel_Click(int16_t Index) {
+void Frm_MainRecords::ImageDel_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:ImageDel_Click"_s);
     // Whatever the command did to the page, the grids point at the record it shows.
     const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     scope.step([&] { FrmDetailDonnees::instance()->MenuDelete(Index); });
 }
 
-void Frm_Main::ImageDuplicate_Click(int16_t Index) {
+void Frm_MainRecords::ImageDuplicate_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:ImageDuplicate_Click"_s);
     // Whatever the command did to the page, the grids point at the record it shows.
     const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     scope.step([&] { FrmDetailDonnees::instance()->MenuDuplicate(Index); });
 }
 
-void Frm_Main::ImageSave_Click(int16_t Index) {
+void Frm_MainRecords::ImageSave_Click(int16_t Index) {
     Q_UNUSED(Index);
     common::ErrorScope scope(u"Frm_Main:ImageSave_Click"_s);
     // Whatever the command did to the page, the grids point at the record it shows.
     const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     // The tab decides, not the image.
-    const int16_t onglet = scope.step([&] { return ongletCourant(*this); }, int16_t{-1});
+    const int16_t onglet = scope.step([&] { return ongletCourant(self()); }, int16_t{-1});
     if (onglet == 1 &&
-        common::trimBlanks(TexteArticle[article::texte::CodeEmission]->Text()).isEmpty()) {
-        static_cast<void>(Lib_Public::Question(u"Vous devez sélectionner une émission"_s, this,
-                                               mb::vbCritical, windowTitle()));
+        common::trimBlanks(self().TexteArticle[article::texte::CodeEmission]->Text()).isEmpty()) {
+        static_cast<void>(Lib_Public::Question(u"Vous devez sélectionner une émission"_s, &self(),
+                                               mb::vbCritical, self().windowTitle()));
         return;
     }
     if (onglet == 0 || onglet == 1) {

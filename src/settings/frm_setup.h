@@ -11,7 +11,8 @@
 
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
-#include "settings/hidden_label.h"
+#include "publishing/frm_setup_publishing.h"
+#include "sound/frm_setup_sound.h"
 
 class QLabel;
 class QListWidget;
@@ -47,7 +48,11 @@ void resetSetupFlags();
 
 // The options window: loaded once at start-up, hidden for the program's life, it holds every
 // setting in its controls; the other modules read those controls directly.
-class FrmSetup : public QWidget, public common::FormInstance<FrmSetup> {
+// The subsystems' members of the window are its facets, each in its subsystem's folder.
+class FrmSetup : public QWidget,
+                 public common::FormInstance<FrmSetup>,
+                 public FrmSetupPublishing,
+                 public FrmSetupSound {
     Q_OBJECT
     friend common::FormInstance<FrmSetup>;
 
@@ -60,8 +65,6 @@ public:
     using TextBox = platform::controls::TextBox;
 
     static constexpr int kNbFtp = 12;
-    static constexpr int kNbUdp = 4;
-    static constexpr int kNbSorties = 1;
 
     // Life cycle.
     void Form_Load();
@@ -89,13 +92,6 @@ public:
     void InitSettingsConvert();
     void SaveSettingsConvert();
 
-    // The UDP listeners.
-    void InitUDP();
-    void CheckUDPInActif_Click(int16_t Index);
-    void TexteUDPLibelleSource_Change(int16_t Index);
-    void LabelDataArrivalUDP_Change(int16_t Index);
-    static QString LibSockectErr(int32_t numero);
-
     // Page changes and keys.
     void SftTabsOptions_Switched();
     void SftTabsGeneral_Switched();
@@ -110,16 +106,8 @@ public:
     void SliderAnalogLevelOut_Scroll(int16_t Index);
     // Gives output `n` its level on its four players.
     void DirectXPipeSetLevelOut(int16_t n);
-    void CommandEmission_Click(int16_t Index);
     void CommandDossier_Click(int16_t Index);
     void CommandArticleDossierSon_Click();
-    void CommandFTPTester_Click(int16_t Index);
-    void CommandFTPTrfEmission_Click(int16_t Index);
-    void CommandTest_Click();
-
-    // The end of the main window's load: requests held since the listeners were bound run now,
-    // in the order they came.
-    void endOfStartup();
 
     // Tab controls and their background shapes.
     SftTabs* SftTabsOptions = nullptr;
@@ -163,42 +151,9 @@ public:
     std::array<TextBox*, 2> TexteDossier{};
     std::array<QPushButton*, 2> CommandDossier{};
 
-    // "Son".
-    std::array<ComboBox*, kNbSorties> ComboPeripherique{};
-    std::array<QSlider*, kNbSorties> SliderAnalogLevelOut{};
-
     // "Réseau".
     TextBox* TexteComputerName = nullptr;
     TextBox* TexteAdresseIP = nullptr;
-    std::array<TextBox*, kNbUdp> TexteUDPLibelleCible{};
-    std::array<TextBox*, kNbUdp> TexteUDPIPCible{};
-    std::array<TextBox*, kNbUdp> TexteUDPPortCible{};
-    std::array<TextBox*, kNbUdp> TexteUDPSend{};
-    std::array<QPushButton*, kNbUdp> BtnUDPSend{};
-    std::array<CheckBox*, kNbUdp> CheckUDPInActif{};
-    std::array<TextBox*, kNbUdp> TexteUDPLibelleSource{};
-    std::array<TextBox*, kNbUdp> TexteUDPIPSource{};
-    std::array<TextBox*, kNbUdp> TexteUDPPortSource{};
-    std::array<TextBox*, kNbUdp> TexteUDPDonneeRecues{};
-    std::array<QUdpSocket*, kNbUdp> SocketUDP{};
-    std::array<HiddenLabel*, kNbUdp> LabelDataArrivalUDP{};
-    std::array<common::HiddenListBox*, 3> ListeSonsAUploader{};
-    QPushButton* CommandTest = nullptr;
-
-    // "Convert".
-    ComboBox* ComboPodcastSonFormat = nullptr;
-    CheckBox* CheckConvertMono = nullptr;
-    ComboBox* ComboPodCastSonFrequence = nullptr;
-    ComboBox* ComboPodCastSonBitRate = nullptr;
-    std::array<CheckBox*, 2> CheckEffectActif{};
-    CheckBox* CheckEffetCutDebut = nullptr;
-    CheckBox* CheckEffetCutFin = nullptr;
-    std::array<TextBox*, 2> TexteEffetCutSeuil{};
-    std::array<QRadioButton*, 2> OptionEffetTrim{};
-    std::array<QRadioButton*, 4> OptionEffetNormalise{};
-    std::array<QSlider*, 2> SliderEffetNormalisation{};
-    TextBox* TexteEffetNormalisationMax = nullptr;
-    std::array<QLabel*, 2> LabelConvertVersion{};
 
     // "FTP": twelve connection rows.
     std::array<TextBox*, kNbFtp> TexteFTPServeur{};
@@ -243,27 +198,6 @@ private:
     static void splashStep(const QString& texte);
     // The background shape of a tab control follows its size.
     void placeShape(SftTabs* tabs, Shape* shape, const QString& procedure);
-    // Binds listener `Index` to its address and port, or reports why it cannot.
-    void bindListener(int16_t Index);
-    void labelDataArrivalChanged(int16_t Index);
-    // The text that a save writes for a listener's address: the text that the start-up replaced
-    // by the computer's address while the box still shows that address, else the box's text.
-    QString addressToSave(int index, const QString& texte) const;
 
     QTimer* m_logTimer = nullptr;
-    struct ReplacedAddress {
-        QString original;
-        QString shown;
-    };
-    std::array<std::optional<ReplacedAddress>, kNbUdp> m_replacedAddresses{};
-    bool m_startupEnded = false;
-    struct HeldRequest {
-        int16_t index;
-        QString caption;
-    };
-    std::vector<HeldRequest> m_heldRequests;
 };
-
-// Runs of the request handler, as tests see them.
-struct LabelDataArrivalTag;
-using LabelDataArrivalObserver = common::ObserverSeam<LabelDataArrivalTag, int16_t, const QString&>;

@@ -37,9 +37,9 @@ QString titreFenetre() {
 
 // The dispatch logs each road it takes and checks the target after the older converter's road,
 // whose output may land under another name: hence its length.
-bool Frm_Main::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Frequency,
-                          int32_t BitRate, const QString& DossierFichierSource,
-                          const QString& DossierFichierCible, bool& AttenteFinConvert) {
+bool Frm_MainSound::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Frequency,
+                               int32_t BitRate, const QString& DossierFichierSource,
+                               const QString& DossierFichierCible, bool& AttenteFinConvert) {
     common::ErrorScope scope(u"Frm_Main:ConvertSon"_s, NoZone);
     const auto journal = [NoZone](const QString& texte, bool incident = false) {
         Lib_Public::TraceLog(NoZone, -1, -1, texte, incident);
@@ -83,9 +83,9 @@ bool Frm_Main::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t Freq
 
 // The older converter's road is one run of scripting calls, each of which may fail and let the
 // next one go on, under one handler for the failures that end it: it stays one member.
-bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t Frequency,
-                             int32_t BitRate, const QString& DossierFichierSource,
-                             QString& DossierFichierCible, bool /*AttenteFinConvert*/) {
+bool Frm_MainSound::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t Frequency,
+                                  int32_t BitRate, const QString& DossierFichierSource,
+                                  QString& DossierFichierCible, bool /*AttenteFinConvert*/) {
     common::ErrorScope scope(u"Frm_Main:ConvertSonV09"_s, NoZone);
     const auto journal = [NoZone](const QString& texte, bool incident = false) {
         Lib_Public::TraceLog(NoZone, -1, -1, texte, incident);
@@ -199,8 +199,8 @@ bool Frm_Main::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int32_t F
                 }
             }
         }
-        if (isVisible()) {
-            activateWindow();
+        if (self().isVisible()) {
+            self().activateWindow();
         }
         if (lance) {
             bool erreur = false;

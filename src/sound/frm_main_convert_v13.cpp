@@ -175,10 +175,10 @@ QString renderCommandLine(const QString& programme, const QStringList& arguments
 
 // Three ends of their own, each a logged failure: no command line, a converter that does not
 // start, and how the run ended when the caller waits for it: hence the length.
-bool Frm_Main::ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur,
-                             const QString& FormatSon, int32_t Frequency, int32_t BitRate,
-                             const QString& DossierFichierSource,
-                             const QString& DossierFichierCible, bool AttenteFinConvert) {
+bool Frm_MainSound::ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur,
+                                  const QString& FormatSon, int32_t Frequency, int32_t BitRate,
+                                  const QString& DossierFichierSource,
+                                  const QString& DossierFichierCible, bool AttenteFinConvert) {
     common::ErrorScope scope(u"Frm_Main:ConvertSonV13"_s, NoZone);
     const auto journal = [NoZone](const QString& texte, bool incident = false) {
         Lib_Public::TraceLog(NoZone, -1, -1, texte, incident);

@@ -16,7 +16,7 @@ constexpr int16_t kFichierMagnetophone = 26;
 
 } // namespace
 
-QString Frm_Main::DetermineDossierSonTK(const QString& CodeMorceau, int16_t NoZone) {
+QString Frm_MainSound::DetermineDossierSonTK(const QString& CodeMorceau, int16_t NoZone) {
     namespace db = Lib_Data_BTRieve;
     namespace st = platform::btrieve::status;
     const QString source = u"Frm_Main:DetermineDossierSonTK"_s;

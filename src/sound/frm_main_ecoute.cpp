@@ -85,7 +85,7 @@ int largeurEchelle(const platform::controls::PictureBox* image) {
 
 } // namespace
 
-QPixmap Frm_Main::ImageListButton(int Picture) {
+QPixmap Frm_MainSound::ImageListButton(int Picture) {
     constexpr int kCote = 24;
     QPixmap image(kCote, kCote);
     image.fill(Qt::transparent);
@@ -104,8 +104,8 @@ QPixmap Frm_Main::ImageListButton(int Picture) {
     return image;
 }
 
-void Frm_Main::buildPreview() {
-    platform::controls::PictureBox* forme = PictureBMPCartouche[0];
+void Frm_MainSound::buildPreview() {
+    platform::controls::PictureBox* forme = self().PictureBMPCartouche[0];
     if (forme == nullptr) {
         return;
     }
@@ -144,84 +144,89 @@ void Frm_Main::buildPreview() {
     LabelTpsRestantZone[1]->move(dedans.right() - LabelTpsRestantZone[1]->width() - 1,
                                  dedans.top() + 2);
 
-    auto* filtre = new EcouteFiltre(this);
+    auto* filtre = new EcouteFiltre(&self());
     forme->installEventFilter(filtre);
-    for (platform::controls::PictureBox* image : ImageBtnMenu) {
+    for (platform::controls::PictureBox* image : self().ImageBtnMenu) {
         if (image != nullptr) {
             image->installEventFilter(filtre);
         }
     }
-    connect(TimerMain, &QTimer::timeout, this, [this] { TimerMain_Timer(); });
+    QObject::connect(self().TimerMain, &QTimer::timeout, &self(), [this] { TimerMain_Timer(); });
 }
 
-void Frm_Main::PlaySoundFile(int32_t Debut, int32_t FadeIn) {
+void Frm_MainSound::PlaySoundFile(int32_t Debut, int32_t FadeIn) {
     common::ErrorScope scope(kModule + u"PlaySoundFile"_s);
     if (PvBEcouteEnCours) {
         StopSoundFile(kFonduArret);
     }
     QString fichier;
     scope.step([&] {
-        const QString texte = TexteArticle[article::texte::FichierSon]->text();
+        const QString texte = self().TexteArticle[article::texte::FichierSon]->text();
         if (!texte.trimmed().isEmpty()) {
             fichier = texte;
         }
     });
     if (fichier.isEmpty()) {
         platform::win::MsgBox(u"Il n'y a pas de fichier son"_s, platform::win::mb::vbCritical,
-                              windowTitle());
+                              self().windowTitle());
         return;
     }
     if (!Lib_Main::File_Exist(fichier, kModule + u"PlaySoundFile"_s, false)) {
         platform::win::MsgBox(u"Fichier son non trouvé"_s, platform::win::mb::vbCritical,
-                              windowTitle());
+                              self().windowTitle());
         return;
     }
     const int32_t fonduSortie = 0;
     const bool charge = scope.step(
         [&] {
-            return Lib_DirectX::DirectXOutLoadSound(PvINoLecteur, PvINoPiste, QString(), fichier,
-                                                    Debut, FadeIn, 0.0f, fonduSortie);
+            return Lib_DirectX::DirectXOutLoadSound(self().PvINoLecteur, self().PvINoPiste,
+                                                    QString(), fichier, Debut, FadeIn, 0.0f,
+                                                    fonduSortie);
         },
         false);
     if (!charge) {
         return;
     }
     const bool joue = scope.step(
-        [&] { return Lib_DirectX::DirectXOutPlaySound(PvINoLecteur, PvINoPiste); }, false);
+        [&] { return Lib_DirectX::DirectXOutPlaySound(self().PvINoLecteur, self().PvINoPiste); },
+        false);
     if (!joue) {
         return;
     }
     scope.step([&] {
-        QFrame* ligne = LineCurrentPos.at(static_cast<std::size_t>(PvINoLecteur));
-        ligne->move(PictureBMPCartouche[0]->contentsRect().left(), ligne->y());
+        QFrame* ligne = LineCurrentPos.at(static_cast<std::size_t>(self().PvINoLecteur));
+        ligne->move(self().PictureBMPCartouche[0]->contentsRect().left(), ligne->y());
         ligne->show();
     });
     PvBEcouteEnCours = true;
-    ImageBtnMenu[0]->setPixmap(ImageListButton(kImageLectureEnCours));
+    self().ImageBtnMenu[0]->setPixmap(ImageListButton(kImageLectureEnCours));
 }
 
-void Frm_Main::StopSoundFile(int32_t FadeOut) {
+void Frm_MainSound::StopSoundFile(int32_t FadeOut) {
     common::ErrorScope scope(kModule + u"StopSoundFile"_s);
-    ImageBtnMenu[1]->setPixmap(ImageListButton(kImageArretEnCours));
+    self().ImageBtnMenu[1]->setPixmap(ImageListButton(kImageArretEnCours));
     Lib_Main::DoEvents();
     if (PvBEcouteEnCours) {
         const bool arrete = scope.step(
-            [&] { return Lib_DirectX::DirectXOutStopSound(PvINoLecteur, PvINoPiste, FadeOut); },
+            [&] {
+                return Lib_DirectX::DirectXOutStopSound(self().PvINoLecteur, self().PvINoPiste,
+                                                        FadeOut);
+            },
             false);
         if (arrete) {
-            ImageBtnMenu[0]->setPixmap(ImageListButton(kImageLecture));
+            self().ImageBtnMenu[0]->setPixmap(ImageListButton(kImageLecture));
             PvBEcouteEnCours = false;
             scope.step([&] {
-                LabelTpsRestantZone.at(static_cast<std::size_t>(PvINoLecteur))->clear();
-                LabelTpsRestantZone.at(static_cast<std::size_t>(PvINoLecteur) + 1)->clear();
-                LineCurrentPos.at(static_cast<std::size_t>(PvINoLecteur))->hide();
+                LabelTpsRestantZone.at(static_cast<std::size_t>(self().PvINoLecteur))->clear();
+                LabelTpsRestantZone.at(static_cast<std::size_t>(self().PvINoLecteur) + 1)->clear();
+                LineCurrentPos.at(static_cast<std::size_t>(self().PvINoLecteur))->hide();
             });
         }
     }
-    ImageBtnMenu[1]->setPixmap(ImageListButton(kImageArret));
+    self().ImageBtnMenu[1]->setPixmap(ImageListButton(kImageArret));
 }
 
-void Frm_Main::ImageBtnMenu_Click(int16_t Index) {
+void Frm_MainSound::ImageBtnMenu_Click(int16_t Index) {
     if (Index == 0 && !PvBEcouteEnCours) {
         PlaySoundFile(0, 0);
     } else if (Index == 0 || Index == 1) {
@@ -229,8 +234,8 @@ void Frm_Main::ImageBtnMenu_Click(int16_t Index) {
     }
 }
 
-void Frm_Main::PictureBMPCartouche_MouseDown(int16_t Index, int16_t Button, int16_t Shift, float X,
-                                             float Y) {
+void Frm_MainSound::PictureBMPCartouche_MouseDown(int16_t Index, int16_t Button, int16_t Shift,
+                                                  float X, float Y) {
     Q_UNUSED(Index);
     Q_UNUSED(Button);
     Q_UNUSED(Shift);
@@ -239,19 +244,19 @@ void Frm_Main::PictureBMPCartouche_MouseDown(int16_t Index, int16_t Button, int1
     scope.step([&] { PvLSourisX = common::toInt32(X); });
 }
 
-void Frm_Main::PictureBMPCartouche_DblClick(int16_t Index) {
+void Frm_MainSound::PictureBMPCartouche_DblClick(int16_t Index) {
     Q_UNUSED(Index);
     common::ErrorScope scope(kModule + u"PictureBMPCartouche_DblClick"_s);
     int32_t debut = 0;
     scope.step([&] {
-        const int largeur =
-            largeurEchelle(PictureBMPCartouche.at(static_cast<std::size_t>(PvINoLecteur)));
+        const int largeur = largeurEchelle(
+            self().PictureBMPCartouche.at(static_cast<std::size_t>(self().PvINoLecteur)));
         debut = common::toInt32(static_cast<double>(PvLSourisX) / largeur * PvLDureeSon);
     });
     PlaySoundFile(debut, 0);
 }
 
-void Frm_Main::TimerMain_Timer() {
+void Frm_MainSound::TimerMain_Timer() {
     if (!PvBEcouteEnCours) {
         return;
     }
@@ -259,8 +264,8 @@ void Frm_Main::TimerMain_Timer() {
     platform::audio::AudioComponent* composant = nullptr;
     int32_t etat = -1;
     scope.step([&] {
-        composant = &Amp3dj1(PvINoLecteur);
-        int16_t player = PvINoPiste;
+        composant = &Frm_Main::Amp3dj1(self().PvINoLecteur);
+        int16_t player = self().PvINoPiste;
         etat = composant->playerState(player);
     });
     if (etat == platform::audio::kStateEmpty || etat == platform::audio::kStateStopped) {
@@ -272,7 +277,7 @@ void Frm_Main::TimerMain_Timer() {
     }
     int32_t position = 0;
     scope.step([&] {
-        int16_t player = PvINoPiste;
+        int16_t player = self().PvINoPiste;
         if (Lib_DirectX::PbFVersionVEDeride >= 7.0f) {
             double ms = 0.0;
             (void)composant->position(player, ms, 0);
@@ -281,7 +286,7 @@ void Frm_Main::TimerMain_Timer() {
             position = composant->positionMs(player);
         }
     });
-    const auto sortie = static_cast<std::size_t>(PvINoLecteur);
+    const auto sortie = static_cast<std::size_t>(self().PvINoLecteur);
     scope.step([&] {
         LabelTpsRestantZone.at(sortie)->setText(Lib_Public::Tps2MinSec(
             common::toInt32(position / 1000.0), 3, QString(), kModule + u"TimerMain_Timer"_s));
@@ -292,7 +297,7 @@ void Frm_Main::TimerMain_Timer() {
                                              QString(), kModule + u"TimerMain_Timer"_s));
     });
     scope.step([&] {
-        platform::controls::PictureBox* forme = PictureBMPCartouche.at(sortie);
+        platform::controls::PictureBox* forme = self().PictureBMPCartouche.at(sortie);
         const int32_t x = PvLDureeSon > 0
                               ? common::toInt32(static_cast<double>(largeurEchelle(forme)) /
                                                 PvLDureeSon * position)

@@ -61,10 +61,10 @@ sound::waveform::Picture mesures(const platform::controls::PictureBox* picture) 
 
 // Besides drawing the lines it clears the picture, reports (once in a hundred) an image that
 // cannot be made and gives the picture its AutoRedraw back: hence the length.
-void Frm_Main::EnergieAffiche(platform::controls::PictureBox* PictureGlobal, int32_t NbEchantillon,
-                              float& ZoomGlobal, int32_t NoEchAffDeb,
-                              const QByteArray& TableEnergie, const int32_t& CouleurSpectre,
-                              const float& CorrectionNiveau) {
+void Frm_MainSound::EnergieAffiche(platform::controls::PictureBox* PictureGlobal,
+                                   int32_t NbEchantillon, float& ZoomGlobal, int32_t NoEchAffDeb,
+                                   const QByteArray& TableEnergie, const int32_t& CouleurSpectre,
+                                   const float& CorrectionNiveau) {
     common::ErrorScope scope(kModule + u"EnergieAffiche"_s);
     // A picture that does not exist draws nothing and is not reported.
     if (PictureGlobal == nullptr) {
@@ -102,8 +102,8 @@ void Frm_Main::EnergieAffiche(platform::controls::PictureBox* PictureGlobal, int
     }
 }
 
-void Frm_Main::EnergieAfficheQuadrillage(platform::controls::PictureBox* BMPGlobal,
-                                         int32_t NbEchantillon, int32_t DureeMorceau) {
+void Frm_MainSound::EnergieAfficheQuadrillage(platform::controls::PictureBox* BMPGlobal,
+                                              int32_t NbEchantillon, int32_t DureeMorceau) {
     common::ErrorScope scope(kModule + u"EnergieAfficheQuadrillage"_s);
     if (NbEchantillon <= 0 || BMPGlobal == nullptr) {
         return;

@@ -22,22 +22,24 @@ template <typename Boxes> QString boxText(const Boxes& boxes, std::size_t index)
 
 } // namespace
 
-QString Frm_Main::DetermineNomFichierSon(const QString& FormatChaine, const common::DateVb& LocDate,
-                                         const QString& LibTK, const QString& LibCategorie,
-                                         const QString& EmissionId, const QString& EmissionLib,
-                                         const QString& ArticleId, const QString& ArticleLib,
-                                         const QString& ArticleOrdre) {
+QString Frm_MainSound::DetermineNomFichierSon(const QString& FormatChaine,
+                                              const common::DateVb& LocDate, const QString& LibTK,
+                                              const QString& LibCategorie,
+                                              const QString& EmissionId, const QString& EmissionLib,
+                                              const QString& ArticleId, const QString& ArticleLib,
+                                              const QString& ArticleOrdre) {
     common::ErrorScope scope(u"Frm_Main:DetermineNomFichierSon"_s, -1);
     // An empty argument takes what the page shows now; a blank one is kept.
     const auto ouPage = [](const QString& argument, const QString& page) {
         return argument.isEmpty() ? page : argument;
     };
     sound::PatternValues valeurs{
-        .emissionId = ouPage(EmissionId, boxText(TexteArticle, article::texte::CodeEmission)),
-        .emissionLib = ouPage(EmissionLib, boxText(TexteEmission, emission::texte::Titre)),
-        .articleId = ouPage(ArticleId, boxText(TexteArticle, article::texte::Code)),
-        .articleLib = ouPage(ArticleLib, boxText(TexteArticle, article::texte::Titre)),
-        .articleOrdre = ouPage(ArticleOrdre, boxText(TexteArticle, article::texte::Ordre)),
+        .emissionId =
+            ouPage(EmissionId, boxText(self().TexteArticle, article::texte::CodeEmission)),
+        .emissionLib = ouPage(EmissionLib, boxText(self().TexteEmission, emission::texte::Titre)),
+        .articleId = ouPage(ArticleId, boxText(self().TexteArticle, article::texte::Code)),
+        .articleLib = ouPage(ArticleLib, boxText(self().TexteArticle, article::texte::Titre)),
+        .articleOrdre = ouPage(ArticleOrdre, boxText(self().TexteArticle, article::texte::Ordre)),
         .libTK = LibTK,
         .libCategorie = LibCategorie,
     };

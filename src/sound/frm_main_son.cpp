@@ -94,31 +94,31 @@ void drawEpisodeWaveform(Frm_Main& fenetre, const QString& son, int32_t duree) {
 
 } // namespace sound
 
-void Frm_Main::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QString& Code,
-                                    const QString& SubAppelant) {
+void Frm_MainSound::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QString& Code,
+                                         const QString& SubAppelant) {
     Q_UNUSED(Code);
     common::ErrorScope scope(SubAppelant + u":Frm_Main:InitDetailDonneesSon"_s, -1);
     InitDetailDonneesSonObserver::notify(Index, NoLig, SubAppelant);
-    const int16_t sortie = PvINoLecteur;
-    int16_t player = PvINoPiste;
-    const QString son =
-        scope.step([&] { return TexteArticle.at(article::texte::FichierSon)->Text(); }, QString());
+    const int16_t sortie = self().PvINoLecteur;
+    int16_t player = self().PvINoPiste;
+    const QString son = scope.step(
+        [&] { return self().TexteArticle.at(article::texte::FichierSon)->Text(); }, QString());
 
     const bool charge =
         !son.trimmed().isEmpty() && Lib_Main::File_Exist(son, kAppelant, false) &&
         Lib_DirectX::DirectXOutLoadSound(sortie, player, QString(), son, 0, 0, 0.0f, 0);
     if (!charge) {
         for (std::size_t k = article::combo::Type; k <= article::combo::BitRate; ++k) {
-            scope.step([&] { ComboArticle.at(k)->setListIndex(-1); });
+            scope.step([&] { self().ComboArticle.at(k)->setListIndex(-1); });
         }
-        scope.step([&] { TexteArticleFichierTaille->setText(QString()); });
-        scope.step([&] { TexteArticleFichierDuree->setText(QString()); });
-        scope.step([&] { PictureBMPCartouche.at(static_cast<std::size_t>(sortie))->Cls(); });
+        scope.step([&] { self().TexteArticleFichierTaille->setText(QString()); });
+        scope.step([&] { self().TexteArticleFichierDuree->setText(QString()); });
+        scope.step([&] { self().PictureBMPCartouche.at(static_cast<std::size_t>(sortie))->Cls(); });
         PvLDureeSon = 0;
         return;
     }
 
-    platform::audio::AudioComponent& composant = Amp3dj1(sortie);
+    platform::audio::AudioComponent& composant = Frm_Main::Amp3dj1(sortie);
     int32_t statut = composant.ReadSoundInfo(player);
     if (statut != 0) {
         Lib_DirectX::AfficherErreurVEDeride(statut, sortie, player, u"ReadSoundInfo"_s, kAppelant,
@@ -128,42 +128,45 @@ void Frm_Main::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QString&
         Lib_Public::EclateRepFicExt(son);
         const QString extension = Lib_Public::PbTRepFicExt.Ext.toLower();
         if (extension == u".wav"_s || extension == u".ogg"_s || extension == u".wma"_s) {
-            scope.step([&] { ComboArticle.at(article::combo::Type)->setListIndex(-1); });
-            scope.step(
-                [&] { choisirTexte(ComboArticle.at(article::combo::Format), extension.mid(1)); });
-        } else if (extension == u".mp3"_s || extension == u".mp2"_s || extension == u".mpeg"_s) {
-            scope.step(
-                [&] { choisirTexte(ComboArticle.at(article::combo::Type), u"audio/mpeg"_s); });
+            scope.step([&] { self().ComboArticle.at(article::combo::Type)->setListIndex(-1); });
             scope.step([&] {
-                choisir(ComboArticle.at(article::combo::Frequence), composant.sampleRate(player),
-                        u"Err: Unknow Frequency: "_s);
+                choisirTexte(self().ComboArticle.at(article::combo::Format), extension.mid(1));
             });
-            scope.step([&] { choisirTexte(ComboArticle.at(article::combo::Format), u"mp3"_s); });
+        } else if (extension == u".mp3"_s || extension == u".mp2"_s || extension == u".mpeg"_s) {
+            scope.step([&] {
+                choisirTexte(self().ComboArticle.at(article::combo::Type), u"audio/mpeg"_s);
+            });
+            scope.step([&] {
+                choisir(self().ComboArticle.at(article::combo::Frequence),
+                        composant.sampleRate(player), u"Err: Unknow Frequency: "_s);
+            });
+            scope.step(
+                [&] { choisirTexte(self().ComboArticle.at(article::combo::Format), u"mp3"_s); });
             scope.step([&] {
                 int32_t debit = arrondiBitRate(composant.bitRate(player));
                 if (debit > 1000) {
                     debit = common::toInt32(debit / 1000.0);
                 }
-                choisir(ComboArticle.at(article::combo::BitRate), debit,
+                choisir(self().ComboArticle.at(article::combo::BitRate), debit,
                         u"Err: Unknow BitRate: "_s);
             });
         } else {
-            scope.step([&] { ComboArticle.at(article::combo::Type)->setListIndex(-1); });
+            scope.step([&] { self().ComboArticle.at(article::combo::Type)->setListIndex(-1); });
         }
 
         scope.step([&] { PvLDureeSon = sound::loadedSoundDuration(sortie, player); });
         scope.step([&] {
-            TexteArticleFichierDuree->setText(Lib_Public::Tps2MinSec(
+            self().TexteArticleFichierDuree->setText(Lib_Public::Tps2MinSec(
                 common::toInt32(PvLDureeSon / 1000.0), 3, QString(), kAppelant));
         });
         scope.step([&] {
-            TexteArticleFichierTaille->setText(
+            self().TexteArticleFichierTaille->setText(
                 Lib_Main::LibSize(static_cast<double>(Lib_Main::GetFileInfo(son).Taille)));
         });
         scope.step([&] {
-            const QString temporaire = sound::spectrumSoundPath(*this);
+            const QString temporaire = sound::spectrumSoundPath(self());
             const bool copie = Lib_Main::File_Exist(temporaire, kAppelant, false);
-            sound::drawEpisodeWaveform(*this, copie ? temporaire : son, PvLDureeSon);
+            sound::drawEpisodeWaveform(self(), copie ? temporaire : son, PvLDureeSon);
         });
     }
 

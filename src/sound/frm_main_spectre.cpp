@@ -24,42 +24,42 @@ constexpr int16_t kSansSortie = 8;
 
 } // namespace
 
-void Frm_Main::GenererSpectre() {
+void Frm_MainSound::GenererSpectre() {
     program::entryReached(u"Frm_Main:GenererSpectre");
-    common::ErrorScope scope(kAppelant, PvINoZone);
-    const QString son =
-        scope.step([&] { return TexteArticle.at(article::texte::FichierSon)->Text(); }, QString());
+    common::ErrorScope scope(kAppelant, self().PvINoZone);
+    const QString son = scope.step(
+        [&] { return self().TexteArticle.at(article::texte::FichierSon)->Text(); }, QString());
     const QString temporaire =
-        scope.step([&] { return sound::spectrumSoundPath(*this); }, QString());
+        scope.step([&] { return sound::spectrumSoundPath(self()); }, QString());
     const QString profil = Lib_DirectX::levelProfilePath(temporaire);
 
     if (son.trimmed().isEmpty()) {
         platform::win::MsgBox(u"Il n'y a pas de fichier son associé à cet article"_s,
-                              platform::win::mb::vbCritical, windowTitle());
+                              platform::win::mb::vbCritical, self().windowTitle());
         return;
     }
     if (!Lib_Main::File_Exist(son, kAppelant, false)) {
         platform::win::MsgBox(u"Fichier '"_s + son + u"' non trouvé"_s,
-                              platform::win::mb::vbCritical, windowTitle());
+                              platform::win::mb::vbCritical, self().windowTitle());
         return;
     }
     if (Lib_Main::File_Exist(profil, kAppelant, false)) {
         static_cast<void>(Lib_Main::File_Delete(profil, 0, 0));
     }
-    Lib_Public::TraceLog(PvINoZone, -1, -1, u"Launch Convert: "_s + kAppelant);
+    Lib_Public::TraceLog(self().PvINoZone, -1, -1, u"Launch Convert: "_s + kAppelant);
     bool attente = true;
-    if (!ConvertSon(PvINoZone, u"mp2"_s, kFrequence, kDebit, son, temporaire, attente)) {
+    if (!ConvertSon(self().PvINoZone, u"mp2"_s, kFrequence, kDebit, son, temporaire, attente)) {
         return;
     }
     if (!Lib_Main::File_Exist(temporaire, kAppelant, false)) {
         return;
     }
 
-    const int16_t sortie = PvINoLecteur;
-    int16_t player = PvINoPiste;
+    const int16_t sortie = self().PvINoLecteur;
+    int16_t player = self().PvINoPiste;
     int32_t duree = 0;
     if (Lib_DirectX::PbFVersionVEDeride >= kVersionDureeFichier) {
-        platform::audio::AudioComponent& composant = Amp3dj1(sortie);
+        platform::audio::AudioComponent& composant = Frm_Main::Amp3dj1(sortie);
         duree = composant.GetSoundFileDuration(temporaire);
         if (duree < 0) {
             int32_t code = composant.lastError();
@@ -71,10 +71,10 @@ void Frm_Main::GenererSpectre() {
         if (!Lib_DirectX::DirectXOutLoadSound(sortie, player, QString(), temporaire, 0, 0, 0.0f,
                                               0)) {
             platform::win::MsgBox(u"Impossible d'ouvrir le fichier:\r\n\r\n"_s + temporaire,
-                                  platform::win::mb::vbCritical, windowTitle());
+                                  platform::win::mb::vbCritical, self().windowTitle());
             return;
         }
-        int32_t statut = Amp3dj1(sortie).ReadSoundInfo(player);
+        int32_t statut = Frm_Main::Amp3dj1(sortie).ReadSoundInfo(player);
         if (statut != 0) {
             Lib_DirectX::AfficherErreurVEDeride(statut, sortie, player, u"ReadSoundInfo"_s,
                                                 kAppelant, true);
@@ -87,5 +87,5 @@ void Frm_Main::GenererSpectre() {
                                  u"Err: Unable to close the sound file: "_s + temporaire, true);
         }
     }
-    sound::drawEpisodeWaveform(*this, temporaire, duree);
+    sound::drawEpisodeWaveform(self(), temporaire, duree);
 }

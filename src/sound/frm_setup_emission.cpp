@@ -10,10 +10,10 @@
 
 using namespace Qt::StringLiterals;
 
-void FrmSetup::CommandEmission_Click(int16_t Index) {
+void FrmSetupSound::CommandEmission_Click(int16_t Index) {
     common::ErrorScope scope(u"FrmSetup:CommandEmission_Click"_s, -1);
     if (Index == 0 || Index == 12) {
-        scope.step([&] { FrmListeFormats::showOwnedBy(this); });
+        scope.step([&] { FrmListeFormats::showOwnedBy(&self()); });
         return;
     }
     if (Index != 1 && Index != 13) {
@@ -22,10 +22,10 @@ void FrmSetup::CommandEmission_Click(int16_t Index) {
     Frm_Main* principale = Frm_Main::instance();
     const QString titre = principale->windowTitle();
     const QString format =
-        Index == 1 ? TextUploadFormatSon->Text() : TexteEmissionFormatSon->Text();
+        Index == 1 ? self().TextUploadFormatSon->Text() : self().TexteEmissionFormatSon->Text();
     if (format.trimmed().isEmpty()) {
         static_cast<void>(platform::win::MsgBox(u"Vous devez saisir un format de fichier"_s,
-                                                platform::win::mb::vbCritical, titre, this));
+                                                platform::win::mb::vbCritical, titre, &self()));
         return;
     }
     const QString libTK = Index == 1 ? u"Libellé Tarvik"_s : QString();
@@ -38,5 +38,5 @@ void FrmSetup::CommandEmission_Click(int16_t Index) {
         QString());
     static_cast<void>(
         platform::win::MsgBox(u"Le nom du fichier sera sous cette forme:\r\n\r\n"_s + nom,
-                              platform::win::mb::vbInformation, titre, this));
+                              platform::win::mb::vbInformation, titre, &self()));
 }
