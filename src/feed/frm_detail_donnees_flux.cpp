@@ -17,9 +17,11 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "feed/feed_file.h"
 #include "feed/flux.h"
+#include "feed/frm_main_feed.h"
 #include "feed/podcast_fichiers.h"
 #include "mainwindow/entry_probe.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/combo_box.h"
 #include "records/frm_detail_donnees.h"
@@ -117,10 +119,10 @@ void remplirEmission(common::ErrorScope& scope, Cls_Time& temps) {
     set(f.Domaine, txt(S::Domaine));
     // The show page's lists: a failure leaves the field as it was, without a log entry.
     try {
-        const Frm_Main* page = Frm_Main::instance();
-        f.Langue = Frm_Main::ExtraireLanguage(
+        const Frm_MainPages* page = &mainwindow::mainWindow<Frm_MainPages>();
+        f.Langue = Frm_MainFeed::ExtraireLanguage(
             texteItem(page->ComboEmission[emission::combo::Langue], b.integer(S::IdxLangue)));
-        f.Encodage = Frm_Main::ExtraireEncodage(
+        f.Encodage = Frm_MainFeed::ExtraireEncodage(
             texteItem(page->ComboEmission[emission::combo::Encodage], b.integer(S::IdxEncodage)));
     } catch (...) { // NOLINT(bugprone-empty-catch): these two fields are best effort
     }

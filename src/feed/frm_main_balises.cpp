@@ -1,8 +1,8 @@
 // The main window's placeholder table, copied from the feed's placeholder rows.
 #include "common/errors.h"
+#include "feed/frm_main_feed.h"
 #include "feed/placeholders.h"
 #include "mainwindow/entry_probe.h"
-#include "mainwindow/frm_main.h"
 
 using namespace Qt::StringLiterals;
 

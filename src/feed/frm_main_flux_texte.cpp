@@ -2,8 +2,8 @@
 #include "common/errors.h"
 #include "common/vb_text.h"
 #include "feed/feed_file.h"
+#include "feed/frm_main_feed.h"
 #include "feed/letters_read_back.h"
-#include "mainwindow/frm_main.h"
 
 using namespace Qt::StringLiterals;
 

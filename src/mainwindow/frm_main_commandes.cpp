@@ -20,7 +20,8 @@
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/text_viewer.h"
-#include "settings/frm_setup.h"
+#include "publishing/frm_setup_publishing.h"
+#include "settings/frm_setup_access.h"
 #include "settings/hidden_label.h"
 
 using namespace Qt::StringLiterals;
@@ -94,7 +95,7 @@ void editerModele(Frm_Main* main, const QString& fichier, const QString& appelan
 }
 
 void publier(const QString& requete) {
-    HiddenLabel* label = FrmSetup::instance()->LabelDataArrivalUDP[0];
+    HiddenLabel* label = settings::setupWindow<FrmSetupPublishing>().LabelDataArrivalUDP[0];
     label->setCaption(QString());
     label->setCaption(requete);
 }

@@ -12,7 +12,8 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "mainwindow/entry_probe.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/fp_spread.h"
 #include "records/frm_detail_donnees.h"
@@ -135,8 +136,8 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
     if (!selection) {
         return;
     }
-    FpSpread* grid =
-        Idx == 0 ? Frm_Main::instance()->fpSpreadEmission : Frm_Main::instance()->fpSpreadArticle;
+    FpSpread* grid = Idx == 0 ? mainwindow::mainWindow<Frm_MainPages>().fpSpreadEmission
+                              : mainwindow::mainWindow<Frm_MainPages>().fpSpreadArticle;
 
     // Selection: the title and code of every record of the key range, and the record itself,
     // read once for both.

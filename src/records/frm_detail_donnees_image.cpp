@@ -4,7 +4,8 @@
 #include "common/errors.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/fp_spread.h"
 #include "records/carte_detail.h"
@@ -45,7 +46,7 @@ void FrmDetailDonnees::SaveRecordImage(int16_t NoZone, int16_t NoStation, const 
         db::reportUnlessReported(NoZone, kImagesFile, db::PbSBtrCle, source);
     }
 
-    platform::controls::FpSpread& grid = *Frm_Main::instance()->fpSpreadEmission;
+    platform::controls::FpSpread& grid = *mainwindow::mainWindow<Frm_MainPages>().fpSpreadEmission;
     db::RecordBuffer& b = db::PbTBtrBuf045;
     // Over a stored record only the cells changed since the show's row was shown go, as for the
     // show itself: what another station saved meanwhile stays.

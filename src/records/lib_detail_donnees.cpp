@@ -6,7 +6,8 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "mainwindow/entry_probe.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "records/grid_cells.h"
 #include "sound/lib_public_son.h"
 
@@ -36,8 +37,8 @@ void InitGeneralArtistes(int16_t NoZone) {
             common::raise(kMissingElement,
                           u"Control array element '%1' doesn't exist"_s.arg(2 * NoZone));
         }
-        QStringList& names = Frm_Main::instance()->ListeArtisteCodeEtLibelle[0];
-        QStringList& codes = Frm_Main::instance()->ListeArtisteCodeEtLibelle[1];
+        QStringList& names = mainwindow::mainWindow<Frm_MainPages>().ListeArtisteCodeEtLibelle[0];
+        QStringList& codes = mainwindow::mainWindow<Frm_MainPages>().ListeArtisteCodeEtLibelle[1];
         names.clear();
         codes.clear();
         // Every name beginning above "z" (accented capitals included) lies past the end key.

@@ -8,7 +8,8 @@
 #include "common/errors.h"
 #include "common/lib_public_settings.h"
 #include "database/lib_dossiers.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "platform/controls/combo_box.h"
 #include "settings/frm_setup.h"
 
@@ -280,7 +281,8 @@ void FrmSetup::InitGeneral(int16_t NoZone) {
     // Each list goes into this window's control, then into the main window's page. The main
     // window is loaded before this window in the program; a window loaded on its own (tests)
     // fills only its own lists.
-    Frm_Main* main = Frm_Main::isLoaded() ? Frm_Main::instance() : nullptr;
+    Frm_MainPages* main =
+        mainwindow::mainWindowLoaded() ? &mainwindow::mainWindow<Frm_MainPages>() : nullptr;
     const auto remplirLesDeux = [&](void (FrmSetup::*remplissage)(ComboBox&), ComboBox* ici,
                                     const auto& page, size_t index) {
         scope.step([&] { (this->*remplissage)(*ici); });
@@ -288,18 +290,18 @@ void FrmSetup::InitGeneral(int16_t NoZone) {
             scope.step([&] { (this->*remplissage)(*(main->*page)[index]); });
         }
     };
-    remplirLesDeux(&FrmSetup::InitGeneralComboLangue, ComboEmissionLangue, &Frm_Main::ComboEmission,
-                   1);
+    remplirLesDeux(&FrmSetup::InitGeneralComboLangue, ComboEmissionLangue,
+                   &Frm_MainPages::ComboEmission, 1);
     remplirLesDeux(&FrmSetup::InitGeneralComboEncodage, ComboEmissionEncodage,
-                   &Frm_Main::ComboEmission, 2);
+                   &Frm_MainPages::ComboEmission, 2);
     remplirLesDeux(&FrmSetup::InitGeneralComboArticleType, ComboArticleType,
-                   &Frm_Main::ComboArticle, 0);
+                   &Frm_MainPages::ComboArticle, 0);
     remplirLesDeux(&FrmSetup::InitGeneralComboArticleFormat, ComboPodcastSonFormat,
-                   &Frm_Main::ComboArticle, 2);
+                   &Frm_MainPages::ComboArticle, 2);
     remplirLesDeux(&FrmSetup::InitGeneralComboArticleFrequence, ComboPodCastSonFrequence,
-                   &Frm_Main::ComboArticle, 1);
+                   &Frm_MainPages::ComboArticle, 1);
     remplirLesDeux(&FrmSetup::InitGeneralComboArticleBitRate, ComboPodCastSonBitRate,
-                   &Frm_Main::ComboArticle, 3);
+                   &Frm_MainPages::ComboArticle, 3);
     if (main != nullptr) {
         remplir(*main->ComboArticle[article::combo::ModePublication], kModesPublication,
                 kDefautModePublication, u"InitGeneral"_s);

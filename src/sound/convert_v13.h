@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-class FrmSetup;
+class FrmSetupSound;
 
 // The command line of the command-line converter.
 namespace sound {
@@ -30,7 +30,7 @@ struct ConversionEffects {
 };
 
 // The effects as the options window's controls stand.
-ConversionEffects effectsOf(const FrmSetup& setup);
+ConversionEffects effectsOf(const FrmSetupSound& setup);
 
 // The converter's arguments, one piece each, values without their quotes: the files, the active
 // effects (silence trimming first, numbered from 1), the format ("mp3 (Lame)" for "mp3"), the

@@ -12,8 +12,9 @@
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
-#include "settings/frm_setup.h"
+#include "settings/frm_setup_access.h"
 #include "sound/convert_dispatch.h"
+#include "sound/frm_setup_sound.h"
 #include "sound/lib_public_son.h"
 
 using namespace Qt::StringLiterals;
@@ -158,7 +159,8 @@ bool Frm_MainSound::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int3
         if (reglage->codec.isEmpty()) {
             essai([&] { reglages = conv::CreateObject(conv::kProgIdMp3Settings); });
             if (auto* mp3 = dynamic_cast<conv::Mp3Settings*>(reglages.get())) {
-                const bool mono = FrmSetup::instance()->CheckConvertMono->Value() == 1;
+                const bool mono =
+                    settings::setupWindow<FrmSetupSound>().CheckConvertMono->Value() == 1;
                 int32_t debit = BitRate;
                 int32_t frequence = Frequency;
                 essai([&] { mp3->Set(debit, frequence, mono ? 1 : 0, 0); });

@@ -9,15 +9,16 @@
 #include "common/lib_main_process.h"
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_log.h"
-#include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/converter/conversion_job.h"
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
 #include "platform/win/session_end.h"
-#include "settings/frm_setup.h"
+#include "settings/frm_setup_access.h"
 #include "sound/convert_v13.h"
+#include "sound/frm_main_sound.h"
+#include "sound/frm_setup_sound.h"
 
 using namespace Qt::StringLiterals;
 
@@ -103,7 +104,7 @@ sound::ConverterEnd attendreFin(int16_t NoZone, int32_t id, const QString& cible
 
 namespace sound {
 
-ConversionEffects effectsOf(const FrmSetup& setup) {
+ConversionEffects effectsOf(const FrmSetupSound& setup) {
     ConversionEffects e;
     e.trim = setup.CheckEffectActif[0]->Value() == 1;
     e.cutStart = setup.CheckEffetCutDebut->Value() != 0;
@@ -185,8 +186,8 @@ bool Frm_MainSound::ConvertSonV13(int16_t NoZone, const QString& CheminConvertis
     };
     const QStringList arguments = scope.step(
         [&] {
-            return sound::argumentsV13(sound::effectsOf(*FrmSetup::instance()), FormatSon,
-                                       Frequency, BitRate, DossierFichierSource,
+            return sound::argumentsV13(sound::effectsOf(settings::setupWindow<FrmSetupSound>()),
+                                       FormatSon, Frequency, BitRate, DossierFichierSource,
                                        DossierFichierCible);
         },
         QStringList());

@@ -4,8 +4,8 @@
 #include "common/numbers.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
-#include "mainwindow/frm_main.h"
 #include "platform/btrieve/btr_constants.h"
+#include "sound/frm_main_sound.h"
 #include "sound/lib_public_son.h"
 
 using namespace Qt::StringLiterals;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "mainwindow/frm_main.h"
 #include "platform/controls/picture_box.h"
+#include "sound/frm_main_sound.h"
 #include "sound/lib_public_son.h"
 #include "sound/waveform.h"
 

@@ -6,7 +6,8 @@
 #include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
-#include "settings/frm_setup.h"
+#include "settings/frm_setup_access.h"
+#include "sound/frm_setup_sound.h"
 #include "sound/nom_fichier_son.h"
 
 using namespace Qt::StringLiterals;
@@ -43,8 +44,9 @@ QString Frm_MainSound::DetermineNomFichierSon(const QString& FormatChaine,
         .libTK = LibTK,
         .libCategorie = LibCategorie,
     };
-    const QString format =
-        scope.step([] { return FrmSetup::instance()->ComboPodcastSonFormat->Text(); }, QString());
+    const QString format = scope.step(
+        [] { return settings::setupWindow<FrmSetupSound>().ComboPodcastSonFormat->Text(); },
+        QString());
     return scope.step([&] { return sound::buildSoundName(FormatChaine, LocDate, valeurs, format); },
                       QString());
 }

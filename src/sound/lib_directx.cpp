@@ -17,8 +17,9 @@
 #include "platform/audio/audio_component.h"
 #include "platform/controls/combo_box.h"
 #include "platform/win/msgbox.h"
-#include "settings/frm_setup.h"
+#include "settings/frm_setup_access.h"
 #include "settings/niveau_sortie.h"
+#include "sound/frm_setup_sound.h"
 #include "sound/lib_directx_errors.h"
 
 using namespace Qt::StringLiterals;
@@ -121,7 +122,7 @@ void InitDirectXOut(int16_t index, int16_t inutilise) {
     if (index < 0) {
         return;
     }
-    FrmSetup* setup = FrmSetup::instance();
+    FrmSetupSound* setup = &settings::setupWindow<FrmSetupSound>();
     platform::controls::ComboBox* liste = nullptr;
     QStringList peripheriques;
     const bool liste_remplie = scope.step([&] {

@@ -5,7 +5,8 @@
 #include "common/lib_public_log.h"
 #include "mainwindow/frm_main.h"
 #include "platform/audio/audio_component.h"
-#include "settings/frm_setup.h"
+#include "settings/frm_setup_access.h"
+#include "sound/frm_setup_sound.h"
 #include "sound/lib_directx.h"
 
 using namespace Qt::StringLiterals;
@@ -49,7 +50,7 @@ QString fondu(int32_t duree) {
 
 // The slider level of an output's options page, as a whole number; 0 without one.
 int32_t niveauCurseur(int16_t sortie) {
-    FrmSetup* setup = FrmSetup::instance();
+    FrmSetupSound* setup = &settings::setupWindow<FrmSetupSound>();
     if (setup == nullptr || sortie < 0 ||
         static_cast<std::size_t>(sortie) >= setup->SliderAnalogLevelOut.size() ||
         setup->SliderAnalogLevelOut.at(static_cast<std::size_t>(sortie)) == nullptr) {

@@ -9,7 +9,8 @@
 #include "common/lib_public_log.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "platform/btrieve/btr_constants.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
@@ -73,7 +74,8 @@ std::optional<tags::TrackFacts> faitsDuMorceau(common::ErrorScope& scope, int16_
         t.radioOwner = setup->TexteProprietaireRadio->text();
     });
     scope.step([&] {
-        t.publisher = Frm_Main::instance()->TexteEmission[emission::texte::Editeur]->text();
+        t.publisher =
+            mainwindow::mainWindow<Frm_MainPages>().TexteEmission[emission::texte::Editeur]->text();
     });
     return t;
 }

@@ -9,7 +9,8 @@
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/rich_text_box.h"
@@ -81,7 +82,7 @@ QString FrmTagMP3::ConvertRTF2Txt(RichTextBox* TxtRTF) {
 namespace {
 
 // The main window's page texts an import reads.
-tags::PageTexts pageTexts(const Frm_Main* main) {
+tags::PageTexts pageTexts(const Frm_MainPages* main) {
     const auto episodeText = [main](int i) { return main->TexteArticle[i]->text(); };
     const auto showText = [main](int i) { return main->TexteEmission[i]->text(); };
     tags::PageTexts p;
@@ -113,7 +114,7 @@ void FrmTagMP3::ImportTag() {
     common::ErrorScope scope(kModule + u"ImportTag"_s);
     QWidget* actif = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
     Lib_Public::SablierOn(actif);
-    Frm_Main* main = Frm_Main::instance();
+    Frm_MainPages* main = &mainwindow::mainWindow<Frm_MainPages>();
     scope.step([&] {
         showFields(tags::importedFields(pageTexts(main), DTPickerArticlePublicationDate->Value()));
     });

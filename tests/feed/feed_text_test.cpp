@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "feed/feed_file.h"
+#include "feed/frm_main_feed.h"
 #include "feed/letters_read_back.h"
-#include "mainwindow/frm_main.h"
 #include "platform/win/ansi.h"
 #include "qt_print.h"
 #include "test_site.h"
@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QByteArray feedBytes(const QString& value) {
-    return Frm_Main::RemplaceLettreAccentuee(value, 0).toUtf8();
+    return Frm_MainFeed::RemplaceLettreAccentuee(value, 0).toUtf8();
 }
 
 TEST(FeedText, FeedDirectionGivesRealUtf8AndEscapesOnce) {
@@ -41,12 +41,13 @@ TEST(FeedText, FeedDirectionGivesRealUtf8AndEscapesOnce) {
 
 TEST(FeedText, ReadingDirectionAndOtherDirections) {
     const int16_t lire = -1;
-    EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"Ã©tÃ©"_s, lire), u"été"_s);
-    EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"&amp;apos;"_s, lire), u"'"_s);
-    EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"Â´ â€™ ÃŽ Â°"_s, lire), u"' ' î °"_s);
-    EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(QString(), lire), QString());
+    EXPECT_EQ(Frm_MainFeed::RemplaceLettreAccentuee(u"Ã©tÃ©"_s, lire), u"été"_s);
+    EXPECT_EQ(Frm_MainFeed::RemplaceLettreAccentuee(u"&amp;apos;"_s, lire), u"'"_s);
+    EXPECT_EQ(Frm_MainFeed::RemplaceLettreAccentuee(u"Â´ â€™ ÃŽ Â°"_s, lire), u"' ' î °"_s);
+    EXPECT_EQ(Frm_MainFeed::RemplaceLettreAccentuee(QString(), lire), QString());
     for (const int16_t sens : {int16_t{1}, int16_t{-2}, int16_t{7}}) {
-        EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"O'Neil & été"_s, sens), u"O'Neil & été"_s);
+        EXPECT_EQ(Frm_MainFeed::RemplaceLettreAccentuee(u"O'Neil & été"_s, sens),
+                  u"O'Neil & été"_s);
     }
 }
 
@@ -84,7 +85,7 @@ TEST(FeedText, LanguageAndEncodingOfListTexts) {
                     {QString(), QString()}};
     for (const auto& c : kLangues) {
         SCOPED_TRACE(c.in.toStdString());
-        EXPECT_EQ(Frm_Main::ExtraireLanguage(c.in), c.out);
+        EXPECT_EQ(Frm_MainFeed::ExtraireLanguage(c.in), c.out);
     }
     const struct {
         QString in;
@@ -99,7 +100,7 @@ TEST(FeedText, LanguageAndEncodingOfListTexts) {
                       {QString(), u"UTF-8"_s}};
     for (const auto& c : kEncodages) {
         SCOPED_TRACE(c.in.toStdString());
-        EXPECT_EQ(Frm_Main::ExtraireEncodage(c.in), c.out);
+        EXPECT_EQ(Frm_MainFeed::ExtraireEncodage(c.in), c.out);
     }
 }
 
