@@ -71,12 +71,12 @@ void limiterLargeurs(Frm_Main& main, QObject* proprietaire) {
             }
             QWidget* controle = controleDe(main, page, ligne);
             if (auto* box = qobject_cast<platform::controls::TextBox*>(controle)) {
-                box->setLongueurMax(largeur);
-                QObject::connect(box, &platform::controls::TextBox::CollageTropLong, proprietaire,
+                box->setLengthLimit(largeur);
+                QObject::connect(box, &platform::controls::TextBox::pasteTooLong, proprietaire,
                                  refuser);
             } else if (auto* riche = qobject_cast<platform::controls::RichTextBox*>(controle)) {
-                riche->setLongueurMax(largeur);
-                QObject::connect(riche, &platform::controls::RichTextBox::CollageTropLong,
+                riche->setLengthLimit(largeur);
+                QObject::connect(riche, &platform::controls::RichTextBox::pasteTooLong,
                                  proprietaire, refuser);
             }
         }

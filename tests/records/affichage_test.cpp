@@ -398,7 +398,7 @@ TEST_F(AffichageTest, BoxesHoldNoMoreThanTheirFieldAndRefuseAPasteThatDoesNotFit
             if (auto* box = qobject_cast<TextBox*>(w); box && largeur > 0) {
                 EXPECT_EQ(box->maxLength(), largeur) << box->objectName().toStdString();
             } else if (auto* riche = qobject_cast<RichTextBox*>(w)) {
-                EXPECT_EQ(riche->longueurMax(), largeur) << riche->objectName().toStdString();
+                EXPECT_EQ(riche->lengthLimit(), largeur) << riche->objectName().toStdString();
             }
         }
     }
