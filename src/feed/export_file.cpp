@@ -99,8 +99,8 @@ db::KeyRangeScan exportEpisodeScan(const QString& showId, const QString& episode
         range = {key, key};
     }
     return {.noZone = kZone,
-            .noFichier = kFichierArticles,
-            .noCle = static_cast<int16_t>(one ? 0 : 1),
+            .fileNo = kFichierArticles,
+            .keyNo = static_cast<int16_t>(one ? 0 : 1),
             .noStation = kStation,
             .source = source,
             .range = range};

@@ -226,8 +226,8 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
     std::vector<TFluxArticle> audela;
     const bool tous = common::trimBlanks(ArticleId).isEmpty();
     const db::KeyRangeScan scan{.noZone = NoZone,
-                                .noFichier = kFichierArticles,
-                                .noCle = 1,
+                                .fileNo = kFichierArticles,
+                                .keyNo = 1,
                                 .noStation = station,
                                 .source = kSource,
                                 .range = db::prefixRange(EmissionId, kLongueurSuiteCle1)};

@@ -195,8 +195,8 @@ void FrmSelectData::ComboNature_Change() {
     scope.step([&] {
         Lib_Data_BTRieve::KeyRangeScan scan{
             .noZone = PvINoBase,
-            .noFichier = kFichierCategories,
-            .noCle = kCleCategorieLibelle,
+            .fileNo = kFichierCategories,
+            .keyNo = kCleCategorieLibelle,
             .noStation = kStation,
             .source = source,
             .range = Lib_Data_BTRieve::prefixRange(u"CATEG"_s, 10),
@@ -320,8 +320,8 @@ void FrmSelectData::RemplirTableur(const QString& IdMorceau, const QString& Code
     scope.step([&] {
         Lib_Data_BTRieve::KeyRangeScan scan{
             .noZone = PvINoBase,
-            .noFichier = kFichierTitres,
-            .noCle = kCleTitreCategorie,
+            .fileNo = kFichierTitres,
+            .keyNo = kCleTitreCategorie,
             .noStation = kStation,
             .source = u"FrmelectData:InitMorceau"_s,
             .range = {.start = code, .end = code},
