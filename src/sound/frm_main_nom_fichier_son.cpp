@@ -40,9 +40,9 @@ QString Frm_MainSound::DetermineNomFichierSon(const QString& FormatChaine,
         .emissionLib = ouPage(EmissionLib, boxText(self().TexteEmission, emission::texte::Titre)),
         .articleId = ouPage(ArticleId, boxText(self().TexteArticle, article::texte::Code)),
         .articleLib = ouPage(ArticleLib, boxText(self().TexteArticle, article::texte::Titre)),
-        .articleOrdre = ouPage(ArticleOrdre, boxText(self().TexteArticle, article::texte::Ordre)),
+        .articleOrder = ouPage(ArticleOrdre, boxText(self().TexteArticle, article::texte::Ordre)),
         .libTK = LibTK,
-        .libCategorie = LibCategorie,
+        .categoryLabel = LibCategorie,
     };
     const QString format = scope.step(
         [] { return settings::setupWindow<FrmSetupSound>().ComboPodcastSonFormat->Text(); },
