@@ -34,7 +34,7 @@ const QString gREGKEYSYSINFOLOC = u"SOFTWARE\\Microsoft\\Shared Tools Location"_
 const QString gREGVALSYSINFOLOC = u"MSINFO"_s;
 const QString kProgrammeInfos = u"\\MSINFO32.EXE"_s;
 
-QFrame* ligne(QWidget* parent, const QString& name, const QColor& colour) {
+QFrame* line(QWidget* parent, const QString& name, const QColor& colour) {
     auto* line = new QFrame(parent);
     line->setObjectName(name);
     line->setFrameShape(QFrame::HLine);
@@ -43,7 +43,7 @@ QFrame* ligne(QWidget* parent, const QString& name, const QColor& colour) {
     return line;
 }
 
-QString captionPrincipale() {
+QString mainCaption() {
     return Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
 }
 
@@ -62,17 +62,17 @@ FrmAbout::FrmAbout() {
     picIcon->setPixmap(mainwindow::programIcon().pixmap(32, 32));
     lblTitle = new QLabel(u"Tarvik Feedmill"_s, this);
     lblTitle->setObjectName(u"lblTitle"_s);
-    QFont titre(u"Arial"_s);
-    titre.setPointSizeF(15.75);
-    titre.setBold(true);
-    lblTitle->setFont(titre);
+    QFont title(u"Arial"_s);
+    title.setPointSizeF(15.75);
+    title.setBold(true);
+    lblTitle->setFont(title);
     lblVersion = new QLabel(u"Version"_s, this);
     lblVersion->setObjectName(u"lblVersion"_s);
     QFont version(u"Arial"_s);
     version.setPointSizeF(9.75);
     lblVersion->setFont(version);
-    Line1[0] = ligne(this, u"Line1_0"_s, Qt::white);
-    Line1[1] = ligne(this, u"Line1_1"_s, Qt::gray);
+    Line1[0] = line(this, u"Line1_0"_s, Qt::white);
+    Line1[1] = line(this, u"Line1_1"_s, Qt::gray);
     cmdOK = new QPushButton(u"OK"_s, this);
     cmdOK->setObjectName(u"cmdOK"_s);
     cmdOK->setDefault(true);
@@ -81,22 +81,22 @@ FrmAbout::FrmAbout() {
     cmdSysInfo->setObjectName(u"cmdSysInfo"_s);
     cmdSysInfo->setAutoDefault(false);
 
-    auto* haut = new QGridLayout;
-    haut->addWidget(picIcon, 0, 0, 2, 1, Qt::AlignTop);
-    haut->addWidget(lblTitle, 0, 1);
-    haut->addWidget(lblVersion, 1, 1);
-    haut->setColumnStretch(1, 1);
-    auto* boutons = new QHBoxLayout;
-    boutons->addStretch();
-    boutons->addWidget(cmdOK);
-    boutons->addWidget(cmdSysInfo);
-    auto* fenetre = new QVBoxLayout(this);
-    fenetre->addLayout(haut);
-    fenetre->addStretch();
-    fenetre->addWidget(Line1[1]);
-    fenetre->addWidget(Line1[0]);
-    fenetre->addLayout(boutons);
-    fenetre->setSizeConstraint(QLayout::SetFixedSize);
+    auto* top = new QGridLayout;
+    top->addWidget(picIcon, 0, 0, 2, 1, Qt::AlignTop);
+    top->addWidget(lblTitle, 0, 1);
+    top->addWidget(lblVersion, 1, 1);
+    top->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdSysInfo);
+    auto* form = new QVBoxLayout(this);
+    form->addLayout(top);
+    form->addStretch();
+    form->addWidget(Line1[1]);
+    form->addWidget(Line1[0]);
+    form->addLayout(buttons);
+    form->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdSysInfo, &QPushButton::clicked, this, [this] { cmdSysInfo_Click(); });
@@ -141,10 +141,10 @@ void FrmAbout::cmdSysInfo_Click() {
 }
 
 void FrmAbout::StartSysInfo() {
-    const auto indisponible = [] {
+    const auto unavailable = [] {
         platform::win::MsgBox(u"Les informations système ne sont pas disponibles actuellement"_s,
                               platform::win::mb::vbOKOnly + platform::win::mb::vbCritical,
-                              captionPrincipale());
+                              mainCaption());
     };
     try {
         QString SysInfoPath;
@@ -154,34 +154,34 @@ void FrmAbout::StartSysInfo() {
                              SysInfoPath) ||
                 !Lib_Main::File_Exist(SysInfoPath + kProgrammeInfos, u"FrmAbout:StartSysInfo"_s,
                                       false)) {
-                indisponible();
+                unavailable();
                 return;
             }
             SysInfoPath += kProgrammeInfos;
         }
         // Not waited for: the about box stays usable.
         if (platform::win::startProcess(platform::win::toNativePath(SysInfoPath), {}) == 0) {
-            indisponible();
+            unavailable();
         }
     } catch (...) {
-        indisponible();
+        unavailable();
     }
 }
 
 bool FrmAbout::GetKeyValue(int32_t KeyRoot, const QString& KeyName, const QString& SubKeyRef,
                            QString& KeyVal) {
     KeyVal.clear();
-    platform::win::registry::RegValue valeur;
-    if (platform::win::registry::queryValue(KeyRoot, KeyName, SubKeyRef, valeur) !=
+    platform::win::registry::RegValue value;
+    if (platform::win::registry::queryValue(KeyRoot, KeyName, SubKeyRef, value) !=
         platform::win::registry::kErrorSuccess) {
         return false;
     }
-    QByteArray octets = valeur.data;
+    QByteArray octets = value.data;
     if (octets.endsWith('\0')) {
         octets.chop(1);
     }
     // Only a text value names a program; any other type gives no usable path.
-    if (valeur.type == platform::win::registry::kRegSz) {
+    if (value.type == platform::win::registry::kRegSz) {
         KeyVal = platform::win::fromAnsi(octets);
     }
     return true;

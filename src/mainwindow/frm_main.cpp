@@ -35,7 +35,7 @@ namespace {
 // Fixed design of the window: the caption before the load and the timers' intervals.
 constexpr auto kCaptionDesign = u"Tarvik: Feedmill";
 constexpr int kTimerMainMs = 100;
-constexpr int kTimerVeilleMs = 100;
+constexpr int kStandbyTimerMs = 100;
 constexpr int kTimerIncidentsMs = 500;
 constexpr int kTimerDeleteMs = 10000;
 
@@ -71,7 +71,7 @@ void Frm_Main::buildControls() {
         return t;
     };
     TimerMain = makeTimer(u"TimerMain"_s, kTimerMainMs, false);
-    TimerVeille = makeTimer(u"TimerVeille"_s, kTimerVeilleMs, false);
+    TimerVeille = makeTimer(u"TimerVeille"_s, kStandbyTimerMs, false);
     TimerIncidents = makeTimer(u"TimerIncidents"_s, kTimerIncidentsMs, false);
     TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
     buildPreview();

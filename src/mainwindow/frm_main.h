@@ -65,7 +65,7 @@ public:
     void Form_Unload(int16_t& Cancel);
 
     // Empty entry points that other windows call.
-    void GestionClavier(int16_t KeyCode, int16_t Shift, int16_t& KeysUsed, bool& EnvoiUDP);
+    void GestionClavier(int16_t KeyCode, int16_t Shift, int16_t& KeysUsed, bool& SendUdp);
     // Tests see the keys that reach GestionClavier.
     struct KeyboardTag;
     using KeyboardObserver = common::ObserverSeam<KeyboardTag, int16_t, int16_t>;
@@ -79,7 +79,7 @@ public:
     void InitGeneralLV();
     void CreationDesObjets();
     void InitGeneralDonnees(int16_t NoZone);
-    void InitGeneralSettings(int16_t NoZone, bool& Annuler);
+    void InitGeneralSettings(int16_t NoZone, bool& Cancel);
     void InitGeneralTableurs();
     void InitGeneralCategories(int16_t NoZone);
     void GenereDateGMT(int16_t Index);
@@ -109,8 +109,8 @@ public:
     void Form_Resize();
     void SftTabsMain_Switched();
     void SftTabsSsMenu_Switched(int16_t Index);
-    void TabResize(int16_t Onglet, int16_t SousOnglet);
-    void TabResizeIdx(int16_t& Onglet, int16_t& SousOnglet);
+    void TabResize(int16_t Tab, int16_t SubTab);
+    void TabResizeIdx(int16_t& Tab, int16_t& SubTab);
 
     // Menus and the "Visualiser..." button.
     void Mnu01Options_Click();
@@ -210,11 +210,11 @@ private:
     void buildEmissionControls();
     void buildArticleControls();
     // Connects the two grids' clicks to the row choice.
-    void connectGrilles();
+    void connectGrids();
     // Connects the pages' buttons and change handlers.
-    void connectCommandes();
+    void connectCommands();
     // Writes a view of the show on the show page through `ecrire` and opens what it wrote.
-    void visualiserFlux(const std::function<QString()>& ecrire);
+    void viewFeed(const std::function<QString()>& ecrire);
     // Shows and logs a timed step of the start-up; false when the start-up is to stop instead.
     [[nodiscard]] bool timedStep(const QString& text, int64_t StartTicks);
     bool startStopping() const;

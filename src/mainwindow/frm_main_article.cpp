@@ -21,10 +21,10 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-const QString kFiltreSon = u"Wave|*.wav; *.wave;|"
-                           u"MPEG|*.mp3;*.mp2;*.mp1;*.s48;*.s44;*.mpg;*.mpeg;*.mpga;*.mpa;|"
-                           u"WMA|*.wma;*.asf;*.wmw;|OGG Vorbis|*.ogg;*.oga;|AIFF|*.aiff;*.aif;|"
-                           u"AAC|*.aac;|CD Audio|*.cda;|Tous|*.*"_s;
+const QString kSoundFilter = u"Wave|*.wav; *.wave;|"
+                             u"MPEG|*.mp3;*.mp2;*.mp1;*.s48;*.s44;*.mpg;*.mpeg;*.mpga;*.mpa;|"
+                             u"WMA|*.wma;*.asf;*.wmw;|OGG Vorbis|*.ogg;*.oga;|AIFF|*.aiff;*.aif;|"
+                             u"AAC|*.aac;|CD Audio|*.cda;|Tous|*.*"_s;
 
 // The nature the track picker opens on, from the first three characters of a linked code;
 // nothing for a beginning that names no nature.
@@ -56,13 +56,13 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
     const auto texte = [this](size_t i) { return TexteArticle.at(i)->Text(); };
     if (Index != article::commande::DateGMT) {
         if (texte(article::texte::CodeEmission).trimmed().isEmpty()) {
-            commandes::message(this, u"Vous devez d'abord sélectionner une émission"_s,
-                               mb::vbCritical);
+            commands::message(this, u"Vous devez d'abord sélectionner une émission"_s,
+                              mb::vbCritical);
             return;
         }
         if (texte(article::texte::Code).trimmed().isEmpty()) {
-            commandes::message(this, u"Vous devez d'abord sélectionner un article"_s,
-                               mb::vbCritical);
+            commands::message(this, u"Vous devez d'abord sélectionner un article"_s,
+                              mb::vbCritical);
             return;
         }
     }
@@ -86,17 +86,17 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
     case article::commande::TesterLien:
     case article::commande::TesterCommentaires:
         scope.step([&] {
-            const QString adresse =
+            const QString address =
                 texte(Index == article::commande::TesterLien ? article::texte::Lien
                                                              : article::texte::Commentaires)
                     .trimmed();
-            if (adresse.isEmpty()) {
-                commandes::message(this,
-                                   u"Il n'y a pas de nom de fichier ou d'adresse web à tester"_s,
-                                   mb::vbCritical);
+            if (address.isEmpty()) {
+                commands::message(this,
+                                  u"Il n'y a pas de nom de fichier ou d'adresse web à tester"_s,
+                                  mb::vbCritical);
                 return;
             }
-            commandes::ouvrirAdresse(this, adresse);
+            commands::openAddress(this, address);
         });
         break;
     case article::commande::DateGMT:
@@ -105,15 +105,15 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
                 m_time = std::make_unique<Cls_Time>();
             }
             TexteArticle[article::texte::PublicationGMT]->setText(
-                commandes::texteGMT(*m_time, DTPickerArticlePublicationDate[publication::Date],
-                                    DTPickerArticlePublicationDate[publication::Heure]));
+                commands::gmtText(*m_time, DTPickerArticlePublicationDate[publication::Date],
+                                  DTPickerArticlePublicationDate[publication::Heure]));
         });
         break;
     case article::commande::CreerGuid:
         scope.step([&] {
             if (!texte(article::texte::Guid).trimmed().isEmpty() &&
-                commandes::message(this, u"Il y a déjà un code GUID. Voulez-vous le remplacer ?"_s,
-                                   mb::vbYesNo + mb::vbInformation) != mb::vbYes) {
+                commands::message(this, u"Il y a déjà un code GUID. Voulez-vous le remplacer ?"_s,
+                                  mb::vbYesNo + mb::vbInformation) != mb::vbYes) {
                 return;
             }
             TexteArticle[article::texte::Guid]->setText(
@@ -122,16 +122,16 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
         break;
     case article::commande::ChercherSon:
         scope.step([&] {
-            if (commandes::choisirFichier(this, TexteArticle[article::texte::FichierSon],
-                                          PvSFichierSonArticle, kFiltreSon)) {
+            if (commands::chooseFile(this, TexteArticle[article::texte::FichierSon],
+                                     PvSFichierSonArticle, kSoundFilter)) {
                 traceSon(texte(article::texte::FichierSon));
             }
         });
         break;
     case article::commande::SupprimerSon:
         scope.step([&] {
-            if (commandes::message(this, u"Voulez-vous supprimer le lien vers le son ?"_s,
-                                   mb::vbYesNo + mb::vbCritical) != mb::vbYes) {
+            if (commands::message(this, u"Voulez-vous supprimer le lien vers le son ?"_s,
+                                  mb::vbYesNo + mb::vbCritical) != mb::vbYes) {
                 return;
             }
             TexteArticle[article::texte::FichierSon]->setText(QString());
@@ -145,24 +145,24 @@ void Frm_Main::CommandArticle_Click(int16_t Index) {
         scope.step([&] {
             const QString emission = TexteEmission[emission::texte::Code]->Text();
             if (emission.trimmed().isEmpty()) {
-                commandes::message(this, u"Il n'y a pas d'émission de sélectionnée"_s,
-                                   mb::vbCritical);
+                commands::message(this, u"Il n'y a pas d'émission de sélectionnée"_s,
+                                  mb::vbCritical);
                 return;
             }
-            commandes::publier(u"<POD><EmissionId:"_s + emission + u"><ArticleId:"_s +
-                               texte(article::texte::Code) + u">"_s);
+            commands::publish(u"<POD><EmissionId:"_s + emission + u"><ArticleId:"_s +
+                              texte(article::texte::Code) + u">"_s);
         });
         break;
     case article::commande::ChoisirModele:
         scope.step([&] {
-            commandes::choisirFichier(this, TexteArticle[article::texte::Modele],
-                                      PvSFichierModeleArticle, commandes::kFiltreModele.toString());
+            commands::chooseFile(this, TexteArticle[article::texte::Modele],
+                                 PvSFichierModeleArticle, commands::kTemplateFilter.toString());
         });
         break;
     case article::commande::EditerModele:
         scope.step([&] {
-            commandes::editerModele(this, texte(article::texte::Modele),
-                                    u"Frm_Main:CommandArticle_Click"_s);
+            commands::editTemplate(this, texte(article::texte::Modele),
+                                   u"Frm_Main:CommandArticle_Click"_s);
         });
         break;
     case article::commande::ViderModele:

@@ -25,16 +25,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kModeDatePrecise = 0;
-constexpr int32_t kLongueurCodeMorceau = 8;
-constexpr int16_t kFichierTitres = 22;
+constexpr int32_t kTrackCodeLength = 8;
+constexpr int16_t kTitlesFile = 22;
 
-const QString kAppelant = u"Frm_Main:TexteArticle_Change"_s;
+const QString kCaller = u"Frm_Main:TexteArticle_Change"_s;
 
 // The notes of a track that the suite keeps, read whole; an unreadable file is an error.
-QByteArray lireNotes(const QString& fichier) {
-    QFile f(platform::win::toNativePath(fichier));
+QByteArray lireNotes(const QString& file) {
+    QFile f(platform::win::toNativePath(file));
     if (!f.open(QIODevice::ReadOnly)) {
-        common::raise(common::err::PathFileAccessError, f.errorString(), fichier);
+        common::raise(common::err::PathFileAccessError, f.errorString(), file);
     }
     return f.readAll();
 }
@@ -46,7 +46,7 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
         return;
     }
     PvBTexteArticleEnCours = true;
-    common::ErrorScope scope(kAppelant, -1);
+    common::ErrorScope scope(kCaller, -1);
     const int16_t base = 0;
     if (Index == article::texte::CodeEmission) {
         const QString code = TexteArticle[article::texte::CodeEmission]->Text();
@@ -61,7 +61,7 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
         });
         scope.step([&] {
             if (fpSpreadArticle->rowCount() >= 1) {
-                AfficherDetailDonnees(1, 1, kAppelant);
+                AfficherDetailDonnees(1, 1, kCaller);
                 return;
             }
             // No episode: the page is emptied, the show code apart.
@@ -83,22 +83,22 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
     }
     if (Index == article::texte::CodeMorceau) {
         const QString code = Lib_Public::Calibre(TexteArticle[article::texte::CodeMorceau]->Text(),
-                                                 u" "_s, kLongueurCodeMorceau);
-        const QString codeSeul = code.trimmed();
-        if (codeSeul.isEmpty()) {
+                                                 u" "_s, kTrackCodeLength);
+        const QString codeOnly = code.trimmed();
+        if (codeOnly.isEmpty()) {
             PvSDossierSonMorceau.clear();
             PvSFichierSonMorceau.clear();
         } else {
             scope.step([&] {
                 PvSDossierSonMorceau = DetermineDossierSonTK(code, base);
-                PvSFichierSonMorceau = PvSDossierSonMorceau + codeSeul + u".s48"_s;
+                PvSFichierSonMorceau = PvSDossierSonMorceau + codeOnly + u".s48"_s;
             });
             scope.step([&] { TexteArticle[article::texte::TitreMorceau]->setText(QString()); });
             scope.step([&] {
                 namespace db = Lib_Data_BTRieve;
-                QString cle = code;
-                db::BTRieve(base, platform::btrieve::op::GetEqual, cle, 0, kFichierTitres,
-                            Lib_Public::PbLNoStation.at(base), kAppelant);
+                QString key = code;
+                db::BTRieve(base, platform::btrieve::op::GetEqual, key, 0, kTitlesFile,
+                            Lib_Public::PbLNoStation.at(base), kCaller);
                 if (db::PbIBtrStatus == platform::btrieve::status::Success) {
                     TexteArticle[article::texte::TitreMorceau]->setText(
                         db::PbTBtrBuf022.text(db::TBtrBuf022::Titre).trimmed());
@@ -108,9 +108,9 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
             scope.step([&] {
                 const QString dossier = Lib_Public::PbSDossierBlocNotes[0];
                 for (const QString& sousDossier : {u"Disque\\"_s, u"Artiste\\"_s}) {
-                    const QString fichier = dossier + sousDossier + code + u".Rtf"_s;
-                    if (Lib_Main::File_Exist(fichier, kAppelant, false)) {
-                        RTFArticle[article::riche::Description]->loadRichText(lireNotes(fichier));
+                    const QString file = dossier + sousDossier + code + u".Rtf"_s;
+                    if (Lib_Main::File_Exist(file, kCaller, false)) {
+                        RTFArticle[article::riche::Description]->loadRichText(lireNotes(file));
                         return;
                     }
                 }

@@ -32,32 +32,32 @@ using platform::controls::SftTabs;
 namespace {
 
 // Design of the window, in twips.
-constexpr int kLargeurFenetre = 11655;
-constexpr int kHauteurFenetre = 9015;
+constexpr int kWindowWidth = 11655;
+constexpr int kWindowHeight = 9015;
 constexpr QRect kSftTabsMain(0, 0, 11655, 8535);
 constexpr QRect kPictureGridMenu(30, 390, 11530, 435);
 constexpr QRect kFpSpread(0, 840, 11595, 2655);
 constexpr QRect kSftTabsSsMenu(60, 3510, 11535, 4935);
-constexpr QRect kCommandVisualiser(8100, 8580, 1095, 375);
-constexpr QRect kCommandMiseEnVeille(9240, 8580, 1275, 375);
+constexpr QRect kCommandView(8100, 8580, 1095, 375);
+constexpr QRect kCommandStandby(9240, 8580, 1275, 375);
 constexpr QRect kCommandQuitter(10560, 8580, 1035, 375);
 constexpr QRect kLabelIncidents(120, 8520, 3255, 435);
-constexpr QRect kListeIncidents(120, 480, 11415, 7365);
+constexpr QRect kIncidentList(120, 480, 11415, 7365);
 constexpr QRect kCommandIncidentsPurge(120, 7920, 1095, 375);
 constexpr QRect kListViewPublication(120, 480, 11415, 7365);
 // The four tool images of a strip: 480 × 405 at these lefts.
 constexpr std::array<int, 4> kLeftImagesGrille{0, 480, 1020, 1500};
-constexpr int kLargeurImageGrille = 480;
+constexpr int kGridImageWidth = 480;
 constexpr int kHauteurImageGrille = 405;
 // Margins of the page backgrounds inside their tab control.
 constexpr int kFondLeft = 60;
 constexpr int kFondTop = 360;
-constexpr int kFondMargeLargeur = 120;
+constexpr int kBackgroundWidthMargin = 120;
 constexpr int kFondMargeHauteur = 420;
 // Bottom of the buttons above the window's lower edge, by the look's frame flag.
-constexpr int kMargeBoutonsCadre = 810;
-constexpr int kMargeBoutonsSansCadre = 780;
-constexpr int kEcartBoutons = 60;
+constexpr int kFramedButtonMargin = 810;
+constexpr int kUnframedButtonMargin = 780;
+constexpr int kButtonGap = 60;
 constexpr int kTopImage = 1200;
 constexpr int kLeftImage = 9240;
 const QColor kGrisPictureGridMenu(128, 128, 128);
@@ -69,11 +69,11 @@ void place(QWidget* control, const QRect& twips) {
 void placeFond(QWidget* fond, const QWidget* tabs) {
     fond->lower();
     SftTabs::setGeometryTwips(fond, kFondLeft, kFondTop,
-                              common::twips::fromPixels(tabs->width()) - kFondMargeLargeur,
+                              common::twips::fromPixels(tabs->width()) - kBackgroundWidthMargin,
                               common::twips::fromPixels(tabs->height()) - kFondMargeHauteur);
 }
 
-QPushButton* bouton(QWidget* parent, const QString& name, const QString& caption,
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption,
                     const QRect& twips) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
@@ -133,14 +133,14 @@ void Frm_Main::buildFrame() {
     place(SftTabsMain, kSftTabsMain);
     ShapeFond[0] = new platform::controls::Shape(SftTabsMain);
 
-    const std::array<QStringList, 2> sousOnglets{
+    const std::array<QStringList, 2> subTabs{
         QStringList{u"Requis"_s, u"Optionnels"_s, u"FTP"_s, u"Image"_s, u"Flux"_s},
         QStringList{u"Requis"_s, u"Optionnels"_s, u"Son"_s, u"Image"_s, u"Flux"_s}};
-    const std::array<QString, 2> onglets{u"Emissions"_s, u"Articles"_s};
+    const std::array<QString, 2> tabs{u"Emissions"_s, u"Articles"_s};
     const std::array<QString, 4> images{u"ImageAdd"_s, u"ImageDel"_s, u"ImageDuplicate"_s,
                                         u"ImageSave"_s};
     for (size_t i = 0; i < 2; ++i) {
-        QWidget* page = SftTabsMain->addPage(onglets[i]);
+        QWidget* page = SftTabsMain->addPage(tabs[i]);
         auto* strip = new QFrame(page);
         strip->setObjectName(u"PictureGridMenu_%1"_s.arg(i));
         strip->setFrameShape(QFrame::NoFrame);
@@ -154,7 +154,7 @@ void Frm_Main::buildFrame() {
             auto* image = new platform::controls::PictureBox(strip);
             image->setObjectName(u"%1_%2"_s.arg(images[k]).arg(i));
             image->setGeometry(common::twips::toPixels(kLeftImagesGrille[k]), 0,
-                               common::twips::toPixels(kLargeurImageGrille),
+                               common::twips::toPixels(kGridImageWidth),
                                common::twips::toPixels(kHauteurImageGrille));
             const std::array<std::array<platform::controls::PictureBox*, 2>*, 4> tableaux{
                 &ImageAdd, &ImageDel, &ImageDuplicate, &ImageSave};
@@ -164,17 +164,17 @@ void Frm_Main::buildFrame() {
         grid->setObjectName(i == 0 ? u"fpSpreadEmission"_s : u"fpSpreadArticle"_s);
         place(grid, kFpSpread);
         (i == 0 ? fpSpreadEmission : fpSpreadArticle) = grid;
-        auto* sousMenu = new SftTabs(page);
-        sousMenu->setObjectName(u"SftTabsSsMenu_%1"_s.arg(i));
-        place(sousMenu, kSftTabsSsMenu);
-        ShapeFond[i + 1] = new platform::controls::Shape(sousMenu);
-        for (const QString& texte : sousOnglets[i]) {
-            sousMenu->addPage(texte);
+        auto* subMenu = new SftTabs(page);
+        subMenu->setObjectName(u"SftTabsSsMenu_%1"_s.arg(i));
+        place(subMenu, kSftTabsSsMenu);
+        ShapeFond[i + 1] = new platform::controls::Shape(subMenu);
+        for (const QString& texte : subTabs[i]) {
+            subMenu->addPage(texte);
         }
         // The background starts at its design place, behind the pages and below the tabs.
-        placeFond(ShapeFond[i + 1], sousMenu);
-        SftTabsSsMenu[i] = sousMenu;
-        connect(sousMenu, &SftTabs::switched, this,
+        placeFond(ShapeFond[i + 1], subMenu);
+        SftTabsSsMenu[i] = subMenu;
+        connect(subMenu, &SftTabs::switched, this,
                 [this, i] { SftTabsSsMenu_Switched(static_cast<int16_t>(i)); });
     }
     for (size_t i = 0; i < ShapeFond.size(); ++i) {
@@ -192,16 +192,15 @@ void Frm_Main::buildFrame() {
     QWidget* pageIncidents = SftTabsMain->addPage(u"Incidents"_s);
     ListeIncidents[0] = new QListWidget(pageIncidents);
     ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);
-    place(ListeIncidents[0], kListeIncidents);
+    place(ListeIncidents[0], kIncidentList);
     CommandIncidentsPurge[0] =
-        bouton(pageIncidents, u"CommandIncidentsPurge_0"_s, u"Purger"_s, kCommandIncidentsPurge);
+        button(pageIncidents, u"CommandIncidentsPurge_0"_s, u"Purger"_s, kCommandIncidentsPurge);
     new IncidentsPageLayout(pageIncidents, ListeIncidents[0], CommandIncidentsPurge[0]);
 
-    CommandVisualiser =
-        bouton(central, u"CommandVisualiser"_s, u"Visualiser..."_s, kCommandVisualiser);
+    CommandVisualiser = button(central, u"CommandVisualiser"_s, u"Visualiser..."_s, kCommandView);
     CommandMiseEnVeille =
-        bouton(central, u"CommandMiseEnVeille"_s, u"Mettre en veille"_s, kCommandMiseEnVeille);
-    CommandQuitter = bouton(central, u"CommandQuitter"_s, u"Quitter"_s, kCommandQuitter);
+        button(central, u"CommandMiseEnVeille"_s, u"Mettre en veille"_s, kCommandStandby);
+    CommandQuitter = button(central, u"CommandQuitter"_s, u"Quitter"_s, kCommandQuitter);
     // The window's default button: Enter where no other control takes it asks to quit.
     CommandQuitter->setDefault(true);
     CommandQuitter->setAutoDefault(true);
@@ -231,12 +230,12 @@ void Frm_Main::buildFrame() {
     connect(SftTabsMain, &SftTabs::switched, this, [this] { SftTabsMain_Switched(); });
 
     buildMenus();
-    connectGrilles();
-    connectCommandes();
+    connectGrids();
+    connectCommands();
 
     // Outer size fixed by the design; the client area is what is left inside the borders.
-    resize(common::twips::toPixels(kLargeurFenetre - common::twips::kNonClientWidth),
-           common::twips::toPixels(kHauteurFenetre - common::twips::nonClientHeight()));
+    resize(common::twips::toPixels(kWindowWidth - common::twips::kNonClientWidth),
+           common::twips::toPixels(kWindowHeight - common::twips::nonClientHeight()));
 }
 
 void Frm_Main::resizeEvent(QResizeEvent* event) {
@@ -261,7 +260,7 @@ void Frm_Main::Form_Resize() {
     }
     scope.step([&] {
         const int hauteur = common::twips::outerHeight(this);
-        const int marge = Lib_Look::PbLCadreLook == 1 ? kMargeBoutonsCadre : kMargeBoutonsSansCadre;
+        const int marge = Lib_Look::PbLCadreLook == 1 ? kFramedButtonMargin : kUnframedButtonMargin;
         const int top = hauteur - common::twips::fromPixels(CommandQuitter->height()) - marge;
         for (QPushButton* button : {CommandQuitter, CommandMiseEnVeille, CommandVisualiser}) {
             SftTabs::setGeometryTwips(button, SftTabs::left(button), top,
@@ -277,7 +276,7 @@ void Frm_Main::Form_Resize() {
                                   common::twips::fromPixels(LabelIncidents->width()), hauteurLabel);
     });
     scope.step([&] {
-        int32_t hauteur = SftTabs::top(CommandQuitter) - kEcartBoutons - SftTabs::top(SftTabsMain);
+        int32_t hauteur = SftTabs::top(CommandQuitter) - kButtonGap - SftTabs::top(SftTabsMain);
         Lib_Public::CheckValiditeValeurMin(hauteur, 0);
         SftTabsMain->resize(SftTabsMain->width(), common::twips::toPixels(hauteur));
     });
@@ -302,60 +301,59 @@ void Frm_Main::SftTabsSsMenu_Switched(int16_t Index) {
     if (Index < 0 || Index > 1) {
         return;
     }
-    SftTabs* sousMenu = SftTabsSsMenu[static_cast<size_t>(Index)];
-    scope.step([&] { placeFond(ShapeFond[static_cast<size_t>(Index) + 1], sousMenu); });
+    SftTabs* subMenu = SftTabsSsMenu[static_cast<size_t>(Index)];
+    scope.step([&] { placeFond(ShapeFond[static_cast<size_t>(Index) + 1], subMenu); });
     scope.step([&] {
-        if (sousMenu->tabText(sousMenu->currentIndex()) != u"Image"_s) {
+        if (subMenu->tabText(subMenu->currentIndex()) != u"Image"_s) {
             return;
         }
         const int left = SftTabs::left(FrameEmissionImage);
         const int top = SftTabs::top(FrameEmissionImage);
-        const int largeur = common::twips::fromPixels(FrameEmissionImage->width());
+        const int width = common::twips::fromPixels(FrameEmissionImage->width());
         const int hauteur = common::twips::fromPixels(FrameEmissionImage->height());
         // Each coordinate moves only while it lies on the page that is shown.
         SftTabs::setGeometryTwips(FrameEmissionImage, left > 0 ? kLeftImage : left,
-                                  top > 0 ? kTopImage : top, largeur, hauteur);
+                                  top > 0 ? kTopImage : top, width, hauteur);
     });
 }
 
-void Frm_Main::TabResize(int16_t Onglet, int16_t SousOnglet) {
+void Frm_Main::TabResize(int16_t Tab, int16_t SubTab) {
     common::ErrorScope scope(u"Frm_Main:TabResize"_s);
-    if (Onglet == -1 || SousOnglet == -1) {
-        scope.step([&] { TabResizeIdx(Onglet, SousOnglet); });
+    if (Tab == -1 || SubTab == -1) {
+        scope.step([&] { TabResizeIdx(Tab, SubTab); });
     }
-    if (Onglet != 0 && Onglet != 1) {
+    if (Tab != 0 && Tab != 1) {
         return;
     }
-    const auto i = static_cast<size_t>(Onglet);
+    const auto i = static_cast<size_t>(Tab);
     scope.step([&] { SftTabsMain->setRedraw(false); });
     scope.step([&] {
-        const int largeur = common::twips::fromPixels(SftTabsMain->width()) - kFondMargeLargeur;
+        const int width = common::twips::fromPixels(SftTabsMain->width()) - kBackgroundWidthMargin;
         SftTabs::setGeometryTwips(PictureGridMenu[i], kFondLeft, SftTabs::top(PictureGridMenu[i]),
-                                  largeur, common::twips::fromPixels(PictureGridMenu[i]->height()));
+                                  width, common::twips::fromPixels(PictureGridMenu[i]->height()));
         SftTabs::setGeometryTwips(SftTabsSsMenu[i], kFondLeft, SftTabs::top(SftTabsSsMenu[i]),
-                                  largeur, common::twips::fromPixels(SftTabsSsMenu[i]->height()));
+                                  width, common::twips::fromPixels(SftTabsSsMenu[i]->height()));
     });
     scope.step([&] { SftTabsMain->setRedraw(true); });
 }
 
-void Frm_Main::TabResizeIdx(int16_t& Onglet, int16_t& SousOnglet) {
-    static const QStringList kOnglets{u"Emissions"_s, u"Articles"_s, u"Publication"_s,
-                                      u"Incidents"_s};
-    static const QStringList kSousOnglets{u"Requis"_s, u"Optionnels"_s, u"Image"_s};
+void Frm_Main::TabResizeIdx(int16_t& Tab, int16_t& SubTab) {
+    static const QStringList kTabs{u"Emissions"_s, u"Articles"_s, u"Publication"_s, u"Incidents"_s};
+    static const QStringList kSubTabs{u"Requis"_s, u"Optionnels"_s, u"Image"_s};
     common::ErrorScope scope(u"Frm_Main:TabResizeIdx"_s);
     scope.step([&] {
-        const auto main = kOnglets.indexOf(SftTabsMain->tabText(SftTabsMain->currentIndex()));
+        const auto main = kTabs.indexOf(SftTabsMain->tabText(SftTabsMain->currentIndex()));
         if (main < 0) {
             return;
         }
-        Onglet = static_cast<int16_t>(main);
+        Tab = static_cast<int16_t>(main);
         if (main > 1) {
             return;
         }
-        const SftTabs* sousMenu = SftTabsSsMenu[static_cast<size_t>(main)];
-        const auto sous = kSousOnglets.indexOf(sousMenu->tabText(sousMenu->currentIndex()));
-        if (sous >= 0) {
-            SousOnglet = static_cast<int16_t>(sous);
+        const SftTabs* subMenu = SftTabsSsMenu[static_cast<size_t>(main)];
+        const auto under = kSubTabs.indexOf(subMenu->tabText(subMenu->currentIndex()));
+        if (under >= 0) {
+            SubTab = static_cast<int16_t>(under);
         }
     });
 }

@@ -13,9 +13,9 @@ namespace db = Lib_Data_BTRieve;
 
 namespace {
 
-constexpr int16_t kFichierCodes = 21;
-constexpr int16_t kCleTypeLibelle = 1;
-const QString kCategorie = u"CATEG"_s;
+constexpr int16_t kCodesFile = 21;
+constexpr int16_t kTypeLabelKey = 1;
+const QString kCategory = u"CATEG"_s;
 
 } // namespace
 
@@ -27,34 +27,34 @@ void Frm_Main::InitGeneralCategories(int16_t NoZone) {
         return;
     }
     QStringList& categories = ListeCategorie[static_cast<size_t>(NoZone)];
-    QStringList& inactives = ListeCategorieInactive[static_cast<size_t>(NoZone)];
+    QStringList& inactive = ListeCategorieInactive[static_cast<size_t>(NoZone)];
     ListeTriee.clear();
-    inactives.clear();
+    inactive.clear();
     categories.clear();
 
     // Key 1 is the type followed by the first ten characters of the label: the categories lie
     // between the type followed by ten characters of code 0 and ten of code 255.
-    const db::TBtrBuf021& enregistrement = db::PbTBtrBuf021;
+    const db::TBtrBuf021& saving = db::PbTBtrBuf021;
     db::scanKeyRange({.noZone = NoZone,
-                      .fileNo = kFichierCodes,
-                      .keyNo = kCleTypeLibelle,
+                      .fileNo = kCodesFile,
+                      .keyNo = kTypeLabelKey,
                       .noStation = Lib_Public::PbLNoStation[static_cast<size_t>(NoZone)],
                       .source = scope.procedure(),
-                      .range = db::prefixRange(kCategorie, 10)},
+                      .range = db::prefixRange(kCategory, 10)},
                      [&](int16_t status, const QString&) {
                          // A read that failed leaves the previous record in the buffer.
                          if (status != platform::btrieve::status::Success) {
                              return db::ScanStep::Next;
                          }
                          scope.step([&] {
-                             if (enregistrement.text(db::TBtrBuf021::Type) != kCategorie) {
+                             if (saving.text(db::TBtrBuf021::Type) != kCategory) {
                                  return;
                              }
-                             const QString code = enregistrement.text(db::TBtrBuf021::Code);
-                             categories << code + common::trimBlanks(
-                                                      enregistrement.text(db::TBtrBuf021::Libelle));
+                             const QString code = saving.text(db::TBtrBuf021::Code);
+                             categories
+                                 << code + common::trimBlanks(saving.text(db::TBtrBuf021::Libelle));
                              if (!Lib_Public::EstCeQueLaCategorieEstActive()) {
-                                 inactives << code;
+                                 inactive << code;
                              }
                          });
                          return db::ScanStep::Next;

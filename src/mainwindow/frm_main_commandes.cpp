@@ -26,19 +26,19 @@
 
 using namespace Qt::StringLiterals;
 
-namespace commandes {
+namespace commands {
 
 int32_t message(Frm_Main* main, const QString& texte, int32_t style) {
     return platform::win::MsgBox(texte, style, main->windowTitle(), main);
 }
 
-QString texteGMT(Cls_Time& temps, const platform::controls::DTPicker* date,
-                 const platform::controls::DTPicker* heure) {
-    const std::optional<QDateTime> jour = date->Value();
-    const std::optional<QDateTime> moment = heure->Value();
-    const int secondes = moment ? moment->time().second() : 0;
-    if (jour && moment) {
-        const QDate d = jour->date();
+QString gmtText(Cls_Time& temps, const platform::controls::DTPicker* date,
+                const platform::controls::DTPicker* hour) {
+    const std::optional<QDateTime> day = date->Value();
+    const std::optional<QDateTime> moment = hour->Value();
+    const int seconds = moment ? moment->time().second() : 0;
+    if (day && moment) {
+        const QDate d = day->date();
         const QTime t = moment->time();
         if (const std::optional<common::DateVb> publication =
                 common::DateVb::fromParts(d.year(), d.month(), d.day(), t.hour(), t.minute(), 0)) {
@@ -46,63 +46,63 @@ QString texteGMT(Cls_Time& temps, const platform::controls::DTPicker* date,
         }
     }
     // No date to read: Greenwich time now, moved by the picker's seconds rounded to minutes.
-    const auto minutes = static_cast<int32_t>(common::roundHalfEven(secondes / 60.0));
+    const auto minutes = static_cast<int32_t>(common::roundHalfEven(seconds / 60.0));
     return temps.GetGlobalTimeString(temps.GetZoneTime(minutes), 0, true);
 }
 
-bool choisirFichier(Frm_Main* main, platform::controls::TextBox* champ, QString& memorise,
-                    const QString& filtre) {
+bool chooseFile(Frm_Main* main, platform::controls::TextBox* champ, QString& remembered,
+                const QString& filter) {
     if (!champ->Text().trimmed().isEmpty()) {
-        memorise = champ->Text();
+        remembered = champ->Text();
     }
-    if (memorise.trimmed().isEmpty()) {
-        memorise = Lib_Public::CheckRep(Lib_Public::PbSDossierProgramme);
+    if (remembered.trimmed().isEmpty()) {
+        remembered = Lib_Public::CheckRep(Lib_Public::PbSDossierProgramme);
     }
-    Lib_Public::EclateRepFicExt(memorise);
-    const Lib_Public::TRepFicExt morceaux = Lib_Public::PbTRepFicExt;
+    Lib_Public::EclateRepFicExt(remembered);
+    const Lib_Public::TRepFicExt tracks = Lib_Public::PbTRepFicExt;
     platform::win::FileDialogRequest dialogue;
-    QString choisi = Lib_Public::SelectionFichier(morceaux.Rep + morceaux.Fic + morceaux.Ext,
-                                                  filtre, main, dialogue);
-    if (choisi.trimmed().isEmpty()) {
-        choisi = u"*"_s;
+    QString chosen =
+        Lib_Public::SelectionFichier(tracks.Rep + tracks.Fic + tracks.Ext, filter, main, dialogue);
+    if (chosen.trimmed().isEmpty()) {
+        chosen = u"*"_s;
     }
-    if (choisi == u"*"_s || Lib_Public::tooLongForField(choisi, kLargeurChemin)) {
+    if (chosen == u"*"_s || Lib_Public::tooLongForField(chosen, kPathWidth)) {
         return false;
     }
-    memorise = choisi;
-    champ->setText(choisi);
+    remembered = chosen;
+    champ->setText(chosen);
     return true;
 }
 
-void ouvrirAdresse(Frm_Main* main, const QString& adresse) {
+void openAddress(Frm_Main* main, const QString& address) {
     static_cast<void>(
-        Lib_Main::ExecuterProgrammeExterne(main, u"Open"_s, adresse, QString(), QString(), 1));
+        Lib_Main::ExecuterProgrammeExterne(main, u"Open"_s, address, QString(), QString(), 1));
 }
 
-void editerModele(Frm_Main* main, const QString& fichier, const QString& appelant) {
-    QString aOuvrir;
-    if (!fichier.trimmed().isEmpty()) {
-        if (!Lib_Main::File_Exist(fichier, appelant, false)) {
-            message(main, u"Fichier '"_s + fichier + u"' non trouvé"_s,
+void editTemplate(Frm_Main* main, const QString& file, const QString& caller) {
+    QString toOpen;
+    if (!file.trimmed().isEmpty()) {
+        if (!Lib_Main::File_Exist(file, caller, false)) {
+            message(main, u"Fichier '"_s + file + u"' non trouvé"_s,
                     platform::win::mb::vbInformation);
             return;
         }
-        aOuvrir = fichier;
+        toOpen = file;
     }
-    if (!platform::win::openInTextViewer(aOuvrir)) {
+    if (!platform::win::openInTextViewer(toOpen)) {
         common::raise(common::err::FileNotFound, u"Le visualiseur de texte ne démarre pas"_s);
     }
 }
 
-void publier(const QString& requete) {
+void publish(const QString& request) {
     HiddenLabel* label = settings::setupWindow<FrmSetupPublishing>().LabelDataArrivalUDP[0];
     label->setCaption(QString());
-    label->setCaption(requete);
+    label->setCaption(request);
 }
 
-} // namespace commandes
+} // namespace commands
 
-void Frm_Main::connectCommandes() {
+void Frm_Main::connectCommands() {
     for (size_t i = 0; i < CommandEmission.size(); ++i) {
         const auto index = static_cast<int16_t>(i);
         connect(CommandEmission[i], &QPushButton::clicked, this,

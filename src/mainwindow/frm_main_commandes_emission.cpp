@@ -22,20 +22,20 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-constexpr int16_t kOngletFTP = 4;
-constexpr int16_t kOngletArticles = 1;
+constexpr int16_t kFtpTab = 4;
+constexpr int16_t kEpisodesTab = 1;
 
-const QString kFiltreImage = u"jpeg|*.jpg; *.jpeg|gif|*.gif;|bmp|*.bmp;|tous|*.*;"_s;
-const QString kAucuneEmission = u"Il n'y a pas d'émission de sélectionnée"_s;
+const QString kImageFilter = u"jpeg|*.jpg; *.jpeg|gif|*.gif;|bmp|*.bmp;|tous|*.*;"_s;
+const QString kNoShow = u"Il n'y a pas d'émission de sélectionnée"_s;
 
 // A window shown modeless above its owner.
-void montrerAuDessus(QWidget* fenetre, QWidget* proprietaire) {
-    fenetre->winId();
-    proprietaire->winId();
-    fenetre->windowHandle()->setTransientParent(proprietaire->windowHandle());
-    fenetre->show();
-    fenetre->raise();
-    fenetre->activateWindow();
+void showOnTop(QWidget* form, QWidget* owner) {
+    form->winId();
+    owner->winId();
+    form->windowHandle()->setTransientParent(owner->windowHandle());
+    form->show();
+    form->raise();
+    form->activateWindow();
 }
 
 } // namespace
@@ -50,17 +50,17 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
     case emission::commande::TesterLien:
     case emission::commande::TesterLienImage:
         scope.step([&] {
-            QString adresse =
+            QString address =
                 texte(Index == emission::commande::TesterLien ? emission::texte::Lien
                                                               : emission::texte::LienImage)
                     .trimmed();
-            if (adresse.isEmpty()) {
-                adresse = FrmSetup::instance()->TexteDefaultWebSite->Text().trimmed();
+            if (address.isEmpty()) {
+                address = FrmSetup::instance()->TexteDefaultWebSite->Text().trimmed();
             }
-            if (adresse.isEmpty()) {
-                adresse = common::kMakerWebAddress.toString();
+            if (address.isEmpty()) {
+                address = common::kMakerWebAddress.toString();
             }
-            commandes::ouvrirAdresse(this, adresse);
+            commands::openAddress(this, address);
         });
         break;
     case emission::commande::DateGMT:
@@ -69,31 +69,31 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
                 m_time = std::make_unique<Cls_Time>();
             }
             TexteEmission[emission::texte::PublicationGMT]->setText(
-                commandes::texteGMT(*m_time, DTPickerEmissionPublicationDate[publication::Date],
-                                    DTPickerEmissionPublicationDate[publication::Heure]));
+                commands::gmtText(*m_time, DTPickerEmissionPublicationDate[publication::Date],
+                                  DTPickerEmissionPublicationDate[publication::Heure]));
         });
         break;
     case emission::commande::TesterConnexion:
         scope.step([&] {
             FrmSetup* setup = FrmSetup::instance();
-            setup->SftTabsOptions->setCurrentPage(kOngletFTP);
-            montrerAuDessus(setup, this);
+            setup->SftTabsOptions->setCurrentPage(kFtpTab);
+            showOnTop(setup, this);
         });
         break;
     case emission::commande::Articles:
         scope.step([&] {
             const QString code = texte(emission::texte::Code);
             if (code.trimmed().isEmpty()) {
-                commandes::message(this, kAucuneEmission, mb::vbCritical);
+                commands::message(this, kNoShow, mb::vbCritical);
                 return;
             }
             for (int32_t row = 1; row <= fpSpreadEmission->rowCount(); ++row) {
                 if (fpSpreadEmission->cellText(1, row) == code.trimmed()) {
-                    const bool modifie = PbBArticleModifie;
+                    const bool changed = PbBArticleModifie;
                     TexteArticle[article::texte::CodeEmission]->setText(QString());
                     TexteArticle[article::texte::CodeEmission]->setText(code);
-                    PbBArticleModifie = modifie;
-                    SftTabsMain->setCurrentPage(kOngletArticles);
+                    PbBArticleModifie = changed;
+                    SftTabsMain->setCurrentPage(kEpisodesTab);
                     break;
                 }
             }
@@ -102,7 +102,7 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
     case emission::commande::ChoisirServeur:
         scope.step([&] {
             FrmSetupFTPTest* test = FrmSetupFTPTest::instance();
-            montrerAuDessus(test, FrmSetup::instance());
+            showOnTop(test, FrmSetup::instance());
             const auto port = static_cast<int32_t>(
                 common::roundHalfEven(common::leadingNumber(texte(emission::texte::Port))));
             test->TesterCnx(texte(emission::texte::Serveur), port,
@@ -112,14 +112,14 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
         break;
     case emission::commande::ChercherImage:
         scope.step([&] {
-            commandes::choisirFichier(this, TexteEmission[emission::texte::FichierImage],
-                                      PvSFichierImage, kFiltreImage);
+            commands::chooseFile(this, TexteEmission[emission::texte::FichierImage],
+                                 PvSFichierImage, kImageFilter);
         });
         break;
     case emission::commande::SupprimerImage:
         scope.step([&] {
-            if (commandes::message(this, u"Voulez-vous supprimer le lien vers l'image ?"_s,
-                                   mb::vbYesNo + mb::vbCritical) == mb::vbYes) {
+            if (commands::message(this, u"Voulez-vous supprimer le lien vers l'image ?"_s,
+                                  mb::vbYesNo + mb::vbCritical) == mb::vbYes) {
                 TexteEmission[emission::texte::FichierImage]->setText(QString());
             }
         });
@@ -128,22 +128,22 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
         scope.step([&] {
             const QString code = texte(emission::texte::Code);
             if (code.trimmed().isEmpty()) {
-                commandes::message(this, kAucuneEmission, mb::vbCritical);
+                commands::message(this, kNoShow, mb::vbCritical);
                 return;
             }
-            commandes::publier(u"<POD><EmissionId:"_s + code + u">"_s);
+            commands::publish(u"<POD><EmissionId:"_s + code + u">"_s);
         });
         break;
     case emission::commande::ChoisirModele:
         scope.step([&] {
-            commandes::choisirFichier(this, TexteEmission[emission::texte::Modele],
-                                      PvSFichierModele, commandes::kFiltreModele.toString());
+            commands::chooseFile(this, TexteEmission[emission::texte::Modele], PvSFichierModele,
+                                 commands::kTemplateFilter.toString());
         });
         break;
     case emission::commande::EditerModele:
         scope.step([&] {
-            commandes::editerModele(this, texte(emission::texte::Modele),
-                                    u"Frm_Main:CommandEmission_Click"_s);
+            commands::editTemplate(this, texte(emission::texte::Modele),
+                                   u"Frm_Main:CommandEmission_Click"_s);
         });
         break;
     case emission::commande::ViderModele:
@@ -156,15 +156,15 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
         scope.step([&] {
             const QString format = texte(emission::texte::FormatSon);
             if (format.trimmed().isEmpty()) {
-                commandes::message(this, u"Vous devez saisir un format de fichier"_s,
-                                   mb::vbCritical);
+                commands::message(this, u"Vous devez saisir un format de fichier"_s,
+                                  mb::vbCritical);
                 return;
             }
-            const QString nom =
+            const QString name =
                 DetermineNomFichierSon(format, common::DateVb::now(), QString(), QString(),
                                        QString(), QString(), QString(), QString(), QString());
-            commandes::message(this, u"Le nom du fichier sera sous cette forme:\r\n\r\n"_s + nom,
-                               mb::vbInformation);
+            commands::message(this, u"Le nom du fichier sera sous cette forme:\r\n\r\n"_s + name,
+                              mb::vbInformation);
         });
         break;
     default:

@@ -31,18 +31,18 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-const QString kAppelant = u"Frm_Main:CommandArticle_Click"_s;
+const QString kCaller = u"Frm_Main:CommandArticle_Click"_s;
 // Silent, files only, folders made without asking, no error box, no recursion.
-constexpr int32_t kOptionsCopie = 5764;
-const QString kDeuxLignes = u"\r\n\r\n"_s;
+constexpr int32_t kCopyOptions = 5764;
+const QString kTwoLines = u"\r\n\r\n"_s;
 
 // What could put another record on the pages is disabled while a conversion runs, so that the
 // converted file reaches the episode it was made for; each control gets its own state back.
 class RecordChangesHold {
 public:
-    RecordChangesHold(Frm_Main& main, bool& enCours)
-        : m_enCours(enCours) {
-        m_enCours = true;
+    RecordChangesHold(Frm_Main& main, bool& running)
+        : m_running(running) {
+        m_running = true;
         hold(main.fpSpreadEmission);
         hold(main.fpSpreadArticle);
         for (const auto* images :
@@ -70,7 +70,7 @@ public:
                 item->setEnabled(actif);
             }
         }
-        m_enCours = false;
+        m_running = false;
     }
     RecordChangesHold(const RecordChangesHold&) = delete;
     RecordChangesHold& operator=(const RecordChangesHold&) = delete;
@@ -82,13 +82,13 @@ private:
             widget->setEnabled(false);
         }
     }
-    bool& m_enCours;
+    bool& m_running;
     std::vector<std::pair<QPointer<QWidget>, bool>> m_widgets;
     std::vector<std::pair<QPointer<QAction>, bool>> m_items;
 };
 
 // A setting list's text read as the number it starts with, to the nearest whole number.
-int32_t nombreEnTete(const QString& texte) {
+int32_t headerCount(const QString& texte) {
     return common::toInt32(common::leadingNumber(texte));
 }
 
@@ -101,7 +101,7 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
     }
     const RecordChangesHold hold(*this, m_conversionRunning);
     const auto message = [this](const QString& texte) {
-        commandes::message(this, texte, mb::vbCritical);
+        commands::message(this, texte, mb::vbCritical);
     };
     const QString lie = TexteArticle[article::texte::CodeMorceau]->Text();
     const QString code8 =
@@ -114,7 +114,7 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
         message(u"Vous devez d'abord sélectionner un titre dans la base Tarvik"_s);
         return;
     }
-    if (!scope.step([&] { return Lib_Main::File_Exist(PvSFichierSonMorceau, kAppelant, true); },
+    if (!scope.step([&] { return Lib_Main::File_Exist(PvSFichierSonMorceau, kCaller, true); },
                     false)) {
         message(u"Le fichier son Tarvik '"_s + PvSFichierSonMorceau + u"' n'existe pas"_s);
         return;
@@ -123,16 +123,16 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
     // The save dialog: its filter and the target's extension follow the upload format.
     FrmSetup* setup = FrmSetup::instance();
     const QString format = setup->ComboPodcastSonFormat->Text().toLower();
-    const QString formatNom = format.trimmed().isEmpty() ? u"mp3"_s : format.trimmed();
-    const QString extension = u"."_s + formatNom;
+    const QString nameFormat = format.trimmed().isEmpty() ? u"mp3"_s : format.trimmed();
+    const QString extension = u"."_s + nameFormat;
     const QString dossierSons = setup->TextArticleDossierSons->Text();
     platform::win::FileDialogRequest dialogue;
     dialogue.kind = platform::win::FileDialogRequest::Kind::SaveFile;
-    dialogue.filter = formatNom + u"|*"_s + extension;
+    dialogue.filter = nameFormat + u"|*"_s + extension;
     dialogue.filterIndex = 1;
-    if (const QString actuel = TexteArticle[article::texte::FichierSon]->Text();
-        !actuel.trimmed().isEmpty()) {
-        dialogue.fileName = actuel;
+    if (const QString current = TexteArticle[article::texte::FichierSon]->Text();
+        !current.trimmed().isEmpty()) {
+        dialogue.fileName = current;
     } else if (!dossierSons.trimmed().isEmpty()) {
         scope.step([&] {
             dialogue.fileName =
@@ -142,30 +142,30 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
                                        QString(), QString(), QString(), QString());
         });
     }
-    const std::optional<QString> choisi = platform::win::showFileDialog(dialogue, this);
-    if (!choisi) {
+    const std::optional<QString> chosen = platform::win::showFileDialog(dialogue, this);
+    if (!chosen) {
         return;
     }
-    QString cible = choisi->trimmed();
-    if (cible.isEmpty()) {
+    QString target = chosen->trimmed();
+    if (target.isEmpty()) {
         return;
     }
     scope.step([&] {
-        Lib_Public::EclateRepFicExt(cible);
-        const Lib_Public::TRepFicExt morceaux = Lib_Public::PbTRepFicExt;
-        if (morceaux.Ext.trimmed().toUpper() != extension.toUpper()) {
-            cible = morceaux.Rep + morceaux.Fic + extension;
+        Lib_Public::EclateRepFicExt(target);
+        const Lib_Public::TRepFicExt tracks = Lib_Public::PbTRepFicExt;
+        if (tracks.Ext.trimmed().toUpper() != extension.toUpper()) {
+            target = tracks.Rep + tracks.Fic + extension;
         }
     });
     // The episode's sound field holds 255 characters: a longer name is refused, never cut.
-    if (Lib_Public::tooLongForField(cible, commandes::kLargeurChemin)) {
+    if (Lib_Public::tooLongForField(target, commands::kPathWidth)) {
         return;
     }
-    if (scope.step([&] { return Lib_Main::File_Exist(cible, kAppelant, false); }, false) &&
-        commandes::message(this,
-                           u"Le fichier '"_s + cible + u"' existe"_s + kDeuxLignes +
-                               u"Voulez-vous le remplacer ?"_s,
-                           mb::vbYesNo + mb::vbQuestion) != mb::vbYes) {
+    if (scope.step([&] { return Lib_Main::File_Exist(target, kCaller, false); }, false) &&
+        commands::message(this,
+                          u"Le fichier '"_s + target + u"' existe"_s + kTwoLines +
+                              u"Voulez-vous le remplacer ?"_s,
+                          mb::vbYesNo + mb::vbQuestion) != mb::vbYes) {
         return;
     }
     if (PvSDossierSonMorceau.trimmed().isEmpty()) {
@@ -173,50 +173,49 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
         return;
     }
 
-    const QString profilSource = PvSDossierSonMorceau + code + u".gpx"_s;
+    const QString sourceProfile = PvSDossierSonMorceau + code + u".gpx"_s;
     // The working copy is the episode's spectrum sound, which the sound panel draws from.
-    const QString copie = sound::spectrumSoundPath(*this);
-    const QString profilCopie = Lib_DirectX::levelProfilePath(copie);
+    const QString copy = sound::spectrumSoundPath(*this);
+    const QString profileCopy = Lib_DirectX::levelProfilePath(copy);
     // The sound can disappear while the dialog is open.
-    if (!scope.step([&] { return Lib_Main::File_Exist(PvSFichierSonMorceau, kAppelant, false); },
+    if (!scope.step([&] { return Lib_Main::File_Exist(PvSFichierSonMorceau, kCaller, false); },
                     false)) {
         message(u"Le fichier Tarvik '"_s + PvSFichierSonMorceau + u"' n'existe pas"_s);
         return;
     }
-    if (!scope.step([&] { return Lib_Main::File_Copy(PvSFichierSonMorceau, copie, kOptionsCopie); },
+    if (!scope.step([&] { return Lib_Main::File_Copy(PvSFichierSonMorceau, copy, kCopyOptions); },
                     false)) {
-        message(u"Impossible de copier le fichier "_s + PvSFichierSonMorceau + kDeuxLignes +
-                u"Vers:"_s + kDeuxLignes + copie);
+        message(u"Impossible de copier le fichier "_s + PvSFichierSonMorceau + kTwoLines +
+                u"Vers:"_s + kTwoLines + copy);
         return;
     }
-    Lib_Public::TraceLog(PvINoZone, -1, -1, u"Launch Convert: "_s + kAppelant);
+    Lib_Public::TraceLog(PvINoZone, -1, -1, u"Launch Convert: "_s + kCaller);
 
-    const int32_t frequence =
-        scope.step([&] { return nombreEnTete(setup->ComboPodCastSonFrequence->Text()); }, 0);
+    const int32_t frequency =
+        scope.step([&] { return headerCount(setup->ComboPodCastSonFrequence->Text()); }, 0);
     const int32_t debit =
-        scope.step([&] { return nombreEnTete(setup->ComboPodCastSonBitRate->Text()); }, 0);
-    bool attente = true;
-    const bool converti = scope.step(
-        [&] { return ConvertSon(PvINoZone, format, frequence, debit, copie, cible, attente); },
-        false);
-    if (!converti) {
+        scope.step([&] { return headerCount(setup->ComboPodCastSonBitRate->Text()); }, 0);
+    bool wait = true;
+    const bool converted = scope.step(
+        [&] { return ConvertSon(PvINoZone, format, frequency, debit, copy, target, wait); }, false);
+    if (!converted) {
         message(u"Impossible de convertir le fichier son"_s);
     } else {
         scope.step([&] {
-            if (Lib_Main::File_Exist(profilSource, kAppelant, false)) {
+            if (Lib_Main::File_Exist(sourceProfile, kCaller, false)) {
                 // A profile that cannot be copied is built again from the working copy.
-                static_cast<void>(Lib_Main::File_Copy(profilSource, profilCopie, kOptionsCopie));
+                static_cast<void>(Lib_Main::File_Copy(sourceProfile, profileCopy, kCopyOptions));
             }
         });
-        const int32_t duree = scope.step([&] { return linkedTrackDuration(); }, 0);
-        scope.step([&] { sound::drawEpisodeWaveform(*this, copie, duree); });
+        const int32_t duration = scope.step([&] { return linkedTrackDuration(); }, 0);
+        scope.step([&] { sound::drawEpisodeWaveform(*this, copy, duration); });
         scope.step([&] {
             TexteArticle[article::texte::FichierSon]->setText(QString());
-            TexteArticle[article::texte::FichierSon]->setText(cible);
+            TexteArticle[article::texte::FichierSon]->setText(target);
         });
     }
     scope.step(
-        [&] { InitDetailDonneesSon(1, 0, TexteArticle[article::texte::Code]->Text(), kAppelant); });
+        [&] { InitDetailDonneesSon(1, 0, TexteArticle[article::texte::Code]->Text(), kCaller); });
     scope.step([&] { activateWindow(); });
 }
 
@@ -225,18 +224,18 @@ int32_t Frm_Main::linkedTrackDuration() {
                                           0, 0.0F, 0)) {
         return 0;
     }
-    int32_t duree = 0;
-    int16_t piste = PvINoPiste;
-    int32_t erreur = Amp3dj1(PvINoLecteur).ReadSoundInfo(piste);
-    if (erreur != 0) {
-        Lib_DirectX::AfficherErreurVEDeride(erreur, PvINoLecteur, PvINoPiste, u"ReadSoundInfo"_s,
-                                            kAppelant, false);
+    int32_t duration = 0;
+    int16_t track = PvINoPiste;
+    int32_t error = Amp3dj1(PvINoLecteur).ReadSoundInfo(track);
+    if (error != 0) {
+        Lib_DirectX::AfficherErreurVEDeride(error, PvINoLecteur, PvINoPiste, u"ReadSoundInfo"_s,
+                                            kCaller, false);
     } else {
-        duree = sound::loadedSoundDuration(PvINoLecteur, PvINoPiste);
+        duration = sound::loadedSoundDuration(PvINoLecteur, PvINoPiste);
     }
     if (!Lib_DirectX::DirectXOutCloseSound(PvINoLecteur, PvINoPiste)) {
         Lib_Public::TraceLog(
             -1, -1, -1, u"Err: Unable to close the sound file: "_s + PvSFichierSonMorceau, true);
     }
-    return duree;
+    return duration;
 }

@@ -20,85 +20,85 @@ namespace {
 
 // Report view with columns keyed "A", "B"... in order, first with the provisional width 100 and
 // their key as title, as the list view control creates them.
-void colonnes(platform::controls::ListView* vue, const QStringList& titres) {
-    for (int i = 0; i < titres.size(); ++i) {
-        const QString cle(QChar(u'A' + i));
-        vue->ColumnHeaderAdd(cle, cle, 100);
+void columns(platform::controls::ListView* view, const QStringList& titles) {
+    for (int i = 0; i < titles.size(); ++i) {
+        const QString key(QChar(u'A' + i));
+        view->ColumnHeaderAdd(key, key, 100);
     }
-    for (int i = 0; i < titres.size(); ++i) {
-        vue->setColumnHeaderText(i, titres[i]);
+    for (int i = 0; i < titles.size(); ++i) {
+        view->setColumnHeaderText(i, titles[i]);
     }
 }
 
 // The picture of a grid tool: the desktop's icon theme when it has one, else the style's own
 // standard icon, so the tool is seen even without a theme.
-void imageOutil(platform::controls::PictureBox* image, const QString& theme,
-                QStyle::StandardPixmap standard) {
+void toolImage(platform::controls::PictureBox* image, const QString& theme,
+               QStyle::StandardPixmap standard) {
     if (image == nullptr) {
         return;
     }
-    const QIcon icone = QIcon::fromTheme(theme, image->style()->standardIcon(standard));
+    const QIcon icon = QIcon::fromTheme(theme, image->style()->standardIcon(standard));
     const int cote = std::min(image->contentsRect().width(), image->contentsRect().height());
-    image->setPixmap(icone.pixmap(QSize(cote, cote) * 3 / 4));
+    image->setPixmap(icon.pixmap(QSize(cote, cote) * 3 / 4));
     image->setAlignment(Qt::AlignCenter);
 }
 
-int largeurTwips(const QWidget* vue) {
-    return common::twips::fromPixels(vue->width());
+int widthTwips(const QWidget* view) {
+    return common::twips::fromPixels(view->width());
 }
 
 } // namespace
 
 void Frm_Main::InitGeneralLV() {
     common::ErrorScope scope(u"Frm_Main:InitGeneralLV"_s);
-    constexpr int kLibelle = 3500;
+    constexpr int kLabel = 3500;
     constexpr int kMarge = 300;
-    const std::array<platform::controls::ListView*, 2> balises{ListViewEmission[0],
-                                                               ListViewArticle[0]};
-    for (size_t k = 0; k < balises.size(); ++k) {
+    const std::array<platform::controls::ListView*, 2> placeholders{ListViewEmission[0],
+                                                                    ListViewArticle[0]};
+    for (size_t k = 0; k < placeholders.size(); ++k) {
         scope.step([&] {
-            platform::controls::ListView* vue = balises[k];
-            colonnes(vue, {u"Libellé"_s, u"Balise"_s});
-            vue->setColumnHeaderWidth(0, kLibelle);
-            vue->setColumnHeaderWidth(1, largeurTwips(vue) - kLibelle - kMarge);
+            platform::controls::ListView* view = placeholders[k];
+            columns(view, {u"Libellé"_s, u"Balise"_s});
+            view->setColumnHeaderWidth(0, kLabel);
+            view->setColumnHeaderWidth(1, widthTwips(view) - kLabel - kMarge);
             for (int row = 0; row < kNbBalises; ++row) {
                 if (!PvSLibelleBalise[k][row].trimmed().isEmpty()) {
-                    vue->ListItemAdd(PvSLibelleBalise[k][row], {PvSBalise[k][row]});
+                    view->ListItemAdd(PvSLibelleBalise[k][row], {PvSBalise[k][row]});
                 }
             }
         });
     }
     scope.step([&] {
-        constexpr std::array<int, 3> kLargeurs{1200, 2000, 1500};
-        platform::controls::ListView* vue = ListViewPublication[0];
-        colonnes(vue, {u"Libellé"_s, u"Taille"_s, u"Dernier accès"_s, u"Attributs"_s});
-        for (size_t i = 0; i < kLargeurs.size(); ++i) {
-            vue->setColumnHeaderWidth(static_cast<int>(i) + 1, kLargeurs[i]);
+        constexpr std::array<int, 3> kWidths{1200, 2000, 1500};
+        platform::controls::ListView* view = ListViewPublication[0];
+        columns(view, {u"Libellé"_s, u"Taille"_s, u"Dernier accès"_s, u"Attributs"_s});
+        for (size_t i = 0; i < kWidths.size(); ++i) {
+            view->setColumnHeaderWidth(static_cast<int>(i) + 1, kWidths[i]);
         }
-        vue->setColumnHeaderWidth(0, largeurTwips(vue) - kLargeurs[0] - kLargeurs[1] -
-                                         kLargeurs[2] - kMarge);
+        view->setColumnHeaderWidth(0, widthTwips(view) - kWidths[0] - kWidths[1] - kWidths[2] -
+                                          kMarge);
     });
 }
 
 void Frm_Main::CreationDesObjets() {
     common::ErrorScope scope(u"Frm_Main:CreationDesObjets"_s);
-    struct Outil {
+    struct Tool {
         const std::array<platform::controls::PictureBox*, 2>* tableau;
         QString infobulle;
         QString theme;
         QStyle::StandardPixmap standard;
     };
-    const std::array<Outil, 4> images{{
+    const std::array<Tool, 4> images{{
         {&ImageAdd, u"Créer"_s, u"document-new"_s, QStyle::SP_FileIcon},
         {&ImageDel, u"Supprimer"_s, u"edit-delete"_s, QStyle::SP_TrashIcon},
         {&ImageDuplicate, u"Dupliquer"_s, u"edit-copy"_s, QStyle::SP_FileLinkIcon},
         {&ImageSave, u"Enregistrer"_s, u"document-save"_s, QStyle::SP_DialogSaveButton},
     }};
-    for (const Outil& outil : images) {
+    for (const Tool& outil : images) {
         scope.step([&] { Lib_Public::SettingsPointer(*outil.tableau, outil.infobulle, true, -1); });
         scope.step([&] {
             for (platform::controls::PictureBox* image : *outil.tableau) {
-                imageOutil(image, outil.theme, outil.standard);
+                toolImage(image, outil.theme, outil.standard);
             }
         });
     }
@@ -122,9 +122,9 @@ void Frm_Main::InitGeneralDonnees(int16_t NoZone) {
     scope.step([&] { Lib_Site::InitGeneralDonnees(NoZone); });
 }
 
-void Frm_Main::InitGeneralSettings(int16_t NoZone, bool& Annuler) {
+void Frm_Main::InitGeneralSettings(int16_t NoZone, bool& Cancel) {
     common::ErrorScope scope(u"Frm_Main:InitGeneralSettings"_s, NoZone);
-    scope.step([&] { Lib_Site::InitGeneralSettings(NoZone, Annuler); });
+    scope.step([&] { Lib_Site::InitGeneralSettings(NoZone, Cancel); });
 }
 
 void Frm_Main::InitGeneralTableurs() {

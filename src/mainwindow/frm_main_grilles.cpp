@@ -17,46 +17,46 @@ struct Grille {
     int16_t idx;
     QString procedure;
     QString question;
-    bool& modifie;
+    bool& changed;
     platform::controls::FpSpread* grille;
     platform::controls::TextBox* code;
 };
 
 // What the user answered to the save question of a page with changes.
-enum class Reglement { Poursuivre, Annuler };
+enum class Settlement { Poursuivre, Cancel };
 
 // Asks whether to save the page's changes: Yes saves, No drops them (the flag is cleared),
 // Cancel stops the caller. A save that failed keeps the page, its changes and its flag, and
-// stops the caller too: going on would drop changes the user asked to keep. `boiteManquante`
+// stops the caller too: going on would drop changes the user asked to keep. `missingBox`
 // is what a box that could not be asked gives.
-Reglement reglerChangements(Frm_Main& main, const Grille& g, common::ErrorScope& scope,
-                            Reglement boiteManquante) {
-    if (!g.modifie) {
-        return Reglement::Poursuivre;
+Settlement settleChanges(Frm_Main& main, const Grille& g, common::ErrorScope& scope,
+                         Settlement missingBox) {
+    if (!g.changed) {
+        return Settlement::Poursuivre;
     }
-    const int32_t reponse = scope.step(
+    const int32_t answer = scope.step(
         [&] {
             return platform::win::MsgBox(g.question, mb::vbYesNoCancel + mb::vbQuestion,
                                          main.windowTitle(), &main);
         },
         platform::win::kNoAnswer);
-    if (reponse == mb::vbYes) {
-        const bool enregistre = scope.step(
+    if (answer == mb::vbYes) {
+        const bool stored = scope.step(
             [&] {
                 QString codeId = g.code->text();
                 return FrmDetailDonnees::instance()->MenuSave(main.PvINoZone, g.idx, codeId);
             },
             false);
-        return enregistre ? Reglement::Poursuivre : Reglement::Annuler;
+        return stored ? Settlement::Poursuivre : Settlement::Cancel;
     }
-    if (reponse == mb::vbNo) {
-        g.modifie = false;
-        return Reglement::Poursuivre;
+    if (answer == mb::vbNo) {
+        g.changed = false;
+        return Settlement::Poursuivre;
     }
-    if (reponse == mb::vbCancel) {
-        return Reglement::Annuler;
+    if (answer == mb::vbCancel) {
+        return Settlement::Cancel;
     }
-    return boiteManquante;
+    return missingBox;
 }
 
 Grille grilleEmission(Frm_Main& main) {
@@ -77,28 +77,28 @@ Grille grilleArticle(Frm_Main& main) {
             main.TexteArticle[article::texte::Code]};
 }
 
-void choisirLigne(Frm_Main& main, const Grille& g, int32_t Row) {
+void chooseRow(Frm_Main& main, const Grille& g, int32_t Row) {
     // A running conversion's file goes to the episode on the page: no other record comes.
     if (main.conversionRunning()) {
         return;
     }
-    const QString appelant = u"Frm_Main:"_s + g.procedure;
-    common::ErrorScope scope(appelant);
+    const QString caller = u"Frm_Main:"_s + g.procedure;
+    common::ErrorScope scope(caller);
     // The header row and the empty rows below the last record hold no record to show.
-    const int32_t lignes = scope.step([&] { return g.grille->rowCount(); }, int32_t{0});
-    if (Row < 1 || Row > lignes) {
+    const int32_t lines = scope.step([&] { return g.grille->rowCount(); }, int32_t{0});
+    if (Row < 1 || Row > lines) {
         return;
     }
     // A box that could not be asked lets the row be shown, as a box closed without answer.
-    if (reglerChangements(main, g, scope, Reglement::Poursuivre) == Reglement::Annuler) {
+    if (settleChanges(main, g, scope, Settlement::Poursuivre) == Settlement::Cancel) {
         return;
     }
-    scope.step([&] { main.AfficherDetailDonnees(g.idx, Row, appelant); });
+    scope.step([&] { main.AfficherDetailDonnees(g.idx, Row, caller); });
 }
 
 } // namespace
 
-void Frm_Main::connectGrilles() {
+void Frm_Main::connectGrids() {
     connect(fpSpreadEmission, &platform::controls::FpSpread::clicked, this,
             &Frm_Main::fpSpreadEmission_Click);
     connect(fpSpreadArticle, &platform::controls::FpSpread::clicked, this,
@@ -112,14 +112,14 @@ void Frm_Main::connectGrilles() {
 
 void Frm_Main::fpSpreadEmission_Click(int32_t Col, int32_t Row) {
     Q_UNUSED(Col);
-    choisirLigne(*this, grilleEmission(*this), Row);
+    chooseRow(*this, grilleEmission(*this), Row);
     // The click moved the highlight; a cancelled choice leaves the page on its record.
     highlightPageRecords();
 }
 
 void Frm_Main::fpSpreadArticle_Click(int32_t Col, int32_t Row) {
     Q_UNUSED(Col);
-    choisirLigne(*this, grilleArticle(*this), Row);
+    chooseRow(*this, grilleArticle(*this), Row);
     highlightPageRecords();
 }
 
@@ -127,7 +127,7 @@ bool Frm_Main::settlePageChanges(common::ErrorScope& scope) {
     // Leaving the program must not drop a page's edits unasked; a box that could not be asked
     // keeps the program running with them.
     for (const Grille& g : {grilleEmission(*this), grilleArticle(*this)}) {
-        if (reglerChangements(*this, g, scope, Reglement::Annuler) == Reglement::Annuler) {
+        if (settleChanges(*this, g, scope, Settlement::Cancel) == Settlement::Cancel) {
             return false;
         }
     }

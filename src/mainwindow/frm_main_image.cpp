@@ -73,27 +73,27 @@ void Frm_Main::FichierImageChange() {
     PvBFichierImageEnCours = true;
     const auto fin = qScopeGuard([this] { PvBFichierImageEnCours = false; });
     common::ErrorScope scope(kModule + u"FichierImageChange"_s);
-    platform::controls::TextBox* largeur = TexteEmission[emission::texte::LargeurImage];
+    platform::controls::TextBox* width = TexteEmission[emission::texte::LargeurImage];
     platform::controls::TextBox* hauteur = TexteEmission[emission::texte::HauteurImage];
-    platform::controls::CheckBox* verrou = CheckEmission[emission::coche::ProportionsImage];
-    const auto apercu = [this](int32_t l, int32_t h) { ImageImage->setGeometry(0, 0, l, h); };
-    const auto slidersSurApercu = [this] {
+    platform::controls::CheckBox* lock = CheckEmission[emission::coche::ProportionsImage];
+    const auto preview = [this](int32_t l, int32_t h) { ImageImage->setGeometry(0, 0, l, h); };
+    const auto slidersOnPreview = [this] {
         SliderEmissionImageHorizontal->LetValue(ImageImage->width());
         SliderEmissionImageVertical->LetValue(ImageImage->height());
     };
 
-    QString chemin = TexteEmission[emission::texte::FichierImage]->Text();
+    QString path = TexteEmission[emission::texte::FichierImage]->Text();
     scope.step([&] {
-        if (!common::trimBlanks(chemin).isEmpty() &&
-            !Lib_Main::File_Exist(chemin, kModule + u"FichierImageChange"_s, false)) {
-            platform::win::MsgBox(u"Fichier '"_s + chemin + u"' non trouvé"_s,
+        if (!common::trimBlanks(path).isEmpty() &&
+            !Lib_Main::File_Exist(path, kModule + u"FichierImageChange"_s, false)) {
+            platform::win::MsgBox(u"Fichier '"_s + path + u"' non trouvé"_s,
                                   platform::win::mb::vbOKOnly + platform::win::mb::vbInformation,
                                   windowTitle(), this);
-            chemin.clear();
+            path.clear();
         }
     });
 
-    if (common::trimBlanks(chemin).isEmpty()) {
+    if (common::trimBlanks(path).isEmpty()) {
         scope.step([&] {
             ImageImage->clear();
             PictureDefault->clear();
@@ -101,30 +101,30 @@ void Frm_Main::FichierImageChange() {
             FrameEmissionImage->hide();
         });
         scope.step([&] {
-            apercu(mainwindow::kLargeurImageRss, mainwindow::kHauteurImageRss);
-            slidersSurApercu();
+            preview(mainwindow::kRssImageWidth, mainwindow::kHauteurImageRss);
+            slidersOnPreview();
         });
         scope.step([&] {
             for (platform::controls::TextBox* box :
-                 {TexteEmissionImageFormat, TexteEmissionImageTaille, largeur, hauteur,
+                 {TexteEmissionImageFormat, TexteEmissionImageTaille, width, hauteur,
                   TexteEmissionImageLargeurDefault, TexteEmissionImageHauteurDefault}) {
                 box->setText(QString());
             }
         });
         scope.step([&] {
-            verrou->setEnabled(true);
-            SliderEmissionImageHorizontal->LetEnabled(verrou->isEnabled());
-            SliderEmissionImageVertical->LetEnabled(verrou->isEnabled());
+            lock->setEnabled(true);
+            SliderEmissionImageHorizontal->LetEnabled(lock->isEnabled());
+            SliderEmissionImageVertical->LetEnabled(lock->isEnabled());
         });
         PvFRatioImage = 0.0F;
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const auto curseur = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         Lib_Main::DoEvents();
         // One read of the file serves both holders: the measure and the preview.
         mainwindow::PictureFile image;
         scope.step([&] {
-            image = mainwindow::readPicture(platform::win::toNativePath(chemin));
+            image = mainwindow::readPicture(platform::win::toNativePath(path));
             PictureDefault->setPixmap(QPixmap::fromImage(image.preview));
             PictureDefault->resize(image.ownSize.isValid() ? image.ownSize : QSize(0, 0));
             if (!image.error.isEmpty()) {
@@ -149,38 +149,38 @@ void Frm_Main::FichierImageChange() {
         });
         scope.step([&] {
             if (OptionEmissionImageTaille[emission::taille::Recommandee]->isChecked()) {
-                apercu(mainwindow::kLargeurImageRss, mainwindow::kHauteurImageRss);
-                slidersSurApercu();
-                verrou->setEnabled(false);
+                preview(mainwindow::kRssImageWidth, mainwindow::kHauteurImageRss);
+                slidersOnPreview();
+                lock->setEnabled(false);
             } else if (OptionEmissionImageTaille[emission::taille::Maximale]->isChecked()) {
-                apercu(mainwindow::kLargeurImageMaxRss, mainwindow::kHauteurImageMaxRss);
-                slidersSurApercu();
-                verrou->setEnabled(false);
+                preview(mainwindow::kRssImageMaxWidth, mainwindow::kHauteurImageMaxRss);
+                slidersOnPreview();
+                lock->setEnabled(false);
             } else if (OptionEmissionImageTaille[emission::taille::Libre]->isChecked()) {
-                apercu(SliderEmissionImageHorizontal->Value(),
-                       SliderEmissionImageVertical->Value());
-                verrou->setEnabled(true);
+                preview(SliderEmissionImageHorizontal->Value(),
+                        SliderEmissionImageVertical->Value());
+                lock->setEnabled(true);
             }
         });
         scope.step([&] {
-            SliderEmissionImageHorizontal->LetEnabled(verrou->isEnabled());
-            SliderEmissionImageVertical->LetEnabled(verrou->isEnabled());
+            SliderEmissionImageHorizontal->LetEnabled(lock->isEnabled());
+            SliderEmissionImageVertical->LetEnabled(lock->isEnabled());
         });
         scope.step([&] {
-            Lib_Public::EclateRepFicExt(chemin);
+            Lib_Public::EclateRepFicExt(path);
             TexteEmissionImageFormat->setText(
                 mainwindow::imageFormatText(Lib_Public::PbTRepFicExt.Ext));
         });
         scope.step([&] {
             TexteEmissionImageTaille->setText(
-                Lib_Main::LibSize(static_cast<double>(Lib_Main::GetFileInfo(chemin).Taille)));
+                Lib_Main::LibSize(static_cast<double>(Lib_Main::GetFileInfo(path).Taille)));
         });
         scope.step([&] {
-            largeur->setText(QString::number(ImageImage->width()));
+            width->setText(QString::number(ImageImage->width()));
             hauteur->setText(QString::number(ImageImage->height()));
         });
         // The lock counts whether or not the mode left it enabled.
-        if (verrou->Value() == 1) {
+        if (lock->Value() == 1) {
             scope.step([&] { ScrollTailleImage(2); });
             scope.step([&] { ScrollTailleImage(1); });
         }
@@ -197,15 +197,15 @@ void Frm_Main::ScrollTailleImage(int16_t NoSlider) {
         Slider* horizontal = SliderEmissionImageHorizontal;
         Slider* vertical = SliderEmissionImageVertical;
         scope.step([&] {
-            const bool verrouille = CheckEmission[emission::coche::ProportionsImage]->Value() == 1;
-            if (verrouille && PvFRatioImage > 0.0F) {
+            const bool locked = CheckEmission[emission::coche::ProportionsImage]->Value() == 1;
+            if (locked && PvFRatioImage > 0.0F) {
                 const mainwindow::PreviewSize taille =
                     NoSlider == 1 ? mainwindow::fitWidth(horizontal->Value(), PvFRatioImage)
                                   : mainwindow::fitHeight(vertical->Value(), PvFRatioImage);
                 vertical->LetValue(taille.height);
                 horizontal->LetValue(taille.width);
                 ImageImage->setGeometry(0, 0, taille.width, vertical->Value());
-            } else if (!verrouille) {
+            } else if (!locked) {
                 // Only the dimension that changed follows its slider.
                 if (NoSlider == 1) {
                     ImageImage->resize(horizontal->Value(), ImageImage->height());

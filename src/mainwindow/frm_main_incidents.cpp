@@ -47,10 +47,10 @@ void Frm_Main::CommandIncidentsPurge_Click(int16_t Index) {
         return;
     }
     scope.step([&] {
-        const int32_t reponse = platform::win::MsgBox(
+        const int32_t answer = platform::win::MsgBox(
             u"Voulez-vous purger le liste des incidents ?"_s,
             platform::win::mb::vbYesNo + platform::win::mb::vbCritical, windowTitle(), this);
-        if (reponse == platform::win::mb::vbYes) {
+        if (answer == platform::win::mb::vbYes) {
             common::logControls().ListeIncidents.Clear();
         }
     });

@@ -130,9 +130,9 @@ void Frm_Main::Form_Load() {
             fpSpreadEmission_Click(1, 1);
         }
     });
-    const QString identite = Lib_Site::stationIdentity();
-    setWindowTitle(caption() + u" - "_s + identite);
-    Lib_Public::TraceLogEncadre(-1, -1, -1, u"Id Radio: "_s + identite, u"="_s, false);
+    const QString identity = Lib_Site::stationIdentity();
+    setWindowTitle(caption() + u" - "_s + identity);
+    Lib_Public::TraceLogEncadre(-1, -1, -1, u"Id Radio: "_s + identity, u"="_s, false);
     // Requests that the listeners received during the start-up run now.
     scope.step([&] {
         if (FrmSetup::isLoaded()) {
@@ -198,12 +198,12 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
     scope.step([&] { FrameEmissionImage->lower(); });
     scope.step([&] {
         // The publication pickers of both pages start on the present moment.
-        const QDateTime maintenant = QDateTime::currentDateTime();
-        const QDateTime aujourdhui(maintenant.date(), QTime(0, 0));
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime aujourdhui(now.date(), QTime(0, 0));
         DTPickerEmissionPublicationDate[publication::Date]->setValue(aujourdhui);
         DTPickerArticlePublicationDate[publication::Date]->setValue(aujourdhui);
-        DTPickerEmissionPublicationDate[publication::Heure]->setValue(maintenant);
-        DTPickerArticlePublicationDate[publication::Heure]->setValue(maintenant);
+        DTPickerEmissionPublicationDate[publication::Heure]->setValue(now);
+        DTPickerArticlePublicationDate[publication::Heure]->setValue(now);
     });
     scope.step([&] { InitGeneralBalises(); });
     scope.step([&] { InitGeneralLV(); });
@@ -220,8 +220,8 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
     PbLNoLigneCourante = {-1, -1};
     scope.step([&] { InitGeneralSysteme(); });
     scope.step([&] {
-        int16_t toutes = -1;
-        Lib_Site::InitGeneralPath(toutes);
+        int16_t all = -1;
+        Lib_Site::InitGeneralPath(all);
     });
     scope.step([&] { Lib_Site::InitGeneralSite(); });
     Lib_Public::PbBMsgInitAffiche = true;
@@ -244,8 +244,8 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
         return;
     }
     scope.step([&] {
-        bool annuler = false;
-        InitGeneralSettings(0, annuler);
+        bool cancel = false;
+        InitGeneralSettings(0, cancel);
     });
     if (!timedStep(u"Feedmill: Init: Load FrmDetailDonnees"_s, StartTicks)) {
         return;
@@ -282,14 +282,14 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
 
 void Frm_Main::InitGeneralSysteme() {
     common::ErrorScope scope(kModule + u"InitGeneralSysteme"_s);
-    QString valeur;
+    QString value;
     scope.step([&] {
         static_cast<void>(
             Lib_Main::GetRegValue(Lib_Main::HKEY_CURRENT_USER,
                                   u"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"_s,
-                                  u"ThemeActive"_s, valeur));
+                                  u"ThemeActive"_s, value));
     });
-    const int32_t theme = valeur.trimmed().toInt();
+    const int32_t theme = value.trimmed().toInt();
     if (theme == 0) {
         Lib_Public::PbLThemesActifs = 0;
         PbLHauteurBordure = 450;

@@ -30,30 +30,30 @@ QAction* item(QMenu* menu, const QString& name, const QString& caption) {
 } // namespace
 
 void Frm_Main::buildMenus() {
-    QMenu* fichier = menuBar()->addMenu(u"Fichier"_s);
-    fichier->setObjectName(u"Mnu01"_s);
-    Mnu01Veille = item(fichier, u"Mnu01Veille"_s, u"Mise en veille"_s);
-    fichier->addSeparator()->setObjectName(u"Mnu01Sep01"_s);
-    Mnu01Options = item(fichier, u"Mnu01Options"_s, u"Options..."_s);
+    QMenu* file = menuBar()->addMenu(u"Fichier"_s);
+    file->setObjectName(u"Mnu01"_s);
+    Mnu01Veille = item(file, u"Mnu01Veille"_s, u"Mise en veille"_s);
+    file->addSeparator()->setObjectName(u"Mnu01Sep01"_s);
+    Mnu01Options = item(file, u"Mnu01Options"_s, u"Options..."_s);
     Mnu01Options->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    fichier->addSeparator()->setObjectName(u"Mnu01Sep02"_s);
-    Mnu01Log = item(fichier, u"Mnu01Log"_s, u"Log technique..."_s);
+    file->addSeparator()->setObjectName(u"Mnu01Sep02"_s);
+    Mnu01Log = item(file, u"Mnu01Log"_s, u"Log technique..."_s);
     Mnu01Log->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F2));
-    fichier->addSeparator()->setObjectName(u"Mnu01Sep03"_s);
-    MnuQuitter = item(fichier, u"MnuQuitter"_s, u"Quitter"_s);
+    file->addSeparator()->setObjectName(u"Mnu01Sep03"_s);
+    MnuQuitter = item(file, u"MnuQuitter"_s, u"Quitter"_s);
 
-    QMenu* donnees = menuBar()->addMenu(u"Données"_s);
-    donnees->setObjectName(u"Mnu05"_s);
-    Mnu05Creer = item(donnees, u"Mnu05Creer"_s, u"Créer"_s);
-    Mnu05Supprimer = item(donnees, u"Mnu05Supprimer"_s, u"Suprimer"_s);
-    donnees->addSeparator()->setObjectName(u"Mnu05Sep01"_s);
-    Mnu05Dupliquer = item(donnees, u"Mnu05Dupliquer"_s, u"Dupliquer"_s);
-    Mnu05Enregistrer = item(donnees, u"Mnu05Enregistrer"_s, u"Enregistrer"_s);
+    QMenu* dataMenu = menuBar()->addMenu(u"Données"_s);
+    dataMenu->setObjectName(u"Mnu05"_s);
+    Mnu05Creer = item(dataMenu, u"Mnu05Creer"_s, u"Créer"_s);
+    Mnu05Supprimer = item(dataMenu, u"Mnu05Supprimer"_s, u"Suprimer"_s);
+    dataMenu->addSeparator()->setObjectName(u"Mnu05Sep01"_s);
+    Mnu05Dupliquer = item(dataMenu, u"Mnu05Dupliquer"_s, u"Dupliquer"_s);
+    Mnu05Enregistrer = item(dataMenu, u"Mnu05Enregistrer"_s, u"Enregistrer"_s);
 
-    QMenu* affichage = menuBar()->addMenu(u"Affichage"_s);
-    affichage->setObjectName(u"Mnu10"_s);
-    Mnu10ContenuFlux = item(affichage, u"Mnu10ContenuFlux"_s, u"Visualiser le contenu du flux"_s);
-    Mnu10Flux = item(affichage, u"Mnu10Flux"_s, u"Visualiser le flux"_s);
+    QMenu* display = menuBar()->addMenu(u"Affichage"_s);
+    display->setObjectName(u"Mnu10"_s);
+    Mnu10ContenuFlux = item(display, u"Mnu10ContenuFlux"_s, u"Visualiser le contenu du flux"_s);
+    Mnu10Flux = item(display, u"Mnu10Flux"_s, u"Visualiser le flux"_s);
 
     QMenu* aide = menuBar()->addMenu(u"?"_s);
     aide->setObjectName(u"Mnu99"_s);
@@ -104,13 +104,12 @@ void Frm_Main::Mnu01Log_Click() {
 
 void Frm_Main::Mnu10ContenuFlux_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu10ContenuFlux_Click"_s);
-    scope.step([&] { visualiserFlux([this] { return FluxGenererContenu(); }); });
+    scope.step([&] { viewFeed([this] { return FluxGenererContenu(); }); });
 }
 
 void Frm_Main::Mnu10Flux_Click() {
     common::ErrorScope scope(u"Frm_Main:Mnu10Flux_Click"_s);
-    scope.step(
-        [&] { visualiserFlux([this] { return FluxGenererHTML(false, QString(), QString()); }); });
+    scope.step([&] { viewFeed([this] { return FluxGenererHTML(false, QString(), QString()); }); });
 }
 
 void Frm_Main::CommandVisualiser_Click() {
@@ -118,7 +117,7 @@ void Frm_Main::CommandVisualiser_Click() {
     scope.step([&] { Mnu10Flux_Click(); });
 }
 
-void Frm_Main::visualiserFlux(const std::function<QString()>& ecrire) {
+void Frm_Main::viewFeed(const std::function<QString()>& ecrire) {
     const QString emissionId = TexteEmission[emission::texte::Code]->text();
     if (emissionId.trimmed().isEmpty()) {
         platform::win::MsgBox(u"Vous devez sélectionner une émission"_s, 16, windowTitle());
@@ -131,12 +130,12 @@ void Frm_Main::visualiserFlux(const std::function<QString()>& ecrire) {
         articleId = TexteArticle[article::texte::Code]->text();
     }
     FrmDetailDonnees::instance()->TransfertFile2Structure(PvINoZone, emissionId, articleId);
-    const QString chemin = ecrire();
+    const QString path = ecrire();
     // A writer that failed gives no path: there is nothing to open.
-    if (chemin.isEmpty()) {
+    if (path.isEmpty()) {
         return;
     }
     // What the opener answers is not examined: a file it cannot open is not reported.
-    [[maybe_unused]] const int32_t resultat =
-        Lib_Main::ExecuterProgrammeExterne(this, u"open"_s, chemin, QString(), QString(), 1);
+    [[maybe_unused]] const int32_t result =
+        Lib_Main::ExecuterProgrammeExterne(this, u"open"_s, path, QString(), QString(), 1);
 }

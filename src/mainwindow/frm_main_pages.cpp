@@ -19,20 +19,20 @@ namespace pages {
 
 namespace {
 
-constexpr int kEcart = 60;
+constexpr int kGap = 60;
 
-int largeurOuColonne(int largeur) {
-    return largeur > 0 ? largeur : kLargeurChamp;
+int widthOrColumn(int width) {
+    return width > 0 ? width : kFieldWidth;
 }
 
-template <typename T> T* nomme(T* control, const QString& name) {
+template <typename T> T* named(T* control, const QString& name) {
     control->setObjectName(name);
     return control;
 }
 
 } // namespace
 
-QString nom(const QString& tableau, int index) {
+QString indexedName(const QString& tableau, int index) {
     return tableau + u"_"_s + QString::number(index);
 }
 
@@ -40,9 +40,9 @@ void place(QWidget* control, int left, int top, int width, int height) {
     SftTabs::setGeometryTwips(control, left, top, width, height);
 }
 
-QLabel* libelle(QWidget* page, const QString& texte, Colonne colonne, int top, QWidget* pour) {
+QLabel* labelFor(QWidget* page, const QString& texte, Column column, int top, QWidget* pour) {
     auto* label = new QLabel(texte, page);
-    place(label, colonne.libelle, top, colonne.champ - colonne.libelle - kEcart, kHauteur);
+    place(label, column.label, top, column.champ - column.label - kGap, kHauteur);
     if (pour != nullptr) {
         label->setObjectName(u"Label_"_s + pour->objectName());
         label->setBuddy(pour);
@@ -51,90 +51,89 @@ QLabel* libelle(QWidget* page, const QString& texte, Colonne colonne, int top, Q
 }
 
 platform::controls::TextBox* texte(QWidget* page, const QString& name, const QString& label,
-                                   Colonne colonne, double rang, int largeur) {
-    auto* box = nomme(new platform::controls::TextBox(page), name);
-    place(box, colonne.champ, ligne(rang), largeurOuColonne(largeur), kHauteur);
+                                   Column column, double rang, int width) {
+    auto* box = named(new platform::controls::TextBox(page), name);
+    place(box, column.champ, line(rang), widthOrColumn(width), kHauteur);
     if (!label.isEmpty()) {
-        libelle(page, label, colonne, ligne(rang), box);
+        labelFor(page, label, column, line(rang), box);
     }
     return box;
 }
 
-void lectureSeule(platform::controls::TextBox* box) {
+void readOnly(platform::controls::TextBox* box) {
     box->setLocked(true);
     box->setBackColor(platform::controls::kButtonShadow);
 }
 
-platform::controls::ComboBox* liste(QWidget* page, const QString& name, const QString& label,
-                                    Colonne colonne, double rang, int largeur) {
-    auto* combo = nomme(new platform::controls::ComboBox(page), name);
-    place(combo, colonne.champ, ligne(rang), largeurOuColonne(largeur), kHauteur);
-    libelle(page, label, colonne, ligne(rang), combo);
+platform::controls::ComboBox* list(QWidget* page, const QString& name, const QString& label,
+                                   Column column, double rang, int width) {
+    auto* combo = named(new platform::controls::ComboBox(page), name);
+    place(combo, column.champ, line(rang), widthOrColumn(width), kHauteur);
+    labelFor(page, label, column, line(rang), combo);
     return combo;
 }
 
-platform::controls::CheckBox* caseACocher(QWidget* page, const QString& name,
-                                          const QString& caption, int left, double rang,
-                                          int largeur) {
-    auto* box = nomme(new platform::controls::CheckBox(caption, page), name);
-    place(box, left, ligne(rang), largeur, kHauteur);
+platform::controls::CheckBox* checkBox(QWidget* page, const QString& name, const QString& caption,
+                                       int left, double rang, int width) {
+    auto* box = named(new platform::controls::CheckBox(caption, page), name);
+    place(box, left, line(rang), width, kHauteur);
     return box;
 }
 
-platform::controls::RichTextBox* texteRiche(QWidget* page, const QString& name,
-                                            const QString& label, Colonne colonne, double rang,
-                                            double rangs) {
-    auto* box = nomme(new platform::controls::RichTextBox(page), name);
-    place(box, colonne.champ, ligne(rang), kLargeurChamp, ligne(rang + rangs) - ligne(rang) - 75);
-    libelle(page, label, colonne, ligne(rang), box);
+platform::controls::RichTextBox* richText(QWidget* page, const QString& name, const QString& label,
+                                          Column column, double rang, double ranks) {
+    auto* box = named(new platform::controls::RichTextBox(page), name);
+    place(box, column.champ, line(rang), kFieldWidth, line(rang + ranks) - line(rang) - 75);
+    labelFor(page, label, column, line(rang), box);
     return box;
 }
 
-platform::controls::DTPicker* datePicker(QWidget* page, const QString& name, bool heure, int left,
-                                         double rang, int largeur) {
+platform::controls::DTPicker* datePicker(QWidget* page, const QString& name, bool hour, int left,
+                                         double rang, int width) {
     using platform::controls::DTPicker;
     auto* picker =
-        nomme(new DTPicker(heure ? DTPicker::Format::Time : DTPicker::Format::Date, page), name);
-    place(picker, left, ligne(rang), largeur, kHauteur);
+        named(new DTPicker(hour ? DTPicker::Format::Time : DTPicker::Format::Date, page), name);
+    place(picker, left, line(rang), width, kHauteur);
     return picker;
 }
 
-QPushButton* bouton(QWidget* page, const QString& name, const QString& caption,
-                    const QString& infobulle, int left, double rang, int largeur) {
-    auto* button = nomme(new QPushButton(caption, page), name);
+QPushButton* button(QWidget* page, const QString& name, const QString& caption,
+                    const QString& infobulle, int left, double rang, int width) {
+    auto* button = named(new QPushButton(caption, page), name);
     button->setAutoDefault(false);
     if (!infobulle.isEmpty()) {
         button->setToolTip(infobulle);
     }
-    place(button, left, ligne(rang), largeur, kHauteur);
+    place(button, left, line(rang), width, kHauteur);
     return button;
 }
 
-Flux flux(QWidget* page, const QString& nomPage, int indexModele, int indexStandard,
-          const QString& infobulleChoisir) {
-    constexpr Colonne kDroiteListe{6300, 7980};
-    constexpr int kLargeurModele = 2580;
-    constexpr int kLargeurEditer = 1035;
+Flux flux(QWidget* page, const QString& pageName, int templateIndex, int indexStandard,
+          const QString& chooseTooltip) {
+    constexpr Column kListRight{6300, 7980};
+    constexpr int kTemplateWidth = 2580;
+    constexpr int kEditWidth = 1035;
     Flux f{};
-    auto* titre = new QLabel(u"Liste des balises"_s, page);
-    place(titre, 120, 420, 6015, kHauteur);
-    f.balises = nomme(new platform::controls::ListView(page), nom(u"ListView"_s + nomPage, 0));
-    place(f.balises, 120, 720, 6015, 3255);
-    titre->setObjectName(u"Label_"_s + f.balises->objectName());
-    titre->setBuddy(f.balises);
-    f.standard = caseACocher(page, nom(u"Check"_s + nomPage, indexStandard),
-                             u"Utiliser le modèle standard"_s, kDroiteListe.libelle, 0);
-    f.modele = texte(page, nom(u"Texte"_s + nomPage, indexModele), u"Modèle spécifique"_s,
-                     kDroiteListe, 1, kLargeurModele);
-    const QString commande = u"Command"_s + nomPage;
-    f.choisir = bouton(page, nom(commande, 9), u"..."_s, infobulleChoisir,
-                       kDroiteListe.champ + kLargeurModele + kEcart, 1);
-    f.editer = bouton(page, nom(commande, 10), u"Editer..."_s, QString(), kDroiteListe.champ, 2,
-                      kLargeurEditer);
-    f.raz = bouton(page, nom(commande, 11), u"RAZ"_s, QString(),
-                   kDroiteListe.champ + kLargeurEditer + kEcart, 2, kLargeurEditer);
+    auto* title = new QLabel(u"Liste des balises"_s, page);
+    place(title, 120, 420, 6015, kHauteur);
+    f.placeholders =
+        named(new platform::controls::ListView(page), indexedName(u"ListView"_s + pageName, 0));
+    place(f.placeholders, 120, 720, 6015, 3255);
+    title->setObjectName(u"Label_"_s + f.placeholders->objectName());
+    title->setBuddy(f.placeholders);
+    f.standard = checkBox(page, indexedName(u"Check"_s + pageName, indexStandard),
+                          u"Utiliser le modèle standard"_s, kListRight.label, 0);
+    f.templateBox = texte(page, indexedName(u"Texte"_s + pageName, templateIndex),
+                          u"Modèle spécifique"_s, kListRight, 1, kTemplateWidth);
+    const QString commande = u"Command"_s + pageName;
+    f.choose = button(page, indexedName(commande, 9), u"..."_s, chooseTooltip,
+                      kListRight.champ + kTemplateWidth + kGap, 1);
+    f.edit = button(page, indexedName(commande, 10), u"Editer..."_s, QString(), kListRight.champ, 2,
+                    kEditWidth);
+    f.clearTemplate = button(page, indexedName(commande, 11), u"RAZ"_s, QString(),
+                             kListRight.champ + kEditWidth + kGap, 2, kEditWidth);
     // Clearing the template is kept hidden.
-    f.raz->hide();
+    f.clearTemplate->hide();
     return f;
 }
 

@@ -25,13 +25,13 @@ using namespace pages;
 
 namespace {
 
-enum SousOnglet { kRequis, kOptionnels, kFtp, kImage, kFlux };
+enum SubTab { kRequis, kOptional, kFtp, kImage, kFlux };
 
 // The image sub-tab keeps its right part for the preview frame (from 9240 across).
-constexpr Colonne kImageMilieu{5880, 6840};
-constexpr Colonne kImageFaits{5880, 7560};
-constexpr int kLargeurDefaut = 570;
-constexpr int kLargeurTaille = 700;
+constexpr Column kImageMilieu{5880, 6840};
+constexpr Column kFactsImage{5880, 7560};
+constexpr int kDefaultWidth = 570;
+constexpr int kSizeWidth = 700;
 // The sliders' saved sizes, in pixels.
 constexpr QSize kSliderHorizontal(145, 20);
 constexpr QSize kSliderVertical(20, 191);
@@ -42,17 +42,17 @@ Slider* slider(QWidget* page, const QString& name, int32_t max, int32_t min, int
                QSize taille) {
     auto* control = new Slider(page);
     control->setObjectName(name);
-    platform::controls::PropertyBag sauvees;
+    platform::controls::PropertyBag saved;
     // An invalid default keeps every value in the bag.
-    sauvees.WriteProperty(u"Value"_s, 88, QVariant());
-    sauvees.WriteProperty(u"Max"_s, max, QVariant());
-    sauvees.WriteProperty(u"Min"_s, min, QVariant());
-    sauvees.WriteProperty(u"Enabled"_s, false, QVariant());
+    saved.WriteProperty(u"Value"_s, 88, QVariant());
+    saved.WriteProperty(u"Max"_s, max, QVariant());
+    saved.WriteProperty(u"Min"_s, min, QVariant());
+    saved.WriteProperty(u"Enabled"_s, false, QVariant());
     if (style != 0) {
-        sauvees.WriteProperty(u"Style"_s, style, QVariant());
+        saved.WriteProperty(u"Style"_s, style, QVariant());
     }
-    sauvees.setExtent(taille);
-    control->loadSaved(sauvees);
+    saved.setExtent(taille);
+    control->loadSaved(saved);
     return control;
 }
 
@@ -60,82 +60,86 @@ Slider* slider(QWidget* page, const QString& name, int32_t max, int32_t min, int
 
 void Frm_Main::buildEmissionControls() {
     const auto page = [this](int k) { return SftTabsSsMenu[0]->page(k); };
-    const auto texteEmission = [this](QWidget* p, int i, const QString& label, Colonne c,
-                                      double rang, int largeur = 0) {
-        return texteDans(TexteEmission, u"TexteEmission"_s, p, i, label, c, rang, largeur);
+    const auto showText = [this](QWidget* p, int i, const QString& label, Column c, double rang,
+                                 int width = 0) {
+        return textIn(TexteEmission, u"TexteEmission"_s, p, i, label, c, rang, width);
     };
     const auto commande = [this](QWidget* p, int i, const QString& caption,
                                  const QString& infobulle, int left, double rang,
-                                 int largeur = kLargeurBouton) {
-        return boutonDans(CommandEmission, u"CommandEmission"_s, p, i, caption, infobulle, left,
-                          rang, largeur);
+                                 int width = kButtonWidth) {
+        return buttonIn(CommandEmission, u"CommandEmission"_s, p, i, caption, infobulle, left, rang,
+                        width);
     };
-    const int aCote = kGauche.champ + kLargeurChamp - kLargeurBouton;
-    const int champCourt = kLargeurChamp - kLargeurBouton - 45;
+    const int aCote = kGauche.champ + kFieldWidth - kButtonWidth;
+    const int champCourt = kFieldWidth - kButtonWidth - 45;
 
     // "Requis".
-    QWidget* requis = page(kRequis);
-    lectureSeule(texteEmission(requis, emission::texte::Code, u"Code"_s, kGauche, 0, 1575));
-    texteEmission(requis, emission::texte::Titre, u"Libellé"_s, kGauche, 1);
-    texteEmission(requis, emission::texte::Sujet, u"Sujet"_s, kGauche, 2);
-    texteEmission(requis, emission::texte::Lien, u"Lien sur le web"_s, kGauche, 3, champCourt);
-    commande(requis, emission::commande::TesterLien, u"..."_s, u"Tester l'adresse..."_s, aCote, 3);
+    QWidget* required = page(kRequis);
+    readOnly(showText(required, emission::texte::Code, u"Code"_s, kGauche, 0, 1575));
+    showText(required, emission::texte::Titre, u"Libellé"_s, kGauche, 1);
+    showText(required, emission::texte::Sujet, u"Sujet"_s, kGauche, 2);
+    showText(required, emission::texte::Lien, u"Lien sur le web"_s, kGauche, 3, champCourt);
+    commande(required, emission::commande::TesterLien, u"..."_s, u"Tester l'adresse..."_s, aCote,
+             3);
     DTPickerEmissionPublicationDate[publication::Date] =
-        datePicker(requis, nom(u"DTPickerEmissionPublicationDate"_s, publication::Date), false,
-                   kGauche.champ, 4, 1575);
+        datePicker(required, indexedName(u"DTPickerEmissionPublicationDate"_s, publication::Date),
+                   false, kGauche.champ, 4, 1575);
     DTPickerEmissionPublicationDate[publication::Heure] =
-        datePicker(requis, nom(u"DTPickerEmissionPublicationDate"_s, publication::Heure), true,
-                   kGauche.champ + 1635, 4, 1200);
-    libelle(requis, u"Date de publication"_s, kGauche, ligne(4),
-            DTPickerEmissionPublicationDate[publication::Date]);
-    texteEmission(requis, emission::texte::PublicationGMT, u"Publication (GMT)"_s, kGauche, 5,
-                  champCourt);
-    commande(requis, emission::commande::DateGMT, u"..."_s, u"Date GMT"_s, aCote, 5);
-    texteEmission(requis, emission::texte::FormatSon, u"Nom des fichiers son"_s, kGauche, 6, 2700);
-    commande(requis, emission::commande::ListeFormats, u"..."_s, u"Liste des formats disponibles"_s,
-             kGauche.champ + 2760, 6);
-    commande(requis, emission::commande::TesterFormat, u"Tester..."_s,
+        datePicker(required, indexedName(u"DTPickerEmissionPublicationDate"_s, publication::Heure),
+                   true, kGauche.champ + 1635, 4, 1200);
+    labelFor(required, u"Date de publication"_s, kGauche, line(4),
+             DTPickerEmissionPublicationDate[publication::Date]);
+    showText(required, emission::texte::PublicationGMT, u"Publication (GMT)"_s, kGauche, 5,
+             champCourt);
+    commande(required, emission::commande::DateGMT, u"..."_s, u"Date GMT"_s, aCote, 5);
+    showText(required, emission::texte::FormatSon, u"Nom des fichiers son"_s, kGauche, 6, 2700);
+    commande(required, emission::commande::ListeFormats, u"..."_s,
+             u"Liste des formats disponibles"_s, kGauche.champ + 2760, 6);
+    commande(required, emission::commande::TesterFormat, u"Tester..."_s,
              u"Affiche le nom du fichier"_s, kGauche.champ + 3180, 6, 675);
     CheckEmission[emission::coche::APublier] =
-        caseACocher(requis, nom(u"CheckEmission"_s, emission::coche::APublier), u"A publier"_s,
-                    kGauche.champ, 7, 1500);
+        checkBox(required, indexedName(u"CheckEmission"_s, emission::coche::APublier),
+                 u"A publier"_s, kGauche.champ, 7, 1500);
     CheckEmission[emission::coche::SonSeulement] =
-        caseACocher(requis, nom(u"CheckEmission"_s, emission::coche::SonSeulement),
-                    u"Ne publier que le son"_s, kGauche.champ, 8);
+        checkBox(required, indexedName(u"CheckEmission"_s, emission::coche::SonSeulement),
+                 u"Ne publier que le son"_s, kGauche.champ, 8);
     RTFEmission[emission::riche::Description] =
-        texteRiche(requis, nom(u"RTFEmission"_s, emission::riche::Description), u"Description"_s,
-                   kDroite, 0, 7);
-    commande(requis, emission::commande::Publier, u"Publier"_s, QString(), kDroite.champ, 7, 1035);
+        richText(required, indexedName(u"RTFEmission"_s, emission::riche::Description),
+                 u"Description"_s, kRight, 0, 7);
+    commande(required, emission::commande::Publier, u"Publier"_s, QString(), kRight.champ, 7, 1035);
     // The episodes of the show, kept hidden.
-    commande(requis, emission::commande::Articles, u"Articles..."_s,
-             u"Liste des articles de l'émission"_s, kDroite.champ + 1095, 7, 1035)
+    commande(required, emission::commande::Articles, u"Articles..."_s,
+             u"Liste des articles de l'émission"_s, kRight.champ + 1095, 7, 1035)
         ->hide();
 
     // "Optionnels".
-    QWidget* optionnels = page(kOptionnels);
-    const std::array<QString, 6> optionnelsLabels{u"WebMaster"_s, u"Copyright"_s, u"Editeur"_s,
-                                                  u"Catégorie"_s, u"Domaine"_s,   u"Journaliste"_s};
+    QWidget* optionals = page(kOptional);
+    const std::array<QString, 6> optionalLabels{u"WebMaster"_s, u"Copyright"_s, u"Editeur"_s,
+                                                u"Catégorie"_s, u"Domaine"_s,   u"Journaliste"_s};
     for (int k = 0; k < 6; ++k) {
-        texteEmission(optionnels, emission::texte::WebMaster + k,
-                      optionnelsLabels[static_cast<size_t>(k)], kGauche, k);
+        showText(optionals, emission::texte::WebMaster + k, optionalLabels[static_cast<size_t>(k)],
+                 kGauche, k);
     }
-    ComboEmission[emission::combo::Langue] = liste(
-        optionnels, nom(u"ComboEmission"_s, emission::combo::Langue), u"Langue"_s, kDroite, 0);
-    ComboEmission[emission::combo::Encodage] = liste(
-        optionnels, nom(u"ComboEmission"_s, emission::combo::Encodage), u"Encodage"_s, kDroite, 1);
+    ComboEmission[emission::combo::Langue] =
+        list(optionals, indexedName(u"ComboEmission"_s, emission::combo::Langue), u"Langue"_s,
+             kRight, 0);
+    ComboEmission[emission::combo::Encodage] =
+        list(optionals, indexedName(u"ComboEmission"_s, emission::combo::Encodage), u"Encodage"_s,
+             kRight, 1);
 
     // "FTP".
     QWidget* ftp = page(kFtp);
-    texteEmission(ftp, emission::texte::Serveur, u"Serveur"_s, kGauche, 0, champCourt);
+    showText(ftp, emission::texte::Serveur, u"Serveur"_s, kGauche, 0, champCourt);
     commande(ftp, emission::commande::TesterConnexion, u"..."_s, u"Tester la connexion..."_s, aCote,
              0);
-    texteEmission(ftp, emission::texte::Port, u"Port"_s, kGauche, 1, 900);
-    texteEmission(ftp, emission::texte::Utilisateur, u"Utilisateur"_s, kGauche, 2);
-    texteEmission(ftp, emission::texte::MotDePasse, u"Mot de passe"_s, kGauche, 3)
+    showText(ftp, emission::texte::Port, u"Port"_s, kGauche, 1, 900);
+    showText(ftp, emission::texte::Utilisateur, u"Utilisateur"_s, kGauche, 2);
+    showText(ftp, emission::texte::MotDePasse, u"Mot de passe"_s, kGauche, 3)
         ->setPasswordMask(true);
-    texteEmission(ftp, emission::texte::Dossier, u"Dossier"_s, kGauche, 4);
-    ComboEmission[emission::combo::Connexion] = liste(
-        ftp, nom(u"ComboEmission"_s, emission::combo::Connexion), u"Connexion"_s, kGauche, 5, 1575);
+    showText(ftp, emission::texte::Dossier, u"Dossier"_s, kGauche, 4);
+    ComboEmission[emission::combo::Connexion] =
+        list(ftp, indexedName(u"ComboEmission"_s, emission::combo::Connexion), u"Connexion"_s,
+             kGauche, 5, 1575);
     ComboEmission[emission::combo::Connexion]->AddItem(u"Active"_s);
     ComboEmission[emission::combo::Connexion]->AddItem(u"Passive"_s);
     commande(ftp, emission::commande::ChoisirServeur, u"Serveur..."_s,
@@ -144,43 +148,43 @@ void Frm_Main::buildEmissionControls() {
     // "Image": the image record's fields on the left, the size controls in the middle, the
     // preview on the right.
     QWidget* image = page(kImage);
-    constexpr int kLargeurSupprimer = 1035;
-    texteEmission(image, emission::texte::TitreImage, u"Titre"_s, kGauche, 0);
-    texteEmission(image, emission::texte::LienImage, u"Lien"_s, kGauche, 1, champCourt);
+    constexpr int kDeleteWidth = 1035;
+    showText(image, emission::texte::TitreImage, u"Titre"_s, kGauche, 0);
+    showText(image, emission::texte::LienImage, u"Lien"_s, kGauche, 1, champCourt);
     commande(image, emission::commande::TesterLienImage, u"..."_s, u"Tester l'adresse..."_s, aCote,
              1);
-    lectureSeule(texteEmission(image, emission::texte::FichierImage, u"Fichier local"_s, kGauche, 2,
-                               champCourt - kLargeurSupprimer - 60));
+    readOnly(showText(image, emission::texte::FichierImage, u"Fichier local"_s, kGauche, 2,
+                      champCourt - kDeleteWidth - 60));
     commande(image, emission::commande::ChercherImage, u"..."_s, u"Chercher une image..."_s,
-             aCote - kLargeurSupprimer - 60, 2);
+             aCote - kDeleteWidth - 60, 2);
     commande(image, emission::commande::SupprimerImage, u"Supprimer"_s, u"Supprimer l'image"_s,
-             aCote - kLargeurSupprimer + 375, 2, kLargeurSupprimer);
-    texteEmission(image, emission::texte::UrlImage, u"URL"_s, kGauche, 3);
+             aCote - kDeleteWidth + 375, 2, kDeleteWidth);
+    showText(image, emission::texte::UrlImage, u"URL"_s, kGauche, 3);
     CheckEmission[emission::coche::ImageAPublier] =
-        caseACocher(image, nom(u"CheckEmission"_s, emission::coche::ImageAPublier), u"A publier"_s,
-                    kGauche.champ, 4, 1500);
+        checkBox(image, indexedName(u"CheckEmission"_s, emission::coche::ImageAPublier),
+                 u"A publier"_s, kGauche.champ, 4, 1500);
     RTFEmission[emission::riche::DescriptionImage] =
-        texteRiche(image, nom(u"RTFEmission"_s, emission::riche::DescriptionImage),
-                   u"Description"_s, kGauche, 5, 2);
-    const std::array<QString, 3> tailles{
+        richText(image, indexedName(u"RTFEmission"_s, emission::riche::DescriptionImage),
+                 u"Description"_s, kGauche, 5, 2);
+    const std::array<QString, 3> sizes{
         u"Mettre l'image à la taille recommandée par RSS (88 x 31)"_s,
         u"Mettre l'image à la taille maximale autorisée par RSS (144 x 400)"_s,
         u"Dimensions libres"_s};
-    for (size_t k = 0; k < tailles.size(); ++k) {
-        auto* option = new QRadioButton(tailles[k], image);
-        option->setObjectName(nom(u"OptionEmissionImageTaille"_s, static_cast<int>(k)));
-        place(option, kGauche.libelle, ligne(7 + static_cast<double>(k)), 8520, kHauteur);
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        auto* option = new QRadioButton(sizes[k], image);
+        option->setObjectName(indexedName(u"OptionEmissionImageTaille"_s, static_cast<int>(k)));
+        place(option, kGauche.label, line(7 + static_cast<double>(k)), 8520, kHauteur);
         OptionEmissionImageTaille[k] = option;
     }
     OptionEmissionImageTaille[emission::taille::Libre]->setChecked(true);
 
-    lectureSeule(texteEmission(image, emission::texte::LargeurImage, u"Largeur"_s, kImageMilieu, 0,
-                               kLargeurTaille));
-    lectureSeule(texteEmission(image, emission::texte::HauteurImage, u"Hauteur"_s, kImageMilieu, 1,
-                               kLargeurTaille));
+    readOnly(
+        showText(image, emission::texte::LargeurImage, u"Largeur"_s, kImageMilieu, 0, kSizeWidth));
+    readOnly(
+        showText(image, emission::texte::HauteurImage, u"Hauteur"_s, kImageMilieu, 1, kSizeWidth));
     CheckEmission[emission::coche::ProportionsImage] =
-        caseACocher(image, nom(u"CheckEmission"_s, emission::coche::ProportionsImage),
-                    u"Verrouiller les proportions"_s, kImageMilieu.libelle, 2, 2880);
+        checkBox(image, indexedName(u"CheckEmission"_s, emission::coche::ProportionsImage),
+                 u"Verrouiller les proportions"_s, kImageMilieu.label, 2, 2880);
     CheckEmission[emission::coche::ProportionsImage]->setValue(1);
     SliderEmissionImageHorizontal =
         slider(image, u"SliderEmissionImageHorizontal"_s, 144, 88, 0, kSliderHorizontal);
@@ -188,30 +192,30 @@ void Frm_Main::buildEmissionControls() {
         slider(image, u"SliderEmissionImageVertical"_s, 400, 31, 1, kSliderVertical);
     // The sliders keep their saved sizes; only their places are set here.
     for (const auto& [control, left, top] :
-         {std::tuple{SliderEmissionImageHorizontal, kImageMilieu.libelle, ligne(3)},
-          std::tuple{SliderEmissionImageVertical, kLeftSliderVertical, ligne(0)}}) {
+         {std::tuple{SliderEmissionImageHorizontal, kImageMilieu.label, line(3)},
+          std::tuple{SliderEmissionImageVertical, kLeftSliderVertical, line(0)}}) {
         place(control, left, top, common::twips::fromPixels(control->width()),
               common::twips::fromPixels(control->height()));
     }
     // The picture's own width and height side by side under their label.
-    auto* defaut = libelle(image, u"Valeurs par défaut "_s, kImageFaits, ligne(4), nullptr);
-    const auto grise = [&](const QString& name, int left, double rang, int largeur) {
+    auto* byDefault = labelFor(image, u"Valeurs par défaut "_s, kFactsImage, line(4), nullptr);
+    const auto greyed = [&](const QString& name, int left, double rang, int width) {
         auto* box = new platform::controls::TextBox(image);
         box->setObjectName(name);
-        lectureSeule(box);
-        place(box, left, ligne(rang), largeur, kHauteur);
+        readOnly(box);
+        place(box, left, line(rang), width, kHauteur);
         return box;
     };
     TexteEmissionImageLargeurDefault =
-        grise(u"TexteEmissionImageLargeurDefault"_s, kImageFaits.champ, 4, kLargeurDefaut);
+        greyed(u"TexteEmissionImageLargeurDefault"_s, kFactsImage.champ, 4, kDefaultWidth);
     TexteEmissionImageHauteurDefault =
-        grise(u"TexteEmissionImageHauteurDefault"_s, kImageFaits.champ + kLargeurDefaut + 60, 4,
-              kLargeurDefaut);
-    defaut->setBuddy(TexteEmissionImageLargeurDefault);
-    TexteEmissionImageFormat = grise(u"TexteEmissionImageFormat"_s, kImageFaits.champ, 5, 1200);
-    libelle(image, u"Format de l'image"_s, kImageFaits, ligne(5), TexteEmissionImageFormat);
-    TexteEmissionImageTaille = grise(u"TexteEmissionImageTaille"_s, kImageFaits.champ, 6, 1200);
-    libelle(image, u"Taille du fichier"_s, kImageFaits, ligne(6), TexteEmissionImageTaille);
+        greyed(u"TexteEmissionImageHauteurDefault"_s, kFactsImage.champ + kDefaultWidth + 60, 4,
+               kDefaultWidth);
+    byDefault->setBuddy(TexteEmissionImageLargeurDefault);
+    TexteEmissionImageFormat = greyed(u"TexteEmissionImageFormat"_s, kFactsImage.champ, 5, 1200);
+    labelFor(image, u"Format de l'image"_s, kFactsImage, line(5), TexteEmissionImageFormat);
+    TexteEmissionImageTaille = greyed(u"TexteEmissionImageTaille"_s, kFactsImage.champ, 6, 1200);
+    labelFor(image, u"Taille du fichier"_s, kFactsImage, line(6), TexteEmissionImageTaille);
 
     // The preview: a black frame without border, hidden while there is no picture, holding the
     // stretched picture; a hidden holder measures the picture.
@@ -235,10 +239,10 @@ void Frm_Main::buildEmissionControls() {
     // "Flux".
     const Flux f = flux(page(kFlux), u"Emission"_s, emission::texte::Modele,
                         emission::coche::FluxStandard, QString());
-    ListViewEmission[0] = f.balises;
+    ListViewEmission[0] = f.placeholders;
     CheckEmission[emission::coche::FluxStandard] = f.standard;
-    TexteEmission[emission::texte::Modele] = f.modele;
-    CommandEmission[emission::commande::ChoisirModele] = f.choisir;
-    CommandEmission[emission::commande::EditerModele] = f.editer;
-    CommandEmission[emission::commande::ViderModele] = f.raz;
+    TexteEmission[emission::texte::Modele] = f.templateBox;
+    CommandEmission[emission::commande::ChoisirModele] = f.choose;
+    CommandEmission[emission::commande::EditerModele] = f.edit;
+    CommandEmission[emission::commande::ViderModele] = f.clearTemplate;
 }

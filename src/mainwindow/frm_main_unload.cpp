@@ -35,10 +35,10 @@ void Frm_Main::Quitter() {
         return;
     }
     scope.step([&] {
-        const int32_t reponse = Lib_Public::Question(
+        const int32_t answer = Lib_Public::Question(
             u"Voulez-vous quitter le programme ?"_s, this,
             platform::win::mb::vbYesNo + platform::win::mb::vbQuestion, windowTitle());
-        if (reponse != platform::win::mb::vbYes) {
+        if (answer != platform::win::mb::vbYes) {
             PbBQuitterConfirme = false;
             return;
         }

@@ -54,9 +54,9 @@ void FrmSysTray::MnuAbout_Click() {
 void FrmSysTray::AfficherFeuille() {
     common::ErrorScope scope(kModule + u"AfficherFeuille"_s);
     scope.step([&] { Systeme_SysTray::UnHook(); });
-    const QList<common::LoadedForm> fenetres = common::loadedForms();
+    const QList<common::LoadedForm> forms = common::loadedForms();
     for (const bool seulementPrincipale : {true, false}) {
-        for (auto it = fenetres.crbegin(); it != fenetres.crend(); ++it) {
+        for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
             const common::LoadedForm& f = *it;
             if (seulementPrincipale && f.name != kFrmMain) {
                 continue;

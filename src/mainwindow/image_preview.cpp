@@ -16,7 +16,7 @@ int32_t nearest(double value) {
 }
 
 int32_t clampWidth(int32_t width) {
-    return std::clamp(width, kLargeurImageRss, kLargeurImageMaxRss);
+    return std::clamp(width, kRssImageWidth, kRssImageMaxWidth);
 }
 
 int32_t clampHeight(int32_t height) {
@@ -56,12 +56,12 @@ PreviewSize fitWidth(int32_t width, float ratio) {
 PreviewSize fitHeight(int32_t height, float ratio) {
     int32_t H = height;
     int32_t L = nearest(static_cast<double>(ratio) * H);
-    if (L < kLargeurImageRss) {
-        L = kLargeurImageRss;
-        H = nearest(kLargeurImageRss / static_cast<double>(ratio));
-    } else if (L > kLargeurImageMaxRss) {
-        L = kLargeurImageMaxRss;
-        H = nearest(kLargeurImageMaxRss / static_cast<double>(ratio));
+    if (L < kRssImageWidth) {
+        L = kRssImageWidth;
+        H = nearest(kRssImageWidth / static_cast<double>(ratio));
+    } else if (L > kRssImageMaxWidth) {
+        L = kRssImageMaxWidth;
+        H = nearest(kRssImageMaxWidth / static_cast<double>(ratio));
     }
     return {.width = L, .height = clampHeight(H)};
 }
@@ -75,7 +75,7 @@ PictureFile readPicture(const QString& nativePath) {
         // The preview is stretched to at most 144 × 400: a copy that covers it in both
         // directions is enough, and a large JPEG then decodes at a fraction of its size.
         const double scale = std::min(
-            1.0, std::max(static_cast<double>(kLargeurImageMaxRss) / picture.ownSize.width(),
+            1.0, std::max(static_cast<double>(kRssImageMaxWidth) / picture.ownSize.width(),
                           static_cast<double>(kHauteurImageMaxRss) / picture.ownSize.height()));
         if (scale < 1.0) {
             reader.setScaledSize(

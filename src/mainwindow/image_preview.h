@@ -9,9 +9,9 @@
 namespace mainwindow {
 
 // The size that RSS recommends for a channel image and the largest it allows, in pixels.
-inline constexpr int32_t kLargeurImageRss = 88;
+inline constexpr int32_t kRssImageWidth = 88;
 inline constexpr int32_t kHauteurImageRss = 31;
-inline constexpr int32_t kLargeurImageMaxRss = 144;
+inline constexpr int32_t kRssImageMaxWidth = 144;
 inline constexpr int32_t kHauteurImageMaxRss = 400;
 
 struct PreviewSize {

@@ -40,7 +40,7 @@ void resetTagComponent() {
     FrmTagMP3::setComponentAvailable(true);
 }
 
-void resetCellulesAffichees() {
+void resetShownCells() {
     records::shownCells(0).clear();
     records::shownCells(1).clear();
 }
@@ -56,7 +56,7 @@ constexpr ModuleReset kResets[] = {
     {u"Lib_Look", &Lib_Look::resetLook},
     {u"PbTNiveauSortie", &Lib_Public::resetNiveauxSortie},
     {u"Systeme_SysTray", &Systeme_SysTray::resetSysTray},
-    {u"records (cells shown)", &resetCellulesAffichees},
+    {u"records (cells shown)", &resetShownCells},
     {u"PbTFlux", &feed::resetFeedRecord},
     {u"Lib_DirectX", &Lib_DirectX::resetAudioState},
     {u"Lib_Public (sound folders)", &Lib_Public::resetDossiersSonVerifies},

@@ -54,15 +54,15 @@ intptr_t WindowProc(QWidget* hWnd, uint32_t uMsg, intptr_t wParam, intptr_t lPar
     common::ErrorScope scope(u"Lib_SysTray:WindowProc"_s);
     return scope.step(
         [&]() -> intptr_t {
-            if (Lib_Public::PbBHookActif && uMsg == Lib_Public::kMessageIcone &&
+            if (Lib_Public::PbBHookActif && uMsg == Lib_Public::kIconMessage &&
                 lParam == controls::kMouseRightDown) {
                 FrmSysTray::instance()->SysTrayMouseEventHandler();
                 return -1;
             }
-            const controls::WindowProcedure origine = PvLProcedureOrigine != nullptr
-                                                          ? PvLProcedureOrigine
-                                                          : &controls::defaultWindowProcedure;
-            return origine(hWnd, uMsg, wParam, lParam);
+            const controls::WindowProcedure origin = PvLProcedureOrigine != nullptr
+                                                         ? PvLProcedureOrigine
+                                                         : &controls::defaultWindowProcedure;
+            return origin(hWnd, uMsg, wParam, lParam);
         },
         intptr_t{0});
 }
@@ -93,7 +93,7 @@ void AddIconToTray(QWidget* hWnd, intptr_t IconId, const QIcon& hIcon, const QSt
             .window = hWnd,
             .id = IconId,
             .flags = controls::kIconFlagMessage | controls::kIconFlagIcon | controls::kIconFlagTip,
-            .callbackMessage = kMessageIcone,
+            .callbackMessage = kIconMessage,
             .icon = hIcon,
             .tip = Tip};
         // The program ignores what the notification area answers.
@@ -108,23 +108,23 @@ void RemoveIconFromTray() {
     });
 }
 
-void MiseEnVeille(FrmSysTray* FrmTray, QWidget* FrmIcone, bool Cacher, const QString& Tip) {
+void MiseEnVeille(FrmSysTray* FrmTray, QWidget* FrmIcon, bool Hide, const QString& Tip) {
     common::ErrorScope scope(u"Lib_SysTray:MiseEnVeille"_s);
     // Without a notification area the icon would be the only way back to hidden windows.
     if (!controls::notificationAreaAvailable()) {
         TraceLog(-1, -1, -1, u"Err: Standby: no notification area"_s, true, true);
         return;
     }
-    scope.step([&] { Systeme_SysTray::Hook(FrmIcone); });
+    scope.step([&] { Systeme_SysTray::Hook(FrmIcon); });
     scope.step([&] {
-        const QIcon icone = FrmIcone->windowIcon();
-        AddIconToTray(FrmIcone, static_cast<intptr_t>(icone.cacheKey()), icone, Tip);
+        const QIcon icon = FrmIcon->windowIcon();
+        AddIconToTray(FrmIcon, static_cast<intptr_t>(icon.cacheKey()), icon, Tip);
     });
-    if (Cacher) {
+    if (Hide) {
         scope.step([&] {
             FrmTray->ListeFrm.clear();
-            const QList<common::LoadedForm> fenetres = common::loadedForms();
-            for (auto it = fenetres.crbegin(); it != fenetres.crend(); ++it) {
+            const QList<common::LoadedForm> forms = common::loadedForms();
+            for (auto it = forms.crbegin(); it != forms.crend(); ++it) {
                 if (!it->window.isNull() && it->window->isVisible()) {
                     it->window->hide();
                     FrmTray->ListeFrm.append(it->name);
@@ -156,9 +156,9 @@ void renewStartupShortcut(const QString& caller) {
         return;
     }
     for (const bool creer : {false, true}) {
-        int32_t delai = startupShortcutDelay();
-        StartupShortcutObserver::notify(creer, delai);
-        Lib_Main::CreateShortCutLaunchBroadcasting(creer, delai, caller);
+        int32_t delay = startupShortcutDelay();
+        StartupShortcutObserver::notify(creer, delay);
+        Lib_Main::CreateShortCutLaunchBroadcasting(creer, delay, caller);
     }
 }
 

@@ -32,16 +32,16 @@ void resetSysTray();
 
 namespace Lib_Public {
 
-inline constexpr uint32_t kMessageIcone = platform::controls::kMouseRightUp;
+inline constexpr uint32_t kIconMessage = platform::controls::kMouseRightUp;
 
 // The icon now in the notification area (or last removed from it).
 extern platform::controls::NotifyIconData PbTIconeNotification;
 
 void AddIconToTray(QWidget* hWnd, intptr_t IconId, const QIcon& hIcon, const QString& Tip);
 void RemoveIconFromTray();
-// Puts the program in standby: `FrmIcone` owns the icon and receives its messages; with
+// Puts the program in standby: `FrmIcon` owns the icon and receives its messages; with
 // `Cacher` every visible window is hidden and its name listed in `FrmTray`'s ListeFrm.
-void MiseEnVeille(FrmSysTray* FrmTray, QWidget* FrmIcone, bool Cacher, const QString& Tip);
+void MiseEnVeille(FrmSysTray* FrmTray, QWidget* FrmIcon, bool Hide, const QString& Tip);
 
 } // namespace Lib_Public
 

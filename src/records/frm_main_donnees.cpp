@@ -22,7 +22,7 @@ int16_t ongletCourant(const Frm_Main& main) {
 
 } // namespace
 
-void Frm_MainRecords::enregistrerPage(int16_t Idx) {
+void Frm_MainRecords::savePage(int16_t Idx) {
     QString code = (Idx == 0 ? self().TexteEmission[emission::texte::Code]
                              : self().TexteArticle[article::texte::Code])
                        ->Text();
@@ -56,7 +56,7 @@ void Frm_MainRecords::Mnu05Enregistrer_Click() {
     const auto surligner = qScopeGuard([this] { highlightPageRecords(); });
     const int16_t onglet = scope.step([&] { return ongletCourant(self()); }, int16_t{-1});
     if (onglet == 0 || onglet == 1) {
-        scope.step([&] { enregistrerPage(onglet); });
+        scope.step([&] { savePage(onglet); });
     }
 }
 
@@ -130,6 +130,6 @@ void Frm_MainRecords::ImageSave_Click(int16_t Index) {
         return;
     }
     if (onglet == 0 || onglet == 1) {
-        scope.step([&] { enregistrerPage(onglet); });
+        scope.step([&] { savePage(onglet); });
     }
 }

@@ -55,5 +55,5 @@ public:
 
 protected:
     // Saves page Idx (0 shows, 1 episodes) under the code its code box holds.
-    void enregistrerPage(int16_t Idx);
+    void savePage(int16_t Idx);
 };

@@ -86,7 +86,7 @@ TEST_F(ReactionsTest, ShowCodeListsItsEpisodesOrEmptiesThePage) {
 TEST_F(ReactionsTest, ChangesMarkThePageButNotDuringARowFill) {
     struct Cas {
         const char* name;
-        bool enCours;
+        bool running;
         std::function<void()> change;
         bool marque;
     } const kCases[] = {
@@ -108,8 +108,8 @@ TEST_F(ReactionsTest, ChangesMarkThePageButNotDuringARowFill) {
          [&] { main->RTFArticle[article::riche::Description]->setText(u"notes"_s); }, true},
         {"combo gets a selection", false,
          [&] {
-             platform::controls::ComboBox* liste = main->ComboArticle[article::combo::Frequence];
-             liste->setListIndex(liste->ListIndex() == 0 ? 1 : 0);
+             platform::controls::ComboBox* list = main->ComboArticle[article::combo::Frequence];
+             list->setListIndex(list->ListIndex() == 0 ? 1 : 0);
          },
          true},
         {"combo loses its selection", false,
@@ -117,7 +117,7 @@ TEST_F(ReactionsTest, ChangesMarkThePageButNotDuringARowFill) {
     };
     for (const Cas& c : kCases) {
         SCOPED_TRACE(c.name);
-        Frm_Main::PbTInitDetail[1].EnCours = c.enCours;
+        Frm_Main::PbTInitDetail[1].EnCours = c.running;
         Frm_Main::PbBArticleModifie = false;
         c.change();
         EXPECT_EQ(Frm_Main::PbBArticleModifie, c.marque);
@@ -147,8 +147,8 @@ TEST_F(ReactionsTest, LinkedTitleBringsItsTitleAndNotes) {
     b.image().fill(' ');
     b.setText(btr::TBtrBuf022::Code, u"JIN07   "_s);
     b.setText(btr::TBtrBuf022::Titre, u"  Générique  "_s);
-    QString cle(64, u' ');
-    btr::BTRieve(0, platform::btrieve::op::Insert, cle, 0, 22, 1, u"test"_s);
+    QString key(64, u' ');
+    btr::BTRieve(0, platform::btrieve::op::Insert, key, 0, 22, 1, u"test"_s);
     ASSERT_EQ(btr::PbIBtrStatus, 0);
     site.writeFile(notes + u"Artiste\\JIN07   .Rtf"_s, "{\\rtf1 de l'artiste}");
     main->TexteArticle[article::texte::CodeMorceau]->setText(u"JIN07"_s);

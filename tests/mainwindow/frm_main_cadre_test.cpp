@@ -142,48 +142,48 @@ TEST_F(FrmMainCadreTest, OpeningIncidentsAcknowledgesThemEvenWithNonePending) {
 
 TEST_F(FrmMainCadreTest, ImageSubTabPlacesTheFrameOnlyWhereItIsAboveZero) {
     main->SftTabsMain->setCurrentPage(0);
-    SftTabs* sousMenu = main->SftTabsSsMenu[0];
+    SftTabs* subMenu = main->SftTabsSsMenu[0];
     struct Case {
         int left, top, expectedLeft, expectedTop;
     };
     for (const Case& c : {Case{300, 450, 9240, 1200}, Case{300, 360, 9240, 1200}}) {
-        sousMenu->setCurrentPage(0);
+        subMenu->setCurrentPage(0);
         SftTabs::setGeometryTwips(main->FrameEmissionImage, c.left, c.top, 2055, 2055);
-        sousMenu->setCurrentPage(3);
+        subMenu->setCurrentPage(3);
         EXPECT_EQ(SftTabs::left(main->FrameEmissionImage), c.expectedLeft);
         EXPECT_EQ(SftTabs::top(main->FrameEmissionImage), c.expectedTop);
     }
     // On a page that is not shown the frame lies below 0 and stays there.
-    sousMenu->setCurrentPage(0);
+    subMenu->setCurrentPage(0);
     const int hiddenTop = SftTabs::top(main->FrameEmissionImage);
     EXPECT_LT(hiddenTop, 0);
     main->SftTabsSsMenu_Switched(0);
     EXPECT_EQ(SftTabs::top(main->FrameEmissionImage), hiddenTop);
     EXPECT_EQ(SftTabs::top(main->ShapeFond[1]), 360);
-    EXPECT_EQ(widthTwips(main->ShapeFond[1]), widthTwips(sousMenu) - 120);
+    EXPECT_EQ(widthTwips(main->ShapeFond[1]), widthTwips(subMenu) - 120);
 }
 
 TEST_F(FrmMainCadreTest, IndexesComeFromTheTabTexts) {
     main->SftTabsMain->setCurrentPage(1);
     struct Case {
         int sousPage;
-        int16_t sous;
+        int16_t under;
     };
     for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 7}, Case{3, 2}, Case{4, 7}}) {
         main->SftTabsSsMenu[1]->setCurrentPage(c.sousPage);
         int16_t onglet = -1;
-        int16_t sous = 7;
-        main->TabResizeIdx(onglet, sous);
+        int16_t under = 7;
+        main->TabResizeIdx(onglet, under);
         EXPECT_EQ(onglet, 1);
-        EXPECT_EQ(sous, c.sous);
+        EXPECT_EQ(under, c.under);
     }
     // A tab text outside the table leaves both indexes, and the layout does nothing.
     main->SftTabsMain->setTabText(1, u"Autre"_s);
     int16_t onglet = 9;
-    int16_t sous = 9;
-    main->TabResizeIdx(onglet, sous);
+    int16_t under = 9;
+    main->TabResizeIdx(onglet, under);
     EXPECT_EQ(onglet, 9);
-    EXPECT_EQ(sous, 9);
+    EXPECT_EQ(under, 9);
     SftTabs::setGeometryTwips(main->PictureGridMenu[1], 60, 390, 1000, 435);
     main->TabResize(-1, -1);
     EXPECT_EQ(widthTwips(main->PictureGridMenu[1]), 1005);
@@ -196,7 +196,7 @@ TEST_F(FrmMainCadreTest, FrameHoldsTheDesignedTabsAndControls) {
     }
     EXPECT_EQ(main4,
               (QStringList{u"Emissions"_s, u"Articles"_s, u"Publication"_s, u"Incidents"_s}));
-    const std::array<QStringList, 2> sous{
+    const std::array<QStringList, 2> under{
         QStringList{u"Requis"_s, u"Optionnels"_s, u"FTP"_s, u"Image"_s, u"Flux"_s},
         QStringList{u"Requis"_s, u"Optionnels"_s, u"Son"_s, u"Image"_s, u"Flux"_s}};
     for (size_t i = 0; i < 2; ++i) {
@@ -204,7 +204,7 @@ TEST_F(FrmMainCadreTest, FrameHoldsTheDesignedTabsAndControls) {
         for (int k = 0; k < main->SftTabsSsMenu[i]->count(); ++k) {
             texts << main->SftTabsSsMenu[i]->tabText(k);
         }
-        EXPECT_EQ(texts, sous[i]);
+        EXPECT_EQ(texts, under[i]);
     }
     EXPECT_EQ(main->LabelIncidents->text(), u"Incidents..."_s);
     EXPECT_TRUE(main->LabelIncidents->font().bold());

@@ -28,7 +28,7 @@ constexpr int16_t kCodes = 21;
 struct Code {
     QString type;
     QString code;
-    QString libelle;
+    QString label;
     QChar marque; // character 622 of the data
 };
 
@@ -62,15 +62,15 @@ protected:
             b.image().fill(' ');
             b.setText(btr::TBtrBuf021::Type, c.type);
             b.setText(btr::TBtrBuf021::Code, c.code);
-            b.setText(btr::TBtrBuf021::Libelle, c.libelle);
+            b.setText(btr::TBtrBuf021::Libelle, c.label);
             // The characters on both sides of the mark say "active": only the mark may count.
-            QString donnees(940, u' ');
-            donnees[620] = u'O';
-            donnees[621] = c.marque;
-            donnees[622] = u'O';
-            b.setText(btr::TBtrBuf021::Donnees, donnees);
-            QString cle;
-            btr::BTRieve(0, op::Insert, cle, 0, kCodes, 1, u"Test:Insert"_s);
+            QString data(940, u' ');
+            data[620] = u'O';
+            data[621] = c.marque;
+            data[622] = u'O';
+            b.setText(btr::TBtrBuf021::Donnees, data);
+            QString key;
+            btr::BTRieve(0, op::Insert, key, 0, kCodes, 1, u"Test:Insert"_s);
             ASSERT_EQ(btr::PbIBtrStatus, st::Success) << c.code.toStdString();
         }
     }
@@ -156,9 +156,9 @@ TEST(CategorieActive, OnlyTheMarkOAndYInEitherCaseMakeACategoryActive) {
     btr::TBtrBuf021& b = btr::PbTBtrBuf021;
     for (const auto& c : kCases) {
         SCOPED_TRACE(QString(c.marque).toStdString());
-        QString donnees(940, u'O');
-        donnees[621] = c.marque;
-        b.setText(btr::TBtrBuf021::Donnees, donnees);
+        QString data(940, u'O');
+        data[621] = c.marque;
+        b.setText(btr::TBtrBuf021::Donnees, data);
         EXPECT_EQ(Lib_Public::EstCeQueLaCategorieEstActive(), c.active);
     }
     b.clear();

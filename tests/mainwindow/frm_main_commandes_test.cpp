@@ -160,7 +160,7 @@ TEST_F(CommandesTest, WebLinksOpenTrimmedThenTheDefaultSiteThenTheMakers) {
     struct Cas {
         const char* name;
         QString lien;
-        QString defaut;
+        QString byDefault;
         QString ouvert;
     } const kCases[] = {
         {"link", u"  http://radio.example/emission  "_s, u"http://defaut.example"_s,
@@ -170,10 +170,10 @@ TEST_F(CommandesTest, WebLinksOpenTrimmedThenTheDefaultSiteThenTheMakers) {
     };
     for (const Cas& c : kCases) {
         SCOPED_TRACE(c.name);
-        setup->TexteDefaultWebSite->setText(c.defaut);
-        for (const auto& [bouton, champ] : {std::pair{0, 3}, std::pair{7, 16}}) {
+        setup->TexteDefaultWebSite->setText(c.byDefault);
+        for (const auto& [button, champ] : {std::pair{0, 3}, std::pair{7, 16}}) {
             main->TexteEmission[static_cast<size_t>(champ)]->setText(c.lien);
-            main->CommandEmission[static_cast<size_t>(bouton)]->click();
+            main->CommandEmission[static_cast<size_t>(button)]->click();
             EXPECT_EQ(awaitRecord(record), u"1:["_s + c.ouvert + u"]"_s);
         }
     }
@@ -224,9 +224,9 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
     struct Champ {
         const char* name;
         bool emission;
-        int bouton;
+        int button;
         size_t champ;
-        QString filtre;
+        QString filter;
     } const kChamps[] = {
         {"image", true, 5, 17, u"jpeg|*.jpg; *.jpeg|gif|*.gif;|bmp|*.bmp;|tous|*.*;"_s},
         {"show template", true, 9, 21, u"html|*.htm; *.html|php|*.php;|xml|*.xml;|tous|*.*;"_s},
@@ -244,8 +244,8 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
         SCOPED_TRACE(c.name);
         auto* champ = c.emission ? main->TexteEmission[c.champ] : main->TexteArticle[c.champ];
         const auto clic = [&] {
-            c.emission ? main->CommandEmission_Click(static_cast<int16_t>(c.bouton))
-                       : main->CommandArticle_Click(static_cast<int16_t>(c.bouton));
+            c.emission ? main->CommandEmission_Click(static_cast<int16_t>(c.button))
+                       : main->CommandArticle_Click(static_cast<int16_t>(c.button));
         };
         champ->setText(QString());
         dialogues.clear();
@@ -255,7 +255,7 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
         reponseDialogue = std::nullopt;
         clic();
         ASSERT_EQ(dialogues.size(), 1U);
-        EXPECT_EQ(dialogues[0].filter, c.filtre);
+        EXPECT_EQ(dialogues[0].filter, c.filter);
         EXPECT_EQ(dialogues[0].initialFolder, u"C:\\Tarvik\\"_s);
         EXPECT_EQ(champ->Text(), QString());
 
@@ -327,11 +327,11 @@ TEST_F(CommandesTest, TemplateEditGivesTheViewerOneArgumentOrNone) {
     const QString record = recorder(u"viewer"_s);
     const testsupport::ScopedEnv viewer("TARVIK_TEXT_VIEWER",
                                         (site.root() + u"/bin/viewer"_s).toUtf8());
-    const QString modele = u"C:\\Modèles\\mon \"modèle\"; rm -rf x.html"_s;
-    site.writeFile(modele, "<html/>");
-    main->TexteEmission[emission::texte::Modele]->setText(modele);
+    const QString templateName = u"C:\\Modèles\\mon \"modèle\"; rm -rf x.html"_s;
+    site.writeFile(templateName, "<html/>");
+    main->TexteEmission[emission::texte::Modele]->setText(templateName);
     main->CommandEmission_Click(emission::commande::EditerModele);
-    EXPECT_EQ(awaitRecord(record), u"1:["_s + site.native(modele) + u"]"_s);
+    EXPECT_EQ(awaitRecord(record), u"1:["_s + site.native(templateName) + u"]"_s);
     main->TexteEmission[emission::texte::Modele]->setText(u"  "_s);
     main->CommandEmission_Click(emission::commande::EditerModele);
     EXPECT_EQ(awaitRecord(record), u"0:"_s);

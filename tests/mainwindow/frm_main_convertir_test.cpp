@@ -59,8 +59,8 @@ protected:
                       }
                       return reponseDialogue;
                   });
-        refreshes.emplace([this](int16_t index, int32_t ligne, const QString& appelant) {
-            rafraichissements << u"%1 %2 %3"_s.arg(index).arg(ligne).arg(appelant);
+        refreshes.emplace([this](int16_t index, int32_t line, const QString& caller) {
+            rafraichissements << u"%1 %2 %3"_s.arg(index).arg(line).arg(caller);
         });
         // The first episode of the demo show on the page, linked to the test's track.
         main->fpSpreadEmission_Click(1, 1);
@@ -70,7 +70,7 @@ protected:
         article = main->TexteArticle[article::texte::Code]->Text();
         ASSERT_FALSE(emission.trimmed().isEmpty());
         ASSERT_FALSE(article.trimmed().isEmpty());
-        copie = kDossierPodcast + emission + u"_"_s + article + u".mp2"_s;
+        copy = kDossierPodcast + emission + u"_"_s + article + u".mp2"_s;
         questions.clear();
         rafraichissements.clear();
         Frm_Main::PbBArticleModifie = false;
@@ -82,10 +82,10 @@ protected:
     }
 
     // The track's suite sound: `secondes` of sound as MPEG-1 Layer II at 48 kHz.
-    void faireS48(double secondes) const {
+    void faireS48(double seconds) const {
         QDir().mkpath(site.native(kDossierSuite));
         const QString wav = site.root() + u"/source.wav"_s;
-        ASSERT_NO_FATAL_FAILURE(soundtest::makeSound(wav, 0.5, secondes - 1, 0.5));
+        ASSERT_NO_FATAL_FAILURE(soundtest::makeSound(wav, 0.5, seconds - 1, 0.5));
         ASSERT_NO_FATAL_FAILURE(soundtest::makeS48(wav, site.native(kS48)));
     }
     QByteArray contenu(const QString& windowsPath) const {
@@ -95,42 +95,42 @@ protected:
     bool existe(const QString& windowsPath) const {
         return QFileInfo::exists(site.native(windowsPath));
     }
-    void convertir(const std::optional<QString>& reponse) {
-        reponseDialogue = reponse;
+    void convertir(const std::optional<QString>& dialogueAnswer) {
+        reponseDialogue = dialogueAnswer;
         main->CommandArticle_Click(article::commande::Convertir);
     }
     // The log since the last call of oublierJournal, written to the day file or still in the
     // lists (a converter failure writes the lists out): "c1:c2:c3:text".
     QStringList journal() const {
-        QStringList lignes;
+        QStringList lines;
         const QString dossier = site.native(Lib_Public::PbSDossierLog);
-        for (const QString& nom : QDir(dossier).entryList({u"*.Log"_s}, QDir::Files)) {
-            QFile f(dossier + u'/' + nom);
+        for (const QString& name : QDir(dossier).entryList({u"*.Log"_s}, QDir::Files)) {
+            QFile f(dossier + u'/' + name);
             if (f.open(QIODevice::ReadOnly)) {
-                lignes << QString::fromLatin1(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+                lines << QString::fromLatin1(f.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
             }
         }
-        lignes << testsupport::logListLines();
-        for (QString& l : lignes) {
+        lines << testsupport::logListLines();
+        for (QString& l : lines) {
             l = testsupport::logColumnsAndText(l);
         }
-        return lignes;
+        return lines;
     }
     void oublierJournal() const {
         const QString dossier = site.native(Lib_Public::PbSDossierLog);
-        for (const QString& nom : QDir(dossier).entryList({u"*.Log"_s}, QDir::Files)) {
-            QFile::remove(dossier + u'/' + nom);
+        for (const QString& name : QDir(dossier).entryList({u"*.Log"_s}, QDir::Files)) {
+            QFile::remove(dossier + u'/' + name);
         }
         testsupport::LogCapture vide;
     }
     bool lance() const { return journal().contains(testsupport::logColumns(0) + kLancement); }
-    static QString question(const QString& cible) {
-        return u"Le fichier '"_s + cible + u"' existe\r\n\r\nVoulez-vous le remplacer ?"_s;
+    static QString question(const QString& target) {
+        return u"Le fichier '"_s + target + u"' existe\r\n\r\nVoulez-vous le remplacer ?"_s;
     }
 
     QString emission;
     QString article;
-    QString copie;
+    QString copy;
     std::vector<platform::win::FileDialogRequest> dialogues;
     std::optional<QString> reponseDialogue;
     std::function<void()> pendantDialogue;
@@ -146,7 +146,7 @@ TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
     struct Cas {
         const char* name;
         std::function<void()> prepare;
-        std::optional<QString> reponse;
+        std::optional<QString> answer;
         QStringList messages;
         bool copieFaite;
         bool rafraichi;
@@ -217,7 +217,7 @@ TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
         rafraichissements.clear();
         oublierJournal();
 
-        convertir(c.reponse);
+        convertir(c.answer);
 
         QStringList attendus;
         for (const QString& m : c.messages) {
@@ -230,7 +230,7 @@ TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
         } else {
             EXPECT_EQ(questions, attendus);
         }
-        EXPECT_EQ(existe(copie), c.copieFaite);
+        EXPECT_EQ(existe(copy), c.copieFaite);
         EXPECT_EQ(lance(), c.copieFaite);
         EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), avant);
         EXPECT_FALSE(Frm_Main::PbBArticleModifie);
@@ -270,8 +270,8 @@ TEST_F(ConvertirTest, DialogProposesAndTheTargetTakesTheFormatsExtension) {
     const struct {
         const char* name;
         QString format;
-        QString choisi;
-        QString cible;
+        QString chosen;
+        QString target;
     } kCases[] = {
         {"other extension", u"mp3"_s, u"E:\\Sortie\\a.wav"_s, u"E:\\Sortie\\a.mp3"_s},
         {"no extension", u"mp3"_s, u" E:\\Sortie\\b "_s, u"E:\\Sortie\\b.mp3"_s},
@@ -284,18 +284,18 @@ TEST_F(ConvertirTest, DialogProposesAndTheTargetTakesTheFormatsExtension) {
         auto* format = FrmSetup::instance()->ComboPodcastSonFormat;
         format->setCurrentIndex(format->findText(c.format));
         ASSERT_EQ(format->Text(), c.format);
-        QFile(site.native(c.cible)).open(QIODevice::WriteOnly);
+        QFile(site.native(c.target)).open(QIODevice::WriteOnly);
         main->TexteArticle[article::texte::FichierSon]->setText(u"C:\\Ancien.mp3"_s);
         Frm_Main::PbBArticleModifie = false;
         dialogues.clear();
         questions.clear();
         rafraichissements.clear();
-        convertir(c.choisi);
+        convertir(c.chosen);
         ASSERT_EQ(dialogues.size(), 1U);
         EXPECT_EQ(dialogues[0].filter, c.format + u"|*."_s + c.format);
-        EXPECT_EQ(questions, QStringList{question(c.cible)});
-        EXPECT_FALSE(existe(copie));
-        EXPECT_EQ(contenu(c.cible), QByteArray());
+        EXPECT_EQ(questions, QStringList{question(c.target)});
+        EXPECT_FALSE(existe(copy));
+        EXPECT_EQ(contenu(c.target), QByteArray());
         EXPECT_TRUE(rafraichissements.isEmpty());
         EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), u"C:\\Ancien.mp3"_s);
         EXPECT_FALSE(Frm_Main::PbBArticleModifie);
@@ -304,33 +304,33 @@ TEST_F(ConvertirTest, DialogProposesAndTheTargetTakesTheFormatsExtension) {
 
 TEST_F(ConvertirTest, ConvertsIntoTheChosenFileWithTheTracksProfileAndReplacesTheCopyAfter) {
     site.writeFile(kGpx, QByteArray(4096, 'g'));
-    const QString cible = kSortie + u"episode.mp3"_s;
-    site.writeFile(cible, "ancien");
+    const QString target = kSortie + u"episode.mp3"_s;
+    site.writeFile(target, "ancien");
     answer = mb::vbYes;
     oublierJournal();
-    convertir(cible);
+    convertir(target);
 
-    EXPECT_EQ(questions, QStringList{question(cible)});
-    EXPECT_EQ(contenu(copie), contenu(kS48));
+    EXPECT_EQ(questions, QStringList{question(target)});
+    EXPECT_EQ(contenu(copy), contenu(kS48));
     EXPECT_EQ(contenu(kDossierPodcast + emission + u"_"_s + article + u".gpx"_s),
               QByteArray(4096, 'g'));
-    const auto sonde = soundtest::probe(site.native(cible));
+    const auto sonde = soundtest::probe(site.native(target));
     EXPECT_EQ(sonde.value(u"codec_name"_s), u"mp3"_s);
     EXPECT_EQ(sonde.value(u"sample_rate"_s), u"44100"_s);
     EXPECT_EQ(sonde.value(u"bit_rate"_s), u"128000"_s);
     EXPECT_TRUE(lance());
-    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), cible);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), target);
     EXPECT_TRUE(Frm_Main::PbBArticleModifie);
     EXPECT_EQ(rafraichissements, QStringList{u"1 0 Frm_Main:CommandArticle_Click"_s});
     EXPECT_EQ(main->TexteArticle[article::texte::Code]->Text(), article);
 
     // Again with a longer sound and a new target: the working copy is replaced without a question.
     ASSERT_NO_FATAL_FAILURE(faireS48(5));
-    ASSERT_NE(contenu(copie), contenu(kS48));
+    ASSERT_NE(contenu(copy), contenu(kS48));
     questions.clear();
     convertir(kSortie + u"episode 2.mp3"_s);
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(contenu(copie), contenu(kS48));
+    EXPECT_EQ(contenu(copy), contenu(kS48));
     EXPECT_NEAR(soundtest::duration(site.native(kSortie + u"episode 2.mp3"_s)), 5.0, 0.2);
     EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), kSortie + u"episode 2.mp3"_s);
 }
@@ -339,10 +339,10 @@ TEST_F(ConvertirTest, OtherFormatWithoutProfileGivesThatFormat) {
     auto* format = FrmSetup::instance()->ComboPodcastSonFormat;
     format->setCurrentIndex(format->findText(u"ogg"_s));
     convertir(kSortie + u"episode"_s);
-    const QString cible = kSortie + u"episode.ogg"_s;
+    const QString target = kSortie + u"episode.ogg"_s;
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(soundtest::probe(site.native(cible)).value(u"codec_name"_s), u"vorbis"_s);
-    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), cible);
+    EXPECT_EQ(soundtest::probe(site.native(target)).value(u"codec_name"_s), u"vorbis"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), target);
     // Without the track's profile, the waveform's drawing builds one from the working copy.
     const QFileInfo profil(site.native(kDossierPodcast + emission + u"_"_s + article + u".gpx"_s));
     EXPECT_GT(profil.size(), 0);
@@ -352,7 +352,7 @@ TEST_F(ConvertirTest, OtherFormatWithoutProfileGivesThatFormat) {
 TEST_F(ConvertirTest, RowClicksDuringTheConversionChangeNothing) {
     ASSERT_GE(episodes->rowCount(), 2);
     ASSERT_NE(episodes->cellText(1, 2), QString());
-    const QString cible = kSortie + u"episode.mp3"_s;
+    const QString target = kSortie + u"episode.mp3"_s;
     // A long sound keeps the converter busy while the test clicks, from inside its wait.
     ASSERT_NO_FATAL_FAILURE(faireS48(30));
     bool clique = false;
@@ -368,13 +368,13 @@ TEST_F(ConvertirTest, RowClicksDuringTheConversionChangeNothing) {
         main->fpSpreadEmission_Click(1, 1);
     });
     pendantDialogue = [&] { clic.start(0); };
-    convertir(cible);
+    convertir(target);
 
     EXPECT_TRUE(clique);
     EXPECT_TRUE(grillesInactives);
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(main->TexteArticle[article::texte::Code]->Text(), article);
-    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), cible);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), target);
     EXPECT_TRUE(Frm_Main::PbBArticleModifie);
     EXPECT_FALSE(main->conversionRunning());
     EXPECT_TRUE(episodes->isEnabled());
@@ -392,7 +392,7 @@ TEST_F(ConvertirTest, RowClicksDuringTheConversionChangeNothing) {
 namespace {
 
 TEST_F(ConvertirTest, AQuitDuringTheConversionWaitsForItsEnd) {
-    const QString cible = kSortie + u"episode.mp3"_s;
+    const QString target = kSortie + u"episode.mp3"_s;
     bool demande = false;
     QTimer quitter;
     quitter.setSingleShot(true);
@@ -401,12 +401,12 @@ TEST_F(ConvertirTest, AQuitDuringTheConversionWaitsForItsEnd) {
         demande = main->unloadRequested() && !main->isUnloaded();
     });
     pendantDialogue = [&] { quitter.start(0); };
-    convertir(cible);
+    convertir(target);
 
     EXPECT_TRUE(demande);
     EXPECT_FALSE(main->isUnloaded());
-    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), cible);
-    EXPECT_EQ(soundtest::probe(site.native(cible)).value(u"codec_name"_s), u"mp3"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), target);
+    EXPECT_EQ(soundtest::probe(site.native(target)).value(u"codec_name"_s), u"mp3"_s);
     // Back in the event loop, the quit goes on.
     QDeadlineTimer fin(10000);
     while (!main->isUnloaded() && !fin.hasExpired()) {
@@ -424,11 +424,11 @@ namespace {
 class ConvertirDemoTest : public testsupport::StartedProgram {};
 
 TEST_F(ConvertirDemoTest, DemoEpisodeOfTheFirstTitleConvertsWithItsProfile) {
-    const QString cible = u"E:\\Demo\\la vie en rose.mp3"_s;
+    const QString target = u"E:\\Demo\\la vie en rose.mp3"_s;
     QDir().mkpath(site.native(u"E:\\Demo\\"_s));
     seams.set(
         &platform::win::setFileDialogAnswerer,
-        [&](const platform::win::FileDialogRequest&) -> std::optional<QString> { return cible; });
+        [&](const platform::win::FileDialogRequest&) -> std::optional<QString> { return target; });
     for (int32_t row = 1; row <= shows->rowCount(); ++row) {
         if (shows->cellText(1, row).trimmed() == u"POD00001"_s) {
             main->fpSpreadEmission_Click(1, row);
@@ -466,8 +466,8 @@ TEST_F(ConvertirDemoTest, DemoEpisodeOfTheFirstTitleConvertsWithItsProfile) {
     main->CommandArticle_Click(article::commande::Convertir);
 
     EXPECT_EQ(questions, QStringList());
-    EXPECT_EQ(soundtest::probe(site.native(cible)).value(u"codec_name"_s), u"mp3"_s);
-    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), cible);
+    EXPECT_EQ(soundtest::probe(site.native(target)).value(u"codec_name"_s), u"mp3"_s);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), target);
     const QString dossier =
         Lib_Public::CheckRep(FrmSetup::instance()->TextArticleDossierSons->Text());
     ASSERT_FALSE(dossier.trimmed().isEmpty());

@@ -147,12 +147,12 @@ TEST_F(FeedViewTest, AWrittenFileReachesTheOpenerWholeAndNoPathOpensNothing) {
     // A writer that failed gives no path: nothing is opened.
     writtenPath.clear();
     main->Mnu10ContenuFlux_Click();
-    const QString fichier = u"C:\\Temp\\Flux de \"l'émission\"; $(rm -rf x).html"_s;
-    site.writeFile(fichier, "<html/>");
-    writtenPath = fichier;
+    const QString file = u"C:\\Temp\\Flux de \"l'émission\"; $(rm -rf x).html"_s;
+    site.writeFile(file, "<html/>");
+    writtenPath = file;
     main->CommandVisualiser_Click();
 
-    EXPECT_EQ(awaitRecord(record), QStringList{u"1:"_s + site.native(fichier)});
+    EXPECT_EQ(awaitRecord(record), QStringList{u"1:"_s + site.native(file)});
 }
 
 TEST_F(FeedViewTest, LogItemProposesTodaysLogAndACancelOpensNothing) {

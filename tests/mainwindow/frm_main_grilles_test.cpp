@@ -73,8 +73,8 @@ protected:
         return u"ask 35 "_s + kCaption + u": Voulez-vous enregistrer les changements sur "_s +
                (idx == 0 ? u"l'émission ?"_s : u"l'article ?"_s);
     }
-    static QString show(int16_t idx, int32_t row, const QString& caller, bool modifie) {
-        return u"show %1 %2 %3 modifiée=%4"_s.arg(idx).arg(row).arg(caller).arg(modifie);
+    static QString show(int16_t idx, int32_t row, const QString& caller, bool changed) {
+        return u"show %1 %2 %3 modifiée=%4"_s.arg(idx).arg(row).arg(caller).arg(changed);
     }
     static QString shown(int16_t idx, int32_t row) {
         return show(idx, row,

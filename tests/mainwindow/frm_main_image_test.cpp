@@ -26,7 +26,7 @@ namespace mb = platform::win::mb;
 namespace {
 
 struct Etat {
-    int largeur;
+    int width;
     int hauteur;
     bool active; // the lock and both sliders enabled
 };
@@ -58,32 +58,32 @@ protected:
         EXPECT_TRUE(image.save(site.native(path), format));
         return path;
     }
-    void mode(int k, bool verrou) {
+    void mode(int k, bool lock) {
         main->OptionEmissionImageTaille[static_cast<size_t>(k)]->setChecked(true);
-        main->CheckEmission[emission::coche::ProportionsImage]->setValue(verrou ? 1 : 0);
+        main->CheckEmission[emission::coche::ProportionsImage]->setValue(lock ? 1 : 0);
     }
     // Shows the picture with the sliders at the given values (an emptied path first, so the box
     // really changes; the empty path puts the sliders at 88 and 31).
-    void show(const QString& path, int largeur = 88, int hauteur = 31) {
+    void show(const QString& path, int width = 88, int hauteur = 31) {
         main->TexteEmission[emission::texte::FichierImage]->setText(QString());
-        sliders(largeur, hauteur);
+        sliders(width, hauteur);
         main->TexteEmission[emission::texte::FichierImage]->setText(path);
     }
     void expectPreview(const Etat& e) {
-        EXPECT_EQ(main->ImageImage->width(), e.largeur);
+        EXPECT_EQ(main->ImageImage->width(), e.width);
         EXPECT_EQ(main->ImageImage->height(), e.hauteur);
         EXPECT_EQ(main->FrameEmissionImage->size(), main->ImageImage->size());
         const bool image = main->FrameEmissionImage->isVisible();
         EXPECT_EQ(main->TexteEmission[emission::texte::LargeurImage]->Text(),
-                  image ? QString::number(e.largeur) : QString());
+                  image ? QString::number(e.width) : QString());
         EXPECT_EQ(main->TexteEmission[emission::texte::HauteurImage]->Text(),
                   image ? QString::number(e.hauteur) : QString());
         EXPECT_EQ(main->CheckEmission[emission::coche::ProportionsImage]->isEnabled(), e.active);
         EXPECT_EQ(main->SliderEmissionImageHorizontal->Enabled(), e.active);
         EXPECT_EQ(main->SliderEmissionImageVertical->Enabled(), e.active);
     }
-    void sliders(int largeur, int hauteur) {
-        main->SliderEmissionImageHorizontal->LetValue(largeur);
+    void sliders(int width, int hauteur) {
+        main->SliderEmissionImageHorizontal->LetValue(width);
         main->SliderEmissionImageVertical->LetValue(hauteur);
     }
 
@@ -127,7 +127,7 @@ TEST_F(FrmMainImageTest, SizeModesAndTheLockedProportions) {
         const char* name;
         int largeurImage, hauteurImage;
         int mode;
-        bool verrou;
+        bool lock;
         Etat attendu;
     };
     const Case cases[] = {
@@ -146,10 +146,10 @@ TEST_F(FrmMainImageTest, SizeModesAndTheLockedProportions) {
         SCOPED_TRACE(c.name);
         const QString path = picture(u"%1x%2.png"_s.arg(c.largeurImage).arg(c.hauteurImage),
                                      c.largeurImage, c.hauteurImage);
-        mode(c.mode, c.verrou);
+        mode(c.mode, c.lock);
         show(path, 120, 200);
         expectPreview(c.attendu);
-        EXPECT_EQ(main->SliderEmissionImageHorizontal->Value(), c.attendu.largeur);
+        EXPECT_EQ(main->SliderEmissionImageHorizontal->Value(), c.attendu.width);
         if (c.attendu.hauteur >= 31) {
             EXPECT_EQ(main->SliderEmissionImageVertical->Value(), c.attendu.hauteur);
         }

@@ -88,7 +88,7 @@ struct Attendu {
     unsigned etat;
 };
 
-bool lectureSeule(const QWidget* control) {
+bool readOnly(const QWidget* control) {
     if (const auto* box = qobject_cast<const TextBox*>(control)) {
         return box->Locked();
     }
@@ -288,7 +288,7 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         if (a.tooltip != nullptr) {
             EXPECT_EQ(a.control->toolTip(), QString::fromUtf16(a.tooltip));
         }
-        EXPECT_EQ(lectureSeule(a.control), (a.etat & kLectureSeule) != 0);
+        EXPECT_EQ(readOnly(a.control), (a.etat & kLectureSeule) != 0);
         EXPECT_EQ(a.control->isHidden(), (a.etat & kCache) != 0);
     }
     // Every element of every array of the pages is in the table.
@@ -360,16 +360,16 @@ TEST_F(FrmMainPagesTest, TheShowPageStartsAsDesigned) {
 TEST_F(FrmMainPagesTest, TheSoundFactsListsTakeOnlyWhatCodeChooses) {
     chargerOptions();
     for (int i = 0; i < 4; ++i) {
-        ComboBox* faits = main->ComboArticle[static_cast<size_t>(i)];
+        ComboBox* facts = main->ComboArticle[static_cast<size_t>(i)];
         SCOPED_TRACE(i);
-        ASSERT_GE(faits->ListCount(), 2);
-        faits->setListIndex(0);
+        ASSERT_GE(facts->ListCount(), 2);
+        facts->setListIndex(0);
         QKeyEvent bas(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QCoreApplication::sendEvent(faits, &bas);
-        faits->showPopup();
-        EXPECT_EQ(faits->ListIndex(), 0);
-        faits->setListIndex(1);
-        EXPECT_EQ(faits->ListIndex(), 1);
+        QCoreApplication::sendEvent(facts, &bas);
+        facts->showPopup();
+        EXPECT_EQ(facts->ListIndex(), 0);
+        facts->setListIndex(1);
+        EXPECT_EQ(facts->ListIndex(), 1);
     }
     // The publication mode is the user's choice.
     ComboBox* mode = main->ComboArticle[article::combo::ModePublication];
@@ -396,7 +396,7 @@ TEST_F(FrmMainPagesTest, ThePageListsTakeTheOptionsEntriesAndTheirDefaults) {
         const ComboBox* page;
         const ComboBox* options;
         int count;
-        int defaut;
+        int byDefault;
         const char16_t* texte;
     };
     const Liste listes[] = {
@@ -417,7 +417,7 @@ TEST_F(FrmMainPagesTest, ThePageListsTakeTheOptionsEntriesAndTheirDefaults) {
         for (int i = 0; i < l.count; ++i) {
             EXPECT_EQ(l.page->List(i), l.options->List(i)) << i;
         }
-        EXPECT_EQ(l.page->ListIndex(), l.defaut);
+        EXPECT_EQ(l.page->ListIndex(), l.byDefault);
         EXPECT_EQ(l.page->Text(), QString::fromUtf16(l.texte));
     }
     const ComboBox* modes = main->ComboArticle[article::combo::ModePublication];

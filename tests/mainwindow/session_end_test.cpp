@@ -233,11 +233,11 @@ TEST(ProgramChild, Run) {
         if (qgetenv(kChildMode) == "convert") {
             // Said from inside the conversion's wait, once the converter runs.
             QTimer::singleShot(300, [] { testsupport::sayToParent("converting"); });
-            bool attente = true;
-            const bool converti = Frm_Main::instance()->ConvertSon(
+            bool wait = true;
+            const bool converted = Frm_Main::instance()->ConvertSon(
                 0, u"ogg"_s, 44100, 128, qEnvironmentVariable("FEEDMILL_CONVERT_SOURCE"),
-                qEnvironmentVariable("FEEDMILL_CONVERT_TARGET"), attente);
-            testsupport::sayToParent(converti ? "converted" : "not converted");
+                qEnvironmentVariable("FEEDMILL_CONVERT_TARGET"), wait);
+            testsupport::sayToParent(converted ? "converted" : "not converted");
             return;
         }
         testsupport::sayToParent("caption " + Frm_Main::instance()->windowTitle().toUtf8());

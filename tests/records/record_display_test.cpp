@@ -63,9 +63,9 @@ protected:
     // The GMT text that the show page's pickers give.
     QString showGmtText() const {
         Cls_Time clockTime;
-        return commandes::texteGMT(clockTime,
-                                   main->DTPickerEmissionPublicationDate[publication::Date],
-                                   main->DTPickerEmissionPublicationDate[publication::Heure]);
+        return commands::gmtText(clockTime,
+                                 main->DTPickerEmissionPublicationDate[publication::Date],
+                                 main->DTPickerEmissionPublicationDate[publication::Heure]);
     }
     QString episodeText(int i) const { return main->TexteArticle.at(size_t(i))->Text(); }
 
