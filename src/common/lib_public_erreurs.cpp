@@ -78,9 +78,9 @@ void resetErrorRecord() {
 void installErrorReporter() {
     common::setErrorReporter(
         [](const common::Error& e, int32_t line, int16_t noZone, const QString& procedure) {
-            PbLErreurNumero = e.numero;
-            PbSErreurSource = e.source;
-            PbSErreurDescription = e.description;
+            PbLErreurNumero = e.number();
+            PbSErreurSource = e.source();
+            PbSErreurDescription = e.description();
             PbLErreurLigne = line;
             GestionDesErreurs(noZone, procedure);
         });

@@ -155,20 +155,21 @@ QByteArray FeedFile::bytes() const {
     return out;
 }
 
-std::optional<common::Error> FeedFile::commit(const QString& windowsPath) const {
+platform::Result<void> FeedFile::commit(const QString& windowsPath) const {
     const QString native = platform::win::toNativePath(windowsPath.trimmed());
     if (!QFileInfo(native).dir().exists()) {
-        return common::Error{common::err::PathNotFound, u"FeedFile"_s,
+        return common::Error(common::err::PathNotFound,
                              common::descriptionOf(common::err::PathNotFound) + u": "_s +
-                                 windowsPath.trimmed()};
+                                 windowsPath.trimmed(),
+                             u"FeedFile"_s);
     }
     if (const auto echec = platform::win::commitWholeFile(native, bytes())) {
         const bool refuse = echec->errorNumber == EACCES || echec->errorNumber == EPERM ||
                             echec->errorNumber == EROFS;
-        return common::Error{refuse ? common::err::PathFileAccessError : common::err::DeviceIoError,
-                             u"FeedFile"_s, windowsPath.trimmed() + u": "_s + echec->cause};
+        return common::Error(refuse ? common::err::PathFileAccessError : common::err::DeviceIoError,
+                             windowsPath.trimmed() + u": "_s + echec->cause, u"FeedFile"_s);
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace feed
