@@ -94,10 +94,9 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure) {
     if (noZone >= PbINbZones) {
         noZone = PbINbZones;
     }
-    try {
-        ecrireEntree(noZone, procedure);
-    } catch (...) { // NOLINT(bugprone-empty-catch): the logger ignores its own errors
-    }
+    // The logger ignores its own errors.
+    common::ErrorScope scope(u"Lib_Public:GestionDesErreurs"_s);
+    scope.ignoring([&] { ecrireEntree(noZone, procedure); });
     reportingError = false;
 }
 

@@ -326,21 +326,22 @@ void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier) {
 }
 
 void TraceLogDebug(const QString& texte) {
-    try {
-        TraceLog(-2, -2, -2, u"     "_s + texte, false, true);
-    } catch (...) { // NOLINT(bugprone-empty-catch): the debug trace ignores its errors
-    }
+    // The debug trace ignores its errors.
+    common::ErrorScope scope(u"Lib_Public:TraceLogDebug"_s);
+    scope.ignoring([&] { TraceLog(-2, -2, -2, u"     "_s + texte, false, true); });
 }
 
 void TraceDebugEcran(const QString& texte) {
-    try {
-        emit common::debugTrace().traced(Lib_Main::TimingMilliSec() + u' ' + texte);
-    } catch (...) { // NOLINT(bugprone-empty-catch): the screen trace ignores its errors
-    }
+    // The screen trace ignores its errors.
+    common::ErrorScope scope(u"Lib_Public:TraceDebugEcran"_s);
+    scope.ignoring(
+        [&] { emit common::debugTrace().traced(Lib_Main::TimingMilliSec() + u' ' + texte); });
 }
 
 void LectureLog(const QString& dossier, const QString& prefixe) {
-    try {
+    // The viewer ends silently on any error.
+    common::ErrorScope scope(u"Lib_Public:LectureLog"_s);
+    scope.ignoring([&] {
         QString date;
         TraceLogForce(common::logControls().ListeLog, date, false);
         const platform::win::FileDialogRequest request{
@@ -357,8 +358,7 @@ void LectureLog(const QString& dossier, const QString& prefixe) {
         if (choisi) {
             static_cast<void>(platform::win::openInTextViewer(*choisi));
         }
-    } catch (...) { // NOLINT(bugprone-empty-catch): the viewer ends silently on any error
-    }
+    });
 }
 
 } // namespace Lib_Public
