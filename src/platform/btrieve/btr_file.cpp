@@ -36,30 +36,6 @@ constexpr qint64 kOpenWaitMs = 400;
 constexpr int kOpenBusyTimeoutMs = 100;
 constexpr unsigned long kOpenRetryMs = 5;
 
-int16_t statusOf(int rc) {
-    switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE:
-        return status::Success;
-    case SQLITE_BUSY:
-        return status::FileLocked;
-    case SQLITE_LOCKED:
-        return status::RecordLocked;
-    case SQLITE_CONSTRAINT:
-        return status::DuplicateKey;
-    case SQLITE_NOTADB:
-        return status::NotABtrieveFile;
-    case SQLITE_FULL:
-        return status::DiskFull;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return status::AccessDenied;
-    default:
-        return status::IoError;
-    }
-}
-
 QByteArray keyColumn(int key) {
     return "k" + QByteArray::number(key);
 }
@@ -291,6 +267,10 @@ int16_t BtrFile::openOnce(const QString& nativePath, bool readOnly) {
     }
     m_db.setBusyTimeout(kOpenBusyTimeoutMs);
     int16_t result = readSpec();
+    // A file that cannot be written leaves the transactions it keeps to the next writer.
+    if (result == status::Success && m_keepsImages && !readOnly) {
+        result = recover();
+    }
     if ((result == status::IoError || result == status::AccessDenied) &&
         noRoomLeft(m_db.lastSystemErrno(), nativePath)) {
         result = status::DiskFull;
@@ -338,19 +318,25 @@ int16_t BtrFile::readSpec() {
         m_spec = *spec;
     }
     {
-        Statement packed;
-        rc = m_db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                          "name = 'btr_packed_records'",
-                          packed);
+        // The tables that later versions add, each telling how the file is kept.
+        Statement tables;
+        rc = m_db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                          "name IN ('btr_packed_records', 'btr_txn')",
+                          tables);
         if (rc != SQLITE_OK) {
             return statusOf(rc);
         }
-        Statement::Use use(packed);
-        rc = packed.step();
-        if (rc != SQLITE_ROW) {
+        Statement::Use use(tables);
+        m_packed = false;
+        m_keepsImages = false;
+        while ((rc = tables.step()) == SQLITE_ROW) {
+            const QByteArray name(tables.columnBlob(0), tables.columnBytes(0));
+            m_packed = m_packed || name == "btr_packed_records";
+            m_keepsImages = m_keepsImages || name == "btr_txn";
+        }
+        if (rc != SQLITE_DONE) {
             return statusOf(rc);
         }
-        m_packed = packed.columnInt64(0) == 1;
     }
     {
         // Records are read ahead only where commits can be watched: in write-ahead-log mode.
@@ -674,6 +660,9 @@ int16_t BtrFile::insert(const char* record, int64_t& id) {
         return statusOf(rc);
     }
     id = m_db.lastInsertRowId();
+    if (m_inTransaction) {
+        m_touched.push_back(id);
+    }
     return status::Success;
 }
 
@@ -689,7 +678,13 @@ int16_t BtrFile::update(int64_t id, int64_t version, const char* record) {
     if (rc != SQLITE_DONE) {
         return statusOf(rc);
     }
-    return m_db.changes() == 1 ? status::Success : status::Conflict;
+    if (m_db.changes() != 1) {
+        return status::Conflict;
+    }
+    if (m_inTransaction) {
+        m_touched.push_back(id);
+    }
+    return status::Success;
 }
 
 int16_t BtrFile::remove(int64_t id, int64_t version) {
@@ -705,6 +700,9 @@ int16_t BtrFile::remove(int64_t id, int64_t version) {
         static_cast<void>(m_db.exec("ROLLBACK TO btr_delete"));
         static_cast<void>(m_db.exec("RELEASE btr_delete"));
         result = result != status::Success ? result : statusOf(rc);
+    }
+    if (result == status::Success && m_inTransaction) {
+        m_touched.push_back(id);
     }
     return result;
 }
@@ -744,6 +742,7 @@ int16_t BtrFile::begin() {
     // IMMEDIATE takes the write lock now, so a locked file answers at the first write.
     const int rc = m_db.exec("BEGIN IMMEDIATE");
     m_inTransaction = rc == SQLITE_OK;
+    m_touched.clear();
     return statusOf(rc);
 }
 
@@ -752,6 +751,7 @@ int16_t BtrFile::commit() {
     const int rc = m_db.exec("COMMIT");
     if (rc == SQLITE_OK) {
         m_inTransaction = false;
+        m_touched.clear();
     }
     return statusOf(rc);
 }
@@ -760,6 +760,7 @@ void BtrFile::rollback() {
     changed();
     static_cast<void>(m_db.exec("ROLLBACK"));
     m_inTransaction = false;
+    m_touched.clear();
 }
 
 } // namespace platform::btrieve

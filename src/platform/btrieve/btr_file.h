@@ -56,10 +56,23 @@ public:
     [[nodiscard]] int16_t commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Whether the open transaction changed a record of this file.
+    bool wroteInTransaction() const { return !m_touched.empty(); }
+    const QString& path() const { return m_path; }
+
+    // For a transaction over several files (see engine_commit.cpp). Keeps, inside the open
+    // transaction, the before-image of each record it changed, under transaction `transaction`
+    // whose control file is `controlPath`.
+    [[nodiscard]] int16_t keepBeforeImages(int64_t transaction, const QString& controlPath);
+    // Outside a transaction: puts the before-images of `transaction` back when `undo`, then
+    // drops them, in one commit of the file.
+    [[nodiscard]] int16_t settle(int64_t transaction, bool undo);
 
 private:
     [[nodiscard]] int16_t openOnce(const QString& nativePath, bool readOnly);
     [[nodiscard]] int16_t readSpec();
+    // Settles the transactions whose before-images the file keeps and whose process ended.
+    [[nodiscard]] int16_t recover();
     [[nodiscard]] int16_t prepareAll();
     [[nodiscard]] int16_t removeAndNote(int64_t id, int64_t version);
     [[nodiscard]] int16_t seekNext(int key, const QByteArray& indexKey, int64_t id, Found& found,
@@ -106,6 +119,11 @@ private:
     WalWatch::Header m_aheadHeader{};
     WalWatch m_watch;
     QString m_path;
+    // The ids of the records the open transaction changed, in order, repeats included.
+    std::vector<int64_t> m_touched;
+    // The file has the tables of kept before-images (made by the first transaction over
+    // several files that wrote it).
+    bool m_keepsImages = false;
     bool m_walMode = false;
     bool m_inTransaction = false;
     bool m_packed = false;

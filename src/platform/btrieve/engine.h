@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/btrieve/btr_file.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/txn_control.h"
 
 namespace platform::btrieve {
 
@@ -29,6 +33,12 @@ public:
                                     const QByteArray& start, const QByteArray& end,
                                     const RangeReader& onRecord);
 
+    // The steps of the end of a transaction that wrote several files, in order: the control
+    // file names it, each file commits, the control file says done, each file drops its
+    // before-images. Tests stop a process at each of them.
+    enum class CommitStep { Recorded, FileCommitted, Decided, FileCleared };
+    static void setCommitObserver(std::function<void(CommitStep)> observer);
+
 private:
     struct Handle {
         std::unique_ptr<BtrFile> file;
@@ -45,6 +55,8 @@ private:
     [[nodiscard]] int16_t create(const QByteArray& dataBuffer, int32_t dataLength,
                                  const QByteArray& keyBuffer, int16_t keyLength);
     [[nodiscard]] int16_t endTransaction(bool commit);
+    // Commits the files of a transaction that wrote them all, whole or not at all.
+    [[nodiscard]] int16_t commitAcross(const std::vector<BtrFile*>& files);
     [[nodiscard]] int16_t get(Handle& handle, int16_t operation, QByteArray& dataBuffer,
                               int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
                               int16_t keyNumber);
@@ -57,6 +69,10 @@ private:
     Found m_found;
     int32_t m_nextHandle = 1;
     bool m_transaction = false;
+    // The handles that joined the open transaction, in the order of their first write.
+    std::vector<int32_t> m_joined;
+    // This process's control file in each folder where a transaction over several files began.
+    std::map<QString, std::unique_ptr<TransactionControl>> m_controls;
 };
 
 } // namespace platform::btrieve
