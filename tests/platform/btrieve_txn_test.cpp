@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 #include <csignal>
 #include <random>
@@ -207,10 +208,10 @@ TEST(TxnChild, Act) {
     File b;
     ASSERT_EQ(a.open(files.at(0)), st::Success);
     ASSERT_EQ(b.open(files.at(1)), st::Success);
+    int reached = 0;
     if (mode == "stop-at") {
-        // Killed by its own hand at the given step of the end of the transaction.
+        // Killed by its own hand at the given step of the end of a transaction.
         const int stop = qEnvironmentVariableIntValue(kChildStop);
-        int reached = 0;
         btr::RecordEngine::setCommitObserver([stop, &reached](btr::RecordEngine::CommitStep) {
             if (++reached == stop) {
                 std::raise(SIGKILL);
@@ -226,30 +227,36 @@ TEST(TxnChild, Act) {
 }
 
 TEST_F(Transaction, KilledAtEachStepLeavesBothFilesOldOrBothNew) {
-    // The steps of the end of the transaction, each with the kept before-images that a kill
-    // there leaves in each file (-1: no table yet), and whether the transaction is done.
+    // The steps of the ends of a first and a second transaction, each with the before-images
+    // that a kill there leaves in each file (-1: no table of them yet) and the transactions
+    // that count. A file drops those of a transaction done with its next such commit.
     struct Case {
         const char* step;
         int keptA;
         int keptB;
-        bool done;
+        int done;
     };
     const Case cases[] = {
-        {"recorded", -1, -1, false}, {"A committed", 2, -1, false}, {"B committed", 2, 2, false},
-        {"decided", 2, 2, true},     {"A cleared", 0, 2, true},     {"B cleared", 0, 0, true},
+        {"first recorded", -1, -1, 0},    {"first: A committed", 2, -1, 0},
+        {"first: B committed", 2, 2, 0},  {"first decided", 2, 2, 1},
+        {"second recorded", 2, 2, 1},     {"second: A committed", 2, 2, 1},
+        {"second: B committed", 2, 2, 1}, {"second decided", 2, 2, 2},
     };
     int expected = 0;
-    for (int stop = 1; stop <= 6; ++stop) {
+    for (int stop = 1; stop <= 8; ++stop) {
         const Case& c = cases[stop - 1];
         SCOPED_TRACE(c.step);
         {
             Writer writer(u"stop-at"_s, a, b, stop);
             ASSERT_EQ(writer.next(), "ready");
-            EXPECT_EQ(writer.next(), QByteArray()) << "killed before its end";
+            while (writer.next().startsWith("ok ")) {
+            }
+            writer.process().waitForFinished();
+            EXPECT_EQ(writer.process().exitStatus(), QProcess::CrashExit);
         }
         EXPECT_EQ(keptImages(a), c.keptA);
         EXPECT_EQ(keptImages(b), c.keptB);
-        expected += c.done ? 1 : 0;
+        expected += c.done;
         EXPECT_EQ(settledCounter(a, b), expected);
     }
 }
@@ -264,7 +271,6 @@ TEST_F(Transaction, KilledAtRandomMomentsNeverLeavesOneFileNewAndOneOld) {
     // A transaction over two files takes a handful of durable writes: some milliseconds.
     std::uniform_int_distribution<unsigned long> moment(0, 40000);
     int acknowledged = 0;
-    int midway = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE(kill);
         {
@@ -279,12 +285,11 @@ TEST_F(Transaction, KilledAtRandomMomentsNeverLeavesOneFileNewAndOneOld) {
                 }
             }
         }
-        midway += keptImages(a) > 0 || keptImages(b) > 0 ? 1 : 0;
         const int counter = settledCounter(a, b);
         EXPECT_GE(counter, acknowledged) << "a transaction said ended was lost";
         acknowledged = counter;
     }
-    RecordProperty("killed_with_before_images_kept", midway);
+    RecordProperty("transactions_ended", acknowledged);
 }
 
 TEST_F(Transaction, AbortLeavesBothFilesOldAndNoTraceOfTheTransaction) {
@@ -320,16 +325,19 @@ TEST_F(Transaction, OnlyATransactionOverSeveralFilesKeepsBeforeImages) {
     EXPECT_EQ(keptImages(b), -1);
     EXPECT_EQ(controlFiles(), QStringList());
 
+    // Each file drops the before-images of one done with its next such commit, or when let go.
     ASSERT_EQ(step(fa, fb), 1);
+    ASSERT_EQ(step(fa, fb), 2);
+    EXPECT_EQ(keptImages(a), 2);
+    EXPECT_EQ(keptImages(b), 2);
+    ASSERT_EQ(controlFiles().size(), 1);
+    btr::resetEngine();
     EXPECT_EQ(keptImages(a), 0);
     EXPECT_EQ(keptImages(b), 0);
-    ASSERT_EQ(controlFiles().size(), 1);
-    EXPECT_EQ(QFileInfo(QDir(folder).filePath(controlFiles().first())).size(), 0);
-    btr::resetEngine();
     EXPECT_EQ(controlFiles(), QStringList());
     File check;
     ASSERT_EQ(check.open(a), st::Success);
-    EXPECT_EQ(check.codes(), (QList<QByteArray>{"COUNTER", "PLAIN", "R0000001"}));
+    EXPECT_EQ(check.codes(), (QList<QByteArray>{"COUNTER", "PLAIN", "R0000001", "R0000002"}));
 }
 
 // A file made by an earlier version, without the newer tables, takes part as it is.
@@ -353,6 +361,7 @@ TEST_F(Transaction, AFileOfAnEarlierVersionTakesPartInATransaction) {
     QList<QByteArray> after = before.mid(1);
     after.append("ZZZ00001");
     EXPECT_EQ(fo.codes(), after);
+    EXPECT_EQ(keptImages(old), 2);
     btr::resetEngine();
     EXPECT_TRUE(btr::checkFileIntegrity(old));
     EXPECT_EQ(keptImages(old), 0);

@@ -743,6 +743,7 @@ int16_t BtrFile::begin() {
     const int rc = m_db.exec("BEGIN IMMEDIATE");
     m_inTransaction = rc == SQLITE_OK;
     m_touched.clear();
+    m_dropping = 0;
     return statusOf(rc);
 }
 
@@ -752,6 +753,9 @@ int16_t BtrFile::commit() {
     if (rc == SQLITE_OK) {
         m_inTransaction = false;
         m_touched.clear();
+        m_doneImages.erase(m_doneImages.begin(),
+                           m_doneImages.begin() + static_cast<std::ptrdiff_t>(m_dropping));
+        m_dropping = 0;
     }
     return statusOf(rc);
 }
@@ -761,6 +765,7 @@ void BtrFile::rollback() {
     static_cast<void>(m_db.exec("ROLLBACK"));
     m_inTransaction = false;
     m_touched.clear();
+    m_dropping = 0;
 }
 
 } // namespace platform::btrieve

@@ -67,6 +67,11 @@ public:
     // Outside a transaction: puts the before-images of `transaction` back when `undo`, then
     // drops them, in one commit of the file.
     [[nodiscard]] int16_t settle(int64_t transaction, bool undo);
+    // `transaction` is done: its before-images go with the next transaction over several files
+    // that writes the file, inside its commit, or when the file is let go.
+    void keepUntilLater(int64_t transaction) { m_doneImages.push_back(transaction); }
+    // Drops the before-images of the transactions done; true when none is left.
+    [[nodiscard]] bool dropDoneImages();
 
 private:
     [[nodiscard]] int16_t openOnce(const QString& nativePath, bool readOnly);
@@ -124,6 +129,10 @@ private:
     // The file has the tables of kept before-images (made by the first transaction over
     // several files that wrote it).
     bool m_keepsImages = false;
+    // Transactions done whose before-images the file still keeps; the open transaction drops
+    // the first `m_dropping` of them.
+    std::vector<int64_t> m_doneImages;
+    size_t m_dropping = 0;
     bool m_walMode = false;
     bool m_inTransaction = false;
     bool m_packed = false;

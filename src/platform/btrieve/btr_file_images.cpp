@@ -65,6 +65,17 @@ int16_t BtrFile::keepBeforeImages(int64_t transaction, const QString& controlPat
     if (rc != SQLITE_OK) {
         return statusOf(rc);
     }
+    // Those of the transactions done before go in this commit.
+    for (const int64_t done : m_doneImages) {
+        for (const char* sql :
+             {"DELETE FROM btr_undo WHERE txn = ?1", "DELETE FROM btr_txn WHERE txn = ?1"}) {
+            rc = runFor(m_db, sql, done);
+            if (rc != SQLITE_OK) {
+                return statusOf(rc);
+            }
+        }
+    }
+    m_dropping = m_doneImages.size();
     {
         // Named from the file's folder, as every station reaches both the same way.
         const QByteArray control =
@@ -197,6 +208,14 @@ int16_t BtrFile::settle(int64_t transaction, bool undo) {
         return statusOf(rc);
     }
     return status::Success;
+}
+
+bool BtrFile::dropDoneImages() {
+    while (!m_doneImages.empty() && !m_inTransaction &&
+           settle(m_doneImages.front(), false) == status::Success) {
+        m_doneImages.erase(m_doneImages.begin());
+    }
+    return m_doneImages.empty();
 }
 
 int16_t BtrFile::recover() {

@@ -89,6 +89,7 @@ int16_t RecordEngine::call(int16_t operation, PositionBlock& positionBlock, QByt
         if (handle->file->inTransaction()) {
             return status::NotAllowed;
         }
+        letGo(*handle->file);
         m_handles.erase(readInt32(reinterpret_cast<const char*>(positionBlock.data()) + 4));
         positionBlock.fill(std::byte{0});
         return status::Success;
@@ -157,11 +158,31 @@ int16_t RecordEngine::create(const QByteArray& dataBuffer, int32_t dataLength,
     return BtrFile::create(path, dataBuffer);
 }
 
+RecordEngine::~RecordEngine() {
+    reset();
+}
+
 void RecordEngine::reset() {
     static_cast<void>(endTransaction(false));
+    for (auto& [id, handle] : m_handles) {
+        letGo(*handle.file);
+    }
+    for (auto& [folder, control] : m_controls) {
+        control->allSettled();
+    }
     // Handle numbers keep counting: a position block kept from before never names a new file.
     m_handles.clear();
     m_controls.clear();
+}
+
+void RecordEngine::letGo(BtrFile& file) {
+    if (file.dropDoneImages()) {
+        return;
+    }
+    // Which control file decides on them is the file's to say: every one is kept.
+    for (auto& [folder, control] : m_controls) {
+        control->leaveBehind();
+    }
 }
 
 int16_t RecordEngine::endTransaction(bool commit) {

@@ -19,6 +19,7 @@ namespace platform::btrieve {
 class RecordEngine {
 public:
     static RecordEngine& instance();
+    ~RecordEngine();
     // Closes every file, an open transaction rolled back.
     void reset();
 
@@ -34,9 +35,9 @@ public:
                                     const RangeReader& onRecord);
 
     // The steps of the end of a transaction that wrote several files, in order: the control
-    // file names it, each file commits, the control file says done, each file drops its
-    // before-images. Tests stop a process at each of them.
-    enum class CommitStep { Recorded, FileCommitted, Decided, FileCleared };
+    // file names it, each file commits, the control file says done. Tests stop a process at
+    // each of them.
+    enum class CommitStep { Recorded, FileCommitted, Decided };
     static void setCommitObserver(std::function<void(CommitStep)> observer);
 
 private:
@@ -57,6 +58,8 @@ private:
     [[nodiscard]] int16_t endTransaction(bool commit);
     // Commits the files of a transaction that wrote them all, whole or not at all.
     [[nodiscard]] int16_t commitAcross(const std::vector<BtrFile*>& files);
+    // Lets a file go: the before-images it keeps of transactions done go first.
+    void letGo(BtrFile& file);
     [[nodiscard]] int16_t get(Handle& handle, int16_t operation, QByteArray& dataBuffer,
                               int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
                               int16_t keyNumber);

@@ -1,8 +1,9 @@
 // The end of a transaction that wrote several files. Each file commits on its own, so a process
 // ended between two commits would leave one file new and one old; the files therefore first
 // keep, inside their own commits, the before-images of the records the transaction changed,
-// and the transaction's control file decides: once it says done, the files drop them; a file
-// opened later with before-images of a transaction not done puts them back (BtrFile::recover).
+// and the transaction's control file decides: once it says done, the files drop them with their
+// next such commit or when the process lets them go; a file opened later with before-images of
+// a transaction not done puts them back (BtrFile::recover).
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
@@ -68,16 +69,12 @@ int16_t RecordEngine::commitAcross(const std::vector<BtrFile*>& files) {
         paths.append(file->path());
     }
     if (control->begin(transaction, paths) != status::Success) {
-        rollBackAll(status::TransactionControlFileIoError);
-        control->settled(true);
-        return status::TransactionControlFileIoError;
+        return rollBackAll(status::TransactionControlFileIoError);
     }
     for (BtrFile* file : files) {
         const int16_t kept = file->keepBeforeImages(transaction, control->path());
         if (kept != status::Success) {
-            rollBackAll(kept);
-            control->settled(true);
-            return kept;
+            return rollBackAll(kept);
         }
     }
     reach(CommitStep::Recorded);
@@ -85,24 +82,25 @@ int16_t RecordEngine::commitAcross(const std::vector<BtrFile*>& files) {
         const int16_t committed = files[f]->commit();
         if (committed != status::Success) {
             rollBackAll(committed);
-            control->settled(undoCommitted(files, f, transaction));
+            if (!undoCommitted(files, f, transaction)) {
+                control->leaveBehind();
+            }
             return committed;
         }
         reach(CommitStep::FileCommitted);
     }
     // The decision: from here the transaction is done, whatever ends the process.
     if (control->markDone(transaction) != status::Success) {
-        control->settled(undoCommitted(files, files.size(), transaction));
+        if (!undoCommitted(files, files.size(), transaction)) {
+            control->leaveBehind();
+        }
         return status::TransactionControlFileIoError;
     }
     reach(CommitStep::Decided);
-    bool cleared = true;
+    // Dropped later, without a commit of their own.
     for (BtrFile* file : files) {
-        // One left behind (the file locked meanwhile) is dropped by a later open.
-        cleared = file->settle(transaction, false) == status::Success && cleared;
-        reach(CommitStep::FileCleared);
+        file->keepUntilLater(transaction);
     }
-    control->settled(cleared);
     return status::Success;
 }
 

@@ -71,7 +71,7 @@ int16_t TransactionControl::open(const QString& folder) {
     return status::Success;
 }
 
-int16_t TransactionControl::append(const QByteArray& line) {
+int16_t TransactionControl::append(const QByteArray& line, bool durable) {
     qsizetype written = 0;
     while (written < line.size()) {
         const ssize_t n =
@@ -84,6 +84,9 @@ int16_t TransactionControl::append(const QByteArray& line) {
         }
         written += n;
     }
+    if (!durable) {
+        return status::Success;
+    }
     return ::fdatasync(m_fd) == 0 ? status::Success : status::TransactionControlFileIoError;
 }
 
@@ -93,12 +96,14 @@ int16_t TransactionControl::begin(int64_t transaction, const QStringList& files)
     for (const QString& file : files) {
         line += ' ' + file.toUtf8().toPercentEncoding("/");
     }
-    return append(line + '\n');
+    // Only the decision must be on the disk: a transaction not found done is undone, recorded
+    // or not. The list of files goes with the decision's write.
+    return append(line + '\n', false);
 }
 
 int16_t TransactionControl::markDone(int64_t transaction) {
     const off_t before = ::lseek(m_fd, 0, SEEK_END);
-    const int16_t result = append(doneLine(transaction));
+    const int16_t result = append(doneLine(transaction), true);
     if (result != status::Success && before >= 0) {
         // Not sure to be on the disk, so not to be read as done later either.
         static_cast<void>(::ftruncate(m_fd, before));
@@ -107,10 +112,7 @@ int16_t TransactionControl::markDone(int64_t transaction) {
     return result;
 }
 
-void TransactionControl::settled(bool allCleared) {
-    // Kept whole from then on: a file still holding before-images must find its decision.
-    m_leftBehind = m_leftBehind || !allCleared;
-    // Otherwise every file dropped its before-images of every transaction named here.
+void TransactionControl::allSettled() {
     if (!m_leftBehind && m_needed && m_fd >= 0 && ::ftruncate(m_fd, 0) == 0) {
         m_needed = false;
     }

@@ -30,15 +30,18 @@ public:
     // Each durable once it returns; status 38 when not.
     [[nodiscard]] int16_t begin(int64_t transaction, const QStringList& files);
     [[nodiscard]] int16_t markDone(int64_t transaction);
-    // After a transaction whose files all dropped their before-images (`allCleared`): the file
-    // starts empty again unless an earlier one left some behind.
-    void settled(bool allCleared);
+    // A record file may keep before-images of a transaction named here for good: the file stays
+    // whole, also once the process ends.
+    void leaveBehind() { m_leftBehind = true; }
+    // Every record file dropped its before-images of the transactions named here: the file
+    // starts empty again, unless some were left behind.
+    void allSettled();
 
     // What the control file at `path` says of `transaction`. A missing file never said done.
     [[nodiscard]] static Outcome outcomeOf(const QString& path, int64_t transaction);
 
 private:
-    [[nodiscard]] int16_t append(const QByteArray& line);
+    [[nodiscard]] int16_t append(const QByteArray& line, bool durable);
 
     QString m_path;
     int m_fd = -1;
