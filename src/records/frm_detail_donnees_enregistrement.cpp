@@ -147,6 +147,16 @@ bool emissionPresente(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone,
     return true;
 }
 
+// Begins, ends or aborts the transaction of a show's save; a failure is reported.
+bool showTransaction(int16_t NoZone, int32_t station, int16_t operation) {
+    db::BTRieve(NoZone, operation, db::PbSBtrCle, 0, kFichierEmissions, station, kMenuSave);
+    if (db::PbIBtrStatus != st::Success) {
+        db::reportUnlessReported(NoZone, kFichierEmissions, db::PbSBtrCle, kMenuSave);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // Asks whether a record deleted since its page was filled is made again. No: the page and its
@@ -204,12 +214,25 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
         });
     }
     pageVersLigne(scope, main, Idx, grille, ligne);
-    const RecordWrite ecriture = writeRecord(NoZone, station, Idx, ligne, nouveau, CodeId);
-    if (ecriture != RecordWrite::Written) {
-        return ecriture == RecordWrite::LeftDeleted;
+    // A show and its image record are written together or not at all; inside a transaction
+    // already open they are that transaction's, committed with it.
+    const bool ownTransaction = Idx == 0 && !db::PbBBtrTransaction;
+    if (ownTransaction && !showTransaction(NoZone, station, op::BeginTransaction)) {
+        return false;
     }
-    if (Idx == 0) {
+    const RecordWrite ecriture = writeRecord(NoZone, station, Idx, ligne, nouveau, CodeId);
+    bool written = ecriture == RecordWrite::Written;
+    if (written && Idx == 0) {
         SaveRecordImage(NoZone, static_cast<int16_t>(station), CodeId, ligne);
+        // Its failure was reported: the show's write goes with it.
+        written = db::PbIBtrStatus == st::Success;
+    }
+    if (ownTransaction &&
+        !showTransaction(NoZone, station, written ? op::EndTransaction : op::AbortTransaction)) {
+        return false;
+    }
+    if (!written) {
+        return ecriture == RecordWrite::LeftDeleted;
     }
     (Idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
     scope.step(
