@@ -378,13 +378,16 @@ int16_t BtrFile::prepareAll() {
         const QByteArray column = keyColumn(k);
         const QByteArray select = "SELECT id, version, " + column + ", data FROM records WHERE ";
         const QByteArray order = " ORDER BY " + column + ", id";
+        const bool duplicates = m_spec.keys[static_cast<size_t>(k)].duplicates;
         for (const auto& [sql, statement] :
              {std::pair{select +
-                            (m_spec.keys[static_cast<size_t>(k)].duplicates
-                                 ? "(" + column + ", id) > (?1, ?2)"
-                                 : column + " > ?1") +
+                            (duplicates ? "(" + column + ", id) > (?1, ?2)" : column + " > ?1") +
                             order + " LIMIT ?3",
                         &m_readAhead[static_cast<size_t>(k)]},
+              std::pair{select +
+                            (duplicates ? "(" + column + ", id) < (?1, ?2)" : column + " < ?1") +
+                            " ORDER BY " + column + " DESC, id DESC LIMIT ?3",
+                        &m_readBehind[static_cast<size_t>(k)]},
               std::pair{select + column + " >= ?1 AND " + column + " <= ?2" + order,
                         &m_range[static_cast<size_t>(k)]}}) {
             const int rc = m_db.prepare(sql, *statement);
@@ -423,8 +426,8 @@ int16_t BtrFile::prepareAll() {
 
 int16_t BtrFile::seek(Seek how, int key, const QByteArray& indexKey, int64_t id, Found& found,
                       QByteArray& record, int32_t room, bool& truncated) {
-    if (how == Seek::Next) {
-        return seekNext(key, indexKey, id, found, record, room, truncated);
+    if (how == Seek::Next || how == Seek::Previous) {
+        return seekStep(how == Seek::Previous, key, indexKey, id, found, record, room, truncated);
     }
     Statement& statement = m_seek[static_cast<size_t>(how)][static_cast<size_t>(key)];
     Statement::Use use(statement);
@@ -448,15 +451,15 @@ int16_t BtrFile::seek(Seek how, int key, const QByteArray& indexKey, int64_t id,
                 truncated);
 }
 
-int16_t BtrFile::seekNext(int key, const QByteArray& indexKey, int64_t id, Found& found,
-                          QByteArray& record, int32_t room, bool& truncated) {
+int16_t BtrFile::seekStep(bool backwards, int key, const QByteArray& indexKey, int64_t id,
+                          Found& found, QByteArray& record, int32_t room, bool& truncated) {
     WalWatch::Header now{};
-    const bool fresh = m_aheadKey == key && m_aheadChanges == m_changes &&
-                       m_aheadAt < m_aheadCount &&
+    const bool fresh = m_aheadKey == key && m_aheadBackwards == backwards &&
+                       m_aheadChanges == m_changes && m_aheadAt < m_aheadCount &&
                        (m_aheadAt == 0 ? m_aheadFromId == id : m_ahead[m_aheadAt - 1].id == id) &&
                        m_watch.read(now) && now == m_aheadHeader;
     if (!fresh) {
-        const int16_t result = readAhead(key, indexKey, id);
+        const int16_t result = readAhead(backwards, key, indexKey, id);
         if (result != status::Success) {
             return result;
         }
@@ -472,12 +475,13 @@ int16_t BtrFile::seekNext(int key, const QByteArray& indexKey, int64_t id, Found
                 record, room, truncated);
 }
 
-int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
+int16_t BtrFile::readAhead(bool backwards, int key, const QByteArray& indexKey, int64_t id) {
     // A walk reads a few records at first, more as it goes on, so a get next that ends a search
     // reads little more than itself.
     constexpr int kFirstBatch = 4;
     constexpr int kLargestBatch = 64;
-    const bool goesOn = m_aheadKey == key && m_aheadAt == m_aheadCount && m_aheadCount > 0 &&
+    const bool goesOn = m_aheadKey == key && m_aheadBackwards == backwards &&
+                        m_aheadAt == m_aheadCount && m_aheadCount > 0 &&
                         m_ahead[m_aheadCount - 1].id == id;
     m_aheadWant = goesOn ? std::min(m_aheadWant * 2, kLargestBatch) : kFirstBatch;
     m_aheadCount = 0;
@@ -490,7 +494,7 @@ int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
     WalWatch::Header after{};
     const bool watched = m_walMode && m_watch.read(before);
     {
-        Statement& statement = m_readAhead[static_cast<size_t>(key)];
+        Statement& statement = (backwards ? m_readBehind : m_readAhead)[static_cast<size_t>(key)];
         Statement::Use use(statement);
         statement.bindBlob(1, indexKey);
         statement.bindInt64(2, id);
@@ -521,6 +525,7 @@ int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
     }
     if (watched && m_watch.read(after) && after == before) {
         m_aheadKey = key;
+        m_aheadBackwards = backwards;
         m_aheadFromId = id;
         m_aheadChanges = m_changes;
         m_aheadHeader = before;

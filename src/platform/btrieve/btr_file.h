@@ -80,9 +80,11 @@ private:
     [[nodiscard]] int16_t recover();
     [[nodiscard]] int16_t prepareAll();
     [[nodiscard]] int16_t removeAndNote(int64_t id, int64_t version);
-    [[nodiscard]] int16_t seekNext(int key, const QByteArray& indexKey, int64_t id, Found& found,
-                                   QByteArray& record, int32_t room, bool& truncated);
-    [[nodiscard]] int16_t readAhead(int key, const QByteArray& indexKey, int64_t id);
+    // Get next, or get previous when `backwards`, from the records read ahead.
+    [[nodiscard]] int16_t seekStep(bool backwards, int key, const QByteArray& indexKey, int64_t id,
+                                   Found& found, QByteArray& record, int32_t room, bool& truncated);
+    [[nodiscard]] int16_t readAhead(bool backwards, int key, const QByteArray& indexKey,
+                                    int64_t id);
     [[nodiscard]] int16_t hand(const char* stored, int32_t bytes, int key, Found& found,
                                QByteArray& record, int32_t room, bool& truncated);
     // Any change made through this file's connection: records read ahead are no longer sure.
@@ -102,7 +104,8 @@ private:
     std::array<QByteArray, kMaxKeys> m_keyScratch;
     QByteArray m_unpacked;
 
-    // Records read ahead for get next: those that follow the position in the key's order, as
+    // Records read ahead for get next (get previous): those that follow (precede) the position
+    // in the key's order, as
     // they stood when the log's header was `m_aheadHeader` and this connection had made
     // `m_aheadChanges` changes. Handed over only while both still hold.
     struct Ahead {
@@ -112,11 +115,13 @@ private:
         QByteArray stored;
     };
     std::array<Statement, kMaxKeys> m_readAhead;
+    std::array<Statement, kMaxKeys> m_readBehind;
     std::array<Statement, kMaxKeys> m_range;
     std::vector<Ahead> m_ahead;
     size_t m_aheadCount = 0;
     size_t m_aheadAt = 0;
     int m_aheadKey = -1;
+    bool m_aheadBackwards = false;
     int64_t m_aheadFromId = 0;
     int m_aheadWant = 0;
     uint64_t m_changes = 0;
