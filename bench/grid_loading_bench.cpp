@@ -111,8 +111,8 @@ void BM_EpisodeEngineReadsOnly(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<QString> codes;
         const db::KeyRangeScan scan{.noZone = 0,
-                                    .noFichier = 44,
-                                    .noCle = 1,
+                                    .fileNo = 44,
+                                    .keyNo = 1,
                                     .noStation = 1,
                                     .source = u"Bench:Lire"_s,
                                     .range = db::prefixRange(kShow, 21)};

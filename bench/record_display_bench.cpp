@@ -99,8 +99,8 @@ void BM_EpisodeGridReload500(benchmark::State& state) {
 db::KeyRangeScan showEpisodesScan() {
     const auto selection = records::fillSelection(1, kShow, QString());
     return {.noZone = 0,
-            .noFichier = 44,
-            .noCle = 1,
+            .fileNo = 44,
+            .keyNo = 1,
             .noStation = 1,
             .source = u"Bench:Lire"_s,
             .range = selection->range};

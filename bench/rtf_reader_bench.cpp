@@ -15,10 +15,10 @@ namespace {
 QByteArray note() {
     QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
                      "{\\colortbl ;\\red0\\green0\\blue0;}\\f0\\fs20 ";
-    const QByteArray paragraphe = "{\\b Titre d'\\'e9t\\'e9} : une chanson \\'e0 la fran\\'e7aise, "
-                                  "enregistr\\'e9e en public, {\\b\\i bis} et rappel.\\par\r\n";
+    const QByteArray paragraph = "{\\b Titre d'\\'e9t\\'e9} : une chanson \\'e0 la fran\\'e7aise, "
+                                 "enregistr\\'e9e en public, {\\b\\i bis} et rappel.\\par\r\n";
     while (rtf.size() < 1'000'000) {
-        rtf += paragraphe;
+        rtf += paragraph;
     }
     return rtf + "}";
 }

@@ -15,11 +15,11 @@ namespace bench {
 inline constexpr int kStationShows = 1000;
 inline constexpr int kStationEpisodesPerShow = 50;
 
-inline int16_t layerCall(int16_t operation, int16_t fichier,
-                         const QString& cle = QString(100, u' ')) {
+inline int16_t layerCall(int16_t operation, int16_t file,
+                         const QString& key = QString(100, u' ')) {
     namespace db = Lib_Data_BTRieve;
-    db::PbSBtrCle = cle;
-    db::BTRieve(0, operation, db::PbSBtrCle, 0, fichier, 1, QStringLiteral("Bench:Remplir"));
+    db::PbSBtrCle = key;
+    db::BTRieve(0, operation, db::PbSBtrCle, 0, file, 1, QStringLiteral("Bench:Remplir"));
     return db::PbIBtrStatus;
 }
 

@@ -22,13 +22,13 @@ constexpr std::array<const char*, 20> kFrames{
 struct HourFile {
     HourFile() {
         path = dir.path() + u"/heure.mp3"_s;
-        const QString dixSecondes = dir.path() + u"/dix_secondes.mp3"_s;
+        const QString tenSeconds = dir.path() + u"/dix_secondes.mp3"_s;
         QProcess::execute(u"ffmpeg"_s,
                           {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
                            u"sine=frequency=440:sample_rate=44100:duration=10"_s, u"-ac"_s, u"2"_s,
                            u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"128k"_s, u"-write_xing"_s,
-                           u"0"_s, u"-id3v2_version"_s, u"0"_s, dixSecondes});
-        QFile in(dixSecondes);
+                           u"0"_s, u"-id3v2_version"_s, u"0"_s, tenSeconds});
+        QFile in(tenSeconds);
         in.open(QIODevice::ReadOnly);
         const QByteArray frames = in.readAll();
         QFile out(path);

@@ -24,7 +24,7 @@ int runProgram() {
 
     common::installProgramHooks();
     // The base chooser sits below the look in the layers: the look is handed to it here.
-    FrmSelectBase::setLookFenetre(&Lib_Look::LookFenetre);
+    FrmSelectBase::setWindowLook(&Lib_Look::LookFenetre);
     // The log's header names the station as the site set-up gives it.
     Lib_Public::setStationIdentitySource(&Lib_Site::stationIdentity);
 

@@ -69,20 +69,20 @@ QString Cls_Time::GetGlobalTimeString(const common::DateVb& ThisDate, int32_t Ti
             offset = now.offsetFromUtc() / 60;
         });
     }
-    QString texte = scope.step(
+    QString text = scope.step(
         [&] {
             return common::formatPicture(date, u"dd Mmm YYYY HH:NN:00",
                                          common::MonthNames::English);
         },
         QString());
     if (DisplayGMT) {
-        return texte + u" GMT"_s;
+        return text + u" GMT"_s;
     }
     const int64_t magnitude = std::llabs(offset);
-    texte += offset < 0 ? u" -"_s : u" +"_s;
-    texte += common::twoDigits(static_cast<int64_t>(Flr(static_cast<double>(magnitude) / 60)));
-    texte += u':' + common::twoDigits(magnitude % 60);
-    return texte;
+    text += offset < 0 ? u" -"_s : u" +"_s;
+    text += common::twoDigits(static_cast<int64_t>(Flr(static_cast<double>(magnitude) / 60)));
+    text += u':' + common::twoDigits(magnitude % 60);
+    return text;
 }
 
 double Cls_Time::Flr(double x) {

@@ -7,16 +7,15 @@ using namespace Qt::StringLiterals;
 
 namespace Lib_Public {
 
-bool TexteTropLong(const QString& texte, int32_t largeur) {
-    if (texte.size() <= largeur) {
+bool tooLongForField(const QString& text, int32_t width) {
+    if (text.size() <= width) {
         return false;
     }
-    QWidget* principale = common::mainWindow();
+    QWidget* mainWin = common::mainWindow();
     static_cast<void>(platform::win::MsgBox(
-        u"Texte trop long pour ce champ : "_s + QString::number(largeur) +
-            u" caractères au plus."_s,
-        platform::win::mb::vbCritical,
-        principale != nullptr ? principale->windowTitle() : QString(), principale));
+        u"Texte trop long pour ce champ : "_s + QString::number(width) + u" caractères au plus."_s,
+        platform::win::mb::vbCritical, mainWin != nullptr ? mainWin->windowTitle() : QString(),
+        mainWin));
     return true;
 }
 

@@ -18,7 +18,7 @@ using common::twips::fromPixels;
 using common::twips::toPixels;
 
 // Design of the window, in twips.
-constexpr QSize kTaille{8550, 2970};
+constexpr QSize kWindowSize{8550, 2970};
 // The window's borders and caption that the list leaves free (themed captions are taller).
 constexpr int kListMarginWidth = 120;
 constexpr int kListMarginHeightThemed = 550;
@@ -26,10 +26,10 @@ constexpr int kListMarginHeightClassic = 450;
 
 } // namespace
 
-QRect layoutListeDebug(QSize fenetre, bool themes) {
+QRect debugListPlace(QSize window, bool themes) {
     const int margin = themes ? kListMarginHeightThemed : kListMarginHeightClassic;
-    return {0, 0, std::max(0, fenetre.width() - kListMarginWidth),
-            std::max(0, fenetre.height() - margin)};
+    return {0, 0, std::max(0, window.width() - kListMarginWidth),
+            std::max(0, window.height() - margin)};
 }
 
 void FrmDebugEcran::connectToLog() {
@@ -39,11 +39,11 @@ void FrmDebugEcran::connectToLog() {
     }
     connection = QObject::connect(&common::debugTrace(), &common::DebugTrace::traced,
                                   &common::debugTrace(), [](const QString& line) {
-                                      QListWidget* liste = instance()->ListeDebug;
-                                      if (liste->count() > common::kMaxDebugLines) {
-                                          liste->clear();
+                                      QListWidget* list = instance()->ListeDebug;
+                                      if (list->count() > common::kMaxDebugLines) {
+                                          list->clear();
                                       }
-                                      liste->insertItem(0, line);
+                                      list->insertItem(0, line);
                                   });
 }
 
@@ -53,7 +53,7 @@ FrmDebugEcran::FrmDebugEcran()
     setObjectName(u"FrmDebugEcran"_s);
     ListeDebug->setObjectName(u"ListeDebug"_s);
     setWindowTitle(u"Debug"_s);
-    resize(toPixels(kTaille));
+    resize(toPixels(kWindowSize));
     new common::KeyPreview(
         this, [this](int keyCode, int16_t shift) { Form_KeyDown(keyCode, shift); },
         [this](int keyCode, int16_t shift) { Form_KeyUp(keyCode, shift); });
@@ -65,7 +65,7 @@ void FrmDebugEcran::Form_Load() {
 }
 
 void FrmDebugEcran::Form_Resize() {
-    ListeDebug->setGeometry(toPixels(layoutListeDebug(
+    ListeDebug->setGeometry(toPixels(debugListPlace(
         QSize(fromPixels(width()), fromPixels(height())), Lib_Public::PbLThemesActifs != 0)));
 }
 

@@ -6,7 +6,7 @@
 #include "common/form_instance.h"
 
 // Where the debug list sits in a window of the given size; sizes in twips.
-QRect layoutListeDebug(QSize fenetre, bool themes);
+QRect debugListPlace(QSize window, bool themes);
 
 // The on-screen debug window: one list, newest line on top. Loaded hidden by the first screen
 // trace line; nothing in the program shows it.

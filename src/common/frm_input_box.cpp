@@ -24,9 +24,9 @@ constexpr int kClientWidth = 7410;
 constexpr int kClientHeight = 1740;
 constexpr std::array<int, 3> kLabelTops{120, 480, 900};
 constexpr int kLabelLeft = 120;
-constexpr QRect kTexteSaisie{60, 1380, 7275, 285};
-constexpr QRect kCmdValider{6480, 60, 855, 375};
-constexpr QRect kCmdAbandonner{6480, 540, 855, 375};
+constexpr QRect kEntryPlace{60, 1380, 7275, 285};
+constexpr QRect kOkPlace{6480, 60, 855, 375};
+constexpr QRect kCancelPlace{6480, 540, 855, 375};
 
 InputBoxAnswerer& answerer() {
     static InputBoxAnswerer a;
@@ -68,13 +68,13 @@ FrmInputBox::FrmInputBox()
         LabelInputBox[i] = l;
     }
     TexteSaisie = new QLineEdit(this);
-    TexteSaisie->setGeometry(toPixels(kTexteSaisie));
+    TexteSaisie->setGeometry(toPixels(kEntryPlace));
     TexteSaisie->setStyleSheet(u"background: white"_s);
     CmdValider = new QPushButton(u"OK"_s, this);
-    CmdValider->setGeometry(toPixels(kCmdValider));
+    CmdValider->setGeometry(toPixels(kOkPlace));
     CmdValider->setDefault(true);
     CmdAbandonner = new QPushButton(u"Annuler"_s, this);
-    CmdAbandonner->setGeometry(toPixels(kCmdAbandonner));
+    CmdAbandonner->setGeometry(toPixels(kCancelPlace));
     CmdAbandonner->setAutoDefault(false);
     new common::KeyPreview(this, {}, [](int, int16_t shift) { Lib_Main::TouchesEnfoncees(shift); });
     connect(CmdValider, &QPushButton::clicked, this, &FrmInputBox::CmdValider_Click);
@@ -129,35 +129,35 @@ void FrmInputBox::setMask(const QString& passWordCar) {
     TexteSaisie->setEchoMode(QLineEdit::Password);
 }
 
-QString FrmInputBox::InputBox(const QString& texteASaisir, const QString& titre,
-                              const QString& chaine, const QString& passWordCar) {
+QString FrmInputBox::InputBox(const QString& TexteASaisir, const QString& Titre,
+                              const QString& Chaine, const QString& passWordCar) {
     // Once the program is ending nobody is asked anything.
     if (platform::win::SessionEnd::ending()) {
         return {};
     }
     if (answerer()) {
-        return answerer()({.texteASaisir = texteASaisir,
-                           .titre = titre,
-                           .chaine = chaine,
-                           .masque = !passWordCar.isEmpty()});
+        return answerer()({.initialText = TexteASaisir,
+                           .title = Titre,
+                           .prompt = Chaine,
+                           .masked = !passWordCar.isEmpty()});
     }
     common::ErrorScope scope(u"FrmInputBox:InputBox"_s, -1);
     QPointer<FrmInputBox> box = instance();
-    scope.step([&] { box->TexteSaisie->setText(texteASaisir); });
-    scope.step([&] { box->setWindowTitle(titre.isEmpty() ? u"Saisie  "_s : titre); });
+    scope.step([&] { box->TexteSaisie->setText(TexteASaisir); });
+    scope.step([&] { box->setWindowTitle(Titre.isEmpty() ? u"Saisie  "_s : Titre); });
     scope.step([&] {
         for (common::AutoSizeLabel* l : box->LabelInputBox) {
             l->setText(QString());
         }
-        QString reste = chaine;
+        QString rest = Chaine;
         for (common::AutoSizeLabel* l : box->LabelInputBox) {
-            const qsizetype crlf = reste.indexOf(u"\r\n"_s);
+            const qsizetype crlf = rest.indexOf(u"\r\n"_s);
             if (crlf < 0) {
-                l->setText(reste);
+                l->setText(rest);
                 break;
             }
-            l->setText(reste.left(crlf));
-            reste = reste.mid(crlf + 2);
+            l->setText(rest.left(crlf));
+            rest = rest.mid(crlf + 2);
         }
     });
     scope.step([&] { box->setMask(passWordCar); });
@@ -189,13 +189,13 @@ QString FrmInputBox::InputBox(const QString& texteASaisir, const QString& titre,
             loop.exec();
         }
     }
-    QString resultat;
+    QString result;
     if (answer == 1 && box != nullptr) {
-        resultat = box->TexteSaisie->text();
+        result = box->TexteSaisie->text();
     }
     Lib_Public::AfficherMessageBoxOuInputBox(false);
     if (box != nullptr && isLoaded() && instance() == box) {
         unload();
     }
-    return resultat;
+    return result;
 }

@@ -14,10 +14,10 @@ class QPushButton;
 
 // Replies in place of the input box, without a window (tests of the box's callers).
 struct InputBoxRequest {
-    QString texteASaisir;
-    QString titre;
-    QString chaine;
-    bool masque = false;
+    QString initialText;
+    QString title;
+    QString prompt;
+    bool masked = false;
 };
 using InputBoxAnswerer = std::function<QString(const InputBoxRequest&)>;
 
@@ -29,8 +29,8 @@ class FrmInputBox : public QDialog, public common::FormInstance<FrmInputBox> {
 public:
     // Shows the box and waits, while every event of the program runs, for "OK" (the text typed)
     // or "Annuler" and the close box (an empty text).
-    static QString InputBox(const QString& texteASaisir, const QString& titre,
-                            const QString& chaine, const QString& passWordCar);
+    static QString InputBox(const QString& TexteASaisir, const QString& Titre,
+                            const QString& Chaine, const QString& passWordCar);
     static void setAnswerer(InputBoxAnswerer answerer);
 
     std::array<common::AutoSizeLabel*, 3> LabelInputBox{};

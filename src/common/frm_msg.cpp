@@ -19,7 +19,7 @@ using common::twips::toPixels;
 // Design of the window, in twips.
 constexpr int kClientWidth = 5400;
 constexpr int kClientHeight = 1125;
-constexpr QRect kLabelPatientez0{630, 60, 4170, 660};
+constexpr QRect kPleaseWaitLabel{630, 60, 4170, 660};
 constexpr int kShadowOffset = 45;
 constexpr QPoint kLabelMsgInit{2280, 900};
 // The corners are cut to ellipses of this size, in pixels.
@@ -27,11 +27,11 @@ constexpr int kCornerEllipse = 24;
 
 // The title font is drawn with whatever stands in for Arial here; a wider stand-in is brought
 // down until the words fit their design box.
-QFont titleFont(const QString& texte, int largeur) {
+QFont titleFont(const QString& text, int width) {
     QFont f(u"Arial"_s);
     f.setPointSizeF(27.75);
     f.setBold(true);
-    while (f.pointSizeF() > 8 && QFontMetrics(f).horizontalAdvance(texte) > largeur) {
+    while (f.pointSizeF() > 8 && QFontMetrics(f).horizontalAdvance(text) > width) {
         f.setPointSizeF(f.pointSizeF() - 0.25);
     }
     return f;
@@ -45,12 +45,12 @@ FrmMsg::FrmMsg()
     setWindowTitle(u"Tarvik"_s);
     setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
 
-    const QString patientez = u"Patientez S.V.P."_s;
-    const QRect box = toPixels(kLabelPatientez0);
-    const QFont font = titleFont(patientez, box.width());
+    const QString pleaseWait = u"Patientez S.V.P."_s;
+    const QRect box = toPixels(kPleaseWaitLabel);
+    const QFont font = titleFont(pleaseWait, box.width());
     // Label 1, in black, is drawn over label 0, in white, a little to the right and below.
     for (std::size_t i = 0; i < LabelPatientez.size(); ++i) {
-        auto* l = new QLabel(patientez, this);
+        auto* l = new QLabel(pleaseWait, this);
         l->setFont(font);
         l->setAlignment(Qt::AlignCenter);
         l->setAttribute(Qt::WA_TranslucentBackground);
@@ -73,14 +73,14 @@ void FrmMsg::Form_Load() {
     common::ErrorScope scope(u"FrmMsg:Form_Load"_s, -1);
     scope.step([&] {
         const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
-        const QRect ecran = s != nullptr ? s->geometry() : QRect();
-        move(ecran.x() + ecran.width() / 2 - width() / 2, ecran.y());
+        const QRect screen = s != nullptr ? s->geometry() : QRect();
+        move(screen.x() + screen.width() / 2 - width() / 2, screen.y());
     });
     scope.step([&] {
-        QPainterPath arrondi;
-        arrondi.addRoundedRect(QRectF(0, 0, width(), height()), kCornerEllipse / 2.0,
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(0, 0, width(), height()), kCornerEllipse / 2.0,
                                kCornerEllipse / 2.0);
-        setMask(QRegion(arrondi.toFillPolygon().toPolygon()));
+        setMask(QRegion(rounded.toFillPolygon().toPolygon()));
     });
 }
 

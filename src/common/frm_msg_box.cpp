@@ -33,13 +33,13 @@ constexpr std::array<int, 10> kLabelTops{300, 720, 960, 1200, 1440, 1680, 1920, 
 constexpr int kLabelLeftIcon = 840;
 constexpr int kLabelLeftText = 120;
 constexpr QRect kBtnMsgBox0{2940, 3180, 1380, FrmMsgBox::kButtonHeight};
-constexpr QPoint kImageIcone{180, 240};
+constexpr QPoint kIconPlace{180, 240};
 // The window's borders and caption around the client area (themed captions are taller).
 
 const QString kApplicationTitle = u"TK7_Feedmill"_s;
 
-QStyle::StandardPixmap iconPicture(int32_t noIcone) {
-    switch (noIcone) {
+QStyle::StandardPixmap iconPicture(int32_t icon) {
+    switch (icon) {
     case 16:
         return QStyle::SP_MessageBoxCritical;
     case 48:
@@ -64,9 +64,9 @@ Qt::Alignment alignmentOf(int32_t a) {
     }
 }
 
-int measured(common::AutoSizeLabel* mesure, const QString& texte) {
-    mesure->setText(texte);
-    return texte.isEmpty() ? 0 : common::twips::fromPixels(mesure->sizeHint().width());
+int measured(common::AutoSizeLabel* measure, const QString& text) {
+    measure->setText(text);
+    return text.isEmpty() ? 0 : common::twips::fromPixels(measure->sizeHint().width());
 }
 
 } // namespace
@@ -78,18 +78,18 @@ ChoiceBoxLayout layoutChoiceBox(const ChoiceBoxLayoutInput& in) {
 
     // Vertical layout: label 0, then each shown label 240 twips below the one before it, the
     // buttons 720 below the last label and never above 1200.
-    out.labels[0] = in.avecIcone ? QPoint(kLabelLeftIcon, kLabelTops[0] + 125)
-                                 : QPoint(kLabelLeftText, kLabelTops[0]);
+    out.labels[0] = in.hasIcon ? QPoint(kLabelLeftIcon, kLabelTops[0] + 125)
+                               : QPoint(kLabelLeftText, kLabelTops[0]);
     out.buttonTop = std::max(out.labels[0].y() + 720, 1200);
     for (std::size_t k = 1; k < nbLabels; ++k) {
         out.labels[k] = QPoint(out.labels[k - 1].x(), out.labels[k - 1].y() + 240);
         out.buttonTop = out.labels[k].y() + 720;
     }
-    out.icon = kImageIcone;
-    if (in.avecIcone) {
+    out.icon = kIconPlace;
+    if (in.hasIcon) {
         out.icon.setX(120);
-        if (in.lignes > 1) {
-            const auto milieu = std::min<std::size_t>(in.lignes / 2, nbLabels - 1);
+        if (in.lineCount > 1) {
+            const auto milieu = std::min<std::size_t>(in.lineCount / 2, nbLabels - 1);
             out.icon.setY(std::max(out.labels[milieu].y() - FrmMsgBox::kIconSize / 2, 0));
         }
     }
@@ -104,22 +104,22 @@ ChoiceBoxLayout layoutChoiceBox(const ChoiceBoxLayoutInput& in) {
                               : *std::max_element(in.captionWidths.begin(), in.captionWidths.end());
     out.buttonWidth = std::clamp(plusLarge + 400, 1100, 3000);
 
-    int texte = in.labelWidths.empty()
-                    ? 0
-                    : *std::max_element(in.labelWidths.begin(), in.labelWidths.end());
-    texte = std::max(texte, in.titleWidth + 1000);
+    int text = in.labelWidths.empty()
+                   ? 0
+                   : *std::max_element(in.labelWidths.begin(), in.labelWidths.end());
+    text = std::max(text, in.titleWidth + 1000);
 
-    const int nbBoutons = static_cast<int>(in.captionWidths.size());
-    const int rangee = out.buttonWidth * nbBoutons + 400;
-    int largeur =
-        out.labels[0].x() + texte + 400 < rangee ? rangee + 1000 : out.labels[0].x() + texte + 800;
-    largeur = std::max(largeur, 4500);
-    out.width = largeur > in.presentWidth ? largeur : in.presentWidth;
+    const int buttonCount = static_cast<int>(in.captionWidths.size());
+    const int buttonRow = out.buttonWidth * buttonCount + 400;
+    int width = out.labels[0].x() + text + 400 < buttonRow ? buttonRow + 1000
+                                                           : out.labels[0].x() + text + 800;
+    width = std::max(width, 4500);
+    out.width = width > in.presentWidth ? width : in.presentWidth;
 
     // Buttons from right to left.
     out.buttonLefts.resize(in.captionWidths.size());
     int gauche = out.width - 360;
-    for (int i = nbBoutons - 1; i >= 0; --i) {
+    for (int i = buttonCount - 1; i >= 0; --i) {
         gauche -= out.buttonWidth;
         out.buttonLefts[i] = gauche;
         gauche -= 120;
@@ -145,7 +145,7 @@ FrmMsgBox::FrmMsgBox()
     BtnMsgBox.push_back(newButton());
     BtnMsgBox[0]->setGeometry(toPixels(kBtnMsgBox0));
     ImageIcone = new QLabel(this);
-    ImageIcone->setGeometry(toPixels(QRect(kImageIcone, QSize(kIconSize, kIconSize))));
+    ImageIcone->setGeometry(toPixels(QRect(kIconPlace, QSize(kIconSize, kIconSize))));
     ImageIcone->setPixmap(style()->standardIcon(iconPicture(0)).pixmap(toPixels(kIconSize)));
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -235,10 +235,10 @@ void FrmMsgBox::applyLayout(const ChoiceBoxLayout& l) {
     move(toPixels(l.left), toPixels(l.top));
 }
 
-int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBouton,
-                             QWidget* feuillePropritaire, const QString& titreDeLaFenetre,
-                             double xPos, double yPos, int32_t alignementDuTexte,
-                             int32_t defaultButton, int32_t dureeMaximum, int32_t noIcone,
+int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& TexteBouton,
+                             QWidget* FeuillePropritaire, const QString& TitreDeLaFenetre,
+                             double xPos, double yPos, int32_t AlignementDuTexte,
+                             int32_t defaultButton, int32_t DureeMaximum, int32_t NoIcone,
                              bool nowait, int16_t noZone) {
     // Once the program is ending nobody is asked anything.
     if (s_busy || platform::win::SessionEnd::ending()) {
@@ -251,7 +251,7 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
     box->LabelNoZone->setText(QString::number(noZone));
 
     // One label per line of the message, up to ten.
-    int lignes = 0;
+    int lineCount = 0;
     scope.step([&] {
         QFont arial(u"Arial"_s);
         arial.setPointSize(10);
@@ -260,9 +260,9 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
             l->setFont(arial);
             const qsizetype lf = message.indexOf(u'\n', debut);
             l->setText(lf < 0 ? message.mid(debut) : message.mid(debut, lf - debut));
-            l->setAlignment(alignmentOf(alignementDuTexte));
+            l->setAlignment(alignmentOf(AlignementDuTexte));
             l->show();
-            ++lignes;
+            ++lineCount;
             if (lf < 0) {
                 break;
             }
@@ -270,26 +270,26 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
         }
     });
     scope.step([&] {
-        box->setWindowTitle(titreDeLaFenetre.isEmpty() ? kApplicationTitle : titreDeLaFenetre);
+        box->setWindowTitle(TitreDeLaFenetre.isEmpty() ? kApplicationTitle : TitreDeLaFenetre);
     });
 
-    bool avecIcone = false;
+    bool hasIcon = false;
     scope.step([&] {
         box->ImageIcone->hide();
-        if (noIcone != 0) {
+        if (NoIcone != 0) {
             box->ImageIcone->show();
-            avecIcone = noIcone == 16 || noIcone == 48 || noIcone == 64 || noIcone == 32;
-            if (avecIcone) {
+            hasIcon = NoIcone == 16 || NoIcone == 48 || NoIcone == 64 || NoIcone == 32;
+            if (hasIcon) {
                 box->ImageIcone->setPixmap(
-                    box->style()->standardIcon(iconPicture(noIcone)).pixmap(toPixels(kIconSize)));
+                    box->style()->standardIcon(iconPicture(NoIcone)).pixmap(toPixels(kIconSize)));
             }
         }
     });
 
     scope.step([&] {
         ChoiceBoxLayoutInput in;
-        in.lignes = lignes;
-        in.avecIcone = avecIcone;
+        in.lineCount = lineCount;
+        in.hasIcon = hasIcon;
         in.presentWidth = box->m_layout.width;
         in.xPos = xPos;
         in.yPos = yPos;
@@ -300,24 +300,24 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
             }
             in.labelWidths.push_back(common::twips::fromPixels(l->width()));
         }
-        for (const QString& caption : texteBouton) {
+        for (const QString& caption : TexteBouton) {
             in.captionWidths.push_back(measured(box->LabelTestLargeurBtn, caption));
         }
-        in.titleWidth = measured(box->LabelTestLargeurTitre, titreDeLaFenetre);
+        in.titleWidth = measured(box->LabelTestLargeurTitre, TitreDeLaFenetre);
         const QScreen* s =
             box->screen() != nullptr ? box->screen() : QGuiApplication::primaryScreen();
         in.screenWidth = common::twips::fromPixels(s->geometry().width());
         in.screenHeight = common::twips::fromPixels(s->geometry().height());
 
         const ChoiceBoxLayout l = layoutChoiceBox(in);
-        for (qsizetype i = 1; i < texteBouton.size(); ++i) {
+        for (qsizetype i = 1; i < TexteBouton.size(); ++i) {
             if (static_cast<std::size_t>(i) >= box->BtnMsgBox.size()) {
                 box->BtnMsgBox.push_back(box->newButton());
             }
             box->BtnMsgBox[i]->show();
         }
-        for (qsizetype i = 0; i < texteBouton.size(); ++i) {
-            box->BtnMsgBox[i]->setText(texteBouton[i]);
+        for (qsizetype i = 0; i < TexteBouton.size(); ++i) {
+            box->BtnMsgBox[i]->setText(TexteBouton[i]);
         }
         box->applyLayout(l);
         box->m_layout = l;
@@ -326,10 +326,10 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
     scope.step([&] {
         for (std::size_t i = 0; i < box->BtnMsgBox.size(); ++i) {
             box->BtnMsgBox[i]->setDefault(static_cast<int32_t>(i) + 1 == defaultButton &&
-                                          defaultButton <= texteBouton.size());
+                                          defaultButton <= TexteBouton.size());
         }
-        if (dureeMaximum > 0) {
-            box->m_deadline = Lib_Main::GetTickCount64() + dureeMaximum;
+        if (DureeMaximum > 0) {
+            box->m_deadline = Lib_Main::GetTickCount64() + DureeMaximum;
             box->m_timerButton = defaultButton;
             box->Timer1->start();
         }
@@ -340,8 +340,8 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
                                 u"*"_s, false);
 
     scope.step([&] {
-        if (box->parentWidget() != feuillePropritaire) {
-            box->setParent(feuillePropritaire, box->windowFlags());
+        if (box->parentWidget() != FeuillePropritaire) {
+            box->setParent(FeuillePropritaire, box->windowFlags());
         }
         box->show();
         box->activateWindow();
@@ -358,28 +358,28 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& texteBou
     int32_t answer = 0;
     {
         QEventLoop loop;
-        bool fini = false;
+        bool finished = false;
         connect(box, &FrmMsgBox::answered, &loop, [&](int32_t code) {
             answer = code;
-            fini = true;
+            finished = true;
             loop.quit();
         });
         connect(box, &QObject::destroyed, &loop, [&] {
-            fini = true;
+            finished = true;
             loop.quit();
         });
         // The program ends: the box answers nothing, and the unload closes it.
         connect(platform::win::SessionEnd::notifier(), &platform::win::SessionEnd::sessionEnding,
                 &loop, [&] {
-                    fini = true;
+                    finished = true;
                     loop.quit();
                 });
-        while (!fini && box != nullptr && isLoaded() && instance() == box) {
+        while (!finished && box != nullptr && isLoaded() && instance() == box) {
             loop.exec();
         }
     }
     Lib_Public::AfficherMessageBoxOuInputBox(false);
     s_busy = false;
     // A time-out whose default names no button answers nothing.
-    return answer >= 1 && answer <= texteBouton.size() ? answer : 0;
+    return answer >= 1 && answer <= TexteBouton.size() ? answer : 0;
 }

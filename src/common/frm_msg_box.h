@@ -18,8 +18,8 @@ struct ChoiceBoxLayoutInput {
     // Widths of the message labels shown, from label 0 up to the first hidden one.
     std::vector<int> labelWidths;
     // Labels filled by this call (places the icon).
-    int lignes = 0;
-    bool avecIcone = false;
+    int lineCount = 0;
+    bool hasIcon = false;
     // Width of each button caption, one per button.
     std::vector<int> captionWidths;
     int titleWidth = 0;
@@ -62,10 +62,10 @@ public:
     // Lays the box out, logs the question, shows it and waits while every event of the program
     // runs. The number of the button that answered (from 1); 0 when a box is already waiting or
     // when `nowait` is set.
-    static int32_t ChoiceBox(const QString& message, const QStringList& texteBouton,
-                             QWidget* feuillePropritaire, const QString& titreDeLaFenetre,
-                             double xPos, double yPos, int32_t alignementDuTexte,
-                             int32_t defaultButton, int32_t dureeMaximum, int32_t noIcone,
+    static int32_t ChoiceBox(const QString& message, const QStringList& TexteBouton,
+                             QWidget* FeuillePropritaire, const QString& TitreDeLaFenetre,
+                             double xPos, double yPos, int32_t AlignementDuTexte,
+                             int32_t defaultButton, int32_t DureeMaximum, int32_t NoIcone,
                              bool nowait, int16_t noZone);
 
     // Box number of the log lines: raised by every call that is not refused.

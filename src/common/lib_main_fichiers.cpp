@@ -37,82 +37,81 @@ QString knownFolders;
 QString failedFolders;
 QString lastFolder;
 
-void trace(const QString& texte, bool incident) {
-    Lib_Public::TraceLog(-1, -1, -1, texte, incident, true);
+void trace(const QString& text, bool incident) {
+    Lib_Public::TraceLog(-1, -1, -1, text, incident, true);
 }
 
-bool isGpx(const QString& nom) {
-    return nom.contains(u".gpx"_s, Qt::CaseInsensitive);
+bool isGpx(const QString& name) {
+    return name.contains(u".gpx"_s, Qt::CaseInsensitive);
 }
 
 } // namespace
 
-bool File_Exist(const QString& nomFichier, const QString& appelant, bool nonVide) {
-    Q_UNUSED(appelant);
+bool File_Exist(const QString& fileName, const QString& caller, bool nonEmpty) {
+    Q_UNUSED(caller);
     common::ErrorScope scope(u"Lib_Main:File_Exist"_s);
     return scope.step(
         [&] {
-            const QString premiereForme = common::trimBlanks(nomFichier);
-            if (premiereForme.isEmpty()) {
+            const QString trimmed = common::trimBlanks(fileName);
+            if (trimmed.isEmpty()) {
                 return false;
             }
-            QString nom = premiereForme;
-            if (nom.contains(u' ')) {
-                while (nom.contains(u" ."_s)) {
-                    nom.replace(u" ."_s, u"."_s, Qt::CaseInsensitive);
+            QString name = trimmed;
+            if (name.contains(u' ')) {
+                while (name.contains(u" ."_s)) {
+                    name.replace(u" ."_s, u"."_s, Qt::CaseInsensitive);
                 }
             }
             for (int tour = 0; tour < 2; ++tour) {
-                bool trouve = fs::findFirstFile(nom);
-                if (trouve && nonVide && TailleDuFichier(nom) == 0) {
-                    trouve = false;
+                bool found = fs::findFirstFile(name);
+                if (found && nonEmpty && TailleDuFichier(name) == 0) {
+                    found = false;
                 }
-                if (trouve || nom == premiereForme) {
-                    return trouve;
+                if (found || name == trimmed) {
+                    return found;
                 }
-                nom = premiereForme;
+                name = trimmed;
             }
             return false;
         },
         false);
 }
 
-bool File_Delete(const QString& nomFichier, int32_t drapeaux, int32_t proprietaire) {
-    Q_UNUSED(proprietaire);
+bool File_Delete(const QString& fileName, int32_t requestedFlags, int32_t owner) {
+    Q_UNUSED(owner);
     common::ErrorScope scope(u"Lib_Main:File_Delete"_s);
     return scope.step(
         [&] {
-            if (nomFichier.trimmed().isEmpty()) {
+            if (fileName.trimmed().isEmpty()) {
                 trace(u"Warning: File_Delete: File name null"_s, false);
                 return false;
             }
             // An empty file is a file like any other here: it is deleted.
-            if (!File_Exist(nomFichier, u"Lib_Main:File_Delete"_s, false)) {
-                if (!isGpx(nomFichier)) {
-                    trace(u"Warning: File_Delete: File not found: "_s + nomFichier, false);
+            if (!File_Exist(fileName, u"Lib_Main:File_Delete"_s, false)) {
+                if (!isGpx(fileName)) {
+                    trace(u"Warning: File_Delete: File not found: "_s + fileName, false);
                 }
                 return false;
             }
-            const int32_t flags = drapeaux == 0
+            const int32_t flags = requestedFlags == 0
                                       ? FOF_NOCONFIRMATION + FOF_FILESONLY + FOF_NOERRORUI
-                                      : static_cast<int32_t>(static_cast<uint16_t>(drapeaux));
-            const int32_t resultat = shell::deleteFile(nomFichier, flags);
-            switch (resultat) {
+                                      : static_cast<int32_t>(static_cast<uint16_t>(requestedFlags));
+            const int32_t result = shell::deleteFile(fileName, flags);
+            switch (result) {
             case shell::kSuccess:
                 return true;
             case shell::kInUse:
-                trace(u"File_Delete: pb: %1 |File in use: "_s.arg(resultat) + nomFichier, false);
+                trace(u"File_Delete: pb: %1 |File in use: "_s.arg(result) + fileName, false);
                 break;
             case shell::kSourceMissing:
-                trace(u"File_Delete: Err: %1 |Source file missing: "_s.arg(resultat) + nomFichier,
+                trace(u"File_Delete: Err: %1 |Source file missing: "_s.arg(result) + fileName,
                       false);
                 break;
             case shell::kCancelled:
-                trace(u"File_Delete: Err: %1 |Cancelled: File: "_s.arg(resultat) + nomFichier,
-                      false);
+                trace(u"File_Delete: Err: %1 |Cancelled: File: "_s.arg(result) + fileName, false);
                 break;
             default:
-                trace(u"File_Delete: Err: %1 |"_s.arg(resultat) + nomFichier, true);
+                trace(u"File_Delete: Err: %1 |"_s.arg(result) + fileName, true);
                 break;
             }
             return false;
@@ -120,9 +119,9 @@ bool File_Delete(const QString& nomFichier, int32_t drapeaux, int32_t proprietai
         false);
 }
 
-bool File_Copy(const QString& source, const QString& cible, int32_t drapeaux,
-               int32_t proprietaire) {
-    Q_UNUSED(proprietaire);
+bool File_Copy(const QString& source, const QString& target, int32_t requestedFlags,
+               int32_t owner) {
+    Q_UNUSED(owner);
     common::ErrorScope scope(u"Lib_Main:File_Copy"_s);
     return scope.step(
         [&] {
@@ -136,82 +135,83 @@ bool File_Copy(const QString& source, const QString& cible, int32_t drapeaux,
                 }
                 return false;
             }
-            const QString memeFichier =
-                u"File_Copy: Source = Target: |Source: "_s + source + u"  Target: "_s + cible;
-            if (cible == source) {
-                trace(memeFichier, false);
+            const QString sameFileText =
+                u"File_Copy: Source = Target: |Source: "_s + source + u"  Target: "_s + target;
+            if (target == source) {
+                trace(sameFileText, false);
                 return true;
             }
-            const int32_t resultat = shell::copyFile(source, cible, drapeaux + FOF_NOCONFIRMATION);
-            const QString chemins = u"Source: "_s + source + u"  Target: "_s + cible;
-            switch (resultat) {
+            const int32_t result =
+                shell::copyFile(source, target, requestedFlags + FOF_NOCONFIRMATION);
+            const QString paths = u"Source: "_s + source + u"  Target: "_s + target;
+            switch (result) {
             case shell::kSuccess:
                 return true;
             case shell::kSameFile:
-                trace(memeFichier, false);
+                trace(sameFileText, false);
                 return true;
             case shell::kInUse:
-                trace(u"File_Copy: Err: %1 |File in use. "_s.arg(resultat) + chemins, true);
+                trace(u"File_Copy: Err: %1 |File in use. "_s.arg(result) + paths, true);
                 break;
             case shell::kSourceMissing:
-                trace(u"File_Copy: Err: %1 |Source file missing. "_s.arg(resultat) + chemins, true);
+                trace(u"File_Copy: Err: %1 |Source file missing. "_s.arg(result) + paths, true);
                 break;
             case shell::kCancelled:
-                trace(u"File_Copy: Err: %1 |Cancelled. "_s.arg(resultat) + chemins, true);
+                trace(u"File_Copy: Err: %1 |Cancelled. "_s.arg(result) + paths, true);
                 break;
             default:
-                trace(u"File_Copy: Err: %1 |"_s.arg(resultat) + chemins, true);
+                trace(u"File_Copy: Err: %1 |"_s.arg(result) + paths, true);
                 break;
             }
-            const QString racine = cible.left(3);
+            const QString racine = target.left(3);
             trace(u"Free space for "_s + racine + u": "_s + LibSize(CheckFreeSpace(racine)), false);
             return false;
         },
         false);
 }
 
-void CheckAndCreateFolder(const QString& dossier, bool signalerEchec) {
+void CheckAndCreateFolder(const QString& dossier, bool reportFailure) {
     common::ErrorScope scope(u"Lib_Main:CheckAndCreateFolder"_s);
     scope.step([&] {
-        QString nettoye = Lib_Public::NettoieNomDeDossier(dossier);
-        if (nettoye.trimmed().isEmpty()) {
+        QString cleaned = Lib_Public::NettoieNomDeDossier(dossier);
+        if (cleaned.trimmed().isEmpty()) {
             return;
         }
-        nettoye = Lib_Public::CheckRep(nettoye);
+        cleaned = Lib_Public::CheckRep(cleaned);
         if (knownFolders.trimmed().isEmpty()) {
             knownFolders = u","_s;
         }
-        if (knownFolders.contains(nettoye, Qt::CaseInsensitive) || nettoye == lastFolder) {
+        if (knownFolders.contains(cleaned, Qt::CaseInsensitive) || cleaned == lastFolder) {
             return;
         }
-        const bool unc = nettoye.startsWith(u"\\\\"_s);
-        int niveau = 0;
-        QString chemin;
-        for (const QChar c : nettoye) {
-            chemin += c;
-            if (c != u'\\' || chemin.size() <= 3) {
+        const bool unc = cleaned.startsWith(u"\\\\"_s);
+        int depth = 0;
+        QString path;
+        for (const QChar c : cleaned) {
+            path += c;
+            if (c != u'\\' || path.size() <= 3) {
                 continue;
             }
-            ++niveau;
-            if (unc && niveau == 1) {
+            ++depth;
+            if (unc && depth == 1) {
                 continue;
             }
-            if (fs::isFolder(chemin) || fs::makeFolder(chemin)) {
-                knownFolders += chemin + u',';
+            if (fs::isFolder(path) || fs::makeFolder(path)) {
+                knownFolders += path + u',';
                 continue;
             }
-            if (chemin.contains(u'$') || failedFolders.contains(chemin, Qt::CaseInsensitive)) {
+            if (path.contains(u'$') || failedFolders.contains(path, Qt::CaseInsensitive)) {
                 continue;
             }
-            if (signalerEchec) {
-                Lib_Public::GestErr(1010, chemin + u"\n("_s + nettoye + u")\n("_s + dossier + u')',
+            if (reportFailure) {
+                Lib_Public::GestErr(1010, path + u"\n("_s + cleaned + u")\n("_s + dossier + u')',
                                     QString(), false, u"Lib_Main:CheckAndCreateFolder"_s);
             }
-            failedFolders += chemin + u',';
-            lastFolder = nettoye;
+            failedFolders += path + u',';
+            lastFolder = cleaned;
             return;
         }
-        lastFolder = nettoye;
+        lastFolder = cleaned;
     });
 }
 
@@ -227,58 +227,58 @@ QString LibSize(double octets) {
     return scope.step(
         [&] {
             static const std::array<QString, 4> kUnites = {u" Ko"_s, u" Mo"_s, u" Go"_s, u" To"_s};
-            double valeur = octets / 1024;
+            double value = octets / 1024;
             size_t unite = 0;
-            while (unite + 1 < kUnites.size() && valeur >= 1024) {
-                valeur /= 1024;
+            while (unite + 1 < kUnites.size() && value >= 1024) {
+                value /= 1024;
                 ++unite;
             }
             // "###,###,##0.00" with the French regional separators.
-            const QString fixe = QString::number(std::abs(valeur), 'f', 2);
-            const qsizetype point = fixe.indexOf(u'.');
-            QString entier = fixe.left(point);
-            for (qsizetype i = entier.size() - 3; i > 0; i -= 3) {
-                entier.insert(i, QChar(platform::win::regional::kThousandsSeparator));
+            const QString fixed = QString::number(std::abs(value), 'f', 2);
+            const qsizetype point = fixed.indexOf(u'.');
+            QString integerPart = fixed.left(point);
+            for (qsizetype i = integerPart.size() - 3; i > 0; i -= 3) {
+                integerPart.insert(i, QChar(platform::win::regional::kThousandsSeparator));
             }
-            return (valeur < 0 ? u"-"_s : QString()) + entier +
-                   QChar(platform::win::regional::kDecimalSeparator) + fixe.mid(point + 1) +
+            return (value < 0 ? u"-"_s : QString()) + integerPart +
+                   QChar(platform::win::regional::kDecimalSeparator) + fixed.mid(point + 1) +
                    kUnites[unite];
         },
         QString());
 }
 
-QString SelectionDossier(QWidget* form, const QString& cheminDepart, const QString& titre) {
+QString SelectionDossier(QWidget* form, const QString& startPath, const QString& title) {
     common::ErrorScope scope(u"Lib_Main:SelectionDossier"_s);
-    QString resultat = u"*"_s;
+    QString result = u"*"_s;
     scope.step([&] {
-        Lib_Public::EclateRepFicExt(cheminDepart);
+        Lib_Public::EclateRepFicExt(startPath);
         PbSDossierSelection = Lib_Public::PbTRepFicExt.Rep;
         if (PbSDossierSelection.trimmed().isEmpty()) {
             PbSDossierSelection = platform::win::programFolder();
         }
         // The picker is opened on the folder without its trailing "\" (C:\ becomes C:).
-        QString preselection = PbSDossierSelection;
-        if (preselection.endsWith(u'\\')) {
-            preselection.chop(1);
+        QString preselected = PbSDossierSelection;
+        if (preselected.endsWith(u'\\')) {
+            preselected.chop(1);
         }
-        const std::optional<QString> choix = platform::win::showFileDialog(
+        const std::optional<QString> choice = platform::win::showFileDialog(
             {.kind = platform::win::FileDialogRequest::Kind::Folder,
-             .title = titre.isEmpty() ? Lib_Public::Libelle(u"Divers00"_s, 36, 0) : titre,
-             .initialFolder = preselection,
+             .title = title.isEmpty() ? Lib_Public::Libelle(u"Divers00"_s, 36, 0) : title,
+             .initialFolder = preselected,
              .filter = {},
              .filterIndex = 1,
              .fileName = {}},
             form);
-        if (!choix || choix->trimmed().isEmpty()) {
+        if (!choice || choice->trimmed().isEmpty()) {
             return;
         }
-        resultat = Lib_Public::CheckRep(*choix);
-        QString dossier = resultat;
+        result = Lib_Public::CheckRep(*choice);
+        QString dossier = result;
         if (!CheckFolderFound(dossier, false)) {
-            CheckAndCreateFolder(resultat, true);
+            CheckAndCreateFolder(result, true);
         }
     });
-    return resultat;
+    return result;
 }
 
 QString GetSpecialFolderLocation(int32_t csidl) {
@@ -357,7 +357,7 @@ QString suiteConfigFolder() {
 
 } // namespace
 
-bool CheckFolderFound(QString& dossier, bool remplacer) {
+bool CheckFolderFound(QString& dossier, bool replace) {
     common::ErrorScope scope(u"Lib_Main:CheckFolderFound"_s);
     return scope.step(
         [&] {
@@ -375,7 +375,7 @@ bool CheckFolderFound(QString& dossier, bool remplacer) {
                 PvSDossiersTrouves.insert(key);
                 return true;
             }
-            if (remplacer && !dossier.startsWith(u"\\\\"_s)) {
+            if (replace && !dossier.startsWith(u"\\\\"_s)) {
                 dossier = suiteConfigFolder();
                 if (!folderExists(dossier)) {
                     Lib_Public::GestErr(1015, dossier, QString(), false,

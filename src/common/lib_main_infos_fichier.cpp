@@ -36,67 +36,67 @@ QString attributeLetters(uint32_t a) {
 
 } // namespace
 
-void InformationsFichier(const QString& chemin, TInformationsFichier& infos, bool datesSeulement,
-                         bool tailleEtDate) {
+void InformationsFichier(const QString& path, TInformationsFichier& infos, bool datesOnly,
+                         bool sizeAndDate) {
     common::ErrorScope scope(u"Lib_Public:InformationsFichier"_s);
     // A date the type cannot hold (past 31 December 9999) raises between the steps too.
     scope.step([&] {
         QString dossier;
-        QString nom;
-        QString titre;
+        QString name;
+        QString title;
         QString extension;
         scope.step([&] {
-            EclateRepFicExt(chemin);
+            EclateRepFicExt(path);
             dossier = PbTRepFicExt.Rep;
-            titre = PbTRepFicExt.Fic;
+            title = PbTRepFicExt.Fic;
             extension = PbTRepFicExt.Ext;
-            nom = titre + extension;
+            name = title + extension;
         });
-        const QString complet = dossier + nom;
-        if (!Lib_Main::File_Exist(complet, u"Lib_Public:InformationsFichier"_s, false)) {
-            const common::DateVb maintenant = common::DateVb::now();
+        const QString fullPath = dossier + name;
+        if (!Lib_Main::File_Exist(fullPath, u"Lib_Public:InformationsFichier"_s, false)) {
+            const common::DateVb now = common::DateVb::now();
             infos = TInformationsFichier{};
-            infos.DateModification = maintenant;
-            infos.DateCreation = maintenant;
-            infos.DateAcces = maintenant;
-            infos.DatePriseDeVue = maintenant;
+            infos.DateModification = now;
+            infos.DateCreation = now;
+            infos.DateAcces = now;
+            infos.DatePriseDeVue = now;
             return;
         }
-        const QFileInfo fichier(platform::win::toNativePath(complet));
-        const common::DateVb modification = toDate(fichier.lastModified());
-        if (datesSeulement) {
+        const QFileInfo file(platform::win::toNativePath(fullPath));
+        const common::DateVb modification = toDate(file.lastModified());
+        if (datesOnly) {
             infos.DateModification = modification;
             return;
         }
-        if (tailleEtDate) {
-            infos.Taille = fichier.size();
+        if (sizeAndDate) {
+            infos.Taille = file.size();
             infos.DateModification = modification;
         } else {
             scope.step([&] {
-                infos.Nom = fichier.fileName();
-                infos.Taille = fichier.size();
+                infos.Nom = file.fileName();
+                infos.Taille = file.size();
                 infos.Type = extension.size() > 1 ? u"Fichier "_s + extension.mid(1).toUpper()
                                                   : u"Fichier"_s;
                 infos.DateModification = modification;
                 // The file system's birth time where it keeps one.
-                const QDateTime naissance = fichier.birthTime();
-                infos.DateCreation = naissance.isValid() ? toDate(naissance) : modification;
-                infos.DateAcces = toDate(fichier.lastRead());
+                const QDateTime birth = file.birthTime();
+                infos.DateCreation = birth.isValid() ? toDate(birth) : modification;
+                infos.DateAcces = toDate(file.lastRead());
                 infos.Drapeaux =
-                    attributeLetters(platform::win::fs::attributes(complet).value_or(0));
-                infos.Proprietaire = fichier.owner();
+                    attributeLetters(platform::win::fs::attributes(fullPath).value_or(0));
+                infos.Proprietaire = file.owner();
             });
         }
         scope.step([&] {
-            infos.Taille = fichier.size();
-            infos.CheminComplet = complet;
+            infos.Taille = file.size();
+            infos.CheminComplet = fullPath;
             infos.DossierParent =
                 dossier.endsWith(u'\\') && dossier.size() > 3 ? dossier.chopped(1) : dossier;
-            infos.NomDeBase = titre;
+            infos.NomDeBase = title;
             infos.Extension = extension.mid(1);
             // No short names here: the long forms stand for them.
-            infos.CheminCourt = complet;
-            infos.NomCourt = nom;
+            infos.CheminCourt = fullPath;
+            infos.NomCourt = name;
         });
     });
 }
@@ -105,16 +105,16 @@ void InformationsFichier(const QString& chemin, TInformationsFichier& infos, boo
 
 namespace Lib_Main {
 
-int64_t TailleDuFichier(const QString& chemin) {
+int64_t TailleDuFichier(const QString& path) {
     common::ErrorScope scope(u"Lib_Main:TailleDuFichier"_s);
     return scope.step(
         [&]() -> int64_t {
-            QFile fichier(platform::win::toNativePath(chemin));
-            if (chemin.trimmed().isEmpty() || QFileInfo(fichier).isDir() ||
-                !fichier.open(QIODevice::ReadOnly)) {
+            QFile file(platform::win::toNativePath(path));
+            if (path.trimmed().isEmpty() || QFileInfo(file).isDir() ||
+                !file.open(QIODevice::ReadOnly)) {
                 return -1;
             }
-            return fichier.size();
+            return file.size();
         },
         int64_t{0});
 }
@@ -123,19 +123,19 @@ QString versionTextOf(uint16_t major, uint16_t minor, uint16_t revision,
                       const QString& fileDescription) {
     const QString debut = u"%1.%2."_s.arg(major).arg(minor, 2, 10, QChar(u'0'));
     const QString description = fileDescription.simplified();
-    QDateTime construit;
+    QDateTime built;
     for (const QString& format :
          {u"dd/MM/yyyy HH:mm:ss"_s, u"d/M/yyyy H:mm:ss"_s, u"dd/MM/yyyy HH:mm"_s,
           u"d/M/yyyy H:mm"_s, u"dd/MM/yyyy"_s, u"d/M/yyyy"_s}) {
-        construit = QLocale::c().toDateTime(description, format);
-        if (construit.isValid()) {
+        built = QLocale::c().toDateTime(description, format);
+        if (built.isValid()) {
             break;
         }
     }
-    if (!construit.isValid()) {
+    if (!built.isValid()) {
         return debut + u"%1"_s.arg(revision, 3, 10, QChar(u'0'));
     }
-    return debut + construit.toString(u"yyyy.MMdd.HHmm"_s);
+    return debut + built.toString(u"yyyy.MMdd.HHmm"_s);
 }
 
 QString VersionApplication() {

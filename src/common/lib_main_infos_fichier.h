@@ -54,16 +54,16 @@ struct TInformationsFichier {
 };
 
 // Fills the record for the file; a missing file clears it (texts empty, numbers 0, dates now).
-// `datesSeulement`: only the modification date; `tailleEtDate`: the size and that date.
-void InformationsFichier(const QString& chemin, TInformationsFichier& infos, bool datesSeulement,
-                         bool tailleEtDate);
+// `datesOnly`: only the modification date; `sizeAndDate`: the size and that date.
+void InformationsFichier(const QString& path, TInformationsFichier& infos, bool datesOnly,
+                         bool sizeAndDate);
 
 } // namespace Lib_Public
 
 namespace Lib_Main {
 
 // Size of the file in bytes; -1 when it cannot be opened.
-int64_t TailleDuFichier(const QString& chemin);
+int64_t TailleDuFichier(const QString& path);
 // The program's version text: major.minor.YYYY.MMDD.HHNN from the build date, else
 // major.minor.rrr.
 QString VersionApplication();

@@ -39,90 +39,90 @@ std::optional<int32_t> effectiveRoot(int32_t racine) {
 
 } // namespace
 
-QString LectureIni(const QString& fichier, const QString& section, const QString& cle,
-                   const QString& defaut) {
+QString LectureIni(const QString& file, const QString& section, const QString& key,
+                   const QString& fallback) {
     common::ErrorScope scope(u"Lib_Main:LectureIni"_s);
     return scope.step(
         [&] {
-            if (!Lib_Public::NomFichierCorrect(fichier)) {
-                return defaut;
+            if (!Lib_Public::NomFichierCorrect(file)) {
+                return fallback;
             }
-            return platform::win::profile::readString(fichier, section, cle, defaut);
+            return platform::win::profile::readString(file, section, key, fallback);
         },
-        defaut);
+        fallback);
 }
 
 namespace {
 
 // A write that fails is tried again once the file's folder exists, then once its read-only
 // attribute is cleared.
-bool writeWithRetries(const QString& fichier, const std::function<bool()>& write) {
+bool writeWithRetries(const QString& file, const std::function<bool()>& write) {
     if (write()) {
         return true;
     }
-    const qsizetype slash = fichier.lastIndexOf(u'\\');
+    const qsizetype slash = file.lastIndexOf(u'\\');
     if (slash >= 0) {
-        CheckAndCreateFolder(fichier.left(slash + 1), true);
+        CheckAndCreateFolder(file.left(slash + 1), true);
         if (write()) {
             return true;
         }
     }
-    RemoveFlag(fichier, 1);
+    RemoveFlag(file, 1);
     return write();
 }
 
 } // namespace
 
-bool EcritureIni(const QString& fichier, const QString& section, const QString& cle,
-                 const QString& valeur) {
+bool EcritureIni(const QString& file, const QString& section, const QString& key,
+                 const QString& valueText) {
     common::ErrorScope scope(u"Lib_Main:EcritureIni"_s);
     return scope.step(
         [&] {
-            if (common::trimBlanks(section).isEmpty() || common::trimBlanks(cle).isEmpty() ||
-                !Lib_Public::NomFichierCorrect(fichier)) {
+            if (common::trimBlanks(section).isEmpty() || common::trimBlanks(key).isEmpty() ||
+                !Lib_Public::NomFichierCorrect(file)) {
                 return false;
             }
-            return writeWithRetries(fichier, [&] {
-                return platform::win::profile::writeString(fichier, section, cle, valeur);
+            return writeWithRetries(file, [&] {
+                return platform::win::profile::writeString(file, section, key, valueText);
             });
         },
         false);
 }
 
-bool writeIniKeys(const QString& fichier, const QString& section,
-                  const std::vector<platform::win::profile::ProfileEntry>& cles) {
+bool writeIniKeys(const QString& file, const QString& section,
+                  const std::vector<platform::win::profile::ProfileEntry>& keys) {
     common::ErrorScope scope(u"Lib_Main:EcritureIni"_s);
     return scope.step(
         [&] {
-            if (common::trimBlanks(section).isEmpty() || !Lib_Public::NomFichierCorrect(fichier)) {
+            if (common::trimBlanks(section).isEmpty() || !Lib_Public::NomFichierCorrect(file)) {
                 return false;
             }
-            return writeWithRetries(fichier, [&] {
-                return platform::win::profile::writeStrings(fichier, section, cles);
-            });
+            return writeWithRetries(
+                file, [&] { return platform::win::profile::writeStrings(file, section, keys); });
         },
         false);
 }
 
-int32_t GetRegValue(int32_t racine, const QString& cle, const QString& nomValeur, QString& valeur) {
+int32_t GetRegValue(int32_t racine, const QString& key, const QString& valueName,
+                    QString& valueText) {
     common::ErrorScope scope(u"Lib_Main:GetRegValue"_s);
-    int32_t resultat = 0;
-    valeur.clear();
+    int32_t result = 0;
+    valueText.clear();
     scope.step([&] {
-        if (cle.isEmpty()) {
-            resultat = kRegMissingPath;
+        if (key.isEmpty()) {
+            result = kRegMissingPath;
             return;
         }
         const std::optional<int32_t> root = effectiveRoot(racine);
         if (!root) {
             return;
         }
-        resultat = reg::createKey(*root, cle);
-        if (resultat != 0) {
+        result = reg::createKey(*root, key);
+        if (result != 0) {
             return;
         }
         reg::RegValue value;
-        if (reg::queryValue(*root, cle, nomValeur, value) != 0 || value.data.size() < 2) {
+        if (reg::queryValue(*root, key, valueName, value) != 0 || value.data.size() < 2) {
             return;
         }
         switch (value.type) {
@@ -132,88 +132,88 @@ int32_t GetRegValue(int32_t racine, const QString& cle, const QString& nomValeur
             if (text.contains('\0')) {
                 text.truncate(text.size() - 1);
             }
-            valeur = platform::win::fromAnsi(text);
+            valueText = platform::win::fromAnsi(text);
             break;
         }
         case reg::kRegDword: {
             QByteArray bytes = value.data.left(4);
             bytes.append(QByteArray(4 - bytes.size(), '\0'));
-            valeur = QString::number(qFromLittleEndian<int32_t>(bytes.constData()));
+            valueText = QString::number(qFromLittleEndian<int32_t>(bytes.constData()));
             break;
         }
         default:
-            resultat = kRegMoreData;
+            result = kRegMoreData;
             break;
         }
     });
-    return resultat;
+    return result;
 }
 
-int32_t SetRegValue(int32_t racine, const QString& cle, const QString& nomValeur,
-                    const QString& valeur, int32_t typeValeur) {
+int32_t SetRegValue(int32_t racine, const QString& key, const QString& valueName,
+                    const QString& valueText, int32_t valueType) {
     common::ErrorScope scope(u"Lib_Main:SetRegValue"_s);
-    int32_t resultat = 0;
+    int32_t result = 0;
     scope.step([&] {
-        if (cle.isEmpty() || nomValeur.isEmpty()) {
-            resultat = kRegMissingPath;
+        if (key.isEmpty() || valueName.isEmpty()) {
+            result = kRegMissingPath;
             return;
         }
         const std::optional<int32_t> root = effectiveRoot(racine);
         if (!root) {
-            resultat = reg::kErrorInvalidHandle;
+            result = reg::kErrorInvalidHandle;
             return;
         }
-        resultat = reg::createKey(*root, cle);
-        if (resultat != 0) {
+        result = reg::createKey(*root, key);
+        if (result != 0) {
             return;
         }
         reg::RegValue value;
-        if (typeValeur == REG_DWORD) {
+        if (valueType == REG_DWORD) {
             value.type = reg::kRegDword;
-            if (!valeur.isEmpty()) {
+            if (!valueText.isEmpty()) {
                 // A number beyond 32 bits is not written, and the caller must not read success.
-                resultat = reg::kErrorInvalidParameter;
+                result = reg::kErrorInvalidParameter;
                 const auto u =
-                    static_cast<uint32_t>(common::toInt32(common::leadingNumber(valeur)));
+                    static_cast<uint32_t>(common::toInt32(common::leadingNumber(valueText)));
                 value.data.resize(sizeof u);
                 qToLittleEndian(u, value.data.data());
             }
         } else {
             value.type = reg::kRegSz;
-            if (!valeur.isEmpty()) {
-                value.data = platform::win::toAnsi(valeur) + '\0';
+            if (!valueText.isEmpty()) {
+                value.data = platform::win::toAnsi(valueText) + '\0';
             }
         }
-        resultat = reg::setValue(*root, cle, nomValeur, value);
+        result = reg::setValue(*root, key, valueName, value);
     });
-    return resultat;
+    return result;
 }
 
-void RemoveFlag(const QString& chemin, int32_t masque) {
+void RemoveFlag(const QString& path, int32_t masque) {
     common::ErrorScope scope(u"Lib_Main:RemoveFlag"_s);
     scope.step([&] {
-        if (chemin.trimmed().isEmpty()) {
+        if (path.trimmed().isEmpty()) {
             return;
         }
-        const std::optional<uint32_t> attributs = platform::win::fs::attributes(chemin);
-        if (!attributs) {
+        const std::optional<uint32_t> attributes = platform::win::fs::attributes(path);
+        if (!attributes) {
             common::raise(common::err::FileNotFound);
         }
-        const uint32_t a = *attributs;
+        const uint32_t a = *attributes;
         uint32_t retire = 0;
         for (uint32_t bit : {64u, 32u, 16u, 8u, 4u, 2u, 1u}) {
             if ((a & bit) != 0 && (static_cast<uint32_t>(masque) & bit) != 0) {
                 retire += bit;
             }
         }
-        if (retire != 0 && a != 0 && !platform::win::fs::setAttributes(chemin, a - retire)) {
+        if (retire != 0 && a != 0 && !platform::win::fs::setAttributes(path, a - retire)) {
             common::raise(common::err::PermissionDenied);
         }
     });
 }
 
-bool uncSwitchOn(const QString& fichier, const QString& cle, const QString& suffixe) {
-    return LectureIni(fichier, u"UNC_Actif"_s + suffixe, cle, u"0FF"_s) == u"ON"_s;
+bool uncSwitchOn(const QString& file, const QString& key, const QString& suffix) {
+    return LectureIni(file, u"UNC_Actif"_s + suffix, key, u"0FF"_s) == u"ON"_s;
 }
 
 } // namespace Lib_Main

@@ -27,27 +27,26 @@ inline constexpr int32_t kRegMoreData = 234;
 
 // The value of the key, or the default: a bad file name, a missing file, section or key all give
 // the default. The whole value comes back, however long.
-QString LectureIni(const QString& fichier, const QString& section, const QString& cle,
-                   const QString& defaut);
+QString LectureIni(const QString& file, const QString& section, const QString& key,
+                   const QString& fallback);
 // Writes the key, creating file, section and key; on failure creates the file's folder, then
 // clears its read-only attribute, trying again after each. False for a blank section or key.
-[[nodiscard]] bool EcritureIni(const QString& fichier, const QString& section, const QString& cle,
-                               const QString& valeur);
+[[nodiscard]] bool EcritureIni(const QString& file, const QString& section, const QString& key,
+                               const QString& valueText);
 // Writes several keys of one section in one save, with the same retries.
-[[nodiscard]] bool writeIniKeys(const QString& fichier, const QString& section,
-                                const std::vector<platform::win::profile::ProfileEntry>& cles);
-// Reads a registry value (empty name: the key's default value) into `valeur`; 0 on success.
-[[nodiscard]] int32_t GetRegValue(int32_t racine, const QString& cle, const QString& nomValeur,
-                                  QString& valeur);
+[[nodiscard]] bool writeIniKeys(const QString& file, const QString& section,
+                                const std::vector<platform::win::profile::ProfileEntry>& keys);
+// Reads a registry value (empty name: the key's default value) into `valueText`; 0 on success.
+[[nodiscard]] int32_t GetRegValue(int32_t racine, const QString& key, const QString& valueName,
+                                  QString& valueText);
 // Writes a registry value: REG_DWORD for type 4, else REG_SZ; 0 on success.
-[[nodiscard]] int32_t SetRegValue(int32_t racine, const QString& cle, const QString& nomValeur,
-                                  const QString& valeur, int32_t typeValeur);
+[[nodiscard]] int32_t SetRegValue(int32_t racine, const QString& key, const QString& valueName,
+                                  const QString& valueText, int32_t valueType);
 // Clears from the file's attributes the bits of the mask that are set (1 = read-only).
-void RemoveFlag(const QString& chemin, int32_t masque);
+void RemoveFlag(const QString& path, int32_t masque);
 
-// True when the key's switch in [UNC_Actif<suffixe>] of a settings file reads exactly "ON": the
+// True when the key's switch in [UNC_Actif<suffix>] of a settings file reads exactly "ON": the
 // key is then read from the "_UNC" form of its section.
-[[nodiscard]] bool uncSwitchOn(const QString& fichier, const QString& cle,
-                               const QString& suffixe = {});
+[[nodiscard]] bool uncSwitchOn(const QString& file, const QString& key, const QString& suffix = {});
 
 } // namespace Lib_Main

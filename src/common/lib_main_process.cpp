@@ -27,21 +27,21 @@ using namespace Qt::StringLiterals;
 namespace Lib_Main {
 namespace {
 
-inline constexpr int32_t kDelaiMini = 1000;
-inline constexpr int32_t kDelaiMaxi = 120000;
+inline constexpr int32_t kMinDelay = 1000;
+inline constexpr int32_t kMaxDelay = 120000;
 inline constexpr int32_t kCsidlStartup = 7;
 // Window events are processed at least this often while a process is awaited; between two
 // turns the thread sleeps until the process ends or this time passes.
-inline constexpr int kTourAttenteMs = 20;
+inline constexpr int kWaitRoundMs = 20;
 
 // Waits in progress per process: a handler that runs during a wait may wait for the same process,
 // and each wait must read its exit code.
 std::map<int32_t, int>& waitsInProgress() {
-    static std::map<int32_t, int> attentes;
-    return attentes;
+    static std::map<int32_t, int> waits;
+    return waits;
 }
 
-const QString kNomRaccourci = u"Tarvik - Feedmill.desktop"_s;
+const QString kShortcutName = u"Tarvik - Feedmill.desktop"_s;
 
 // One argument of an Exec line: quoted when it holds a reserved character, with the quote, the
 // backquote, the dollar and the backslash escaped inside (Desktop Entry Specification, "Exec").
@@ -94,32 +94,32 @@ QString programForShortcut() {
 
 } // namespace
 
-int32_t ExecuterProgrammeExterne(QWidget* proprietaire, const QString& verbe,
-                                 const QString& fichier, const QString& parametres,
-                                 const QString& dossier, int32_t modeAffichage) {
-    Q_UNUSED(proprietaire);
-    Q_UNUSED(modeAffichage);
+int32_t ExecuterProgrammeExterne(QWidget* owner, const QString& verb, const QString& file,
+                                 const QString& parameters, const QString& dossier,
+                                 int32_t showMode) {
+    Q_UNUSED(owner);
+    Q_UNUSED(showMode);
     common::ErrorScope scope(u"Lib_Main:ExecuterProgrammeExterne"_s);
-    return scope.step([&] { return platform::win::shellOpen(verbe, fichier, parametres, dossier); },
+    return scope.step([&] { return platform::win::shellOpen(verb, file, parameters, dossier); },
                       int32_t{0});
 }
 
-int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi) {
+int32_t AttenteFinProcessusExterne(int32_t processId, int32_t maxDelay) {
     common::ErrorScope scope(u"Lib_Main:AttenteFinProcessusExterne"_s);
     int32_t code = 0;
     scope.step([&] {
-        const std::optional<int32_t> first = platform::win::processExitCode(idProcessus);
+        const std::optional<int32_t> first = platform::win::processExitCode(processId);
         if (!first) {
             return;
         }
         code = *first;
-        ++waitsInProgress()[idProcessus];
+        ++waitsInProgress()[processId];
         const int64_t debut = GetTickCount64();
         while (code == kStillActive) {
             Lib_Main::DoEvents();
-            platform::win::waitForProcess(idProcessus, kTourAttenteMs);
-            code = platform::win::processExitCode(idProcessus).value_or(0);
-            if (delaiMaxi > 0 && std::llabs(GetTickCount64() - debut) > delaiMaxi) {
+            platform::win::waitForProcess(processId, kWaitRoundMs);
+            code = platform::win::processExitCode(processId).value_or(0);
+            if (maxDelay > 0 && std::llabs(GetTickCount64() - debut) > maxDelay) {
                 break;
             }
             // The session ends: the caller stops the process instead of holding the end.
@@ -127,56 +127,56 @@ int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi) {
                 break;
             }
         }
-        if (--waitsInProgress()[idProcessus] == 0) {
-            waitsInProgress().erase(idProcessus);
+        if (--waitsInProgress()[processId] == 0) {
+            waitsInProgress().erase(processId);
             if (code != kStillActive) {
-                platform::win::releaseProcess(idProcessus);
+                platform::win::releaseProcess(processId);
             }
         }
     });
     return code;
 }
 
-void CreateShortCutLaunchBroadcasting(bool creer, int32_t& delai, const QString& appelant) {
-    Q_UNUSED(appelant);
+void CreateShortCutLaunchBroadcasting(bool create, int32_t& delay, const QString& caller) {
+    Q_UNUSED(caller);
     common::ErrorScope scope(u"Lib_Main:CreateShortCutLaunchBroadcasting"_s);
-    const QString dossierDemarrage = Lib_Public::CheckRep(GetSpecialFolderLocation(kCsidlStartup));
-    delai = std::clamp(delai, kDelaiMini, kDelaiMaxi);
+    const QString startupFolder = Lib_Public::CheckRep(GetSpecialFolderLocation(kCsidlStartup));
+    delay = std::clamp(delay, kMinDelay, kMaxDelay);
     const QString programme = programForShortcut();
-    const QString raccourci = dossierDemarrage + kNomRaccourci;
+    const QString shortcut = startupFolder + kShortcutName;
 
-    if (!creer) {
+    if (!create) {
         scope.step([&] {
-            if (File_Exist(raccourci, u"Lib_Main:CreateShortCutLaunchBroadcasting"_s, false)) {
-                static_cast<void>(File_Delete(raccourci));
+            if (File_Exist(shortcut, u"Lib_Main:CreateShortCutLaunchBroadcasting"_s, false)) {
+                static_cast<void>(File_Delete(shortcut));
             }
         });
         return;
     }
 
     scope.step([&] {
-        const QString cible = platform::win::toNativePath(programme);
-        const QString dossierTravail = QFileInfo(cible).absolutePath();
-        QString arguments = u" /Wait="_s + QString::number(delai);
+        const QString target = platform::win::toNativePath(programme);
+        const QString dossierTravail = QFileInfo(target).absolutePath();
+        QString arguments = u" /Wait="_s + QString::number(delay);
         if (Lib_Public::PbBHookActif) {
             arguments += u" "_s + u"/Veille=True"_s;
         }
-        QString exec = execArgument(cible);
+        QString exec = execArgument(target);
         for (const QString& a : arguments.split(u' ', Qt::SkipEmptyParts)) {
             exec += u' ' + execArgument(a);
         }
-        const QString contenu = u"[Desktop Entry]\n"
+        const QString content = u"[Desktop Entry]\n"
                                 u"Type=Application\n"
                                 u"Name=Tarvik - Feedmill\n"
                                 u"Comment=Lancer les Feedmill Tarvik\n"_s +
                                 u"Exec="_s + desktopValue(exec) + u"\n"_s + u"Path="_s +
                                 desktopValue(dossierTravail) + u"\n"_s + u"Terminal=false\n"_s;
-        const QString natif = platform::win::toNativePath(raccourci);
-        if (!QDir().mkpath(QFileInfo(natif).absolutePath())) {
+        const QString nativePath = platform::win::toNativePath(shortcut);
+        if (!QDir().mkpath(QFileInfo(nativePath).absolutePath())) {
             common::raise(common::err::PathNotFound);
         }
-        if (const auto echec = platform::win::commitWholeFile(natif, contenu.toUtf8())) {
-            common::raise(common::err::PathFileAccessError, echec->cause);
+        if (const auto failure = platform::win::commitWholeFile(nativePath, content.toUtf8())) {
+            common::raise(common::err::PathFileAccessError, failure->cause);
         }
     });
 }
@@ -184,8 +184,8 @@ void CreateShortCutLaunchBroadcasting(bool creer, int32_t& delai, const QString&
 void ShutdownWindowsNT(int32_t mode) {
     common::ErrorScope scope(u"Lib_Main:ShutdownWindowsNT"_s);
     scope.step([&] {
-        QString dateTexte;
-        Lib_Public::TraceLogForce(common::logControls().ListeLog, dateTexte, false);
+        QString dateText;
+        Lib_Public::TraceLogForce(common::logControls().ListeLog, dateText, false);
     });
     scope.step([&] {
         const int32_t flags = mode | EWX_FORCE;

@@ -17,21 +17,21 @@ inline constexpr int32_t EWX_FORCE = 4;
 inline constexpr int32_t EWX_POWEROFF = 8;
 
 // Opens a document or link, or starts a program file with its parameters, as the shell would
-// for `verbe` ("Open"). Greater than 32 on success; otherwise the shell's error code (2 file not
+// for `verb` ("Open"). Greater than 32 on success; otherwise the shell's error code (2 file not
 // found, 3 path not found, 5 access denied, 31 no association); 0 after an error.
-[[nodiscard]] int32_t ExecuterProgrammeExterne(QWidget* proprietaire, const QString& verbe,
-                                               const QString& fichier, const QString& parametres,
-                                               const QString& dossier, int32_t modeAffichage);
+[[nodiscard]] int32_t ExecuterProgrammeExterne(QWidget* owner, const QString& verb,
+                                               const QString& file, const QString& parameters,
+                                               const QString& dossier, int32_t showMode);
 
 // Waits for a process started through platform::win::startProcess while window events go on;
-// `delaiMaxi` milliseconds at most (0 or less: no limit), and no longer once the session ends.
+// `maxDelay` milliseconds at most (0 or less: no limit), and no longer once the session ends.
 // Returns the exit code, 259 when the time-out or the session end came first, 0 for a process
 // that cannot be reached.
-[[nodiscard]] int32_t AttenteFinProcessusExterne(int32_t idProcessus, int32_t delaiMaxi);
+[[nodiscard]] int32_t AttenteFinProcessusExterne(int32_t processId, int32_t maxDelay);
 
-// Installs (creer True) or removes the start-up shortcut that starts the program after `delai`
-// milliseconds; `delai` is brought into 1000..120000 in the caller's variable.
-void CreateShortCutLaunchBroadcasting(bool creer, int32_t& delai, const QString& appelant);
+// Installs (create True) or removes the start-up shortcut that starts the program after `delay`
+// milliseconds; `delay` is brought into 1000..120000 in the caller's variable.
+void CreateShortCutLaunchBroadcasting(bool create, int32_t& delay, const QString& caller);
 
 // Writes the pending log lines, then asks the system to end the session in `mode` (EWX_*), by
 // force.

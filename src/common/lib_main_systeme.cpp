@@ -206,7 +206,7 @@ QString upToFirstZero(const QString& s) {
 
 QString GetOSDisplayString() {
     common::ErrorScope scope(u"Lib_Main:GetOSDisplayString"_s);
-    QString texte;
+    QString out;
     scope.step([&] {
         const std::optional<platform::win::OsVersion> v = platform::win::osVersion();
         if (!v || v->platformId != 2 || v->major <= 4) {
@@ -215,14 +215,14 @@ QString GetOSDisplayString() {
         const std::optional<QString> known = describeKnownVersion(*v);
         if (!known && !v->description.isEmpty()) {
             // A version the branches do not name: describe the system this really is.
-            texte = v->description;
+            out = v->description;
             return;
         }
-        texte = u"Microsoft "_s + known.value_or(QString());
-        texte = upToFirstZero(texte + u' ' + v->servicePack);
-        texte += u" (build %1)"_s.arg(v->build);
+        out = u"Microsoft "_s + known.value_or(QString());
+        out = upToFirstZero(out + u' ' + v->servicePack);
+        out += u" (build %1)"_s.arg(v->build);
     });
-    return texte;
+    return out;
 }
 
 QString ComputerName() {
@@ -236,12 +236,12 @@ void TouchesEnfoncees(int16_t masque) {
     PbBToucheShift = (masque & 1) != 0;
 }
 
-void VersionDesFichiers(const QString& fichier) {
+void VersionDesFichiers(const QString& file) {
     common::ErrorScope scope(u"Lib_Main:VersionDesFichiers"_s);
     PbSVersionFichier.clear();
     scope.step([&] {
         const std::optional<platform::win::VersionResource> v =
-            platform::win::versionResource(fichier);
+            platform::win::versionResource(file);
         if (!v) {
             return;
         }
@@ -251,27 +251,27 @@ void VersionDesFichiers(const QString& fichier) {
     });
 }
 
-TFileInfo GetFileInfo(const QString& fichier) {
+TFileInfo GetFileInfo(const QString& file) {
     common::ErrorScope scope(u"Lib_Main:GetFileInfo"_s);
     TFileInfo info;
     scope.step([&] {
         versionData.reset();
-        info.CheminComplet = fichier;
-        const qsizetype slash = fichier.lastIndexOf(u'\\');
-        info.NomFichier = slash < 0 ? QString() : fichier.mid(slash + 1);
-        const qsizetype dot = fichier.lastIndexOf(u'.');
-        info.Extension = dot < 0 ? QString() : fichier.mid(dot + 1);
-        info.Existe = File_Exist(fichier, u"Lib_Main:GetFileInfo"_s, false);
+        info.CheminComplet = file;
+        const qsizetype slash = file.lastIndexOf(u'\\');
+        info.NomFichier = slash < 0 ? QString() : file.mid(slash + 1);
+        const qsizetype dot = file.lastIndexOf(u'.');
+        info.Extension = dot < 0 ? QString() : file.mid(dot + 1);
+        info.Existe = File_Exist(file, u"Lib_Main:GetFileInfo"_s, false);
         if (!info.Existe) {
             return;
         }
-        const TFindData find = GetFindData(fichier);
+        const TFindData find = GetFindData(file);
         info.Attributs = GetStrAtt(find.Attributs);
-        info.Taille = (static_cast<int64_t>(find.TailleHaute) << 32) + find.TailleBasse;
+        info.Taille = (static_cast<int64_t>(find.SizeHigh) << 32) + find.SizeLow;
         info.CreeLe = StrFileTime(find.CreeLe);
         info.AccedeLe = StrFileTime(find.AccedeLe);
         info.ModifieLe = StrFileTime(find.ModifieLe);
-        versionData = platform::win::versionResource(fichier);
+        versionData = platform::win::versionResource(file);
         if (!versionData) {
             return;
         }
@@ -287,7 +287,7 @@ TFileInfo GetFileInfo(const QString& fichier) {
     return info;
 }
 
-QString SplitInfo(const QString& nom) {
+QString SplitInfo(const QString& wantedName) {
     if (!versionData) {
         return {};
     }
@@ -303,7 +303,7 @@ QString SplitInfo(const QString& nom) {
         {u"ProductVersion"_s, &v.productVersion},
     }};
     for (const auto& [name, value] : strings) {
-        if (name.compare(nom, Qt::CaseInsensitive) == 0) {
+        if (name.compare(wantedName, Qt::CaseInsensitive) == 0) {
             // The work buffer holds 255 characters.
             return upToFirstZero(value->left(255));
         }
@@ -346,61 +346,61 @@ QString GetStrAtt(int32_t bits) {
     if (bits == 0) {
         return u"None"_s;
     }
-    int64_t reste = static_cast<uint32_t>(bits);
-    QString texte;
+    int64_t rest = static_cast<uint32_t>(bits);
+    QString out;
     for (const auto& [value, text] : letters) {
-        if (reste >= value) {
-            reste -= value;
-            texte += text;
+        if (rest >= value) {
+            rest -= value;
+            out += text;
         }
     }
-    return reste != 0 ? u"Erreur d'attribut"_s : texte;
+    return rest != 0 ? u"Erreur d'attribut"_s : out;
 }
 
-TFindData GetFindData(const QString& fichier) {
+TFindData GetFindData(const QString& file) {
     TFindData find;
-    const QFileInfo info(platform::win::toNativePath(fichier));
+    const QFileInfo info(platform::win::toNativePath(file));
     if (!info.exists() && !info.isSymLink()) {
         return find;
     }
-    int32_t attributs = 0;
+    int32_t attributes = 0;
     if (info.isDir()) {
-        attributs |= kAttrDirectory;
+        attributes |= kAttrDirectory;
     }
     if (!info.isWritable()) {
-        attributs |= kAttrReadOnly;
+        attributes |= kAttrReadOnly;
     }
     if (info.isHidden()) {
-        attributs |= kAttrHidden;
+        attributes |= kAttrHidden;
     }
     if (info.isSymLink()) {
-        attributs |= kAttrReparsePoint;
+        attributes |= kAttrReparsePoint;
     }
-    find.Attributs = attributs == 0 ? kAttrNormal : attributs;
+    find.Attributs = attributes == 0 ? kAttrNormal : attributes;
     find.ModifieLe = info.lastModified();
     find.AccedeLe = info.lastRead();
     // Without a birth time, creation is taken as the last change, as the file details do.
     find.CreeLe = info.birthTime().isValid() ? info.birthTime() : info.lastModified();
     const auto size = static_cast<uint64_t>(info.isDir() ? 0 : info.size());
-    find.TailleHaute = static_cast<uint32_t>(size >> 32);
-    find.TailleBasse = static_cast<uint32_t>(size & 0xFFFFFFFFu);
+    find.SizeHigh = static_cast<uint32_t>(size >> 32);
+    find.SizeLow = static_cast<uint32_t>(size & 0xFFFFFFFFu);
     find.NomFichier = info.fileName();
     return find;
 }
 
-int32_t EnumShares(std::vector<TShareInfo>& partages, const QString& serveur) {
+int32_t EnumShares(std::vector<TShareInfo>& shares, const QString& server) {
     const std::optional<platform::win::OsVersion> v = platform::win::osVersion();
     if (!v || v->platformId != 2) {
         return 0;
     }
-    return EnumSharesNT(partages, serveur);
+    return EnumSharesNT(shares, server);
 }
 
-int32_t EnumSharesNT(std::vector<TShareInfo>& partages, const QString& serveur) {
-    const QString hote = serveur.isEmpty() ? platform::win::computerName() : serveur;
-    std::vector<TShareInfo> lus;
+int32_t EnumSharesNT(std::vector<TShareInfo>& shares, const QString& server) {
+    const QString host = server.isEmpty() ? platform::win::computerName() : server;
+    std::vector<TShareInfo> found;
     for (const platform::win::ConfiguredShare& s : platform::win::configuredShares()) {
-        if (s.host.compare(hote, Qt::CaseInsensitive) != 0) {
+        if (s.host.compare(host, Qt::CaseInsensitive) != 0) {
             continue;
         }
         TShareInfo info;
@@ -408,39 +408,39 @@ int32_t EnumSharesNT(std::vector<TShareInfo>& partages, const QString& serveur) 
         // Administrative shares ("C$") carry the special bit, as the system marks them.
         info.ShareType = s.name.endsWith(u'$') ? kShareTypeSpecial : kShareTypeDisk;
         info.Path = s.path;
-        lus.push_back(info);
+        found.push_back(info);
     }
-    if (lus.empty()) {
+    if (found.empty()) {
         return 0;
     }
-    partages = std::move(lus);
-    return static_cast<int32_t>(partages.size());
+    shares = std::move(found);
+    return static_cast<int32_t>(shares.size());
 }
 
-QString ChangeUNCFolder2LocalFolder(int16_t colonne, const QString& dossier,
-                                    const QString& ordinateur) {
+QString ChangeUNCFolder2LocalFolder(int16_t column, const QString& dossier,
+                                    const QString& computer) {
     common::ErrorScope scope(u"Lib_Main:ChangeUNCFolder2LocalFolder"_s);
     return scope.step(
         [&] {
-            std::vector<TShareInfo> partages;
-            if (EnumShares(partages, QString()) <= 0) {
+            std::vector<TShareInfo> shares;
+            if (EnumShares(shares, QString()) <= 0) {
                 return dossier;
             }
-            for (const TShareInfo& partage : partages) {
+            for (const TShareInfo& partage : shares) {
                 if (partage.ShareType != kShareTypeDisk) {
                     continue;
                 }
-                const QString prefixe = u"\\\\"_s + ordinateur + u'\\' + partage.NetName;
-                if (!dossier.startsWith(prefixe, Qt::CaseInsensitive)) {
+                const QString prefix = u"\\\\"_s + computer + u'\\' + partage.NetName;
+                if (!dossier.startsWith(prefix, Qt::CaseInsensitive)) {
                     continue;
                 }
                 QString local = dossier;
-                local.replace(prefixe, partage.Path, Qt::CaseInsensitive);
+                local.replace(prefix, partage.Path, Qt::CaseInsensitive);
                 local.replace(u":\\\\"_s, u":\\"_s);
                 if (!CheckFolderFound(local, false)) {
                     return dossier;
                 }
-                Lib_Public::TraceLog(colonne, -1, -1,
+                Lib_Public::TraceLog(column, -1, -1,
                                      u"UNC: path change: from:'"_s + dossier + u"' to '"_s + local +
                                          u"'"_s,
                                      false, true);
@@ -459,22 +459,21 @@ bool CloseWinsock() {
     return true;
 }
 
-QString FixedHex(int32_t valeur, int32_t largeur) {
-    const QString hex =
-        u"00000000"_s + QString::number(static_cast<uint32_t>(valeur), 16).toUpper();
-    return hex.right(std::clamp(largeur, 0, 8));
+QString FixedHex(int32_t value, int32_t width) {
+    const QString hex = u"00000000"_s + QString::number(static_cast<uint32_t>(value), 16).toUpper();
+    return hex.right(std::clamp(width, 0, 8));
 }
 
 void SwapByte(uint8_t& a, uint8_t& b) {
     std::swap(a, b);
 }
 
-int32_t HIWORD(int32_t valeur) {
-    return static_cast<int32_t>((static_cast<uint32_t>(valeur) >> 16) & 0xFFFFu);
+int32_t HIWORD(int32_t value) {
+    return static_cast<int32_t>((static_cast<uint32_t>(value) >> 16) & 0xFFFFu);
 }
 
-int32_t LOWORD(int32_t valeur) {
-    return static_cast<int32_t>(static_cast<uint32_t>(valeur) & 0xFFFFu);
+int32_t LOWORD(int32_t value) {
+    return static_cast<int32_t>(static_cast<uint32_t>(value) & 0xFFFFu);
 }
 
 } // namespace Lib_Main

@@ -48,8 +48,8 @@ struct TFindData {
     QDateTime CreeLe;
     QDateTime AccedeLe;
     QDateTime ModifieLe;
-    uint32_t TailleHaute = 0;
-    uint32_t TailleBasse = 0;
+    uint32_t SizeHigh = 0;
+    uint32_t SizeLow = 0;
     QString NomFichier;
 };
 
@@ -77,32 +77,32 @@ QString ComputerName();
 void TouchesEnfoncees(int16_t masque);
 
 // Fills PbSVersionFichier with the file's version, or leaves it empty.
-void VersionDesFichiers(const QString& fichier);
-TFileInfo GetFileInfo(const QString& fichier);
+void VersionDesFichiers(const QString& file);
+TFileInfo GetFileInfo(const QString& file);
 // One version string ("CompanyName") of the file last read by GetFileInfo.
-QString SplitInfo(const QString& nom);
+QString SplitInfo(const QString& name);
 // A file time as local date and time in the regional general format.
 QString StrFileTime(const QDateTime& temps);
 // Attribute letters ("AHR"), "N", "None" or "Erreur d'attribut".
 QString GetStrAtt(int32_t bits);
-TFindData GetFindData(const QString& fichier);
+TFindData GetFindData(const QString& file);
 
-// The shares of `serveur` (empty: this computer) in `partages`; the count read, 0 when none.
-[[nodiscard]] int32_t EnumShares(std::vector<TShareInfo>& partages, const QString& serveur);
-[[nodiscard]] int32_t EnumSharesNT(std::vector<TShareInfo>& partages, const QString& serveur);
+// The shares of `server` (empty: this computer) in `shares`; the count read, 0 when none.
+[[nodiscard]] int32_t EnumShares(std::vector<TShareInfo>& shares, const QString& server);
+[[nodiscard]] int32_t EnumSharesNT(std::vector<TShareInfo>& shares, const QString& server);
 // The local path of a UNC folder on a disk share of this computer (created when missing), or the
 // folder unchanged.
-QString ChangeUNCFolder2LocalFolder(int16_t colonne, const QString& dossier,
-                                    const QString& ordinateur);
+QString ChangeUNCFolder2LocalFolder(int16_t column, const QString& dossier,
+                                    const QString& computer);
 
 // Network sockets need no start or release here; both answer success.
 [[nodiscard]] bool InitWinsock();
 [[nodiscard]] bool CloseWinsock();
 
-// Hexadecimal text of the value, zero-padded and cut to its `largeur` rightmost digits.
-QString FixedHex(int32_t valeur, int32_t largeur);
+// Hexadecimal text of the value, zero-padded and cut to its `width` rightmost digits.
+QString FixedHex(int32_t value, int32_t width);
 void SwapByte(uint8_t& a, uint8_t& b);
-int32_t HIWORD(int32_t valeur);
-int32_t LOWORD(int32_t valeur);
+int32_t HIWORD(int32_t value);
+int32_t LOWORD(int32_t value);
 
 } // namespace Lib_Main

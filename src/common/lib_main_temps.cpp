@@ -48,12 +48,12 @@ QString TimingMilliSec() {
     if (msecs == last.msecs && offset == last.offset) {
         return last.text;
     }
-    const QString heure = scope.step(
+    const QString timeText = scope.step(
         [&] {
             return Lib_Public::Date2StringEx(common::DateVb::fromQDateTime(now), u"HH:MM:SS"_s);
         },
         QString());
-    QString text = heure + u':' + Lib_Public::N2S(now.time().msec(), 3, 0, u"0"_s);
+    QString text = timeText + u':' + Lib_Public::N2S(now.time().msec(), 3, 0, u"0"_s);
     if (!scope.failed()) {
         last = {.msecs = msecs, .offset = offset, .text = text};
     }

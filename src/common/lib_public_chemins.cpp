@@ -13,11 +13,11 @@ TRepFicExt PbTRepFicExt;
 
 namespace {
 
-QString withSeparator(const QString& chemin, QChar separator) {
-    if (chemin.isEmpty() || chemin.back() == separator) {
-        return chemin;
+QString withSeparator(const QString& pathText, QChar separator) {
+    if (pathText.isEmpty() || pathText.back() == separator) {
+        return pathText;
     }
-    return chemin + separator;
+    return pathText + separator;
 }
 
 void replaceEvery(QString& text, const QString& what, const QString& with) {
@@ -28,18 +28,18 @@ void replaceEvery(QString& text, const QString& what, const QString& with) {
 
 } // namespace
 
-QString CheckRep(const QString& chemin) {
-    return withSeparator(chemin, u'\\');
+QString CheckRep(const QString& pathText) {
+    return withSeparator(pathText, u'\\');
 }
 
-QString CheckRepFTP(const QString& chemin) {
-    return withSeparator(chemin, u'/');
+QString CheckRepFTP(const QString& pathText) {
+    return withSeparator(pathText, u'/');
 }
 
-void EclateRepFicExt(const QString& chemin) {
+void EclateRepFicExt(const QString& pathText) {
     common::ErrorScope scope(u"Lib_Public:EclateRepFicExt"_s);
     scope.step([&] {
-        const QString path = common::trimBlanks(chemin);
+        const QString path = common::trimBlanks(pathText);
         PbTRepFicExt = {.Rep = path, .Fic = {}, .Ext = {}};
         if (path.isEmpty()) {
             return;
@@ -87,29 +87,29 @@ QString NettoieNomDeDossier(const QString& dossier) {
     return text;
 }
 
-bool NomFichierCorrect(const QString& nomFichier) {
-    if (nomFichier.contains(u":\\"_s)) {
+bool NomFichierCorrect(const QString& fileName) {
+    if (fileName.contains(u":\\"_s)) {
         return true;
     }
     for (const QChar c : {u'*', u':', u'?', u'"', u'|'}) {
-        if (nomFichier.contains(c)) {
+        if (fileName.contains(c)) {
             return false;
         }
     }
     return true;
 }
 
-int16_t CheckFreeFile(const QString& appelant, bool trace) {
+int16_t CheckFreeFile(const QString& caller, bool trace) {
     common::ErrorScope scope(u"Lib_Public:CheckFreeFile"_s);
-    const int16_t numero = platform::win::fs::lowestFreeFileNumber();
-    if (numero == 0) {
+    const int16_t number = platform::win::fs::lowestFreeFileNumber();
+    if (number == 0) {
         scope.report(common::err::TooManyFiles);
         return 0;
     }
-    if (trace && numero != 1) {
-        TraceLog(-1, -1, -1, u"FreeFile #: %1 |Sub: %2"_s.arg(numero).arg(appelant), false, true);
+    if (trace && number != 1) {
+        TraceLog(-1, -1, -1, u"FreeFile #: %1 |Sub: %2"_s.arg(number).arg(caller), false, true);
     }
-    return numero;
+    return number;
 }
 
 } // namespace Lib_Public

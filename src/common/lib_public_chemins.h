@@ -16,15 +16,15 @@ struct TRepFicExt {
 extern TRepFicExt PbTRepFicExt;
 
 // The path with a trailing "\" ("/" for FTP folders); an empty path stays empty.
-QString CheckRep(const QString& chemin);
-QString CheckRepFTP(const QString& chemin);
+QString CheckRep(const QString& pathText);
+QString CheckRepFTP(const QString& pathText);
 // Splits the trimmed path into PbTRepFicExt.
-void EclateRepFicExt(const QString& chemin);
+void EclateRepFicExt(const QString& pathText);
 // The folder path cleaned of the characters a folder name cannot hold, before it is created.
 QString NettoieNomDeDossier(const QString& dossier);
 // True when the name may be given to the INI functions.
-bool NomFichierCorrect(const QString& nomFichier);
+bool NomFichierCorrect(const QString& fileName);
 // The lowest file number (1 to 255) that no open numbered file uses; traced when above 1.
-int16_t CheckFreeFile(const QString& appelant, bool trace);
+int16_t CheckFreeFile(const QString& caller, bool trace);
 
 } // namespace Lib_Public

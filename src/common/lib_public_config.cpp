@@ -23,17 +23,17 @@ bool PbBModeFichierConfig = false;
 
 namespace {
 
-const QString kDossierDeveloppement = u"C:\\Brennick\\Tarvik\\"_s;
+const QString kDevelopmentFolder = u"C:\\Brennick\\Tarvik\\"_s;
 const QString kOff = u"0FF"_s;
 
 struct FolderKey {
-    QString ancienne;
-    QString nouvelle;
-    QString defaut; // empty: the program folder
+    QString oldKey;
+    QString newKey;
+    QString fallback; // empty: the program folder
 };
 
 struct SoundKind {
-    QString prefixe;
+    QString prefix;
     QString section;
 };
 
@@ -65,7 +65,7 @@ const std::array<SoundKind, 8>& soundKinds() {
 }
 
 QString programFolder() {
-    return PbBModeDeveloppement ? kDossierDeveloppement : PbSDossierProgramme;
+    return PbBModeDeveloppement ? kDevelopmentFolder : PbSDossierProgramme;
 }
 
 QString nnn(int32_t n) {
@@ -74,15 +74,15 @@ QString nnn(int32_t n) {
 
 // A text taken as a number and converted to the nearest Integer, as the suite's conversion does:
 // error 13 for a text that is not a number, 6 out of range.
-int16_t toInteger(const QString& texte) {
-    return common::toInt16(common::numberOf(texte));
+int16_t toInteger(const QString& text) {
+    return common::toInt16(common::numberOf(text));
 }
 
 bool isOn(const QString& value) {
     return value == u"ON"_s;
 }
 
-void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
+void migrate(const QString& configFile, common::ErrorScope& scope) {
     using Lib_Main::EcritureIni;
     using Lib_Main::LectureIni;
     const QString w = CheckRep(Lib_Main::GetWinDir()) + u"Win.ini"_s;
@@ -101,11 +101,11 @@ void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
 
     const QString site = u"Site"_s;
     static_cast<void>(EcritureIni(
-        fichierConfig, site, u"Lib"_s,
+        configFile, site, u"Lib"_s,
         LectureIni(f + u"Zb_sys.ini"_s, u"Div_radio"_s, u"Nom_Radio"_s, u"Nom de la radio"_s)));
-    static_cast<void>(EcritureIni(fichierConfig, site, u"Actif"_s, u"1"_s));
-    static_cast<void>(EcritureIni(fichierConfig, site, u"NbBase"_s, QString::number(n)));
-    static_cast<void>(EcritureIni(fichierConfig, site, u"NoBase"_s, u"1"_s));
+    static_cast<void>(EcritureIni(configFile, site, u"Actif"_s, u"1"_s));
+    static_cast<void>(EcritureIni(configFile, site, u"NbBase"_s, QString::number(n)));
+    static_cast<void>(EcritureIni(configFile, site, u"NoBase"_s, u"1"_s));
 
     // Kept from one base to the next: a count that cannot be read keeps the previous one.
     int16_t m = 0;
@@ -127,14 +127,14 @@ void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
         static_cast<void>(EcritureIni(s, t, u"NbStation"_s, QString::number(m)));
         static_cast<void>(EcritureIni(s, t, u"NoStation"_s, u"1"_s));
 
-        static_cast<void>(EcritureIni(fichierConfig, t, u"Dossier_Config_Global"_s, b));
+        static_cast<void>(EcritureIni(configFile, t, u"Dossier_Config_Global"_s, b));
 
         for (const FolderKey& k : folderKeys()) {
             const QString section =
-                Lib_Main::uncSwitchOn(z, k.ancienne) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
-            const QString defaut = k.defaut.isEmpty() ? PbSDossierProgramme : k.defaut;
+                Lib_Main::uncSwitchOn(z, k.oldKey) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
+            const QString fallback = k.fallback.isEmpty() ? PbSDossierProgramme : k.fallback;
             static_cast<void>(
-                EcritureIni(s, t, k.nouvelle, LectureIni(z, section, k.ancienne, defaut)));
+                EcritureIni(s, t, k.newKey, LectureIni(z, section, k.oldKey, fallback)));
         }
 
         for (int16_t station = 1; station <= m; ++station) {
@@ -149,7 +149,7 @@ void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
         const QString u = u"UNC_Actif"_s + nnn(i);
         for (const SoundKind& kind : soundKinds()) {
             for (int j = 0; j <= 9; ++j) {
-                const QString key = kind.prefixe + common::twoDigits(j);
+                const QString key = kind.prefix + common::twoDigits(j);
                 const QString section = isOn(LectureIni(z, u, key, kOff))
                                             ? u"Repertoire_Station_UNC_"_s + nnn(i)
                                             : u"Repertoire_Station_"_s + nnn(i);
@@ -169,8 +169,8 @@ void migrate(const QString& fichierConfig, common::ErrorScope& scope) {
 QString DetermineDossierConfig(int16_t noBase) {
     Q_UNUSED(noBase);
     common::ErrorScope scope(u"Lib_Public:DetermineDossierConfig"_s);
-    const QString fichier = (PbBModeDeveloppement ? kDossierDeveloppement : PbSDossierProgramme) +
-                            u"Settings\\TK7_Config.ini"_s;
+    const QString file = (PbBModeDeveloppement ? kDevelopmentFolder : PbSDossierProgramme) +
+                         u"Settings\\TK7_Config.ini"_s;
     scope.step([&] {
         if (Lib_Main::PbLVersionWindows == 0) {
             static_cast<void>(Lib_Main::GetOSDisplayString());
@@ -179,38 +179,37 @@ QString DetermineDossierConfig(int16_t noBase) {
         if (version == 6 || version == 7 || version == 8) {
             return;
         }
-        EclateRepFicExt(fichier);
+        EclateRepFicExt(file);
         Lib_Main::CheckAndCreateFolder(PbTRepFicExt.Rep, true);
-        if (!Lib_Main::File_Exist(fichier, u"Lib_Public:DetermineDossierConfig"_s, false)) {
-            migrate(fichier, scope);
+        if (!Lib_Main::File_Exist(file, u"Lib_Public:DetermineDossierConfig"_s, false)) {
+            migrate(file, scope);
         }
     });
     PbBModeFichierConfig = true;
-    return fichier;
+    return file;
 }
 
-QString DetermineDossierConfig_Bases_Dossier(const QString& fichierConfig, int16_t noBase,
+QString DetermineDossierConfig_Bases_Dossier(const QString& configFile, int16_t noBase,
                                              bool baseEnPremier) {
     using Lib_Main::LectureIni;
     common::ErrorScope scope(u"Lib_Public:DetermineDossierConfig_Bases_Dossier"_s);
     return scope.step(
         [&] {
-            const QString cle = u"Dossier_Config_Global"_s;
+            const QString key = u"Dossier_Config_Global"_s;
             const QString section = u"Base_"_s + common::twoDigits(noBase);
             QString v;
             if (!PbBModeFichierConfig) {
-                v = LectureIni(fichierConfig, u"Brennick"_s,
+                v = LectureIni(configFile, u"Brennick"_s,
                                u"Ini_Base_"_s + common::twoDigits(noBase), QString());
             } else if (baseEnPremier) {
-                v = LectureIni(fichierConfig, section, cle, kDossierDeveloppement + u"Config\\"_s);
+                v = LectureIni(configFile, section, key, kDevelopmentFolder + u"Config\\"_s);
                 if (v.trimmed().isEmpty()) {
-                    v = LectureIni(fichierConfig, u"Site"_s, cle, QString());
+                    v = LectureIni(configFile, u"Site"_s, key, QString());
                 }
             } else {
-                v = LectureIni(fichierConfig, u"Site"_s, cle, QString());
+                v = LectureIni(configFile, u"Site"_s, key, QString());
                 if (v.trimmed().isEmpty()) {
-                    v = LectureIni(fichierConfig, section, cle,
-                                   kDossierDeveloppement + u"Config\\"_s);
+                    v = LectureIni(configFile, section, key, kDevelopmentFolder + u"Config\\"_s);
                 }
             }
             return CheckRep(v);
@@ -218,28 +217,28 @@ QString DetermineDossierConfig_Bases_Dossier(const QString& fichierConfig, int16
         QString());
 }
 
-QString DetermineDossierConfig_Fichier(const QString& fichierConfig, int16_t noBase) {
+QString DetermineDossierConfig_Fichier(const QString& configFile, int16_t noBase) {
     using Lib_Main::LectureIni;
     common::ErrorScope scope(u"Lib_Public:DetermineDossierConfig_Fichier"_s);
     return scope.step(
         [&] {
-            const QString cle = u"Dossier_Config_Global"_s;
-            const QString defaut = PbSDossierProgramme + u"Config\\"_s;
+            const QString key = u"Dossier_Config_Global"_s;
+            const QString fallback = PbSDossierProgramme + u"Config\\"_s;
             if (PbBModeFichierConfig) {
-                const QString v = LectureIni(fichierConfig, u"Site"_s, cle, QString());
+                const QString v = LectureIni(configFile, u"Site"_s, key, QString());
                 if (!v.trimmed().isEmpty()) {
                     return v;
                 }
                 return CheckRep(
-                    LectureIni(fichierConfig, u"Base_"_s + common::twoDigits(noBase), cle, defaut));
+                    LectureIni(configFile, u"Base_"_s + common::twoDigits(noBase), key, fallback));
             }
             const QString brennick = u"Brennick"_s;
-            const bool unc = isOn(LectureIni(fichierConfig, brennick, u"UNC_Actif"_s, kOff));
+            const bool unc = isOn(LectureIni(configFile, brennick, u"UNC_Actif"_s, kOff));
             const QString v = CheckRep(LectureIni(
-                fichierConfig, brennick, unc ? u"INI_TARVIK_UNC"_s : u"INI_TARVIK"_s, defaut));
+                configFile, brennick, unc ? u"INI_TARVIK_UNC"_s : u"INI_TARVIK"_s, fallback));
             if (v.trimmed().isEmpty()) {
-                return LectureIni(fichierConfig, brennick,
-                                  u"Ini_Base_"_s + common::twoDigits(noBase), QString());
+                return LectureIni(configFile, brennick, u"Ini_Base_"_s + common::twoDigits(noBase),
+                                  QString());
             }
             return v;
         },

@@ -15,9 +15,9 @@ extern bool PbBModeFichierConfig;
 // `noBase` is accepted for the callers' sake and changes nothing.
 QString DetermineDossierConfig(int16_t noBase);
 // Configuration folder of base `noBase` (from 1) with its trailing "\", or an empty text.
-QString DetermineDossierConfig_Bases_Dossier(const QString& fichierConfig, int16_t noBase,
+QString DetermineDossierConfig_Bases_Dossier(const QString& configFile, int16_t noBase,
                                              bool baseEnPremier = true);
 // Configuration folder of the current base.
-QString DetermineDossierConfig_Fichier(const QString& fichierConfig, int16_t noBase);
+QString DetermineDossierConfig_Fichier(const QString& configFile, int16_t noBase);
 
 } // namespace Lib_Public

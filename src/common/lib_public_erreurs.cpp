@@ -30,36 +30,36 @@ using common::trimBlanks;
 // write cannot start a loop.
 bool reportingError = false;
 
-void ecrireEntree(int16_t noZone, const QString& procedure) {
-    int32_t numero = PbLErreurNumero;
+void writeEntry(int16_t noZone, const QString& procedure) {
+    int32_t number = PbLErreurNumero;
     QString description = PbSErreurDescription;
-    bool erreurProgramme = false;
-    const int64_t difference = int64_t{numero} - int64_t{kErreurProgramme};
+    bool programError = false;
+    const int64_t difference = int64_t{number} - int64_t{kProgramErrorBase};
     if (difference <= std::numeric_limits<int32_t>::max() && difference > 0 &&
         difference < 0xFFFF) {
-        numero = static_cast<int32_t>(difference);
-        erreurProgramme = true;
+        number = static_cast<int32_t>(difference);
+        programError = true;
     }
-    if (numero == 0) {
+    if (number == 0) {
         return;
     }
     if (description.size() > 100) {
         description.replace(u". "_s, u"\n "_s);
     }
-    QString texte = u"Err:"_s + QString::number(numero) + u" ("_s + description + u')';
+    QString text = u"Err:"_s + QString::number(number) + u" ("_s + description + u')';
     if (!trimBlanks(procedure).isEmpty()) {
-        texte += u"\n\nSource:"_s + procedure + u':' + QString::number(PbLErreurLigne);
+        text += u"\n\nSource:"_s + procedure + u':' + QString::number(PbLErreurLigne);
     }
-    if (erreurProgramme && !trimBlanks(PbSErreurSource).isEmpty()) {
-        texte += u"\n(Source: "_s + PbSErreurSource + u')';
+    if (programError && !trimBlanks(PbSErreurSource).isEmpty()) {
+        text += u"\n(Source: "_s + PbSErreurSource + u')';
     }
-    texte.replace(u'\n', u' ');
-    TraceLogEncadre(noZone, -1, -1, texte, u"="_s, true);
-    if (numero == kErreurObjetDeconnecte) {
+    text.replace(u'\n', u' ');
+    TraceLogEncadre(noZone, -1, -1, text, u"="_s, true);
+    if (number == kDisconnectedObjectError) {
         TraceLogEncadre(noZone, -1, -1, u"Reboot the Computer because of Automation Error, "_s,
                         u"="_s, false);
-        int32_t delai = 10000;
-        Lib_Main::CreateShortCutLaunchBroadcasting(true, delai, u"Lib_Public:GestionDesErreurs"_s);
+        int32_t delay = 10000;
+        Lib_Main::CreateShortCutLaunchBroadcasting(true, delay, u"Lib_Public:GestionDesErreurs"_s);
         Lib_Main::ShutdownWindowsNT(2);
     }
 }
@@ -95,7 +95,7 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure) {
         noZone = PbINbZones;
     }
     try {
-        ecrireEntree(noZone, procedure);
+        writeEntry(noZone, procedure);
     } catch (...) { // NOLINT(bugprone-empty-catch): the logger ignores its own errors
     }
     reportingError = false;
@@ -293,35 +293,35 @@ QString GestErr_Message(int32_t code, const QString& p) {
     }
 }
 
-void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
-             const QString& appelant) {
-    GestErr_Fra(code, parametre, titre, silencieux, appelant);
+void GestErr(int32_t code, const QString& parameter, const QString& title, bool quiet,
+             const QString& caller) {
+    GestErr_Fra(code, parameter, title, quiet, caller);
 }
 
-void GestErr_Fra(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
-                 const QString& appelant) {
+void GestErr_Fra(int32_t code, const QString& parameter, const QString& title, bool quiet,
+                 const QString& caller) {
     namespace mb = platform::win::mb;
     common::ErrorScope scope(u"Lib_Public:GestErr_Fra"_s, -1);
     QString message;
-    QString titreBoite;
+    QString boxTitle;
     scope.step([&] {
-        QString p = parametre;
+        QString p = parameter;
         p = trimBlanks(ClearChaine(p));
         message = GestErr_Message(code, p);
         // A caller's "Source:..." title, one character in, belongs with the message.
-        if (titre.indexOf(u"Source:"_s, 0, Qt::CaseInsensitive) == 1) {
-            message += u"\r\n"_s + titre;
-            titreBoite = Libelle(u"Droits"_s, 3, 0);
-        } else if (trimBlanks(titre).isEmpty()) {
-            titreBoite = Libelle(u"Droits"_s, 3, 0);
+        if (title.indexOf(u"Source:"_s, 0, Qt::CaseInsensitive) == 1) {
+            message += u"\r\n"_s + title;
+            boxTitle = Libelle(u"Droits"_s, 3, 0);
+        } else if (trimBlanks(title).isEmpty()) {
+            boxTitle = Libelle(u"Droits"_s, 3, 0);
         } else {
-            titreBoite = titre;
+            boxTitle = title;
         }
-        if (!trimBlanks(appelant).isEmpty()) {
-            message += u"\n(Sub: "_s + appelant + u')';
+        if (!trimBlanks(caller).isEmpty()) {
+            message += u"\n(Sub: "_s + caller + u')';
         }
     });
-    if (silencieux) {
+    if (quiet) {
         return;
     }
     scope.step([&] {
@@ -329,7 +329,7 @@ void GestErr_Fra(int32_t code, const QString& parametre, const QString& titre, b
         switch (code) {
         case 5:
             style += mb::vbInformation;
-            titreBoite = platform::win::ownVersionResource().companyName;
+            boxTitle = platform::win::ownVersionResource().companyName;
             break;
         case 9:
         case 1001:
@@ -339,7 +339,7 @@ void GestErr_Fra(int32_t code, const QString& parametre, const QString& titre, b
             style += mb::vbExclamation;
             break;
         }
-        static_cast<void>(platform::win::MsgBox(trimBlanks(message), style, titreBoite));
+        static_cast<void>(platform::win::MsgBox(trimBlanks(message), style, boxTitle));
     });
 }
 

@@ -14,9 +14,9 @@ extern int32_t PbLErreurLigne;
 extern int16_t PbINbZones;
 
 // Base of the error numbers that the program raises itself.
-inline constexpr int32_t kErreurProgramme = static_cast<int32_t>(0x80040000U);
+inline constexpr int32_t kProgramErrorBase = static_cast<int32_t>(0x80040000U);
 // Automation error of an object disconnected from its clients.
-inline constexpr int32_t kErreurObjetDeconnecte = static_cast<int32_t>(0x80010108U);
+inline constexpr int32_t kDisconnectedObjectError = static_cast<int32_t>(0x80010108U);
 
 // Makes every error scope write the error record and call GestionDesErreurs; the start-up runs it.
 void installErrorReporter();
@@ -28,11 +28,11 @@ void resetErrorRecord();
 // nothing, and writes nothing while the program is closing or an error is being logged.
 void GestionDesErreurs(int16_t noZone, const QString& procedure);
 
-// Shows the suite's French message for a numbered error (nothing when `silencieux`).
-void GestErr(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
-             const QString& appelant);
-void GestErr_Fra(int32_t code, const QString& parametre, const QString& titre, bool silencieux,
-                 const QString& appelant);
+// Shows the suite's French message for a numbered error (nothing when `quiet`).
+void GestErr(int32_t code, const QString& parameter, const QString& title, bool quiet,
+             const QString& caller);
+void GestErr_Fra(int32_t code, const QString& parameter, const QString& title, bool quiet,
+                 const QString& caller);
 // The French text of a suite error code with its parameter.
 QString GestErr_Message(int32_t code, const QString& p);
 

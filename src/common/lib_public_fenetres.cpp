@@ -26,32 +26,32 @@ int twips::nonClientHeight() {
     return Lib_Public::PbLThemesActifs != 0 ? kNonClientHeightThemes : kNonClientHeight;
 }
 
-int twips::outerHeight(const QWidget* fenetre) {
-    return fromPixels(fenetre->height()) + nonClientHeight();
+int twips::outerHeight(const QWidget* window) {
+    return fromPixels(window->height()) + nonClientHeight();
 }
 
-QString tag(const QWidget* fenetre) {
-    return fenetre != nullptr ? fenetre->property("Tag").toString() : QString();
+QString tag(const QWidget* window) {
+    return window != nullptr ? window->property("Tag").toString() : QString();
 }
 
-void setTag(QWidget* fenetre, const QString& valeur) {
-    fenetre->setProperty("Tag", valeur);
+void setTag(QWidget* window, const QString& value) {
+    window->setProperty("Tag", value);
 }
 
-QString windowName(const QWidget* fenetre) {
-    return fenetre->objectName().isEmpty() ? QString::fromLatin1(fenetre->metaObject()->className())
-                                           : fenetre->objectName();
+QString windowName(const QWidget* window) {
+    return window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                          : window->objectName();
 }
 
-void setTopmost(QWidget* fenetre, bool dessus) {
-    if (fenetre->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == dessus) {
+void setTopmost(QWidget* window, bool onTop) {
+    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) {
         return;
     }
     // Changing a window's flags hides it; a shown window is shown again where it was.
-    const bool visible = fenetre->isVisible();
-    fenetre->setWindowFlag(Qt::WindowStaysOnTopHint, dessus);
+    const bool visible = window->isVisible();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible) {
-        fenetre->show();
+        window->show();
     }
 }
 
@@ -76,13 +76,13 @@ QString positionsFile() {
     return NomFichierSettings(u"_Positions"_s, u".Ini"_s);
 }
 
-QString keyPrefix(const QWidget* fenetre, const QString& prefixe) {
-    const QString p = prefixe.trimmed().isEmpty() ? QString() : prefixe + u'_';
-    return p + common::windowName(fenetre);
+QString keyPrefix(const QWidget* window, const QString& prefix) {
+    const QString p = prefix.trimmed().isEmpty() ? QString() : prefix + u'_';
+    return p + common::windowName(window);
 }
 
-QRect screenOf(const QWidget* fenetre) {
-    const QScreen* s = fenetre->screen();
+QRect screenOf(const QWidget* window) {
+    const QScreen* s = window->screen();
     if (s == nullptr) {
         s = QGuiApplication::primaryScreen();
     }
@@ -91,146 +91,144 @@ QRect screenOf(const QWidget* fenetre) {
 
 } // namespace
 
-void PositionFeuille(QWidget* fenetre, const QString& prefixe) {
+void PositionFeuille(QWidget* window, const QString& prefix) {
     common::ErrorScope scope(u"Lib_Public:PositionFeuille"_s, -1);
-    if (fenetre == nullptr) {
+    if (window == nullptr) {
         scope.report(common::err::ObjectRequired);
         return;
     }
-    const QString fichier = positionsFile();
-    const QString cle = keyPrefix(fenetre, prefixe);
+    const QString file = positionsFile();
+    const QString key = keyPrefix(window, prefix);
     // A value too large for a number is reported and reads as 0.
-    const auto lire = [&](const QString& suffixe) {
-        const QString texte =
-            Lib_Main::LectureIni(fichier, kSectionPositions, cle + suffixe, u"0"_s);
-        return scope.step([&] { return common::leadingNumber(texte); }, 0.0);
+    const auto lire = [&](const QString& suffix) {
+        const QString text = Lib_Main::LectureIni(file, kSectionPositions, key + suffix, u"0"_s);
+        return scope.step([&] { return common::leadingNumber(text); }, 0.0);
     };
     double left = lire(u"_Left"_s);
     double top = lire(u"_Top"_s);
     // The corrections work on the twips as stored, before any rounding to whole pixels.
-    const double hauteurEcran = common::twips::fromPixels(screenOf(fenetre).height());
-    const double hauteur = common::twips::fromPixels(fenetre->frameGeometry().height());
-    if (top > hauteurEcran) {
-        top = hauteurEcran / 2;
+    const double screenHeight = common::twips::fromPixels(screenOf(window).height());
+    const double hauteur = common::twips::fromPixels(window->frameGeometry().height());
+    if (top > screenHeight) {
+        top = screenHeight / 2;
     } else if (top + hauteur < 100) {
         top = 0;
     }
     if (left < -20000) {
         left = 0;
     }
-    fenetre->move(common::twips::toPixels(left), common::twips::toPixels(top));
+    window->move(common::twips::toPixels(left), common::twips::toPixels(top));
 }
 
-void PositionFeuilleSauvegarde(QWidget* fenetre, const QString& prefixe) {
+void PositionFeuilleSauvegarde(QWidget* window, const QString& prefix) {
     common::ErrorScope scope(u"Lib_Public:PositionFeuilleSauvegarde"_s, -1);
-    if (fenetre == nullptr) {
+    if (window == nullptr) {
         scope.report(common::err::ObjectRequired);
         return;
     }
-    const QString fichier = positionsFile();
-    const QString cle = keyPrefix(fenetre, prefixe);
-    const QPoint p = fenetre->pos();
-    static_cast<void>(Lib_Main::EcritureIni(fichier, kSectionPositions, cle + u"_Left"_s,
+    const QString file = positionsFile();
+    const QString key = keyPrefix(window, prefix);
+    const QPoint p = window->pos();
+    static_cast<void>(Lib_Main::EcritureIni(file, kSectionPositions, key + u"_Left"_s,
                                             QString::number(common::twips::fromPixels(p.x()))));
-    static_cast<void>(Lib_Main::EcritureIni(fichier, kSectionPositions, cle + u"_Top"_s,
+    static_cast<void>(Lib_Main::EcritureIni(file, kSectionPositions, key + u"_Top"_s,
                                             QString::number(common::twips::fromPixels(p.y()))));
 }
 
-void AfficherAuDessus(QWidget* fenetre, bool dessus) {
+void AfficherAuDessus(QWidget* window, bool onTop) {
     common::ErrorScope scope(u"Lib_Public:AfficherAuDessus"_s, -1);
-    if (fenetre == nullptr) {
+    if (window == nullptr) {
         scope.report(common::err::ObjectRequired);
         return;
     }
-    scope.step([&] { common::setTopmost(fenetre, dessus); });
-    common::setTag(fenetre, dessus ? u"1"_s : u"0"_s);
+    scope.step([&] { common::setTopmost(window, onTop); });
+    common::setTag(window, onTop ? u"1"_s : u"0"_s);
 }
 
-void AfficherMessageBoxOuInputBox(bool ouverture) {
-    const QWidgetList fenetres = QApplication::topLevelWidgets();
-    for (auto it = fenetres.crbegin(); it != fenetres.crend(); ++it) {
+void AfficherMessageBoxOuInputBox(bool opening) {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (auto it = windows.crbegin(); it != windows.crend(); ++it) {
         QWidget* f = *it;
-        const QString marque = common::tag(f);
-        if (ouverture && marque == u"1"_s && f->isVisible()) {
+        const QString mark = common::tag(f);
+        if (opening && mark == u"1"_s && f->isVisible()) {
             AfficherAuDessus(f, false);
             common::setTag(f, u"-1"_s);
-        } else if (!ouverture && marque == u"-1"_s) {
+        } else if (!opening && mark == u"-1"_s) {
             AfficherAuDessus(f, true);
         }
     }
 }
 
-int32_t Question(const QString& message, QWidget* fenetre, int32_t style, const QString& titre) {
-    Q_UNUSED(fenetre);
+int32_t Question(const QString& message, QWidget* window, int32_t style, const QString& title) {
+    Q_UNUSED(window);
     common::ErrorScope scope(u"Lib_Public:Question"_s, -1);
     return scope.step(
         [&] {
             return platform::win::MsgBox(common::trimBlanks(message), style,
-                                         common::trimBlanks(titre));
+                                         common::trimBlanks(title));
         },
         int32_t{0});
 }
 
-void SablierOn(QWidget* fenetre) {
+void SablierOn(QWidget* window) {
     common::ErrorScope scope(u"Lib_Public:SablierOn"_s, -1);
-    if (fenetre == nullptr) {
+    if (window == nullptr) {
         scope.report(common::err::ObjectRequired);
     } else {
-        fenetre->setCursor(Qt::WaitCursor);
+        window->setCursor(Qt::WaitCursor);
     }
     Lib_Main::DoEvents();
 }
 
-void SablierOff(QWidget* fenetre) {
+void SablierOff(QWidget* window) {
     common::ErrorScope scope(u"Lib_Public:SablierOff"_s, -1);
-    if (fenetre == nullptr) {
+    if (window == nullptr) {
         scope.report(common::err::ObjectRequired);
         return;
     }
-    fenetre->unsetCursor();
+    window->unsetCursor();
 }
 
-void AfficherBarreDeTache(bool afficher) {
-    Q_UNUSED(afficher);
+void AfficherBarreDeTache(bool show) {
+    Q_UNUSED(show);
 }
 
-void AfficherBureau(bool afficher) {
-    Q_UNUSED(afficher);
+void AfficherBureau(bool show) {
+    Q_UNUSED(show);
 }
 
-void SettingsPointer(std::span<QWidget* const> membres, const QString& infobulle, bool main,
+void SettingsPointer(std::span<QWidget* const> members, const QString& infobulle, bool main,
                      int16_t index) {
-    const auto count = std::count_if(membres.begin(), membres.end(),
+    const auto count = std::count_if(members.begin(), members.end(),
                                      [](const QWidget* w) { return w != nullptr; });
-    const qsizetype premier = index == -1 ? 0 : index;
-    const qsizetype dernier = index == -1 ? count - 1 : index;
-    for (qsizetype i = premier; i <= dernier; ++i) {
+    const qsizetype first = index == -1 ? 0 : index;
+    const qsizetype last = index == -1 ? count - 1 : index;
+    for (qsizetype i = first; i <= last; ++i) {
         // A member missing from the array is skipped without a report.
-        if (i < 0 || i >= std::ssize(membres) || membres[i] == nullptr) {
+        if (i < 0 || i >= std::ssize(members) || members[i] == nullptr) {
             continue;
         }
         if (main) {
-            membres[i]->setCursor(Qt::PointingHandCursor);
+            members[i]->setCursor(Qt::PointingHandCursor);
         }
-        membres[i]->setToolTip(infobulle);
+        members[i]->setToolTip(infobulle);
     }
 }
 
-QString SelectionFichier(const QString& fichier, const QString& filtre, QWidget* fenetre,
+QString SelectionFichier(const QString& file, const QString& filter, QWidget* window,
                          platform::win::FileDialogRequest& dialogue) {
-    Q_UNUSED(fenetre);
+    Q_UNUSED(window);
     common::ErrorScope scope(u"Lib_Public:SelectionFichier"_s, -1);
     return scope.step(
         [&] {
             dialogue.kind = platform::win::FileDialogRequest::Kind::OpenFile;
-            dialogue.filter = filtre.isEmpty() ? u"*.*|*.*"_s : filtre;
+            dialogue.filter = filter.isEmpty() ? u"*.*|*.*"_s : filter;
             dialogue.filterIndex = 1;
-            if (!fichier.isEmpty()) {
-                EclateRepFicExt(fichier);
-                const TRepFicExt morceaux = PbTRepFicExt;
-                dialogue.initialFolder = morceaux.Rep;
-                const qsizetype p =
-                    dialogue.filter.indexOf(morceaux.Ext, 0, Qt::CaseInsensitive) + 1;
+            if (!file.isEmpty()) {
+                EclateRepFicExt(file);
+                const TRepFicExt parts = PbTRepFicExt;
+                dialogue.initialFolder = parts.Rep;
+                const qsizetype p = dialogue.filter.indexOf(parts.Ext, 0, Qt::CaseInsensitive) + 1;
                 if (p > 0) {
                     // With "description|pattern" pairs, the k-th pattern has 2k - 1 bars before it.
                     const auto n = dialogue.filter.left(p).count(u'|');
@@ -239,19 +237,19 @@ QString SelectionFichier(const QString& fichier, const QString& filtre, QWidget*
                             common::roundHalfEven((static_cast<double>(n) + 1) / 2));
                     }
                 }
-                dialogue.fileName = morceaux.Fic + morceaux.Ext;
+                dialogue.fileName = parts.Fic + parts.Ext;
             } else {
                 dialogue.initialFolder = PbSDossierLocal[0];
                 dialogue.fileName.clear();
             }
             dialogue.title = Libelle(u"Internet"_s, 8, 0);
-            const std::optional<QString> choisi =
+            const std::optional<QString> chosen =
                 platform::win::showFileDialog(dialogue, common::mainWindow());
-            if (!choisi) {
+            if (!chosen) {
                 return u"*"_s;
             }
-            dialogue.fileName = *choisi;
-            return *choisi;
+            dialogue.fileName = *chosen;
+            return *chosen;
         },
         QString());
 }

@@ -6,11 +6,11 @@ QString PbSDossierProgramme;
 bool PbBModeDeveloppement = false;
 namespace {
 const QString kFormatDate = QStringLiteral("dd/MM/yyyy");
-const QString kFormatHeure = QStringLiteral("HH:MM:SS");
+const QString kTimeFormat = QStringLiteral("HH:MM:SS");
 } // namespace
 
 QString PbSFormatDate = kFormatDate;
-QString PbSFormatHeure = kFormatHeure;
+QString PbSFormatHeure = kTimeFormat;
 int32_t PbLThemesActifs = 0;
 bool PbBHookActif = false;
 bool PbBFermetureEnCours = false;
@@ -32,7 +32,7 @@ void resetPublicGlobals() {
     PbSDossierProgramme.clear();
     PbBModeDeveloppement = false;
     PbSFormatDate = kFormatDate;
-    PbSFormatHeure = kFormatHeure;
+    PbSFormatHeure = kTimeFormat;
     PbLThemesActifs = 0;
     PbBHookActif = false;
     PbBFermetureEnCours = false;

@@ -15,14 +15,14 @@ namespace Lib_Public {
 namespace {
 
 struct Label {
-    int32_t numero;
-    const char16_t* texte;
+    int32_t number;
+    const char16_t* text;
 };
 
 // The day count of "Divers00" 57, which nothing in this program sets.
-constexpr int32_t kJoursAllume = 0;
+constexpr int32_t kDaysRunning = 0;
 
-constexpr Label kDroits[] = {
+constexpr Label kRightsLabels[] = {
     {3, u"Erreur"},
 };
 
@@ -41,7 +41,7 @@ constexpr Label kSetup[] = {
     {31, u"Clé non trouvée:"},
 };
 
-constexpr Label kPriorite[] = {
+constexpr Label kPriorityLabels[] = {
     {1, u"Liaisons de couleur"},
     {2, u"Liaisons de puissance"},
     {3, u"Liaisons de style"},
@@ -481,77 +481,78 @@ constexpr Label kGrabber[] = {
     {28, u"Erreur Automation: veuillez-(ré)installer Music Converter"},
 };
 
-constexpr const char16_t* kJours[] = {u"Lundi",    u"Mardi",  u"Mercredi", u"Jeudi",
-                                      u"Vendredi", u"Samedi", u"Dimanche"};
-constexpr const char16_t* kJoursCourts[] = {u"Lun", u"Mar", u"Mer", u"Jeu", u"Ven", u"Sam", u"Dim"};
+constexpr const char16_t* kDayNames[] = {u"Lundi",    u"Mardi",  u"Mercredi", u"Jeudi",
+                                         u"Vendredi", u"Samedi", u"Dimanche"};
+constexpr const char16_t* kShortDayNames[] = {u"Lun", u"Mar", u"Mer", u"Jeu",
+                                              u"Ven", u"Sam", u"Dim"};
 
-QString inconnu(const QString& section, int32_t numero) {
-    return u"???:"_s + section + u':' + QString::number(numero) + u":???"_s;
+QString unknownLabel(const QString& section, int32_t number) {
+    return u"???:"_s + section + u':' + QString::number(number) + u":???"_s;
 }
 
-std::optional<QString> find(std::span<const Label> table, int32_t numero) {
+std::optional<QString> find(std::span<const Label> table, int32_t number) {
     for (const Label& l : table) {
-        if (l.numero == numero) {
-            return QString::fromUtf16(l.texte);
+        if (l.number == number) {
+            return QString::fromUtf16(l.text);
         }
     }
     return std::nullopt;
 }
 
-std::optional<QString> priorite(int32_t numero) {
-    if (numero >= 43 && numero <= 48) {
+std::optional<QString> priorityLabel(int32_t number) {
+    if (number >= 43 && number <= 48) {
         return QString();
     }
-    if (numero >= 52 && numero <= 54) {
+    if (number >= 52 && number <= 54) {
         return u"Dans l'horloge"_s;
     }
-    if (numero >= 59 && numero <= 68) {
-        return Libelle_Fra(u"Priorite"_s, numero - 58, 0) + u" ("_s +
+    if (number >= 59 && number <= 68) {
+        return Libelle_Fra(u"Priorite"_s, number - 58, 0) + u" ("_s +
                Libelle_Fra(u"Precision"_s, 3, 0) + u')';
     }
-    return find(kPriorite, numero);
+    return find(kPriorityLabels, number);
 }
 
-std::optional<QString> divers00(int32_t numero) {
-    switch (numero) {
+std::optional<QString> divers00(int32_t number) {
+    switch (number) {
     case 18:
         return u"Fichier "_s + u"Vedi"_s + u"000 endommagé. Récupération du Fichier de Backup"_s;
     case 57:
-        return u"Cela fait plus de "_s + QString::number(kJoursAllume) +
+        return u"Cela fait plus de "_s + QString::number(kDaysRunning) +
                u" jours que le poste est allumé. Veuillez le redémarrer"_s;
     default:
-        return find(kDivers00, numero);
+        return find(kDivers00, number);
     }
 }
 
-std::optional<QString> divers08(int32_t numero) {
-    if (numero == 11) {
+std::optional<QString> divers08(int32_t number) {
+    if (number == 11) {
         const common::DateVb now = common::DateVb::now();
         return u"Nouvelle banque :"_s + Date2StringEx(now, PbSFormatDate) + u' ' +
                Date2StringEx(now, PbSFormatHeure);
     }
-    return find(kDivers08, numero);
+    return find(kDivers08, number);
 }
 
-std::optional<QString> jour(int32_t numero, int16_t option) {
-    if (numero < 1 || numero > 7) {
+std::optional<QString> dayName(int32_t number, int16_t option) {
+    if (number < 1 || number > 7) {
         return std::nullopt;
     }
-    return QString::fromUtf16(option == 3 ? kJoursCourts[numero - 1] : kJours[numero - 1]);
+    return QString::fromUtf16(option == 3 ? kShortDayNames[number - 1] : kDayNames[number - 1]);
 }
 
-std::optional<QString> lookup(const QString& section, int32_t numero, int16_t option) {
+std::optional<QString> lookup(const QString& section, int32_t number, int16_t option) {
     struct Section {
         QStringView name;
         std::optional<QString> (*find)(int32_t, int16_t);
     };
     static const Section kSections[] = {
-        {u"Droits", [](int32_t n, int16_t) { return find(kDroits, n); }},
+        {u"Droits", [](int32_t n, int16_t) { return find(kRightsLabels, n); }},
         {u"Internet", [](int32_t n, int16_t) { return find(kInternet, n); }},
         {u"Menu", [](int32_t n, int16_t) { return find(kMenu, n); }},
         {u"Setup", [](int32_t n, int16_t) { return find(kSetup, n); }},
-        {u"Priorite", [](int32_t n, int16_t) { return priorite(n); }},
-        {u"Jour", [](int32_t n, int16_t o) { return jour(n, o); }},
+        {u"Priorite", [](int32_t n, int16_t) { return priorityLabel(n); }},
+        {u"Jour", [](int32_t n, int16_t o) { return dayName(n, o); }},
         {u"Divers00", [](int32_t n, int16_t) { return divers00(n); }},
         {u"Divers02", [](int32_t n, int16_t) { return find(kDivers02, n); }},
         {u"Divers06", [](int32_t n, int16_t) { return find(kDivers06, n); }},
@@ -561,7 +562,7 @@ std::optional<QString> lookup(const QString& section, int32_t numero, int16_t op
     };
     for (const Section& s : kSections) {
         if (s.name == section) {
-            return s.find(numero, option);
+            return s.find(number, option);
         }
     }
     return std::nullopt;
@@ -569,19 +570,19 @@ std::optional<QString> lookup(const QString& section, int32_t numero, int16_t op
 
 } // namespace
 
-QString Libelle(const QString& section, int32_t numero, int16_t option) {
-    return Libelle_Fra(section, numero, option);
+QString Libelle(const QString& section, int32_t number, int16_t option) {
+    return Libelle_Fra(section, number, option);
 }
 
-QString Libelle_Fra(const QString& section, int32_t numero, int16_t option) {
+QString Libelle_Fra(const QString& section, int32_t number, int16_t option) {
     common::ErrorScope scope(u"Lib_Public:Libelle_Fra"_s, -1);
-    QString texte = inconnu(section, numero);
+    QString text = unknownLabel(section, number);
     scope.step([&] {
-        if (auto found = lookup(section, numero, option)) {
-            texte = *found;
+        if (auto found = lookup(section, number, option)) {
+            text = *found;
         }
     });
-    return texte;
+    return text;
 }
 
 } // namespace Lib_Public

@@ -33,7 +33,7 @@ namespace Lib_Public {
 
 bool PbBTraceLogDebug = false;
 bool PbBTraceDebugEcran = false;
-std::array<int16_t, kNbZones> PbIIncidentsMuets{};
+std::array<int16_t, kNbZones> incidentsMuted{};
 
 namespace {
 
@@ -41,12 +41,12 @@ using common::trimBlanks;
 
 // The run's log bookkeeping.
 struct LogState {
-    QString derniereEntete; // day of the last header block, in PbSFormatDate
-    QString dernierePurge;  // day of the last purge, in PbSFormatDate
-    bool conseil45 = false;
-    bool conseil48 = false;
-    QStringList lignesRetenues;  // lines of failed writes, oldest first
-    qsizetype lignesPerdues = 0; // kept lines dropped past the bound
+    QString lastHeaderDay; // day of the last header block, in PbSFormatDate
+    QString lastPurgeDay;  // day of the last purge, in PbSFormatDate
+    bool advised45 = false;
+    bool advised48 = false;
+    QStringList keptLines;      // lines of failed writes, oldest first
+    qsizetype droppedLines = 0; // kept lines dropped past the bound
 };
 LogState PvTEtatLibPublic;
 
@@ -117,45 +117,45 @@ QStringList headerBlock(const Uptime& up) {
     const int32_t rc = Lib_Main::GetRegValue(
         Lib_Main::HKEY_CURRENT_USER,
         u"Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager"_s, u"ThemeActive"_s, theme);
-    const bool themeActif = rc == 0 && theme.trimmed().toLongLong() != 0;
-    const QString separateur = kFiller + QString(43, u'=');
+    const bool themeOn = rc == 0 && theme.trimmed().toLongLong() != 0;
+    const QString separator = kFiller + QString(43, u'=');
     return {
-        separateur,
+        separator,
         kFiller + u"System started since "_s + up.text,
         kFiller + u"App.Version: "_s + Lib_Main::VersionApplication(),
         kFiller + u"App.ExeName: "_s + platform::win::executablePath(),
         kFiller + u"App.ProductName: "_s + platform::win::ownVersionResource().productName,
         kFiller + u"Computer.Name: "_s + Lib_Main::ComputerName() + u" |"_s +
             common::logControls().TexteAdresseIP,
-        kFiller + u"ActiveTheme: "_s + (themeActif ? u"WinXP"_s : u"WinClassic"_s),
+        kFiller + u"ActiveTheme: "_s + (themeOn ? u"WinXP"_s : u"WinClassic"_s),
         kFiller + u"Operating System: "_s + Lib_Main::GetOSDisplayString(),
         // The same identity as the caption's and the start-up's framed line.
         kFiller + u"Id Radio: "_s + (stationIdentity() ? stationIdentity()() : QString()),
-        separateur,
+        separator,
     };
 }
 
 void rebootAdvice(const Uptime& up) {
-    if (up.days > 45 && !PvTEtatLibPublic.conseil45) {
+    if (up.days > 45 && !PvTEtatLibPublic.advised45) {
         TraceLog(-1, -1, -1, u"Reboot needed because computer started since more 45 days"_s, true,
                  false);
-        PvTEtatLibPublic.conseil45 = true;
+        PvTEtatLibPublic.advised45 = true;
     }
-    if (up.days > 48 && !PvTEtatLibPublic.conseil48) {
+    if (up.days > 48 && !PvTEtatLibPublic.advised48) {
         TraceLog(-1, -1, -1, u"Reboot needed because computer started since more 48 days"_s, true,
                  false);
-        PvTEtatLibPublic.conseil48 = true;
+        PvTEtatLibPublic.advised48 = true;
     }
 }
 
 // Keeps the lines of a failed write for the next one, within the bound.
 void keep(QStringList lines) {
-    QStringList& kept = PvTEtatLibPublic.lignesRetenues;
+    QStringList& kept = PvTEtatLibPublic.keptLines;
     kept = std::move(lines);
     const qsizetype excess = kept.size() - common::kMaxKeptLogLines;
     if (excess > 0) {
         kept.erase(kept.begin(), kept.begin() + excess);
-        PvTEtatLibPublic.lignesPerdues += excess;
+        PvTEtatLibPublic.droppedLines += excess;
     }
 }
 
@@ -177,18 +177,18 @@ int32_t appendWhole(const QString& windowsPath, const QByteArray& bytes) {
 }
 
 void purge(const common::DateVb& today) {
-    const QString limite = D2S(today.addDays(-common::kLogKeepDays));
+    const QString limit = D2S(today.addDays(-common::kLogKeepDays));
     const QDir dir(platform::win::toNativePath(PbSDossierLog));
     const QStringList names =
         dir.entryList({u"*.log"_s}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
         EclateRepFicExt(name);
-        const QString titre = PbTRepFicExt.Fic;
+        const QString title = PbTRepFicExt.Fic;
         // Only day files: a title of eight digits, a date before the limit.
-        const bool jour = titre.size() == 8 && std::all_of(titre.begin(), titre.end(), [](QChar c) {
-                              return c >= u'0' && c <= u'9';
-                          });
-        if (jour && titre < limite) {
+        const bool isDayFile =
+            title.size() == 8 &&
+            std::all_of(title.begin(), title.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (isDayFile && title < limit) {
             static_cast<void>(Lib_Main::File_Delete(PbSDossierLog + name, 0, 0));
         }
     }
@@ -200,8 +200,8 @@ void setStationIdentitySource(std::function<QString()> source) {
     stationIdentity() = std::move(source);
 }
 
-void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& texte, bool incident,
-              bool ecritureAutorisee) {
+void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& text, bool incident,
+              bool writeAllowed) {
     common::ErrorScope scope(u"Lib_Public:TraceLog"_s, col1);
     if (PbBTraceDebugEcran) {
         TraceDebugEcran(u"Lib_Public:TraceLog"_s);
@@ -214,86 +214,86 @@ void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& texte, bo
                 c.ListeLog.append(c.ListeLogTemp);
                 c.ListeLogTemp.clear();
             }
-            c.ListeLog.append(prefix + texte);
+            c.ListeLog.append(prefix + text);
         } else {
-            c.ListeLogTemp.append(prefix + texte);
+            c.ListeLogTemp.append(prefix + text);
         }
         if (incident) {
             if (c.ListeIncidents.ListCount() > common::kMaxIncidentLines) {
                 c.ListeIncidents.Clear();
             }
-            QString court = trimBlanks(texte);
+            QString court = trimBlanks(text);
             if (court.startsWith(u':')) {
                 court = trimBlanks(court.mid(1));
             }
             c.ListeIncidents.AddItem(prefix + court);
-            if (PbIIncidentsMuets[0] == 0) {
+            if (incidentsMuted[0] == 0) {
                 c.CheckIncidents.setValue(true);
             }
-            if (PbBFrmSetupCharge && ecritureAutorisee) {
+            if (PbBFrmSetupCharge && writeAllowed) {
                 QString date;
                 TraceLogForce(c.ListeLog, date, false);
             }
         }
         if (PbBFrmSetupCharge && c.ListeLog.size() >= common::kLogBatchLines &&
-            !PbSDossierLog.isEmpty() && ecritureAutorisee) {
+            !PbSDossierLog.isEmpty() && writeAllowed) {
             QString date;
             TraceLogForce(c.ListeLog, date, false);
         }
     });
 }
 
-void TraceLogEncadre(int16_t col1, int16_t col2, int16_t col3, const QString& texte,
+void TraceLogEncadre(int16_t col1, int16_t col2, int16_t col3, const QString& text,
                      const QString& cadre, bool incident) {
     common::ErrorScope scope(u"Lib_Public:TraceLogEncadre"_s, col1);
     if (PbBTraceDebugEcran) {
         TraceDebugEcran(u"Lib_Public:TraceLogEncadre"_s);
     }
-    QString ligne;
+    QString line;
     if (cadre.isEmpty()) {
         scope.report(common::err::InvalidProcedureCall);
     } else {
-        ligne = QString(texte.size(), cadre.at(0));
+        line = QString(text.size(), cadre.at(0));
     }
-    TraceLog(col1, col2, col3, ligne, false, true);
-    TraceLog(col1, col2, col3, texte, incident, true);
-    TraceLog(col1, col2, col3, ligne, false, true);
+    TraceLog(col1, col2, col3, line, false, true);
+    TraceLog(col1, col2, col3, text, incident, true);
+    TraceLog(col1, col2, col3, line, false, true);
 }
 
-void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier) {
+void TraceLogForce(QStringList& list, QString& dateText, bool yesterday) {
     common::ErrorScope scope(u"Lib_Public:TraceLogForce"_s, -1);
     if (PbBTraceDebugEcran) {
         TraceDebugEcran(u"Lib_Public:TraceLogForce"_s);
     }
-    LogState& etat = PvTEtatLibPublic;
+    LogState& state = PvTEtatLibPublic;
     const common::DateVb today = common::DateVb::now().dateOnly();
-    const common::DateVb reference = hier ? today.addDays(-1) : today;
+    const common::DateVb reference = yesterday ? today.addDays(-1) : today;
     const QString referenceText = dayText(reference);
-    if (liste.isEmpty() && etat.lignesRetenues.isEmpty() && referenceText == etat.derniereEntete) {
+    if (list.isEmpty() && state.keptLines.isEmpty() && referenceText == state.lastHeaderDay) {
         return;
     }
-    if (trimBlanks(dateTexte).isEmpty()) {
-        dateTexte = D2S(reference);
+    if (trimBlanks(dateText).isEmpty()) {
+        dateText = D2S(reference);
     }
-    int32_t erreur = 0;
+    int32_t error = 0;
     scope.step([&] {
         QStringList lines;
-        const bool entete = referenceText != etat.derniereEntete;
-        if (entete) {
+        const bool header = referenceText != state.lastHeaderDay;
+        if (header) {
             const Uptime up = uptime();
             lines = headerBlock(up);
             // Logged into the list, so they go out in this very batch.
             rebootAdvice(up);
         }
         qsizetype notKept = lines.size();
-        if (etat.lignesPerdues > 0) {
+        if (state.droppedLines > 0) {
             ++notKept;
             lines.append(
                 linePrefix(-1, -1, -1) +
-                u"Log: %1 lines lost: the day file could not be written"_s.arg(etat.lignesPerdues));
+                u"Log: %1 lines lost: the day file could not be written"_s.arg(state.droppedLines));
         }
-        lines.append(std::exchange(etat.lignesRetenues, {}));
-        lines.append(std::exchange(liste, {}));
+        lines.append(std::exchange(state.keptLines, {}));
+        lines.append(std::exchange(list, {}));
 
         QByteArray bytes;
         bytes.reserve(lines.size() * 96);
@@ -301,45 +301,44 @@ void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier) {
             bytes += platform::win::toAnsi(line);
             bytes += "\r\n";
         }
-        erreur = PbSDossierLog.isEmpty()
-                     ? common::err::PathNotFound
-                     : appendWhole(PbSDossierLog + dateTexte + u".Log"_s, bytes);
-        if (erreur == 0) {
-            etat.lignesPerdues = 0;
-            if (entete) {
-                etat.derniereEntete = referenceText;
+        error = PbSDossierLog.isEmpty() ? common::err::PathNotFound
+                                        : appendWhole(PbSDossierLog + dateText + u".Log"_s, bytes);
+        if (error == 0) {
+            state.droppedLines = 0;
+            if (header) {
+                state.lastHeaderDay = referenceText;
             }
         } else {
             // The header and the loss line go out again at the next write.
             keep(lines.mid(notKept));
         }
     });
-    if (erreur != 0) {
+    if (error != 0) {
         // Reported once the bookkeeping is whole: the report logs an incident, which writes again.
-        scope.report(erreur);
+        scope.report(error);
     }
     const QString todayText = dayText(today);
-    if (todayText != etat.dernierePurge && !PbSDossierLog.isEmpty()) {
+    if (todayText != state.lastPurgeDay && !PbSDossierLog.isEmpty()) {
         scope.step([&] { purge(today); });
-        etat.dernierePurge = todayText;
+        state.lastPurgeDay = todayText;
     }
 }
 
-void TraceLogDebug(const QString& texte) {
+void TraceLogDebug(const QString& text) {
     try {
-        TraceLog(-2, -2, -2, u"     "_s + texte, false, true);
+        TraceLog(-2, -2, -2, u"     "_s + text, false, true);
     } catch (...) { // NOLINT(bugprone-empty-catch): the debug trace ignores its errors
     }
 }
 
-void TraceDebugEcran(const QString& texte) {
+void TraceDebugEcran(const QString& text) {
     try {
-        emit common::debugTrace().traced(Lib_Main::TimingMilliSec() + u' ' + texte);
+        emit common::debugTrace().traced(Lib_Main::TimingMilliSec() + u' ' + text);
     } catch (...) { // NOLINT(bugprone-empty-catch): the screen trace ignores its errors
     }
 }
 
-void LectureLog(const QString& dossier, const QString& prefixe) {
+void LectureLog(const QString& dossier, const QString& prefix) {
     try {
         QString date;
         TraceLogForce(common::logControls().ListeLog, date, false);
@@ -349,13 +348,13 @@ void LectureLog(const QString& dossier, const QString& prefixe) {
             .initialFolder = dossier,
             .filter = u"Logs|*.log"_s,
             .filterIndex = 1,
-            .fileName = dossier + prefixe + D2S(common::DateVb::now()) + u".Log"_s,
+            .fileName = dossier + prefix + D2S(common::DateVb::now()) + u".Log"_s,
         };
         AfficherMessageBoxOuInputBox(true);
-        const std::optional<QString> choisi = platform::win::showFileDialog(request);
+        const std::optional<QString> chosen = platform::win::showFileDialog(request);
         AfficherMessageBoxOuInputBox(false);
-        if (choisi) {
-            static_cast<void>(platform::win::openInTextViewer(*choisi));
+        if (chosen) {
+            static_cast<void>(platform::win::openInTextViewer(*chosen));
         }
     } catch (...) { // NOLINT(bugprone-empty-catch): the viewer ends silently on any error
     }
@@ -366,14 +365,14 @@ void LectureLog(const QString& dossier, const QString& prefixe) {
 namespace common {
 
 const QStringList& keptLogLines() {
-    return Lib_Public::PvTEtatLibPublic.lignesRetenues;
+    return Lib_Public::PvTEtatLibPublic.keptLines;
 }
 
 void resetLogState() {
     Lib_Public::PvTEtatLibPublic = {};
     Lib_Public::PbBTraceLogDebug = false;
     Lib_Public::PbBTraceDebugEcran = false;
-    Lib_Public::PbIIncidentsMuets.fill(0);
+    Lib_Public::incidentsMuted.fill(0);
     LogControls& c = logControls();
     c.ListeLog.clear();
     c.ListeLogTemp.clear();

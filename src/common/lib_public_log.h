@@ -15,24 +15,24 @@ namespace Lib_Public {
 extern bool PbBTraceLogDebug;
 extern bool PbBTraceDebugEcran;
 // One flag per base; while the first is non-zero an incident does not tick the Incidents box.
-extern std::array<int16_t, kNbZones> PbIIncidentsMuets;
+extern std::array<int16_t, kNbZones> incidentsMuted;
 
 // Appends one log line (time, three context columns, text) to the log list; an incident also
-// goes to the incidents list. `ecritureAutorisee` lets this call write the list to the day file.
-void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& texte, bool incident = false,
-              bool ecritureAutorisee = true);
+// goes to the incidents list. `writeAllowed` lets this call write the list to the day file.
+void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& text, bool incident = false,
+              bool writeAllowed = true);
 // The text between two lines of the frame character, as long as the text.
-void TraceLogEncadre(int16_t col1, int16_t col2, int16_t col3, const QString& texte,
+void TraceLogEncadre(int16_t col1, int16_t col2, int16_t col3, const QString& text,
                      const QString& cadre, bool incident);
 // Writes the list to the day file and empties it. An empty date text means today's file and is
-// filled with today's date as YYYYMMDD; `hier` files the lines under the previous day.
-void TraceLogForce(QStringList& liste, QString& dateTexte, bool hier);
+// filled with today's date as YYYYMMDD; `yesterday` files the lines under the previous day.
+void TraceLogForce(QStringList& list, QString& dateText, bool yesterday);
 // The debug form of a line: "Debug:" in place of the columns.
-void TraceLogDebug(const QString& texte);
+void TraceLogDebug(const QString& text);
 // Adds a line on top of the on-screen debug list.
-void TraceDebugEcran(const QString& texte);
+void TraceDebugEcran(const QString& text);
 // Lets the user pick a log file of the folder and opens it in the text viewer.
-void LectureLog(const QString& dossier, const QString& prefixe);
+void LectureLog(const QString& dossier, const QString& prefix);
 
 // The station identity that the header block names, as the site set-up gives it (the program
 // connects it at start; empty until then).

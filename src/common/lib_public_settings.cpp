@@ -22,7 +22,7 @@ int32_t PbLRetourApi = 0;
 
 namespace {
 
-const QString kNomProgramme = u"TK7_Feedmill"_s;
+const QString kProgramName = u"TK7_Feedmill"_s;
 
 void fillVersion(OSVERSIONINFO& info) {
     const std::optional<platform::win::OsVersion> v = platform::win::osVersion();
@@ -61,39 +61,39 @@ void NomDossierSettings() {
     scope.step([&] {
         const QString base = PbBModeDeveloppement ? u"C:\\Brennick\\Tarvik\\"_s
                                                   : CheckRep(platform::win::programFolder());
-        PbSDossierSettings = base + u"Settings\\"_s + kNomProgramme + u'\\';
-        PbSDossierLocalProgramme = base + u"Local\\"_s + kNomProgramme + u'\\';
+        PbSDossierSettings = base + u"Settings\\"_s + kProgramName + u'\\';
+        PbSDossierLocalProgramme = base + u"Local\\"_s + kProgramName + u'\\';
     });
     scope.step([&] {
         Lib_Main::CheckAndCreateFolder(PbSDossierSettings, true);
         Lib_Main::CheckAndCreateFolder(PbSDossierLocalProgramme, true);
     });
     scope.step([&] {
-        const QString appelant = u"Lib_Public:NomDossierSettings"_s;
-        const QString nouveau = PbSDossierSettings + kNomProgramme + u".Ini"_s;
-        if (Lib_Main::File_Exist(NomFichierSettings(QString(), u".Ini"_s), appelant, false)) {
+        const QString caller = u"Lib_Public:NomDossierSettings"_s;
+        const QString newPath = PbSDossierSettings + kProgramName + u".Ini"_s;
+        if (Lib_Main::File_Exist(NomFichierSettings(QString(), u".Ini"_s), caller, false)) {
             return;
         }
-        const QString ancien = CheckRep(Lib_Main::GetWinDir()) + kNomProgramme + u".Ini"_s;
-        if (!Lib_Main::File_Exist(ancien, appelant, false)) {
+        const QString oldPath = CheckRep(Lib_Main::GetWinDir()) + kProgramName + u".Ini"_s;
+        if (!Lib_Main::File_Exist(oldPath, caller, false)) {
             return;
         }
         // The older file goes only once its copy stands in the new place.
-        static_cast<void>(Lib_Main::File_Copy(ancien, nouveau, 0, 0));
-        if (Lib_Main::File_Exist(nouveau, appelant, false)) {
-            static_cast<void>(Lib_Main::File_Delete(ancien, 0, 0));
+        static_cast<void>(Lib_Main::File_Copy(oldPath, newPath, 0, 0));
+        if (Lib_Main::File_Exist(newPath, caller, false)) {
+            static_cast<void>(Lib_Main::File_Delete(oldPath, 0, 0));
         }
     });
 }
 
-QString NomFichierSettings(const QString& premierePartie, const QString& secondePartie) {
+QString NomFichierSettings(const QString& firstPart, const QString& secondPart) {
     common::ErrorScope scope(u"Lib_Public:NomFichierSettings"_s);
     scope.step([] {
         if (PbSDossierSettings.trimmed().isEmpty()) {
             NomDossierSettings();
         }
     });
-    return PbSDossierSettings + kNomProgramme + premierePartie + secondePartie;
+    return PbSDossierSettings + kProgramName + firstPart + secondPart;
 }
 
 } // namespace Lib_Public

@@ -36,6 +36,6 @@ void NomDossierSettings();
 // Fills a version record with the system's version facts.
 void fillOsVersion(OSVERSIONINFO& info);
 // PbSDossierSettings & "TK7_Feedmill" & both parts as given ("_Positions", ".Ini").
-QString NomFichierSettings(const QString& premierePartie, const QString& secondePartie);
+QString NomFichierSettings(const QString& firstPart, const QString& secondPart);
 
 } // namespace Lib_Public

@@ -57,57 +57,56 @@ bool keptLetter(QChar c) {
 
 } // namespace
 
-QString N2S(double valeur, int16_t largeur, int16_t decimales, const QString& remplissage) {
+QString N2S(double value, int16_t width, int16_t decimals, const QString& filler) {
     common::ErrorScope scope(
-        [valeur] { return u"Lib_Public:N2S |Value: "_s + regionalNumber(valeur); });
-    const bool negatif = !(valeur >= 0);
-    const double absolue = std::fabs(valeur);
-    const QChar fill = remplissage.isEmpty() ? QChar(u' ') : remplissage[0];
+        [value] { return u"Lib_Public:N2S |Value: "_s + regionalNumber(value); });
+    const bool negative = !(value >= 0);
+    const double magnitude = std::fabs(value);
+    const QChar fill = filler.isEmpty() ? QChar(u' ') : filler[0];
 
-    int32_t echelle = 0;
-    scope.step([&] { echelle = common::toInt32(std::pow(10.0, decimales)); });
-    double scaled = (absolue + 0.005) * echelle;
+    int32_t scale = 0;
+    scope.step([&] { scale = common::toInt32(std::pow(10.0, decimals)); });
+    double scaled = (magnitude + 0.005) * scale;
     if (scaled > std::numeric_limits<int32_t>::max()) {
         scaled = std::numeric_limits<int32_t>::max();
     }
-    int32_t arrondi = 0;
-    scope.step([&] { arrondi = common::toInt32(scaled); });
+    int32_t rounded = 0;
+    scope.step([&] { rounded = common::toInt32(scaled); });
 
-    QString texte;
-    scope.step(
-        [&] { texte = rightPart(repeated(fill, largeur) + QString::number(arrondi), largeur); });
-    if (decimales != 0) {
+    QString text;
+    scope.step([&] { text = rightPart(repeated(fill, width) + QString::number(rounded), width); });
+    if (decimals != 0) {
         scope.step([&] {
-            texte = midPart(texte, 1, static_cast<qsizetype>(largeur) - decimales - 1) + u'.' +
-                    rightPart(texte, decimales);
+            text = midPart(text, 1, static_cast<qsizetype>(width) - decimals - 1) + u'.' +
+                   rightPart(text, decimals);
         });
     }
-    const qsizetype point = texte.indexOf(u'.');
+    const qsizetype point = text.indexOf(u'.');
     if (point >= 0) {
-        for (qsizetype i = point + 1; i < texte.size(); ++i) {
-            if (texte[i] == u' ') {
-                texte[i] = u'0';
+        for (qsizetype i = point + 1; i < text.size(); ++i) {
+            if (text[i] == u' ') {
+                text[i] = u'0';
             }
         }
         scope.step([&] {
-            if (common::leadingNumber(texte) < 1 && point > 0) {
-                texte[point - 1] = u'0';
+            if (common::leadingNumber(text) < 1 && point > 0) {
+                text[point - 1] = u'0';
             }
         });
     }
-    if (negatif) {
-        const qsizetype blank = texte.lastIndexOf(u' ');
+    if (negative) {
+        const qsizetype blank = text.lastIndexOf(u' ');
         if (blank >= 0) {
-            texte[blank] = u'-';
-        } else if (!texte.isEmpty()) {
-            if (texte[0] == u'0' || !(texte[0] >= u'0' && texte[0] <= u'9')) {
-                texte[0] = u'-';
+            text[blank] = u'-';
+        } else if (!text.isEmpty()) {
+            if (text[0] == u'0' || !(text[0] >= u'0' && text[0] <= u'9')) {
+                text[0] = u'-';
             } else {
-                texte = u'-' + trimBlanks(texte);
+                text = u'-' + trimBlanks(text);
             }
         }
     }
-    return texte;
+    return text;
 }
 
 QString D2S(const common::DateVb& date) {
@@ -116,21 +115,21 @@ QString D2S(const common::DateVb& date) {
         return N2S(d.year(), 4, 0, u"0"_s) + N2S(d.month(), 2, 0, u"0"_s) +
                N2S(d.day(), 2, 0, u"0"_s);
     };
-    QString texte = scope.step([&] { return dayText(date); }, QString());
+    QString text = scope.step([&] { return dayText(date); }, QString());
     if (scope.failed()) {
-        texte = scope.step([&] { return dayText(common::DateVb::now()); }, QString());
+        text = scope.step([&] { return dayText(common::DateVb::now()); }, QString());
     }
-    return texte;
+    return text;
 }
 
-common::DateVb S2D(const QString& texte) {
+common::DateVb S2D(const QString& text) {
     common::ErrorScope scope(u"Lib_Public:S2D"_s);
     return scope.step(
         [&] {
-            const int16_t annee = common::toInt16(common::leadingNumber(texte.mid(0, 4)));
-            const int16_t mois = common::toInt16(common::leadingNumber(texte.mid(4, 2)));
-            const int16_t jour = common::toInt16(common::leadingNumber(texte.mid(6, 2)));
-            return common::DateVb::serial(annee, mois, jour);
+            const int16_t year = common::toInt16(common::leadingNumber(text.mid(0, 4)));
+            const int16_t month = common::toInt16(common::leadingNumber(text.mid(4, 2)));
+            const int16_t day = common::toInt16(common::leadingNumber(text.mid(6, 2)));
+            return common::DateVb::serial(year, month, day);
         },
         common::DateVb());
 }
@@ -145,46 +144,45 @@ QString Date2StringEx(const common::DateVb& date, const QString& picture) {
         QString());
 }
 
-QString Calibre(const QString& texte, QString& remplissage, int32_t largeur) {
-    if (remplissage.isEmpty()) {
-        remplissage = u" "_s;
+QString Calibre(const QString& text, QString& filler, int32_t width) {
+    if (filler.isEmpty()) {
+        filler = u" "_s;
     }
-    return Calibre(texte, std::as_const(remplissage), largeur);
+    return Calibre(text, std::as_const(filler), width);
 }
 
-QString Calibre(const QString& texte, const QString& remplissage, int32_t largeur) {
+QString Calibre(const QString& text, const QString& filler, int32_t width) {
     common::ErrorScope scope(u"Lib_Public:Calibre"_s);
-    const QChar fill = remplissage.isEmpty() ? QChar(u' ') : remplissage[0];
-    return scope.step([&] { return (texte + repeated(fill, largeur)).left(largeur); }, QString());
+    const QChar fill = filler.isEmpty() ? QChar(u' ') : filler[0];
+    return scope.step([&] { return (text + repeated(fill, width)).left(width); }, QString());
 }
 
-QString Tps2MinSec(int32_t secondes, int16_t largeurMinutes, const QString& remplissage,
-                   const QString& appelant) {
+QString Tps2MinSec(int32_t seconds, int16_t minuteWidth, const QString& filler,
+                   const QString& caller) {
     // The caller's name only serves the debug trace, which this program never switches on.
-    Q_UNUSED(appelant);
+    Q_UNUSED(caller);
     common::ErrorScope scope(u"Lib_Public:Tps2MinSec"_s);
-    if (secondes < 0) {
-        return QString::number(secondes);
+    if (seconds < 0) {
+        return QString::number(seconds);
     }
-    const int32_t minutes = secondes / 60;
-    const int32_t reste = secondes % 60;
-    int16_t largeur = (largeurMinutes == 3 || largeurMinutes == 4) ? largeurMinutes : 2;
+    const int32_t minutes = seconds / 60;
+    const int32_t rest = seconds % 60;
+    int16_t width = (minuteWidth == 3 || minuteWidth == 4) ? minuteWidth : 2;
     if (minutes >= 100000) {
-        largeur = 6;
+        width = 6;
     } else if (minutes >= 10000) {
-        largeur = 5;
+        width = 5;
     } else if (minutes >= 1000) {
-        largeur = 4;
+        width = 4;
     } else if (minutes >= 100) {
-        largeur = 3;
+        width = 3;
     }
     return scope.step(
-        [&] { return N2S(minutes, largeur, 0, remplissage) + u':' + N2S(reste, 2, 0, u"0"_s); },
-        QString());
+        [&] { return N2S(minutes, width, 0, filler) + u':' + N2S(rest, 2, 0, u"0"_s); }, QString());
 }
 
-QString ClearChaine(QString& texte) {
-    for (QChar& c : texte) {
+QString ClearChaine(QString& text) {
+    for (QChar& c : text) {
         if (keptLetter(c)) {
             continue;
         }
@@ -194,17 +192,17 @@ QString ClearChaine(QString& texte) {
             c = u' ';
         }
     }
-    return texte;
+    return text;
 }
 
-QString ClearChaine(const QString& texte) {
-    QString copie = texte;
-    return ClearChaine(copie);
+QString ClearChaine(const QString& text) {
+    QString copy = text;
+    return ClearChaine(copy);
 }
 
-void CheckValiditeValeurMin(int32_t& valeur, const int32_t& minimum) {
-    if (valeur < minimum) {
-        valeur = minimum;
+void CheckValiditeValeurMin(int32_t& value, const int32_t& minimum) {
+    if (value < minimum) {
+        value = minimum;
     }
 }
 

@@ -26,27 +26,27 @@ void writeLogAtEnd() {
     common::LogControls& c = common::logControls();
     // Every line logged so far, in the order logged: before the options window loaded they wait
     // in the temporary list, after it loaded in the log list.
-    QStringList lignes;
+    QStringList lines;
     if (Lib_Public::PbBFrmSetupCharge) {
-        lignes = c.ListeLogTemp + c.ListeLog;
+        lines = c.ListeLogTemp + c.ListeLog;
     } else {
-        lignes = c.ListeLog + c.ListeLogTemp;
+        lines = c.ListeLog + c.ListeLogTemp;
     }
     c.ListeLog.clear();
     c.ListeLogTemp.clear();
     QString date;
-    Lib_Public::TraceLogForce(lignes, date, false);
+    Lib_Public::TraceLogForce(lines, date, false);
     // Lines logged while writing (advices, the entry of a failed write) go out too.
-    lignes = c.ListeLog + c.ListeLogTemp;
+    lines = c.ListeLog + c.ListeLogTemp;
     c.ListeLog.clear();
     c.ListeLogTemp.clear();
-    if (!lignes.isEmpty()) {
+    if (!lines.isEmpty()) {
         date.clear();
-        Lib_Public::TraceLogForce(lignes, date, false);
+        Lib_Public::TraceLogForce(lines, date, false);
     }
     // What could not reach a day file at least reaches the standard error.
-    for (const QString& ligne : common::keptLogLines() + c.ListeLog + c.ListeLogTemp) {
-        std::fprintf(stderr, "%s\n", ligne.toLocal8Bit().constData());
+    for (const QString& line : common::keptLogLines() + c.ListeLog + c.ListeLogTemp) {
+        std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     }
     std::fflush(stderr);
 }

@@ -29,8 +29,8 @@ int16_t numberIn(const QString& text) {
 
 } // namespace
 
-QString applyCaseRule(const QString& segment, const QString& casse) {
-    if (casse == u"ON"_s) {
+QString applyCaseRule(const QString& segment, const QString& caseRule) {
+    if (caseRule == u"ON"_s) {
         return segment;
     }
     const int flags = numberIn(columns(segment, 23, 26));
@@ -61,31 +61,31 @@ QByteArray createBuffer(const CreationDescription& description) {
                                  numberIn(description.Lng_Page), keyCount, segments);
 }
 
-QString createdFileName(const QString& fichier, const QString& dossier, int16_t station,
-                        bool exportFichier) {
-    QString name = fichier;
-    const QString prefix = exportFichier ? u"FExp"_s : u"Vedi"_s;
+QString createdFileName(const QString& file, const QString& dossier, int16_t station,
+                        bool exportFile) {
+    QString name = file;
+    const QString prefix = exportFile ? u"FExp"_s : u"Vedi"_s;
     name.replace(0, std::min<qsizetype>(4, name.size()), prefix);
     return stationFileName(name, dossier, station);
 }
 
-int16_t createEmptyFile(CreationDescription description, const QString& casse,
-                        const QString& dossier, int16_t station, bool exportFichier,
-                        const QString& extension, QString& chemin) {
+int16_t createEmptyFile(CreationDescription description, const QString& caseRule,
+                        const QString& dossier, int16_t station, bool exportFile,
+                        const QString& extension, QString& path) {
     for (QString& segment : description.Cle) {
-        segment = applyCaseRule(segment, casse);
+        segment = applyCaseRule(segment, caseRule);
     }
     const QString name =
-        createdFileName(description.Fichier, description.Dossier, station, exportFichier);
+        createdFileName(description.Fichier, description.Dossier, station, exportFile);
     const QString ext = extension.trimmed().isEmpty() ? u".bt6"_s : extension;
-    chemin = dossier + name + ext + u' ';
+    path = dossier + name + ext + u' ';
 
     platform::btrieve::PositionBlock positionBlock{};
     positionBlock.fill(std::byte{' '});
     QByteArray data = createBuffer(description);
     int32_t dataLength = platform::btrieve::kCreateBufferSize;
-    QByteArray key = platform::win::toAnsi(chemin);
-    const auto keyLength = static_cast<int16_t>(chemin.size());
+    QByteArray key = platform::win::toAnsi(path);
+    const auto keyLength = static_cast<int16_t>(path.size());
     return BTRCALL(platform::btrieve::op::Create, positionBlock, data, dataLength, key, keyLength,
                    0);
 }

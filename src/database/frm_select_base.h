@@ -21,12 +21,12 @@ class FrmSelectBase : public QDialog, public common::FormInstance<FrmSelectBase>
 public:
     // Shows the chooser modally over `owner`; with an answerer installed (tests), the answerer
     // acts on the window instead and no window is shown.
-    void AfficheModal(QWidget* owner);
+    void showModal(QWidget* owner);
     using Answerer = std::function<void(FrmSelectBase&)>;
     static void setAnswererForTests(Answerer answerer);
     // The window look, applied at load (mode 1); the program installs the look's procedure.
     using Look = std::function<void(QWidget*, int16_t)>;
-    static void setLookFenetre(Look look);
+    static void setWindowLook(Look look);
 
     void CommandFermer_Click(int16_t index);
     void ComboBase_Click();
@@ -44,5 +44,5 @@ protected:
 private:
     FrmSelectBase();
     void Form_Load();
-    bool m_fermeParBouton = false;
+    bool m_closedByButton = false;
 };

@@ -55,8 +55,8 @@ void scanThroughCalls(const KeyRangeScan& scan,
     int failuresInRow = 0;
     PbIBtrOperation = first;
     for (;;) {
-        PbIBtrNoCle = scan.noCle;
-        PbIBtrNoFichier = scan.noFichier;
+        PbIBtrNoCle = scan.keyNo;
+        PbIBtrNoFichier = scan.fileNo;
         PbSBtrCle = lastGoodKey;
         BTRieve(scan.noZone, PbIBtrOperation, PbSBtrCle, PbIBtrNoCle, PbIBtrNoFichier,
                 scan.noStation, scan.source);
@@ -89,9 +89,9 @@ void scanKeyRange(const KeyRangeScan& scan,
 void readKeyRange(const KeyRangeScan& scan,
                   const std::function<ScanStep(int16_t status, const QString& key)>& onRead) {
     const int16_t zone = scan.noZone;
-    const int16_t file = scan.noFichier;
+    const int16_t file = scan.fileNo;
     const int32_t station = scan.noStation;
-    const bool readable = zone >= 0 && zone < kNbZones && file >= 0 && file < kNbFichiers &&
+    const bool readable = zone >= 0 && zone < kNbZones && file >= 0 && file < kFileCount &&
                           station >= 1 && station <= kNbStations && ABuffer(file) &&
                           PbIBtrFichierDemande[zone][file][station] == -1 &&
                           PbBBtrFichierOuvert[zone][file][station] &&
@@ -106,7 +106,7 @@ void readKeyRange(const KeyRangeScan& scan,
     bool handed = false;
     QString lastKey;
     const int16_t status = platform::btrieve::readKeyRange(
-        PbSBtrBlocPosition[zone][file][station], scan.noCle,
+        PbSBtrBlocPosition[zone][file][station], scan.keyNo,
         platform::win::toAnsi(scan.range.start).leftJustified(255, '\0'), QByteArray(255, '\xff'),
         [&](const QByteArray& record, const QByteArray& rawKey) {
             const QString key = platform::win::fromAnsi(rawKey);

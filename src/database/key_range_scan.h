@@ -21,8 +21,8 @@ struct KeyRange {
 // One range scan of a file of a base, through the call layer and its call block.
 struct KeyRangeScan {
     int16_t noZone = 0;
-    int16_t noFichier = 0;
-    int16_t noCle = 0;
+    int16_t fileNo = 0;
+    int16_t keyNo = 0;
     int32_t noStation = 1;
     // The caller's "Module:Procedure", passed to every call.
     QString source;

@@ -27,11 +27,11 @@ int16_t PbIBtrNoFichier = 0;
 QString PbSBtrCle;
 int16_t PbIBtrStatus = 0;
 
-ParZoneFichierStation<platform::btrieve::PositionBlock> PbSBtrBlocPosition{};
-std::array<int16_t, kNbFichiers> PbIBtrLngEnregistrement{};
-ParZoneFichierStation<int16_t> PbIBtrFichierDemande{};
-ParZoneFichier<QString> PbSBtrLibelleFichier;
-std::array<std::array<QString, kNbLignesHistorique>, kNbZones> PbSBtrHistorique;
+PerZoneFileStation<platform::btrieve::PositionBlock> PbSBtrBlocPosition{};
+std::array<int16_t, kFileCount> PbIBtrLngEnregistrement{};
+PerZoneFileStation<int16_t> PbIBtrFichierDemande{};
+PerZoneFile<QString> PbSBtrLibelleFichier;
+std::array<std::array<QString, kHistoryLineCount>, kNbZones> PbSBtrHistorique;
 bool PbBBtrTransaction = false;
 
 namespace {
@@ -87,37 +87,37 @@ bool isGetNextOrPrevious(int16_t operation) {
     return operation == op::GetNext || operation == op::GetPrevious;
 }
 
-QString historyLine(int16_t noFichier, int32_t noStation, int16_t operation, int16_t noCle,
-                    const QString& cle, const QString& source) {
-    QString cleanKey = cle;
+QString historyLine(int16_t fileNo, int32_t noStation, int16_t operation, int16_t keyNo,
+                    const QString& key, const QString& source) {
+    QString cleanKey = key;
     Lib_Public::ClearChaine(cleanKey);
-    return u"File:"_s + Lib_Public::N2S(noFichier, 2, 0, u"0"_s) + u" Station:"_s +
+    return u"File:"_s + Lib_Public::N2S(fileNo, 2, 0, u"0"_s) + u" Station:"_s +
            QString::number(noStation) + u" OP:"_s + Lib_Public::N2S(operation, 2, 0, u"0"_s) +
-           u" K:"_s + Lib_Public::N2S(noCle, 2, 0, u"0"_s) + u" ["_s + cleanKey + u"] ["_s +
+           u" K:"_s + Lib_Public::N2S(keyNo, 2, 0, u"0"_s) + u" ["_s + cleanKey + u"] ["_s +
            source + u']';
 }
 
-void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
+void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, int16_t fileNo,
                int32_t noStation, const QString& source, const ReapplyChanges& reapply) {
     failureReported = false;
     if ((operation == op::EndTransaction || operation == op::AbortTransaction) &&
         !PbBBtrTransaction) {
         return;
     }
-    if (noZone < 0 || noZone >= kNbZones || noFichier < 0 || noFichier >= kNbFichiers) {
+    if (noZone < 0 || noZone >= kNbZones || fileNo < 0 || fileNo >= kFileCount) {
         // No such file can be open: the caller must not read the previous call's success.
         PbIBtrStatus = platform::btrieve::status::FileNotOpen;
         common::raise(common::err::SubscriptOutOfRange);
     }
     if (operation == op::GetLess || operation == op::GetLessOrEqual) {
-        cle.replace(QChar(0xFF), u'z');
+        key.replace(QChar(0xFF), u'z');
     }
     noStation = std::max(noStation, 1);
     if (!source.trimmed().isEmpty()) {
-        pushHistoryLine(noZone, historyLine(noFichier, noStation, operation, noCle, cle, source));
+        pushHistoryLine(noZone, historyLine(fileNo, noStation, operation, keyNo, key, source));
     }
     if (Lib_Public::PbBModeDeveloppement) {
-        BTrieveTestCle(operation, cle, noCle, noFichier, source);
+        BTrieveTestCle(operation, key, keyNo, fileNo, source);
     }
 
     if (noStation > kNbStations) {
@@ -129,44 +129,44 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
     }
 
     const QString layerSource = u"Lib_Data_Pervasive:BTRieve"_s;
-    if (PbIBtrFichierDemande[noZone][noFichier][noStation] != -1) {
-        const QString label = PbSBtrLibelleFichier[noZone][noFichier].trimmed().isEmpty()
-                                  ? u"#: "_s + QString::number(noFichier)
-                                  : PbSBtrLibelleFichier[noZone][noFichier];
+    if (PbIBtrFichierDemande[noZone][fileNo][noStation] != -1) {
+        const QString label = PbSBtrLibelleFichier[noZone][fileNo].trimmed().isEmpty()
+                                  ? u"#: "_s + QString::number(fileNo)
+                                  : PbSBtrLibelleFichier[noZone][fileNo];
         Lib_Public::GestErr(2003, label, u" |Source:"_s + source, false, QString());
         PbIBtrStatus = st::RecordManagerInactive;
-        bool sansHistorique = false;
+        bool noHistory = false;
         bool information = false;
-        ErreurBTrieve(noZone, noFichier, cle, layerSource, sansHistorique, information);
+        ErreurBTrieve(noZone, fileNo, key, layerSource, noHistory, information);
         failureReported = true;
         Lib_Public::endProgramNow();
         return;
     }
 
-    auto& fileBlock = PbSBtrBlocPosition[noZone][noFichier][noStation];
+    auto& fileBlock = PbSBtrBlocPosition[noZone][fileNo][noStation];
     int16_t lastEngineStatus = 0;
     const auto callEngine = [&](int16_t callOperation) {
-        int16_t lngDonnees = PbIBtrLngEnregistrement[noFichier];
+        int16_t dataLength = PbIBtrLngEnregistrement[fileNo];
         platform::btrieve::PositionBlock block = fileBlock;
-        if (cle.isEmpty()) {
-            cle = QString(100, u' ');
+        if (key.isEmpty()) {
+            key = QString(100, u' ');
         }
         // A wanted file whose opening failed has no valid position block: it is not open.
         const int16_t status =
-            PbBBtrFichierOuvert[noZone][noFichier][noStation]
-                ? BTRieve_Reel(noFichier, callOperation, block, lngDonnees, cle, noCle)
+            PbBBtrFichierOuvert[noZone][fileNo][noStation]
+                ? BTRieve_Reel(fileNo, callOperation, block, dataLength, key, keyNo)
                 : platform::btrieve::status::FileNotOpen;
-        PbIBtrLngEnregistrement[noFichier] = lngDonnees;
+        PbIBtrLngEnregistrement[fileNo] = dataLength;
         fileBlock = block;
         return status;
     };
     const auto reportStatus = [&](bool finalConflict = false) {
         failureReported = true;
-        return detail::report(noZone, noFichier, cle, layerSource, false, false, finalConflict);
+        return detail::report(noZone, fileNo, key, layerSource, false, false, finalConflict);
     };
     // A retried update or delete first reads its record again, which gives it the record's
     // present version; an update then takes the caller's changes over that record.
-    const bool rereads = (operation == op::Update || operation == op::Delete) && ABuffer(noFichier);
+    const bool rereads = (operation == op::Update || operation == op::Delete) && ABuffer(fileNo);
 
     int tries = 0;
     for (;;) {
@@ -198,18 +198,18 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             }
             wait(kConflictWaitMs);
             if (rereads) {
-                const QByteArray callerImage = recordImage(noFichier);
+                const QByteArray callerImage = recordImage(fileNo);
                 const int16_t reread = callEngine(op::GetEqual);
                 if (reread == platform::btrieve::status::KeyNotFound) {
                     // Deleted meanwhile: a delete has nothing left to do, an update nothing
                     // to write on; the caller decides whether to make the record again.
-                    recordImage(noFichier) = callerImage;
+                    recordImage(fileNo) = callerImage;
                     PbIBtrStatus = operation == op::Delete ? st::Success : reread;
                     break;
                 }
                 if (operation == op::Update) {
                     if (reread != st::Success) {
-                        recordImage(noFichier) = callerImage;
+                        recordImage(fileNo) = callerImage;
                     } else {
                         reapply();
                     }
@@ -225,8 +225,8 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             continue;
         }
         if (status == platform::btrieve::status::DifferentKeyNumber) {
-            if ((operation == op::Update && noFichier == 35) ||
-                (isGetNextOrPrevious(operation) && noFichier == 34)) {
+            if ((operation == op::Update && fileNo == 35) ||
+                (isGetNextOrPrevious(operation) && fileNo == 34)) {
                 break;
             }
             if (isGetNextOrPrevious(operation)) {
@@ -242,7 +242,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
             continue;
         }
         if (status == st::VariablePageError) {
-            if (operation == op::Update && noFichier == 35) {
+            if (operation == op::Update && fileNo == 35) {
                 PbIBtrStatus = 0;
             } else {
                 reportStatus();
@@ -268,34 +268,34 @@ void callLayer(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, i
 
 } // namespace
 
-void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
+void BTRieve(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, int16_t fileNo,
              int32_t noStation, const QString& source, const ReapplyChanges& reapply) {
     common::ErrorScope scope(u"Lib_Data_Pervasive:BTRieve"_s, -1);
     scope.step(
-        [&] { callLayer(noZone, operation, cle, noCle, noFichier, noStation, source, reapply); });
+        [&] { callLayer(noZone, operation, key, keyNo, fileNo, noStation, source, reapply); });
 }
 
-int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
-                     platform::btrieve::PositionBlock& blocPosition, int16_t& lngDonnees,
-                     QString& cle, int16_t noCle) {
+int16_t BTRieve_Reel(int16_t fileNo, int16_t operation,
+                     platform::btrieve::PositionBlock& blocPosition, int16_t& dataLength,
+                     QString& key, int16_t keyNo) {
     common::ErrorScope scope(u"Lib_Data_Pervasive:BTRieve_Reel"_s, -1);
     return scope.step(
         [&]() -> int16_t {
-            if (!ABuffer(noFichier)) {
+            if (!ABuffer(fileNo)) {
                 return 0;
             }
-            QByteArray& image = recordImage(noFichier);
-            const bool hasPositionField = noFichier <= kLastFileWithPositionField;
+            QByteArray& image = recordImage(fileNo);
+            const bool hasPositionField = fileNo <= kLastFileWithPositionField;
             if (operation == op::GetDirect && hasPositionField && !savedPosition.isEmpty()) {
                 image.replace(0, savedPosition.size(), savedPosition);
             }
-            QByteArray ansiKey = platform::win::toAnsi(cle);
-            int32_t length = lngDonnees;
+            QByteArray ansiKey = platform::win::toAnsi(key);
+            int32_t length = dataLength;
             const int16_t status =
-                BTRCALL(operation, blocPosition, image, length, ansiKey, 255, noCle);
-            lngDonnees = static_cast<int16_t>(
+                BTRCALL(operation, blocPosition, image, length, ansiKey, 255, keyNo);
+            dataLength = static_cast<int16_t>(
                 std::clamp<int32_t>(length, 0, std::numeric_limits<int16_t>::max()));
-            cle = platform::win::fromAnsi(ansiKey);
+            key = platform::win::fromAnsi(ansiKey);
             if (operation == op::GetPosition && hasPositionField) {
                 savedPosition = image.left(kPositionBytes);
             }
@@ -327,7 +327,7 @@ void resetCallLayer() {
     savedPosition.clear();
     failureReported = false;
     detail::resetNetworkReport();
-    for (int16_t f = 0; f < kNbFichiers; ++f) {
+    for (int16_t f = 0; f < kFileCount; ++f) {
         if (ABuffer(f)) {
             recordImage(f).fill('\0');
         }
@@ -338,21 +338,21 @@ bool lastCallReported() {
     return failureReported;
 }
 
-void reportUnlessReported(int16_t noZone, int16_t noFichier, const QString& cle,
-                          const QString& titre) {
+void reportUnlessReported(int16_t noZone, int16_t fileNo, const QString& key,
+                          const QString& title) {
     if (failureReported) {
         return;
     }
-    bool sansHistorique = false;
+    bool noHistory = false;
     bool information = false;
-    ErreurBTrieve(noZone, noFichier, cle, titre, sansHistorique, information);
+    ErreurBTrieve(noZone, fileNo, key, title, noHistory, information);
 }
 
-int16_t getEqualKey0(int16_t noZone, int32_t noStation, int16_t noFichier, const QString& code,
+int16_t getEqualKey0(int16_t noZone, int32_t noStation, int16_t fileNo, const QString& code,
                      const QString& source) {
     PbIBtrOperation = op::GetEqual;
     PbIBtrNoCle = 0;
-    PbIBtrNoFichier = noFichier;
+    PbIBtrNoFichier = fileNo;
     PbSBtrCle = code;
     BTRieve(noZone, PbIBtrOperation, PbSBtrCle, PbIBtrNoCle, PbIBtrNoFichier, noStation, source);
     return PbIBtrStatus;

@@ -11,15 +11,15 @@
 namespace Lib_Data_BTRieve {
 
 inline constexpr int kNbZones = 8;
-inline constexpr int kNbFichiers = 51;
+inline constexpr int kFileCount = 51;
 inline constexpr int kNbStations = 10;
-inline constexpr int kNbLignesHistorique = 6;
+inline constexpr int kHistoryLineCount = 6;
 
 // Tables indexed by zone (0 to 7), file (0 to 50) and station (1 to 10, stored from index 1).
 template <typename T>
-using ParZoneFichierStation =
-    std::array<std::array<std::array<T, kNbStations + 1>, kNbFichiers>, kNbZones>;
-template <typename T> using ParZoneFichier = std::array<std::array<T, kNbFichiers>, kNbZones>;
+using PerZoneFileStation =
+    std::array<std::array<std::array<T, kNbStations + 1>, kFileCount>, kNbZones>;
+template <typename T> using PerZoneFile = std::array<std::array<T, kFileCount>, kNbZones>;
 
 // The call block: every caller sets the first four, calls BTRieve and reads the status and key.
 extern int16_t PbIBtrOperation;
@@ -29,14 +29,14 @@ extern QString PbSBtrCle;
 extern int16_t PbIBtrStatus;
 
 // What the opening of the files leaves for every later call.
-extern ParZoneFichierStation<platform::btrieve::PositionBlock> PbSBtrBlocPosition;
-extern std::array<int16_t, kNbFichiers> PbIBtrLngEnregistrement;
+extern PerZoneFileStation<platform::btrieve::PositionBlock> PbSBtrBlocPosition;
+extern std::array<int16_t, kFileCount> PbIBtrLngEnregistrement;
 // -1 for the files wanted for the zone and station at start-up.
-extern ParZoneFichierStation<int16_t> PbIBtrFichierDemande;
+extern PerZoneFileStation<int16_t> PbIBtrFichierDemande;
 // "Vedi" and the three-digit file number, used in messages.
-extern ParZoneFichier<QString> PbSBtrLibelleFichier;
+extern PerZoneFile<QString> PbSBtrLibelleFichier;
 // The six latest calls of each zone, line 0 the most recent.
-extern std::array<std::array<QString, kNbLignesHistorique>, kNbZones> PbSBtrHistorique;
+extern std::array<std::array<QString, kHistoryLineCount>, kNbZones> PbSBtrHistorique;
 // A transaction is open.
 extern bool PbBBtrTransaction;
 
@@ -48,16 +48,16 @@ using ReapplyChanges = std::function<void()>;
 
 // The one entry of every database read and write. The outcome is PbIBtrStatus, the key, the
 // file's record buffer, its position block and its data length. `reapply` serves an update only.
-void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int16_t noFichier,
+void BTRieve(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, int16_t fileNo,
              int32_t noStation, const QString& source, const ReapplyChanges& reapply = {});
 // Passes one call to the engine with the file's record buffer; files without a buffer answer 0.
-[[nodiscard]] int16_t BTRieve_Reel(int16_t noFichier, int16_t operation,
+[[nodiscard]] int16_t BTRieve_Reel(int16_t fileNo, int16_t operation,
                                    platform::btrieve::PositionBlock& blocPosition,
-                                   int16_t& lngDonnees, QString& cle, int16_t noCle);
+                                   int16_t& dataLength, QString& key, int16_t keyNo);
 
 // One get equal (5) on key 0 of a file through the call block; the status of the call. The
 // record is in the file's buffer when it is 0.
-[[nodiscard]] int16_t getEqualKey0(int16_t noZone, int32_t noStation, int16_t noFichier,
+[[nodiscard]] int16_t getEqualKey0(int16_t noZone, int32_t noStation, int16_t fileNo,
                                    const QString& code, const QString& source);
 // The station of base `noZone`; a base outside 0 to 7 raises Subscript out of range (9).
 [[nodiscard]] int32_t stationOf(int16_t noZone);
@@ -66,8 +66,7 @@ void BTRieve(int16_t noZone, int16_t operation, QString& cle, int16_t noCle, int
 // every status a caller does not expect: a caller reporting it again would show a second box.
 [[nodiscard]] bool lastCallReported();
 // Reports PbIBtrStatus through ErreurBTrieve (both flags off) unless the last call already did.
-void reportUnlessReported(int16_t noZone, int16_t noFichier, const QString& cle,
-                          const QString& titre);
+void reportUnlessReported(int16_t noZone, int16_t fileNo, const QString& key, const QString& title);
 
 // Puts a line on top of the zone's call history, the oldest line dropped.
 void pushHistoryLine(int16_t noZone, const QString& line);

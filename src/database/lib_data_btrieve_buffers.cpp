@@ -74,16 +74,16 @@ constexpr std::array<int32_t, kLastFile + 1> kImageLengths{1000,
                                                            0,
                                                            0}; // 40-50
 
-bool inRange(int16_t noFichier) {
-    return noFichier >= 0 && noFichier <= kLastFile;
+bool inRange(int16_t fileNo) {
+    return fileNo >= 0 && fileNo <= kLastFile;
 }
 
 // The files whose fields nobody reads: opaque images, made on first use.
-RecordBuffer* opaqueBuffer(int16_t noFichier) {
+RecordBuffer* opaqueBuffer(int16_t fileNo) {
     static std::map<int16_t, std::unique_ptr<RecordBuffer>> buffers;
-    std::unique_ptr<RecordBuffer>& buffer = buffers[noFichier];
+    std::unique_ptr<RecordBuffer>& buffer = buffers[fileNo];
     if (!buffer) {
-        buffer = std::make_unique<RecordBuffer>(kImageLengths[static_cast<size_t>(noFichier)]);
+        buffer = std::make_unique<RecordBuffer>(kImageLengths[static_cast<size_t>(fileNo)]);
     }
     return buffer.get();
 }
@@ -125,7 +125,7 @@ void RecordBuffer::setText(const Field& field, const QString& value, int index) 
     std::memcpy(at(m_image, field, index), bytes.constData(), static_cast<size_t>(field.width));
 }
 
-bool RecordBuffer::isNul(const Field& field, int index) const {
+bool RecordBuffer::startsWithZeroByte(const Field& field, int index) const {
     return validIndex(field, index) && *at(m_image, field, index) == '\0';
 }
 
@@ -145,12 +145,12 @@ void RecordBuffer::setLong(const Field& field, int32_t value) {
     qToLittleEndian(value, at(m_image, field, 0));
 }
 
-int32_t recordImageLength(int16_t noFichier) {
-    return inRange(noFichier) ? kImageLengths[static_cast<size_t>(noFichier)] : 0;
+int32_t recordImageLength(int16_t fileNo) {
+    return inRange(fileNo) ? kImageLengths[static_cast<size_t>(fileNo)] : 0;
 }
 
-RecordBuffer* Buffer(int16_t noFichier) {
-    switch (noFichier) {
+RecordBuffer* Buffer(int16_t fileNo) {
+    switch (fileNo) {
     case 20:
         return &PbTBtrBuf020;
     case 21:
@@ -166,12 +166,12 @@ RecordBuffer* Buffer(int16_t noFichier) {
     case 45:
         return &PbTBtrBuf045;
     default:
-        return recordImageLength(noFichier) > 0 ? opaqueBuffer(noFichier) : nullptr;
+        return recordImageLength(fileNo) > 0 ? opaqueBuffer(fileNo) : nullptr;
     }
 }
 
-QByteArray& recordImage(int16_t noFichier) {
-    if (RecordBuffer* buffer = Buffer(noFichier)) {
+QByteArray& recordImage(int16_t fileNo) {
+    if (RecordBuffer* buffer = Buffer(fileNo)) {
         return buffer->image();
     }
     // Files without a buffer are never passed to the engine; callers still get a valid image.
@@ -180,8 +180,8 @@ QByteArray& recordImage(int16_t noFichier) {
     return none;
 }
 
-bool ABuffer(int16_t noFichier) {
-    return recordImageLength(noFichier) > 0;
+bool ABuffer(int16_t fileNo) {
+    return recordImageLength(fileNo) > 0;
 }
 
 } // namespace Lib_Data_BTRieve

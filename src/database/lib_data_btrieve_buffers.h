@@ -60,7 +60,7 @@ public:
     QString textToLength(const Field& field, int index = 0) const;
     void setText(const Field& field, const QString& value, int index = 0);
     // True when the field's first byte is NUL: a field that was never written.
-    bool isNul(const Field& field, int index = 0) const;
+    bool startsWithZeroByte(const Field& field, int index = 0) const;
     int16_t integer(const Field& field) const;
     void setInteger(const Field& field, int16_t value);
     int32_t longValue(const Field& field) const;
@@ -283,16 +283,16 @@ extern TBtrBuf043 PbTBtrBuf043;
 extern TBtrBuf044 PbTBtrBuf044;
 extern TBtrBuf045 PbTBtrBuf045;
 
-// Image length of file `noFichier`'s record buffer; 0 for a file without buffer.
-[[nodiscard]] int32_t recordImageLength(int16_t noFichier);
-// The record buffer of file `noFichier`; nullptr for a file without buffer. The buffers of the
+// Image length of file `fileNo`'s record buffer; 0 for a file without buffer.
+[[nodiscard]] int32_t recordImageLength(int16_t fileNo);
+// The record buffer of file `fileNo`; nullptr for a file without buffer. The buffers of the
 // files whose fields this program never reads are opaque images of their length.
-[[nodiscard]] RecordBuffer* Buffer(int16_t noFichier);
+[[nodiscard]] RecordBuffer* Buffer(int16_t fileNo);
 
-// The byte image of file `noFichier`'s record buffer: the data buffer of every engine call on
+// The byte image of file `fileNo`'s record buffer: the data buffer of every engine call on
 // that file. Lives for the program's life; starts filled with zero bytes.
-[[nodiscard]] QByteArray& recordImage(int16_t noFichier);
+[[nodiscard]] QByteArray& recordImage(int16_t fileNo);
 // True for the files that have a record buffer.
-[[nodiscard]] bool ABuffer(int16_t noFichier);
+[[nodiscard]] bool ABuffer(int16_t fileNo);
 
 } // namespace Lib_Data_BTRieve

@@ -21,8 +21,8 @@ struct Segment {
 
 struct Row {
     int16_t no;
-    const char16_t* libelle;
-    const char* fichier;
+    const char16_t* label;
+    const char* file;
     char dossier;
     int32_t record;
     int32_t page;
@@ -245,8 +245,8 @@ const Row kRows[] = {
 
 void fillRow(const Row& row) {
     TStructureFichierBTR& entry = PbTStructureFichierBTR[static_cast<size_t>(row.no)];
-    entry.Libelle = QString::fromUtf16(row.libelle);
-    entry.Fichier = QString::fromLatin1(row.fichier).leftJustified(8, u' ', true);
+    entry.Libelle = QString::fromUtf16(row.label);
+    entry.Fichier = QString::fromLatin1(row.file).leftJustified(8, u' ', true);
     entry.Dossier = QString(QChar::fromLatin1(row.dossier));
     entry.Compression = u"N"_s;
     entry.Lng_Enregistrement = row.record;
@@ -254,11 +254,11 @@ void fillRow(const Row& row) {
     entry.Nb_Cle = row.keys;
     size_t k = 0;
     for (const Segment& segment : row.segments) {
-        TCleFichierBTR& cle = entry.Cle.at(k++);
-        cle.Pos = segment.pos;
-        cle.Lng = segment.lng;
-        cle.Flg = segment.flg;
-        cle.Suite = (segment.flg & kSegmentedFlag) != 0;
+        TCleFichierBTR& key = entry.Cle.at(k++);
+        key.Pos = segment.pos;
+        key.Lng = segment.lng;
+        key.Flg = segment.flg;
+        key.Suite = (segment.flg & kSegmentedFlag) != 0;
     }
 }
 

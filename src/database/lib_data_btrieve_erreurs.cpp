@@ -76,10 +76,10 @@ constexpr KeyLengths kMinimumKeyLengths[] = {
     {38, {39, 30, 40}, 3},
 };
 
-std::optional<int16_t> minimumKeyLength(int16_t noFichier, int16_t noCle) {
+std::optional<int16_t> minimumKeyLength(int16_t fileNo, int16_t keyNo) {
     for (const auto& entry : kMinimumKeyLengths) {
-        if (entry.file == noFichier && noCle >= 0 && noCle < entry.keyCount) {
-            return entry.lengths[static_cast<size_t>(noCle)];
+        if (entry.file == fileNo && keyNo >= 0 && keyNo < entry.keyCount) {
+            return entry.lengths[static_cast<size_t>(keyNo)];
         }
     }
     return std::nullopt;
@@ -123,8 +123,8 @@ void resetNetworkReport() {
     lastNetworkReportTick.reset();
 }
 
-int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QString& titre,
-               bool sansHistorique, bool information, bool showFinal80) {
+int32_t report(int16_t noZone, int16_t fileNo, const QString& key, const QString& title,
+               bool noHistory, bool information, bool showFinal80) {
     common::ErrorScope scope(u"Lib_Data_Pervasive:ErreurBTrieve"_s, -1);
     const int16_t status = PbIBtrStatus;
     if (status == st::Success) {
@@ -135,9 +135,9 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
         QString message;
         const QString nowText = Lib_Public::Date2StringEx(
             common::DateVb::now(), Lib_Public::PbSFormatDate + u' ' + Lib_Public::PbSFormatHeure);
-        if (noFichier >= 0) {
-            const QString label = inZone(noZone) && noFichier < kNbFichiers
-                                      ? PbSBtrLibelleFichier[noZone][noFichier]
+        if (fileNo >= 0) {
+            const QString label = inZone(noZone) && fileNo < kFileCount
+                                      ? PbSBtrLibelleFichier[noZone][fileNo]
                                       : QString();
             message = Lib_Public::Libelle(u"Internet"_s, 8) + u" :"_s + label + u" |"_s +
                       executableName() + u" |"_s + nowText;
@@ -145,15 +145,15 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
             message = nowText;
         }
         message += u'\n';
-        message += ErreurBTrieveLibelle(status, cle) + u'\n';
+        message += ErreurBTrieveLibelle(status, key) + u'\n';
 
-        if (!sansHistorique && inZone(noZone)) {
+        if (!noHistory && inZone(noZone)) {
             auto& history = PbSBtrHistorique[noZone];
             if (status != st::LicenceLimit) {
                 if (!history[0].startsWith(u"S:")) {
                     history[0] = u"S:%1 "_s.arg(status) + history[0];
                 }
-                for (int i = 0; i < kNbLignesHistorique; ++i) {
+                for (int i = 0; i < kHistoryLineCount; ++i) {
                     if (!history[i].trimmed().isEmpty()) {
                         message += u" %1>%2\n"_s.arg(i).arg(history[i]);
                     }
@@ -188,7 +188,7 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
             platform::win::MsgBox(message, mb::vbInformation, mainWindowCaption());
             return;
         }
-        answer = platform::win::MsgBox(message, mb::vbCritical + mb::vbAbortRetryIgnore, titre);
+        answer = platform::win::MsgBox(message, mb::vbCritical + mb::vbAbortRetryIgnore, title);
     });
     if (answer == mb::vbAbort) {
         Lib_Public::endProgramNow();
@@ -198,12 +198,12 @@ int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QStr
 
 } // namespace detail
 
-void ErreurBTrieve(int16_t noZone, int16_t noFichier, const QString& cle, const QString& titre,
-                   bool& sansHistorique, bool& information) {
-    detail::report(noZone, noFichier, cle, titre, sansHistorique, information, false);
+void ErreurBTrieve(int16_t noZone, int16_t fileNo, const QString& key, const QString& title,
+                   bool& noHistory, bool& information) {
+    detail::report(noZone, fileNo, key, title, noHistory, information, false);
 }
 
-QString ErreurBTrieveLibelle(int16_t status, const QString& cle) {
+QString ErreurBTrieveLibelle(int16_t status, const QString& key) {
     QString text;
     switch (status) {
     case 1:
@@ -231,10 +231,10 @@ QString ErreurBTrieveLibelle(int16_t status, const QString& cle) {
         text = u"8: The current positioning is invalid"_s;
         break;
     case 11:
-        text = u"11: The specified filename is invalid |"_s + cle;
+        text = u"11: The specified filename is invalid |"_s + key;
         break;
     case 12:
-        text = u"12: The MicroKernel cannot find the specified file |"_s + cle;
+        text = u"12: The MicroKernel cannot find the specified file |"_s + key;
         break;
     case 18:
         text = u"18: The disk is full"_s;
@@ -262,7 +262,7 @@ QString ErreurBTrieveLibelle(int16_t status, const QString& cle) {
     return u"Err:"_s + text + u'\n';
 }
 
-void BTrieveTestCle(int16_t operation, const QString& cle, int16_t noCle, int16_t noFichier,
+void BTrieveTestCle(int16_t operation, const QString& key, int16_t keyNo, int16_t fileNo,
                     const QString& source) {
     common::ErrorScope scope(u"Lib_Data_Pervasive:BTrieveTestCle"_s, -1);
     scope.step([&] {
@@ -271,16 +271,16 @@ void BTrieveTestCle(int16_t operation, const QString& cle, int16_t noCle, int16_
             operation == op::AbortTransaction || operation == op::BeginConcurrentTransaction) {
             return;
         }
-        const auto minimum = minimumKeyLength(noFichier, noCle);
-        if (!minimum || cle.size() >= *minimum) {
+        const auto minimum = minimumKeyLength(fileNo, keyNo);
+        if (!minimum || key.size() >= *minimum) {
             return;
         }
         const QString text = u"Key too short: Fichier:%1 N° Clé:%2 Longueur Clé:%3 Opération:%4\n"
-                             u"Key:%5\n |Source:%6"_s.arg(noFichier)
-                                 .arg(noCle)
-                                 .arg(cle.size())
+                             u"Key:%5\n |Source:%6"_s.arg(fileNo)
+                                 .arg(keyNo)
+                                 .arg(key.size())
                                  .arg(operation)
-                                 .arg(cle, source);
+                                 .arg(key, source);
         platform::win::MsgBox(text, mb::vbCritical, detail::mainWindowCaption());
     });
 }

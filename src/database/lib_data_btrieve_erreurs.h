@@ -6,20 +6,20 @@
 namespace Lib_Data_BTRieve {
 
 // Shows the report of PbIBtrStatus for a file (negative: none) with the zone's latest calls, and
-// ends the program when the user answers Abort. `titre` is the caller's "Module:Procedure".
-void ErreurBTrieve(int16_t noZone, int16_t noFichier, const QString& cle, const QString& titre,
-                   bool& sansHistorique, bool& information);
+// ends the program when the user answers Abort. `title` is the caller's "Module:Procedure".
+void ErreurBTrieve(int16_t noZone, int16_t fileNo, const QString& key, const QString& title,
+                   bool& noHistory, bool& information);
 // "Err:" and the English text of a status, ended by a line feed.
-[[nodiscard]] QString ErreurBTrieveLibelle(int16_t status, const QString& cle);
+[[nodiscard]] QString ErreurBTrieveLibelle(int16_t status, const QString& key);
 // Development mode: a box when the key is shorter than the key asked for.
-void BTrieveTestCle(int16_t operation, const QString& cle, int16_t noCle, int16_t noFichier,
+void BTrieveTestCle(int16_t operation, const QString& key, int16_t keyNo, int16_t fileNo,
                     const QString& source);
 
 namespace detail {
 // The report as the call layer makes it: `showFinal80` shows the box for a final status 80 that
 // retrying did not clear. Returns the box's answer (vbIgnore when no box was shown).
-int32_t report(int16_t noZone, int16_t noFichier, const QString& cle, const QString& titre,
-               bool sansHistorique, bool information, bool showFinal80);
+int32_t report(int16_t noZone, int16_t fileNo, const QString& key, const QString& title,
+               bool noHistory, bool information, bool showFinal80);
 // Forgets the last network report, as at program start.
 void resetNetworkReport();
 // The main window's caption, the title of the information report and the key test box.

@@ -16,20 +16,20 @@ using namespace Qt::StringLiterals;
 
 namespace Lib_Data_BTRieve {
 
-ParZoneFichierStation<bool> PbBBtrFichierOuvert{};
+PerZoneFileStation<bool> PbBBtrFichierOuvert{};
 
 namespace {
 
 const QString kModule = u"Lib_Data_Pervasive:"_s;
-constexpr int16_t kLongueurCleChemin = 255;
+constexpr int16_t kPathKeyLength = 255;
 
-std::size_t idx(int valeur) {
-    return static_cast<std::size_t>(valeur);
+std::size_t idx(int value) {
+    return static_cast<std::size_t>(value);
 }
 
 // The section of the podcast file that the opening creates when it is missing.
-QString sectionCreation(int16_t noFichier) {
-    switch (noFichier) {
+QString sectionCreation(int16_t fileNo) {
+    switch (fileNo) {
     case 43:
         return u"FIC_VEDI043"_s;
     case 44:
@@ -41,72 +41,70 @@ QString sectionCreation(int16_t noFichier) {
     }
 }
 
-QString sansBlancFinal(const QString& chemin) {
-    return chemin.endsWith(u' ') ? chemin.left(chemin.size() - 1) : chemin;
+QString withoutTrailingBlank(const QString& path) {
+    return path.endsWith(u' ') ? path.left(path.size() - 1) : path;
 }
 
 } // namespace
 
-bool OuvertureFichierBTrieve(int16_t noZone, int16_t noFichier, QString chemin,
-                             int32_t& lngEnregistrement, int32_t station, int16_t modeOuverture,
-                             const QString& dossier) {
+bool OuvertureFichierBTrieve(int16_t noZone, int16_t fileNo, QString path, int32_t& recordLength,
+                             int32_t station, int16_t openMode, const QString& dossier) {
     common::ErrorScope scope(kModule + u"OuvertureFichierBTrieve"_s, noZone);
-    if (noZone < 0 || noZone >= Lib_Public::kNbZones || noFichier < 0 || noFichier >= kNbFichiers ||
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones || fileNo < 0 || fileNo >= kFileCount ||
         station < 1 || station > kNbStations) {
         scope.report(common::err::SubscriptOutOfRange);
         return false;
     }
-    const QString appelant = kModule + u"OuvertureFichierBTrieve"_s;
-    const QString section = sectionCreation(noFichier);
-    if (!section.isEmpty() && !Lib_Main::File_Exist(sansBlancFinal(chemin), appelant, false)) {
+    const QString caller = kModule + u"OuvertureFichierBTrieve"_s;
+    const QString section = sectionCreation(fileNo);
+    if (!section.isEmpty() && !Lib_Main::File_Exist(withoutTrailingBlank(path), caller, false)) {
         const bool exporter = false;
         const QString extension;
-        CreationStructureVide(noZone, noFichier, section, chemin, dossier, station, exporter,
-                              extension);
+        CreationStructureVide(noZone, fileNo, section, path, dossier, station, exporter, extension);
     }
 
-    bool ouvert = false;
-    if (!Lib_Main::File_Exist(sansBlancFinal(chemin), appelant, false)) {
+    bool opened = false;
+    if (!Lib_Main::File_Exist(withoutTrailingBlank(path), caller, false)) {
         PbIBtrStatus = platform::btrieve::status::FileNotFound;
     } else {
         scope.step([&] {
             platform::btrieve::PositionBlock bloc;
             bloc.fill(std::byte{' '});
             QByteArray local;
-            QByteArray& donnees = ABuffer(noFichier) ? recordImage(noFichier) : local;
-            QByteArray cle = platform::win::toAnsi(chemin);
-            PbIBtrStatus = BTRCALL(platform::btrieve::op::Open, bloc, donnees, lngEnregistrement,
-                                   cle, kLongueurCleChemin, modeOuverture);
+            QByteArray& recordData = ABuffer(fileNo) ? recordImage(fileNo) : local;
+            QByteArray key = platform::win::toAnsi(path);
+            PbIBtrStatus = BTRCALL(platform::btrieve::op::Open, bloc, recordData, recordLength, key,
+                                   kPathKeyLength, openMode);
             if (PbIBtrStatus == platform::btrieve::status::Success) {
-                PbSBtrBlocPosition[idx(noZone)][idx(noFichier)][idx(station)] = bloc;
-                PbIBtrLngEnregistrement[idx(noFichier)] =
-                    common::toInt16(static_cast<double>(lngEnregistrement));
-                ouvert = true;
+                PbSBtrBlocPosition[idx(noZone)][idx(fileNo)][idx(station)] = bloc;
+                PbIBtrLngEnregistrement[idx(fileNo)] =
+                    common::toInt16(static_cast<double>(recordLength));
+                opened = true;
             }
         });
     }
-    if (ouvert) {
+    if (opened) {
         return true;
     }
 
-    QString ligne = u"File:"_s + Lib_Public::N2S(noFichier, 2, 0, u"0"_s);
+    QString line = u"File:"_s + Lib_Public::N2S(fileNo, 2, 0, u"0"_s);
     if (PbIBtrStatus == platform::btrieve::status::FileNotFound) {
-        ligne += u" |"_s + chemin;
+        line += u" |"_s + path;
     }
-    QString propre = chemin;
-    ligne += u" Station:"_s + QString::number(station) + u" OP:"_s + u"00"_s + u" K:"_s + u"00"_s +
-             u" ["_s + Lib_Public::ClearChaine(propre) + u"]"_s;
-    pushHistoryLine(noZone, ligne);
-    bool sansHistorique = false;
+    QString cleanPath = path;
+    line += u" Station:"_s + QString::number(station) + u" OP:"_s + u"00"_s + u" K:"_s + u"00"_s +
+            u" ["_s + Lib_Public::ClearChaine(cleanPath) + u"]"_s;
+    pushHistoryLine(noZone, line);
+    bool noHistory = false;
     bool information = false;
-    ErreurBTrieve(noZone, noFichier, chemin,
-                  u"Lib_Data_Pervasive"_s + u":"_s + u"OuvertureFichierBTrieve"_s, sansHistorique,
+    ErreurBTrieve(noZone, fileNo, path,
+                  u"Lib_Data_Pervasive"_s + u":"_s + u"OuvertureFichierBTrieve"_s, noHistory,
                   information);
     return false;
 }
 
-bool BTr_Ouverture(int16_t noZone, int16_t selecteurFichier, QString& dossier,
-                   int16_t& selecteurStation) {
+bool BTr_Ouverture(int16_t noZone, int16_t fileSelector, QString& dossier,
+                   int16_t& stationSelector) {
     common::ErrorScope scope(kModule + u"BTr_Ouverture"_s, noZone);
     if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
         scope.report(common::err::SubscriptOutOfRange);
@@ -114,52 +112,52 @@ bool BTr_Ouverture(int16_t noZone, int16_t selecteurFichier, QString& dossier,
     }
     const QString repertoire =
         dossier.trimmed().isEmpty() ? Lib_Public::PbSDossierData[idx(noZone)] : dossier;
-    int16_t premierFichier = 0;
-    int16_t dernierFichier = kNbFichiers - 1;
-    if (selecteurFichier == kFichierSeulParametrage) {
-        dernierFichier = 0;
-    } else if (selecteurFichier < 0) {
-        premierFichier = static_cast<int16_t>(-selecteurFichier);
-        dernierFichier = premierFichier;
+    int16_t firstFile = 0;
+    int16_t lastFile = kFileCount - 1;
+    if (fileSelector == kSettingsFileOnly) {
+        lastFile = 0;
+    } else if (fileSelector < 0) {
+        firstFile = static_cast<int16_t>(-fileSelector);
+        lastFile = firstFile;
     }
     int32_t premiereStation = 1;
-    int32_t derniereStation = kNbStations;
-    if (selecteurStation != -1) {
-        premiereStation = selecteurStation;
-        derniereStation = selecteurStation;
+    int32_t lastStation = kNbStations;
+    if (stationSelector != -1) {
+        premiereStation = stationSelector;
+        lastStation = stationSelector;
     }
-    if (premierFichier < 0 || premierFichier >= kNbFichiers || premiereStation < 1 ||
-        derniereStation > kNbStations) {
+    if (firstFile < 0 || firstFile >= kFileCount || premiereStation < 1 ||
+        lastStation > kNbStations) {
         scope.report(common::err::SubscriptOutOfRange);
         return false;
     }
 
-    bool resultat = true;
-    for (int16_t f = premierFichier; f <= dernierFichier; ++f) {
-        for (int32_t s = premiereStation; s <= derniereStation; ++s) {
+    bool result = true;
+    for (int16_t f = firstFile; f <= lastFile; ++f) {
+        for (int32_t s = premiereStation; s <= lastStation; ++s) {
             if (PbIBtrFichierDemande[idx(noZone)][idx(f)][idx(s)] != -1 ||
                 PbBBtrFichierOuvert[idx(noZone)][idx(f)][idx(s)]) {
                 continue;
             }
             const std::optional<OpeningDescription> description = findDescription(noZone, f);
             if (!description) {
-                resultat = false;
+                result = false;
                 continue;
             }
-            const QString chemin = repertoire +
-                                   stationFileName(description->fichier, description->dossier, s) +
-                                   u".bt6 "_s;
-            int32_t longueur = description->lngEnregistrement;
-            if (!OuvertureFichierBTrieve(noZone, f, chemin, longueur, s, 0, repertoire)) {
+            const QString path = repertoire +
+                                 stationFileName(description->file, description->dossier, s) +
+                                 u".bt6 "_s;
+            int32_t length = description->recordLength;
+            if (!OuvertureFichierBTrieve(noZone, f, path, length, s, 0, repertoire)) {
                 return false;
             }
             PbBBtrFichierOuvert[idx(noZone)][idx(f)][idx(s)] = true;
         }
-        if (!resultat) {
+        if (!result) {
             return false;
         }
     }
-    return resultat;
+    return result;
 }
 
 } // namespace Lib_Data_BTRieve

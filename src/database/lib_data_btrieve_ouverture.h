@@ -9,24 +9,24 @@
 // files created empty first when they are missing.
 namespace Lib_Data_BTRieve {
 
-inline constexpr int16_t kFichierSeulParametrage = -999;
+inline constexpr int16_t kSettingsFileOnly = -999;
 
 // True once the file has been opened for the zone and station ([zone][file][station], station
 // 1 to 10; index 0 unused). Never cleared: files stay open for the run.
-extern ParZoneFichierStation<bool> PbBBtrFichierOuvert;
+extern PerZoneFileStation<bool> PbBBtrFichierOuvert;
 
 // Opens every wanted file of the selection that is not open yet.
-// `selecteurFichier`: 0 or above every file, -999 file 0 alone, another negative value the file
-// of that absolute number alone. `dossier` blank: the zone's database folder. `selecteurStation`
+// `fileSelector`: 0 or above every file, -999 file 0 alone, another negative value the file
+// of that absolute number alone. `dossier` blank: the zone's database folder. `stationSelector`
 // -1: stations 1 to 10, else that station alone. False as soon as one file failed; no further
 // file is tried.
-[[nodiscard]] bool BTr_Ouverture(int16_t noZone, int16_t selecteurFichier, QString& dossier,
-                                 int16_t& selecteurStation);
+[[nodiscard]] bool BTr_Ouverture(int16_t noZone, int16_t fileSelector, QString& dossier,
+                                 int16_t& stationSelector);
 
-// Opens one file (`chemin` ends with the blank that ends the name for the engine), creating
+// Opens one file (`path` ends with the blank that ends the name for the engine), creating
 // files 43 to 45 when missing. On success keeps the position block and the data length.
-[[nodiscard]] bool OuvertureFichierBTrieve(int16_t noZone, int16_t noFichier, QString chemin,
-                                           int32_t& lngEnregistrement, int32_t station,
-                                           int16_t modeOuverture, const QString& dossier);
+[[nodiscard]] bool OuvertureFichierBTrieve(int16_t noZone, int16_t fileNo, QString path,
+                                           int32_t& recordLength, int32_t station, int16_t openMode,
+                                           const QString& dossier);
 
 } // namespace Lib_Data_BTRieve

@@ -25,8 +25,8 @@ constexpr int kCodeLength = 8;
 constexpr int kMaxTakenCodes = 100;
 constexpr int kTriesBeforeJump = 99;
 
-bool isPodcastFile(int16_t noFichier) {
-    return noFichier >= 43 && noFichier <= 45;
+bool isPodcastFile(int16_t fileNo) {
+    return fileNo >= 43 && fileNo <= 45;
 }
 
 struct Range {
@@ -35,14 +35,14 @@ struct Range {
 };
 
 // The range of the podcast files, filled at the first call.
-std::optional<Range> fixedRange(const QString& prefixe, int16_t noFichier) {
+std::optional<Range> fixedRange(const QString& prefix, int16_t fileNo) {
     static const std::array<Range, 3> kRanges = [] {
         std::array<Range, 3> ranges;
         ranges.fill({u"00001"_s, u"ZZZZZ"_s});
         return ranges;
     }();
-    if ((prefixe == u"POD" || prefixe == u"ART") && isPodcastFile(noFichier)) {
-        return kRanges[static_cast<size_t>(noFichier - 43)];
+    if ((prefix == u"POD" || prefix == u"ART") && isPodcastFile(fileNo)) {
+        return kRanges[static_cast<size_t>(fileNo - 43)];
     }
     return std::nullopt;
 }
@@ -60,17 +60,17 @@ bool onlyNines(const QString& s) {
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c == u'9'; });
 }
 
-QString bufferCode(int16_t noFichier) {
-    return platform::win::fromAnsi(recordImage(noFichier).left(kCodeLength));
+QString bufferCode(int16_t fileNo) {
+    return platform::win::fromAnsi(recordImage(fileNo).left(kCodeLength));
 }
 
 class CodeSearch {
 public:
-    CodeSearch(int16_t noZone, int16_t noStation, const QString& prefixe, int16_t noFichier)
+    CodeSearch(int16_t noZone, int16_t noStation, const QString& prefix, int16_t fileNo)
         : m_zone(noZone)
         , m_station(noStation)
-        , m_prefix(prefixe)
-        , m_file(noFichier) {}
+        , m_prefix(prefix)
+        , m_file(fileNo) {}
 
     QString minimum;
     QString maximum;
@@ -155,21 +155,21 @@ private:
     QString m_prefix;
     int16_t m_file;
 
-    int16_t read(int16_t operation, const QString& cle) {
+    int16_t read(int16_t operation, const QString& key) {
         PbIBtrOperation = operation;
         PbIBtrNoCle = 0;
         PbIBtrNoFichier = m_file;
-        PbSBtrCle = cle;
+        PbSBtrCle = key;
         BTRieve(m_zone, PbIBtrOperation, PbSBtrCle, PbIBtrNoCle, PbIBtrNoFichier, m_station,
                 u"Lib_Data_Pervasive:DetermineNouveauCode"_s);
         return PbIBtrStatus;
     }
 
     void reportFailure() {
-        bool sansHistorique = false;
+        bool noHistory = false;
         bool information = false;
         ErreurBTrieve(m_zone, m_file, PbSBtrCle, u"Lib_Data_Pervasive:DetermineNouveauCode"_s,
-                      sansHistorique, information);
+                      noHistory, information);
     }
 
     QString suffix() const {
@@ -217,27 +217,27 @@ private:
 
 } // namespace
 
-QString DetermineNouveauCode(int16_t noZone, int16_t noStation, const QString& prefixe,
-                             const QString& minimum, const QString& maximum, int16_t noFichier) {
+QString DetermineNouveauCode(int16_t noZone, int16_t noStation, const QString& prefix,
+                             const QString& minimum, const QString& maximum, int16_t fileNo) {
     common::ErrorScope scope(u"Lib_Data_Pervasive:DetermineNouveauCode"_s, -1);
     return scope.step(
         [&] {
             bool restarted = false;
             for (;;) {
-                CodeSearch search(noZone, noStation, prefixe, noFichier);
-                const auto fixed = fixedRange(prefixe, noFichier);
+                CodeSearch search(noZone, noStation, prefix, fileNo);
+                const auto fixed = fixedRange(prefix, fileNo);
                 search.minimum = fixed ? fixed->minimum : minimum;
                 search.maximum = fixed ? fixed->maximum : maximum;
                 const QString nines(search.minimum.size(), u'9');
                 const bool twoPasses = !restarted && isNumeric(search.minimum) &&
-                                       !isNumeric(search.maximum) && prefixe != u"PRE" &&
-                                       prefixe != u"CATEG" && search.minimum < nines;
+                                       !isNumeric(search.maximum) && prefix != u"PRE" &&
+                                       prefix != u"CATEG" && search.minimum < nines;
                 const int passCount = twoPasses ? 2 : 1;
                 QString result;
                 int passIndex = 0;
                 for (; passIndex < passCount; ++passIndex) {
                     const bool firstOfTwo = twoPasses && passIndex == 0;
-                    result = search.pass(prefixe + (firstOfTwo ? nines : search.maximum));
+                    result = search.pass(prefix + (firstOfTwo ? nines : search.maximum));
                     if (!result.isEmpty()) {
                         break;
                     }
@@ -275,18 +275,18 @@ QString DetermineNouveauCodePlusA(const QString& code) {
     return c;
 }
 
-QString DetermineNouveauCodePlusUn(const QString& prefixe, const QString& minimum,
-                                   const QString& maximum, int16_t noFichier) {
+QString DetermineNouveauCodePlusUn(const QString& prefix, const QString& minimum,
+                                   const QString& maximum, int16_t fileNo) {
     Q_UNUSED(minimum);
     Q_UNUSED(maximum);
     common::ErrorScope scope(u"Lib_Data_Pervasive:DetermineNouveauCodePlusUn"_s, -1);
     return scope.step(
         [&]() -> QString {
-            if (!isPodcastFile(noFichier)) {
+            if (!isPodcastFile(fileNo)) {
                 return {};
             }
-            const QString code = bufferCode(noFichier);
-            const bool noPrefix = prefixe.isEmpty();
+            const QString code = bufferCode(fileNo);
+            const bool noPrefix = prefix.isEmpty();
             const QString part = noPrefix ? code : code.mid(3, 5);
             return Lib_Public::N2S(common::leadingNumber(part) + 1, noPrefix ? 8 : 5, 0, u"0"_s);
         },

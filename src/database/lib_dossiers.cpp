@@ -16,29 +16,29 @@ using namespace Qt::StringLiterals;
 namespace Lib_Dossiers {
 namespace {
 
-std::size_t idx(int16_t valeur) {
-    return static_cast<std::size_t>(valeur);
+std::size_t idx(int16_t value) {
+    return static_cast<std::size_t>(value);
 }
 
 // One folder key of ZB_SYS.ini: [Repertoires], or [Repertoires_UNC] when the key's own flag in
 // [UNC_Actif] is exactly "ON".
-QString readFolderKey(const QString& zbSys, const QString& cle, const QString& defaut) {
+QString readFolderKey(const QString& zbSys, const QString& key, const QString& fallback) {
     const QString section =
-        Lib_Main::uncSwitchOn(zbSys, cle) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
-    return Lib_Main::LectureIni(zbSys, section, cle, defaut);
+        Lib_Main::uncSwitchOn(zbSys, key) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
+    return Lib_Main::LectureIni(zbSys, section, key, fallback);
 }
 
 // A folder that names a share of this computer becomes its local path.
-QString makeLocal(int16_t noZone, const QString& dossier, const QString& ordinateur) {
-    const QString prefixe = u"\\\\"_s + ordinateur;
-    if (!ordinateur.isEmpty() && dossier.startsWith(prefixe, Qt::CaseInsensitive)) {
-        return Lib_Main::ChangeUNCFolder2LocalFolder(noZone, dossier, ordinateur);
+QString makeLocal(int16_t noZone, const QString& dossier, const QString& computer) {
+    const QString prefix = u"\\\\"_s + computer;
+    if (!computer.isEmpty() && dossier.startsWith(prefix, Qt::CaseInsensitive)) {
+        return Lib_Main::ChangeUNCFolder2LocalFolder(noZone, dossier, computer);
     }
     return dossier;
 }
 
-void Trace(int16_t colonne, const QString& libelle, const QString& valeur) {
-    Lib_Public::TraceLog(colonne, -1, -1, libelle + valeur);
+void Trace(int16_t column, const QString& label, const QString& value) {
+    Lib_Public::TraceLog(column, -1, -1, label + value);
 }
 
 } // namespace
@@ -69,13 +69,13 @@ void InitGeneralDossiers(int16_t noZone) {
     }
     const std::size_t z = idx(noZone);
     const QString zbSys = Lib_Public::PbSDossierConfig[z] + u"ZB_SYS.ini"_s;
-    const QString ordinateur = scope.step([] { return Lib_Main::ComputerName(); }, QString());
-    QString lecteur;
+    const QString computer = scope.step([] { return Lib_Main::ComputerName(); }, QString());
+    QString drive;
 
     scope.step([&] {
         Lib_Public::PbSDossierLocal[z] = Lib_Public::CheckRep(
             readFolderKey(zbSys, u"REPLOCAL"_s, Lib_Public::PbSDossierProgramme));
-        lecteur = Lib_Public::PbSDossierLocal[z].left(3);
+        drive = Lib_Public::PbSDossierLocal[z].left(3);
         if (noZone == 0) {
             Trace(noZone, u"Local_Folder: "_s, Lib_Public::PbSDossierLocal[z]);
         }
@@ -88,7 +88,7 @@ void InitGeneralDossiers(int16_t noZone) {
                                           Lib_Public::PbSDossierLocal[z]);
         if (racineSons != Lib_Public::PbSDossierLocal[z]) {
             Trace(noZone, u"Specific_Local_Sound_Folder: "_s, racineSons);
-            lecteur = racineSons.left(3);
+            drive = racineSons.left(3);
         }
     });
 
@@ -122,7 +122,7 @@ void InitGeneralDossiers(int16_t noZone) {
         Lib_Public::PbSDossierData[z] = makeLocal(
             noZone,
             Lib_Public::CheckRep(readFolderKey(zbSys, u"REPBTR"_s, u"C:\\BTRieve\\Data\\"_s)),
-            ordinateur);
+            computer);
         Trace(noZone, u"Data_Folder: "_s, Lib_Public::PbSDossierData[z]);
     });
 
@@ -141,7 +141,7 @@ void InitGeneralDossiers(int16_t noZone) {
             makeLocal(noZone,
                       Lib_Public::CheckRep(
                           readFolderKey(zbSys, u"REPPARTAGE"_s, Lib_Public::PbSDossierProgramme)),
-                      ordinateur);
+                      computer);
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierPartage[z], true);
         Trace(noZone, u"Folder_Shared: "_s, Lib_Public::PbSDossierPartage[z]);
     });
@@ -149,14 +149,14 @@ void InitGeneralDossiers(int16_t noZone) {
     scope.step([&] {
         Lib_Public::PbSDossierBlocNotes[z] = makeLocal(
             noZone, readFolderKey(zbSys, u"REPBLOCNOTES"_s, Lib_Public::PbSDossierProgramme),
-            ordinateur);
+            computer);
         Lib_Main::CheckAndCreateFolder(Lib_Public::PbSDossierBlocNotes[z], true);
         Trace(noZone, u"Folder_Bloc_Notes: "_s, Lib_Public::PbSDossierBlocNotes[z]);
     });
 
     scope.step([&] {
-        Trace(-1, u"Free space for "_s + lecteur + u": "_s,
-              Lib_Main::LibSize(Lib_Main::CheckFreeSpace(lecteur)));
+        Trace(-1, u"Free space for "_s + drive + u": "_s,
+              Lib_Main::LibSize(Lib_Main::CheckFreeSpace(drive)));
     });
 }
 

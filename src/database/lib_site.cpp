@@ -25,7 +25,7 @@ std::array<QString, kNbSlotsBase> PbSDossierBase;
 int16_t PbINbBase = 0;
 int16_t PbINoBase = 0;
 QString PbSDossierSettingsLocal;
-TParametresSite PbTParametresSite;
+SiteParameters PbTParametresSite;
 std::array<TBase, kNbSlotsBase> PbTBase;
 
 void resetSiteGlobals() {
@@ -45,15 +45,15 @@ const QString kModule = u"Lib_Site:"_s;
 // The user chose to stop: the program ends at once, its log written. When the session ends
 // meanwhile, the chooser closed without a choice: the start-up stops and the orderly unload
 // follows instead.
-void TermineProgramme() {
+void quitProgram() {
     if (platform::win::SessionEnd::ending()) {
         return;
     }
     Lib_Public::endProgramNow(0);
 }
 
-QString readSiteKey(const QString& cle, const QString& defaut) {
-    return Lib_Main::LectureIni(PbSFichierConfigGlobal, u"Site"_s, cle, defaut);
+QString readSiteKey(const QString& key, const QString& fallback) {
+    return Lib_Main::LectureIni(PbSFichierConfigGlobal, u"Site"_s, key, fallback);
 }
 
 // [Site] NbBase as the site's count of bases.
@@ -61,55 +61,55 @@ int16_t baseCount() {
     return common::toInt16(common::leadingNumber(readSiteKey(u"NbBase"_s, u"1"_s)));
 }
 
-std::size_t idx(int valeur) {
-    return static_cast<std::size_t>(valeur);
+std::size_t idx(int value) {
+    return static_cast<std::size_t>(value);
 }
 
 // The chooser: its answer is the base number of the chosen entry, 0 when abandoned.
 int16_t chooseBase() {
     common::ErrorScope scope(kModule + u"InitGeneralSite"_s, -1);
-    FrmSelectBase* fenetre = FrmSelectBase::instance();
-    fenetre->ComboBase->clear();
-    fenetre->baseByPosition.clear();
-    const QString courant = Lib_Public::CheckRep(readSiteKey(u"Dossier_Config_Global"_s, {}));
-    int preselection = 0;
+    FrmSelectBase* window = FrmSelectBase::instance();
+    window->ComboBase->clear();
+    window->baseByPosition.clear();
+    const QString current = Lib_Public::CheckRep(readSiteKey(u"Dossier_Config_Global"_s, {}));
+    int preselected = 0;
     // A site has at most as many bases as base slots.
-    const int dernier = std::min<int>(PbINbBase, kNbSlotsBase);
+    const int last = std::min<int>(PbINbBase, kNbSlotsBase);
     if (PbINbBase > kNbSlotsBase) {
         scope.report(common::err::SubscriptOutOfRange);
     }
-    for (int16_t n = 1; n <= dernier; ++n) {
+    for (int16_t n = 1; n <= last; ++n) {
         const QString dossier =
             Lib_Public::DetermineDossierConfig_Bases_Dossier(PbSFichierConfigGlobal, n, true);
         if (dossier.trimmed().isEmpty()) {
             continue;
         }
-        if (dossier == courant) {
-            preselection = fenetre->ComboBase->count();
+        if (dossier == current) {
+            preselected = window->ComboBase->count();
         }
-        const QString systeme = dossier + u"TK7_Systeme.ini"_s;
-        QString libelle = Lib_Main::LectureIni(systeme, baseSection(n), u"Lib"_s, QString());
-        if (libelle.trimmed().isEmpty()) {
-            libelle = Lib_Main::LectureIni(systeme, baseSection(1), u"Lib"_s, QString());
+        const QString systemIni = dossier + u"TK7_Systeme.ini"_s;
+        QString label = Lib_Main::LectureIni(systemIni, baseSection(n), u"Lib"_s, QString());
+        if (label.trimmed().isEmpty()) {
+            label = Lib_Main::LectureIni(systemIni, baseSection(1), u"Lib"_s, QString());
         }
-        if (libelle.trimmed().isEmpty()) {
-            libelle = u"Base "_s + common::twoDigits(n);
+        if (label.trimmed().isEmpty()) {
+            label = u"Base "_s + common::twoDigits(n);
         }
-        fenetre->ComboBase->addItem(libelle);
-        fenetre->baseByPosition.push_back(n);
+        window->ComboBase->addItem(label);
+        window->baseByPosition.push_back(n);
     }
-    if (fenetre->ComboBase->count() == 0) {
+    if (window->ComboBase->count() == 0) {
         // No base to show: the preselection fails and Valider answers nothing.
         scope.report(common::err::InvalidProcedureCall);
     } else {
-        fenetre->ComboBase->setCurrentIndex(preselection);
+        window->ComboBase->setCurrentIndex(preselected);
     }
 
     const bool splash = FrmMsg::isLoaded() && FrmMsg::instance()->isVisible();
     if (splash) {
         FrmMsg::instance()->hide();
     }
-    fenetre->AfficheModal(common::mainWindow());
+    window->showModal(common::mainWindow());
     if (splash && FrmMsg::isLoaded()) {
         FrmMsg::instance()->show();
     }
@@ -122,21 +122,21 @@ int16_t chooseBase() {
 void InitGeneralPath(int16_t& index) {
     common::ErrorScope scope(kModule + u"InitGeneralPath"_s, -1);
     PbSFichierConfigGlobal = Lib_Public::DetermineDossierConfig(1);
-    int premier = index;
-    int dernier = index;
+    int first = index;
+    int last = index;
     if (index == -1) {
-        premier = 0;
-        dernier = PbINbBase - 1;
-        if (dernier < 0) {
-            dernier = scope.step([] { return baseCount(); }, int16_t{1}) - 1;
+        first = 0;
+        last = PbINbBase - 1;
+        if (last < 0) {
+            last = scope.step([] { return baseCount(); }, int16_t{1}) - 1;
         }
     }
-    if (premier < 0 || dernier >= kNbSlotsBase) {
+    if (first < 0 || last >= kNbSlotsBase) {
         scope.report(common::err::SubscriptOutOfRange);
-        premier = std::max(premier, 0);
-        dernier = std::min(dernier, kNbSlotsBase - 1);
+        first = std::max(first, 0);
+        last = std::min(last, kNbSlotsBase - 1);
     }
-    for (int i = premier; i <= dernier; ++i) {
+    for (int i = first; i <= last; ++i) {
         scope.step([&] {
             QString dossier = Lib_Public::DetermineDossierConfig_Bases_Dossier(
                 PbSFichierConfigGlobal, static_cast<int16_t>(i + 1), true);
@@ -155,8 +155,8 @@ QString DetermineFichierSysteme(int16_t index) {
         return u"TK7_Systeme.ini"_s;
     }
     if (PbSDossierBase[idx(index)].trimmed().isEmpty()) {
-        int16_t copie = index;
-        InitGeneralPath(copie);
+        int16_t indexCopy = index;
+        InitGeneralPath(indexCopy);
     }
     QString dossier = PbSDossierBase[idx(index)];
     if (!dossier.trimmed().isEmpty() && !Lib_Main::CheckFolderFound(dossier, false)) {
@@ -171,29 +171,29 @@ void InitGeneralSite() {
         PbSFichierConfigGlobal = Lib_Public::DetermineDossierConfig(1);
     }
 
-    const int16_t nombre = scope.step([] { return baseCount(); }, int16_t{0});
-    PbTParametresSite.NbMaxBasesUtilisees = nombre;
-    Lib_Public::TraceLog(-1, -1, -1, u"NbMaxBasesUtilisees: "_s + QString::number(nombre));
-    PbINbBase = nombre;
-    PbTParametresSite.Identites[0] = readSiteKey(u"Lib"_s, QString());
+    const int16_t count = scope.step([] { return baseCount(); }, int16_t{0});
+    PbTParametresSite.NbMaxBasesUtilisees = count;
+    Lib_Public::TraceLog(-1, -1, -1, u"NbMaxBasesUtilisees: "_s + QString::number(count));
+    PbINbBase = count;
+    PbTParametresSite.identities[0] = readSiteKey(u"Lib"_s, QString());
 
     int16_t noBaseSlot0 = 1;
     if (PbINbBase >= 2) {
-        const int16_t choisie = chooseBase();
-        if (choisie <= 0) {
-            TermineProgramme();
+        const int16_t chosen = chooseBase();
+        if (chosen <= 0) {
+            quitProgram();
             return;
         }
         scope.step([&] {
             const QString dossier = Lib_Public::DetermineDossierConfig_Bases_Dossier(
-                PbSFichierConfigGlobal, choisie, true);
+                PbSFichierConfigGlobal, chosen, true);
             static_cast<void>(Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s,
                                                     u"Dossier_Config_Global"_s, dossier));
             static_cast<void>(Lib_Main::EcritureIni(PbSFichierConfigGlobal, u"Site"_s, u"NoBase"_s,
-                                                    QString::number(choisie)));
+                                                    QString::number(chosen)));
             PbSDossierBase[0] = dossier;
         });
-        noBaseSlot0 = choisie;
+        noBaseSlot0 = chosen;
         PbINbBase = 1;
         PbINoBase = 0;
     }
@@ -209,22 +209,22 @@ void InitGeneralSite() {
         Lib_Main::CheckAndCreateFolder(PbSDossierSettingsLocal, true);
     });
 
-    int dernier = PbINbBase - 1;
-    if (dernier >= kNbSlotsBase) {
+    int last = PbINbBase - 1;
+    if (last >= kNbSlotsBase) {
         scope.report(common::err::SubscriptOutOfRange);
-        dernier = kNbSlotsBase - 1;
+        last = kNbSlotsBase - 1;
     }
-    for (int i = 0; i <= dernier; ++i) {
+    for (int i = 0; i <= last; ++i) {
         const auto slot = static_cast<int16_t>(i);
         if (!loadBase(slot, i == 0 ? noBaseSlot0 : static_cast<int16_t>(i + 1))) {
-            TermineProgramme();
+            quitProgram();
             return;
         }
     }
 }
 
 QString stationIdentity() {
-    return PbTParametresSite.Identites[0];
+    return PbTParametresSite.identities[0];
 }
 
 } // namespace Lib_Site

@@ -11,7 +11,7 @@ namespace Lib_Site {
 inline constexpr int kNbSlotsBase = 20;
 inline constexpr int kNbStationsBase = 10;
 inline constexpr int kNbGenresSons = 8;
-inline constexpr int kNbIdentites = 8;
+inline constexpr int kIdentityCount = 8;
 
 // One station's sound folders, by kind (Mus, Jin, Lin, Rub, Inf, Pre, Pub, Tmp).
 struct TSonsStation {
@@ -43,12 +43,12 @@ struct TBase {
     std::array<TStation, kNbStationsBase> Stations;
 };
 
-struct TParametresSite {
+struct SiteParameters {
     int16_t NbMaxBasesUtilisees = 0;
     // The station identity: a number (57: no audio outputs) and its texts, the first of which
     // ends the main window's caption.
-    int16_t NoIdentite = 0;
-    std::array<QString, kNbIdentites> Identites;
+    int16_t identityNo = 0;
+    std::array<QString, kIdentityCount> identities;
 };
 
 // Path of TK7_Config.ini.
@@ -61,7 +61,7 @@ extern int16_t PbINbBase;
 extern int16_t PbINoBase;
 // The workstation's local settings folder.
 extern QString PbSDossierSettingsLocal;
-extern TParametresSite PbTParametresSite;
+extern SiteParameters PbTParametresSite;
 extern std::array<TBase, kNbSlotsBase> PbTBase;
 
 // Puts the site variables above back to their values at start.
@@ -80,10 +80,10 @@ void InitGeneralSite();
 // The database start of a base: station 1, the wanted files marked and opened.
 void InitGeneralDonnees(int16_t noZone);
 // Files the program needs for a zone's station.
-inline constexpr std::array<int16_t, 12> kFichiersDemandes = {0,  20, 21, 22, 24, 26,
-                                                              27, 28, 29, 43, 44, 45};
+inline constexpr std::array<int16_t, 12> kRequiredFiles = {0,  20, 21, 22, 24, 26,
+                                                           27, 28, 29, 43, 44, 45};
 // The station sound folders of the zone (Lib_Sons::PbSDossierSon) from its ZB_SYS.ini.
-// `annuler`, the start's cancel flag, is left as it is.
-void InitGeneralSettings(int16_t noZone, bool& annuler);
+// `cancel`, the start's cancel flag, is left as it is.
+void InitGeneralSettings(int16_t noZone, bool& cancel);
 
 } // namespace Lib_Site

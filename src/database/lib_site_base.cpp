@@ -21,11 +21,11 @@ namespace Lib_Site {
 namespace {
 
 const QString kProcedure = u"Lib_Site:InitGeneralSite"_s;
-const QString kMarqueurBase = u"VEDI000.bt6"_s;
+const QString kBaseMarkerFile = u"VEDI000.bt6"_s;
 
 constexpr std::array<const char16_t*, kNbGenresSons> kPrefixesSons = {
     u"Mus_", u"Jin_", u"Lin_", u"Rub_", u"Inf_", u"Pre_", u"Pub_", u"Tmp_"};
-constexpr std::array<const char16_t*, 11> kClesBase = {u"Lib",
+constexpr std::array<const char16_t*, 11> kBaseKeys = {u"Lib",
                                                        u"Actif",
                                                        u"NbStation",
                                                        u"NoStation",
@@ -39,92 +39,94 @@ constexpr std::array<const char16_t*, 11> kClesBase = {u"Lib",
 
 // One base's TK7_Systeme.ini and the number its sections are named after.
 struct BaseFile {
-    QString chemin;
+    QString path;
     QString section; // "Base_NN"
 
-    QString lit(const QString& suffixe, const QString& cle, const QString& defaut) const {
-        return Lib_Main::LectureIni(chemin, section + suffixe, cle, defaut);
+    QString read(const QString& suffix, const QString& key, const QString& fallback) const {
+        return Lib_Main::LectureIni(path, section + suffix, key, fallback);
     }
-    QString lit(const QString& cle, const QString& defaut) const { return lit({}, cle, defaut); }
-    void ecrit(const QString& cle, const QString& valeur) const {
-        static_cast<void>(Lib_Main::EcritureIni(chemin, section, cle, valeur));
+    QString read(const QString& key, const QString& fallback) const {
+        return read({}, key, fallback);
+    }
+    void write(const QString& key, const QString& value) const {
+        static_cast<void>(Lib_Main::EcritureIni(path, section, key, value));
     }
 };
 
-bool SectionPresente(const QString& fichier, const QString& section) {
+bool iniHasSection(const QString& file, const QString& section) {
     const QString absent = u"\u0001"_s;
-    return std::any_of(kClesBase.begin(), kClesBase.end(), [&](const char16_t* cle) {
-        return Lib_Main::LectureIni(fichier, section, QString::fromUtf16(cle), absent) != absent;
+    return std::any_of(kBaseKeys.begin(), kBaseKeys.end(), [&](const char16_t* key) {
+        return Lib_Main::LectureIni(file, section, QString::fromUtf16(key), absent) != absent;
     });
 }
 
 // True (-1) for a number other than 0; a text that is not a number is a conversion error.
-int16_t flagOf(const QString& texte) {
-    return common::numberOf(texte) != 0.0 ? int16_t{-1} : int16_t{0};
+int16_t flagOf(const QString& text) {
+    return common::numberOf(text) != 0.0 ? int16_t{-1} : int16_t{0};
 }
 
-void Trace(int16_t slot, const QString& libelle, const QString& dossier) {
-    Lib_Public::TraceLog(slot, -1, -1, libelle + dossier);
+void Trace(int16_t slot, const QString& label, const QString& dossier) {
+    Lib_Public::TraceLog(slot, -1, -1, label + dossier);
 }
 
 // A folder value: read, with its trailing "\", created when missing.
-QString Dossier(const BaseFile& f, const QString& suffixe, const QString& cle,
-                const QString& defaut) {
-    const QString dossier = Lib_Public::CheckRep(f.lit(suffixe, cle, defaut));
+QString Dossier(const BaseFile& f, const QString& suffix, const QString& key,
+                const QString& fallback) {
+    const QString dossier = Lib_Public::CheckRep(f.read(suffix, key, fallback));
     Lib_Main::CheckAndCreateFolder(dossier, true);
     return dossier;
 }
 
 // The notes folder of the base, else REPBLOCNOTES of its ZB_SYS.ini, written back then.
-QString DossierNotes(const BaseFile& f, const TBase& base, const QString& cle,
-                     const QString& defaut) {
-    QString dossier = f.lit(cle, QString());
+QString DossierNotes(const BaseFile& f, const TBase& base, const QString& key,
+                     const QString& fallback) {
+    QString dossier = f.read(key, QString());
     if (!dossier.isEmpty()) {
         return Lib_Public::CheckRep(dossier);
     }
     const QString zbSys = base.DossierConfig + u"ZB_SYS.ini"_s;
     const QString section =
         Lib_Main::uncSwitchOn(zbSys, u"REPBLOCNOTES"_s) ? u"Repertoires_UNC"_s : u"Repertoires"_s;
-    dossier = Lib_Main::LectureIni(zbSys, section, u"REPBLOCNOTES"_s, defaut);
+    dossier = Lib_Main::LectureIni(zbSys, section, u"REPBLOCNOTES"_s, fallback);
     if (!dossier.isEmpty()) {
-        f.ecrit(cle, dossier);
+        f.write(key, dossier);
     }
     return dossier;
 }
 
-enum class Presence { Trouvee, Ignoree, Arret };
+enum class Presence { Found, Ignored, Stop };
 
 // Asks until VEDI000.bt6 is found in the data folder, the user answers No, or stops.
 Presence testBasePresence(const BaseFile& f, TBase& base) {
     namespace mb = platform::win::mb;
     while (true) {
-        if (Lib_Main::File_Exist(base.DossierData + kMarqueurBase, kProcedure, true)) {
-            return Presence::Trouvee;
+        if (Lib_Main::File_Exist(base.DossierData + kBaseMarkerFile, kProcedure, true)) {
+            return Presence::Found;
         }
         const QString question =
             u"Impossible de trouver la base de données pour la base: "_s + base.Lib +
-            u"\r\n\r\n"_s + u"Fichier '"_s + base.DossierData + kMarqueurBase + u"' non trouvé"_s +
-            u"\r\n\r\n"_s +
+            u"\r\n\r\n"_s + u"Fichier '"_s + base.DossierData + kBaseMarkerFile +
+            u"' non trouvé"_s + u"\r\n\r\n"_s +
             u"Voulez-vous rechercher manuellement la localisation de la base de données "
             u"Tarvik ?"_s;
-        const int32_t reponse = platform::win::MsgBox(question, mb::vbYesNoCancel + mb::vbQuestion,
-                                                      Lib_Data_BTRieve::detail::mainWindowCaption(),
-                                                      common::mainWindow());
-        if (reponse == mb::vbCancel) {
-            return Presence::Arret;
+        const int32_t answer = platform::win::MsgBox(question, mb::vbYesNoCancel + mb::vbQuestion,
+                                                     Lib_Data_BTRieve::detail::mainWindowCaption(),
+                                                     common::mainWindow());
+        if (answer == mb::vbCancel) {
+            return Presence::Stop;
         }
-        if (reponse != mb::vbYes) {
-            return Presence::Ignoree;
+        if (answer != mb::vbYes) {
+            return Presence::Ignored;
         }
         QString depart = base.DossierData;
         if (depart.size() > 1 && depart.endsWith(u'\\')) {
             depart.chop(1);
         }
-        const QString choix = Lib_Main::SelectionDossier(common::mainWindow(), depart, QString());
-        if (choix != u"*"_s) {
-            base.DossierData = Lib_Public::CheckRep(choix);
-            if (Lib_Main::File_Exist(base.DossierData + kMarqueurBase, kProcedure, true)) {
-                f.ecrit(u"Dossier_Data"_s, base.DossierData);
+        const QString choice = Lib_Main::SelectionDossier(common::mainWindow(), depart, QString());
+        if (choice != u"*"_s) {
+            base.DossierData = Lib_Public::CheckRep(choice);
+            if (Lib_Main::File_Exist(base.DossierData + kBaseMarkerFile, kProcedure, true)) {
+                f.write(u"Dossier_Data"_s, base.DossierData);
             }
         }
         Lib_Main::DoEvents();
@@ -132,53 +134,53 @@ Presence testBasePresence(const BaseFile& f, TBase& base) {
 }
 
 // Each folder of a sound value (folders joined by ",") is created once per base.
-void createSoundFolders(const QString& dossiers, QStringList& crees) {
+void createSoundFolders(const QString& dossiers, QStringList& created) {
     for (const QString& dossier : dossiers.split(u',')) {
-        if (dossier.trimmed().isEmpty() || crees.contains(dossier, Qt::CaseInsensitive)) {
+        if (dossier.trimmed().isEmpty() || created.contains(dossier, Qt::CaseInsensitive)) {
             continue;
         }
         Lib_Main::CheckAndCreateFolder(dossier, true);
-        crees << dossier;
+        created << dossier;
     }
 }
 
 void loadSoundFolders(common::ErrorScope& scope, const BaseFile& f, TBase& base) {
-    QStringList crees;
+    QStringList created;
     for (int s = 0; s < kNbStationsBase; ++s) {
         TSonsStation& bloc = base.Sons[static_cast<std::size_t>(s)];
         for (int k = 0; k < kNbGenresSons; ++k) {
             scope.step([&] {
                 const auto g = static_cast<std::size_t>(k);
-                const QString defaut =
+                const QString fallback =
                     k == 0 ? u"C:\\TK_Sons\\Musique\\"_s : u"C:\\TK_Sons\\Autre\\"_s;
-                const QString valeur = Lib_Public::CheckRep(
-                    f.lit(u"_Sounds_Folders"_s,
-                          QString::fromUtf16(kPrefixesSons[g]) + common::twoDigits(s + 1), defaut));
-                if (valeur.startsWith(u"0:"_s) || valeur.startsWith(u"1:"_s)) {
-                    bloc.Indicateur[g] = valeur.startsWith(u'1') ? int16_t{-1} : int16_t{0};
-                    bloc.Dossiers[g] = valeur.mid(2);
+                const QString value = Lib_Public::CheckRep(f.read(
+                    u"_Sounds_Folders"_s,
+                    QString::fromUtf16(kPrefixesSons[g]) + common::twoDigits(s + 1), fallback));
+                if (value.startsWith(u"0:"_s) || value.startsWith(u"1:"_s)) {
+                    bloc.Indicateur[g] = value.startsWith(u'1') ? int16_t{-1} : int16_t{0};
+                    bloc.Dossiers[g] = value.mid(2);
                 } else {
                     bloc.Indicateur[g] = 0;
-                    bloc.Dossiers[g] = defaut;
+                    bloc.Dossiers[g] = fallback;
                 }
-                createSoundFolders(bloc.Dossiers[g], crees);
+                createSoundFolders(bloc.Dossiers[g], created);
             });
         }
     }
 }
 
 void loadStations(common::ErrorScope& scope, const BaseFile& f, TBase& base) {
-    int nombre = base.NbStation;
-    if (nombre > kNbStationsBase) {
+    int count = base.NbStation;
+    if (count > kNbStationsBase) {
         scope.report(common::err::SubscriptOutOfRange);
-        nombre = kNbStationsBase;
+        count = kNbStationsBase;
     }
-    for (int s = 0; s < nombre; ++s) {
+    for (int s = 0; s < count; ++s) {
         TStation& station = base.Stations[static_cast<std::size_t>(s)];
-        const QString suffixe = u"_Station_"_s + common::twoDigits(s + 1);
-        station.Lib = f.lit(suffixe, u"Lib"_s, u"Station "_s + QString::number(s + 1));
+        const QString suffix = u"_Station_"_s + common::twoDigits(s + 1);
+        station.Lib = f.read(suffix, u"Lib"_s, u"Station "_s + QString::number(s + 1));
         station.Actif = 0;
-        scope.step([&] { station.Actif = flagOf(f.lit(suffixe, u"Actif"_s, u"0"_s)); });
+        scope.step([&] { station.Actif = flagOf(f.read(suffix, u"Actif"_s, u"0"_s)); });
     }
 }
 
@@ -191,18 +193,18 @@ QString baseSection(int32_t noBase) {
 bool loadBase(int16_t slot, int16_t noBase) {
     common::ErrorScope scope(kProcedure, -1);
     TBase& base = PbTBase[static_cast<std::size_t>(slot)];
-    BaseFile f{.chemin = DetermineFichierSysteme(slot), .section = baseSection(slot + 1)};
+    BaseFile f{.path = DetermineFichierSysteme(slot), .section = baseSection(slot + 1)};
     // A file that holds the chosen base only under its own number still gives its record.
-    if (noBase != slot + 1 && !SectionPresente(f.chemin, f.section) &&
-        SectionPresente(f.chemin, baseSection(noBase))) {
+    if (noBase != slot + 1 && !iniHasSection(f.path, f.section) &&
+        iniHasSection(f.path, baseSection(noBase))) {
         f.section = baseSection(noBase);
     }
 
-    base.Lib = f.lit(u"Lib"_s, u"Base "_s + QString::number(slot + 1));
+    base.Lib = f.read(u"Lib"_s, u"Base "_s + QString::number(slot + 1));
     base.Actif = 0;
-    scope.step([&] { base.Actif = flagOf(f.lit(u"Actif"_s, u"0"_s)); });
+    scope.step([&] { base.Actif = flagOf(f.read(u"Actif"_s, u"0"_s)); });
     base.NbStation = scope.step(
-        [&] { return common::toInt16(common::leadingNumber(f.lit(u"NbStation"_s, u"1"_s))); },
+        [&] { return common::toInt16(common::leadingNumber(f.read(u"NbStation"_s, u"1"_s))); },
         int16_t{0});
 
     scope.step([&] {
@@ -233,8 +235,8 @@ bool loadBase(int16_t slot, int16_t noBase) {
         Trace(slot, u"Data_Folder: "_s, base.DossierData);
     });
 
-    if (scope.step([&] { return testBasePresence(f, base); }, Presence::Ignoree) ==
-        Presence::Arret) {
+    if (scope.step([&] { return testBasePresence(f, base); }, Presence::Ignored) ==
+        Presence::Stop) {
         return false;
     }
 

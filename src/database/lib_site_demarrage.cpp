@@ -17,13 +17,13 @@ void InitGeneralDonnees(int16_t noZone) {
     const auto z = static_cast<std::size_t>(noZone);
     Lib_Public::PbLNoStation[z] = 1;
     const auto station = static_cast<std::size_t>(Lib_Public::PbLNoStation[z]);
-    for (const int16_t fichier : kFichiersDemandes) {
-        Lib_Data_BTRieve::PbIBtrFichierDemande[z][static_cast<std::size_t>(fichier)][station] = -1;
+    for (const int16_t file : kRequiredFiles) {
+        Lib_Data_BTRieve::PbIBtrFichierDemande[z][static_cast<std::size_t>(file)][station] = -1;
     }
     QString dossier;
-    int16_t toutesStations = -1;
+    int16_t allStations = -1;
     // A failed opening has been reported; the start goes on.
-    static_cast<void>(Lib_Data_BTRieve::BTr_Ouverture(noZone, 0, dossier, toutesStations));
+    static_cast<void>(Lib_Data_BTRieve::BTr_Ouverture(noZone, 0, dossier, allStations));
 }
 
 } // namespace Lib_Site

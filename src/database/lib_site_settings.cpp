@@ -12,39 +12,39 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString troisChiffres(int32_t valeur) {
-    return Lib_Public::N2S(valeur, 3, 0, u"0"_s);
+QString threeDigits(int32_t value) {
+    return Lib_Public::N2S(value, 3, 0, u"0"_s);
 }
 
 // The value of one key for a station: [Repertoire_Station_SSS], or the UNC section when the
 // key's flag in [UNC_ActifSSS] is exactly "ON".
-QString readStationKey(const QString& zbSys, const QString& station, const QString& cle) {
-    const QString section = Lib_Main::uncSwitchOn(zbSys, cle, station)
+QString readStationKey(const QString& zbSys, const QString& station, const QString& key) {
+    const QString section = Lib_Main::uncSwitchOn(zbSys, key, station)
                                 ? u"Repertoire_Station_UNC_"_s + station
                                 : u"Repertoire_Station_"_s + station;
-    return Lib_Main::LectureIni(zbSys, section, cle, QString());
+    return Lib_Main::LectureIni(zbSys, section, key, QString());
 }
 
 // "O," followed by a folder: a folder in use.
-bool isFolderInUse(const QString& valeur) {
-    return !valeur.trimmed().isEmpty() && valeur.indexOf(u',') == 1 && valeur.startsWith(u'O');
+bool isFolderInUse(const QString& value) {
+    return !value.trimmed().isEmpty() && value.indexOf(u',') == 1 && value.startsWith(u'O');
 }
 
 } // namespace
 
 namespace Lib_Site {
 
-void InitGeneralSettings(int16_t noZone, bool& annuler) {
-    Q_UNUSED(annuler);
+void InitGeneralSettings(int16_t noZone, bool& cancel) {
+    Q_UNUSED(cancel);
     common::ErrorScope scope(u"Frm_Main:InitGeneralSettings"_s, noZone);
     if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
         scope.report(common::err::SubscriptOutOfRange);
         return;
     }
     const auto z = static_cast<std::size_t>(noZone);
-    const QString ordinateur = scope.step([] { return Lib_Main::ComputerName(); }, QString());
+    const QString computer = scope.step([] { return Lib_Main::ComputerName(); }, QString());
     const int32_t noStation = Lib_Public::PbLNoStation[z];
-    const QString station = troisChiffres(noStation);
+    const QString station = threeDigits(noStation);
     const QString zbSys = Lib_Public::PbSDossierConfig[z] + u"ZB_SYS.ini"_s;
     const QString local = Lib_Public::PbSDossierLocal[z];
 
@@ -53,29 +53,29 @@ void InitGeneralSettings(int16_t noZone, bool& annuler) {
         std::array<QString, Lib_Sons::kNbDossiersParGenre>& dossiers =
             Lib_Sons::PbSDossierSon[z][k];
         dossiers.fill(QString());
-        int compte = -1;
+        int count = -1;
         for (int v = 0;
-             v < Lib_Sons::kNbDossiersParGenre && compte < Lib_Sons::kNbDossiersParGenre - 1; ++v) {
+             v < Lib_Sons::kNbDossiersParGenre && count < Lib_Sons::kNbDossiersParGenre - 1; ++v) {
             scope.step([&] {
-                const QString cle = code + u"_"_s + Lib_Public::N2S(v, 2, 0, u"0"_s);
-                QString valeur = readStationKey(zbSys, station, cle);
-                if (valeur.isEmpty() && noStation > 1) {
-                    valeur = readStationKey(zbSys, troisChiffres(1), cle);
+                const QString key = code + u"_"_s + Lib_Public::N2S(v, 2, 0, u"0"_s);
+                QString value = readStationKey(zbSys, station, key);
+                if (value.isEmpty() && noStation > 1) {
+                    value = readStationKey(zbSys, threeDigits(1), key);
                 }
-                if (v == 0 && valeur.trimmed().isEmpty()) {
-                    valeur = k == Lib_Sons::kNbGenres - 1 ? u"O,"_s + local + u"Sons_Recorder\\"_s
-                                                          : u"O,"_s + local;
+                if (v == 0 && value.trimmed().isEmpty()) {
+                    value = k == Lib_Sons::kNbGenres - 1 ? u"O,"_s + local + u"Sons_Recorder\\"_s
+                                                         : u"O,"_s + local;
                 }
-                if (!isFolderInUse(valeur)) {
+                if (!isFolderInUse(value)) {
                     return;
                 }
-                QString dossier = Lib_Public::CheckRep(valeur.mid(2));
-                if (!ordinateur.isEmpty() &&
-                    dossier.startsWith(u"\\\\"_s + ordinateur, Qt::CaseInsensitive)) {
-                    dossier = Lib_Main::ChangeUNCFolder2LocalFolder(noZone, dossier, ordinateur);
+                QString dossier = Lib_Public::CheckRep(value.mid(2));
+                if (!computer.isEmpty() &&
+                    dossier.startsWith(u"\\\\"_s + computer, Qt::CaseInsensitive)) {
+                    dossier = Lib_Main::ChangeUNCFolder2LocalFolder(noZone, dossier, computer);
                 }
-                ++compte;
-                dossiers[static_cast<std::size_t>(compte)] = dossier;
+                ++count;
+                dossiers[static_cast<std::size_t>(count)] = dossier;
                 Lib_Public::TraceLog(noZone, -1, -1,
                                      u"Sound Folder: "_s + code + u": "_s + dossier);
             });

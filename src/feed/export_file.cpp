@@ -94,8 +94,8 @@ db::KeyRangeScan exportEpisodeScan(const QString& showId, const QString& episode
         range = {key, key};
     }
     return {.noZone = kZone,
-            .noFichier = kEpisodesFile,
-            .noCle = static_cast<int16_t>(one ? 0 : 1),
+            .fileNo = kEpisodesFile,
+            .keyNo = static_cast<int16_t>(one ? 0 : 1),
             .noStation = kStation,
             .source = source,
             .range = range};

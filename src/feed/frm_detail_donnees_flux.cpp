@@ -223,8 +223,8 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
     std::vector<TFluxArticle> overflow;
     const bool allEpisodes = common::trimBlanks(ArticleId).isEmpty();
     const db::KeyRangeScan scan{.noZone = NoZone,
-                                .noFichier = kEpisodesFile,
-                                .noCle = 1,
+                                .fileNo = kEpisodesFile,
+                                .keyNo = 1,
                                 .noStation = station,
                                 .source = kSource,
                                 .range = db::prefixRange(EmissionId, kKey1Rest)};

@@ -278,15 +278,16 @@ void InitGeneralLook(int32_t Style) {
     int32_t style = Style;
     if (Style == -1) {
         scope.step([&] {
-            const QString cle = u"Software\\Brennick\\Tarvik\\Look"_s;
-            QString texte;
-            (void)Lib_Main::GetRegValue(Lib_Main::HKEY_LOCAL_MACHINE, cle, u"Style"_s, texte);
-            if (common::trimBlanks(texte).isEmpty()) {
+            const QString lookKey = u"Software\\Brennick\\Tarvik\\Look"_s;
+            QString storedStyle;
+            (void)Lib_Main::GetRegValue(Lib_Main::HKEY_LOCAL_MACHINE, lookKey, u"Style"_s,
+                                        storedStyle);
+            if (common::trimBlanks(storedStyle).isEmpty()) {
                 style = kDefaultStyle;
-                (void)Lib_Main::SetRegValue(Lib_Main::HKEY_LOCAL_MACHINE, cle, u"Style"_s,
+                (void)Lib_Main::SetRegValue(Lib_Main::HKEY_LOCAL_MACHINE, lookKey, u"Style"_s,
                                             QString::number(kDefaultStyle), Lib_Main::REG_SZ);
             } else {
-                style = common::toInt32(common::leadingNumber(texte));
+                style = common::toInt32(common::leadingNumber(storedStyle));
             }
         });
     }
@@ -314,15 +315,15 @@ void InitGeneralLook(int32_t Style) {
     });
 }
 
-void LookFenetre(QWidget* fenetre, int32_t mode) {
+void LookFenetre(QWidget* window, int32_t mode) {
     common::ErrorScope scope(u"Lib_Look:LookFenetre"_s);
-    if (fenetre == nullptr) {
+    if (window == nullptr) {
         return;
     }
     const int32_t style = PbLStyleLook;
     const Backgrounds b = backgroundsOf(mode, style);
     QList<QWidget*> controls;
-    collectControls(fenetre, controls);
+    collectControls(window, controls);
     Statements s(scope);
     for (QWidget* ctl : controls) {
         if (platform::controls::typeName(ctl) == u"MyFrame") {

@@ -20,6 +20,6 @@ void resetLook();
 void InitGeneralLook(int32_t Style);
 // Gives the window the current style's colours by control type (every window's load passes 1;
 // 0 gives near white).
-void LookFenetre(QWidget* fenetre, int32_t mode);
+void LookFenetre(QWidget* window, int32_t mode);
 
 } // namespace Lib_Look

@@ -36,8 +36,8 @@ void Frm_Main::InitGeneralCategories(int16_t NoZone) {
     // between the type followed by ten characters of code 0 and ten of code 255.
     const db::TBtrBuf021& enregistrement = db::PbTBtrBuf021;
     db::scanKeyRange({.noZone = NoZone,
-                      .noFichier = kFichierCodes,
-                      .noCle = kCleTypeLibelle,
+                      .fileNo = kFichierCodes,
+                      .keyNo = kCleTypeLibelle,
                       .noStation = Lib_Public::PbLNoStation[static_cast<size_t>(NoZone)],
                       .source = scope.procedure(),
                       .range = db::prefixRange(kCategorie, 10)},

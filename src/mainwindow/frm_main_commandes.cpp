@@ -65,7 +65,7 @@ bool choisirFichier(Frm_Main* main, platform::controls::TextBox* champ, QString&
     if (choisi.trimmed().isEmpty()) {
         choisi = u"*"_s;
     }
-    if (choisi == u"*"_s || Lib_Public::TexteTropLong(choisi, kLargeurChemin)) {
+    if (choisi == u"*"_s || Lib_Public::tooLongForField(choisi, kLargeurChemin)) {
         return false;
     }
     memorise = choisi;

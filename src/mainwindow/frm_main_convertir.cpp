@@ -158,7 +158,7 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
         }
     });
     // The episode's sound field holds 255 characters: a longer name is refused, never cut.
-    if (Lib_Public::TexteTropLong(cible, commandes::kLargeurChemin)) {
+    if (Lib_Public::tooLongForField(cible, commandes::kLargeurChemin)) {
         return;
     }
     if (scope.step([&] { return Lib_Main::File_Exist(cible, kAppelant, false); }, false) &&

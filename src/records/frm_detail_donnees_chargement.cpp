@@ -74,7 +74,7 @@ std::vector<records::CellValue> episodeRow(int16_t NoZone, int32_t station) {
     using A = db::TBtrBuf044;
     db::RecordBuffer& b = db::PbTBtrBuf044;
     // A publication date never written reads as blanks, in the buffer only.
-    if (b.isNul(A::DatePublication)) {
+    if (b.startsWithZeroByte(A::DatePublication)) {
         b.setText(A::DatePublication, QString());
         b.setText(A::HeurePublication, QString());
     }
@@ -146,8 +146,8 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
     const db::Field& id = Idx == 0 ? db::TBtrBuf043::Id : db::TBtrBuf044::Id;
     QHash<QString, records::HeldRecord> held;
     const db::KeyRangeScan scan{.noZone = NoZone,
-                                .noFichier = selection->file,
-                                .noCle = selection->key,
+                                .fileNo = selection->file,
+                                .keyNo = selection->key,
                                 .noStation = station,
                                 .source = kSource,
                                 .range = selection->range};

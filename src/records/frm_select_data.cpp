@@ -195,8 +195,8 @@ void FrmSelectData::ComboNature_Change() {
     scope.step([&] {
         Lib_Data_BTRieve::KeyRangeScan scan{
             .noZone = PvINoBase,
-            .noFichier = kCategoriesFile,
-            .noCle = kCategoryLabelKey,
+            .fileNo = kCategoriesFile,
+            .keyNo = kCategoryLabelKey,
             .noStation = kStation,
             .source = source,
             .range = Lib_Data_BTRieve::prefixRange(u"CATEG"_s, 10),
@@ -320,8 +320,8 @@ void FrmSelectData::fillTitleGrid(const QString& IdMorceau, const QString& CodeC
     scope.step([&] {
         Lib_Data_BTRieve::KeyRangeScan scan{
             .noZone = PvINoBase,
-            .noFichier = kTitlesFile,
-            .noCle = kTitleCategoryKey,
+            .fileNo = kTitlesFile,
+            .keyNo = kTitleCategoryKey,
             .noStation = kStation,
             .source = u"FrmelectData:InitMorceau"_s,
             .range = {.start = code, .end = code},

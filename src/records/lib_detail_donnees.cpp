@@ -43,8 +43,8 @@ void InitGeneralArtistes(int16_t NoZone) {
         // Every name beginning above "z" (accented capitals included) lies past the end key.
         const db::KeyRangeScan scan{
             .noZone = NoZone,
-            .noFichier = kArtistsFile,
-            .noCle = kNameKey,
+            .fileNo = kArtistsFile,
+            .keyNo = kNameKey,
             .noStation = Lib_Public::PbLNoStation[0],
             .source = u"Lib_DetailDonnees:InitGeneralArtistes"_s,
             .range = {.start = QString(kNameKeyLength, QChar(0)),

@@ -71,12 +71,12 @@ void limitTextLengths(Frm_Main& main, QObject* owner) {
             }
             QWidget* control = controlOf(main, page, line);
             if (auto* box = qobject_cast<platform::controls::TextBox*>(control)) {
-                box->setLongueurMax(width);
-                QObject::connect(box, &platform::controls::TextBox::CollageTropLong, owner,
+                box->setLengthLimit(width);
+                QObject::connect(box, &platform::controls::TextBox::pasteTooLong, owner,
                                  refuseLongText);
             } else if (auto* richBox = qobject_cast<platform::controls::RichTextBox*>(control)) {
-                richBox->setLongueurMax(width);
-                QObject::connect(richBox, &platform::controls::RichTextBox::CollageTropLong, owner,
+                richBox->setLengthLimit(width);
+                QObject::connect(richBox, &platform::controls::RichTextBox::pasteTooLong, owner,
                                  refuseLongText);
             }
         }

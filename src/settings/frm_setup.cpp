@@ -132,7 +132,7 @@ void FrmSetup::Form_Load() {
     scope.step([&] { InitSettingsConvert(); });
 
     // A station that runs without audio outputs never starts them.
-    if (Lib_Site::PbTParametresSite.NoIdentite != kIdentiteSansSortieAudio) {
+    if (Lib_Site::PbTParametresSite.identityNo != kIdentiteSansSortieAudio) {
         splashStep(u"Feedmill: Setup: Init: InitDirectXOut"_s);
         // One element of the main window's player array.
         for (int16_t i = 0; i < kNbSorties; ++i) {

@@ -26,14 +26,14 @@ protected:
     }
 
     // Runs the input box; `pendant` drives the real window during the wait.
-    static QString ask(const QString& texte, const QString& titre, const QString& chaine,
+    static QString ask(const QString& text, const QString& title, const QString& chaine,
                        const QString& masque, std::function<void(FrmInputBox*)> pendant) {
         bool vu = false;
         QTimer::singleShot(0, qApp, [&] {
             vu = true;
             pendant(FrmInputBox::instance());
         });
-        const QString r = FrmInputBox::InputBox(texte, titre, chaine, masque);
+        const QString r = FrmInputBox::InputBox(text, title, chaine, masque);
         EXPECT_TRUE(vu);
         return r;
     }
@@ -54,7 +54,7 @@ protected:
 TEST_F(FrmInputBoxTest, PromptLinesAndCaption) {
     struct Case {
         const char* name;
-        QString titre;
+        QString title;
         QString chaine;
         QString caption;
         std::array<QString, 3> labels;
@@ -68,7 +68,7 @@ TEST_F(FrmInputBoxTest, PromptLinesAndCaption) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        ask(u"x"_s, c.titre, c.chaine, {}, [&](FrmInputBox* box) {
+        ask(u"x"_s, c.title, c.chaine, {}, [&](FrmInputBox* box) {
             EXPECT_TRUE(box->isVisible());
             EXPECT_EQ(box->windowTitle(), c.caption);
             for (std::size_t i = 0; i < 3; ++i) {
@@ -135,15 +135,15 @@ TEST_F(FrmInputBoxTest, MaskShowsTheCharacterAndReturnsTheTypedText) {
 
 TEST_F(FrmInputBoxTest, ProgramTimersKeepFiringWhileTheBoxWaits) {
     int ticks = 0;
-    QTimer horloge;
-    horloge.setInterval(0);
-    QObject::connect(&horloge, &QTimer::timeout, [&] {
+    QTimer clock;
+    clock.setInterval(0);
+    QObject::connect(&clock, &QTimer::timeout, [&] {
         ++ticks;
         if (ticks == 5 && FrmInputBox::isLoaded()) {
             FrmInputBox::instance()->CmdValider->click();
         }
     });
-    horloge.start();
+    clock.start();
     EXPECT_EQ(FrmInputBox::InputBox(u"fin"_s, {}, {}, {}), u"fin"_s);
     EXPECT_GE(ticks, 5);
 }
@@ -167,9 +167,9 @@ TEST_F(FrmInputBoxTest, AnswererRepliesWithoutAWindow) {
                                               });
     EXPECT_EQ(FrmInputBox::InputBox(u"a"_s, u"b"_s, u"c"_s, u"*"_s), u"réponse"_s);
     EXPECT_FALSE(FrmInputBox::isLoaded());
-    EXPECT_EQ(vu.texteASaisir, u"a"_s);
-    EXPECT_EQ(vu.chaine, u"c"_s);
-    EXPECT_TRUE(vu.masque);
+    EXPECT_EQ(vu.initialText, u"a"_s);
+    EXPECT_EQ(vu.prompt, u"c"_s);
+    EXPECT_TRUE(vu.masked);
 }
 
 } // namespace

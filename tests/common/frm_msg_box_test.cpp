@@ -25,8 +25,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A line as the log writes it, columns 2 and 3 blank.
-QString line(int16_t col1, const QString& texte) {
-    return testsupport::logColumns(col1) + texte;
+QString line(int16_t col1, const QString& text) {
+    return testsupport::logColumns(col1) + text;
 }
 
 class FrmMsgBoxTest : public ::testing::Test {
@@ -38,16 +38,16 @@ protected:
     }
 
     // Asks a waiting box; `pendant` drives the real window during the wait.
-    static int32_t ask(const QString& message, const QStringList& boutons,
-                       std::function<void(FrmMsgBox*)> pendant, int32_t defaut = 1,
-                       int32_t duree = 0, int32_t icone = 0, int16_t zone = 0) {
+    static int32_t ask(const QString& message, const QStringList& buttons,
+                       std::function<void(FrmMsgBox*)> pendant, int32_t fallback = 1,
+                       int32_t duration = 0, int32_t withIcon = 0, int16_t zone = 0) {
         bool vu = false;
         QTimer::singleShot(0, qApp, [&] {
             vu = true;
             pendant(FrmMsgBox::instance());
         });
-        const int32_t r = FrmMsgBox::ChoiceBox(message, boutons, nullptr, u"Essai"_s, -1, -1, 0,
-                                               defaut, duree, icone, false, zone);
+        const int32_t r = FrmMsgBox::ChoiceBox(message, buttons, nullptr, u"Essai"_s, -1, -1, 0,
+                                               fallback, duration, withIcon, false, zone);
         EXPECT_TRUE(vu);
         return r;
     }
@@ -58,12 +58,12 @@ protected:
     }
 };
 
-ChoiceBoxLayoutInput shortText(int boutons, bool icone = false, int lignes = 1) {
+ChoiceBoxLayoutInput shortText(int buttons, bool withIcon = false, int lineCount = 1) {
     ChoiceBoxLayoutInput in;
-    in.labelWidths.assign(static_cast<std::size_t>(lignes), 600);
-    in.lignes = lignes;
-    in.avecIcone = icone;
-    in.captionWidths.assign(static_cast<std::size_t>(boutons), 500);
+    in.labelWidths.assign(static_cast<std::size_t>(lineCount), 600);
+    in.lineCount = lineCount;
+    in.hasIcon = withIcon;
+    in.captionWidths.assign(static_cast<std::size_t>(buttons), 500);
     in.presentWidth = FrmMsgBox::kDesignWidth;
     in.screenWidth = 12000;
     in.screenHeight = 9000;
@@ -155,7 +155,7 @@ TEST(FrmMsgBoxLayout, CentresWithTheWidthBeforeTheCall) {
 
 TEST_F(FrmMsgBoxTest, ThreeButtonBoxLaysOutLogsAndAnswers) {
     testsupport::LogCapture log;
-    const int32_t avant = FrmMsgBox::PbLNoMsgBox;
+    const int32_t before = FrmMsgBox::PbLNoMsgBox;
     const int32_t r = ask(
         u"Publier l'épisode ?"_s, {u"Oui"_s, u"Non"_s, u"Aide"_s},
         [&](FrmMsgBox* box) {
@@ -173,9 +173,9 @@ TEST_F(FrmMsgBoxTest, ThreeButtonBoxLaysOutLogsAndAnswers) {
 
             QTemporaryDir dir;
             ASSERT_TRUE(dir.isValid());
-            const QString fichier = dir.filePath(u"choix.png"_s);
-            ASSERT_TRUE(box->grab().save(fichier));
-            EXPECT_EQ(QImage(fichier).size(), box->size());
+            const QString file = dir.filePath(u"choix.png"_s);
+            ASSERT_TRUE(box->grab().save(file));
+            EXPECT_EQ(QImage(file).size(), box->size());
             EXPECT_EQ(box->width(), (4700 - 90) / 15);
             box->BtnMsgBox[2]->click();
         },
@@ -183,14 +183,14 @@ TEST_F(FrmMsgBoxTest, ThreeButtonBoxLaysOutLogsAndAnswers) {
     EXPECT_EQ(r, 3);
     EXPECT_FALSE(FrmMsgBox::isLoaded());
     const int32_t id = FrmMsgBox::PbLNoMsgBox;
-    EXPECT_EQ(id, avant + 1);
-    const QString texte = u"MsgBox: Publier l'épisode ? |Id:%1"_s.arg(id);
-    const QStringList lignes = log.lines();
-    const auto at = lignes.indexOf(line(3, texte));
-    ASSERT_GE(at, 1) << lignes.join(u'\n').toStdString();
-    EXPECT_EQ(lignes[at - 1], line(3, QString(texte.size(), u'*')));
-    EXPECT_EQ(lignes[at + 1], lignes[at - 1]);
-    EXPECT_TRUE(lignes.contains(line(3, u"MsgBox: Id:%1 closed"_s.arg(id))));
+    EXPECT_EQ(id, before + 1);
+    const QString text = u"MsgBox: Publier l'épisode ? |Id:%1"_s.arg(id);
+    const QStringList lineCount = log.lines();
+    const auto at = lineCount.indexOf(line(3, text));
+    ASSERT_GE(at, 1) << lineCount.join(u'\n').toStdString();
+    EXPECT_EQ(lineCount[at - 1], line(3, QString(text.size(), u'*')));
+    EXPECT_EQ(lineCount[at + 1], lineCount[at - 1]);
+    EXPECT_TRUE(lineCount.contains(line(3, u"MsgBox: Id:%1 closed"_s.arg(id))));
 }
 
 TEST_F(FrmMsgBoxTest, MessageLinesTable) {
@@ -199,12 +199,12 @@ TEST_F(FrmMsgBoxTest, MessageLinesTable) {
         QString message;
         QStringList shown;
     };
-    QStringList onze;
+    QStringList eleven;
     for (int i = 1; i <= 11; ++i) {
-        onze << QString::number(i);
+        eleven << QString::number(i);
     }
     const Case kCases[] = {
-        {"eleven lines show ten", onze.join(u'\n'), onze.mid(0, 10)},
+        {"eleven lines show ten", eleven.join(u'\n'), eleven.mid(0, 10)},
         {"ending with a line feed", u"a\nb\n"_s, {u"a"_s, u"b"_s, QString()}},
         {"two line feeds in a row", u"a\n\nb"_s, {u"a"_s, QString(), u"b"_s}},
         {"carriage return kept on its line", u"a\r\nb"_s, {u"a\r"_s, u"b"_s}},
@@ -259,7 +259,7 @@ TEST_F(FrmMsgBoxTest, ClickBeforeTheTimeOutWins) {
 TEST_F(FrmMsgBoxTest, CloseBoxRuleTable) {
     struct Case {
         const char* name;
-        QStringList boutons;
+        QStringList buttons;
         int32_t expected;
     };
     const Case kCases[] = {
@@ -271,7 +271,7 @@ TEST_F(FrmMsgBoxTest, CloseBoxRuleTable) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        const int32_t r = ask(u"?"_s, c.boutons, [&](FrmMsgBox* box) {
+        const int32_t r = ask(u"?"_s, c.buttons, [&](FrmMsgBox* box) {
             closeBox(box);
             if (c.expected == 0) {
                 EXPECT_TRUE(FrmMsgBox::isLoaded());
@@ -299,21 +299,21 @@ TEST_F(FrmMsgBoxTest, EnterPressesTheDefaultAndEscapeDoesNothing) {
 }
 
 TEST_F(FrmMsgBoxTest, NowaitAndBusyCalls) {
-    const int32_t avant = FrmMsgBox::PbLNoMsgBox;
+    const int32_t before = FrmMsgBox::PbLNoMsgBox;
     EXPECT_EQ(FrmMsgBox::ChoiceBox(u"Info"_s, {u"OK"_s}, nullptr, {}, -1, -1, 0, 1, 0, 64, true, 0),
               0);
     EXPECT_TRUE(FrmMsgBox::isLoaded());
     EXPECT_TRUE(FrmMsgBox::instance()->isVisible());
     EXPECT_EQ(FrmMsgBox::instance()->windowTitle(), u"TK7_Feedmill"_s);
-    EXPECT_EQ(FrmMsgBox::PbLNoMsgBox, avant + 1);
+    EXPECT_EQ(FrmMsgBox::PbLNoMsgBox, before + 1);
 
     // A call while another box waits is refused and shows nothing.
     int32_t refuse = -1;
     const int32_t r = ask(u"Attente"_s, {u"A"_s, u"B"_s}, [&](FrmMsgBox* box) {
-        const int32_t compteur = FrmMsgBox::PbLNoMsgBox;
+        const int32_t counter = FrmMsgBox::PbLNoMsgBox;
         refuse =
             FrmMsgBox::ChoiceBox(u"Autre"_s, {u"X"_s}, nullptr, {}, -1, -1, 0, 1, 0, 0, false, 0);
-        EXPECT_EQ(FrmMsgBox::PbLNoMsgBox, compteur);
+        EXPECT_EQ(FrmMsgBox::PbLNoMsgBox, counter);
         EXPECT_EQ(box->LabelMsg[0]->text(), u"Attente"_s);
         box->BtnMsgBox[1]->click();
     });

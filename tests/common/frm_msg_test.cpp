@@ -27,20 +27,20 @@ protected:
 TEST_F(FrmMsgTest, OpensCentredOnTheTopEdgeAboveEveryWindowWithRoundedCorners) {
     FrmMsg* splash = FrmMsg::instance();
     splash->show();
-    const QRect ecran = QGuiApplication::primaryScreen()->geometry();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(splash->size(), QSize(360, 75));
-    EXPECT_EQ(splash->pos(), QPoint(ecran.width() / 2 - 180, 0));
+    EXPECT_EQ(splash->pos(), QPoint(screen.width() / 2 - 180, 0));
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(splash->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(splash->windowTitle(), u"Tarvik"_s);
     EXPECT_EQ(splash->LabelPatientez[0]->text(), u"Patientez S.V.P."_s);
 
-    const QRegion forme = splash->mask();
+    const QRegion shape = splash->mask();
     for (const QPoint p : {QPoint(0, 0), QPoint(359, 0), QPoint(0, 74), QPoint(359, 74)}) {
-        EXPECT_FALSE(forme.contains(p)) << p.x() << "," << p.y();
+        EXPECT_FALSE(shape.contains(p)) << p.x() << "," << p.y();
     }
     for (const QPoint p : {QPoint(180, 0), QPoint(0, 37), QPoint(180, 37), QPoint(12, 12)}) {
-        EXPECT_TRUE(forme.contains(p)) << p.x() << "," << p.y();
+        EXPECT_TRUE(shape.contains(p)) << p.x() << "," << p.y();
     }
 }
 
@@ -61,9 +61,9 @@ TEST_F(FrmMsgTest, ShowsStepTextsAndCanBeCaptured) {
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString fichier = dir.filePath(u"splash.png"_s);
-    ASSERT_TRUE(splash->grab().save(fichier));
-    const QImage image(fichier);
+    const QString file = dir.filePath(u"splash.png"_s);
+    ASSERT_TRUE(splash->grab().save(file));
+    const QImage image(file);
     EXPECT_EQ(image.size(), QSize(360, 75));
     // The background is drawn, not left blank.
     EXPECT_NE(image.pixelColor(180, 70), image.pixelColor(180, 2));

@@ -45,7 +45,7 @@ TEST_F(LibMainFichiers, FileExistFindsFilesFoldersAndBlankBeforeTheDot) {
     struct Case {
         const char* name;
         QString path;
-        bool nonVide;
+        bool nonEmpty;
         bool exists;
     };
     const Case cases[] = {
@@ -66,7 +66,7 @@ TEST_F(LibMainFichiers, FileExistFindsFilesFoldersAndBlankBeforeTheDot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Lib_Main::File_Exist(c.path, u"Test:Case"_s, c.nonVide), c.exists);
+        EXPECT_EQ(Lib_Main::File_Exist(c.path, u"Test:Case"_s, c.nonEmpty), c.exists);
     }
 }
 

@@ -31,7 +31,7 @@ TEST_F(LibMainIni, LectureIniReadsWholeValuesAndDefaults) {
         const char* name;
         QString file;
         QString key;
-        QString def;
+        QString fallback;
         QString expected;
     };
     const Case cases[] = {
@@ -45,7 +45,7 @@ TEST_F(LibMainIni, LectureIniReadsWholeValuesAndDefaults) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Lib_Main::LectureIni(c.file, u"Reglages"_s, c.key, c.def), c.expected);
+        EXPECT_EQ(Lib_Main::LectureIni(c.file, u"Reglages"_s, c.key, c.fallback), c.expected);
     }
 }
 

@@ -33,7 +33,7 @@ TEST(LibPublicChemins, EclateRepFicExtSplitsFolderTitleAndExtension) {
     struct Case {
         QString path;
         QString rep;
-        QString fic;
+        QString file;
         QString ext;
     };
     const Case cases[] = {
@@ -54,7 +54,7 @@ TEST(LibPublicChemins, EclateRepFicExtSplitsFolderTitleAndExtension) {
         SCOPED_TRACE(c.path.toStdString());
         Lib_Public::EclateRepFicExt(c.path);
         EXPECT_EQ(Lib_Public::PbTRepFicExt.Rep, c.rep);
-        EXPECT_EQ(Lib_Public::PbTRepFicExt.Fic, c.fic);
+        EXPECT_EQ(Lib_Public::PbTRepFicExt.Fic, c.file);
         EXPECT_EQ(Lib_Public::PbTRepFicExt.Ext, c.ext);
     }
 }

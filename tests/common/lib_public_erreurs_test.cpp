@@ -15,11 +15,11 @@ using testsupport::LogTest;
 
 namespace {
 
-void setRecord(int32_t numero, const QString& description, const QString& source, int32_t ligne) {
-    Lib_Public::PbLErreurNumero = numero;
+void setRecord(int32_t number, const QString& description, const QString& source, int32_t line) {
+    Lib_Public::PbLErreurNumero = number;
     Lib_Public::PbSErreurDescription = description;
     Lib_Public::PbSErreurSource = source;
-    Lib_Public::PbLErreurLigne = ligne;
+    Lib_Public::PbLErreurLigne = line;
 }
 
 // The three lines of a framed entry with the given prefix columns.
@@ -36,7 +36,7 @@ TEST_F(LogTest, ErrorEntryTexts) {
     const QString hundredOne = hundred + u'c';
     struct Case {
         const char* name;
-        int32_t numero;
+        int32_t number;
         QString description;
         QString source;
         QString procedure;
@@ -47,13 +47,13 @@ TEST_F(LogTest, ErrorEntryTexts) {
     const Case cases[] = {
         {"file error", 53, u"File not found"_s, u"VBA"_s, u"Lib_Main:File_Copy"_s, -1, u" : : :"_s,
          u"Err:53 (File not found)  Source:Lib_Main:File_Copy:120"_s},
-        {"raised by the program", Lib_Public::kErreurProgramme + 1010, u"Dossier"_s, u"Lib_Site"_s,
+        {"raised by the program", Lib_Public::kProgramErrorBase + 1010, u"Dossier"_s, u"Lib_Site"_s,
          u"Lib_Site:Init"_s, -1, u" : : :"_s,
          u"Err:1010 (Dossier)  Source:Lib_Site:Init:120 (Source: Lib_Site)"_s},
-        {"program band start keeps its number", Lib_Public::kErreurProgramme, u"D"_s, u"S"_s,
+        {"program band start keeps its number", Lib_Public::kProgramErrorBase, u"D"_s, u"S"_s,
          u"M:P"_s, -1, u" : : :"_s, u"Err:-2147221504 (D)  Source:M:P:120"_s},
-        {"program band end keeps its number", Lib_Public::kErreurProgramme + 0xFFFF, u"D"_s, u"S"_s,
-         u"M:P"_s, -1, u" : : :"_s, u"Err:-2147155969 (D)  Source:M:P:120"_s},
+        {"program band end keeps its number", Lib_Public::kProgramErrorBase + 0xFFFF, u"D"_s,
+         u"S"_s, u"M:P"_s, -1, u" : : :"_s, u"Err:-2147155969 (D)  Source:M:P:120"_s},
         {"100 characters kept",
          5,
          hundred,
@@ -90,7 +90,7 @@ TEST_F(LogTest, ErrorEntryTexts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetLog();
-        setRecord(c.numero, c.description, c.source, 120);
+        setRecord(c.number, c.description, c.source, 120);
         Lib_Public::GestionDesErreurs(c.zone, c.procedure);
         // The text line, an incident, wrote the list; the closing frame waits for the next batch.
         EXPECT_EQ(loggedLines().mid(loggedLines().size() - 2), framed(c.columns, c.text).mid(0, 2));
@@ -180,7 +180,7 @@ TEST_F(LogTest, ErrorsThatWriteNothing) {
 }
 
 TEST_F(LogTest, DisconnectedObjectErrorWritesTwoEntriesThenRestarts) {
-    setRecord(Lib_Public::kErreurObjetDeconnecte, u"Automation error"_s, {}, 30);
+    setRecord(Lib_Public::kDisconnectedObjectError, u"Automation error"_s, {}, 30);
     Lib_Public::GestionDesErreurs(-1, u"Frm_Main:Timer"_s);
     QStringList expected =
         framed(u" : : :"_s, u"Err:-2147417848 (Automation error)  Source:Frm_Main:Timer:30"_s);
@@ -195,10 +195,10 @@ TEST_F(LogTest, SuiteErrorMessages) {
     struct Case {
         const char* name;
         int32_t code;
-        QString parametre;
-        QString titre;
-        bool silencieux;
-        QString appelant;
+        QString parameter;
+        QString title;
+        bool quiet;
+        QString caller;
         std::optional<platform::win::MsgBoxRequest> box;
     };
     const Case cases[] = {
@@ -275,7 +275,7 @@ TEST_F(LogTest, SuiteErrorMessages) {
                                                     shown.push_back(r);
                                                     return mb::vbOK;
                                                 });
-        Lib_Public::GestErr(c.code, c.parametre, c.titre, c.silencieux, c.appelant);
+        Lib_Public::GestErr(c.code, c.parameter, c.title, c.quiet, c.caller);
         ASSERT_EQ(shown.size(), c.box ? 1U : 0U);
         if (c.box) {
             EXPECT_EQ(shown[0].prompt, c.box->prompt);

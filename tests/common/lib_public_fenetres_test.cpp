@@ -53,7 +53,7 @@ TEST_F(LibPublicFenetres, PositionFileIsTheSettingsPositionsFile) {
 
 TEST_F(LibPublicFenetres, RestoresPositionsAndPullsBackThoseOffTheScreen) {
     // The window is 3000 twips high; the screen's height comes from the offscreen platform.
-    const double ecran = screenHeightTwips();
+    const double screen = screenHeightTwips();
     struct Case {
         const char* name;
         std::optional<QString> left;
@@ -64,8 +64,8 @@ TEST_F(LibPublicFenetres, RestoresPositionsAndPullsBackThoseOffTheScreen) {
     const Case kCases[] = {
         {"never saved", std::nullopt, std::nullopt, 0, 0},
         {"plain values", u"1500"_s, u"3000"_s, 1500, 3000},
-        {"top beyond the screen", u"300"_s, QString::number(ecran + 15), 300, ecran / 2.0},
-        {"top at the screen height stays", u"0"_s, QString::number(ecran), 0, ecran},
+        {"top beyond the screen", u"300"_s, QString::number(screen + 15), 300, screen / 2.0},
+        {"top at the screen height stays", u"0"_s, QString::number(screen), 0, screen},
         {"far above the screen", u"0"_s, u"-2910"_s, 0, 0},
         {"partly above the screen stays", u"0"_s, u"-2895"_s, 0, -2895},
         {"left of -20001", u"-20001"_s, u"600"_s, 0, 600},
@@ -111,38 +111,38 @@ TEST_F(LibPublicFenetres, WritesPositionsBackAndReadsThemAgain) {
     w.move(100, 50);
     Lib_Public::PositionFeuilleSauvegarde(&w, QString());
     Lib_Public::PositionFeuilleSauvegarde(&w, u"Grand"_s);
-    const QString texte = QString::fromLatin1(site.readFile(positions()));
-    EXPECT_TRUE(texte.contains(u"[FrmPos]"_s));
-    EXPECT_TRUE(texte.contains(u"FrmSetup_Left=1500\r\nFrmSetup_Top=750"_s) ||
-                texte.contains(u"FrmSetup_Top=750\r\nFrmSetup_Left=1500"_s))
-        << texte.toStdString();
+    const QString text = QString::fromLatin1(site.readFile(positions()));
+    EXPECT_TRUE(text.contains(u"[FrmPos]"_s));
+    EXPECT_TRUE(text.contains(u"FrmSetup_Left=1500\r\nFrmSetup_Top=750"_s) ||
+                text.contains(u"FrmSetup_Top=750\r\nFrmSetup_Left=1500"_s))
+        << text.toStdString();
     EXPECT_EQ(Lib_Main::LectureIni(positions(), u"FrmPos"_s, u"FrmSetup_Top"_s, u"?"_s), u"750"_s);
     EXPECT_EQ(Lib_Main::LectureIni(positions(), u"FrmPos"_s, u"Grand_FrmSetup_Left"_s, u"?"_s),
               u"1500"_s);
     // A blank prefix is no prefix.
-    QWidget autre;
-    autre.setObjectName(u"FrmSetup"_s);
-    autre.resize(200, 100);
-    Lib_Public::PositionFeuille(&autre, u"  "_s);
-    EXPECT_EQ(autre.pos(), QPoint(100, 50));
+    QWidget other;
+    other.setObjectName(u"FrmSetup"_s);
+    other.resize(200, 100);
+    Lib_Public::PositionFeuille(&other, u"  "_s);
+    EXPECT_EQ(other.pos(), QPoint(100, 50));
 }
 
 TEST_F(LibPublicFenetres, TopmostMarksAroundAnOpenInputBox) {
     QWidget premiere;
     premiere.setObjectName(u"FrmPremiere"_s);
     premiere.show();
-    QWidget cachee;
-    QWidget jamais;
-    jamais.show();
-    QWidget dessous;
-    dessous.show();
+    QWidget hidden;
+    QWidget never;
+    never.show();
+    QWidget below;
+    below.show();
     Lib_Public::AfficherAuDessus(&premiere, true);
-    Lib_Public::AfficherAuDessus(&cachee, true);
-    Lib_Public::AfficherAuDessus(&dessous, false);
+    Lib_Public::AfficherAuDessus(&hidden, true);
+    Lib_Public::AfficherAuDessus(&below, false);
     EXPECT_EQ(common::tag(&premiere), u"1"_s);
     EXPECT_TRUE(premiere.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(premiere.isVisible());
-    EXPECT_EQ(common::tag(&dessous), u"0"_s);
+    EXPECT_EQ(common::tag(&below), u"0"_s);
 
     bool vu = false;
     QTimer::singleShot(0, qApp, [&] {
@@ -150,10 +150,10 @@ TEST_F(LibPublicFenetres, TopmostMarksAroundAnOpenInputBox) {
         EXPECT_EQ(common::tag(&premiere), u"-1"_s);
         EXPECT_FALSE(premiere.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         EXPECT_TRUE(premiere.isVisible());
-        EXPECT_EQ(common::tag(&cachee), u"1"_s);
-        EXPECT_TRUE(cachee.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-        EXPECT_EQ(common::tag(&dessous), u"0"_s);
-        EXPECT_EQ(common::tag(&jamais), QString());
+        EXPECT_EQ(common::tag(&hidden), u"1"_s);
+        EXPECT_TRUE(hidden.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(common::tag(&below), u"0"_s);
+        EXPECT_EQ(common::tag(&never), QString());
         // The box makes itself topmost without the mark.
         FrmInputBox* box = FrmInputBox::instance();
         EXPECT_TRUE(box->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -165,8 +165,8 @@ TEST_F(LibPublicFenetres, TopmostMarksAroundAnOpenInputBox) {
     EXPECT_EQ(common::tag(&premiere), u"1"_s);
     EXPECT_TRUE(premiere.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(premiere.isVisible());
-    EXPECT_EQ(common::tag(&cachee), u"1"_s);
-    EXPECT_EQ(common::tag(&dessous), u"0"_s);
+    EXPECT_EQ(common::tag(&hidden), u"1"_s);
+    EXPECT_EQ(common::tag(&below), u"0"_s);
 }
 
 TEST_F(LibPublicFenetres, QuestionTrimsAndAnswersThroughTheMessageBoxService) {
@@ -231,20 +231,20 @@ TEST_F(LibPublicFenetres, FileChoiceStartsOnTheFileAndItsFilter) {
     Lib_Public::PbSDossierLocal[0] = u"D:\\Tarvik\\Local\\"_s;
     struct Case {
         const char* name;
-        QString fichier;
-        QString filtre;
+        QString file;
+        QString filter;
         QString expectFilter;
         int expectIndex;
         QString expectFolder;
         QString expectName;
     };
-    const QString trois = u"Sons|*.mp3|Images|*.jpg;*.png|Tous|*.*"_s;
+    const QString three = u"Sons|*.mp3|Images|*.jpg;*.png|Tous|*.*"_s;
     const Case kCases[] = {
         {"nothing given", {}, {}, u"*.*|*.*"_s, 1, u"D:\\Tarvik\\Local\\"_s, {}},
-        {"second pair, any case", u"C:\\Images\\Emission\\Logo.JPG"_s, trois, trois, 2,
+        {"second pair, any case", u"C:\\Images\\Emission\\Logo.JPG"_s, three, three, 2,
          u"C:\\Images\\Emission\\"_s, u"Logo.JPG"_s},
-        {"first pair", u"C:\\Sons\\a.mp3"_s, trois, trois, 1, u"C:\\Sons\\"_s, u"a.mp3"_s},
-        {"extension not in the filter", u"C:\\Sons\\a.wav"_s, trois, trois, 1, u"C:\\Sons\\"_s,
+        {"first pair", u"C:\\Sons\\a.mp3"_s, three, three, 1, u"C:\\Sons\\"_s, u"a.mp3"_s},
+        {"extension not in the filter", u"C:\\Sons\\a.wav"_s, three, three, 1, u"C:\\Sons\\"_s,
          u"a.wav"_s},
         {"four bars give 2", u"C:\\a.ogg"_s, u"A|B|C|D|*.ogg"_s, u"A|B|C|D|*.ogg"_s, 2, u"C:\\"_s,
          u"a.ogg"_s},
@@ -260,7 +260,7 @@ TEST_F(LibPublicFenetres, FileChoiceStartsOnTheFileAndItsFilter) {
                 return std::optional<QString>(u"C:\\Choisi\\b.mp3"_s);
             });
         platform::win::FileDialogRequest dialogue;
-        EXPECT_EQ(Lib_Public::SelectionFichier(c.fichier, c.filtre, nullptr, dialogue),
+        EXPECT_EQ(Lib_Public::SelectionFichier(c.file, c.filter, nullptr, dialogue),
                   u"C:\\Choisi\\b.mp3"_s);
         EXPECT_EQ(vu.kind, platform::win::FileDialogRequest::Kind::OpenFile);
         EXPECT_EQ(vu.filter, c.expectFilter);
@@ -277,9 +277,9 @@ TEST_F(LibPublicFenetres, FileChoiceStartsOnTheFileAndItsFilter) {
 TEST_F(LibPublicFenetres, RealFileChoiceDialogShowsTheFilterAndTheName) {
     QDir().mkpath(site.native(u"C:\\Images"_s));
     platform::win::FileDialogRequest dialogue;
-    QString choisi;
+    QString chosen;
     const testsupport::ShownFileDialog seen = testsupport::cancelRealFileDialog([&] {
-        choisi = Lib_Public::SelectionFichier(u"C:\\Images\\Logo.jpg"_s,
+        chosen = Lib_Public::SelectionFichier(u"C:\\Images\\Logo.jpg"_s,
                                               u"Sons|*.mp3|Images|*.jpg;*.png|Tous|*.*"_s, nullptr,
                                               dialogue);
     });
@@ -287,7 +287,7 @@ TEST_F(LibPublicFenetres, RealFileChoiceDialogShowsTheFilterAndTheName) {
     EXPECT_EQ(seen.nameFilter, u"Images (*.jpg *.png)"_s);
     EXPECT_EQ(seen.fileName, u"Logo.jpg"_s);
     EXPECT_EQ(seen.folder, site.native(u"C:\\Images"_s));
-    EXPECT_EQ(choisi, u"*"_s);
+    EXPECT_EQ(chosen, u"*"_s);
 }
 
 TEST_F(LibPublicFenetres, FileChoiceCancelGivesStarAndOtherFailuresEmpty) {

@@ -13,9 +13,9 @@ using Lib_Public::Libelle;
 TEST(LibPublicLibelle, KnownAndUnknownLabels) {
     struct Case {
         QString section;
-        int32_t numero;
+        int32_t number;
         int16_t option;
-        QString texte;
+        QString text;
     };
     const Case cases[] = {
         {u"Jour"_s, 1, 0, u"Lundi"_s},
@@ -45,8 +45,8 @@ TEST(LibPublicLibelle, KnownAndUnknownLabels) {
         {QString(), 4, 0, u"???::4:???"_s},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(u"%1 %2 %3"_s.arg(c.section).arg(c.numero).arg(c.option).toStdString());
-        EXPECT_EQ(Libelle(c.section, c.numero, c.option), c.texte);
+        SCOPED_TRACE(u"%1 %2 %3"_s.arg(c.section).arg(c.number).arg(c.option).toStdString());
+        EXPECT_EQ(Libelle(c.section, c.number, c.option), c.text);
     }
 }
 

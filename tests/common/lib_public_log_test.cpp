@@ -193,7 +193,7 @@ TEST_F(LogTest, IncidentIsWrittenAtOnceAndListed) {
     TraceLog(-1, -1, -1, u"again"_s, true, true);
     EXPECT_EQ(clicks, 1);
     c.CheckIncidents.setValue(false);
-    Lib_Public::PbIIncidentsMuets[0] = 1;
+    Lib_Public::incidentsMuted[0] = 1;
     TraceLog(-1, -1, -1, u"muted"_s, true, true);
     EXPECT_FALSE(c.CheckIncidents.value());
     EXPECT_EQ(c.ListeIncidents.ListCount(), 3);

@@ -23,7 +23,7 @@ struct ErrorRecord {
         Lib_Public::PbLErreurNumero = 0;
         Lib_Public::PbSErreurDescription.clear();
     }
-    int32_t numero() const { return Lib_Public::PbLErreurNumero; }
+    int32_t number() const { return Lib_Public::PbLErreurNumero; }
 };
 
 } // namespace
@@ -69,25 +69,25 @@ TEST(LibPublicN2S, ReportsFailuresAndGoesOn) {
     {
         const ErrorRecord record;
         EXPECT_EQ(Lib_Public::N2S(5, -1, 0, u"0"_s), u""_s);
-        EXPECT_EQ(record.numero(), common::err::InvalidProcedureCall);
+        EXPECT_EQ(record.number(), common::err::InvalidProcedureCall);
     }
     {
         // 10 decimals overflow the scale: the scale stays 0 and the text is built on.
         const ErrorRecord record;
         EXPECT_EQ(Lib_Public::N2S(5, 12, 10, u"0"_s), u"0.0000000000"_s);
-        EXPECT_EQ(record.numero(), common::err::Overflow);
+        EXPECT_EQ(record.number(), common::err::Overflow);
     }
     {
         // Not a number cannot be rounded; it counts as negative.
         const ErrorRecord record;
         EXPECT_EQ(Lib_Public::N2S(std::nan(""), 3, 0, u"0"_s), u"-00"_s);
-        EXPECT_EQ(record.numero(), common::err::Overflow);
+        EXPECT_EQ(record.number(), common::err::Overflow);
     }
     {
         // No room for the point: the text stays as step 6 built it.
         const ErrorRecord record;
         EXPECT_EQ(Lib_Public::N2S(5, 1, 1, u"0"_s), u"0"_s);
-        EXPECT_EQ(record.numero(), common::err::InvalidProcedureCall);
+        EXPECT_EQ(record.number(), common::err::InvalidProcedureCall);
     }
 }
 
@@ -126,7 +126,7 @@ TEST(LibPublicS2D, ReadsEightDigitsWithCarry) {
         SCOPED_TRACE(c.name);
         const ErrorRecord record;
         EXPECT_EQ(Lib_Public::S2D(c.in), c.out);
-        EXPECT_EQ(record.numero(), 0);
+        EXPECT_EQ(record.number(), 0);
     }
 }
 
@@ -134,7 +134,7 @@ TEST(LibPublicS2D, GivesTheZeroDateWhenTheDateCannotBeBuilt) {
     struct Case {
         const char* name;
         QString in;
-        int32_t numero;
+        int32_t number;
     };
     const Case cases[] = {
         {"beyond the last year", u"99991301"_s, common::err::InvalidProcedureCall},
@@ -144,7 +144,7 @@ TEST(LibPublicS2D, GivesTheZeroDateWhenTheDateCannotBeBuilt) {
         SCOPED_TRACE(c.name);
         const ErrorRecord record;
         EXPECT_EQ(Lib_Public::S2D(c.in), DateVb());
-        EXPECT_EQ(record.numero(), c.numero);
+        EXPECT_EQ(record.number(), c.number);
     }
 }
 
@@ -196,7 +196,7 @@ TEST(LibPublicCalibre, FillsOrCutsToTheWidth) {
     const ErrorRecord record;
     QString blank = u" "_s;
     EXPECT_EQ(Lib_Public::Calibre(u"ABC"_s, blank, -3), u""_s);
-    EXPECT_EQ(record.numero(), common::err::InvalidProcedureCall);
+    EXPECT_EQ(record.number(), common::err::InvalidProcedureCall);
 }
 
 TEST(LibPublicTps2MinSec, WritesMinutesAndSeconds) {

@@ -43,7 +43,7 @@ TEST(Numbers, IntegerConversionsRaiseOverflowOutsideTheirType) {
         const char* name;
         double in;
         int32_t value;  // expected when no error
-        int32_t numero; // expected error
+        int32_t number; // expected error
     };
     const Case int16Cases[] = {
         {"rounds to even", 2.5, 2, 0},
@@ -57,7 +57,7 @@ TEST(Numbers, IntegerConversionsRaiseOverflowOutsideTheirType) {
     for (const auto& c : int16Cases) {
         SCOPED_TRACE(c.name);
         int16_t got = 0;
-        EXPECT_EQ(raisedBy([&] { got = common::toInt16(c.in); }), c.numero);
+        EXPECT_EQ(raisedBy([&] { got = common::toInt16(c.in); }), c.number);
         EXPECT_EQ(got, c.value);
     }
     const Case int32Cases[] = {
@@ -70,7 +70,7 @@ TEST(Numbers, IntegerConversionsRaiseOverflowOutsideTheirType) {
     for (const auto& c : int32Cases) {
         SCOPED_TRACE(c.name);
         int32_t got = 0;
-        EXPECT_EQ(raisedBy([&] { got = common::toInt32(c.in); }), c.numero);
+        EXPECT_EQ(raisedBy([&] { got = common::toInt32(c.in); }), c.number);
         EXPECT_EQ(got, c.value);
     }
     const Case byteCases[] = {
@@ -84,7 +84,7 @@ TEST(Numbers, IntegerConversionsRaiseOverflowOutsideTheirType) {
     for (const auto& c : byteCases) {
         SCOPED_TRACE(c.name);
         uint8_t got = 0;
-        EXPECT_EQ(raisedBy([&] { got = common::toByte(c.in); }), c.numero);
+        EXPECT_EQ(raisedBy([&] { got = common::toByte(c.in); }), c.number);
         EXPECT_EQ(got, c.value);
     }
 }
@@ -133,7 +133,7 @@ TEST(Numbers, WholeTextConversionRefusesWhatIsNotANumber) {
     const struct {
         const char16_t* in;
         double out;
-        int32_t numero;
+        int32_t number;
     } kCases[] = {{u" 12 ", 12, 0},
                   {u"-1.5", -1.5, 0},
                   {u"1e3", 1000, 0},
@@ -142,7 +142,7 @@ TEST(Numbers, WholeTextConversionRefusesWhatIsNotANumber) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(QString::fromUtf16(c.in).toStdString());
         double got = 0;
-        EXPECT_EQ(raisedBy([&] { got = common::numberOf(QString::fromUtf16(c.in)); }), c.numero);
+        EXPECT_EQ(raisedBy([&] { got = common::numberOf(QString::fromUtf16(c.in)); }), c.number);
         EXPECT_EQ(got, c.out);
     }
 }

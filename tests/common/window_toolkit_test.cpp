@@ -20,8 +20,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A window of the toolkit that records its load and unload events.
-class FrmEssai : public QWidget, public common::FormInstance<FrmEssai> {
-    friend common::FormInstance<FrmEssai>;
+class FrmTrial : public QWidget, public common::FormInstance<FrmTrial> {
+    friend common::FormInstance<FrmTrial>;
 
 public:
     static inline int loads = 0;
@@ -29,7 +29,7 @@ public:
     static inline bool reloadedWhileLoading = false;
 
 private:
-    FrmEssai() = default;
+    FrmTrial() = default;
     void Form_Load() {
         ++loads;
         // What the load calls may ask for the window again: it is the same one.
@@ -41,54 +41,54 @@ private:
 class FormInstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FrmEssai::loads = 0;
-        FrmEssai::unloads = 0;
-        FrmEssai::reloadedWhileLoading = false;
+        FrmTrial::loads = 0;
+        FrmTrial::unloads = 0;
+        FrmTrial::reloadedWhileLoading = false;
     }
     void TearDown() override {
-        FrmEssai::unload();
+        FrmTrial::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
 TEST_F(FormInstanceTest, LoadsOnceAndUnloadsLater) {
-    EXPECT_FALSE(FrmEssai::isLoaded());
-    QPointer<FrmEssai> first = FrmEssai::instance();
-    EXPECT_TRUE(FrmEssai::isLoaded());
-    EXPECT_EQ(FrmEssai::instance(), first.data());
-    EXPECT_EQ(FrmEssai::loads, 1);
-    EXPECT_TRUE(FrmEssai::reloadedWhileLoading);
+    EXPECT_FALSE(FrmTrial::isLoaded());
+    QPointer<FrmTrial> first = FrmTrial::instance();
+    EXPECT_TRUE(FrmTrial::isLoaded());
+    EXPECT_EQ(FrmTrial::instance(), first.data());
+    EXPECT_EQ(FrmTrial::loads, 1);
+    EXPECT_TRUE(FrmTrial::reloadedWhileLoading);
 
     first->show();
-    FrmEssai::unload();
-    EXPECT_FALSE(FrmEssai::isLoaded());
-    EXPECT_EQ(FrmEssai::unloads, 1);
+    FrmTrial::unload();
+    EXPECT_FALSE(FrmTrial::isLoaded());
+    EXPECT_EQ(FrmTrial::unloads, 1);
     // Code of the window may still run under the caller: it goes at the next event turn.
     ASSERT_FALSE(first.isNull());
     EXPECT_FALSE(first->isVisible());
-    FrmEssai::unload();
-    EXPECT_EQ(FrmEssai::unloads, 1) << "unloading an unloaded window does nothing";
+    FrmTrial::unload();
+    EXPECT_EQ(FrmTrial::unloads, 1) << "unloading an unloaded window does nothing";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
 
     // Asking for it again loads a fresh window.
-    EXPECT_NE(FrmEssai::instance(), nullptr);
-    EXPECT_EQ(FrmEssai::loads, 2);
+    EXPECT_NE(FrmTrial::instance(), nullptr);
+    EXPECT_EQ(FrmTrial::loads, 2);
 }
 
 TEST_F(FormInstanceTest, AWindowDestroyedElsewhereIsNoLongerLoaded) {
     // As when the main window that owns it goes.
     auto owner = std::make_unique<QWidget>();
-    FrmEssai::instance()->setParent(owner.get());
+    FrmTrial::instance()->setParent(owner.get());
     owner.reset();
-    EXPECT_FALSE(FrmEssai::isLoaded());
-    EXPECT_EQ(FrmEssai::unloads, 0);
+    EXPECT_FALSE(FrmTrial::isLoaded());
+    EXPECT_EQ(FrmTrial::unloads, 0);
 }
 
 // A second window of the toolkit, for the order of the loaded windows.
-class FrmAutre : public QWidget, public common::FormInstance<FrmAutre> {
-    friend common::FormInstance<FrmAutre>;
-    FrmAutre() = default;
+class FrmOther : public QWidget, public common::FormInstance<FrmOther> {
+    friend common::FormInstance<FrmOther>;
+    FrmOther() = default;
 };
 
 std::vector<QWidget*> loadedWindows() {
@@ -100,25 +100,25 @@ std::vector<QWidget*> loadedWindows() {
 }
 
 TEST_F(FormInstanceTest, LoadedWindowsAreKeptInLoadOrderUntilUnloadedOrDestroyed) {
-    const auto autreGuard = qScopeGuard([] { FrmAutre::unload(); });
-    FrmAutre* autre = FrmAutre::instance();
-    FrmEssai* essai = FrmEssai::instance();
-    EXPECT_EQ(loadedWindows(), (std::vector<QWidget*>{autre, essai}));
+    const auto otherGuard = qScopeGuard([] { FrmOther::unload(); });
+    FrmOther* other = FrmOther::instance();
+    FrmTrial* trial = FrmTrial::instance();
+    EXPECT_EQ(loadedWindows(), (std::vector<QWidget*>{other, trial}));
     EXPECT_EQ(common::loadedForms().back().name, u"QWidget"_s) << "a class without its own meta "
                                                                   "object takes its base's name";
 
     // The collection's unload is the window's own.
     common::loadedForms().front().unload();
-    EXPECT_FALSE(FrmAutre::isLoaded());
-    EXPECT_EQ(loadedWindows(), std::vector<QWidget*>{essai});
+    EXPECT_FALSE(FrmOther::isLoaded());
+    EXPECT_EQ(loadedWindows(), std::vector<QWidget*>{trial});
 
     // Loaded again, it comes last; destroyed by its owner, it leaves.
-    autre = FrmAutre::instance();
-    EXPECT_EQ(loadedWindows(), (std::vector<QWidget*>{essai, autre}));
+    other = FrmOther::instance();
+    EXPECT_EQ(loadedWindows(), (std::vector<QWidget*>{trial, other}));
     auto owner = std::make_unique<QWidget>();
-    essai->setParent(owner.get());
+    trial->setParent(owner.get());
     owner.reset();
-    EXPECT_EQ(loadedWindows(), std::vector<QWidget*>{autre});
+    EXPECT_EQ(loadedWindows(), std::vector<QWidget*>{other});
 }
 
 struct Key {
@@ -176,9 +176,9 @@ TEST(KeyPreview, TheWindowSeesEveryKeyOfItsControlsOnce) {
 
 TEST(FrmDebugEcranLayout, TheListLeavesTheBordersAndCaptionFree) {
     struct Case {
-        QSize fenetre;
+        QSize window;
         bool themes;
-        QRect liste;
+        QRect list;
     };
     const Case cases[] = {
         {{8550, 2970}, false, {0, 0, 8430, 2520}},
@@ -187,7 +187,7 @@ TEST(FrmDebugEcranLayout, TheListLeavesTheBordersAndCaptionFree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.themes);
-        EXPECT_EQ(layoutListeDebug(c.fenetre, c.themes), c.liste);
+        EXPECT_EQ(debugListPlace(c.window, c.themes), c.list);
     }
 }
 

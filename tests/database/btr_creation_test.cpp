@@ -54,7 +54,7 @@ TEST(BtrCreation, NumbersAreReadAndConvertedLikeEveryOtherNumber) {
 TEST(BtrCreation, CaseRule) {
     const struct {
         QString segment;
-        QString casse;
+        QString caseRule;
         QString out;
     } kCases[] = {
         {u"POS:0009 LNG:0060 FLG:1027"_s, u"0FF"_s, u"POS:0009 LNG:0060 FLG:0003"_s},
@@ -67,8 +67,8 @@ TEST(BtrCreation, CaseRule) {
         {u""_s, u"0FF"_s, u""_s},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE((c.segment + u" / "_s + c.casse).toStdString());
-        EXPECT_EQ(applyCaseRule(c.segment, c.casse), c.out);
+        SCOPED_TRACE((c.segment + u" / "_s + c.caseRule).toStdString());
+        EXPECT_EQ(applyCaseRule(c.segment, c.caseRule), c.out);
     }
 }
 
@@ -101,10 +101,10 @@ TEST(BtrCreation, CreateBufferOfTheShowsFile) {
 
 TEST(BtrCreation, NameOfACreatedFile) {
     const struct {
-        QString fichier;
+        QString file;
         QString dossier;
         int16_t station;
-        bool exportFichier;
+        bool exportFile;
         QString name;
     } kCases[] = {{u"VEDI043"_s, u"O"_s, 1, false, u"VediA43"_s},
                   {u"VEDI044"_s, u"O"_s, 10, false, u"VediJ44"_s},
@@ -113,7 +113,7 @@ TEST(BtrCreation, NameOfACreatedFile) {
                   {u"VEDI043"_s, u"O"_s, 1, true, u"FExpA43"_s}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name.toStdString());
-        EXPECT_EQ(createdFileName(c.fichier, c.dossier, c.station, c.exportFichier), c.name);
+        EXPECT_EQ(createdFileName(c.file, c.dossier, c.station, c.exportFile), c.name);
     }
 }
 
@@ -122,11 +122,11 @@ class BtrCreationFile : public testsupport::TestSiteFixture {};
 // A created file has the described keys; the case rule decides whether titles ignore case.
 TEST_F(BtrCreationFile, CreatesAnEmptyFileWithItsKeys) {
     QDir().mkpath(site.native(u"D:\\Base\\"_s));
-    for (const QString& casse : {u"0FF"_s, u"ON"_s}) {
-        SCOPED_TRACE(casse.toStdString());
+    for (const QString& caseRule : {u"0FF"_s, u"ON"_s}) {
+        SCOPED_TRACE(caseRule.toStdString());
         QFile::remove(site.native(u"D:\\Base\\VediA43.bt6"_s));
         QString path = u"ancien"_s;
-        ASSERT_EQ(createEmptyFile(shows(), casse, u"D:\\Base\\"_s, 1, false, u"  "_s, path),
+        ASSERT_EQ(createEmptyFile(shows(), caseRule, u"D:\\Base\\"_s, 1, false, u"  "_s, path),
                   st::Success);
         EXPECT_EQ(path, u"D:\\Base\\VediA43.bt6 "_s);
         EXPECT_TRUE(QFile::exists(site.native(u"D:\\Base\\VediA43.bt6"_s)));
@@ -143,7 +143,7 @@ TEST_F(BtrCreationFile, CreatesAnEmptyFileWithItsKeys) {
         EXPECT_EQ(BTRCALL(op::Insert, pb, data, length, key, 255, 0), st::DuplicateKey);
         key = QByteArray("\xc9T\xc9").leftJustified(255, ' ');
         EXPECT_EQ(BTRCALL(op::GetEqual, pb, data, length, key, 255, 1),
-                  casse == u"ON"_s ? st::Success : st::KeyNotFound);
+                  caseRule == u"ON"_s ? st::Success : st::KeyNotFound);
         EXPECT_EQ(BTRCALL(op::GetEqual, pb, data, length, key, 255, 2), st::InvalidKeyNumber);
         EXPECT_EQ(BTRCALL(op::Close, pb, data, length, key, 255, 0), st::Success);
     }

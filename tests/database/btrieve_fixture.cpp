@@ -34,17 +34,17 @@ void BtrieveTest::SetUp() {
     wantFile(44);
 }
 
-void BtrieveTest::wantFile(int16_t noFichier, int16_t dataLength) {
-    btr::PbIBtrFichierDemande[0][noFichier][1] = -1;
-    btr::PbBBtrFichierOuvert[0][noFichier][1] = true;
-    btr::PbSBtrLibelleFichier[0][noFichier] = u"Vedi%1"_s.arg(noFichier, 3, 10, QChar(u'0'));
-    btr::PbIBtrLngEnregistrement[noFichier] = dataLength;
+void BtrieveTest::wantFile(int16_t fileNo, int16_t dataLength) {
+    btr::PbIBtrFichierDemande[0][fileNo][1] = -1;
+    btr::PbBBtrFichierOuvert[0][fileNo][1] = true;
+    btr::PbSBtrLibelleFichier[0][fileNo] = u"Vedi%1"_s.arg(fileNo, 3, 10, QChar(u'0'));
+    btr::PbIBtrLngEnregistrement[fileNo] = dataLength;
 }
 
-void BtrieveTest::createAndOpen(int16_t noFichier) {
+void BtrieveTest::createAndOpen(int16_t fileNo) {
     const QString folder = u"C:\\Tarvik\\Data\\"_s;
     QDir().mkpath(site.native(folder));
-    const QString path = folder + u"VediA%1.bt6 "_s.arg(noFichier, 2, 10, QChar(u'0'));
+    const QString path = folder + u"VediA%1.bt6 "_s.arg(fileNo, 2, 10, QChar(u'0'));
     // Each call starts from an empty file: the engine never replaces one that exists.
     const QString native = site.native(path.trimmed());
     for (const QString& stale : {native, native + u"-wal"_s, native + u"-shm"_s}) {
@@ -53,7 +53,7 @@ void BtrieveTest::createAndOpen(int16_t noFichier) {
 
     // The podcast files' shape: record 4000, page 4096, key 0 the code, key 1 a title.
     QByteArray spec = btr::createBuffer(
-        {.Fichier = u"VEDI%1"_s.arg(noFichier, 3, 10, QChar(u'0')),
+        {.Fichier = u"VEDI%1"_s.arg(fileNo, 3, 10, QChar(u'0')),
          .Dossier = u"O"_s,
          .Lng_Enregistrement = u"4000"_s,
          .Lng_Page = u"4096"_s,
@@ -67,28 +67,28 @@ void BtrieveTest::createAndOpen(int16_t noFichier) {
                       static_cast<int16_t>(pathKey.size()), 0),
               0);
 
-    auto& block = btr::PbSBtrBlocPosition[0][noFichier][1];
+    auto& block = btr::PbSBtrBlocPosition[0][fileNo][1];
     block.fill(std::byte{' '});
     int32_t length = 4000;
     pathKey = platform::win::toAnsi(path);
-    ASSERT_EQ(BTRCALL(platform::btrieve::op::Open, block, btr::recordImage(noFichier), length,
-                      pathKey, 255, 0),
+    ASSERT_EQ(BTRCALL(platform::btrieve::op::Open, block, btr::recordImage(fileNo), length, pathKey,
+                      255, 0),
               0);
-    wantFile(noFichier, static_cast<int16_t>(length));
+    wantFile(fileNo, static_cast<int16_t>(length));
 }
 
-void BtrieveTest::insertCode(int16_t noFichier, const QString& code) {
-    QByteArray& image = btr::recordImage(noFichier);
+void BtrieveTest::insertCode(int16_t fileNo, const QString& code) {
+    QByteArray& image = btr::recordImage(fileNo);
     image.fill(' ');
     image.replace(0, 8, platform::win::toAnsi(code.leftJustified(8, u' ', true)));
-    ASSERT_EQ(call(platform::btrieve::op::Insert, noFichier, code), 0) << code.toStdString();
+    ASSERT_EQ(call(platform::btrieve::op::Insert, fileNo, code), 0) << code.toStdString();
 }
 
-int16_t BtrieveTest::call(int16_t operation, int16_t noFichier, QString key, int32_t station,
+int16_t BtrieveTest::call(int16_t operation, int16_t fileNo, QString key, int32_t station,
                           const QString& source) {
     btr::PbIBtrOperation = operation;
     btr::PbIBtrNoCle = 0;
-    btr::PbIBtrNoFichier = noFichier;
+    btr::PbIBtrNoFichier = fileNo;
     btr::PbSBtrCle = key;
     btr::BTRieve(0, btr::PbIBtrOperation, btr::PbSBtrCle, btr::PbIBtrNoCle, btr::PbIBtrNoFichier,
                  station, source);

@@ -22,14 +22,14 @@ protected:
     void SetUp() override;
 
     // Marks a file wanted for zone 0, station 1, with its label and data length.
-    static void wantFile(int16_t noFichier, int16_t dataLength = 4000);
+    static void wantFile(int16_t fileNo, int16_t dataLength = 4000);
     // Creates an empty podcast-like file (key 0 the eight-character code) through the engine,
     // opens it and fills the layer's tables as the opening does.
-    void createAndOpen(int16_t noFichier);
-    // Inserts one record of `noFichier` whose key 0 is `code`, through the call layer.
-    static void insertCode(int16_t noFichier, const QString& code);
+    void createAndOpen(int16_t fileNo);
+    // Inserts one record of `fileNo` whose key 0 is `code`, through the call layer.
+    static void insertCode(int16_t fileNo, const QString& code);
     // Calls the layer on zone 0 with `key`, returning the status.
-    static int16_t call(int16_t operation, int16_t noFichier, QString key, int32_t station = 1,
+    static int16_t call(int16_t operation, int16_t fileNo, QString key, int32_t station = 1,
                         const QString& source = QStringLiteral("Test:Appel"));
 
     std::vector<platform::win::MsgBoxRequest> boxes;

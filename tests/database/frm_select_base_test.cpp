@@ -20,7 +20,7 @@ protected:
     }
 
     // A chooser listing bases 2 and 5 (bases 1, 3 and 4 have no folder).
-    static FrmSelectBase* remplie() {
+    static FrmSelectBase* filled() {
         FrmSelectBase* f = FrmSelectBase::instance();
         f->ComboBase->addItems({u"Deux"_s, u"Cinq"_s});
         f->baseByPosition = {2, 5};
@@ -32,7 +32,7 @@ protected:
 
 TEST_F(FrmSelectBaseTest, IsTheBorderlessChooserOfTheDesign) {
     std::vector<int16_t> modes;
-    const testsupport::SeamGuard lookSeam(&FrmSelectBase::setLookFenetre,
+    const testsupport::SeamGuard lookSeam(&FrmSelectBase::setWindowLook,
                                           [&](QWidget* w, int16_t mode) {
                                               EXPECT_EQ(w->windowTitle(), u"Choix de la base"_s);
                                               modes.push_back(mode);
@@ -54,13 +54,13 @@ TEST_F(FrmSelectBaseTest, IsTheBorderlessChooserOfTheDesign) {
 }
 
 TEST_F(FrmSelectBaseTest, AnswersTheBaseOfTheChosenEntry) {
-    struct Cas {
-        const char* nom;
+    struct Case {
+        const char* name;
         int position;
         std::function<void(FrmSelectBase&)> action;
-        int16_t attendu;
+        int16_t expected;
     };
-    const std::vector<Cas> cas = {
+    const std::vector<Case> testCase = {
         {"Valider on the second entry", 1, [](FrmSelectBase& f) { f.CommandFermer[0]->click(); },
          4},
         {"Valider on the first entry", 0, [](FrmSelectBase& f) { f.CommandFermer_Click(0); }, 1},
@@ -69,18 +69,18 @@ TEST_F(FrmSelectBaseTest, AnswersTheBaseOfTheChosenEntry) {
         {"control menu", 1, [](FrmSelectBase& f) { f.close(); }, -1},
         {"nothing selected", -1, [](FrmSelectBase& f) { f.CommandFermer_Click(0); }, -1},
     };
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.nom);
-        FrmSelectBase* f = remplie();
+    for (const Case& c : testCase) {
+        SCOPED_TRACE(c.name);
+        FrmSelectBase* f = filled();
         f->ComboBase->setCurrentIndex(c.position);
         // Whatever stood there before, each way out sets the answer itself.
         const testsupport::SeamGuard chooserSeam(&FrmSelectBase::setAnswererForTests,
-                                                 [&c](FrmSelectBase& fenetre) {
+                                                 [&c](FrmSelectBase& window) {
                                                      Lib_Site::PbINoBase = 7;
-                                                     c.action(fenetre);
+                                                     c.action(window);
                                                  });
-        f->AfficheModal(nullptr);
-        EXPECT_EQ(Lib_Site::PbINoBase, c.attendu);
+        f->showModal(nullptr);
+        EXPECT_EQ(Lib_Site::PbINoBase, c.expected);
         FrmSelectBase::unload();
         EXPECT_FALSE(FrmSelectBase::isLoaded());
     }

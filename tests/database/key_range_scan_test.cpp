@@ -45,8 +45,8 @@ protected:
         QStringList titles;
         const auto scan = oneRead ? &btr::readKeyRange : &btr::scanKeyRange;
         scan({.noZone = 0,
-              .noFichier = 43,
-              .noCle = 1,
+              .fileNo = 43,
+              .keyNo = 1,
               .noStation = 1,
               .source = u"Test:Scan"_s,
               .range = btr::prefixRange(prefix, 60)},
@@ -136,8 +136,8 @@ TEST_F(KeyRangeScanTest, RangeReadGoesThroughTheCallsOfAScriptedEngine) {
     engine.install();
     int reads = 0;
     btr::readKeyRange({.noZone = 0,
-                       .noFichier = 44,
-                       .noCle = 2,
+                       .fileNo = 44,
+                       .keyNo = 2,
                        .noStation = 1,
                        .source = u"Test:Scan"_s,
                        .range = btr::prefixRange(QString(), 60)},
@@ -183,8 +183,8 @@ TEST_F(KeyRangeScanTest, RepeatedFailuresEndTheScan) {
         std::vector<int16_t> seen;
         QStringList keys;
         btr::scanKeyRange({.noZone = 0,
-                           .noFichier = 44,
-                           .noCle = 1,
+                           .fileNo = 44,
+                           .keyNo = 1,
                            .noStation = 1,
                            .source = u"Test:Scan"_s,
                            .range = btr::prefixRange(u"POD00001"_s, 21)},
@@ -212,8 +212,8 @@ TEST_F(KeyRangeScanTest, CallerStopsTheScanAndSetsTheCallBlock) {
     engine.install();
     int reads = 0;
     btr::scanKeyRange({.noZone = 0,
-                       .noFichier = 44,
-                       .noCle = 2,
+                       .fileNo = 44,
+                       .keyNo = 2,
                        .noStation = 1,
                        .source = u"Test:Scan"_s,
                        .range = btr::prefixRange(QString(), 60)},

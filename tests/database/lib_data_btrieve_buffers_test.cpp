@@ -63,7 +63,7 @@ protected:
 TEST(RecordBuffer, FieldsOnTheByteImage) {
     TBtrBuf044 b;
     EXPECT_EQ(b.image(), QByteArray(4008, '\0')) << "starts zeroed";
-    EXPECT_TRUE(b.isNul(TBtrBuf044::DatePublication));
+    EXPECT_TRUE(b.startsWithZeroByte(TBtrBuf044::DatePublication));
 
     b.setText(TBtrBuf044::Libelle, u"Émission d'été €"_s);
     EXPECT_EQ(b.image().mid(29, 16), QByteArray("\xc9mission d'\xe9t\xe9 \x80"));
@@ -82,7 +82,7 @@ TEST(RecordBuffer, FieldsOnTheByteImage) {
     TBtrBuf022 t;
     t.setText(TBtrBuf022::CodeArtiste, u"AB"_s, 1);
     EXPECT_EQ(t.image().mid(13, 5), "AB   ");
-    EXPECT_TRUE(t.isNul(TBtrBuf022::CodeArtiste, 0));
+    EXPECT_TRUE(t.startsWithZeroByte(TBtrBuf022::CodeArtiste, 0));
     EXPECT_EQ(t.text(TBtrBuf022::CodeArtiste, 2), QString()) << "past the array";
 }
 
@@ -145,8 +145,8 @@ TEST(Catalogue, RowsAsBuilt) {
     // Every row's segments add up to its number of keys.
     for (const TStructureFichierBTR& row : PbTStructureFichierBTR) {
         int keys = 0;
-        for (const TCleFichierBTR& cle : row.Cle) {
-            keys += cle.Lng > 0 && !cle.Suite ? 1 : 0;
+        for (const TCleFichierBTR& key : row.Cle) {
+            keys += key.Lng > 0 && !key.Suite ? 1 : 0;
         }
         EXPECT_EQ(keys, row.Nb_Cle) << row.Fichier.toStdString();
     }

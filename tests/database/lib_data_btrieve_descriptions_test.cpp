@@ -28,10 +28,10 @@ int16_t lit16(const QByteArray& b, int offset) {
 // What the engine received from one create call.
 struct Creation {
     QByteArray buffer;
-    QString chemin;
-    int16_t longueurCle = 0;
-    int16_t noCle = -1;
-    int appels = 0;
+    QString path;
+    int16_t keyLength = 0;
+    int16_t keyNo = -1;
+    int calls = 0;
 };
 
 class DescriptionsTest : public DatabaseSiteTest {
@@ -46,51 +46,52 @@ protected:
     // Records the create calls instead of creating files.
     Creation& captureCreation() {
         seams.set(&platform::btrieve::setEngineForTests,
-                  [this](int16_t operation, platform::btrieve::PositionBlock&, QByteArray& donnees,
-                         int32_t&, QByteArray& cle, int16_t longueurCle, int16_t noCle) -> int16_t {
+                  [this](int16_t operation, platform::btrieve::PositionBlock&,
+                         QByteArray& recordData, int32_t&, QByteArray& key, int16_t keyLength,
+                         int16_t keyNo) -> int16_t {
                       if (operation == platform::btrieve::op::Create) {
-                          m_creation.buffer = donnees;
-                          m_creation.chemin = platform::win::fromAnsi(cle);
-                          m_creation.longueurCle = longueurCle;
-                          m_creation.noCle = noCle;
-                          ++m_creation.appels;
+                          m_creation.buffer = recordData;
+                          m_creation.path = platform::win::fromAnsi(key);
+                          m_creation.keyLength = keyLength;
+                          m_creation.keyNo = keyNo;
+                          ++m_creation.calls;
                       }
                       return 0;
                   });
         return m_creation;
     }
 
-    void ecritDescriptions(const std::vector<Section>& sections) {
+    void writtenDescriptions(const std::vector<Section>& sections) {
         site.writeFile(kConfig + u"ZB_BTR.ini"_s, ini(sections));
     }
 
     Creation m_creation;
 };
 
-Section description43(const QString& nbCle, const QString& cle01) {
+Section description43(const QString& keyCount, const QString& keys01) {
     return {u"FIC_VEDI043"_s,
             {{u"Fichier"_s, u"VEDI043"_s},
              {u"Dossier"_s, u"O"_s},
              {u"Lng_Enregistrement"_s, u"4000"_s},
              {u"Lng_Page"_s, u"4096"_s},
-             {u"Nb_Cle"_s, nbCle},
+             {u"Nb_Cle"_s, keyCount},
              {u"CLE_00"_s, u"POS:0001 LNG:0008 FLG:0002"_s},
-             {u"CLE_01"_s, cle01}}};
+             {u"CLE_01"_s, keys01}}};
 }
 
 } // namespace
 
 TEST_F(DescriptionsTest, LabelsFollowTheFileNumberAndAreKeptOnceSet) {
-    struct Cas {
-        int16_t fichier;
-        const char16_t* libelle;
+    struct Case {
+        int16_t file;
+        const char16_t* label;
     };
-    for (const Cas& c : {Cas{0, u"Vedi000"}, Cas{43, u"Vedi043"}, Cas{37, u"Vedi035"},
-                         Cas{35, u"Vedi035"}, Cas{50, u"Vedi050"}}) {
-        SCOPED_TRACE(c.fichier);
-        EXPECT_EQ(db::fileLabel(0, c.fichier), QString::fromUtf16(c.libelle));
-        EXPECT_EQ(db::PbSBtrLibelleFichier[0][static_cast<std::size_t>(c.fichier)],
-                  QString::fromUtf16(c.libelle));
+    for (const Case& c : {Case{0, u"Vedi000"}, Case{43, u"Vedi043"}, Case{37, u"Vedi035"},
+                          Case{35, u"Vedi035"}, Case{50, u"Vedi050"}}) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(db::fileLabel(0, c.file), QString::fromUtf16(c.label));
+        EXPECT_EQ(db::PbSBtrLibelleFichier[0][static_cast<std::size_t>(c.file)],
+                  QString::fromUtf16(c.label));
     }
     db::PbSBtrLibelleFichier[1][22] = u"Morceaux"_s;
     EXPECT_EQ(db::fileLabel(1, 22), u"Morceaux"_s);
@@ -98,54 +99,54 @@ TEST_F(DescriptionsTest, LabelsFollowTheFileNumberAndAreKeptOnceSet) {
 }
 
 TEST_F(DescriptionsTest, MissingPodcastSectionIsWrittenWithItsKeysInOrder) {
-    ecritDescriptions({{u"FIC_Vedi000"_s, {{u"Fichier"_s, u"VEDI000"_s}}}});
+    writtenDescriptions({{u"FIC_Vedi000"_s, {{u"Fichier"_s, u"VEDI000"_s}}}});
 
     const auto description = db::findDescription(0, 44);
 
     ASSERT_TRUE(description.has_value());
-    EXPECT_EQ(description->fichier, u"VEDI044"_s);
+    EXPECT_EQ(description->file, u"VEDI044"_s);
     EXPECT_EQ(description->dossier, u"O"_s);
-    EXPECT_EQ(description->lngEnregistrement, 4000);
-    const QString texte = platform::win::fromAnsi(site.readFile(kConfig + u"ZB_BTR.ini"_s));
-    EXPECT_TRUE(texte.contains(u"[FIC_Vedi044]\r\n"
-                               u"Libelle=Podcast: Articles des Emissions\r\n"
-                               u"Fichier=VEDI044\r\n"
-                               u"Dossier=O\r\n"
-                               u"Compression=N\r\n"
-                               u"Lng_Enregistrement=4000\r\n"
-                               u"Lng_Page=4096\r\n"
-                               u"Nb_Cle=3\r\n"
-                               u"CLE_00=POS:0001 LNG:0008 FLG:0002\r\n"
-                               u"CLE_01=POS:0009 LNG:0021 FLG:0003\r\n"
-                               u"CLE_02=POS:0030 LNG:0060 FLG:1027\r\n"_s))
-        << texte.toStdString();
+    EXPECT_EQ(description->recordLength, 4000);
+    const QString text = platform::win::fromAnsi(site.readFile(kConfig + u"ZB_BTR.ini"_s));
+    EXPECT_TRUE(text.contains(u"[FIC_Vedi044]\r\n"
+                              u"Libelle=Podcast: Articles des Emissions\r\n"
+                              u"Fichier=VEDI044\r\n"
+                              u"Dossier=O\r\n"
+                              u"Compression=N\r\n"
+                              u"Lng_Enregistrement=4000\r\n"
+                              u"Lng_Page=4096\r\n"
+                              u"Nb_Cle=3\r\n"
+                              u"CLE_00=POS:0001 LNG:0008 FLG:0002\r\n"
+                              u"CLE_01=POS:0009 LNG:0021 FLG:0003\r\n"
+                              u"CLE_02=POS:0030 LNG:0060 FLG:1027\r\n"_s))
+        << text.toStdString();
     EXPECT_TRUE(msgBoxes.empty());
 }
 
 TEST_F(DescriptionsTest, BuiltInDescriptionsWriteOnlyTheirOwnSegments) {
-    struct Cas {
-        int16_t fichier;
-        const char16_t* libelle;
-        const char16_t* nbCle;
-        const char16_t* derniereCle;
-        const char16_t* cleAbsente;
+    struct Case {
+        int16_t file;
+        const char16_t* label;
+        const char16_t* keyCount;
+        const char16_t* lastKey;
+        const char16_t* missingKey;
     };
-    for (const Cas& c :
-         {Cas{40, u"Morceaux non diffusés", u"2", u"CLE_01=POS:0009 LNG:0014 FLG:0003", u"CLE_02"},
-          Cas{43, u"Podcast: Emissions", u"2", u"CLE_01=POS:0009 LNG:0060 FLG:1027", u"CLE_02"},
-          Cas{45, u"Podcast: Images des Emissions ou des Articles", u"1",
-              u"CLE_00=POS:0001 LNG:0008 FLG:0002", u"CLE_01"}}) {
-        SCOPED_TRACE(c.fichier);
-        const QString fichierIni = kConfig + u"ZB_BTR_"_s + QString::number(c.fichier) + u".ini"_s;
-        const QString section = u"FIC_Vedi0"_s + QString::number(c.fichier);
-        ASSERT_TRUE(db::writeBuiltInDescription(fichierIni, section, c.fichier));
-        const QString texte = platform::win::fromAnsi(site.readFile(fichierIni));
-        const QStringList lignes = texte.split(u"\r\n"_s, Qt::SkipEmptyParts);
-        EXPECT_EQ(lignes.value(0), u"["_s + section + u"]"_s);
-        EXPECT_EQ(lignes.value(1), u"Libelle="_s + QString::fromUtf16(c.libelle));
-        EXPECT_TRUE(lignes.contains(u"Nb_Cle="_s + QString::fromUtf16(c.nbCle)));
-        EXPECT_EQ(lignes.last(), QString::fromUtf16(c.derniereCle));
-        EXPECT_FALSE(texte.contains(QString::fromUtf16(c.cleAbsente)));
+    for (const Case& c :
+         {Case{40, u"Morceaux non diffusés", u"2", u"CLE_01=POS:0009 LNG:0014 FLG:0003", u"CLE_02"},
+          Case{43, u"Podcast: Emissions", u"2", u"CLE_01=POS:0009 LNG:0060 FLG:1027", u"CLE_02"},
+          Case{45, u"Podcast: Images des Emissions ou des Articles", u"1",
+               u"CLE_00=POS:0001 LNG:0008 FLG:0002", u"CLE_01"}}) {
+        SCOPED_TRACE(c.file);
+        const QString iniFile = kConfig + u"ZB_BTR_"_s + QString::number(c.file) + u".ini"_s;
+        const QString section = u"FIC_Vedi0"_s + QString::number(c.file);
+        ASSERT_TRUE(db::writeBuiltInDescription(iniFile, section, c.file));
+        const QString text = platform::win::fromAnsi(site.readFile(iniFile));
+        const QStringList lines = text.split(u"\r\n"_s, Qt::SkipEmptyParts);
+        EXPECT_EQ(lines.value(0), u"["_s + section + u"]"_s);
+        EXPECT_EQ(lines.value(1), u"Libelle="_s + QString::fromUtf16(c.label));
+        EXPECT_TRUE(lines.contains(u"Nb_Cle="_s + QString::fromUtf16(c.keyCount)));
+        EXPECT_EQ(lines.last(), QString::fromUtf16(c.lastKey));
+        EXPECT_FALSE(text.contains(QString::fromUtf16(c.missingKey)));
     }
     EXPECT_FALSE(db::writeBuiltInDescription(kConfig + u"x.ini"_s, u"FIC_Vedi021"_s, 21));
     EXPECT_FALSE(site.readFile(kConfig + u"x.ini"_s).size() > 0);
@@ -154,31 +155,31 @@ TEST_F(DescriptionsTest, BuiltInDescriptionsWriteOnlyTheirOwnSegments) {
 // The values a section holds stand; the keys it lacks (a first start killed while writing it)
 // are added, all in one save.
 TEST_F(DescriptionsTest, ExistingDescriptionKeepsItsValuesAndGetsItsMissingKeys) {
-    ecritDescriptions({{u"fic_vedi043"_s,
-                        {{u"FICHIER"_s, u"VEDI043"_s},
-                         {u"Dossier"_s, u"N"_s},
-                         {u"Lng_Enregistrement"_s, u" 0900 octets"_s}}}});
+    writtenDescriptions({{u"fic_vedi043"_s,
+                          {{u"FICHIER"_s, u"VEDI043"_s},
+                           {u"Dossier"_s, u"N"_s},
+                           {u"Lng_Enregistrement"_s, u" 0900 octets"_s}}}});
 
     const auto description = db::findDescription(0, 43);
 
     ASSERT_TRUE(description.has_value());
     EXPECT_EQ(description->dossier, u"N"_s);
-    EXPECT_EQ(description->lngEnregistrement, 900);
-    const QString fichierIni = kConfig + u"ZB_BTR.ini"_s;
-    for (const auto& [cle, valeur] :
+    EXPECT_EQ(description->recordLength, 900);
+    const QString iniFile = kConfig + u"ZB_BTR.ini"_s;
+    for (const auto& [key, value] :
          {std::pair{u"Libelle"_s, u"Podcast: Emissions"_s}, std::pair{u"Compression"_s, u"N"_s},
           std::pair{u"Lng_Page"_s, u"4096"_s}, std::pair{u"Nb_Cle"_s, u"2"_s},
           std::pair{u"CLE_01"_s, u"POS:0009 LNG:0060 FLG:1027"_s}}) {
-        EXPECT_EQ(Lib_Main::LectureIni(fichierIni, u"FIC_Vedi043"_s, cle, QString()), valeur)
-            << cle.toStdString();
+        EXPECT_EQ(Lib_Main::LectureIni(iniFile, u"FIC_Vedi043"_s, key, QString()), value)
+            << key.toStdString();
     }
-    const QByteArray complete = site.readFile(fichierIni);
+    const QByteArray complete = site.readFile(iniFile);
     ASSERT_TRUE(db::findDescription(0, 43).has_value());
-    EXPECT_EQ(site.readFile(fichierIni), complete) << "a complete description is not written";
+    EXPECT_EQ(site.readFile(iniFile), complete) << "a complete description is not written";
 }
 
 TEST_F(DescriptionsTest, MissingDescriptionOfAnotherFileIsReportedAsUnknown) {
-    ecritDescriptions({{u"FIC_Vedi000"_s, {{u"Fichier"_s, u"VEDI000"_s}}}});
+    writtenDescriptions({{u"FIC_Vedi000"_s, {{u"Fichier"_s, u"VEDI000"_s}}}});
     EXPECT_FALSE(db::findDescription(0, 21).has_value());
     ASSERT_EQ(msgBoxes.size(), 1U);
     EXPECT_TRUE(
@@ -188,12 +189,12 @@ TEST_F(DescriptionsTest, MissingDescriptionOfAnotherFileIsReportedAsUnknown) {
 }
 
 TEST_F(DescriptionsTest, MissingDescriptionOfFileZeroIsExplained) {
-    const QString fichierIni = kConfig + u"ZB_BTR.ini"_s;
+    const QString iniFile = kConfig + u"ZB_BTR.ini"_s;
     {
         SCOPED_TRACE("no description file");
         EXPECT_FALSE(db::findDescription(0, 0).has_value());
         ASSERT_EQ(msgBoxes.size(), 2U);
-        EXPECT_EQ(msgBoxes[0].prompt, u"Fichier non trouvé: "_s + fichierIni);
+        EXPECT_EQ(msgBoxes[0].prompt, u"Fichier non trouvé: "_s + iniFile);
         EXPECT_TRUE(msgBoxes[1].prompt.startsWith(
             u"Problème à l'ouverture des fichiers de la base de données"_s));
         EXPECT_EQ(msgBoxes[0].buttons, platform::win::mb::vbInformation);
@@ -202,55 +203,57 @@ TEST_F(DescriptionsTest, MissingDescriptionOfFileZeroIsExplained) {
     msgBoxes.clear();
     {
         SCOPED_TRACE("no section for file 0");
-        ecritDescriptions({{u"FIC_Vedi020"_s, {{u"Fichier"_s, u"VEDI020"_s}}}});
+        writtenDescriptions({{u"FIC_Vedi020"_s, {{u"Fichier"_s, u"VEDI020"_s}}}});
         EXPECT_FALSE(db::findDescription(0, 0).has_value());
         ASSERT_EQ(msgBoxes.size(), 3U);
         EXPECT_EQ(msgBoxes[0].prompt, u"Clé non trouvée:FIC_Vedi000"_s);
-        EXPECT_EQ(msgBoxes[1].prompt, u"Fichier: '"_s + fichierIni + u"'"_s);
+        EXPECT_EQ(msgBoxes[1].prompt, u"Fichier: '"_s + iniFile + u"'"_s);
         EXPECT_TRUE(msgBoxes[2].prompt.startsWith(
             u"Problème à l'ouverture des fichiers de la base de données"_s));
     }
 }
 
 TEST(LibDataBTrieveNom, StationLetterReplacesTheFifthCharacter) {
-    struct Cas {
-        const char16_t* fichier;
+    struct Case {
+        const char16_t* file;
         const char16_t* dossier;
         int32_t station;
-        const char16_t* attendu;
+        const char16_t* expected;
     };
-    for (const Cas& c : {Cas{u"VEDI043", u"O", 1, u"VEDIA43"}, Cas{u"VEDI020", u"O", 2, u"VEDIB20"},
-                         Cas{u"VEDI020", u"O", 10, u"VEDIJ20"},
-                         Cas{u"VEDI000", u"N", 1, u"VEDI000"}, Cas{u"VEDI000", u"", 3, u"VEDI000"},
-                         Cas{u"VEDI000", u"o", 1, u"VEDI000"}, Cas{u"VED", u"O", 1, u"VED"}}) {
-        SCOPED_TRACE(QString::fromUtf16(c.fichier).toStdString());
-        EXPECT_EQ(db::stationFileName(QString::fromUtf16(c.fichier), QString::fromUtf16(c.dossier),
+    for (const Case& c :
+         {Case{u"VEDI043", u"O", 1, u"VEDIA43"}, Case{u"VEDI020", u"O", 2, u"VEDIB20"},
+          Case{u"VEDI020", u"O", 10, u"VEDIJ20"}, Case{u"VEDI000", u"N", 1, u"VEDI000"},
+          Case{u"VEDI000", u"", 3, u"VEDI000"}, Case{u"VEDI000", u"o", 1, u"VEDI000"},
+          Case{u"VED", u"O", 1, u"VED"}}) {
+        SCOPED_TRACE(QString::fromUtf16(c.file).toStdString());
+        EXPECT_EQ(db::stationFileName(QString::fromUtf16(c.file), QString::fromUtf16(c.dossier),
                                       c.station),
-                  QString::fromUtf16(c.attendu));
+                  QString::fromUtf16(c.expected));
     }
 }
 
 TEST_F(DescriptionsTest, CreateBufferFollowsTheDescriptionAndTheCaseRule) {
-    struct Cas {
-        const char* nom;
-        std::optional<QString> casse;
-        int16_t flagsCle1;
+    struct Case {
+        const char* name;
+        std::optional<QString> caseRule;
+        int16_t key1Flags;
     };
-    for (const Cas& c : {Cas{"Casse missing", std::nullopt, 3}, Cas{"Casse on", u"on"_s, 3},
-                         Cas{"Casse ON", u"ON"_s, 1027}}) {
-        SCOPED_TRACE(c.nom);
-        ecritDescriptions({description43(u"2"_s, u"POS:0009 LNG:0060 FLG:1027"_s)});
+    for (const Case& c : {Case{"Casse missing", std::nullopt, 3}, Case{"Casse on", u"on"_s, 3},
+                          Case{"Casse ON", u"ON"_s, 1027}}) {
+        SCOPED_TRACE(c.name);
+        writtenDescriptions({description43(u"2"_s, u"POS:0009 LNG:0060 FLG:1027"_s)});
         site.writeFile(kConfig + u"ZB_SYS.ini"_s,
-                       c.casse ? ini({{u"BTrieve"_s, {{u"Casse"_s, *c.casse}}}}) : QByteArray());
+                       c.caseRule ? ini({{u"BTrieve"_s, {{u"Casse"_s, *c.caseRule}}}})
+                                  : QByteArray());
         Creation& creation = captureCreation();
-        QString chemin = kData + u"autre.bt6 "_s;
+        QString path = kData + u"autre.bt6 "_s;
         const bool exporter = false;
-        db::CreationStructureVide(0, 43, u"FIC_VEDI043"_s, chemin, kData, 1, exporter, QString());
+        db::CreationStructureVide(0, 43, u"FIC_VEDI043"_s, path, kData, 1, exporter, QString());
 
-        EXPECT_EQ(chemin, kData + u"VediA43.bt6 "_s);
-        EXPECT_EQ(creation.chemin, chemin);
-        EXPECT_EQ(creation.longueurCle, chemin.size());
-        EXPECT_EQ(creation.noCle, 0);
+        EXPECT_EQ(path, kData + u"VediA43.bt6 "_s);
+        EXPECT_EQ(creation.path, path);
+        EXPECT_EQ(creation.keyLength, path.size());
+        EXPECT_EQ(creation.keyNo, 0);
         ASSERT_EQ(creation.buffer.size(), 160);
         EXPECT_EQ(lit16(creation.buffer, 0), 4000);
         EXPECT_EQ(lit16(creation.buffer, 2), 4096);
@@ -261,7 +264,7 @@ TEST_F(DescriptionsTest, CreateBufferFollowsTheDescriptionAndTheCaseRule) {
         EXPECT_EQ(lit16(creation.buffer, 20), 2);
         EXPECT_EQ(lit16(creation.buffer, 32), 9);
         EXPECT_EQ(lit16(creation.buffer, 34), 60);
-        EXPECT_EQ(lit16(creation.buffer, 36), c.flagsCle1);
+        EXPECT_EQ(lit16(creation.buffer, 36), c.key1Flags);
         EXPECT_EQ(creation.buffer.mid(48), QByteArray(112, '\0'));
     }
 }
@@ -272,13 +275,13 @@ TEST_F(DescriptionsTest, CreateBufferTakesAtMostEightKeys) {
         s.keys.emplace_back(u"CLE_0"_s + QString::number(k),
                             u"POS:0"_s + QString::number(10 + k) + u" LNG:0001 FLG:0001"_s);
     }
-    ecritDescriptions({s});
+    writtenDescriptions({s});
     Creation& creation = captureCreation();
-    QString chemin;
+    QString path;
     const bool exporter = false;
-    db::CreationStructureVide(0, 43, u"FIC_VEDI043"_s, chemin, kData, 2, exporter, QString());
+    db::CreationStructureVide(0, 43, u"FIC_VEDI043"_s, path, kData, 2, exporter, QString());
 
-    EXPECT_EQ(chemin, kData + u"VediB43.bt6 "_s);
+    EXPECT_EQ(path, kData + u"VediB43.bt6 "_s);
     EXPECT_EQ(lit16(creation.buffer, 4), 8);
     EXPECT_EQ(lit16(creation.buffer, 36), 1024) << "flags of exactly 1024 are kept";
     EXPECT_EQ(lit16(creation.buffer, 16 + 16 * 7), 17);
@@ -286,45 +289,45 @@ TEST_F(DescriptionsTest, CreateBufferTakesAtMostEightKeys) {
 }
 
 TEST_F(DescriptionsTest, CreationNamesTheFileAfterItsDescription) {
-    ecritDescriptions(
+    writtenDescriptions(
         {{u"FIC_VEDI044"_s, {{u"Fichier"_s, u"VEDI044"_s}, {u"Lng_Enregistrement"_s, u"100"_s}}}});
     Creation& creation = captureCreation();
-    QString chemin;
+    QString path;
     bool exporter = false;
-    db::CreationStructureVide(0, 44, u"FIC_VEDI044"_s, chemin, kData, 1, exporter, u" "_s);
-    EXPECT_EQ(chemin, kData + u"Vedi044.bt6 "_s) << "Dossier missing reads as N";
+    db::CreationStructureVide(0, 44, u"FIC_VEDI044"_s, path, kData, 1, exporter, u" "_s);
+    EXPECT_EQ(path, kData + u"Vedi044.bt6 "_s) << "Dossier missing reads as N";
     exporter = true;
-    db::CreationStructureVide(0, 44, u"FIC_VEDI044"_s, chemin, kData, 1, exporter, u".dat"_s);
-    EXPECT_EQ(chemin, kData + u"FExp044.dat "_s);
-    EXPECT_EQ(creation.appels, 2);
+    db::CreationStructureVide(0, 44, u"FIC_VEDI044"_s, path, kData, 1, exporter, u".dat"_s);
+    EXPECT_EQ(path, kData + u"FExp044.dat "_s);
+    EXPECT_EQ(creation.calls, 2);
 }
 
 TEST_F(DescriptionsTest, CreationMakesAnEmptyFileAndNeverReplacesOneUnderAnotherCase) {
-    ecritDescriptions({{u"FIC_VEDI045"_s,
-                        {{u"Fichier"_s, u"VEDI045"_s},
-                         {u"Dossier"_s, u"O"_s},
-                         {u"Lng_Enregistrement"_s, u"0100"_s},
-                         {u"Lng_Page"_s, u"1024"_s},
-                         {u"Nb_Cle"_s, u"1"_s},
-                         {u"CLE_00"_s, u"POS:0001 LNG:0008 FLG:0002"_s}}}});
-    QString chemin;
+    writtenDescriptions({{u"FIC_VEDI045"_s,
+                          {{u"Fichier"_s, u"VEDI045"_s},
+                           {u"Dossier"_s, u"O"_s},
+                           {u"Lng_Enregistrement"_s, u"0100"_s},
+                           {u"Lng_Page"_s, u"1024"_s},
+                           {u"Nb_Cle"_s, u"1"_s},
+                           {u"CLE_00"_s, u"POS:0001 LNG:0008 FLG:0002"_s}}}});
+    QString path;
     const bool exporter = false;
-    db::CreationStructureVide(0, 45, u"FIC_VEDI045"_s, chemin, kData, 1, exporter, QString());
+    db::CreationStructureVide(0, 45, u"FIC_VEDI045"_s, path, kData, 1, exporter, QString());
     EXPECT_NE(db::PbIBtrStatus, 0) << "the database folder is missing";
-    EXPECT_EQ(chemin, kData + u"VediA45.bt6 "_s);
+    EXPECT_EQ(path, kData + u"VediA45.bt6 "_s);
 
     QDir().mkpath(site.native(kData));
-    db::CreationStructureVide(0, 45, u"FIC_VEDI045"_s, chemin, kData, 1, exporter, QString());
+    db::CreationStructureVide(0, 45, u"FIC_VEDI045"_s, path, kData, 1, exporter, QString());
     EXPECT_EQ(db::PbIBtrStatus, 0);
     const QString cree = kData + u"VediA45.bt6"_s;
     EXPECT_TRUE(QFileInfo::exists(site.native(cree)));
-    EXPECT_EQ(compteEnregistrements(cree, 100), 0);
+    EXPECT_EQ(countRecords(cree, 100), 0);
 
     // The same file under another case, holding a record, must survive a second creation.
-    ASSERT_EQ(insereEnregistrement(cree, 100, "IMG00001"), 0);
+    ASSERT_EQ(insertRecord(cree, 100, "IMG00001"), 0);
     QFile::rename(site.native(cree), site.root() + u"/drives/d/TK_Data/VEDIA45.BT6"_s);
-    db::CreationStructureVide(0, 45, u"FIC_VEDI045"_s, chemin, kData, 1, exporter, QString());
+    db::CreationStructureVide(0, 45, u"FIC_VEDI045"_s, path, kData, 1, exporter, QString());
     EXPECT_EQ(db::PbIBtrStatus, 0);
-    EXPECT_EQ(compteEnregistrements(kData + u"VEDIA45.BT6"_s, 100), 1);
+    EXPECT_EQ(countRecords(kData + u"VEDIA45.BT6"_s, 100), 1);
     EXPECT_EQ(QDir(site.root() + u"/drives/d/TK_Data"_s).entryList(QDir::Files).size(), 1);
 }

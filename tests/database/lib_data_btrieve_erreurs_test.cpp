@@ -28,13 +28,13 @@ protected:
     }
     void TearDown() override { BtrieveTest::TearDown(); }
 
-    void report(int16_t status, int16_t operation = op::GetEqual, int16_t noFichier = 44,
+    void report(int16_t status, int16_t operation = op::GetEqual, int16_t fileNo = 44,
                 const QString& key = u"ART00007"_s) {
         btr::PbIBtrStatus = status;
         btr::PbIBtrOperation = operation;
-        bool sansHistorique = false;
+        bool noHistory = false;
         bool information = false;
-        btr::ErreurBTrieve(0, noFichier, key, u"Frm:Appelant"_s, sansHistorique, information);
+        btr::ErreurBTrieve(0, fileNo, key, u"Frm:Appelant"_s, noHistory, information);
     }
 
     static QString exeName() {
@@ -120,10 +120,10 @@ TEST_F(StatusReport, AbortEndsTheProgramRetryAndIgnoreReturn) {
 
 TEST_F(StatusReport, InformationBoxHasTheMainCaptionAndNeverEnds) {
     btr::PbIBtrStatus = 2;
-    bool sansHistorique = true;
+    bool noHistory = true;
     bool information = true;
     answers = {mb::vbAbort};
-    btr::ErreurBTrieve(0, 44, u"K"_s, u"Frm:Appelant"_s, sansHistorique, information);
+    btr::ErreurBTrieve(0, 44, u"K"_s, u"Frm:Appelant"_s, noHistory, information);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].buttons, mb::vbInformation);
     EXPECT_EQ(boxes[0].title, btr::detail::mainWindowCaption());

@@ -83,8 +83,8 @@ TEST(DetermineNouveauCodeCheck, FailedCheckIsReportedOnceAndEndsTheSearch) {
 // New codes searched in a real file of the engine.
 class NewCode : public testsupport::BtrieveTest {
 protected:
-    QString newCode(const QString& prefix = u"POD"_s, int16_t noFichier = 43) {
-        return btr::DetermineNouveauCode(0, 1, prefix, u"00001"_s, u"ZZZZZ"_s, noFichier);
+    QString newCode(const QString& prefix = u"POD"_s, int16_t fileNo = 43) {
+        return btr::DetermineNouveauCode(0, 1, prefix, u"00001"_s, u"ZZZZZ"_s, fileNo);
     }
 };
 

@@ -23,21 +23,21 @@ protected:
         pub::PbSDossierConfig[0] = kConfig;
     }
 
-    void ecritZbSys(const std::vector<Section>& sections) {
+    void writeZbSys(const std::vector<Section>& sections) {
         site.writeFile(kConfig + u"ZB_SYS.ini"_s, ini(sections));
     }
 
-    bool existe(const QString& dossier) const { return QFileInfo(site.native(dossier)).isDir(); }
+    bool exists(const QString& dossier) const { return QFileInfo(site.native(dossier)).isDir(); }
 
     // The free-space line's text after its label, for the drive given.
-    QString espaceLibre(const QString& lecteur) const {
-        const QStringList l = lignesLogCommencant(u"Free space for "_s + lecteur + u": "_s);
+    QString freeSpace(const QString& drive) const {
+        const QStringList l = logLinesStartingWith(u"Free space for "_s + drive + u": "_s);
         return l.isEmpty() ? QString() : l.last();
     }
 };
 
 const QRegularExpression
-    kTailleFrancaise(u"^Free space for .{3}: \\d[\\d \\x{00A0}\\x{202F}]*,\\d\\d (Ko|Mo|Go|To)$"_s);
+    kFrenchSize(u"^Free space for .{3}: \\d[\\d \\x{00A0}\\x{202F}]*,\\d\\d (Ko|Mo|Go|To)$"_s);
 
 } // namespace
 
@@ -55,11 +55,11 @@ TEST_F(DossiersTest, WithoutSuiteFolderFileEveryFolderHasItsDefault) {
 
     for (const QString& d : {pub::PbSDossierSonLocal[0], pub::PbSDossierFTPUpload[0],
                              pub::PbSDossierIniLocal[0], pub::PbSDossierLog}) {
-        EXPECT_TRUE(existe(d)) << d.toStdString();
+        EXPECT_TRUE(exists(d)) << d.toStdString();
     }
-    EXPECT_FALSE(existe(pub::PbSDossierData[0])) << "the database folder is never created";
+    EXPECT_FALSE(exists(pub::PbSDossierData[0])) << "the database folder is never created";
 
-    const QStringList attendues = {
+    const QStringList expected = {
         u"Local_Folder: C:\\Tarvik\\"_s,
         u"Local_Sound_Folder: C:\\Tarvik\\Serveur_Sons\\Feedmill\\00\\"_s,
         u"Local_FTP_Folder_Upload: C:\\Tarvik\\Serveur_FTP\\Feedmill\\00\\Upload\\"_s,
@@ -70,21 +70,21 @@ TEST_F(DossiersTest, WithoutSuiteFolderFileEveryFolderHasItsDefault) {
         u"Folder_Bloc_Notes: C:\\Tarvik\\"_s,
     };
     // Each line once, in this order, with the zone in the first context column.
-    QStringList lignes;
-    for (const QString& l : lignesLog()) {
-        if (l.startsWith(u"0: : :"_s) && attendues.contains(l.mid(6))) {
-            lignes << l.mid(6);
+    QStringList lines;
+    for (const QString& l : logLines()) {
+        if (l.startsWith(u"0: : :"_s) && expected.contains(l.mid(6))) {
+            lines << l.mid(6);
         }
     }
-    EXPECT_EQ(lignes, attendues);
-    EXPECT_TRUE(lignesLogCommencant(u"Specific_Local_Sound_Folder: "_s).isEmpty());
-    EXPECT_TRUE(kTailleFrancaise.match(espaceLibre(u"C:\\"_s)).hasMatch())
-        << espaceLibre(u"C:\\"_s).toStdString();
-    EXPECT_TRUE(logContient(espaceLibre(u"C:\\"_s), -1)) << "no zone in its first column";
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(logLinesStartingWith(u"Specific_Local_Sound_Folder: "_s).isEmpty());
+    EXPECT_TRUE(kFrenchSize.match(freeSpace(u"C:\\"_s)).hasMatch())
+        << freeSpace(u"C:\\"_s).toStdString();
+    EXPECT_TRUE(logContains(freeSpace(u"C:\\"_s), -1)) << "no zone in its first column";
 }
 
 TEST_F(DossiersTest, EachFolderKeyFollowsItsOwnUncFlag) {
-    ecritZbSys({{u"UNC_Actif"_s,
+    writeZbSys({{u"UNC_Actif"_s,
                  {{u"REPBTR"_s, u"ON"_s}, {u"REPLOG"_s, u"ON"_s}, {u"REPLOCAL"_s, u"on"_s}}},
                 {u"Repertoires"_s,
                  {{u"REPLOCAL"_s, u"D:\\Local"_s},
@@ -105,10 +105,10 @@ TEST_F(DossiersTest, EachFolderKeyFollowsItsOwnUncFlag) {
     EXPECT_EQ(pub::PbSDossierLog, u"E:\\Logs\\Histo_TK7_Feedmill\\"_s);
     EXPECT_EQ(pub::PbSDossierPartage[0], u"D:\\Partage\\"_s);
     EXPECT_EQ(pub::PbSDossierBlocNotes[0], u"D:\\Notes"_s) << "taken as stored";
-    EXPECT_TRUE(existe(u"D:\\Notes"_s));
-    EXPECT_TRUE(existe(u"D:\\Partage\\"_s));
-    EXPECT_TRUE(logContient(u"Folder_Bloc_Notes: D:\\Notes"_s));
-    EXPECT_FALSE(espaceLibre(u"D:\\"_s).isEmpty());
+    EXPECT_TRUE(exists(u"D:\\Notes"_s));
+    EXPECT_TRUE(exists(u"D:\\Partage\\"_s));
+    EXPECT_TRUE(logContains(u"Folder_Bloc_Notes: D:\\Notes"_s));
+    EXPECT_FALSE(freeSpace(u"D:\\"_s).isEmpty());
 }
 
 TEST_F(DossiersTest, ASpecificSoundRootMovesTheSoundFoldersAndTheFreeSpaceDrive) {
@@ -118,13 +118,13 @@ TEST_F(DossiersTest, ASpecificSoundRootMovesTheSoundFoldersAndTheFreeSpaceDrive)
 
     Lib_Dossiers::InitGeneralDossiers(0);
 
-    EXPECT_TRUE(logContient(u"Specific_Local_Sound_Folder: E:\\Sons\\"_s));
+    EXPECT_TRUE(logContains(u"Specific_Local_Sound_Folder: E:\\Sons\\"_s));
     EXPECT_EQ(pub::PbSDossierSonLocal[0], u"E:\\Sons\\Serveur_Sons\\Feedmill\\00\\"_s);
     EXPECT_EQ(pub::PbSDossierFTPUpload[0], u"E:\\Sons\\Serveur_FTP\\Feedmill\\00\\Upload\\"_s);
     EXPECT_EQ(pub::PbSDossierIniLocal[0], u"C:\\Tarvik\\Serveur_Ini\\Feedmill\\00\\"_s);
-    EXPECT_TRUE(existe(pub::PbSDossierFTPUpload[0]));
-    EXPECT_TRUE(kTailleFrancaise.match(espaceLibre(u"E:\\"_s)).hasMatch());
-    EXPECT_TRUE(espaceLibre(u"C:\\"_s).isEmpty());
+    EXPECT_TRUE(exists(pub::PbSDossierFTPUpload[0]));
+    EXPECT_TRUE(kFrenchSize.match(freeSpace(u"E:\\"_s)).hasMatch());
+    EXPECT_TRUE(freeSpace(u"C:\\"_s).isEmpty());
 }
 
 TEST_F(DossiersTest, OtherZonesLogLessAndHaveNoUploadFolder) {
@@ -132,18 +132,18 @@ TEST_F(DossiersTest, OtherZonesLogLessAndHaveNoUploadFolder) {
 
     EXPECT_EQ(pub::PbSDossierSonLocal[3], u"C:\\Tarvik\\Serveur_Sons\\Feedmill\\03\\"_s);
     EXPECT_TRUE(pub::PbSDossierFTPUpload[3].isEmpty());
-    EXPECT_FALSE(logContient(u"Local_Folder: C:\\Tarvik\\"_s, 3));
-    EXPECT_FALSE(logContient(u"Log_Tech_Folder: C:\\AudioLog\\Histo_TK7_Feedmill\\"_s, 3));
-    EXPECT_TRUE(logContient(u"Data_Folder: C:\\BTRieve\\Data\\"_s, 3));
+    EXPECT_FALSE(logContains(u"Local_Folder: C:\\Tarvik\\"_s, 3));
+    EXPECT_FALSE(logContains(u"Log_Tech_Folder: C:\\AudioLog\\Histo_TK7_Feedmill\\"_s, 3));
+    EXPECT_TRUE(logContains(u"Data_Folder: C:\\BTRieve\\Data\\"_s, 3));
 }
 
 TEST_F(DossiersTest, ALocalFolderOnAnotherComputerIsUsedUnchanged) {
-    ecritZbSys({{u"Repertoires"_s, {{u"REPLOCAL"_s, u"\\\\AUTRE\\Partage\\Local"_s}}}});
+    writeZbSys({{u"Repertoires"_s, {{u"REPLOCAL"_s, u"\\\\AUTRE\\Partage\\Local"_s}}}});
 
     Lib_Dossiers::InitGeneralDossiers(0);
 
     EXPECT_EQ(pub::PbSDossierLocal[0], u"\\\\AUTRE\\Partage\\Local\\"_s);
-    EXPECT_FALSE(espaceLibre(u"\\\\A"_s).isEmpty());
+    EXPECT_FALSE(freeSpace(u"\\\\A"_s).isEmpty());
 }
 
 TEST_F(DossiersTest, ConfigurationFolderComesFromTheSuiteConfigurationForEveryBlankZone) {
@@ -160,21 +160,21 @@ TEST_F(DossiersTest, ConfigurationFolderComesFromTheSuiteConfigurationForEveryBl
 }
 
 TEST_F(DossiersTest, FoldersOnAShareOfThisComputerBecomeLocal) {
-    const QString ordinateur = Lib_Main::ComputerName();
-    ASSERT_FALSE(ordinateur.isEmpty());
+    const QString computer = Lib_Main::ComputerName();
+    ASSERT_FALSE(computer.isEmpty());
     site.writeFile(u"C:\\Windows\\Registry\\Shares.ini"_s,
-                   ini({{u"Shares"_s, {{ordinateur + u"\\Donnees"_s, u"D:\\Partage"_s}}}}));
-    const QString partage = u"\\\\"_s + ordinateur.toLower() + u"\\Donnees\\"_s;
-    ecritZbSys({{u"UNC_Actif"_s, {{u"REPBTR"_s, u"ON"_s}, {u"REPLOCAL"_s, u"ON"_s}}},
+                   ini({{u"Shares"_s, {{computer + u"\\Donnees"_s, u"D:\\Partage"_s}}}}));
+    const QString share = u"\\\\"_s + computer.toLower() + u"\\Donnees\\"_s;
+    writeZbSys({{u"UNC_Actif"_s, {{u"REPBTR"_s, u"ON"_s}, {u"REPLOCAL"_s, u"ON"_s}}},
                 {u"Repertoires_UNC"_s,
-                 {{u"REPBTR"_s, partage + u"Base"_s},
-                  {u"REPLOCAL"_s, partage + u"Local"_s},
-                  {u"REPPARTAGE"_s, partage + u"Mauvais"_s}}},
-                {u"Repertoires"_s, {{u"REPPARTAGE"_s, partage + u"Commun"_s}}}});
+                 {{u"REPBTR"_s, share + u"Base"_s},
+                  {u"REPLOCAL"_s, share + u"Local"_s},
+                  {u"REPPARTAGE"_s, share + u"Mauvais"_s}}},
+                {u"Repertoires"_s, {{u"REPPARTAGE"_s, share + u"Commun"_s}}}});
 
     Lib_Dossiers::InitGeneralDossiers(0);
 
     EXPECT_EQ(pub::PbSDossierData[0], u"D:\\Partage\\Base\\"_s);
     EXPECT_EQ(pub::PbSDossierPartage[0], u"D:\\Partage\\Commun\\"_s);
-    EXPECT_EQ(pub::PbSDossierLocal[0], partage + u"Local\\"_s) << "the local folder stays as read";
+    EXPECT_EQ(pub::PbSDossierLocal[0], share + u"Local\\"_s) << "the local folder stays as read";
 }

@@ -24,62 +24,62 @@ const QString kBase3 = u"D:\\Base3\\Config\\"_s;
 
 class LibSiteTest : public DatabaseSiteTest {
 protected:
-    void ecritConfig(const std::vector<Section>& sections) {
+    void writeConfig(const std::vector<Section>& sections) {
         site.writeFile(kConfigSuite, ini(sections));
     }
-    void ecritSysteme(const QString& dossierBase, const std::vector<Section>& sections) {
+    void writeSystem(const QString& dossierBase, const std::vector<Section>& sections) {
         site.writeFile(dossierBase + u"TK7_Systeme.ini"_s, ini(sections));
     }
     // A database folder that holds the base's marker file.
-    void creeBaseDeDonnees(const QString& dossier) {
+    void createDatabase(const QString& dossier) {
         site.writeFile(dossier + u"VEDI000.bt6"_s, QByteArray("database"));
     }
-    QString config(const QString& section, const QString& cle) const {
-        return litIni(kConfigSuite, section, cle);
+    QString config(const QString& section, const QString& key) const {
+        return litIni(kConfigSuite, section, key);
     }
-    QString litIni(const QString& fichier, const QString& section, const QString& cle) const {
-        return testsupport::iniValue(site.readFile(fichier), section, cle).value_or(u"<absent>"_s);
+    QString litIni(const QString& file, const QString& section, const QString& key) const {
+        return testsupport::iniValue(site.readFile(file), section, key).value_or(u"<absent>"_s);
     }
-    bool existe(const QString& dossier) const { return QFileInfo(site.native(dossier)).isDir(); }
+    bool exists(const QString& dossier) const { return QFileInfo(site.native(dossier)).isDir(); }
 
-    void demarre() {
-        int16_t toutes = -1;
-        Lib_Site::InitGeneralPath(toutes);
+    void started() {
+        int16_t all = -1;
+        Lib_Site::InitGeneralPath(all);
         Lib_Site::InitGeneralSite();
     }
 
     // A site of three bases whose current base is base 2.
-    void troisBases() {
-        ecritConfig({{u"Site"_s,
+    void threeBases() {
+        writeConfig({{u"Site"_s,
                       {{u"Lib"_s, u"Radio Test"_s},
                        {u"NbBase"_s, u"3"_s},
                        {u"Dossier_Config_Global"_s, kBase2}}},
                      {u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}},
                      {u"Base_02"_s, {{u"Dossier_Config_Global"_s, kBase2}}},
                      {u"Base_03"_s, {{u"Dossier_Config_Global"_s, kBase3}}}});
-        ecritSysteme(kBase1, {{u"Base_01"_s, {{u"Lib"_s, u"Principale"_s}}}});
-        ecritSysteme(kBase2, {{u"Base_01"_s,
-                               {{u"Lib"_s, u"Deuxième"_s},
-                                {u"Dossier_Data"_s, u"D:\\Data2\\"_s},
-                                {u"Dossier_Local"_s, u"D:\\Local2\\"_s}}}});
-        creeBaseDeDonnees(u"D:\\Data2\\"_s);
+        writeSystem(kBase1, {{u"Base_01"_s, {{u"Lib"_s, u"Principale"_s}}}});
+        writeSystem(kBase2, {{u"Base_01"_s,
+                              {{u"Lib"_s, u"Deuxième"_s},
+                               {u"Dossier_Data"_s, u"D:\\Data2\\"_s},
+                               {u"Dossier_Local"_s, u"D:\\Local2\\"_s}}}});
+        createDatabase(u"D:\\Data2\\"_s);
     }
 
     // The chooser as the user saw it, then the answer the test gives.
-    struct VueChoix {
-        QStringList libelles;
-        int preselection = -2;
+    struct ChoiceView {
+        QStringList labels;
+        int preselected = -2;
         bool splashVisible = true;
     };
-    VueChoix vue;
-    void repondChoix(const std::function<void(FrmSelectBase&)>& reponse) {
-        seams.set(&FrmSelectBase::setAnswererForTests, [this, reponse](FrmSelectBase& f) {
+    ChoiceView view;
+    void answerChoice(const std::function<void(FrmSelectBase&)>& answer) {
+        seams.set(&FrmSelectBase::setAnswererForTests, [this, answer](FrmSelectBase& f) {
             for (int i = 0; i < f.ComboBase->count(); ++i) {
-                vue.libelles << f.ComboBase->itemText(i);
+                view.labels << f.ComboBase->itemText(i);
             }
-            vue.preselection = f.ComboBase->currentIndex();
-            vue.splashVisible = FrmMsg::isLoaded() && FrmMsg::instance()->isVisible();
-            reponse(f);
+            view.preselected = f.ComboBase->currentIndex();
+            view.splashVisible = FrmMsg::isLoaded() && FrmMsg::instance()->isVisible();
+            answer(f);
         });
     }
 };
@@ -87,34 +87,34 @@ protected:
 } // namespace
 
 TEST_F(LibSiteTest, OneBaseNeedsNoChoiceAndFillsItsRecord) {
-    ecritConfig({{u"Site"_s, {{u"Lib"_s, u"Radio Test"_s}}},
+    writeConfig({{u"Site"_s, {{u"Lib"_s, u"Radio Test"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
-    ecritSysteme(kBase1,
-                 {{u"Base_01"_s,
-                   {{u"Lib"_s, u"Radio Test"_s},
-                    {u"Actif"_s, u"1"_s},
-                    {u"NbStation"_s, u"2"_s},
-                    {u"Dossier_Log"_s, u"D:\\Logs"_s},
-                    {u"Dossier_Local"_s, u"D:\\Local\\"_s},
-                    {u"Dossier_Shared"_s, u"D:\\Shared"_s},
-                    {u"Dossier_Data"_s, u"D:\\Data\\"_s}}},
-                  {u"Base_01_Settings_Folders"_s, {{u"Backup"_s, u"D:\\Bkp"_s}}},
-                  {u"Base_01_Sounds_Folders"_s,
-                   {{u"Mus_01"_s, u"1:D:\\Sons\\Musique"_s},
-                    {u"Jin_01"_s, u"D:\\Jingles"_s},
-                    {u"Pub_02"_s, u"0:D:\\Pub\\"_s}}},
-                  {u"Base_01_Station_01"_s, {{u"Lib"_s, u"Studio"_s}, {u"Actif"_s, u"-1"_s}}}});
+    writeSystem(kBase1,
+                {{u"Base_01"_s,
+                  {{u"Lib"_s, u"Radio Test"_s},
+                   {u"Actif"_s, u"1"_s},
+                   {u"NbStation"_s, u"2"_s},
+                   {u"Dossier_Log"_s, u"D:\\Logs"_s},
+                   {u"Dossier_Local"_s, u"D:\\Local\\"_s},
+                   {u"Dossier_Shared"_s, u"D:\\Shared"_s},
+                   {u"Dossier_Data"_s, u"D:\\Data\\"_s}}},
+                 {u"Base_01_Settings_Folders"_s, {{u"Backup"_s, u"D:\\Bkp"_s}}},
+                 {u"Base_01_Sounds_Folders"_s,
+                  {{u"Mus_01"_s, u"1:D:\\Sons\\Musique"_s},
+                   {u"Jin_01"_s, u"D:\\Jingles"_s},
+                   {u"Pub_02"_s, u"0:D:\\Pub\\"_s}}},
+                 {u"Base_01_Station_01"_s, {{u"Lib"_s, u"Studio"_s}, {u"Actif"_s, u"-1"_s}}}});
     site.writeFile(kBase1 + u"ZB_SYS.ini"_s,
                    ini({{u"UNC_Actif"_s, {{u"REPBLOCNOTES"_s, u"on"_s}}},
                         {u"Repertoires"_s, {{u"REPBLOCNOTES"_s, u"D:\\Notes"_s}}},
                         {u"Repertoires_UNC"_s, {{u"REPBLOCNOTES"_s, u"D:\\Mauvais"_s}}}}));
-    creeBaseDeDonnees(u"D:\\Data\\"_s);
+    createDatabase(u"D:\\Data\\"_s);
 
-    demarre();
+    started();
 
     EXPECT_EQ(Lib_Site::PbINbBase, 1);
     EXPECT_EQ(Lib_Site::PbTParametresSite.NbMaxBasesUtilisees, 1);
-    EXPECT_TRUE(logContient(u"NbMaxBasesUtilisees: 1"_s, -1));
+    EXPECT_TRUE(logContains(u"NbMaxBasesUtilisees: 1"_s, -1));
     EXPECT_EQ(Lib_Site::stationIdentity(), u"Radio Test"_s);
     EXPECT_EQ(config(u"Site"_s, u"NoBase"_s), u"<absent>"_s);
     EXPECT_EQ(Lib_Site::PbSDossierBase[0], kBase1);
@@ -154,32 +154,32 @@ TEST_F(LibSiteTest, OneBaseNeedsNoChoiceAndFillsItsRecord) {
          {b.DossierHisto, b.DossierLogPub, b.DossierIniLocal, b.DossierShared, b.Backup,
           b.DossierNotes, u"D:\\Sons\\Musique\\"_s, u"C:\\TK_Sons\\Autre\\"_s, u"D:\\Pub\\"_s,
           Lib_Site::PbSDossierSettingsLocal}) {
-        EXPECT_TRUE(existe(d)) << d.toStdString();
+        EXPECT_TRUE(exists(d)) << d.toStdString();
     }
     EXPECT_EQ(Lib_Site::PbSDossierSettingsLocal, u"C:\\Brennick\\Tarvik\\Settings\\_Local\\"_s);
     for (const QString& l : {u"Local_Folder: D:\\Local\\"_s,
                              u"Local_INI_Folder: D:\\Local\\Serveur_Ini\\Feedmill\\00\\"_s,
                              u"Data_Folder: D:\\Data\\"_s, u"Notes_Folder: D:\\Notes"_s,
                              u"Schedule_Notes_Folder: D:\\Notes"_s}) {
-        EXPECT_TRUE(logContient(l)) << l.toStdString();
+        EXPECT_TRUE(logContains(l)) << l.toStdString();
     }
     EXPECT_TRUE(msgBoxes.empty());
-    EXPECT_EQ(finsImmediates, 0);
+    EXPECT_EQ(immediateEnds, 0);
 }
 
 TEST_F(LibSiteTest, ThreeBasesAreOfferedAndTheChoiceIsWrittenBack) {
-    troisBases();
+    threeBases();
     FrmMsg::instance()->show();
-    repondChoix([](FrmSelectBase& f) {
+    answerChoice([](FrmSelectBase& f) {
         f.ComboBase->setCurrentIndex(1);
         f.CommandFermer_Click(0);
     });
 
-    demarre();
+    started();
 
-    EXPECT_EQ(vue.libelles, (QStringList{u"Principale"_s, u"Deuxième"_s, u"Base 03"_s}));
-    EXPECT_EQ(vue.preselection, 1);
-    EXPECT_FALSE(vue.splashVisible);
+    EXPECT_EQ(view.labels, (QStringList{u"Principale"_s, u"Deuxième"_s, u"Base 03"_s}));
+    EXPECT_EQ(view.preselected, 1);
+    EXPECT_FALSE(view.splashVisible);
     EXPECT_TRUE(FrmMsg::instance()->isVisible());
     FrmMsg::unload();
     EXPECT_EQ(config(u"Site"_s, u"Dossier_Config_Global"_s), kBase2);
@@ -192,54 +192,54 @@ TEST_F(LibSiteTest, ThreeBasesAreOfferedAndTheChoiceIsWrittenBack) {
     EXPECT_EQ(Lib_Site::PbTBase[0].DossierData, u"D:\\Data2\\"_s);
     EXPECT_EQ(Lib_Site::PbTBase[0].DossierConfig, kBase2);
     EXPECT_TRUE(Lib_Site::PbTBase[1].Lib.isEmpty());
-    EXPECT_EQ(finsImmediates, 0);
+    EXPECT_EQ(immediateEnds, 0);
 }
 
 TEST_F(LibSiteTest, AnAbandonedChoiceEndsTheProgramAndWritesNothing) {
-    struct Cas {
-        const char* nom;
-        std::function<void(FrmSelectBase&)> reponse;
+    struct Case {
+        const char* name;
+        std::function<void(FrmSelectBase&)> answer;
     };
-    const std::vector<Cas> cas = {
+    const std::vector<Case> testCase = {
         {"Abandonner", [](FrmSelectBase& f) { f.CommandFermer_Click(1); }},
         {"Escape", [](FrmSelectBase& f) { QMetaObject::invokeMethod(&f, "reject"); }},
         {"control menu", [](FrmSelectBase& f) { f.close(); }},
     };
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.nom);
-        troisBases();
-        const QByteArray avant = site.readFile(kConfigSuite);
-        finsImmediates = 0;
+    for (const Case& c : testCase) {
+        SCOPED_TRACE(c.name);
+        threeBases();
+        const QByteArray before = site.readFile(kConfigSuite);
+        immediateEnds = 0;
         Lib_Site::PbINbBase = 0;
         Lib_Site::PbTBase = {};
-        repondChoix(c.reponse);
+        answerChoice(c.answer);
 
-        demarre();
+        started();
 
-        EXPECT_EQ(finsImmediates, 1);
+        EXPECT_EQ(immediateEnds, 1);
         EXPECT_EQ(Lib_Site::PbINoBase, -1);
-        EXPECT_EQ(site.readFile(kConfigSuite), avant);
+        EXPECT_EQ(site.readFile(kConfigSuite), before);
         EXPECT_TRUE(Lib_Site::PbTBase[0].Lib.isEmpty());
     }
 }
 
 TEST_F(LibSiteTest, ABaseWithoutFolderHasNoEntryAndTheChoiceNamesTheBaseSeen) {
-    ecritConfig({{u"Site"_s, {{u"NbBase"_s, u"3"_s}}},
+    writeConfig({{u"Site"_s, {{u"NbBase"_s, u"3"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, u" "_s}}},
                  {u"Base_02"_s, {{u"Dossier_Config_Global"_s, kBase2}}},
                  {u"Base_03"_s, {{u"Dossier_Config_Global"_s, kBase3}}}});
-    ecritSysteme(kBase2, {{u"Base_02"_s, {{u"Lib"_s, u"Deux"_s}}}});
-    ecritSysteme(kBase3, {{u"Base_03"_s, {{u"Lib"_s, u"Trois"_s}}}});
-    repondChoix([](FrmSelectBase& f) {
+    writeSystem(kBase2, {{u"Base_02"_s, {{u"Lib"_s, u"Deux"_s}}}});
+    writeSystem(kBase3, {{u"Base_03"_s, {{u"Lib"_s, u"Trois"_s}}}});
+    answerChoice([](FrmSelectBase& f) {
         f.ComboBase->setCurrentIndex(1);
         f.CommandFermer_Click(0);
     });
-    reponsesMsgBox = {mb::vbNo};
+    msgBoxAnswers = {mb::vbNo};
 
-    demarre();
+    started();
 
-    EXPECT_EQ(vue.libelles, (QStringList{u"Deux"_s, u"Trois"_s}));
-    EXPECT_EQ(vue.preselection, 0);
+    EXPECT_EQ(view.labels, (QStringList{u"Deux"_s, u"Trois"_s}));
+    EXPECT_EQ(view.preselected, 0);
     EXPECT_EQ(config(u"Site"_s, u"NoBase"_s), u"3"_s);
     EXPECT_EQ(config(u"Site"_s, u"Dossier_Config_Global"_s), kBase3);
     EXPECT_EQ(Lib_Site::PbSDossierBase[0], kBase3);
@@ -252,17 +252,17 @@ TEST_F(LibSiteTest, ABaseWithoutFolderHasNoEntryAndTheChoiceNamesTheBaseSeen) {
 }
 
 TEST_F(LibSiteTest, NoBaseToChooseEndsTheProgram) {
-    ecritConfig({{u"Site"_s, {{u"NbBase"_s, u"2"_s}}},
+    writeConfig({{u"Site"_s, {{u"NbBase"_s, u"2"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, QString()}}},
                  {u"Base_02"_s, {{u"Dossier_Config_Global"_s, QString()}}}});
-    const QByteArray avant = site.readFile(kConfigSuite);
-    repondChoix([](FrmSelectBase& f) { f.CommandFermer_Click(0); });
+    const QByteArray before = site.readFile(kConfigSuite);
+    answerChoice([](FrmSelectBase& f) { f.CommandFermer_Click(0); });
 
-    demarre();
+    started();
 
-    EXPECT_TRUE(vue.libelles.isEmpty());
-    EXPECT_EQ(finsImmediates, 1);
-    EXPECT_EQ(site.readFile(kConfigSuite), avant);
+    EXPECT_TRUE(view.labels.isEmpty());
+    EXPECT_EQ(immediateEnds, 1);
+    EXPECT_EQ(site.readFile(kConfigSuite), before);
 }
 
 TEST_F(LibSiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
@@ -270,16 +270,16 @@ TEST_F(LibSiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
         u"Impossible de trouver la base de données pour la base: Radio\r\n\r\n"
         u"Fichier 'D:\\Data\\VEDI000.bt6' non trouvé\r\n\r\n"
         u"Voulez-vous rechercher manuellement la localisation de la base de données Tarvik ?"_s;
-    struct Cas {
-        const char* nom;
-        std::vector<int32_t> reponses;
+    struct Case {
+        const char* name;
+        std::vector<int32_t> answers;
         std::vector<std::optional<QString>> dossiers;
         QString dossierData;
-        QString ecrit;
+        QString written;
         int questions;
         int fins;
     };
-    const std::vector<Cas> cas = {
+    const std::vector<Case> testCase = {
         {"No", {mb::vbNo}, {}, u"D:\\Data\\"_s, u"<absent>"_s, 1, 0},
         {"Yes, folder with the database",
          {mb::vbYes},
@@ -304,23 +304,23 @@ TEST_F(LibSiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
          0},
         {"Cancel", {mb::vbCancel}, {}, u"D:\\Data\\"_s, u"<absent>"_s, 1, 1},
     };
-    for (const Cas& c : cas) {
-        SCOPED_TRACE(c.nom);
-        ecritConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
-        ecritSysteme(kBase1, {{u"Base_01"_s,
-                               {{u"Lib"_s, u"Radio"_s}, {u"Dossier_Data"_s, u"D:\\Data\\"_s}}}});
-        creeBaseDeDonnees(u"E:\\Vraie\\Data\\"_s);
+    for (const Case& c : testCase) {
+        SCOPED_TRACE(c.name);
+        writeConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
+        writeSystem(kBase1, {{u"Base_01"_s,
+                              {{u"Lib"_s, u"Radio"_s}, {u"Dossier_Data"_s, u"D:\\Data\\"_s}}}});
+        createDatabase(u"E:\\Vraie\\Data\\"_s);
         QDir().mkpath(site.native(u"E:\\Vide"_s));
         site.writeFile(u"E:\\Vide\\VEDI000.bt6"_s, QByteArray());
         Lib_Site::PbINbBase = 0;
         Lib_Site::PbTBase = {};
         msgBoxes.clear();
-        dossiersDemandes.clear();
-        finsImmediates = 0;
-        reponsesMsgBox = c.reponses;
-        reponsesDossier = c.dossiers;
+        folderRequests.clear();
+        immediateEnds = 0;
+        msgBoxAnswers = c.answers;
+        folderAnswers = c.dossiers;
 
-        demarre();
+        started();
 
         ASSERT_EQ(static_cast<int>(msgBoxes.size()), c.questions);
         EXPECT_EQ(msgBoxes[0].prompt, question);
@@ -329,48 +329,48 @@ TEST_F(LibSiteTest, TheDatabaseIsLookedForUntilFoundOrLeft) {
         if (c.questions > 1) {
             EXPECT_TRUE(msgBoxes[1].prompt.contains(u"'"_s + c.dossierData + u"VEDI000.bt6'"_s));
         }
-        for (const auto& d : dossiersDemandes) {
+        for (const auto& d : folderRequests) {
             EXPECT_EQ(d.kind, platform::win::FileDialogRequest::Kind::Folder);
         }
         EXPECT_EQ(Lib_Site::PbTBase[0].DossierData, c.dossierData);
         EXPECT_EQ(litIni(kBase1 + u"TK7_Systeme.ini"_s, u"Base_01"_s, u"Dossier_Data"_s),
-                  c.ecrit == u"<absent>"_s ? u"D:\\Data\\"_s : c.ecrit);
-        EXPECT_EQ(finsImmediates, c.fins);
+                  c.written == u"<absent>"_s ? u"D:\\Data\\"_s : c.written);
+        EXPECT_EQ(immediateEnds, c.fins);
         EXPECT_EQ(Lib_Site::PbTBase[0].Backup.isEmpty(), c.fins == 1)
             << "a stop leaves the rest of the record";
     }
 }
 
 TEST_F(LibSiteTest, NotesFolderFollowsTheUncFlagExactly) {
-    ecritConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
-    ecritSysteme(kBase1, {{u"Base_01"_s,
-                           {{u"Dossier_Data"_s, u"D:\\Data\\"_s},
-                            {u"Dossier_Notes_Schedule"_s, u"D:\\Conducteur"_s}}}});
+    writeConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
+    writeSystem(kBase1, {{u"Base_01"_s,
+                          {{u"Dossier_Data"_s, u"D:\\Data\\"_s},
+                           {u"Dossier_Notes_Schedule"_s, u"D:\\Conducteur"_s}}}});
     site.writeFile(kBase1 + u"ZB_SYS.ini"_s,
                    ini({{u"UNC_Actif"_s, {{u"REPBLOCNOTES"_s, u"ON"_s}}},
                         {u"Repertoires"_s, {{u"REPBLOCNOTES"_s, u"D:\\Mauvais"_s}}},
                         {u"Repertoires_UNC"_s, {{u"REPBLOCNOTES"_s, u"\\\\SERVEUR\\Notes\\"_s}}}}));
-    creeBaseDeDonnees(u"D:\\Data\\"_s);
+    createDatabase(u"D:\\Data\\"_s);
 
-    demarre();
+    started();
 
     EXPECT_EQ(Lib_Site::PbTBase[0].DossierNotes, u"\\\\SERVEUR\\Notes\\"_s);
     EXPECT_EQ(Lib_Site::PbTBase[0].DossierNotesSchedule, u"D:\\Conducteur\\"_s);
 }
 
 TEST_F(LibSiteTest, SoundValuesListingSeveralFoldersCreateEachOfThem) {
-    ecritConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
-    ecritSysteme(kBase1, {{u"Base_01"_s, {{u"Dossier_Data"_s, u"D:\\Data\\"_s}}},
-                          {u"Base_01_Sounds_Folders"_s,
-                           {{u"Jin_01"_s, u"1:D:\\J1\\,D:\\J2"_s}, {u"Mus_01"_s, u"0:d:\\j1"_s}}}});
-    creeBaseDeDonnees(u"D:\\Data\\"_s);
+    writeConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
+    writeSystem(kBase1, {{u"Base_01"_s, {{u"Dossier_Data"_s, u"D:\\Data\\"_s}}},
+                         {u"Base_01_Sounds_Folders"_s,
+                          {{u"Jin_01"_s, u"1:D:\\J1\\,D:\\J2"_s}, {u"Mus_01"_s, u"0:d:\\j1"_s}}}});
+    createDatabase(u"D:\\Data\\"_s);
 
-    demarre();
+    started();
 
     EXPECT_EQ(Lib_Site::PbTBase[0].Sons[0].Dossiers[1], u"D:\\J1\\,D:\\J2\\"_s);
     EXPECT_EQ(Lib_Site::PbTBase[0].Sons[0].Dossiers[0], u"d:\\j1\\"_s);
-    EXPECT_TRUE(existe(u"D:\\J1\\"_s));
-    EXPECT_TRUE(existe(u"D:\\J2\\"_s));
+    EXPECT_TRUE(exists(u"D:\\J1\\"_s));
+    EXPECT_TRUE(exists(u"D:\\J2\\"_s));
     const QStringList d =
         QDir(site.root() + u"/drives/d"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     EXPECT_TRUE(std::none_of(d.begin(), d.end(), [](const QString& n) { return n.contains(u','); }))
@@ -378,15 +378,15 @@ TEST_F(LibSiteTest, SoundValuesListingSeveralFoldersCreateEachOfThem) {
 }
 
 TEST_F(LibSiteTest, BadNumbersInTheBaseRecordAreLoggedAndGiveNoStation) {
-    ecritConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
-    ecritSysteme(kBase1, {{u"Base_01"_s,
-                           {{u"Actif"_s, u"oui"_s},
-                            {u"NbStation"_s, u"deux"_s},
-                            {u"Dossier_Data"_s, u"D:\\Data\\"_s}}},
-                          {u"Base_01_Station_01"_s, {{u"Lib"_s, u"Studio"_s}}}});
-    creeBaseDeDonnees(u"D:\\Data\\"_s);
+    writeConfig({{u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}}});
+    writeSystem(kBase1, {{u"Base_01"_s,
+                          {{u"Actif"_s, u"oui"_s},
+                           {u"NbStation"_s, u"deux"_s},
+                           {u"Dossier_Data"_s, u"D:\\Data\\"_s}}},
+                         {u"Base_01_Station_01"_s, {{u"Lib"_s, u"Studio"_s}}}});
+    createDatabase(u"D:\\Data\\"_s);
 
-    demarre();
+    started();
 
     EXPECT_EQ(Lib_Site::PbTBase[0].Actif, 0);
     EXPECT_EQ(Lib_Site::PbTBase[0].NbStation, 0);
@@ -395,21 +395,21 @@ TEST_F(LibSiteTest, BadNumbersInTheBaseRecordAreLoggedAndGiveNoStation) {
 }
 
 TEST_F(LibSiteTest, BaseFoldersOfEverySlotAreSetAndCreated) {
-    ecritConfig({{u"Site"_s, {{u"NbBase"_s, u"2"_s}}},
+    writeConfig({{u"Site"_s, {{u"NbBase"_s, u"2"_s}}},
                  {u"Base_01"_s, {{u"Dossier_Config_Global"_s, kBase1}}},
                  {u"Base_02"_s, {{u"Dossier_Config_Global"_s, u"D:\\Neuve\\Config"_s}}}});
 
-    int16_t toutes = -1;
-    Lib_Site::InitGeneralPath(toutes);
+    int16_t all = -1;
+    Lib_Site::InitGeneralPath(all);
 
     EXPECT_EQ(Lib_Site::PbSFichierConfigGlobal, kConfigSuite);
     EXPECT_EQ(Lib_Site::PbSDossierBase[0], kBase1);
     // A folder text that no other test uses: the run remembers the folders it has seen.
-    const QString neuve = u"D:\\Neuve\\Config\\"_s;
-    EXPECT_EQ(Lib_Site::PbSDossierBase[1], neuve);
+    const QString fresh = u"D:\\Neuve\\Config\\"_s;
+    EXPECT_EQ(Lib_Site::PbSDossierBase[1], fresh);
     EXPECT_TRUE(Lib_Site::PbSDossierBase[2].isEmpty());
-    EXPECT_TRUE(existe(neuve));
-    EXPECT_EQ(Lib_Site::DetermineFichierSysteme(1), neuve + u"TK7_Systeme.ini"_s);
+    EXPECT_TRUE(exists(fresh));
+    EXPECT_EQ(Lib_Site::DetermineFichierSysteme(1), fresh + u"TK7_Systeme.ini"_s);
     Lib_Site::PbSDossierBase[0].clear();
     EXPECT_EQ(Lib_Site::DetermineFichierSysteme(0), kBase1 + u"TK7_Systeme.ini"_s);
 }

@@ -22,14 +22,14 @@ protected:
         Lib_Public::PbSDossierLocal[0] = kLocal;
     }
 
-    void ecritZbSys(const std::vector<Section>& sections) {
+    void writeZbSys(const std::vector<Section>& sections) {
         site.writeFile(kConfig + u"ZB_SYS.ini"_s, ini(sections));
     }
 
     void lance() {
-        bool annuler = false;
-        Lib_Site::InitGeneralSettings(0, annuler);
-        EXPECT_FALSE(annuler);
+        bool cancel = false;
+        Lib_Site::InitGeneralSettings(0, cancel);
+        EXPECT_FALSE(cancel);
     }
 
     static const std::array<QString, Lib_Sons::kNbDossiersParGenre>& dossiers(Genre g) {
@@ -40,7 +40,7 @@ protected:
 } // namespace
 
 TEST_F(SonsTest, UsedFoldersArePackedInKeyOrder) {
-    ecritZbSys({{u"Repertoire_Station_001"_s,
+    writeZbSys({{u"Repertoire_Station_001"_s,
                  {{u"000_00"_s, u"O,D:\\Musique"_s},
                   {u"000_01"_s, u"O,E:\\Musique\\"_s},
                   {u"JIN_00"_s, u"N,D:\\Jingles\\"_s},
@@ -61,10 +61,10 @@ TEST_F(SonsTest, UsedFoldersArePackedInKeyOrder) {
     for (const QString& d : dossiers(Rubriques)) {
         EXPECT_TRUE(d.isEmpty()) << "a skipped value gets no local-folder default";
     }
-    EXPECT_TRUE(logContient(u"Sound Folder: 000: D:\\Musique\\"_s));
-    EXPECT_TRUE(logContient(u"Sound Folder: JIN: E:\\Jingles\\"_s));
-    EXPECT_FALSE(logContient(u"Sound Folder: JIN: D:\\Jingles\\"_s));
-    EXPECT_FALSE(logContient(u"Sound Folder: RUB: D:\\Rubriques\\"_s));
+    EXPECT_TRUE(logContains(u"Sound Folder: 000: D:\\Musique\\"_s));
+    EXPECT_TRUE(logContains(u"Sound Folder: JIN: E:\\Jingles\\"_s));
+    EXPECT_FALSE(logContains(u"Sound Folder: JIN: D:\\Jingles\\"_s));
+    EXPECT_FALSE(logContains(u"Sound Folder: RUB: D:\\Rubriques\\"_s));
 }
 
 TEST_F(SonsTest, KindsWithoutKeysGetTheLocalFolder) {
@@ -74,12 +74,12 @@ TEST_F(SonsTest, KindsWithoutKeysGetTheLocalFolder) {
     EXPECT_EQ(dossiers(Pub)[0], kLocal);
     EXPECT_EQ(dossiers(Musique)[0], kLocal);
     EXPECT_TRUE(dossiers(Pub)[1].isEmpty());
-    EXPECT_TRUE(logContient(u"Sound Folder: NUM: "_s + kLocal + u"Sons_Recorder\\"_s));
-    EXPECT_TRUE(logContient(u"Sound Folder: PUB: "_s + kLocal));
+    EXPECT_TRUE(logContains(u"Sound Folder: NUM: "_s + kLocal + u"Sons_Recorder\\"_s));
+    EXPECT_TRUE(logContains(u"Sound Folder: PUB: "_s + kLocal));
 }
 
 TEST_F(SonsTest, UncFlagOfAKeyReadsTheUncSection) {
-    ecritZbSys(
+    writeZbSys(
         {{u"UNC_Actif001"_s, {{u"INF_02"_s, u"ON"_s}, {u"INF_03"_s, u"on"_s}}},
          {u"Repertoire_Station_001"_s,
           {{u"INF_02"_s, u"O,D:\\Local\\Infos"_s}, {u"INF_03"_s, u"O,D:\\Infos3"_s}}},
@@ -95,7 +95,7 @@ TEST_F(SonsTest, UncFlagOfAKeyReadsTheUncSection) {
 
 TEST_F(SonsTest, AStationWithoutKeysTakesThoseOfStationOne) {
     Lib_Public::PbLNoStation[0] = 2;
-    ecritZbSys({{u"Repertoire_Station_001"_s,
+    writeZbSys({{u"Repertoire_Station_001"_s,
                  {{u"000_00"_s, u"O,D:\\Musique1"_s}, {u"JIN_00"_s, u"O,D:\\Jingles1"_s}}},
                 {u"Repertoire_Station_002"_s, {{u"000_00"_s, u"O,D:\\Musique2"_s}}}});
 
@@ -110,30 +110,29 @@ TEST_F(SonsTest, ARunRebuildsTheWholeTableAndTenFoldersFillAKind) {
     for (int v = 0; v < 10; ++v) {
         s.keys.emplace_back(u"TMP_0"_s + QString::number(v), u"O,T:\\"_s + QString::number(v));
     }
-    ecritZbSys({s});
+    writeZbSys({s});
     Lib_Sons::PbSDossierSon[0][Musique][5] = u"X:\\Ancien\\"_s;
 
     lance();
 
     EXPECT_TRUE(dossiers(Musique)[5].isEmpty());
-    const auto& temporaires = Lib_Sons::PbSDossierSon[0][7];
+    const auto& temporary = Lib_Sons::PbSDossierSon[0][7];
     for (int v = 0; v < 10; ++v) {
-        EXPECT_EQ(temporaires[static_cast<std::size_t>(v)],
-                  u"T:\\"_s + QString::number(v) + u"\\"_s);
+        EXPECT_EQ(temporary[static_cast<std::size_t>(v)], u"T:\\"_s + QString::number(v) + u"\\"_s);
     }
 }
 
 TEST_F(SonsTest, FoldersOnAShareOfThisComputerBecomeLocal) {
-    const QString ordinateur = Lib_Main::ComputerName();
-    ASSERT_FALSE(ordinateur.isEmpty());
+    const QString computer = Lib_Main::ComputerName();
+    ASSERT_FALSE(computer.isEmpty());
     site.writeFile(u"C:\\Windows\\Registry\\Shares.ini"_s,
-                   ini({{u"Shares"_s, {{ordinateur + u"\\Sons"_s, u"D:\\Sons"_s}}}}));
-    ecritZbSys({{u"UNC_Actif001"_s, {{u"INF_02"_s, u"ON"_s}}},
+                   ini({{u"Shares"_s, {{computer + u"\\Sons"_s, u"D:\\Sons"_s}}}}));
+    writeZbSys({{u"UNC_Actif001"_s, {{u"INF_02"_s, u"ON"_s}}},
                 {u"Repertoire_Station_UNC_001"_s,
-                 {{u"INF_02"_s, u"O,\\\\"_s + ordinateur.toLower() + u"\\Sons\\Infos"_s}}}});
+                 {{u"INF_02"_s, u"O,\\\\"_s + computer.toLower() + u"\\Sons\\Infos"_s}}}});
 
     lance();
 
     EXPECT_EQ(dossiers(Infos)[1], u"D:\\Sons\\Infos\\"_s);
-    EXPECT_TRUE(logContient(u"Sound Folder: INF: D:\\Sons\\Infos\\"_s));
+    EXPECT_TRUE(logContains(u"Sound Folder: INF: D:\\Sons\\Infos\\"_s));
 }

@@ -25,8 +25,8 @@ using namespace Qt::StringLiterals;
 namespace sitetest {
 namespace {
 
-QByteArray cleChemin(const QString& chemin) {
-    return platform::win::toAnsi(chemin + u" "_s);
+QByteArray pathKey(const QString& path) {
+    return platform::win::toAnsi(path + u" "_s);
 }
 
 struct Ouvert {
@@ -34,24 +34,24 @@ struct Ouvert {
     bool ok = false;
 };
 
-Ouvert ouvre(const QString& chemin, int32_t lng) {
+Ouvert openFile(const QString& path, int32_t lng) {
     Ouvert o;
-    QByteArray donnees(lng, '\0');
-    int32_t longueur = lng;
-    QByteArray cle = cleChemin(chemin);
-    o.ok = BTRCALL(platform::btrieve::op::Open, o.bloc, donnees, longueur, cle, 255, 0) == 0;
+    QByteArray recordData(lng, '\0');
+    int32_t length = lng;
+    QByteArray key = pathKey(path);
+    o.ok = BTRCALL(platform::btrieve::op::Open, o.bloc, recordData, length, key, 255, 0) == 0;
     return o;
 }
 
-void ferme(platform::btrieve::PositionBlock& bloc) {
-    QByteArray donnees;
-    int32_t longueur = 0;
-    QByteArray cle;
-    static_cast<void>(BTRCALL(platform::btrieve::op::Close, bloc, donnees, longueur, cle, 0, 0));
+void closeFile(platform::btrieve::PositionBlock& bloc) {
+    QByteArray recordData;
+    int32_t length = 0;
+    QByteArray key;
+    static_cast<void>(BTRCALL(platform::btrieve::op::Close, bloc, recordData, length, key, 0, 0));
 }
 
 // What the database tests expect of the program besides its state at start.
-void prepareEtat() {
+void resetState() {
     Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
     // Where an immediate end writes the log lines of the test.
     Lib_Public::PbSDossierLog = u"C:\\Tarvik\\Logs\\"_s;
@@ -61,99 +61,99 @@ void prepareEtat() {
 } // namespace
 
 void DatabaseSiteTest::SetUp() {
-    prepareEtat();
+    resetState();
     // The drives the fixtures use exist, as on a workstation of the suite.
-    for (const char* lecteur : {"/drives/d", "/drives/e"}) {
-        QDir().mkpath(site.root() + QLatin1String(lecteur));
+    for (const char* drive : {"/drives/d", "/drives/e"}) {
+        QDir().mkpath(site.root() + QLatin1String(drive));
     }
     seams.set(&platform::win::setMsgBoxAnswerer,
-              [this](const platform::win::MsgBoxRequest& demande) {
-                  msgBoxes.push_back(demande);
-                  if (reponsesMsgBox.empty()) {
+              [this](const platform::win::MsgBoxRequest& request) {
+                  msgBoxes.push_back(request);
+                  if (msgBoxAnswers.empty()) {
                       return platform::win::mb::vbOK;
                   }
-                  const int32_t reponse = reponsesMsgBox.front();
-                  reponsesMsgBox.erase(reponsesMsgBox.begin());
-                  return reponse;
+                  const int32_t answer = msgBoxAnswers.front();
+                  msgBoxAnswers.erase(msgBoxAnswers.begin());
+                  return answer;
               });
     seams.set(&platform::win::setFileDialogAnswerer,
-              [this](const platform::win::FileDialogRequest& demande) -> std::optional<QString> {
-                  dossiersDemandes.push_back(demande);
-                  if (reponsesDossier.empty()) {
+              [this](const platform::win::FileDialogRequest& request) -> std::optional<QString> {
+                  folderRequests.push_back(request);
+                  if (folderAnswers.empty()) {
                       return std::nullopt;
                   }
-                  const std::optional<QString> reponse = reponsesDossier.front();
-                  reponsesDossier.erase(reponsesDossier.begin());
-                  return reponse;
+                  const std::optional<QString> answer = folderAnswers.front();
+                  folderAnswers.erase(folderAnswers.begin());
+                  return answer;
               });
     seams.set(&FrmSelectBase::setAnswererForTests,
               [](FrmSelectBase&) { ADD_FAILURE() << "unexpected base chooser"; });
-    seams.set(&Lib_Public::setEndProgramNowForTests, [this] { ++finsImmediates; });
+    seams.set(&Lib_Public::setEndProgramNowForTests, [this] { ++immediateEnds; });
 }
 
-QStringList DatabaseSiteTest::lignesLog() const {
-    QStringList lignes;
+QStringList DatabaseSiteTest::logLines() const {
+    QStringList lines;
     for (const QString& l : testsupport::logListLines()) {
-        lignes << testsupport::logColumnsAndText(l);
+        lines << testsupport::logColumnsAndText(l);
     }
-    return lignes;
+    return lines;
 }
 
-bool DatabaseSiteTest::logContient(const QString& texte, int16_t colonne) const {
-    const QString colonnes = colonne < 0 ? u" : : :"_s : u"%1: : :"_s.arg(colonne);
-    return lignesLog().contains(colonnes + texte);
+bool DatabaseSiteTest::logContains(const QString& text, int16_t column) const {
+    const QString columns = column < 0 ? u" : : :"_s : u"%1: : :"_s.arg(column);
+    return logLines().contains(columns + text);
 }
 
-QStringList DatabaseSiteTest::lignesLogCommencant(const QString& debut) const {
-    QStringList resultat;
-    for (const QString& l : lignesLog()) {
+QStringList DatabaseSiteTest::logLinesStartingWith(const QString& debut) const {
+    QStringList result;
+    for (const QString& l : logLines()) {
         const qsizetype at = l.indexOf(debut);
         if (at >= 0) {
-            resultat << l.mid(at);
+            result << l.mid(at);
         }
     }
-    return resultat;
+    return result;
 }
 
-void DatabaseSiteTest::creeFichierBase(const QString& chemin, int32_t lngEnregistrement,
-                                       int16_t longueurCle) {
-    const platform::btrieve::SegmentSpec cle0[] = {{1, longueurCle, 2}};
-    QByteArray buffer = platform::btrieve::makeCreateBuffer(static_cast<int16_t>(lngEnregistrement),
-                                                            1024, 1, cle0, 0);
+void DatabaseSiteTest::createBaseFile(const QString& path, int32_t recordLength,
+                                      int16_t keyLength) {
+    const platform::btrieve::SegmentSpec key0Segments[] = {{1, keyLength, 2}};
+    QByteArray buffer = platform::btrieve::makeCreateBuffer(static_cast<int16_t>(recordLength),
+                                                            1024, 1, key0Segments, 0);
     platform::btrieve::PositionBlock bloc{};
-    int32_t longueur = platform::btrieve::kCreateBufferSize;
-    QByteArray cle = cleChemin(chemin);
-    ASSERT_EQ(BTRCALL(platform::btrieve::op::Create, bloc, buffer, longueur, cle,
-                      static_cast<int16_t>(cle.size()), 0),
+    int32_t length = platform::btrieve::kCreateBufferSize;
+    QByteArray key = pathKey(path);
+    ASSERT_EQ(BTRCALL(platform::btrieve::op::Create, bloc, buffer, length, key,
+                      static_cast<int16_t>(key.size()), 0),
               0)
-        << chemin.toStdString();
+        << path.toStdString();
 }
 
-int16_t DatabaseSiteTest::insereEnregistrement(const QString& chemin, int32_t lngEnregistrement,
-                                               const QByteArray& cle) {
-    Ouvert o = ouvre(chemin, lngEnregistrement);
+int16_t DatabaseSiteTest::insertRecord(const QString& path, int32_t recordLength,
+                                       const QByteArray& key) {
+    Ouvert o = openFile(path, recordLength);
     if (!o.ok) {
         return -1;
     }
-    QByteArray donnees(lngEnregistrement, ' ');
-    donnees.replace(0, cle.size(), cle);
-    int32_t longueur = lngEnregistrement;
-    QByteArray tampon = cle;
-    const int16_t status = BTRCALL(platform::btrieve::op::Insert, o.bloc, donnees, longueur, tampon,
-                                   static_cast<int16_t>(tampon.size()), 0);
-    ferme(o.bloc);
+    QByteArray recordData(recordLength, ' ');
+    recordData.replace(0, key.size(), key);
+    int32_t length = recordLength;
+    QByteArray tampon = key;
+    const int16_t status = BTRCALL(platform::btrieve::op::Insert, o.bloc, recordData, length,
+                                   tampon, static_cast<int16_t>(tampon.size()), 0);
+    closeFile(o.bloc);
     return status;
 }
 
-void DatabaseSiteTest::construitBase(const QString& dossierConfig, const QString& dossierData,
-                                     const std::vector<int16_t>& absents) {
+void DatabaseSiteTest::buildBase(const QString& dossierConfig, const QString& dossierData,
+                                 const std::vector<int16_t>& absents) {
     std::vector<Section> sections;
     for (const int16_t f : {0, 20, 21, 22, 24, 26, 27, 28, 29}) {
-        const QString numero = QString::number(f).rightJustified(3, u'0');
+        const QString number = QString::number(f).rightJustified(3, u'0');
         const bool parStation = f != 0;
-        sections.push_back({u"FIC_Vedi"_s + numero,
-                            {{u"Libelle"_s, u"Fichier "_s + numero},
-                             {u"Fichier"_s, u"VEDI"_s + numero},
+        sections.push_back({u"FIC_Vedi"_s + number,
+                            {{u"Libelle"_s, u"Fichier "_s + number},
+                             {u"Fichier"_s, u"VEDI"_s + number},
                              {u"Dossier"_s, parStation ? u"O"_s : u"N"_s},
                              {u"Compression"_s, u"N"_s},
                              {u"Lng_Enregistrement"_s, u"0100"_s},
@@ -161,32 +161,32 @@ void DatabaseSiteTest::construitBase(const QString& dossierConfig, const QString
                              {u"Nb_Cle"_s, u"1"_s},
                              {u"CLE_00"_s, u"POS:0001 LNG:0008 FLG:0002"_s}}});
         if (std::find(absents.begin(), absents.end(), f) == absents.end()) {
-            const QString nom = parStation ? u"VEDIA"_s + numero.mid(1) : u"VEDI"_s + numero;
+            const QString name = parStation ? u"VEDIA"_s + number.mid(1) : u"VEDI"_s + number;
             QDir().mkpath(site.native(dossierData));
-            creeFichierBase(dossierData + nom + u".bt6"_s);
+            createBaseFile(dossierData + name + u".bt6"_s);
         }
     }
     site.writeFile(dossierConfig + u"ZB_BTR.ini"_s, ini(sections));
 }
 
-int DatabaseSiteTest::compteEnregistrements(const QString& chemin, int32_t lngEnregistrement) {
-    Ouvert o = ouvre(chemin, lngEnregistrement);
+int DatabaseSiteTest::countRecords(const QString& path, int32_t recordLength) {
+    Ouvert o = openFile(path, recordLength);
     if (!o.ok) {
         return -1;
     }
-    int compte = 0;
-    QByteArray donnees(lngEnregistrement, '\0');
-    int32_t longueur = lngEnregistrement;
-    QByteArray cle(255, '\0');
+    int count = 0;
+    QByteArray recordData(recordLength, '\0');
+    int32_t length = recordLength;
+    QByteArray key(255, '\0');
     int16_t status =
-        BTRCALL(platform::btrieve::op::GetFirst, o.bloc, donnees, longueur, cle, 255, 0);
+        BTRCALL(platform::btrieve::op::GetFirst, o.bloc, recordData, length, key, 255, 0);
     while (status == 0) {
-        ++compte;
-        longueur = lngEnregistrement;
-        status = BTRCALL(platform::btrieve::op::GetNext, o.bloc, donnees, longueur, cle, 255, 0);
+        ++count;
+        length = recordLength;
+        status = BTRCALL(platform::btrieve::op::GetNext, o.bloc, recordData, length, key, 255, 0);
     }
-    ferme(o.bloc);
-    return compte;
+    closeFile(o.bloc);
+    return count;
 }
 
 } // namespace sitetest

@@ -280,13 +280,13 @@ TEST(ExportFile, UploadListsTakeEachEntryRowForRow) {
 // The episodes read: the whole show in key-1 order, or one episode by its code on key 0.
 TEST(ExportFile, EpisodeScanOfAShowOrOfOneEpisode) {
     const db::KeyRangeScan all = feed::exportEpisodeScan(u"POD00001"_s, QString(), u"X:Y"_s);
-    EXPECT_EQ(all.noCle, 1);
-    EXPECT_EQ(all.noFichier, 44);
+    EXPECT_EQ(all.keyNo, 1);
+    EXPECT_EQ(all.fileNo, 44);
     EXPECT_EQ(all.source, u"X:Y"_s);
     EXPECT_EQ(all.range.start, u"POD00001"_s + QString(13, QChar(0)));
     EXPECT_EQ(all.range.end, u"POD00001"_s + QString(13, QChar(0xFF)));
     const db::KeyRangeScan one = feed::exportEpisodeScan(u"POD00001"_s, u"ART9"_s, u"X:Y"_s);
-    EXPECT_EQ(one.noCle, 0);
+    EXPECT_EQ(one.keyNo, 0);
     EXPECT_EQ(one.range.start, u"ART9    "_s);
     EXPECT_EQ(one.range.end, u"ART9    "_s);
     const db::KeyRangeScan longer =

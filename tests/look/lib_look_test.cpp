@@ -160,22 +160,22 @@ struct TestWindow {
         frame = named(new MyFrame(u"Radio"_s, window.get()), u"Cadre"_s);
         check = named(new CheckBox(u"Actif"_s, frame), u"CheckActif"_s);
         option = named(new QRadioButton(u"Oui"_s, frame), u"OptionOui"_s);
-        texte = named(new TextBox(frame), u"TexteNom"_s);
-        texteOmbre = named(new TextBox(frame), u"TexteOmbre"_s);
-        setProperty(texteOmbre, u"BackColor", kButtonShadow);
+        textBox = named(new TextBox(frame), u"TexteNom"_s);
+        shadowTextBox = named(new TextBox(frame), u"TexteOmbre"_s);
+        setProperty(shadowTextBox, u"BackColor", kButtonShadow);
         picture = named(new PictureBox(frame), u"PictureLogo"_s);
-        pictureFenetre = named(new PictureBox(frame), u"PictureFond"_s);
-        pictureFenetre->setBackColor(kWindowBackground);
+        backgroundPicture = named(new PictureBox(frame), u"PictureFond"_s);
+        backgroundPicture->setBackColor(kWindowBackground);
         tabs = named(new SftTabs(window.get()), u"SftTabsDonnees"_s);
         QWidget* first = tabs->addPage(u"Un"_s);
         QWidget* second = tabs->addPage(u"Deux"_s);
         (void)first;
         tabs->setCurrentPage(1);
-        liste = named(new QListWidget(second), u"ListeFormats"_s);
+        list = named(new QListWidget(second), u"ListeFormats"_s);
         combo = named(new ComboBox(second), u"ComboFormat"_s);
-        riche = named(new RichTextBox(second), u"RichNotes"_s);
+        richText = named(new RichTextBox(second), u"RichNotes"_s);
         points = named(new QLabel(u"..."_s, second), u"LabelPoints"_s);
-        titre = named(new QLabel(u"Titre"_s, second), u"LabelTitre"_s);
+        titleLabel = named(new QLabel(u"Titre"_s, second), u"LabelTitre"_s);
         progress = named(new QProgressBar(second), u"ProgressUpload"_s);
         slider = named(new Slider(second), u"SliderLargeur"_s);
         date = named(new QDateTimeEdit(second), u"DTPickerDate"_s);
@@ -196,16 +196,16 @@ struct TestWindow {
     MyFrame* frame;
     CheckBox* check;
     QRadioButton* option;
-    TextBox* texte;
-    TextBox* texteOmbre;
+    TextBox* textBox;
+    TextBox* shadowTextBox;
     PictureBox* picture;
-    PictureBox* pictureFenetre;
+    PictureBox* backgroundPicture;
     SftTabs* tabs;
-    QListWidget* liste;
+    QListWidget* list;
     ComboBox* combo;
-    RichTextBox* riche;
+    RichTextBox* richText;
     QLabel* points;
-    QLabel* titre;
+    QLabel* titleLabel;
     QProgressBar* progress;
     Slider* slider;
     QDateTimeEdit* date;
@@ -237,18 +237,18 @@ TEST_F(LibLookTest, ColoursByStyle) {
         EXPECT_EQ(TestWindow::back(w.shapeFond), c.control);
         EXPECT_EQ(TestWindow::back(w.shapeFon), kUntouched);
         EXPECT_EQ(TestWindow::back(w.picture), kButtonFace);
-        EXPECT_EQ(TestWindow::back(w.pictureFenetre), c.control);
-        EXPECT_EQ(TestWindow::back(w.texte), entry ? kEntry : kWindowBackground);
-        EXPECT_EQ(TestWindow::back(w.texteOmbre), kButtonShadow);
-        EXPECT_EQ(TestWindow::back(w.liste), entry ? kEntry : kWindowBackground);
+        EXPECT_EQ(TestWindow::back(w.backgroundPicture), c.control);
+        EXPECT_EQ(TestWindow::back(w.textBox), entry ? kEntry : kWindowBackground);
+        EXPECT_EQ(TestWindow::back(w.shadowTextBox), kButtonShadow);
+        EXPECT_EQ(TestWindow::back(w.list), entry ? kEntry : kWindowBackground);
         EXPECT_EQ(TestWindow::back(w.combo), entry ? kEntry : kWindowBackground);
-        EXPECT_EQ(TestWindow::back(w.riche), entry ? kEntry : kWindowBackground);
-        EXPECT_EQ(getProperty(w.texte, u"Appearance").toInt(), 0);
-        EXPECT_EQ(getProperty(w.liste, u"Appearance").toInt(), 0);
+        EXPECT_EQ(TestWindow::back(w.richText), entry ? kEntry : kWindowBackground);
+        EXPECT_EQ(getProperty(w.textBox, u"Appearance").toInt(), 0);
+        EXPECT_EQ(getProperty(w.list, u"Appearance").toInt(), 0);
         EXPECT_EQ(getProperty(w.progress, u"BorderStyle").toInt(), 0);
         EXPECT_EQ(getProperty(w.points, u"BackStyle").toInt(), 0);
         EXPECT_EQ(w.points->text(), QString());
-        EXPECT_EQ(w.titre->text(), u"Titre"_s);
+        EXPECT_EQ(w.titleLabel->text(), u"Titre"_s);
         EXPECT_EQ(w.tabs->currentPage(), 0);
         EXPECT_EQ(getProperty(w.tabs, u"Style").toInt(), c.style == 15 ? 36 : 0);
         EXPECT_EQ(w.tabs->BackColor(), c.style == 15 ? c.control : kButtonFace);
@@ -305,13 +305,13 @@ TEST_F(LibLookTest, TabsOfTheSpecialNamesAndStyle15) {
         SCOPED_TRACE(style);
         TestWindow w;
         auto* import = TestWindow::named(new SftTabs(w.window.get()), u"SftTabsImport"_s);
-        auto* autre = TestWindow::named(new SftTabs(w.window.get()), u"SftTabsAutre"_s);
+        auto* otherTabs = TestWindow::named(new SftTabs(w.window.get()), u"SftTabsAutre"_s);
         Lib_Look::PbLStyleLook = style;
         Lib_Look::LookFenetre(w.window.get(), 1);
         EXPECT_EQ(import->tabsStyle(), style == 15 ? 38 : 22);
-        EXPECT_EQ(autre->tabsStyle(), style == 15 ? 36 : 0);
-        EXPECT_EQ(getProperty(autre, u"UseThemes").toBool(), style != 15);
-        EXPECT_EQ(getProperty(autre, u"Tabs.BoldActive").toBool(), style == 15);
+        EXPECT_EQ(otherTabs->tabsStyle(), style == 15 ? 36 : 0);
+        EXPECT_EQ(getProperty(otherTabs, u"UseThemes").toBool(), style != 15);
+        EXPECT_EQ(getProperty(otherTabs, u"Tabs.BoldActive").toBool(), style == 15);
     }
 }
 
@@ -343,7 +343,7 @@ TEST_F(LibLookTest, EmptyWindowAndAControlLackingAProperty) {
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].contains(u"Err:438"_s)) << entries[0].toStdString();
     // The rest of the window still takes the look.
-    EXPECT_EQ(TestWindow::back(w.texte), kEntry);
+    EXPECT_EQ(TestWindow::back(w.textBox), kEntry);
 }
 
 TEST_F(LibLookTest, SkinnedWindowShowsTheLookColours) {
@@ -351,12 +351,12 @@ TEST_F(LibLookTest, SkinnedWindowShowsTheLookColours) {
     Lib_Look::InitGeneralLook(-1);
     TestWindow w;
     Lib_Look::LookFenetre(w.window.get(), 1);
-    w.texte->setGeometry(10, 30, 120, 24);
+    w.textBox->setGeometry(10, 30, 120, 24);
     w.check->setGeometry(10, 60, 120, 24);
     w.frame->setGeometry(10, 10, 300, 200);
     w.window->show();
     const QImage image = w.window->grab().toImage();
-    EXPECT_EQ(image.pixelColor(w.texte->mapTo(w.window.get(), QPoint(60, 12))),
+    EXPECT_EQ(image.pixelColor(w.textBox->mapTo(w.window.get(), QPoint(60, 12))),
               QColor(255, 239, 178));
     EXPECT_EQ(image.pixelColor(w.check->mapTo(w.window.get(), QPoint(110, 12))),
               QColor(238, 242, 245));

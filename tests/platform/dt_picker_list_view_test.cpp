@@ -39,10 +39,10 @@ TEST(DTPickerTest, HoldsADateTimeOrNothingAndRaisesChangeOncePerChange) {
         EXPECT_EQ(change.count(), s.changes);
     }
     // A value keeps its whole date and time whatever the picker shows.
-    DTPicker heure(DTPicker::Format::Time);
-    heure.setValue(moment);
-    EXPECT_EQ(heure.Value(), moment);
-    EXPECT_EQ(heure.text(), u"14:25:36"_s);
+    DTPicker timePicker(DTPicker::Format::Time);
+    timePicker.setValue(moment);
+    EXPECT_EQ(timePicker.Value(), moment);
+    EXPECT_EQ(timePicker.text(), u"14:25:36"_s);
     picker.setValue(moment);
     EXPECT_EQ(picker.text(), u"07/03/2026"_s);
 }

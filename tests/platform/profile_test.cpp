@@ -86,7 +86,7 @@ TEST_F(Profile, ReadsKeysWithWindowsRules) {
         QString key;
         QString expected;
     };
-    const QString def = u"<default>"_s;
+    const QString fallback = u"<default>"_s;
     const Case cases[] = {
         {"blanks around key and value", u"General"_s, u"Nom"_s, u"Radio Nord"_s},
         {"section and key case", u"GENERAL"_s, u"nom"_s, u"Radio Nord"_s},
@@ -99,13 +99,13 @@ TEST_F(Profile, ReadsKeysWithWindowsRules) {
         {"Windows-1252 names and values", u"émission"_s, u"TITRE"_s, u"Été"_s},
         {"first occurrence wins", u"General"_s, u"Nom"_s, u"Radio Nord"_s},
         {"key of a repeated section", u"General"_s, u"Autre"_s, u"in the second block"_s},
-        {"lines before any section are no keys", QString(), u"Orphan"_s, def},
-        {"missing key", u"General"_s, u"Absent"_s, def},
-        {"missing section", u"Absent"_s, u"Nom"_s, def},
+        {"lines before any section are no keys", QString(), u"Orphan"_s, fallback},
+        {"missing key", u"General"_s, u"Absent"_s, fallback},
+        {"missing section", u"Absent"_s, u"Nom"_s, fallback},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(profile::readString(kFile, c.section, c.key, def), c.expected);
+        EXPECT_EQ(profile::readString(kFile, c.section, c.key, fallback), c.expected);
     }
     const std::vector<profile::ProfileEntry> general = profile::readSection(kFile, u"general"_s);
     ASSERT_EQ(general.size(), 8u);

@@ -12,7 +12,7 @@ using platform::controls::readRichText;
 namespace {
 
 // The text of the document with each run written "[b]", "[i]", "[u]" for its formats.
-QString marque(const QTextDocument& doc) {
+QString markedRuns(const QTextDocument& doc) {
     QString s;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (b != doc.begin()) {
@@ -35,7 +35,7 @@ TEST(RtfReaderTest, ReadsTextParagraphsAccentsAndFormats) {
     const struct {
         const char* name;
         QByteArray rtf;
-        QString attendu;
+        QString expected;
     } kCases[] = {
         {"tables skipped, paragraphs",
          "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red1\\green2\\blue3;}"
@@ -53,7 +53,7 @@ TEST(RtfReaderTest, ReadsTextParagraphsAccentsAndFormats) {
         SCOPED_TRACE(c.name);
         QTextDocument doc;
         readRichText(c.rtf, doc);
-        EXPECT_EQ(marque(doc), c.attendu);
+        EXPECT_EQ(markedRuns(doc), c.expected);
     }
 }
 

@@ -217,7 +217,7 @@ TEST_F(GridLoadingTest, EpisodeCellsPublicationDateAndLinkedTrack) {
 
     // The stored record still holds the never-written date.
     ASSERT_EQ(call(op::GetEqual, 44, u"ART00001"_s), 0);
-    EXPECT_TRUE(db::PbTBtrBuf044.isNul(A::DatePublication));
+    EXPECT_TRUE(db::PbTBtrBuf044.startsWithZeroByte(A::DatePublication));
 }
 
 // The selection reads each record once, title, code and cells together: no read of the record
@@ -372,7 +372,7 @@ TEST_F(DemoSiteStart, FillsTheShowGridAndHoldsThePodcastContent) {
         ++stored;
         SCOPED_TRACE(b.text(A::Id).toStdString());
         linked += b.text(A::IdMorceau) == u"00000001"_s ? 1 : 0;
-        neverPublished += b.isNul(A::DatePublication) ? 1 : 0;
+        neverPublished += b.startsWithZeroByte(A::DatePublication) ? 1 : 0;
         EXPECT_EQ(b.integer(A::IdxType), 2);
         EXPECT_TRUE(b.text(A::URL).startsWith(u"http://radio.example/"_s));
         const QString sound = platform::win::toNativePath(b.text(A::FichierLocal).trimmed());

@@ -397,7 +397,7 @@ TEST_F(RecordDisplayTest, BoxesHoldNoMoreThanTheirFieldAndRefuseAPasteThatDoesNo
             if (auto* box = qobject_cast<TextBox*>(w); box && width > 0) {
                 EXPECT_EQ(box->maxLength(), width) << box->objectName().toStdString();
             } else if (auto* richBox = qobject_cast<RichTextBox*>(w)) {
-                EXPECT_EQ(richBox->longueurMax(), width) << richBox->objectName().toStdString();
+                EXPECT_EQ(richBox->lengthLimit(), width) << richBox->objectName().toStdString();
             }
         }
     }

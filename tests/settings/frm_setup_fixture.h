@@ -89,7 +89,7 @@ protected:
         Lib_Public::PbSDossierLog.clear();
         Lib_Public::PbSDossierConfig.fill(QString());
         Lib_Public::PbSDossierSonLocal.fill(QString());
-        Lib_Site::PbTParametresSite.NoIdentite = 0;
+        Lib_Site::PbTParametresSite.identityNo = 0;
     }
 
     void writeSettings(const std::vector<testsupport::IniSection>& sections) const {

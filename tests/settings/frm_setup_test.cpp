@@ -324,7 +324,7 @@ TEST_F(FrmSetupTest, SplashShowsEachLoadStep) {
 
     FrmSetup::unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Lib_Site::PbTParametresSite.NoIdentite = 57;
+    Lib_Site::PbTParametresSite.identityNo = 57;
     steps = splashTexts([] { FrmSetup::instance(); });
     EXPECT_EQ(steps, expected.mid(0, 6)) << "no audio outputs for station 57";
 

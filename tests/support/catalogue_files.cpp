@@ -19,8 +19,8 @@ QString segmentText(const TCleFichierBTR& cle) {
 
 } // namespace
 
-CreationDescription descriptionOf(int16_t noFichier) {
-    const TStructureFichierBTR& row = PbTStructureFichierBTR[static_cast<size_t>(noFichier)];
+CreationDescription descriptionOf(int16_t fileNo) {
+    const TStructureFichierBTR& row = PbTStructureFichierBTR[static_cast<size_t>(fileNo)];
     CreationDescription d;
     d.Fichier = row.Fichier.trimmed();
     d.Dossier = row.Dossier;
@@ -35,18 +35,18 @@ CreationDescription descriptionOf(int16_t noFichier) {
     return d;
 }
 
-int16_t createCatalogueFile(int16_t noFichier, const QString& folder,
+int16_t createCatalogueFile(int16_t fileNo, const QString& folder,
                             platform::btrieve::PositionBlock& block) {
     QString path;
     const int16_t created =
-        createEmptyFile(descriptionOf(noFichier), u"ON"_s, folder, 1, false, {}, path);
+        createEmptyFile(descriptionOf(fileNo), u"ON"_s, folder, 1, false, {}, path);
     if (created != platform::btrieve::status::Success) {
         return created;
     }
     block = {};
     QByteArray key = platform::win::toAnsi(path);
     int32_t length = 0;
-    return BTRCALL(platform::btrieve::op::Open, block, recordImage(noFichier), length, key, 255, 0);
+    return BTRCALL(platform::btrieve::op::Open, block, recordImage(fileNo), length, key, 255, 0);
 }
 
 } // namespace testsupport

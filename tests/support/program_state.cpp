@@ -42,7 +42,7 @@ void resetProgramState() {
     platform::audio::setComponentForTests(nullptr);
     FrmInputBox::setAnswerer({});
     FrmSelectBase::setAnswererForTests({});
-    FrmSelectBase::setLookFenetre({});
+    FrmSelectBase::setWindowLook({});
     Lib_Data_BTRieve::setSleeperForTests({});
     Lib_Public::setEndProgramNowForTests({});
     Lib_Public::setStationIdentitySource({});

@@ -52,8 +52,8 @@ protected:
     QStringList pictures() {
         QStringList p;
         for (int i = 1; i <= tag().Pictures().Count(); ++i) {
-            const platform::tags::TagPicture& pic = tag().Pictures().Item(i);
-            p << pic.Description() + u"|"_s + pic.MimeType();
+            const platform::tags::TagPicture& peak = tag().Pictures().Item(i);
+            p << peak.Description() + u"|"_s + peak.MimeType();
         }
         return p;
     }
@@ -109,10 +109,10 @@ TEST_F(TagCommandsTest, AddPicture) {
         EXPECT_EQ(dialogs[0].filterIndex, 2);
         EXPECT_EQ(dialogs[0].fileName, QString());
         if (c.questions == 1) {
-            EXPECT_EQ(inputs[0].titre, u"Description"_s);
-            EXPECT_EQ(inputs[0].chaine, u"Entrez une description:"_s);
-            EXPECT_EQ(inputs[0].texteASaisir, QString());
-            EXPECT_FALSE(inputs[0].masque);
+            EXPECT_EQ(inputs[0].title, u"Description"_s);
+            EXPECT_EQ(inputs[0].prompt, u"Entrez une description:"_s);
+            EXPECT_EQ(inputs[0].initialText, QString());
+            EXPECT_FALSE(inputs[0].masked);
             EXPECT_EQ(w->lstImages->topLevelItemCount(), 1);
             EXPECT_TRUE(w->cmdChangePicture->isEnabled());
             EXPECT_TRUE(w->cmdDeletePicture->isEnabled());
@@ -305,11 +305,11 @@ TEST_F(TagCommandsTest, AddComment) {
         w->cmdAddComment->click();
         EXPECT_EQ(comments(), c.expected);
         ASSERT_EQ(inputs.size(), 2u);
-        EXPECT_EQ(inputs[0].titre, u"Description"_s);
-        EXPECT_EQ(inputs[0].chaine, u"Entrez une description:"_s);
-        EXPECT_EQ(inputs[1].titre, u"Commentaire"_s);
-        EXPECT_EQ(inputs[1].chaine, u"Entrez un commentaire:"_s);
-        EXPECT_EQ(inputs[1].texteASaisir, QString());
+        EXPECT_EQ(inputs[0].title, u"Description"_s);
+        EXPECT_EQ(inputs[0].prompt, u"Entrez une description:"_s);
+        EXPECT_EQ(inputs[1].title, u"Commentaire"_s);
+        EXPECT_EQ(inputs[1].prompt, u"Entrez un commentaire:"_s);
+        EXPECT_EQ(inputs[1].initialText, QString());
         if (!c.expected.isEmpty()) {
             EXPECT_EQ(w->lstComments->topLevelItemCount(), 1);
             EXPECT_TRUE(w->TxtComment->isEnabled());

@@ -16,9 +16,9 @@ constexpr char kMagic[4] = {'F', 'M', 'B', '6'};
 // NUL, end the name; blanks inside it stay, since folder names may hold them.
 QString pathOf(const QByteArray& keyBuffer, int16_t keyLength) {
     QByteArray bytes = keyLength > 0 ? keyBuffer.left(keyLength) : keyBuffer;
-    const qsizetype nul = bytes.indexOf('\0');
-    if (nul >= 0) {
-        bytes.truncate(nul);
+    const qsizetype terminator = bytes.indexOf('\0');
+    if (terminator >= 0) {
+        bytes.truncate(terminator);
     }
     while (!bytes.isEmpty() && bytes.back() == ' ') {
         bytes.chop(1);

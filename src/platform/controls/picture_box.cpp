@@ -31,9 +31,9 @@ QImage* PictureBox::persistentImage() {
     if (imagesFail) {
         return nullptr;
     }
-    const QSize taille = contentsRect().size();
-    if (m_image.size() != taille || m_image.isNull()) {
-        QImage image(taille, QImage::Format_RGB32);
+    const QSize area = contentsRect().size();
+    if (m_image.size() != area || m_image.isNull()) {
+        QImage image(area, QImage::Format_RGB32);
         if (image.isNull()) {
             return nullptr;
         }

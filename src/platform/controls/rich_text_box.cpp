@@ -23,31 +23,31 @@ void RichTextBox::setBackColor(int32_t colour) {
 }
 
 int RichTextBox::place() const {
-    return m_longueurMax - static_cast<int>(toPlainText().size()) +
+    return m_lengthLimit - static_cast<int>(toPlainText().size()) +
            static_cast<int>(textCursor().selectedText().size());
 }
 
 void RichTextBox::insertFromMimeData(const QMimeData* source) {
-    if (m_longueurMax > 0 && source != nullptr && source->text().size() > place()) {
-        emit CollageTropLong(m_longueurMax);
+    if (m_lengthLimit > 0 && source != nullptr && source->text().size() > place()) {
+        emit pasteTooLong(m_lengthLimit);
         return;
     }
     QTextEdit::insertFromMimeData(source);
 }
 
 void RichTextBox::keyPressEvent(QKeyEvent* event) {
-    const QString frappe = event->text();
-    const bool ecrit = !frappe.isEmpty() && (frappe.at(0).isPrint() || frappe.at(0) == u'\r');
-    if (m_longueurMax > 0 && ecrit && !(event->modifiers() & Qt::ControlModifier) &&
-        static_cast<int>(frappe.size()) > place()) {
+    const QString typed = event->text();
+    const bool typesText = !typed.isEmpty() && (typed.at(0).isPrint() || typed.at(0) == u'\r');
+    if (m_lengthLimit > 0 && typesText && !(event->modifiers() & Qt::ControlModifier) &&
+        static_cast<int>(typed.size()) > place()) {
         event->accept();
         return;
     }
     QTextEdit::keyPressEvent(event);
 }
 
-void RichTextBox::loadRichText(const QByteArray& contenu) {
-    readRichText(contenu, *document());
+void RichTextBox::loadRichText(const QByteArray& content) {
+    readRichText(content, *document());
 }
 
 } // namespace platform::controls

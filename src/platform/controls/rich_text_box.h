@@ -20,17 +20,17 @@ public:
     void setBackColor(int32_t colour);
     QString Text() const { return toPlainText(); }
     void setText(const QString& text) { setPlainText(text); }
-    // At most `largeur` characters: typing stops there and a paste or a drop that does not fit
-    // is refused whole (CollageTropLong). 0 for no limit.
-    void setLongueurMax(int largeur) { m_longueurMax = largeur; }
-    int longueurMax() const { return m_longueurMax; }
+    // At most `limit` characters: typing stops there and a paste or a drop that does not fit
+    // is refused whole (pasteTooLong). 0 for no limit.
+    void setLengthLimit(int limit) { m_lengthLimit = limit; }
+    int lengthLimit() const { return m_lengthLimit; }
     // Shows a rich text file's content, formatting included (plain Windows-1252 text when it is
     // not rich text); Text() gives its plain text.
-    void loadRichText(const QByteArray& contenu);
+    void loadRichText(const QByteArray& content);
 
 signals:
-    // A paste was refused because the text would pass `largeur` characters.
-    void CollageTropLong(int largeur);
+    // A paste was refused because the text would pass `limit` characters.
+    void pasteTooLong(int limit);
 
 protected:
     void insertFromMimeData(const QMimeData* source) override;
@@ -41,7 +41,7 @@ private:
     int place() const;
 
     int32_t m_backColor;
-    int m_longueurMax = 0;
+    int m_lengthLimit = 0;
 };
 
 } // namespace platform::controls

@@ -23,110 +23,110 @@ constexpr std::array<std::string_view, 24> kSkippedDestinations{
     "themedata", "listtable",    "listoverridetable", "rsidtbl", "generator", "xmlnsdecl",
     "datastore", "latentstyles", "fldinst",           "filetbl", "revtbl",    "pgdsctbl"};
 
-struct Etat {
-    bool gras = false;
-    bool italique = false;
-    bool souligne = false;
+struct CharState {
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
     bool ignore = false;
     int uc = 1; // fallback characters that follow a \uN
 };
 
-class Lecteur {
+class RtfParser {
 public:
-    Lecteur(const QByteArray& data, QTextDocument& document)
+    RtfParser(const QByteArray& data, QTextDocument& document)
         : m_data(data)
         , m_cursor(&document) {}
 
-    void lire() {
+    void parse() {
         const qsizetype n = m_data.size();
         m_pos = 0;
-        lireTout(n);
+        parseAll(n);
         // The text goes in at once and the formats over it: far fewer document edits than a run
         // at a time.
         m_cursor.beginEditBlock();
-        m_cursor.insertText(m_tout);
+        m_cursor.insertText(m_text);
         std::array<QTextCharFormat, 8> formats;
         for (int style = 0; style < 8; ++style) {
             formats.at(static_cast<size_t>(style)) = format(style);
         }
         for (const Passage& p : m_passages) {
-            m_cursor.setPosition(p.debut);
-            m_cursor.setPosition(p.debut + p.longueur, QTextCursor::KeepAnchor);
+            m_cursor.setPosition(p.start);
+            m_cursor.setPosition(p.start + p.length, QTextCursor::KeepAnchor);
             m_cursor.setCharFormat(formats.at(static_cast<size_t>(p.style)));
         }
         m_cursor.endEditBlock();
     }
 
 private:
-    void lireTout(qsizetype n) {
+    void parseAll(qsizetype n) {
         while (m_pos < n) {
             const char c = m_data[m_pos++];
             switch (c) {
             case '{':
-                m_pile.push_back(m_etat);
+                m_stack.push_back(m_state);
                 break;
             case '}':
-                if (m_pile.empty()) {
-                    vider();
+                if (m_stack.empty()) {
+                    endRun();
                     return; // the end of the outer group: what follows is not rich text
                 }
-                changerEtat(m_pile.back());
-                m_pile.pop_back();
+                changeState(m_stack.back());
+                m_stack.pop_back();
                 break;
             case '\\':
-                controle();
+                readControl();
                 break;
             case '\r':
             case '\n':
                 break;
             default:
-                caractere(win::fromAnsiChar(static_cast<unsigned char>(c)));
+                addChar(win::fromAnsiChar(static_cast<unsigned char>(c)));
                 break;
             }
         }
-        vider();
+        endRun();
     }
 
-    void controle() {
+    void readControl() {
         const qsizetype n = m_data.size();
         if (m_pos >= n) {
             return;
         }
         const char c = m_data[m_pos];
-        if (!isLettre(c)) {
+        if (!isLetter(c)) {
             ++m_pos;
-            symbole(c);
+            readSymbol(c);
             return;
         }
-        const qsizetype debut = m_pos;
-        while (m_pos < n && isLettre(m_data[m_pos])) {
+        const qsizetype start = m_pos;
+        while (m_pos < n && isLetter(m_data[m_pos])) {
             ++m_pos;
         }
-        const std::string_view mot(m_data.constData() + debut, static_cast<size_t>(m_pos - debut));
-        bool aParametre = false;
-        bool negatif = false;
-        long long parametre = 0;
+        const std::string_view word(m_data.constData() + start, static_cast<size_t>(m_pos - start));
+        bool hasParameter = false;
+        bool negative = false;
+        long long parameter = 0;
         if (m_pos < n && m_data[m_pos] == '-') {
-            negatif = true;
+            negative = true;
             ++m_pos;
         }
         while (m_pos < n && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
-            aParametre = true;
-            if (parametre < 1'000'000'000) {
-                parametre = parametre * 10 + (m_data[m_pos] - '0');
+            hasParameter = true;
+            if (parameter < 1'000'000'000) {
+                parameter = parameter * 10 + (m_data[m_pos] - '0');
             }
             ++m_pos;
         }
-        if (negatif) {
-            parametre = -parametre;
+        if (negative) {
+            parameter = -parameter;
         }
         if (m_pos < n && m_data[m_pos] == ' ') {
             ++m_pos;
         }
-        motControle(mot, aParametre, parametre);
+        applyControlWord(word, hasParameter, parameter);
     }
 
-    void symbole(char c) {
+    void readSymbol(char c) {
         switch (c) {
         case '\'': {
             if (m_pos + 2 > m_data.size()) {
@@ -134,88 +134,88 @@ private:
                 return;
             }
             bool ok = false;
-            const int octet = QByteArray(m_data.constData() + m_pos, 2).toInt(&ok, 16);
+            const int ansiByte = QByteArray(m_data.constData() + m_pos, 2).toInt(&ok, 16);
             m_pos += 2;
             if (ok) {
-                caractere(win::fromAnsiChar(static_cast<unsigned char>(octet)));
+                addChar(win::fromAnsiChar(static_cast<unsigned char>(ansiByte)));
             }
             break;
         }
         case '*':
-            m_etat.ignore = true;
+            m_state.ignore = true;
             break;
         case '~':
-            caractere(QChar(0x00A0));
+            addChar(QChar(0x00A0));
             break;
         case '_':
-            caractere(QChar(u'-'));
+            addChar(QChar(u'-'));
             break;
         case '\r':
         case '\n':
-            paragraphe();
+            endParagraph();
             break;
         case '\\':
         case '{':
         case '}':
-            caractere(QChar::fromLatin1(c));
+            addChar(QChar::fromLatin1(c));
             break;
         default: // \- optional hyphen, \: index entries and unknown symbols
             break;
         }
     }
 
-    void motControle(std::string_view mot, bool aParametre, long long parametre) {
-        const bool actif = !aParametre || parametre != 0;
-        if (mot == "par" || mot == "line" || mot == "row") {
-            paragraphe();
-        } else if (mot == "tab" || mot == "cell") {
-            caractere(QChar(u'\t'));
-        } else if (mot == "b") {
-            changerEtat(avec(&Etat::gras, actif));
-        } else if (mot == "i") {
-            changerEtat(avec(&Etat::italique, actif));
-        } else if (mot == "ul") {
-            changerEtat(avec(&Etat::souligne, actif));
-        } else if (mot == "ulnone") {
-            changerEtat(avec(&Etat::souligne, false));
-        } else if (mot == "plain") {
-            Etat e = m_etat;
-            e.gras = e.italique = e.souligne = false;
-            changerEtat(e);
-        } else if (mot == "uc") {
-            m_etat.uc = static_cast<int>(std::clamp(parametre, 0LL, 10LL));
-        } else if (mot == "u") {
-            long long code = parametre;
+    void applyControlWord(std::string_view word, bool hasParameter, long long parameter) {
+        const bool on = !hasParameter || parameter != 0;
+        if (word == "par" || word == "line" || word == "row") {
+            endParagraph();
+        } else if (word == "tab" || word == "cell") {
+            addChar(QChar(u'\t'));
+        } else if (word == "b") {
+            changeState(with(&CharState::bold, on));
+        } else if (word == "i") {
+            changeState(with(&CharState::italic, on));
+        } else if (word == "ul") {
+            changeState(with(&CharState::underline, on));
+        } else if (word == "ulnone") {
+            changeState(with(&CharState::underline, false));
+        } else if (word == "plain") {
+            CharState e = m_state;
+            e.bold = e.italic = e.underline = false;
+            changeState(e);
+        } else if (word == "uc") {
+            m_state.uc = static_cast<int>(std::clamp(parameter, 0LL, 10LL));
+        } else if (word == "u") {
+            long long code = parameter;
             if (code < 0) {
                 code += 65536;
             }
-            caractere(QChar(static_cast<char16_t>(code & 0xFFFF)));
-            sauterRepli(m_etat.uc);
-        } else if (mot == "emdash") {
-            caractere(QChar(0x2014));
-        } else if (mot == "endash") {
-            caractere(QChar(0x2013));
-        } else if (mot == "lquote") {
-            caractere(QChar(0x2018));
-        } else if (mot == "rquote") {
-            caractere(QChar(0x2019));
-        } else if (mot == "ldblquote") {
-            caractere(QChar(0x201C));
-        } else if (mot == "rdblquote") {
-            caractere(QChar(0x201D));
-        } else if (mot == "bullet") {
-            caractere(QChar(0x2022));
-        } else if (std::find(kSkippedDestinations.begin(), kSkippedDestinations.end(), mot) !=
+            addChar(QChar(static_cast<char16_t>(code & 0xFFFF)));
+            skipFallback(m_state.uc);
+        } else if (word == "emdash") {
+            addChar(QChar(0x2014));
+        } else if (word == "endash") {
+            addChar(QChar(0x2013));
+        } else if (word == "lquote") {
+            addChar(QChar(0x2018));
+        } else if (word == "rquote") {
+            addChar(QChar(0x2019));
+        } else if (word == "ldblquote") {
+            addChar(QChar(0x201C));
+        } else if (word == "rdblquote") {
+            addChar(QChar(0x201D));
+        } else if (word == "bullet") {
+            addChar(QChar(0x2022));
+        } else if (std::find(kSkippedDestinations.begin(), kSkippedDestinations.end(), word) !=
                    kSkippedDestinations.end()) {
-            m_etat.ignore = true;
+            m_state.ignore = true;
         }
     }
 
-    // Skips the fallback of a Unicode character: `compte` characters, a \'xx or a control
+    // Skips the fallback of a Unicode character: `count` characters, a \'xx or a control
     // word counting as one; a group or its end stops the skip.
-    void sauterRepli(int compte) {
+    void skipFallback(int count) {
         const qsizetype n = m_data.size();
-        while (compte > 0 && m_pos < n) {
+        while (count > 0 && m_pos < n) {
             const char c = m_data[m_pos];
             if (c == '{' || c == '}') {
                 return;
@@ -225,7 +225,7 @@ private:
                     m_pos += 4;
                 } else {
                     ++m_pos;
-                    while (m_pos < n && isLettre(m_data[m_pos])) {
+                    while (m_pos < n && isLetter(m_data[m_pos])) {
                         ++m_pos;
                     }
                     while (m_pos < n && ((m_data[m_pos] >= '0' && m_data[m_pos] <= '9') ||
@@ -242,52 +242,52 @@ private:
                 ++m_pos;
                 continue;
             }
-            --compte;
+            --count;
         }
         m_pos = std::min(m_pos, n);
     }
 
-    Etat avec(bool Etat::*champ, bool valeur) const {
-        Etat e = m_etat;
-        e.*champ = valeur;
+    CharState with(bool CharState::*field, bool value) const {
+        CharState e = m_state;
+        e.*field = value;
         return e;
     }
 
-    void changerEtat(const Etat& e) {
-        if (e.gras != m_etat.gras || e.italique != m_etat.italique ||
-            e.souligne != m_etat.souligne) {
-            vider();
+    void changeState(const CharState& e) {
+        if (e.bold != m_state.bold || e.italic != m_state.italic ||
+            e.underline != m_state.underline) {
+            endRun();
         }
-        m_etat = e;
+        m_state = e;
     }
 
-    void caractere(QChar c) {
-        if (!m_etat.ignore) {
-            m_texte.append(c);
+    void addChar(QChar c) {
+        if (!m_state.ignore) {
+            m_run.append(c);
         }
     }
 
-    void paragraphe() {
-        if (m_etat.ignore) {
+    void endParagraph() {
+        if (m_state.ignore) {
             return;
         }
-        vider();
-        m_tout.append(QChar::ParagraphSeparator);
+        endRun();
+        m_text.append(QChar::ParagraphSeparator);
     }
 
     // Ends the run read so far in the format in force; only formatted runs are kept apart.
-    void vider() {
-        if (m_texte.isEmpty()) {
+    void endRun() {
+        if (m_run.isEmpty()) {
             return;
         }
         const int style =
-            (m_etat.gras ? 1 : 0) | (m_etat.italique ? 2 : 0) | (m_etat.souligne ? 4 : 0);
+            (m_state.bold ? 1 : 0) | (m_state.italic ? 2 : 0) | (m_state.underline ? 4 : 0);
         if (style != 0) {
             m_passages.push_back(
-                {static_cast<int>(m_tout.size()), static_cast<int>(m_texte.size()), style});
+                {static_cast<int>(m_text.size()), static_cast<int>(m_run.size()), style});
         }
-        m_tout.append(m_texte);
-        m_texte.clear();
+        m_text.append(m_run);
+        m_run.clear();
     }
 
     static QTextCharFormat format(int style) {
@@ -298,43 +298,43 @@ private:
         return f;
     }
 
-    static bool isLettre(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+    static bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
     const QByteArray& m_data;
     QTextCursor m_cursor;
     qsizetype m_pos = 0;
-    Etat m_etat;
-    std::vector<Etat> m_pile;
-    QString m_texte;
+    CharState m_state;
+    std::vector<CharState> m_stack;
+    QString m_run;
     // The whole text, paragraphs apart, and where its formatted runs lie.
     struct Passage {
-        int debut;
-        int longueur;
+        int start;
+        int length;
         int style;
     };
-    QString m_tout;
+    QString m_text;
     std::vector<Passage> m_passages;
 };
 
-void lireDocument(const QByteArray& data, QTextDocument& document) {
+void readDocument(const QByteArray& data, QTextDocument& document) {
     document.clear();
     if (!data.startsWith("{\\rtf")) {
-        QString texte = win::fromAnsi(data);
-        texte.replace(u"\r\n"_s, u"\n"_s);
-        QTextCursor(&document).insertText(texte);
+        QString text = win::fromAnsi(data);
+        text.replace(u"\r\n"_s, u"\n"_s);
+        QTextCursor(&document).insertText(text);
         return;
     }
-    Lecteur(data, document).lire();
+    RtfParser(data, document).parse();
 }
 
 } // namespace
 
 void readRichText(const QByteArray& data, QTextDocument& document) {
     // A load is no edit to undo, and the undo records would cost more than the load itself.
-    const bool annulable = document.isUndoRedoEnabled();
+    const bool undoWasOn = document.isUndoRedoEnabled();
     document.setUndoRedoEnabled(false);
-    lireDocument(data, document);
-    document.setUndoRedoEnabled(annulable);
+    readDocument(data, document);
+    document.setUndoRedoEnabled(undoWasOn);
 }
 
 } // namespace platform::controls

@@ -56,14 +56,14 @@ void TextBox::setBackColor(int32_t colour) {
     paintBackColor(this, colour, false);
 }
 
-void TextBox::setLongueurMax(int largeur) {
-    setMaxLength(largeur);
+void TextBox::setLengthLimit(int limit) {
+    setMaxLength(limit);
 }
 
-void TextBox::collerSiPossible() {
-    const QString colle = QGuiApplication::clipboard()->text();
-    if (text().size() - selectedText().size() + colle.size() > maxLength()) {
-        emit CollageTropLong(maxLength());
+void TextBox::pasteIfItFits() {
+    const QString pasted = QGuiApplication::clipboard()->text();
+    if (text().size() - selectedText().size() + pasted.size() > maxLength()) {
+        emit pasteTooLong(maxLength());
         return;
     }
     paste();
@@ -71,7 +71,7 @@ void TextBox::collerSiPossible() {
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
     if (event == QKeySequence::Paste && !isReadOnly()) {
-        collerSiPossible();
+        pasteIfItFits();
         event->accept();
         return;
     }
@@ -81,9 +81,9 @@ void TextBox::keyPressEvent(QKeyEvent* event) {
 void TextBox::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto* coller = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
-        disconnect(coller, &QAction::triggered, nullptr, nullptr);
-        connect(coller, &QAction::triggered, this, [this] { collerSiPossible(); });
+    if (auto* pasteAction = menu->findChild<QAction*>(QStringLiteral("edit-paste"))) {
+        disconnect(pasteAction, &QAction::triggered, nullptr, nullptr);
+        connect(pasteAction, &QAction::triggered, this, [this] { pasteIfItFits(); });
     }
     menu->popup(event->globalPos());
 }

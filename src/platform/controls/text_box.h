@@ -31,16 +31,16 @@ public:
     int32_t BackColor() const { return m_backColor; }
     void setBackColor(int32_t colour);
 
-    // At most `largeur` characters: typing stops there and a paste that does not fit is refused
-    // whole (CollageTropLong), where QLineEdit would cut it.
-    void setLongueurMax(int largeur);
-    // Whether `texte` fits the limit; code that sets a text the user chose checks it first.
-    bool tientDans(const QString& texte) const { return texte.size() <= maxLength(); }
+    // At most `limit` characters: typing stops there and a paste that does not fit is refused
+    // whole (pasteTooLong), where QLineEdit would cut it.
+    void setLengthLimit(int limit);
+    // Whether `text` fits the limit; code that sets a text the user chose checks it first.
+    bool fits(const QString& text) const { return text.size() <= maxLength(); }
 
 signals:
     void Change();
-    // A paste was refused because the text would pass `largeur` characters.
-    void CollageTropLong(int largeur);
+    // A paste was refused because the text would pass `limit` characters.
+    void pasteTooLong(int limit);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,7 +48,7 @@ protected:
 
 private:
     // Pastes the clipboard's text unless the result would pass the limit.
-    void collerSiPossible();
+    void pasteIfItFits();
 
     QString m_last;
     int32_t m_backColor;

@@ -912,9 +912,9 @@ QByteArray renderKept(TagLib::ID3v2::Frame* frame) {
             parts.append(fromTag(field));
         }
         const QString joined = parts.join(u'/');
-        const TagLib::String::Type enc = encodingFor(joined);
-        const TagLib::ByteVector bytes = toTag(joined).data(enc);
-        body.append(static_cast<char>(enc == TagLib::String::Latin1 ? 0 : 1));
+        const TagLib::String::Type textEncoding = encodingFor(joined);
+        const TagLib::ByteVector bytes = toTag(joined).data(textEncoding);
+        body.append(static_cast<char>(textEncoding == TagLib::String::Latin1 ? 0 : 1));
         body.append(bytes.data(), static_cast<qsizetype>(bytes.size()));
     } else {
         // The frame's fields as TagLib renders them, after its ten-byte header.
@@ -1167,10 +1167,10 @@ void TagComponent::applyFrames(TagLib::ID3v2::Tag* tag) const {
         } else if (id == u"USER") {
             // TagLib has no terms-of-use frame class: the frame is built from its bytes.
             TagLib::ByteVector body;
-            const TagLib::String::Type enc = encodingFor(text);
-            body.append(static_cast<char>(enc == TagLib::String::Latin1 ? 0 : 1));
+            const TagLib::String::Type textEncoding = encodingFor(text);
+            body.append(static_cast<char>(textEncoding == TagLib::String::Latin1 ? 0 : 1));
             body.append(TagLib::ByteVector("fre", 3));
-            body.append(toTag(text).data(enc));
+            body.append(toTag(text).data(textEncoding));
             TagLib::ByteVector raw("USER", 4);
             // A frame built from bytes reads its header as ID3v2.4 (sizes synch-safe).
             raw.append(TagLib::ID3v2::SynchData::fromUInt(body.size()));
