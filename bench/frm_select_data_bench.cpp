@@ -21,8 +21,8 @@ namespace op = platform::btrieve::op;
 
 namespace {
 
-constexpr int kTitres = 20000;
-const QString kCategorie = u"MUS09"_s;
+constexpr int kTrackCount = 20000;
+const QString kCategory = u"MUS09"_s;
 
 // The demo site started as the program starts, with one music category of 20,000 tracks.
 bool prepare(const QTemporaryDir& dir) {
@@ -43,23 +43,23 @@ bool prepare(const QTemporaryDir& dir) {
     main->Form_Initialize();
     main->Form_Load();
 
-    QString cle;
-    btr::BTRieve(0, op::BeginTransaction, cle, 0, 22, 1, QString());
+    QString key;
+    btr::BTRieve(0, op::BeginTransaction, key, 0, 22, 1, QString());
     auto& b = btr::PbTBtrBuf022;
-    for (int i = 0; i < kTitres; ++i) {
+    for (int i = 0; i < kTrackCount; ++i) {
         b.image().fill(' ');
         b.setText(btr::TBtrBuf022::Code, u"%1"_s.arg(100000 + i, 8, 10, QChar(u'0')));
         // Titles in no order, so the sort has work to do.
         b.setText(btr::TBtrBuf022::Titre,
-                  u"Titre %1"_s.arg((i * 7919) % kTitres, 5, 10, QChar(u'0')));
-        b.setText(btr::TBtrBuf022::CodeCategorie, kCategorie);
-        cle = QString(64, u' ');
-        btr::BTRieve(0, op::Insert, cle, 0, 22, 1, QString());
+                  u"Titre %1"_s.arg((i * 7919) % kTrackCount, 5, 10, QChar(u'0')));
+        b.setText(btr::TBtrBuf022::CodeCategorie, kCategory);
+        key = QString(64, u' ');
+        btr::BTRieve(0, op::Insert, key, 0, 22, 1, QString());
         if (btr::PbIBtrStatus != 0) {
             return false;
         }
     }
-    btr::BTRieve(0, op::EndTransaction, cle, 0, 22, 1, QString());
+    btr::BTRieve(0, op::EndTransaction, key, 0, 22, 1, QString());
     return btr::PbIBtrStatus == 0;
 }
 
@@ -78,10 +78,10 @@ void BM_FillACategoryOfTwentyThousandTracks(benchmark::State& state) {
     site();
     FrmSelectData* picker = FrmSelectData::instance();
     for (auto _ : state) {
-        picker->InitMorceau(u"00110000"_s, kCategorie, 0);
+        picker->InitMorceau(u"00110000"_s, kCategory, 0);
         benchmark::DoNotOptimize(picker->fpSpreadSelection->rowCount());
     }
-    if (picker->fpSpreadSelection->rowCount() != kTitres) {
+    if (picker->fpSpreadSelection->rowCount() != kTrackCount) {
         state.SkipWithError("the list does not hold the category");
     }
 }
@@ -91,7 +91,7 @@ BENCHMARK(BM_FillACategoryOfTwentyThousandTracks)->Unit(benchmark::kMillisecond)
 void BM_SearchTwentyThousandTitles(benchmark::State& state) {
     site();
     FrmSelectData* picker = FrmSelectData::instance();
-    picker->InitMorceau(QString(), kCategorie, 0);
+    picker->InitMorceau(QString(), kCategory, 0);
     bool odd = false;
     for (auto _ : state) {
         picker->TexteRecherche->setText(odd ? u"titre 19990"_s : u"TITRE 19991"_s);

@@ -25,9 +25,9 @@ namespace {
 const QString kShow = u"POD09999"_s;
 using bench::engineCalls;
 
-int16_t call(int16_t operation, int16_t fichier, const QString& cle = QString(100, u' ')) {
-    db::PbSBtrCle = cle;
-    db::BTRieve(0, operation, db::PbSBtrCle, 0, fichier, 1, u"Bench:Remplir"_s);
+int16_t call(int16_t operation, int16_t file, const QString& key = QString(100, u' ')) {
+    db::PbSBtrCle = key;
+    db::BTRieve(0, operation, db::PbSBtrCle, 0, file, 1, u"Bench:Remplir"_s);
     return db::PbIBtrStatus;
 }
 
@@ -122,9 +122,9 @@ void BM_EpisodeEngineReadsOnly(benchmark::State& state) {
         });
         for (const QString& code : codes) {
             static_cast<void>(call(op::GetEqual, 44, code));
-            const QString morceau = db::PbTBtrBuf044.text(db::TBtrBuf044::IdMorceau);
-            if (!morceau.trimmed().isEmpty()) {
-                static_cast<void>(call(op::GetEqual, 22, morceau));
+            const QString trackId = db::PbTBtrBuf044.text(db::TBtrBuf044::IdMorceau);
+            if (!trackId.trimmed().isEmpty()) {
+                static_cast<void>(call(op::GetEqual, 22, trackId));
             }
         }
         benchmark::DoNotOptimize(codes.size());

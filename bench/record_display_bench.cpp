@@ -30,9 +30,9 @@ namespace {
 const QString kShow = u"POD09998"_s;
 int32_t s_row = 0;
 
-void insert(int16_t fichier) {
+void insert(int16_t file) {
     db::PbSBtrCle = QString(100, u' ');
-    db::BTRieve(0, op::Insert, db::PbSBtrCle, 0, fichier, 1, u"Bench:Remplir"_s);
+    db::BTRieve(0, op::Insert, db::PbSBtrCle, 0, file, 1, u"Bench:Remplir"_s);
 }
 
 void fillDatabase() {

@@ -28,9 +28,9 @@ namespace {
 const QString kDeleted = u"POD09990"_s;
 bool s_ready = false;
 
-void insert(int16_t fichier) {
+void insert(int16_t file) {
     db::PbSBtrCle = QString(100, u' ');
-    db::BTRieve(0, op::Insert, db::PbSBtrCle, 0, fichier, 1, u"Bench:Remplir"_s);
+    db::BTRieve(0, op::Insert, db::PbSBtrCle, 0, file, 1, u"Bench:Remplir"_s);
 }
 
 // The 500 episodes of the show to delete, in one transaction.

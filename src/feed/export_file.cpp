@@ -24,11 +24,6 @@ constexpr int kCodeLength = 8;
 constexpr int16_t kZone = 0;
 constexpr int32_t kStation = 1;
 
-// A text value: the feed letters, escaped.
-QString C(const QString& value) {
-    return escapeXml(feedLetters(value));
-}
-
 // A text field as stored, decoded without its end blanks, which the elements trim anyway.
 QString stored(const db::RecordBuffer& b, const db::Field& f) {
     return records::textWithoutEndBlanks(b, f);
@@ -40,11 +35,11 @@ QString elementOrEmpty(const QString& tag, const QString& value) {
     if (v.isEmpty()) {
         return u"<%1/>"_s.arg(tag);
     }
-    return u"<%1>%2</%1>"_s.arg(tag, C(v));
+    return u"<%1>%2</%1>"_s.arg(tag, feedText(v));
 }
 
 QString element(const QString& tag, const QString& value) {
-    return u"<%1>%2</%1>"_s.arg(tag, C(common::trimBlanks(value)));
+    return u"<%1>%2</%1>"_s.arg(tag, feedText(common::trimBlanks(value)));
 }
 
 int64_t number(const QString& t, qsizetype from, qsizetype length) {
@@ -99,7 +94,7 @@ db::KeyRangeScan exportEpisodeScan(const QString& showId, const QString& episode
         range = {key, key};
     }
     return {.noZone = kZone,
-            .fileNo = kFichierArticles,
+            .fileNo = kEpisodesFile,
             .keyNo = static_cast<int16_t>(one ? 0 : 1),
             .noStation = kStation,
             .source = source,
@@ -122,7 +117,7 @@ void ExportFile::addChannel(const db::RecordBuffer& e, const common::DateVb& pub
         f.addLine(element(u"description"_s, stored(e, S::Description)));
         f.addLine(element(u"link"_s, stored(e, S::Lien)));
         // A show without a publication date gets none, not a made-up one.
-        f.addLine(texte(e, S::DateAPublier).isEmpty()
+        f.addLine(fieldText(e, S::DateAPublier).isEmpty()
                       ? u"<pubDate/>"_s
                       : u"<pubDate>"_s + exportDateText(published) + u"</pubDate>"_s);
         f.addLine(element(u"subject"_s, stored(e, S::Sujet)));
@@ -146,7 +141,8 @@ void ExportFile::addChannel(const db::RecordBuffer& e, const common::DateVb& pub
         } else if (domain.isEmpty()) {
             f.addLine(element(u"category"_s, category));
         } else {
-            f.addLine(u"<category domain=\"%1\">%2</category>"_s.arg(C(domain), C(category)));
+            f.addLine(u"<category domain=\"%1\">%2</category>"_s.arg(feedText(domain),
+                                                                     feedText(category)));
         }
         const QString language = common::trimBlanks(o.language);
         f.addLine(language.isEmpty() ? u"<language/>"_s
@@ -189,7 +185,7 @@ ExportedItem ExportFile::addItem(db::RecordBuffer& a, const QString& sound, bool
         }
     });
     m_scope.step([&] {
-        if (texte(a, A::FichierLocal).isEmpty()) {
+        if (fieldText(a, A::FichierLocal).isEmpty()) {
             a.setText(A::FichierLocal,
                       m_options.uploadFolder + fileName(common::trimBlanks(sound)));
         }
@@ -200,15 +196,15 @@ ExportedItem ExportFile::addItem(db::RecordBuffer& a, const QString& sound, bool
         std::optional<QString> name;
         if (withSound) {
             name = common::trimBlanks(sound);
-        } else if (!texte(a, A::FichierLocal).isEmpty()) {
-            name = common::trimBlanks(fileName(texte(a, A::FichierLocal)));
+        } else if (!fieldText(a, A::FichierLocal).isEmpty()) {
+            name = common::trimBlanks(fileName(fieldText(a, A::FichierLocal)));
         }
         if (!name) {
             f.addLine(u"<soundfile/>"_s);
             return;
         }
         f.addLine(element(u"soundfile"_s, *name));
-        const publishing::UploadEntry entry{feedLetters(*name), texte(a, A::FichierLocal),
+        const publishing::UploadEntry entry{feedLetters(*name), fieldText(a, A::FichierLocal),
                                             a.text(A::IdMorceau)};
         m_result.uploads.push_back(entry);
         out.upload = entry;

@@ -84,14 +84,14 @@ bool uriCharacter(char16_t c) {
 
 QString uriText(QStringView address) {
     // Most stored addresses are valid already: one look, one copy.
-    bool valide = true;
-    for (qsizetype i = 0; i < address.size() && valide; ++i) {
+    bool isValid = true;
+    for (qsizetype i = 0; i < address.size() && isValid; ++i) {
         const char16_t c = address[i].unicode();
-        valide = c < 0x80 && c != u'%' ? uriCharacter(c)
-                                       : c == u'%' && i + 2 < address.size() &&
-                                             hexDigit(address[i + 1]) && hexDigit(address[i + 2]);
+        isValid = c < 0x80 && c != u'%' ? uriCharacter(c)
+                                        : c == u'%' && i + 2 < address.size() &&
+                                              hexDigit(address[i + 1]) && hexDigit(address[i + 2]);
     }
-    if (valide) {
+    if (isValid) {
         return address.toString();
     }
     const QString text = dropForbidden(address);
@@ -146,6 +146,10 @@ QString feedLetters(QStringView text) {
     return out;
 }
 
+QString feedText(QStringView text) {
+    return escapeXml(feedLetters(text));
+}
+
 QByteArray FeedFile::bytes() const {
     QByteArray out;
     for (const QString& line : m_lines) {
@@ -162,11 +166,12 @@ std::optional<common::Error> FeedFile::commit(const QString& windowsPath) const 
                              common::descriptionOf(common::err::PathNotFound) + u": "_s +
                                  windowsPath.trimmed()};
     }
-    if (const auto echec = platform::win::commitWholeFile(native, bytes())) {
-        const bool refuse = echec->errorNumber == EACCES || echec->errorNumber == EPERM ||
-                            echec->errorNumber == EROFS;
-        return common::Error{refuse ? common::err::PathFileAccessError : common::err::DeviceIoError,
-                             u"FeedFile"_s, windowsPath.trimmed() + u": "_s + echec->cause};
+    if (const auto failure = platform::win::commitWholeFile(native, bytes())) {
+        const bool refused = failure->errorNumber == EACCES || failure->errorNumber == EPERM ||
+                             failure->errorNumber == EROFS;
+        return common::Error{refused ? common::err::PathFileAccessError
+                                     : common::err::DeviceIoError,
+                             u"FeedFile"_s, windowsPath.trimmed() + u": "_s + failure->cause};
     }
     return std::nullopt;
 }

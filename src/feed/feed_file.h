@@ -38,6 +38,9 @@ namespace feed {
 // gets back from a value written through Frm_Main::RemplaceLettreAccentuee.
 [[nodiscard]] QString feedLetters(QStringView text);
 
+// A text value of a feed: its letters changed as feeds show them, then escaped.
+[[nodiscard]] QString feedText(QStringView text);
+
 // A feed file built line by line in memory and written in one go: UTF-8 without byte-order
 // mark, every line ended by CR LF, the file replaced whole or left as it was.
 class FeedFile {

@@ -53,9 +53,9 @@ QString defaultPath(Frm_Main& w, const db::RecordBuffer& e, const common::DateVb
     return scope.step(
         [&] {
             const QString name = w.DetermineNomFichierSon(
-                feed::texte(e, S::FormatFichierSon), P, feed::texte(e, S::Libelle),
-                feed::texte(e, S::Categorie), e.text(S::Id), feed::texte(e, S::Libelle), QString(),
-                QString(), QString());
+                feed::fieldText(e, S::FormatFichierSon), P, feed::fieldText(e, S::Libelle),
+                feed::fieldText(e, S::Categorie), e.text(S::Id), feed::fieldText(e, S::Libelle),
+                QString(), QString(), QString());
             return common::trimBlanks(name).isEmpty()
                        ? QString()
                        : Lib_Public::CheckRep(FrmSetup::instance()->TexteDossier[1]->text()) +
@@ -68,10 +68,10 @@ QString defaultPath(Frm_Main& w, const db::RecordBuffer& e, const common::DateVb
 void addImage(feed::ExportFile& f, const QString& EmissionId, const QString& FichierJPGLocal,
               const QString& FichierJPG, const QString& caption) {
     const int16_t status =
-        db::getEqualKey0(kZone, kStation, feed::kFichierImages, EmissionId, kSource);
+        db::getEqualKey0(kZone, kStation, feed::kImagesFile, EmissionId, kSource);
     if (status == st::Success) {
         const QString image = common::trimBlanks(
-            FichierJPGLocal.isEmpty() ? feed::texte(db::PbTBtrBuf045, I::FichierLocal)
+            FichierJPGLocal.isEmpty() ? feed::fieldText(db::PbTBtrBuf045, I::FichierLocal)
                                       : FichierJPGLocal);
         if (Lib_Main::File_Exist(image, kSource, false)) {
             f.addImage(db::PbTBtrBuf045, FichierJPG);
@@ -79,7 +79,7 @@ void addImage(feed::ExportFile& f, const QString& EmissionId, const QString& Fic
             trace(u"File not found: "_s + image, kZone);
         }
     } else if (status != st::KeyNotFound) {
-        db::reportUnlessReported(kZone, feed::kFichierImages, db::PbSBtrCle, caption);
+        db::reportUnlessReported(kZone, feed::kImagesFile, db::PbSBtrCle, caption);
     }
 }
 
@@ -93,15 +93,15 @@ void addEpisodes(Frm_Main& w, feed::ExportFile& f, const db::RecordBuffer& e,
         if (!ownSound) {
             return FichierSon;
         }
-        return w.DetermineNomFichierSon(feed::texte(e, S::FormatFichierSon), common::DateVb::now(),
-                                        QString(), QString(), a.text(A::IdEmission),
-                                        feed::texte(e, S::Libelle), a.text(A::Id),
-                                        feed::texte(a, A::Libelle), a.text(A::Ordre));
+        return w.DetermineNomFichierSon(
+            feed::fieldText(e, S::FormatFichierSon), common::DateVb::now(), QString(), QString(),
+            a.text(A::IdEmission), feed::fieldText(e, S::Libelle), a.text(A::Id),
+            feed::fieldText(a, A::Libelle), a.text(A::Ordre));
     };
     QString lastKey;
     const auto onRead = [&](int16_t status, const QString& key) {
         if (status != st::Success) {
-            db::reportUnlessReported(kZone, feed::kFichierArticles, lastKey, kSource);
+            db::reportUnlessReported(kZone, feed::kEpisodesFile, lastKey, kSource);
             return db::ScanStep::Next;
         }
         lastKey = key;
@@ -126,8 +126,7 @@ QString Frm_Main::FluxGenereXML(const QString& EmissionId, const QString& Articl
                                 const bool& Convertir) {
     Q_UNUSED(Convertir);
     common::ErrorScope scope(kSource);
-    if (db::getEqualKey0(kZone, kStation, feed::kFichierEmissions, EmissionId, kSource) !=
-        st::Success) {
+    if (db::getEqualKey0(kZone, kStation, feed::kShowsFile, EmissionId, kSource) != st::Success) {
         return {};
     }
     const db::RecordBuffer& e = db::PbTBtrBuf043;

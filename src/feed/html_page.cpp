@@ -13,11 +13,6 @@ namespace feed {
 
 namespace {
 
-// A text value: the feed letters, escaped.
-QString C(const QString& value) {
-    return escapeXml(feedLetters(value));
-}
-
 bool blank(const QString& value) {
     return common::trimBlanks(value).isEmpty();
 }
@@ -76,7 +71,7 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
     f.addLine(u"<p>"_s);
     f.addLine(u"<b><font size=\"4\" face=\"Tahoma\">"_s);
     const QString title =
-        u"<font color=\"#000000\">"_s + C(x.Titre) + u"</font></a></font></b></p>"_s;
+        u"<font color=\"#000000\">"_s + feedText(x.Titre) + u"</font></a></font></b></p>"_s;
     if (blank(x.Lien)) {
         f.addLine(u"<STYLE=\"text-decoration: none;\">"_s + title);
     } else {
@@ -106,7 +101,8 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
     f.addLine(u"</tr>"_s);
     f.addLine(u"<tr>"_s);
     f.addLine(u"<td width=\"100%\" style=\""_s + kS2 + u"\">"_s);
-    f.addLine(u"<p><font size=\"2\" face=\"Tahoma\">"_s + C(x.Description) + u"</font></p>"_s);
+    f.addLine(u"<p><font size=\"2\" face=\"Tahoma\">"_s + feedText(x.Description) +
+              u"</font></p>"_s);
     f.addLine(u"</td>"_s);
     f.addLine(u"</tr>"_s);
     f.addLine(u"</table>"_s);
@@ -118,7 +114,7 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
         f.addLine(u"<tr>"_s);
         f.addLine(u"<td width=\"100%\" height=\"29\" style=\""_s + kS1 + u"\">"_s);
         const QString episodeTitle = u"<b><font size=\"2\" face=\"Tahoma\" color=\"black\">"_s +
-                                     C(a.Titre) + u"</font></b></a></p>"_s;
+                                     feedText(a.Titre) + u"</font></b></a></p>"_s;
         if (blank(a.Lien)) {
             f.addLine(u"<p><STYLE=\"text-decoration: none;\">"_s + episodeTitle);
         } else {
@@ -129,20 +125,22 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
         f.addLine(u"</tr>"_s);
         f.addLine(u"<tr>"_s);
         f.addLine(u"<td width=\"100%\" style=\""_s + kS3 + u"\">"_s);
-        f.addLine(u"<p><font size=\"2\" face=\"Tahoma\">"_s + C(a.Description) + u"</font></p>"_s);
+        f.addLine(u"<p><font size=\"2\" face=\"Tahoma\">"_s + feedText(a.Description) +
+                  u"</font></p>"_s);
         f.addLine(u"</td>"_s);
         f.addLine(u"</tr>"_s);
         f.addLine(u"<tr>"_s);
         f.addLine(u"<td width=\"100%\" style=\""_s + kS2 + u"\">"_s);
         f.addLine(u"<div style=\"float: left\">"_s);
-        f.addLine(u"<p><font size=\"1\" face=\"Tahoma\">"_s + C(a.PubDate) + u"</font></p>"_s);
+        f.addLine(u"<p><font size=\"1\" face=\"Tahoma\">"_s + feedText(a.PubDate) +
+                  u"</font></p>"_s);
         if (!blank(a.FichierLocal)) {
             const QString target = in.upload ? webName(a.FichierLocal) : a.FichierLocal;
             const QString href = in.upload ? link(target) : escapeHtml(localUrl(target));
             f.addLine(u"<p><a href=\""_s + href +
                       u"\" STYLE=\"text-decoration: none;\"><b><font size=\"2\" face=\"Tahoma\" "
                       "color=\"black\">"_s +
-                      C(target) + u"</font></b></a></p>"_s);
+                      feedText(target) + u"</font></b></a></p>"_s);
         }
         f.addLine(u"</div>"_s);
         f.addLine(QString());

@@ -9,12 +9,13 @@
 namespace feed {
 
 // The podcast files that the feeds read.
-inline constexpr int16_t kFichierEmissions = 43;
-inline constexpr int16_t kFichierArticles = 44;
-inline constexpr int16_t kFichierImages = 45;
+inline constexpr int16_t kShowsFile = 43;
+inline constexpr int16_t kEpisodesFile = 44;
+inline constexpr int16_t kImagesFile = 45;
 
 // A text field trimmed of blanks, as the grids show it (a never-written field is empty).
-inline QString texte(const Lib_Data_BTRieve::RecordBuffer& b, const Lib_Data_BTRieve::Field& f) {
+inline QString fieldText(const Lib_Data_BTRieve::RecordBuffer& b,
+                         const Lib_Data_BTRieve::Field& f) {
     return records::cellText(b, f);
 }
 

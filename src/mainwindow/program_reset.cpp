@@ -41,8 +41,8 @@ void resetTagComponent() {
 }
 
 void resetCellulesAffichees() {
-    records::cellulesAffichees(0).clear();
-    records::cellulesAffichees(1).clear();
+    records::shownCells(0).clear();
+    records::shownCells(1).clear();
 }
 
 constexpr ModuleReset kResets[] = {

@@ -11,29 +11,29 @@ FrmSetupFTPTest::FrmSetupFTPTest()
     setObjectName(u"FrmSetupFTPTest"_s);
     setWindowTitle(u"Test de la connexion FTP"_s);
     auto* layout = new QFormLayout(this);
-    const auto champ = [&](platform::controls::TextBox*& box, const QString& nom,
-                           const QString& libelle) {
+    const auto addField = [&](platform::controls::TextBox*& box, const QString& name,
+                              const QString& label) {
         box = new platform::controls::TextBox(this);
-        box->setObjectName(nom);
-        layout->addRow(libelle, box);
+        box->setObjectName(name);
+        layout->addRow(label, box);
     };
-    champ(TexteServeur, u"TexteServeur"_s, u"Serveur"_s);
-    champ(TextePort, u"TextePort"_s, u"Port"_s);
-    champ(TexteUser, u"TexteUser"_s, u"Utilisateur"_s);
-    champ(TextePW, u"TextePW"_s, u"Mot de passe"_s);
-    champ(TexteDossier, u"TexteDossier"_s, u"Dossier"_s);
-    TextePW->setPasswordMask(true);
+    addField(serverBox, u"TexteServeur"_s, u"Serveur"_s);
+    addField(portBox, u"TextePort"_s, u"Port"_s);
+    addField(userBox, u"TexteUser"_s, u"Utilisateur"_s);
+    addField(passwordBox, u"TextePW"_s, u"Mot de passe"_s);
+    addField(folderBox, u"TexteDossier"_s, u"Dossier"_s);
+    passwordBox->setPasswordMask(true);
 }
 
 // TODO(publishing): the connection and the walk down the remote folder.
-void FrmSetupFTPTest::TesterCnx(const QString& Serveur, int32_t Port, const QString& User,
-                                const QString& Password, const QString& Dossier, int16_t Index) {
-    TesterCnxObserver::notify(Serveur, Port, User, Password, Dossier, Index);
-    TexteServeur->setText(Serveur);
-    TextePort->setText(QString::number(Port));
-    TexteUser->setText(User);
-    TextePW->setText(Password);
-    TexteDossier->setText(u"/"_s);
-    TexteDossier->setText(Dossier);
+void FrmSetupFTPTest::TesterCnx(const QString& Serveur, int32_t NoPort, const QString& User,
+                                const QString& PW, const QString& Dossier, int16_t Index) {
+    TesterCnxObserver::notify(Serveur, NoPort, User, PW, Dossier, Index);
+    serverBox->setText(Serveur);
+    portBox->setText(QString::number(NoPort));
+    userBox->setText(User);
+    passwordBox->setText(PW);
+    folderBox->setText(u"/"_s);
+    folderBox->setText(Dossier);
     PvIIndex = Index;
 }

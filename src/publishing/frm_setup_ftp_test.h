@@ -19,19 +19,19 @@ class FrmSetupFTPTest : public QWidget, public common::FormInstance<FrmSetupFTPT
 
 public:
     // Fills the window with the connection and keeps `Index`; a blank server stops there.
-    void TesterCnx(const QString& Serveur, int32_t Port, const QString& User,
-                   const QString& Password, const QString& Dossier, int16_t Index);
+    void TesterCnx(const QString& Serveur, int32_t NoPort, const QString& User, const QString& PW,
+                   const QString& Dossier, int16_t Index);
     // Tests see each connection handed to the window.
     struct TesterCnxTag;
     using TesterCnxObserver =
         common::ObserverSeam<TesterCnxTag, const QString&, int32_t, const QString&, const QString&,
                              const QString&, int16_t>;
 
-    platform::controls::TextBox* TexteServeur = nullptr;
-    platform::controls::TextBox* TextePort = nullptr;
-    platform::controls::TextBox* TexteUser = nullptr;
-    platform::controls::TextBox* TextePW = nullptr;
-    platform::controls::TextBox* TexteDossier = nullptr;
+    platform::controls::TextBox* serverBox = nullptr;
+    platform::controls::TextBox* portBox = nullptr;
+    platform::controls::TextBox* userBox = nullptr;
+    platform::controls::TextBox* passwordBox = nullptr;
+    platform::controls::TextBox* folderBox = nullptr;
     int16_t PvIIndex = -1;
 
 private:

@@ -23,7 +23,7 @@ const QString kModule = u"FrmDetailDonnees:"_s;
 constexpr int32_t kElementAbsent = 340;
 
 // Every cell of both grids.
-const QColor kFondCellules(238, 242, 245);
+const QColor kCellBackground(238, 242, 245);
 
 // One column of a grid: header, width in characters, kind and alignment.
 struct GridColumn {
@@ -44,7 +44,7 @@ constexpr GridColumn right(const char16_t* header, int16_t width) {
 }
 
 // The show grid: the show record, its image record in 22 to 33, the FTP port last.
-constexpr std::array<GridColumn, 38> kColonnesEmission{
+constexpr std::array<GridColumn, 38> kShowColumns{
     text(u"Id", 8),
     text(u"Libellé", 40),
     text(u"Sujet", 36),
@@ -84,10 +84,10 @@ constexpr std::array<GridColumn, 38> kColonnesEmission{
     text(u"Format Fichier Son", 30),
     right(u"FTP: NoPort", 10),
 };
-constexpr int32_t kPremiereColonneCacheeEmission = 5;
+constexpr int32_t kFirstHiddenShowColumn = 5;
 
 // The episode grid; column 26 holds the linked track's title, not a field of the record.
-constexpr std::array<GridColumn, 34> kColonnesArticle{
+constexpr std::array<GridColumn, 34> kEpisodeColumns{
     text(u"Id", 8),
     text(u"Ordre", 5),
     text(u"Libellé", 30),
@@ -123,7 +123,7 @@ constexpr std::array<GridColumn, 34> kColonnesArticle{
     text(u"HHMMSS Publication", 30),
     check(u"Son publié", 30),
 };
-constexpr int32_t kPremiereColonneCacheeArticle = 7;
+constexpr int32_t kFirstHiddenEpisodeColumn = 7;
 
 // The column set-up of one sheet; each step runs on its own under the procedure's scope.
 void setUpColumns(common::ErrorScope& scope, FpSpread* grid, std::span<const GridColumn> columns,
@@ -177,7 +177,7 @@ void FrmDetailDonnees::Form_Load() {
     PvINoStation = 1;
     // The pages' boxes hold no more than their fields: nothing is cut at the save.
     if (Frm_Main::isLoaded()) {
-        scope.step([&] { records::limiterLargeurs(*Frm_Main::instance(), this); });
+        scope.step([&] { records::limitTextLengths(*Frm_Main::instance(), this); });
     }
 }
 
@@ -197,7 +197,7 @@ void FrmDetailDonnees::InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme,
             scope.step([&] { grid->setCurrentSheet(sheet); });
             scope.step([&] { grid->setRow(FpSpread::kAll); });
             scope.step([&] { grid->setColumn(FpSpread::kAll); });
-            scope.step([&] { grid->setBackgroundColor(kFondCellules); });
+            scope.step([&] { grid->setBackgroundColor(kCellBackground); });
             scope.step([&] { grid->setCellKind(FpSpread::CellKind::Text); });
             scope.step([&] {
                 if (Idx == 0) {
@@ -223,12 +223,12 @@ void FrmDetailDonnees::InitGeneralTableur(int16_t Idx, int16_t& NoIdxTheme,
 
 void FrmDetailDonnees::InitGeneralTableurEmission(int16_t NoSheet, bool InitGeneral) {
     common::ErrorScope scope(kModule + u"InitGeneralTableurEmission"_s);
-    setUpColumns(scope, Frm_Main::instance()->fpSpreadEmission, kColonnesEmission,
-                 kPremiereColonneCacheeEmission, NoSheet, InitGeneral);
+    setUpColumns(scope, Frm_Main::instance()->fpSpreadEmission, kShowColumns,
+                 kFirstHiddenShowColumn, NoSheet, InitGeneral);
 }
 
 void FrmDetailDonnees::InitGeneralTableurArticle(int16_t NoSheet, bool InitGeneral) {
     common::ErrorScope scope(kModule + u"InitGeneralTableurArticle"_s);
-    setUpColumns(scope, Frm_Main::instance()->fpSpreadArticle, kColonnesArticle,
-                 kPremiereColonneCacheeArticle, NoSheet, InitGeneral);
+    setUpColumns(scope, Frm_Main::instance()->fpSpreadArticle, kEpisodeColumns,
+                 kFirstHiddenEpisodeColumn, NoSheet, InitGeneral);
 }

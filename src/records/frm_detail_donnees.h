@@ -54,9 +54,10 @@ public:
     struct MenuSaveTag;
     using MenuSaveStub = common::StubSeam<MenuSaveTag, bool(int16_t, int16_t, const QString&)>;
     // Copies row NoLig of grid Idx into the record buffer of its file (43 or 44), then sets the
-    // stamps of an episode. A column whose text is the same as in Avant (the row as the page was
-    // filled, column 1 first) keeps the field the buffer holds; an empty Avant takes every column.
-    void TransfertGrid2File(int16_t Idx, int32_t NoLig, const QStringList& Avant = {});
+    // stamps of an episode. A column whose text is the same as in `before` (the row as the page was
+    // filled, column 1 first) keeps the field the buffer holds; an empty `before` takes every
+    // column.
+    void TransfertGrid2File(int16_t Idx, int32_t NoLig, const QStringList& before = {});
     // The order number after the highest one stored for show EmissionId (8 characters) as five
     // digits; "00001" for a show without episodes or when the read fails.
     QString DetermineNoOrdreArticle(const QString& EmissionId, int16_t NoZone, int32_t NoStation);
@@ -93,18 +94,18 @@ public:
 private:
     FrmDetailDonnees();
     // Clears and defaults page Idx for a new record, its flag cleared.
-    void viderPage(int16_t Idx);
+    void clearPage(int16_t Idx);
     // The grid row that the save of page Idx writes, CodeId given a new code (and the page's code
     // box with it) when it has none; 0 when there is none.
     int32_t rowToSave(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone, int32_t station,
                       int16_t Idx, QString& CodeId);
-    // Writes row `ligne` of grid Idx as record CodeId, an update or an insert.
+    // Writes row `row` of grid Idx as record CodeId, an update or an insert.
     enum class RecordWrite : uint8_t { Written, LeftDeleted, Failed };
-    RecordWrite writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t ligne,
-                            bool nouveau, const QString& CodeId);
+    RecordWrite writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t row, bool isNew,
+                            const QString& CodeId);
     // The question on a record gone from the file; No empties the page and removes its row.
-    bool recreer(Frm_Main& main, int16_t Idx, platform::controls::FpSpread& grille,
-                 const QString& CodeId);
+    bool recreate(Frm_Main& main, int16_t Idx, platform::controls::FpSpread& grid,
+                  const QString& CodeId);
     ~FrmDetailDonnees() override;
     void Form_Load();
 };

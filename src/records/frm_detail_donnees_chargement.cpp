@@ -28,8 +28,8 @@ namespace {
 
 const QString kSource = u"FrmDetailDonnees:TransfertFile2Grid"_s;
 
-constexpr int16_t kFichierImages = 45;
-constexpr int16_t kFichierMorceaux = 22;
+constexpr int16_t kImagesFile = 45;
+constexpr int16_t kTracksFile = 22;
 
 // The hourglass over the whole application (the record window is hidden), restored on every
 // way out.
@@ -58,13 +58,13 @@ private:
 
 // The show in PbTBtrBuf043 with its image record, read now.
 std::vector<records::CellValue> showRow(int16_t NoZone, int32_t station, const QString& code) {
-    const int16_t status = db::getEqualKey0(NoZone, station, kFichierImages, code, kSource);
+    const int16_t status = db::getEqualKey0(NoZone, station, kImagesFile, code, kSource);
     records::ImageRecord image = records::ImageRecord::Found;
     if (status == st::KeyNotFound) {
         image = records::ImageRecord::Missing;
     } else if (status != st::Success) {
         image = records::ImageRecord::Unreadable;
-        db::reportUnlessReported(NoZone, kFichierImages, db::PbSBtrCle, kSource);
+        db::reportUnlessReported(NoZone, kImagesFile, db::PbSBtrCle, kSource);
     }
     return records::showRowCells(db::PbTBtrBuf043, db::PbTBtrBuf045, image);
 }
@@ -78,10 +78,10 @@ std::vector<records::CellValue> episodeRow(int16_t NoZone, int32_t station) {
         b.setText(A::DatePublication, QString());
         b.setText(A::HeurePublication, QString());
     }
-    const QString morceau = b.text(A::IdMorceau);
+    const QString trackId = b.text(A::IdMorceau);
     const bool linked =
-        !morceau.trimmed().isEmpty() &&
-        db::getEqualKey0(NoZone, station, kFichierMorceaux, morceau, kSource) == st::Success;
+        !trackId.trimmed().isEmpty() &&
+        db::getEqualKey0(NoZone, station, kTracksFile, trackId, kSource) == st::Success;
     return records::episodeRowCells(b, linked ? &db::PbTBtrBuf022 : nullptr);
 }
 

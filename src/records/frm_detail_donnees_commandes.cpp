@@ -23,12 +23,12 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-constexpr int16_t kFichierEmissions = 43;
-constexpr int16_t kFichierArticles = 44;
+constexpr int16_t kShowsFile = 43;
+constexpr int16_t kEpisodesFile = 44;
 
 // A command goes on for the show page (0) or the episode page (1) when its question, with Yes
 // and No, is answered Yes.
-bool confirme(int16_t Idx, const QString& emission, const QString& article) {
+bool confirmed(int16_t Idx, const QString& emission, const QString& article) {
     if (Idx != 0 && Idx != 1) {
         return false;
     }
@@ -38,7 +38,7 @@ bool confirme(int16_t Idx, const QString& emission, const QString& article) {
 }
 
 // Today in the date picker, the current time in the time picker.
-void maintenant(const std::array<platform::controls::DTPicker*, 2>& pickers) {
+void setPickersToNow(const std::array<platform::controls::DTPicker*, 2>& pickers) {
     const QDateTime now = common::DateVb::now().toQDateTime();
     pickers[0]->setValue(now);
     pickers[1]->setValue(now);
@@ -49,15 +49,15 @@ void maintenant(const std::array<platform::controls::DTPicker*, 2>& pickers) {
 void FrmDetailDonnees::MenuInsert(int16_t Idx) {
     program::entryReached(u"FrmDetailDonnees:MenuInsert");
     common::ErrorScope scope(u"FrmDetailDonnees:MenuInsert"_s);
-    if (!confirme(Idx, u"Voulez-vous créer une nouvelle émission ?"_s,
-                  u"Voulez-vous créer un nouvel article ?"_s)) {
+    if (!confirmed(Idx, u"Voulez-vous créer une nouvelle émission ?"_s,
+                   u"Voulez-vous créer un nouvel article ?"_s)) {
         return;
     }
-    viderPage(Idx);
+    clearPage(Idx);
 }
 
 // One step per control, so that a control's refusal leaves the others cleared.
-void FrmDetailDonnees::viderPage(int16_t Idx) {
+void FrmDetailDonnees::clearPage(int16_t Idx) {
     common::ErrorScope scope(u"FrmDetailDonnees:MenuInsert"_s);
     if (Idx != 0 && Idx != 1) {
         return;
@@ -74,7 +74,7 @@ void FrmDetailDonnees::viderPage(int16_t Idx) {
             scope.step([&] { coche->setValue(0); });
         }
         scope.step([&] { main.CheckEmission[emission::coche::APublier]->setValue(1); });
-        scope.step([&] { maintenant(main.DTPickerEmissionPublicationDate); });
+        scope.step([&] { setPickersToNow(main.DTPickerEmissionPublicationDate); });
         for (auto* liste : main.ComboEmission) {
             scope.step([&] { liste->setListIndex(0); });
         }
@@ -90,7 +90,7 @@ void FrmDetailDonnees::viderPage(int16_t Idx) {
     }
     scope.step([&] { main.RTFArticle[article::riche::Description]->setText(QString()); });
     scope.step([&] { main.ComboArticle[article::combo::ModePublication]->setListIndex(2); });
-    scope.step([&] { maintenant(main.DTPickerArticlePublicationDate); });
+    scope.step([&] { setPickersToNow(main.DTPickerArticlePublicationDate); });
     for (auto* coche : main.CheckArticle) {
         scope.step([&] { coche->setValue(0); });
     }
@@ -101,8 +101,8 @@ void FrmDetailDonnees::viderPage(int16_t Idx) {
 void FrmDetailDonnees::MenuDuplicate(int16_t Idx) {
     program::entryReached(u"FrmDetailDonnees:MenuDuplicate");
     common::ErrorScope scope(u"FrmDetailDonnees:MenuDuplicate"_s);
-    if (!confirme(Idx, u"Voulez-vous dupliquer l'émission ?"_s,
-                  u"Voulez-vous dupliquer l'article ?"_s)) {
+    if (!confirmed(Idx, u"Voulez-vous dupliquer l'émission ?"_s,
+                   u"Voulez-vous dupliquer l'article ?"_s)) {
         return;
     }
     Frm_Main& main = *Frm_Main::instance();
@@ -119,8 +119,8 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
     program::entryReached(u"FrmDetailDonnees:MenuDelete");
     const QString source = u"FrmDetailDonnees:MenuDelete"_s;
     common::ErrorScope scope(source);
-    if (!confirme(Idx, u"Voulez-vous supprimer l'émission ?"_s,
-                  u"Voulez-vous supprimer l'article ?"_s)) {
+    if (!confirmed(Idx, u"Voulez-vous supprimer l'émission ?"_s,
+                   u"Voulez-vous supprimer l'article ?"_s)) {
         return;
     }
     Frm_Main& main = *Frm_Main::instance();
@@ -141,10 +141,9 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
     if (Idx == 0) {
         RecordImageDelete(PvINoZone, PvINoStation, code);
     }
-    records::deleteByCode(calls, Idx == 0 ? kFichierEmissions : kFichierArticles, code);
+    records::deleteByCode(calls, Idx == 0 ? kShowsFile : kEpisodesFile, code);
 
     scope.step([&] {
-        records::retirerLigneDuCode(*(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle),
-                                    code);
+        records::removeRowOfCode(*(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle), code);
     });
 }

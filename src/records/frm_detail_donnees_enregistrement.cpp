@@ -34,9 +34,9 @@
 
 using namespace Qt::StringLiterals;
 using platform::controls::FpSpread;
-using records::Controle;
+using records::ControlKind;
 using records::Conversion;
-using records::LigneCarte;
+using records::PageMapLine;
 using records::RowRecord;
 namespace db = Lib_Data_BTRieve;
 namespace mb = platform::win::mb;
@@ -46,77 +46,77 @@ namespace st = platform::btrieve::status;
 namespace {
 
 const QString kMenuSave = u"FrmDetailDonnees:MenuSave"_s;
-const QString kTransfert = u"FrmDetailDonnees:TransfertGrid2File"_s;
-const QString kOrdre = u"FrmDetailDonnees:DetermineNoOrdreArticle"_s;
+const QString kTransferScope = u"FrmDetailDonnees:TransfertGrid2File"_s;
+const QString kOrderScope = u"FrmDetailDonnees:DetermineNoOrdreArticle"_s;
 
-constexpr int16_t kFichierEmissions = 43;
-constexpr int16_t kFichierArticles = 44;
-constexpr int kLongueurCode = 8;
+constexpr int16_t kShowsFile = 43;
+constexpr int16_t kEpisodesFile = 44;
+constexpr int kCodeLength = 8;
 
 using A = db::TBtrBuf044;
 
 // The cell a page control gives, or nothing when the line writes no cell.
-std::optional<QString> celluleDuControle(Frm_Main& main, int16_t page, const LigneCarte& ligne) {
-    QWidget* controle = records::controleDe(main, page, ligne);
-    switch (ligne.controle) {
-    case Controle::Texte:
-        if (ligne.conversion == Conversion::DateGmt) {
+std::optional<QString> cellOfControl(Frm_Main& main, int16_t page, const PageMapLine& line) {
+    QWidget* control = records::controlOf(main, page, line);
+    switch (line.control) {
+    case ControlKind::Text:
+        if (line.conversion == Conversion::DateGmt) {
             return std::nullopt;
         }
-        return static_cast<platform::controls::TextBox*>(controle)->Text();
-    case Controle::TexteRiche:
-        return static_cast<platform::controls::RichTextBox*>(controle)->Text();
-    case Controle::Case:
+        return static_cast<platform::controls::TextBox*>(control)->Text();
+    case ControlKind::RichText:
+        return static_cast<platform::controls::RichTextBox*>(control)->Text();
+    case ControlKind::CheckBox:
         return records::cellOfCheckValue(
-            static_cast<platform::controls::CheckBox*>(controle)->Value());
-    case Controle::Liste:
-        return QString::number(static_cast<platform::controls::ComboBox*>(controle)->ListIndex());
-    case Controle::Date:
-        return records::dayCellOf(static_cast<platform::controls::DTPicker*>(controle)->Value(),
+            static_cast<platform::controls::CheckBox*>(control)->Value());
+    case ControlKind::List:
+        return QString::number(static_cast<platform::controls::ComboBox*>(control)->ListIndex());
+    case ControlKind::Date:
+        return records::dayCellOf(static_cast<platform::controls::DTPicker*>(control)->Value(),
                                   common::DateVb::now());
-    case Controle::Heure:
-        return records::timeCellOf(static_cast<platform::controls::DTPicker*>(controle)->Value(),
+    case ControlKind::Time:
+        return records::timeCellOf(static_cast<platform::controls::DTPicker*>(control)->Value(),
                                    common::DateVb::now());
-    case Controle::Option:
+    case ControlKind::Option:
         for (size_t k = 0; k < main.OptionEmissionImageTaille.size(); ++k) {
             if (main.OptionEmissionImageTaille[k]->isChecked()) {
                 return QString::number(k);
             }
         }
         return std::nullopt;
-    case Controle::SliderVertical:
-    case Controle::SliderHorizontal:
-        return QString::number(static_cast<Slider*>(controle)->Value());
-    case Controle::Aucun:
+    case ControlKind::SliderVertical:
+    case ControlKind::SliderHorizontal:
+        return QString::number(static_cast<Slider*>(control)->Value());
+    case ControlKind::NoControl:
         break;
     }
     return std::nullopt;
 }
 
-// Copies the page into row `ligne` of its grid; each cell is one step.
-void pageVersLigne(common::ErrorScope& scope, Frm_Main& main, int16_t page, FpSpread& grille,
-                   int32_t ligne) {
-    for (const LigneCarte& l : records::carte(page)) {
-        if (l.ordre == 0 || l.colonne == 0) {
+// Copies the page into row `row` of its grid; each cell is one step.
+void pageToRow(common::ErrorScope& scope, Frm_Main& main, int16_t page, FpSpread& grid,
+               int32_t row) {
+    for (const PageMapLine& l : records::pageMap(page)) {
+        if (l.order == 0 || l.column == 0) {
             continue;
         }
-        if (l.conversion == Conversion::DernierePublication) {
+        if (l.conversion == Conversion::LastPublication) {
             scope.step([&] {
-                grille.setCellText(l.colonne, ligne, QString());
-                grille.setCellText(l.colonne + 1, ligne, QString());
+                grid.setCellText(l.column, row, QString());
+                grid.setCellText(l.column + 1, row, QString());
                 const auto moment = records::lastPublicationCells(
-                    static_cast<platform::controls::TextBox*>(records::controleDe(main, page, l))
+                    static_cast<platform::controls::TextBox*>(records::controlOf(main, page, l))
                         ->Text());
                 if (moment) {
-                    grille.setCellText(l.colonne, ligne, moment->first);
-                    grille.setCellText(l.colonne + 1, ligne, moment->second);
+                    grid.setCellText(l.column, row, moment->first);
+                    grid.setCellText(l.column + 1, row, moment->second);
                 }
             });
             continue;
         }
         scope.step([&] {
-            if (const auto cellule = celluleDuControle(main, page, l)) {
-                grille.setCellText(l.colonne, ligne, *cellule);
+            if (const auto cell = cellOfControl(main, page, l)) {
+                grid.setCellText(l.column, row, *cell);
             }
         });
     }
@@ -124,14 +124,14 @@ void pageVersLigne(common::ErrorScope& scope, Frm_Main& main, int16_t page, FpSp
 
 // False when the episode page names a show that is no longer in the file, after telling the
 // user, or when the show could not be read; an episode page without a show passes.
-bool emissionPresente(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone, int32_t station) {
+bool showStillExists(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone, int32_t station) {
     const QString emissionId =
         common::trimBlanks(main.TexteArticle[article::texte::CodeEmission]->Text());
     if (emissionId.isEmpty()) {
         return true;
     }
     db::PbSBtrCle = emissionId;
-    db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kFichierEmissions, station, kMenuSave);
+    db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kShowsFile, station, kMenuSave);
     const int16_t status = db::PbIBtrStatus;
     if (status == st::KeyNotFound) {
         scope.step([&] {
@@ -141,7 +141,7 @@ bool emissionPresente(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone,
         return false;
     }
     if (status != st::Success) {
-        db::reportUnlessReported(NoZone, kFichierEmissions, emissionId, kMenuSave);
+        db::reportUnlessReported(NoZone, kShowsFile, emissionId, kMenuSave);
         return false;
     }
     return true;
@@ -151,21 +151,21 @@ bool emissionPresente(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone,
 
 // Asks whether a record deleted since its page was filled is made again. No: the page and its
 // row go, and the page's flag is cleared, as nothing is left to save.
-bool FrmDetailDonnees::recreer(Frm_Main& main, int16_t Idx, FpSpread& grille,
-                               const QString& CodeId) {
+bool FrmDetailDonnees::recreate(Frm_Main& main, int16_t Idx, FpSpread& grid,
+                                const QString& CodeId) {
     common::ErrorScope scope(kMenuSave);
-    const int32_t reponse = scope.step(
+    const int32_t answer = scope.step(
         [&] {
             return Lib_Public::Question(
                 u"Cette fiche a été supprimée sur un autre poste. La recréer ?"_s, &main,
                 mb::vbYesNo + mb::vbQuestion, main.windowTitle());
         },
         int32_t{mb::vbNo});
-    if (reponse == mb::vbYes) {
+    if (answer == mb::vbYes) {
         return true;
     }
-    scope.step([&] { records::retirerLigneDuCode(grille, CodeId); });
-    viderPage(Idx);
+    scope.step([&] { records::removeRowOfCode(grid, CodeId); });
+    clearPage(Idx);
     return false;
 }
 
@@ -181,16 +181,16 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     }
     common::ErrorScope scope(kMenuSave);
     Frm_Main& main = *Frm_Main::instance();
-    FpSpread& grille = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
+    FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
     const int32_t station = scope.step([&] { return db::stationOf(NoZone); }, int32_t{1});
-    const bool nouveau = common::trimBlanks(CodeId).isEmpty();
-    const int32_t ligne = rowToSave(scope, main, NoZone, station, Idx, CodeId);
-    if (ligne == 0) {
+    const bool isNew = common::trimBlanks(CodeId).isEmpty();
+    const int32_t row = rowToSave(scope, main, NoZone, station, Idx, CodeId);
+    if (row == 0) {
         return false;
     }
     // An episode is written only under a show that exists: one deleted since the page was
     // filled would leave it under no show, seen from none.
-    if (Idx == 1 && !emissionPresente(scope, main, NoZone, station)) {
+    if (Idx == 1 && !showStillExists(scope, main, NoZone, station)) {
         return false;
     }
     // An episode without an order number goes after the show's last one.
@@ -198,22 +198,21 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
         common::trimBlanks(main.TexteArticle[article::texte::Ordre]->Text()).isEmpty()) {
         scope.step([&] {
             const QString emissionId = Lib_Public::Calibre(
-                main.TexteArticle[article::texte::CodeEmission]->Text(), u" "_s, kLongueurCode);
+                main.TexteArticle[article::texte::CodeEmission]->Text(), u" "_s, kCodeLength);
             main.TexteArticle[article::texte::Ordre]->setText(
                 DetermineNoOrdreArticle(emissionId, NoZone, station));
         });
     }
-    pageVersLigne(scope, main, Idx, grille, ligne);
-    const RecordWrite ecriture = writeRecord(NoZone, station, Idx, ligne, nouveau, CodeId);
-    if (ecriture != RecordWrite::Written) {
-        return ecriture == RecordWrite::LeftDeleted;
+    pageToRow(scope, main, Idx, grid, row);
+    const RecordWrite written = writeRecord(NoZone, station, Idx, row, isNew, CodeId);
+    if (written != RecordWrite::Written) {
+        return written == RecordWrite::LeftDeleted;
     }
     if (Idx == 0) {
-        SaveRecordImage(NoZone, static_cast<int16_t>(station), CodeId, ligne);
+        SaveRecordImage(NoZone, static_cast<int16_t>(station), CodeId, row);
     }
     (Idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
-    scope.step(
-        [&] { records::cellulesAffichees(Idx) = records::cellulesDeLaLigne(grille, ligne); });
+    scope.step([&] { records::shownCells(Idx) = records::cellsOfRow(grid, row); });
     return true;
 }
 
@@ -222,136 +221,136 @@ int32_t FrmDetailDonnees::rowToSave(common::ErrorScope& scope, Frm_Main& main, i
                                     int32_t station, int16_t Idx, QString& CodeId) {
     // A new row for a record without a code, or for a code that no row holds (the page still
     // shows a record gone from the grid); never the header row.
-    FpSpread& grille = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
-    const QString prefixe = Idx == 0 ? u"POD"_s : u"ART"_s;
-    const bool nouveau = common::trimBlanks(CodeId).isEmpty();
+    FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
+    const QString prefix = Idx == 0 ? u"POD"_s : u"ART"_s;
+    const bool isNew = common::trimBlanks(CodeId).isEmpty();
     QString code = CodeId;
-    if (nouveau) {
-        const QString suite = scope.step(
+    if (isNew) {
+        const QString codeSuffix = scope.step(
             [&] {
-                return db::DetermineNouveauCode(NoZone, station, prefixe, u"00001"_s, u"ZZZZZ"_s,
-                                                Idx == 0 ? kFichierEmissions : kFichierArticles);
+                return db::DetermineNouveauCode(NoZone, station, prefix, u"00001"_s, u"ZZZZZ"_s,
+                                                Idx == 0 ? kShowsFile : kEpisodesFile);
             },
             QString());
-        if (suite.isEmpty()) {
+        if (codeSuffix.isEmpty()) {
             return 0;
         }
-        code = prefixe + suite;
+        code = prefix + codeSuffix;
     }
-    const int32_t ligne = scope.step(
+    const int32_t row = scope.step(
         [&] {
-            const int32_t trouvee = nouveau ? 0 : records::ligneDuCode(grille, code);
-            return trouvee != 0 ? trouvee : records::ajouterLigne(grille);
+            const int32_t found = isNew ? 0 : records::rowOfCode(grid, code);
+            return found != 0 ? found : records::addBlankRow(grid);
         },
         int32_t{0});
-    if (ligne == 0) {
+    if (row == 0) {
         return 0;
     }
     CodeId = code;
-    if (nouveau) {
+    if (isNew) {
         scope.step([&] {
             (Idx == 0 ? main.TexteEmission[emission::texte::Code]
                       : main.TexteArticle[article::texte::Code])
                 ->setText(CodeId);
         });
     }
-    return ligne;
+    return row;
 }
 
 // Longer than an adapter should be: the update, the insert of a record gone meanwhile and the
 // merge of a record saved elsewhere share one status and one report.
 FrmDetailDonnees::RecordWrite FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station,
-                                                            int16_t Idx, int32_t ligne,
-                                                            bool nouveau, const QString& CodeId) {
+                                                            int16_t Idx, int32_t row, bool isNew,
+                                                            const QString& CodeId) {
     Frm_Main& main = *Frm_Main::instance();
-    FpSpread& grille = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
-    const int16_t fichier = Idx == 0 ? kFichierEmissions : kFichierArticles;
-    db::RecordBuffer& tampon = Idx == 0 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043)
+    FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
+    const int16_t file = Idx == 0 ? kShowsFile : kEpisodesFile;
+    db::RecordBuffer& buffer = Idx == 0 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043)
                                         : static_cast<db::RecordBuffer&>(db::PbTBtrBuf044);
     // Only the columns changed on the page since it was filled go over the record as stored,
     // so what the publication wrote meanwhile stays. When another process saved the record
     // between the read and the write, the same columns go over its record as it now is; a page
     // not filled from this record cannot say what it changed, and writes nothing then.
-    const QStringList& avant = records::cellulesAffichees(Idx);
-    const QStringList colonnesAvant =
-        !avant.isEmpty() && avant.first() == CodeId ? avant : QStringList();
-    db::ReapplyChanges reappliquer;
-    if (!colonnesAvant.isEmpty()) {
-        reappliquer = [&] { TransfertGrid2File(Idx, ligne, colonnesAvant); };
+    const QStringList& shown = records::shownCells(Idx);
+    const QStringList cellsBefore =
+        !shown.isEmpty() && shown.first() == CodeId ? shown : QStringList();
+    db::ReapplyChanges reapply;
+    if (!cellsBefore.isEmpty()) {
+        reapply = [&] { TransfertGrid2File(Idx, row, cellsBefore); };
     }
     db::PbSBtrCle = CodeId;
-    db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, fichier, station, kMenuSave);
-    int16_t recherche = db::PbIBtrStatus;
-    if (recherche == st::Success) {
-        TransfertGrid2File(Idx, ligne, colonnesAvant);
+    db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, file, station, kMenuSave);
+    int16_t lookup = db::PbIBtrStatus;
+    if (lookup == st::Success) {
+        TransfertGrid2File(Idx, row, cellsBefore);
         db::PbSBtrCle = CodeId;
-        db::BTRieve(NoZone, op::Update, db::PbSBtrCle, 0, fichier, station, kMenuSave, reappliquer);
+        db::BTRieve(NoZone, op::Update, db::PbSBtrCle, 0, file, station, kMenuSave, reapply);
         // Deleted between the read and the write: as if the read had not found it.
         if (db::PbIBtrStatus == st::KeyNotFound) {
-            recherche = st::KeyNotFound;
+            lookup = st::KeyNotFound;
         }
     }
-    if (recherche == st::KeyNotFound) {
+    if (lookup == st::KeyNotFound) {
         // A code that is no longer in the file: the record was deleted since the page showed
         // it, here or on another station. It is made again only when the user says so.
-        if (!nouveau && !recreer(main, Idx, grille, CodeId)) {
+        if (!isNew && !recreate(main, Idx, grid, CodeId)) {
             return RecordWrite::LeftDeleted;
         }
-        tampon.clear();
-        TransfertGrid2File(Idx, ligne);
-        db::PbSBtrCle = QString(kLongueurCode, u' ');
-        db::BTRieve(NoZone, op::Insert, db::PbSBtrCle, 0, fichier, station, kMenuSave);
-    } else if (recherche != st::Success) {
-        db::reportUnlessReported(NoZone, fichier, db::PbSBtrCle, kMenuSave);
+        buffer.clear();
+        TransfertGrid2File(Idx, row);
+        db::PbSBtrCle = QString(kCodeLength, u' ');
+        db::BTRieve(NoZone, op::Insert, db::PbSBtrCle, 0, file, station, kMenuSave);
+    } else if (lookup != st::Success) {
+        db::reportUnlessReported(NoZone, file, db::PbSBtrCle, kMenuSave);
         return RecordWrite::Failed;
     }
     if (db::PbIBtrStatus != st::Success) {
         // Nothing was written: the page keeps its changes and its flag.
-        db::reportUnlessReported(NoZone, fichier, db::PbSBtrCle, kMenuSave);
+        db::reportUnlessReported(NoZone, file, db::PbSBtrCle, kMenuSave);
         return RecordWrite::Failed;
     }
     return RecordWrite::Written;
 }
 
-void FrmDetailDonnees::TransfertGrid2File(int16_t Idx, int32_t NoLig, const QStringList& Avant) {
-    common::ErrorScope scope(kTransfert);
+void FrmDetailDonnees::TransfertGrid2File(int16_t Idx, int32_t NoLig, const QStringList& before) {
+    common::ErrorScope scope(kTransferScope);
     if (Idx != 0 && Idx != 1) {
         return;
     }
     Frm_Main& main = *Frm_Main::instance();
-    FpSpread& grille = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
+    FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
     db::RecordBuffer& b = Idx == 0 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043)
                                    : static_cast<db::RecordBuffer&>(db::PbTBtrBuf044);
     const RowRecord kind = Idx == 0 ? RowRecord::Show : RowRecord::Episode;
-    scope.step([&] { grille.setRow(NoLig); });
-    const QStringList cellules =
-        scope.step([&] { return records::cellulesDeLaLigne(grille, NoLig); }, QStringList());
-    const records::RowIntoRecord resultat =
-        records::recordFromRow(kind, cellules, Avant, b, common::DateVb::now());
-    scope.step([&] { records::writeChangedCells(grille, NoLig, cellules, resultat.cells); });
-    for (const common::Error& e : resultat.errors) {
+    scope.step([&] { grid.setRow(NoLig); });
+    const QStringList cells =
+        scope.step([&] { return records::cellsOfRow(grid, NoLig); }, QStringList());
+    const records::RowIntoRecord result =
+        records::recordFromRow(kind, cells, before, b, common::DateVb::now());
+    scope.step([&] { records::writeChangedCells(grid, NoLig, cells, result.cells); });
+    for (const common::Error& e : result.errors) {
         scope.report(e);
     }
-    scope.step([&] { grille.setColumn(records::lastColumnRead(kind)); });
+    scope.step([&] { grid.setColumn(records::lastColumnRead(kind)); });
 }
 
 QString FrmDetailDonnees::DetermineNoOrdreArticle(const QString& EmissionId, int16_t NoZone,
                                                   int32_t NoStation) {
-    common::ErrorScope scope(kOrdre);
-    const records::ShowEpisodeKeys cles = records::showEpisodeKeys(EmissionId);
-    db::PbSBtrCle = cles.last;
+    common::ErrorScope scope(kOrderScope);
+    const records::ShowEpisodeKeys keys = records::showEpisodeKeys(EmissionId);
+    db::PbSBtrCle = keys.last;
     scope.step([&] {
-        db::BTRieve(NoZone, op::GetLessOrEqual, db::PbSBtrCle, 1, kFichierArticles, NoStation,
-                    kOrdre);
+        db::BTRieve(NoZone, op::GetLessOrEqual, db::PbSBtrCle, 1, kEpisodesFile, NoStation,
+                    kOrderScope);
     });
     const int16_t status = db::PbIBtrStatus;
-    std::optional<QString> dernier;
+    std::optional<QString> lastOrder;
     // Not below the show's first possible key: the show's last episode.
-    if (status == st::Success && !db::keyPastEnd(cles.first, db::PbSBtrCle)) {
-        dernier = db::PbTBtrBuf044.text(A::Ordre);
+    if (status == st::Success && !db::keyPastEnd(keys.first, db::PbSBtrCle)) {
+        lastOrder = db::PbTBtrBuf044.text(A::Ordre);
     } else if (status != st::Success && status != st::EndOfFile) {
         // This report carries the record window's caption as its caller.
-        db::reportUnlessReported(NoZone, kFichierArticles, db::PbSBtrCle, windowTitle());
+        db::reportUnlessReported(NoZone, kEpisodesFile, db::PbSBtrCle, windowTitle());
     }
-    return scope.step([&] { return records::nextEpisodeOrder(dernier); }, u"00001"_s);
+    return scope.step([&] { return records::nextEpisodeOrder(lastOrder); }, u"00001"_s);
 }

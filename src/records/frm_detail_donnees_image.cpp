@@ -19,8 +19,8 @@ namespace st = platform::btrieve::status;
 
 namespace {
 
-constexpr int16_t kFichierImages = 45;
-constexpr int kLongueurCode = 8;
+constexpr int16_t kImagesFile = 45;
+constexpr int kCodeLength = 8;
 
 } // namespace
 
@@ -32,57 +32,55 @@ void FrmDetailDonnees::SaveRecordImage(int16_t NoZone, int16_t NoStation, const 
     common::ErrorScope scope(source);
     db::PbSBtrCle = CodeId;
     scope.step([&] {
-        db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kFichierImages, NoStation, source);
+        db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kImagesFile, NoStation, source);
     });
-    const int16_t recherche = db::PbIBtrStatus;
-    QString cleTrouvee;
-    if (recherche == st::Success) {
-        cleTrouvee = db::PbSBtrCle;
-    } else if (recherche == st::KeyNotFound) {
+    const int16_t lookup = db::PbIBtrStatus;
+    QString foundKey;
+    if (lookup == st::Success) {
+        foundKey = db::PbSBtrCle;
+    } else if (lookup == st::KeyNotFound) {
         // A new image record starts from an empty image, not from the last record read.
         db::PbTBtrBuf045.clear();
     } else {
-        db::reportUnlessReported(NoZone, kFichierImages, db::PbSBtrCle, source);
+        db::reportUnlessReported(NoZone, kImagesFile, db::PbSBtrCle, source);
     }
 
-    platform::controls::FpSpread& grille = *Frm_Main::instance()->fpSpreadEmission;
+    platform::controls::FpSpread& grid = *Frm_Main::instance()->fpSpreadEmission;
     db::RecordBuffer& b = db::PbTBtrBuf045;
     // Over a stored record only the cells changed since the show's row was shown go, as for the
     // show itself: what another station saved meanwhile stays.
-    const QStringList& affichees = records::cellulesAffichees(0);
-    const QStringList avant =
-        recherche == st::Success && !affichees.isEmpty() && affichees.first() == CodeId
-            ? affichees
-            : QStringList();
-    const auto remplir = [&] {
-        scope.step([&] { grille.setRow(NoLig); });
+    const QStringList& shown = records::shownCells(0);
+    const QStringList before = lookup == st::Success && !shown.isEmpty() && shown.first() == CodeId
+                                   ? shown
+                                   : QStringList();
+    const auto fillBuffer = [&] {
+        scope.step([&] { grid.setRow(NoLig); });
         scope.step([&] { b.setText(db::TBtrBuf045::IdEmission, CodeId); });
-        const QStringList cellules =
-            scope.step([&] { return records::cellulesDeLaLigne(grille, NoLig); }, QStringList());
-        const records::RowIntoRecord resultat = records::recordFromRow(
-            records::RowRecord::ShowImage, cellules, avant, b, common::DateVb::now());
-        for (const common::Error& e : resultat.errors) {
+        const QStringList cells =
+            scope.step([&] { return records::cellsOfRow(grid, NoLig); }, QStringList());
+        const records::RowIntoRecord result = records::recordFromRow(
+            records::RowRecord::ShowImage, cells, before, b, common::DateVb::now());
+        for (const common::Error& e : result.errors) {
             scope.report(e);
         }
-        scope.step(
-            [&] { grille.setColumn(records::lastColumnRead(records::RowRecord::ShowImage)); });
+        scope.step([&] { grid.setColumn(records::lastColumnRead(records::RowRecord::ShowImage)); });
     };
-    remplir();
-    if (recherche != st::Success && recherche != st::KeyNotFound) {
+    fillBuffer();
+    if (lookup != st::Success && lookup != st::KeyNotFound) {
         return;
     }
-    const bool existe = recherche == st::Success;
-    db::ReapplyChanges reappliquer;
-    if (!avant.isEmpty()) {
-        reappliquer = remplir;
+    const bool exists = lookup == st::Success;
+    db::ReapplyChanges reapply;
+    if (!before.isEmpty()) {
+        reapply = fillBuffer;
     }
-    db::PbSBtrCle = existe ? cleTrouvee : QString(kLongueurCode, u' ');
+    db::PbSBtrCle = exists ? foundKey : QString(kCodeLength, u' ');
     scope.step([&] {
-        db::BTRieve(NoZone, existe ? op::Update : op::Insert, db::PbSBtrCle, 0, kFichierImages,
-                    NoStation, source, reappliquer);
+        db::BTRieve(NoZone, exists ? op::Update : op::Insert, db::PbSBtrCle, 0, kImagesFile,
+                    NoStation, source, reapply);
     });
     if (db::PbIBtrStatus != st::Success) {
-        db::reportUnlessReported(NoZone, kFichierImages, cleTrouvee, source);
+        db::reportUnlessReported(NoZone, kImagesFile, foundKey, source);
     }
 }
 
@@ -91,20 +89,19 @@ void FrmDetailDonnees::RecordImageDelete(int16_t NoZone, int16_t NoStation, cons
     common::ErrorScope scope(source);
     db::PbSBtrCle = CodeId;
     scope.step([&] {
-        db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kFichierImages, NoStation, source);
+        db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kImagesFile, NoStation, source);
     });
     if (db::PbIBtrStatus == st::KeyNotFound) {
         return;
     }
     if (db::PbIBtrStatus != st::Success) {
-        db::reportUnlessReported(NoZone, kFichierImages, db::PbSBtrCle, source);
+        db::reportUnlessReported(NoZone, kImagesFile, db::PbSBtrCle, source);
         return;
     }
-    const QString cleTrouvee = db::PbSBtrCle;
-    scope.step([&] {
-        db::BTRieve(NoZone, op::Delete, db::PbSBtrCle, 0, kFichierImages, NoStation, source);
-    });
+    const QString foundKey = db::PbSBtrCle;
+    scope.step(
+        [&] { db::BTRieve(NoZone, op::Delete, db::PbSBtrCle, 0, kImagesFile, NoStation, source); });
     if (db::PbIBtrStatus != st::Success) {
-        db::reportUnlessReported(NoZone, kFichierImages, cleTrouvee, source);
+        db::reportUnlessReported(NoZone, kImagesFile, foundKey, source);
     }
 }

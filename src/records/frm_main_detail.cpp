@@ -28,9 +28,9 @@ using platform::controls::ComboBox;
 using platform::controls::DTPicker;
 using platform::controls::RichTextBox;
 using platform::controls::TextBox;
-using records::Controle;
+using records::ControlKind;
 using records::Conversion;
-using records::LigneCarte;
+using records::PageMapLine;
 
 namespace {
 
@@ -56,20 +56,20 @@ QString cellAt(const QStringList& cellules, int32_t colonne) {
 }
 
 // A number cell into a check box, an image size option or a slider.
-void showNumber(Frm_Main& main, const LigneCarte& ligne, QWidget* controle, const QString& texte) {
+void showNumber(Frm_Main& main, const PageMapLine& ligne, QWidget* controle, const QString& texte) {
     const int32_t n = records::numberOfCell(texte);
-    switch (ligne.controle) {
-    case Controle::Case:
+    switch (ligne.control) {
+    case ControlKind::CheckBox:
         static_cast<CheckBox*>(controle)->setValue(n);
         break;
-    case Controle::Option:
+    case ControlKind::Option:
         if (n < 0 || n >= static_cast<int32_t>(main.OptionEmissionImageTaille.size())) {
             common::raise(340, u"Control array element '%1' doesn't exist"_s.arg(n));
         }
         main.OptionEmissionImageTaille.at(static_cast<size_t>(n))->setChecked(true);
         break;
-    case Controle::SliderVertical:
-    case Controle::SliderHorizontal:
+    case ControlKind::SliderVertical:
+    case ControlKind::SliderHorizontal:
         static_cast<Slider*>(controle)->LetValue(n);
         break;
     default:
@@ -88,41 +88,41 @@ struct RowOnPage {
 };
 
 // Puts the line's cell into its control, or runs the fill's step that the line stands for.
-void showLine(const RowOnPage& a, const LigneCarte& ligne) {
-    const QString texte = cellAt(a.cellules, ligne.colonne);
-    QWidget* controle = records::controleDe(a.main, a.Idx, ligne);
+void showLine(const RowOnPage& a, const PageMapLine& ligne) {
+    const QString texte = cellAt(a.cellules, ligne.column);
+    QWidget* controle = records::controlOf(a.main, a.Idx, ligne);
     const common::DateVb now = common::DateVb::now();
     switch (ligne.conversion) {
-    case Conversion::Texte:
-        if (ligne.controle == Controle::TexteRiche) {
+    case Conversion::Text:
+        if (ligne.control == ControlKind::RichText) {
             static_cast<RichTextBox*>(controle)->setText(texte);
         } else {
             static_cast<TextBox*>(controle)->setText(texte);
         }
         break;
-    case Conversion::Coche:
+    case Conversion::Tick:
         static_cast<CheckBox*>(controle)->setValue(records::tickedByCell(texte) ? 1 : 0);
         break;
-    case Conversion::Nombre:
+    case Conversion::Number:
         showNumber(a.main, ligne, controle, texte);
         break;
-    case Conversion::ListeDefaut:
-        choisirOuDefaut(*static_cast<ComboBox*>(controle), texte, ligne.defaut);
+    case Conversion::ListOrDefault:
+        choisirOuDefaut(*static_cast<ComboBox*>(controle), texte, ligne.defaultItem);
         break;
-    case Conversion::Liste:
+    case Conversion::List:
         static_cast<ComboBox*>(controle)->setListIndex(records::numberOfCell(texte));
         break;
-    case Conversion::ListeSansErreur:
+    case Conversion::ListQuiet:
         choisirSansErreur(*static_cast<ComboBox*>(controle), texte);
         break;
-    case Conversion::DateOuMaintenant:
+    case Conversion::DateOrNow:
         static_cast<DTPicker*>(controle)->setValue(records::dayOfCell(texte, now).toQDateTime());
         break;
-    case Conversion::HeureDuJour:
+    case Conversion::TimeOfDay:
         static_cast<DTPicker*>(controle)->setValue(
             records::timeOfDayOfCell(texte, now).toQDateTime());
         break;
-    case Conversion::ModeleParDefaut:
+    case Conversion::DefaultPattern:
         static_cast<TextBox*>(controle)->setText(
             texte.isEmpty() ? FrmSetup::instance()->TexteEmissionFormatSon->Text() : texte);
         break;
@@ -133,15 +133,15 @@ void showLine(const RowOnPage& a, const LigneCarte& ligne) {
             a.main.CommandArticle_Click(2);
         }
         break;
-    case Conversion::Son:
+    case Conversion::Sound:
         a.main.InitDetailDonneesSon(a.Idx, a.NoLig, a.Code, a.chaine);
         break;
-    case Conversion::DernierePublication:
+    case Conversion::LastPublication:
         static_cast<TextBox*>(controle)->setText(records::lastPublicationText(
-            texte, cellAt(a.cellules, ligne.colonne + 1),
+            texte, cellAt(a.cellules, ligne.column + 1),
             {.date = Lib_Public::PbSFormatDate, .time = Lib_Public::PbSFormatHeure}));
         break;
-    case Conversion::NonAffiche:
+    case Conversion::NotShown:
         break;
     }
 }
@@ -221,19 +221,19 @@ void Frm_Main::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code
     PbLNoLigneCourante[page] = NoLig;
     const platform::controls::FpSpread* grille = Idx == 0 ? fpSpreadEmission : fpSpreadArticle;
 
-    const QStringList cellules = records::cellulesDeLaLigne(*grille, NoLig);
-    scope.step([&] { records::cellulesAffichees(Idx) = cellules; });
+    const QStringList cellules = records::cellsOfRow(*grille, NoLig);
+    scope.step([&] { records::shownCells(Idx) = cellules; });
 
     const RowOnPage onPage{*this, Idx, NoLig, Code, chaine, cellules};
-    for (const LigneCarte& ligne : records::carte(Idx)) {
-        if (ligne.ordre == 0) {
+    for (const PageMapLine& ligne : records::pageMap(Idx)) {
+        if (ligne.order == 0) {
             continue;
         }
         scope.step([&] { showLine(onPage, ligne); });
-        if (ligne.controle == Controle::Option) {
+        if (ligne.control == ControlKind::Option) {
             scope.step([&] { activerTailleImage(*this); });
         }
-        if (ligne.controle == Controle::SliderHorizontal &&
+        if (ligne.control == ControlKind::SliderHorizontal &&
             CheckEmission[emission::coche::ProportionsImage]->Value() == 1) {
             // The sliders keep the image's proportions.
             scope.step([&] { ScrollTailleImage(2); });

@@ -51,16 +51,16 @@ constexpr QRect kCommandFermer1{9660, 7500, 1155, 375};
 constexpr QRect kCommandFermer0{10920, 7500, 1095, 375};
 constexpr int kTimerSelectDataMs = 10;
 
-constexpr int16_t kFichierCategories = 21;
-constexpr int16_t kFichierTitres = 22;
-constexpr int16_t kCleCategorieLibelle = 1;
-constexpr int16_t kCleTitreCode = 0;
-constexpr int16_t kCleTitreCategorie = 4;
+constexpr int16_t kCategoriesFile = 21;
+constexpr int16_t kTitlesFile = 22;
+constexpr int16_t kCategoryLabelKey = 1;
+constexpr int16_t kTitleCodeKey = 0;
+constexpr int16_t kTitleCategoryKey = 4;
 constexpr int32_t kStation = 1;
-constexpr int kLongueurCodeTitre = 8;
-constexpr int kLongueurCodeCategorie = 5;
+constexpr int kTitleCodeLength = 8;
+constexpr int kCategoryCodeLength = 5;
 
-const QColor kFondTableur{255, 204, 128};
+const QColor kGridBackground{255, 204, 128};
 
 // The natures in the order of the nature list.
 constexpr std::array<const char16_t*, 5> kNatures{u"Musique", u"Jingle", u"Liner", u"Rubrique",
@@ -177,7 +177,7 @@ void FrmSelectData::InitTableur() {
         fpSpreadSelection->setRow(FpSpread::kAll);
         fpSpreadSelection->setColumn(FpSpread::kAll);
     });
-    scope.step([&] { fpSpreadSelection->setBackgroundColor(kFondTableur); });
+    scope.step([&] { fpSpreadSelection->setBackgroundColor(kGridBackground); });
     scope.step([&] { fpSpreadSelection->setCellKind(FpSpread::CellKind::Text); });
     scope.step([&] { fpSpreadSelection->setRedraw(true); });
 }
@@ -195,21 +195,21 @@ void FrmSelectData::ComboNature_Change() {
     scope.step([&] {
         Lib_Data_BTRieve::KeyRangeScan scan{
             .noZone = PvINoBase,
-            .fileNo = kFichierCategories,
-            .keyNo = kCleCategorieLibelle,
+            .fileNo = kCategoriesFile,
+            .keyNo = kCategoryLabelKey,
             .noStation = kStation,
             .source = source,
             .range = Lib_Data_BTRieve::prefixRange(u"CATEG"_s, 10),
         };
         const auto& buf = Lib_Data_BTRieve::PbTBtrBuf021;
-        Lib_Data_BTRieve::scanKeyRange(scan, [&](int16_t status, const QString& cle) {
+        Lib_Data_BTRieve::scanKeyRange(scan, [&](int16_t status, const QString& key) {
             if (status != st::Success) {
                 // Reported, and the scan goes on; the buffer still holds the category read
                 // before, which is listed already.
-                bool sansHistorique = false;
+                bool withoutHistory = false;
                 bool information = false;
-                Lib_Data_BTRieve::ErreurBTrieve(PvINoBase, kFichierCategories, cle, source,
-                                                sansHistorique, information);
+                Lib_Data_BTRieve::ErreurBTrieve(PvINoBase, kCategoriesFile, key, source,
+                                                withoutHistory, information);
                 return Lib_Data_BTRieve::ScanStep::Next;
             }
             const QString code = buf.text(Lib_Data_BTRieve::TBtrBuf021::Code);
@@ -224,12 +224,12 @@ void FrmSelectData::ComboNature_Change() {
     });
 }
 
-void FrmSelectData::AfficherComboMorceau(bool Afficher) {
+void FrmSelectData::AfficherComboMorceau(bool visible) {
     common::ErrorScope scope(u"FrmelectData:AfficherComboMorceau"_s, -1);
     scope.step([&] {
-        ComboNature->setVisible(Afficher);
-        ComboCategorie[0]->setVisible(Afficher);
-        CommandAfficherMorceau->setVisible(Afficher);
+        ComboNature->setVisible(visible);
+        ComboCategorie[0]->setVisible(visible);
+        CommandAfficherMorceau->setVisible(visible);
     });
 }
 
@@ -248,9 +248,9 @@ void FrmSelectData::InitMorceau(const QString& IdMorceau, const QString& CodeCat
             code = CodeCategorie;
         } else if (!IdMorceau.trimmed().isEmpty()) {
             // A code shorter than the key is padded with blanks, as track codes are stored.
-            QString cle = IdMorceau.leftJustified(kLongueurCodeTitre, u' ');
-            Lib_Data_BTRieve::BTRieve(PvINoBase, op::GetGreaterOrEqual, cle, kCleTitreCode,
-                                      kFichierTitres, kStation, u"FrmelectData:InitMorceau"_s);
+            QString key = IdMorceau.leftJustified(kTitleCodeLength, u' ');
+            Lib_Data_BTRieve::BTRieve(PvINoBase, op::GetGreaterOrEqual, key, kTitleCodeKey,
+                                      kTitlesFile, kStation, u"FrmelectData:InitMorceau"_s);
             if (Lib_Data_BTRieve::PbIBtrStatus == st::Success) {
                 code = Lib_Data_BTRieve::PbTBtrBuf022.text(
                     Lib_Data_BTRieve::TBtrBuf022::CodeCategorie);
@@ -261,7 +261,7 @@ void FrmSelectData::InitMorceau(const QString& IdMorceau, const QString& CodeCat
         }
     });
 
-    bool remplir = true;
+    bool fillList = true;
     scope.step([&] {
         if (!code.isEmpty()) {
             const int nature = records::categoryNature(code);
@@ -269,37 +269,37 @@ void FrmSelectData::InitMorceau(const QString& IdMorceau, const QString& CodeCat
                 return;
             }
             ComboNature->setListIndex(nature);
-            int trouve = -1;
+            int foundIndex = -1;
             for (int i = 0; i < ComboCategorie[1]->ListCount(); ++i) {
                 if (ComboCategorie[1]->List(i) == code) {
-                    trouve = i;
+                    foundIndex = i;
                     break;
                 }
             }
-            ComboCategorie[0]->setListIndex(trouve);
+            ComboCategorie[0]->setListIndex(foundIndex);
             return;
         }
-        const int choisie = ComboCategorie[0]->ListIndex();
-        if (choisie >= 0) {
-            code = ComboCategorie[1]->List(choisie);
+        const int chosen = ComboCategorie[0]->ListIndex();
+        if (chosen >= 0) {
+            code = ComboCategorie[1]->List(chosen);
             return;
         }
-        remplir = false;
+        fillList = false;
         static_cast<void>(platform::win::MsgBox(u"Vous devez sélectionner une catégorie"_s,
                                                 platform::win::mb::vbInformation, mainCaption(),
                                                 this));
     });
-    if (remplir) {
-        scope.step([&] { RemplirTableur(IdMorceau, code); });
+    if (fillList) {
+        scope.step([&] { fillTitleGrid(IdMorceau, code); });
     }
 }
 
 // Longer than an adapter should be: the header, the scan, the sort and the selection are each
 // one step over the same list.
-void FrmSelectData::RemplirTableur(const QString& IdMorceau, const QString& CodeCategorie) {
+void FrmSelectData::fillTitleGrid(const QString& IdMorceau, const QString& CodeCategorie) {
     common::ErrorScope scope(u"FrmelectData:InitMorceau"_s, -1);
     FpSpread* grid = fpSpreadSelection;
-    const QString code = Lib_Public::Calibre(CodeCategorie, u" "_s, kLongueurCodeCategorie);
+    const QString code = Lib_Public::Calibre(CodeCategorie, u" "_s, kCategoryCodeLength);
     // The row chosen in an earlier list would otherwise stand for whatever track now has its
     // number.
     PvLLigneSelectionnee = 0;
@@ -310,22 +310,22 @@ void FrmSelectData::RemplirTableur(const QString& IdMorceau, const QString& Code
         grid->setRowCount(0);
     });
     scope.step([&] {
-        const std::array<std::pair<QString, double>, 3> colonnes{
+        const std::array<std::pair<QString, double>, 3> headers{
             {{u"Titre"_s, 68}, {u"Version"_s, 18}, {u"IdMorceau"_s, 8}}};
         for (int32_t c = 1; c <= 3; ++c) {
-            grid->setCellText(c, 0, colonnes[static_cast<size_t>(c - 1)].first);
-            grid->setColumnWidth(c, colonnes[static_cast<size_t>(c - 1)].second);
+            grid->setCellText(c, 0, headers[static_cast<size_t>(c - 1)].first);
+            grid->setColumnWidth(c, headers[static_cast<size_t>(c - 1)].second);
         }
     });
     scope.step([&] {
         Lib_Data_BTRieve::KeyRangeScan scan{
             .noZone = PvINoBase,
-            .fileNo = kFichierTitres,
-            .keyNo = kCleTitreCategorie,
+            .fileNo = kTitlesFile,
+            .keyNo = kTitleCategoryKey,
             .noStation = kStation,
             .source = u"FrmelectData:InitMorceau"_s,
             .range = {.start = code, .end = code},
-            .pastEnd = [&code](const QString& cle) { return records::trackKeyPastEnd(cle, code); },
+            .pastEnd = [&code](const QString& key) { return records::trackKeyPastEnd(key, code); },
         };
         const auto& buf = Lib_Data_BTRieve::PbTBtrBuf022;
         Lib_Data_BTRieve::scanKeyRange(scan, [&](int16_t status, const QString&) {
@@ -333,13 +333,13 @@ void FrmSelectData::RemplirTableur(const QString& IdMorceau, const QString& Code
             if (status != st::Success) {
                 return Lib_Data_BTRieve::ScanStep::Next;
             }
-            const records::TrackRow titre = records::trackRow(buf);
-            const int32_t ligne = grid->rowCount() + 1;
-            grid->setRowCount(ligne);
-            grid->insertRows(ligne, 1);
-            grid->setCellText(1, ligne, titre.title);
-            grid->setCellText(2, ligne, titre.version);
-            grid->setCellText(3, ligne, titre.code);
+            const records::TrackRow track = records::trackRow(buf);
+            const int32_t row = grid->rowCount() + 1;
+            grid->setRowCount(row);
+            grid->insertRows(row, 1);
+            grid->setCellText(1, row, track.title);
+            grid->setCellText(2, row, track.version);
+            grid->setCellText(3, row, track.code);
             return Lib_Data_BTRieve::ScanStep::Next;
         });
     });
@@ -349,14 +349,14 @@ void FrmSelectData::RemplirTableur(const QString& IdMorceau, const QString& Code
         }
     });
     scope.step([&] {
-        const QString cherche = IdMorceau.trimmed();
-        if (cherche.isEmpty()) {
+        const QString wanted = IdMorceau.trimmed();
+        if (wanted.isEmpty()) {
             return;
         }
-        for (int32_t ligne = 1; ligne <= grid->rowCount(); ++ligne) {
-            if (grid->cellText(3, ligne).trimmed() == cherche) {
-                grid->selectBlock(1, ligne, 3, ligne);
-                PvLLigneSelectionnee = ligne;
+        for (int32_t row = 1; row <= grid->rowCount(); ++row) {
+            if (grid->cellText(3, row).trimmed() == wanted) {
+                grid->selectBlock(1, row, 3, row);
+                PvLLigneSelectionnee = row;
                 break;
             }
         }
@@ -368,9 +368,9 @@ void FrmSelectData::CommandAfficherMorceau_Click() {
     common::ErrorScope scope(u"FrmelectData:CommandAfficherMorceau_Click"_s, -1);
     QString code;
     scope.step([&] {
-        const int choisie = ComboCategorie[0]->ListIndex();
-        if (choisie >= 0) {
-            code = ComboCategorie[1]->List(choisie);
+        const int chosen = ComboCategorie[0]->ListIndex();
+        if (chosen >= 0) {
+            code = ComboCategorie[1]->List(chosen);
         }
     });
     scope.step([&] { InitMorceau(QString(), code, PvINoBase); });
@@ -378,14 +378,14 @@ void FrmSelectData::CommandAfficherMorceau_Click() {
 
 void FrmSelectData::TexteRecherche_Change() {
     common::ErrorScope scope(u"FrmelectData:TexteRecherche_Change"_s, -1);
-    const QString texte = TexteRecherche->Text().trimmed();
-    if (texte.isEmpty()) {
+    const QString typed = TexteRecherche->Text().trimmed();
+    if (typed.isEmpty()) {
         return;
     }
     scope.step([&] {
-        const int32_t ligne = fpSpreadSelection->searchColumn(1, 0, FpSpread::kAll, texte);
-        if (ligne > 0) {
-            fpSpreadSelection->setTopRow(ligne);
+        const int32_t row = fpSpreadSelection->searchColumn(1, 0, FpSpread::kAll, typed);
+        if (row > 0) {
+            fpSpreadSelection->setTopRow(row);
         }
     });
 }

@@ -36,7 +36,7 @@ public:
     static int namedNature(const QString& code);
 
     void InitMorceau(const QString& IdMorceau, const QString& CodeCategorie, int16_t NoBase);
-    void AfficherComboMorceau(bool Afficher);
+    void AfficherComboMorceau(bool visible);
     // Shows the dialog modally over `owner` and waits, while the program's events run, until the
     // dialog hides itself.
     void showModal(QWidget* owner);
@@ -81,7 +81,7 @@ private:
     void Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode);
     void Form_Unload();
     void InitTableur();
-    void RemplirTableur(const QString& IdMorceau, const QString& CodeCategorie);
+    void fillTitleGrid(const QString& IdMorceau, const QString& CodeCategorie);
 
     int16_t PvINoBase = 0;
     int32_t PvLLigneSelectionnee = 0;

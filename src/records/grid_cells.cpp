@@ -97,15 +97,15 @@ void setFieldFlag(RecordBuffer& buffer, const Field& field, const QString& cell)
     }
 }
 
-void setField(RecordBuffer& buffer, const Field& field, VersChamp vers, const QString& cell) {
-    switch (vers) {
-    case VersChamp::Texte:
+void setField(RecordBuffer& buffer, const Field& field, IntoField into, const QString& cell) {
+    switch (into) {
+    case IntoField::Text:
         setFieldText(buffer, field, cell);
         break;
-    case VersChamp::Nombre:
+    case IntoField::Number:
         setFieldNumber(buffer, field, cell);
         break;
-    case VersChamp::Coche:
+    case IntoField::Flag:
         setFieldFlag(buffer, field, cell);
         break;
     }

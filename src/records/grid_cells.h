@@ -46,8 +46,8 @@ void setFieldFlag(Lib_Data_BTRieve::RecordBuffer& buffer, const Lib_Data_BTRieve
                   const QString& cell);
 
 // How a cell goes back into its field: setFieldText, setFieldNumber or setFieldFlag.
-enum class VersChamp : uint8_t { Texte, Nombre, Coche };
+enum class IntoField : uint8_t { Text, Number, Flag };
 void setField(Lib_Data_BTRieve::RecordBuffer& buffer, const Lib_Data_BTRieve::Field& field,
-              VersChamp vers, const QString& cell);
+              IntoField into, const QString& cell);
 
 } // namespace records

@@ -17,13 +17,13 @@ namespace Lib_DetailDonnees {
 
 namespace {
 
-constexpr int16_t kFichierArtistes = 20;
+constexpr int16_t kArtistsFile = 20;
 // Key 2: the first 20 characters of the name, without regard to case.
-constexpr int16_t kCleLibelle = 2;
-constexpr int kLongueurCle = 20;
-constexpr int16_t kModeArtiste = 4;
+constexpr int16_t kNameKey = 2;
+constexpr int kNameKeyLength = 20;
+constexpr int16_t kArtistDisplayMode = 4;
 // The error of a control array element that the window does not have.
-constexpr int32_t kElementAbsent = 340;
+constexpr int32_t kMissingElement = 340;
 
 } // namespace
 
@@ -33,33 +33,33 @@ void InitGeneralArtistes(int16_t NoZone) {
     scope.step([&] {
         // The main window holds the pair of base 0 only.
         if (NoZone != 0) {
-            common::raise(kElementAbsent,
+            common::raise(kMissingElement,
                           u"Control array element '%1' doesn't exist"_s.arg(2 * NoZone));
         }
-        QStringList& noms = Frm_Main::instance()->ListeArtisteCodeEtLibelle[0];
+        QStringList& names = Frm_Main::instance()->ListeArtisteCodeEtLibelle[0];
         QStringList& codes = Frm_Main::instance()->ListeArtisteCodeEtLibelle[1];
-        noms.clear();
+        names.clear();
         codes.clear();
         // Every name beginning above "z" (accented capitals included) lies past the end key.
         const db::KeyRangeScan scan{
             .noZone = NoZone,
-            .fileNo = kFichierArtistes,
-            .keyNo = kCleLibelle,
+            .fileNo = kArtistsFile,
+            .keyNo = kNameKey,
             .noStation = Lib_Public::PbLNoStation[0],
             .source = u"Lib_DetailDonnees:InitGeneralArtistes"_s,
-            .range = {.start = QString(kLongueurCle, QChar(0)),
-                      .end = u"z"_s + QString(kLongueurCle - 1, QChar(0xFF))}};
+            .range = {.start = QString(kNameKeyLength, QChar(0)),
+                      .end = u"z"_s + QString(kNameKeyLength - 1, QChar(0xFF))}};
         // A failed read is listed like a good one, with the buffer the last good read left.
         db::scanKeyRange(scan, [&](int16_t, const QString&) {
-            db::TBtrBuf020& artiste = db::PbTBtrBuf020;
-            const QString code = artiste.text(db::TBtrBuf020::Code);
-            if (common::trimBlanks(records::textWithoutEndBlanks(artiste, db::TBtrBuf020::Libelle))
+            db::TBtrBuf020& artist = db::PbTBtrBuf020;
+            const QString code = artist.text(db::TBtrBuf020::Code);
+            if (common::trimBlanks(records::textWithoutEndBlanks(artist, db::TBtrBuf020::Libelle))
                     .isEmpty()) {
-                artiste.setText(db::TBtrBuf020::Libelle, u"Libellé artiste vide: "_s + code);
+                artist.setText(db::TBtrBuf020::Libelle, u"Libellé artiste vide: "_s + code);
             }
-            noms << Lib_Public::ModeAffichageTitreArtiste(
-                kModeArtiste, common::trimBlanks(
-                                  records::textWithoutEndBlanks(artiste, db::TBtrBuf020::Libelle)));
+            names << Lib_Public::ModeAffichageTitreArtiste(
+                kArtistDisplayMode,
+                common::trimBlanks(records::textWithoutEndBlanks(artist, db::TBtrBuf020::Libelle)));
             codes << code;
             return db::ScanStep::Next;
         });

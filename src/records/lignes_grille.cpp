@@ -6,46 +6,46 @@ using platform::controls::FpSpread;
 
 namespace records {
 
-int32_t ajouterLigne(FpSpread& grille) {
-    const int32_t ligne = grille.rowCount() + 1;
-    grille.setRowCount(ligne);
-    grille.setRow(ligne);
-    return ligne;
+int32_t addBlankRow(FpSpread& grid) {
+    const int32_t row = grid.rowCount() + 1;
+    grid.setRowCount(row);
+    grid.setRow(row);
+    return row;
 }
 
-int32_t ligneDuCode(const FpSpread& grille, const QString& code) {
-    const int32_t lignes = grille.rowCount();
-    for (int32_t ligne = 1; ligne <= lignes; ++ligne) {
-        if (grille.cellText(1, ligne) == code) {
-            return ligne;
+int32_t rowOfCode(const FpSpread& grid, const QString& code) {
+    const int32_t rowTotal = grid.rowCount();
+    for (int32_t row = 1; row <= rowTotal; ++row) {
+        if (grid.cellText(1, row) == code) {
+            return row;
         }
     }
     return 0;
 }
 
-bool retirerLigneDuCode(FpSpread& grille, const QString& code) {
-    const int32_t ligne = ligneDuCode(grille, code);
-    if (ligne == 0) {
+bool removeRowOfCode(FpSpread& grid, const QString& code) {
+    const int32_t row = rowOfCode(grid, code);
+    if (row == 0) {
         return false;
     }
-    grille.deleteRows(ligne, 1);
-    grille.setRowCount(grille.rowCount() - 1);
+    grid.deleteRows(row, 1);
+    grid.setRowCount(grid.rowCount() - 1);
     return true;
 }
 
-QStringList cellulesDeLaLigne(const FpSpread& grille, int32_t ligne) {
-    QStringList cellules;
-    for (int32_t colonne = 1; colonne <= grille.columnCount(); ++colonne) {
-        cellules << grille.cellText(colonne, ligne);
+QStringList cellsOfRow(const FpSpread& grid, int32_t row) {
+    QStringList cells;
+    for (int32_t column = 1; column <= grid.columnCount(); ++column) {
+        cells << grid.cellText(column, row);
     }
-    return cellules;
+    return cells;
 }
 
-void writeChangedCells(FpSpread& grille, int32_t ligne, const QStringList& before,
+void writeChangedCells(FpSpread& grid, int32_t row, const QStringList& before,
                        const QStringList& after) {
     for (qsizetype i = 0; i < after.size(); ++i) {
         if (i >= before.size() || before.at(i) != after.at(i)) {
-            grille.setCellText(static_cast<int32_t>(i + 1), ligne, after.at(i));
+            grid.setCellText(static_cast<int32_t>(i + 1), row, after.at(i));
         }
     }
 }

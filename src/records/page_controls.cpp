@@ -26,58 +26,58 @@ template <typename T, size_t N> QWidget* element(const std::array<T*, N>& tablea
 
 } // namespace
 
-QWidget* controleDe(Frm_Main& main, int16_t page, const LigneCarte& ligne) {
+QWidget* controlOf(Frm_Main& main, int16_t page, const PageMapLine& line) {
     const bool emission = page == 0;
-    switch (ligne.controle) {
-    case Controle::Texte:
-        return emission ? element(main.TexteEmission, ligne.index)
-                        : element(main.TexteArticle, ligne.index);
-    case Controle::TexteRiche:
-        return emission ? element(main.RTFEmission, ligne.index)
-                        : element(main.RTFArticle, ligne.index);
-    case Controle::Case:
-        return emission ? element(main.CheckEmission, ligne.index)
-                        : element(main.CheckArticle, ligne.index);
-    case Controle::Liste:
-        return emission ? element(main.ComboEmission, ligne.index)
-                        : element(main.ComboArticle, ligne.index);
-    case Controle::Date:
-    case Controle::Heure:
-        return emission ? element(main.DTPickerEmissionPublicationDate, ligne.index)
-                        : element(main.DTPickerArticlePublicationDate, ligne.index);
-    case Controle::Option:
-        return emission ? element(main.OptionEmissionImageTaille, ligne.index) : nullptr;
-    case Controle::SliderVertical:
+    switch (line.control) {
+    case ControlKind::Text:
+        return emission ? element(main.TexteEmission, line.index)
+                        : element(main.TexteArticle, line.index);
+    case ControlKind::RichText:
+        return emission ? element(main.RTFEmission, line.index)
+                        : element(main.RTFArticle, line.index);
+    case ControlKind::CheckBox:
+        return emission ? element(main.CheckEmission, line.index)
+                        : element(main.CheckArticle, line.index);
+    case ControlKind::List:
+        return emission ? element(main.ComboEmission, line.index)
+                        : element(main.ComboArticle, line.index);
+    case ControlKind::Date:
+    case ControlKind::Time:
+        return emission ? element(main.DTPickerEmissionPublicationDate, line.index)
+                        : element(main.DTPickerArticlePublicationDate, line.index);
+    case ControlKind::Option:
+        return emission ? element(main.OptionEmissionImageTaille, line.index) : nullptr;
+    case ControlKind::SliderVertical:
         return emission ? main.SliderEmissionImageVertical : nullptr;
-    case Controle::SliderHorizontal:
+    case ControlKind::SliderHorizontal:
         return emission ? main.SliderEmissionImageHorizontal : nullptr;
-    case Controle::Aucun:
+    case ControlKind::NoControl:
         return nullptr;
     }
     return nullptr;
 }
 
-void limiterLargeurs(Frm_Main& main, QObject* proprietaire) {
-    const auto refuser = [&main](int largeur) {
+void limitTextLengths(Frm_Main& main, QObject* owner) {
+    const auto refuseLongText = [&main](int width) {
         static_cast<void>(platform::win::MsgBox(
-            u"Texte trop long pour ce champ : %1 caractères au plus."_s.arg(largeur),
+            u"Texte trop long pour ce champ : %1 caractères au plus."_s.arg(width),
             platform::win::mb::vbExclamation, main.windowTitle(), &main));
     };
     for (const int16_t page : {int16_t{0}, int16_t{1}}) {
-        for (const LigneCarte& ligne : carte(page)) {
-            const int32_t largeur = largeurTexte(ligne);
-            if (largeur == 0) {
+        for (const PageMapLine& line : pageMap(page)) {
+            const int32_t width = textFieldWidth(line);
+            if (width == 0) {
                 continue;
             }
-            QWidget* controle = controleDe(main, page, ligne);
-            if (auto* box = qobject_cast<platform::controls::TextBox*>(controle)) {
-                box->setLengthLimit(largeur);
-                QObject::connect(box, &platform::controls::TextBox::pasteTooLong, proprietaire,
-                                 refuser);
-            } else if (auto* riche = qobject_cast<platform::controls::RichTextBox*>(controle)) {
-                riche->setLengthLimit(largeur);
-                QObject::connect(riche, &platform::controls::RichTextBox::pasteTooLong,
-                                 proprietaire, refuser);
+            QWidget* control = controlOf(main, page, line);
+            if (auto* box = qobject_cast<platform::controls::TextBox*>(control)) {
+                box->setLengthLimit(width);
+                QObject::connect(box, &platform::controls::TextBox::pasteTooLong, owner,
+                                 refuseLongText);
+            } else if (auto* richBox = qobject_cast<platform::controls::RichTextBox*>(control)) {
+                richBox->setLengthLimit(width);
+                QObject::connect(richBox, &platform::controls::RichTextBox::pasteTooLong, owner,
+                                 refuseLongText);
             }
         }
     }

@@ -9,13 +9,13 @@ class QWidget;
 // The page controls that the page map's lines name, on the main window.
 namespace records {
 
-struct LigneCarte;
+struct PageMapLine;
 
-// The control of `ligne` on `main`'s page `page`; nullptr for a line without a control.
-QWidget* controleDe(Frm_Main& main, int16_t page, const LigneCarte& ligne);
+// The control of `line` on `main`'s page `page`; nullptr for a line without a control.
+QWidget* controlOf(Frm_Main& main, int16_t page, const PageMapLine& line);
 
 // Limits every text box and rich text box of both pages to its field's width; a paste that does
-// not fit is refused with a message. `proprietaire` ends the messages when it goes.
-void limiterLargeurs(Frm_Main& main, QObject* proprietaire);
+// not fit is refused with a message. `owner` ends the messages when it goes.
+void limitTextLengths(Frm_Main& main, QObject* owner);
 
 } // namespace records

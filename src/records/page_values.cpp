@@ -30,7 +30,7 @@ common::DateVb dayOfCell(const QString& cell, const common::DateVb& now) {
 }
 
 common::DateVb timeOfDayOfCell(const QString& cell, const common::DateVb& now) {
-    return now.dateOnly().addSeconds(secondesDuJour(cell));
+    return now.dateOnly().addSeconds(timeCellSeconds(cell));
 }
 
 QString lastPublicationText(const QString& dayCell, const QString& timeCell,
@@ -38,7 +38,7 @@ QString lastPublicationText(const QString& dayCell, const QString& timeCell,
     if (common::trimBlanks(dayCell).isEmpty()) {
         return {};
     }
-    const auto timeOfDay = common::DateVb::fromSeconds(secondesDuJour(timeCell));
+    const auto timeOfDay = common::DateVb::fromSeconds(timeCellSeconds(timeCell));
     return Lib_Public::Date2StringEx(Lib_Public::S2D(dayCell), pictures.date) + u' ' +
            Lib_Public::Date2StringEx(timeOfDay.value_or(common::DateVb()), pictures.time);
 }

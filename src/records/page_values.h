@@ -20,7 +20,7 @@ namespace records {
 [[nodiscard]] int32_t numberOfCell(const QString& cell);
 // The day of a "YYYYMMDD" cell; `now` for an empty cell.
 [[nodiscard]] common::DateVb dayOfCell(const QString& cell, const common::DateVb& now);
-// The day of `now` at the time of day of an "hhmmss" cell (see secondesDuJour).
+// The day of `now` at the time of day of an "hhmmss" cell (see timeCellSeconds).
 [[nodiscard]] common::DateVb timeOfDayOfCell(const QString& cell, const common::DateVb& now);
 
 // The date and time pictures of the last-publication box (the regional settings' ones).

@@ -104,9 +104,9 @@ TEST(ExportFile, WholeFileOfAShowItsImageAndTwoEpisodes) {
         b.setText(A::URL, u"http://radio.example/un.mp3"_s);
         b.setText(A::DateCreation, u"20081225143000"_s);
     });
-    db::TBtrBuf044 deux = episode(u"ART00002"_s, u"Deux"_s);
+    db::TBtrBuf044 second = episode(u"ART00002"_s, u"Deux"_s);
     f.addItem(un, u"POD00001_ART00001_20261213.mp3"_s, true);
-    f.addItem(deux, u"POD00001_ART00002_20261213.mp3"_s, true);
+    f.addItem(second, u"POD00001_ART00002_20261213.mp3"_s, true);
     const feed::ExportResult r = std::move(f).finish();
     EXPECT_FALSE(scope.failed());
     EXPECT_EQ(r.file.bytes(), goldenExport("Tarvik 7 Pour: Radio Test"));
@@ -237,7 +237,7 @@ TEST(ExportFile, ItemSoundsTraceLinesAndUploadEntries) {
         EXPECT_EQ(item.upload, c.upload);
         EXPECT_EQ(r.uploads, publishing::UploadList{*c.upload});
         // The publication reads the episode's local file from the buffer afterwards.
-        EXPECT_EQ(feed::texte(a, A::FichierLocal), c.traceLocal);
+        EXPECT_EQ(feed::fieldText(a, A::FichierLocal), c.traceLocal);
         EXPECT_EQ(item.trace,
                   (QStringList{(c.own ? u"FichierSonBis: "_s : u"FichierSon: "_s) + c.sound,
                                u"PbTBtrBuf044.FichierLocal: "_s + c.traceLocal.leftJustified(255),

@@ -72,11 +72,12 @@ protected:
         testsupport::clearLog();
     }
 
-    static QString exportShow(const QString& article = QString(), const QString& fichier = kExport,
-                              const QString& son = u"*"_s) {
-        const bool convertir = false;
-        return Frm_Main::instance()->FluxGenereXML(u"POD00001"_s, article, fichier, QString(),
-                                                   u"POD00001_20081225.jpg"_s, son, convertir);
+    static QString exportShow(const QString& article = QString(), const QString& file = kExport,
+                              const QString& soundFile = u"*"_s) {
+        const bool convertLetters = false;
+        return Frm_Main::instance()->FluxGenereXML(u"POD00001"_s, article, file, QString(),
+                                                   u"POD00001_20081225.jpg"_s, soundFile,
+                                                   convertLetters);
     }
     QStringList writtenLines(const QString& path = kExport) const {
         return QString::fromUtf8(site.readFile(path)).split(u"\r\n"_s);
@@ -152,9 +153,9 @@ TEST_F(ExportTest, MissingImageFileMissingFolderAndUnknownShow) {
     EXPECT_EQ(list(0), QStringList());
     EXPECT_EQ(testsupport::errorEntries(u"Frm_Main:FluxGenereXML"_s).size(), 1);
 
-    const bool convertir = false;
+    const bool convertLetters = false;
     EXPECT_EQ(Frm_Main::instance()->FluxGenereXML(u"POD00009"_s, QString(), kExport, QString(),
-                                                  QString(), u"*"_s, convertir),
+                                                  QString(), u"*"_s, convertLetters),
               QString());
 }
 

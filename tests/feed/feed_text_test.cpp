@@ -45,8 +45,9 @@ TEST(FeedText, ReadingDirectionAndOtherDirections) {
     EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"&amp;apos;"_s, lire), u"'"_s);
     EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"Â´ â€™ ÃŽ Â°"_s, lire), u"' ' î °"_s);
     EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(QString(), lire), QString());
-    for (const int16_t sens : {int16_t{1}, int16_t{-2}, int16_t{7}}) {
-        EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"O'Neil & été"_s, sens), u"O'Neil & été"_s);
+    for (const int16_t direction : {int16_t{1}, int16_t{-2}, int16_t{7}}) {
+        EXPECT_EQ(Frm_Main::RemplaceLettreAccentuee(u"O'Neil & été"_s, direction),
+                  u"O'Neil & été"_s);
     }
 }
 
@@ -76,20 +77,20 @@ TEST(FeedText, LanguageAndEncodingOfListTexts) {
     const struct {
         QString in;
         QString out;
-    } kLangues[] = {{u"French (France): fr-fr"_s, u"fr-fr"_s},
-                    {u"x:"_s, QString()},
-                    {u"fr"_s, u"fr"_s},
-                    {u"Spanish (Venezuela)es-ve"_s, u"Spanish (Venezuela)es-ve"_s},
-                    {u" a : b : c "_s, u"b : c"_s},
-                    {QString(), QString()}};
-    for (const auto& c : kLangues) {
+    } kLanguages[] = {{u"French (France): fr-fr"_s, u"fr-fr"_s},
+                      {u"x:"_s, QString()},
+                      {u"fr"_s, u"fr"_s},
+                      {u"Spanish (Venezuela)es-ve"_s, u"Spanish (Venezuela)es-ve"_s},
+                      {u" a : b : c "_s, u"b : c"_s},
+                      {QString(), QString()}};
+    for (const auto& c : kLanguages) {
         SCOPED_TRACE(c.in.toStdString());
         EXPECT_EQ(Frm_Main::ExtraireLanguage(c.in), c.out);
     }
     const struct {
         QString in;
         QString out;
-    } kEncodages[] = {{u"Unicode (UTF-8)"_s, u"UTF-8"_s},
+    } kEncodings[] = {{u"Unicode (UTF-8)"_s, u"UTF-8"_s},
                       {u"Arabic (Windows)"_s, u"Windows"_s},
                       {u"US-ASCII"_s, u"UTF-8"_s},
                       {u"()"_s, QString()},
@@ -97,7 +98,7 @@ TEST(FeedText, LanguageAndEncodingOfListTexts) {
                       {u"a (b) (c)"_s, u"b"_s},
                       {u"( b )"_s, u" b "_s},
                       {QString(), u"UTF-8"_s}};
-    for (const auto& c : kEncodages) {
+    for (const auto& c : kEncodings) {
         SCOPED_TRACE(c.in.toStdString());
         EXPECT_EQ(Frm_Main::ExtraireEncodage(c.in), c.out);
     }

@@ -110,11 +110,11 @@ TEST_F(LoaderTest, LanguageAndEncodingFromTheShowPageLists) {
 
 TEST_F(LoaderTest, ImageSizesAndPortTexts) {
     const struct {
-        int32_t largeur;
-        int32_t hauteur;
+        int32_t width;
+        int32_t height;
         QString port;
-        QString wantLargeur;
-        QString wantHauteur;
+        QString wantWidth;
+        QString wantHeight;
         int16_t wantPort;
     } kCases[] = {{0, 0, u"abc  "_s, u"144"_s, u"400"_s, 0},
                   {0, 50, u"21   "_s, u"0"_s, u"50"_s, 21},
@@ -127,12 +127,12 @@ TEST_F(LoaderTest, ImageSizesAndPortTexts) {
         addShow(u"POD00001"_s, u"T"_s,
                 [&](db::RecordBuffer& b) { b.setText(S::FTPNoPort, c.port); });
         addImage(u"POD00001"_s, [&](db::RecordBuffer& b) {
-            b.setLong(I::Largeur, c.largeur);
-            b.setLong(I::Hauteur, c.hauteur);
+            b.setLong(I::Largeur, c.width);
+            b.setLong(I::Hauteur, c.height);
         });
         load(u"POD00001"_s);
-        EXPECT_EQ(PbTFlux.Image.Largeur, c.wantLargeur);
-        EXPECT_EQ(PbTFlux.Image.Hauteur, c.wantHauteur);
+        EXPECT_EQ(PbTFlux.Image.Largeur, c.wantWidth);
+        EXPECT_EQ(PbTFlux.Image.Hauteur, c.wantHeight);
         EXPECT_EQ(PbTFlux.FTPNoPort, c.wantPort);
     }
 }

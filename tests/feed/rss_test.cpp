@@ -99,9 +99,9 @@ TEST_F(RssTest, DeclarationEnclosureDateAndOutsideReaders) {
 }
 
 TEST_F(RssTest, EveryTextReadBackExactly) {
-    const QString kTitres[] = {u"Émission"_s, u"a<b"_s, u"Prix 5 € “spécial” \"cité\""_s,
+    const QString kTitles[] = {u"Émission"_s, u"a<b"_s, u"Prix 5 € “spécial” \"cité\""_s,
                                u"O'Neil"_s};
-    for (const QString& title : kTitres) {
+    for (const QString& title : kTitles) {
         SCOPED_TRACE(title.toStdString());
         call(op::GetEqual, 43, u"POD00001"_s);
         db::PbTBtrBuf043.setText(S::Libelle, title);
@@ -200,11 +200,11 @@ TEST_F(RssTest, PlaceholderTablesAndTheirLists) {
     EXPECT_EQ(w->PvSLibelleBalise[1][12], u"Son: BitRate"_s);
     EXPECT_EQ(w->PvSLibelleBalise[1][13], u"Commentaires URL"_s);
     EXPECT_EQ(w->PvSBalise[0][21], u"@XmlArticles@"_s);
-    const auto libelles = w->PvSLibelleBalise;
-    const auto balises = w->PvSBalise;
+    const auto labels = w->PvSLibelleBalise;
+    const auto tags = w->PvSBalise;
     w->InitGeneralBalises();
-    EXPECT_EQ(w->PvSLibelleBalise, libelles);
-    EXPECT_EQ(w->PvSBalise, balises);
+    EXPECT_EQ(w->PvSLibelleBalise, labels);
+    EXPECT_EQ(w->PvSBalise, tags);
     EXPECT_EQ(w->ListViewEmission[0]->topLevelItemCount(), 22);
     EXPECT_EQ(w->ListViewArticle[0]->topLevelItemCount(), 20);
     EXPECT_EQ(w->ListViewArticle[0]->headerItem()->text(0), u"Libellé"_s);
@@ -215,7 +215,7 @@ TEST_F(RssTest, PlaceholderTablesAndTheirLists) {
     w->InitGeneralBalisesAddListe(2, 0, u"x"_s, u"@x@"_s);
     w->InitGeneralBalisesAddListe(0, 32, u"x"_s, u"@x@"_s);
     EXPECT_EQ(testsupport::errorEntries(u"Frm_Main:InitGeneralBalisesAddListe"_s).size(), 4);
-    EXPECT_EQ(w->PvSBalise, balises);
+    EXPECT_EQ(w->PvSBalise, tags);
 }
 
 } // namespace

@@ -83,8 +83,8 @@ TEST_F(ProgramResetTest, EveryModuleValueIsBackAsAtStart) {
          [] {
              return !Systeme_SysTray::PbBEnVeille && Lib_Public::PbTIconeNotification.tip.isEmpty();
          }},
-        {"cells shown", [] { records::cellulesAffichees(1) = {u"ART00001"_s}; },
-         [] { return records::cellulesAffichees(1).isEmpty(); }},
+        {"cells shown", [] { records::shownCells(1) = {u"ART00001"_s}; },
+         [] { return records::shownCells(1).isEmpty(); }},
         {"feed record",
          [] {
              PbTFlux.Titre = u"Émission"_s;

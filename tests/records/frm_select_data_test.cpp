@@ -44,27 +44,27 @@ namespace {
 
 const QString kSource = u"FrmSelectDataTest"_s;
 
-struct Categorie {
+struct Category {
     const char16_t* code;
-    const char16_t* libelle;
+    const char16_t* label;
 };
-constexpr Categorie kCategories[] = {
+constexpr Category kCategories[] = {
     {u"JIN01", u"Jingles horaires"},
     {u"MUS01", u"Rock"},
     {u"MUS02", u"Chanson"},
     {u"PRE01", u"Prêt"},
 };
 
-struct Titre {
+struct Track {
     QString code;
-    QString titre;
-    QString categorie;
+    QString title;
+    QString category;
     QString version;
 };
 
 // Rock holds more titles than the list shows at once, so a search has somewhere to scroll.
-std::vector<Titre> fixtureTitres() {
-    std::vector<Titre> t = {
+std::vector<Track> fixtureTracks() {
+    std::vector<Track> t = {
         {u"JIN00012"_s, u"Top horaire"_s, u"JIN01"_s, u"Court"_s},
         {u"JIN00013"_s, QString(), u"JIN01"_s, QString()},
         {u"00000101"_s, u"Zéro de conduite"_s, u"MUS02"_s, u"Album"_s},
@@ -80,40 +80,40 @@ std::vector<Titre> fixtureTitres() {
     return t;
 }
 
-void viderFichier(int16_t fichier) {
+void emptyFile(int16_t file) {
     for (;;) {
-        QString cle(64, u' ');
-        btr::BTRieve(0, op::GetFirst, cle, 0, fichier, 1, kSource);
+        QString key(64, u' ');
+        btr::BTRieve(0, op::GetFirst, key, 0, file, 1, kSource);
         if (btr::PbIBtrStatus != 0) {
             return;
         }
-        btr::BTRieve(0, op::Delete, cle, 0, fichier, 1, kSource);
+        btr::BTRieve(0, op::Delete, key, 0, file, 1, kSource);
         ASSERT_EQ(btr::PbIBtrStatus, 0);
     }
 }
 
-void ecrireFixture() {
-    viderFichier(22);
-    viderFichier(21);
-    for (const Categorie& c : kCategories) {
+void writeFixture() {
+    emptyFile(22);
+    emptyFile(21);
+    for (const Category& c : kCategories) {
         auto& b = btr::PbTBtrBuf021;
         b.image().fill(' ');
         b.setText(btr::TBtrBuf021::Type, u"CATEG"_s);
         b.setText(btr::TBtrBuf021::Code, QString::fromUtf16(c.code));
-        b.setText(btr::TBtrBuf021::Libelle, QString::fromUtf16(c.libelle));
-        QString cle(64, u' ');
-        btr::BTRieve(0, op::Insert, cle, 0, 21, 1, kSource);
+        b.setText(btr::TBtrBuf021::Libelle, QString::fromUtf16(c.label));
+        QString key(64, u' ');
+        btr::BTRieve(0, op::Insert, key, 0, 21, 1, kSource);
         ASSERT_EQ(btr::PbIBtrStatus, 0);
     }
-    for (const Titre& t : fixtureTitres()) {
+    for (const Track& t : fixtureTracks()) {
         auto& b = btr::PbTBtrBuf022;
         b.image().fill(' ');
         b.setText(btr::TBtrBuf022::Code, t.code);
-        b.setText(btr::TBtrBuf022::Titre, t.titre);
-        b.setText(btr::TBtrBuf022::CodeCategorie, t.categorie);
+        b.setText(btr::TBtrBuf022::Titre, t.title);
+        b.setText(btr::TBtrBuf022::CodeCategorie, t.category);
         b.setText(btr::TBtrBuf022::Version, t.version);
-        QString cle(64, u' ');
-        btr::BTRieve(0, op::Insert, cle, 0, 22, 1, kSource);
+        QString key(64, u' ');
+        btr::BTRieve(0, op::Insert, key, 0, 22, 1, kSource);
         ASSERT_EQ(btr::PbIBtrStatus, 0);
     }
 }
@@ -145,9 +145,9 @@ QStringList selection(const FpSpread* grid) {
     return l;
 }
 
-QString positionLue(const QString& suffixe) {
+QString storedPosition(const QString& suffix) {
     return Lib_Main::LectureIni(Lib_Public::NomFichierSettings(u"_Positions"_s, u".Ini"_s),
-                                u"FrmPos"_s, u"FrmSelectData"_s + suffixe, u"absent"_s);
+                                u"FrmPos"_s, u"FrmSelectData"_s + suffix, u"absent"_s);
 }
 
 // A whole start of the program on the demo site, with the fixture's categories and tracks in
@@ -159,7 +159,7 @@ protected:
         seams.set(&FrmSelectData::setShownHookForTests,
                   [this](FrmSelectData& d) { hook ? hook(d) : void(); });
         ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
-        ASSERT_NO_FATAL_FAILURE(ecrireFixture());
+        ASSERT_NO_FATAL_FAILURE(writeFixture());
         FrmSelectData::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         picker = FrmSelectData::instance();
@@ -169,7 +169,7 @@ protected:
         main->TexteArticle[article::texte::Code]->setText(u"ART00001"_s);
         questions.clear();
         titles.clear();
-        positionAvant = positionLue(u"_Left"_s);
+        positionBefore = storedPosition(u"_Left"_s);
     }
 
     void TearDown() override {
@@ -178,15 +178,15 @@ protected:
     }
 
     // Links the episode page's track code, then presses "..." with `act` in place of the user.
-    void ouvrir(const QString& lie, std::function<void(FrmSelectData&)> act) {
-        main->TexteArticle[article::texte::CodeMorceau]->setText(lie);
+    void openPicker(const QString& linkedCode, std::function<void(FrmSelectData&)> act) {
+        main->TexteArticle[article::texte::CodeMorceau]->setText(linkedCode);
         main->TexteArticle[article::texte::TitreMorceau]->setText(u"titre d'avant"_s);
         hook = std::move(act);
         main->CommandArticle_Click(0);
         hook = {};
     }
 
-    QString positionAvant;
+    QString positionBefore;
     std::function<void(FrmSelectData&)> hook;
     FrmSelectData* picker = nullptr;
     FpSpread* grid = nullptr;
@@ -208,7 +208,7 @@ TEST_F(FrmSelectDataTest, LoadsWithTheNaturesAndNoCategoryChosen) {
 }
 
 TEST_F(FrmSelectDataTest, LinkedJingleOpensOnItsRowAndValidatesWithoutAClick) {
-    ouvrir(u"JIN00012"_s, [&](FrmSelectData& d) {
+    openPicker(u"JIN00012"_s, [&](FrmSelectData& d) {
         EXPECT_EQ(d.windowTitle(), u"Liste des titres"_s);
         EXPECT_EQ(d.ComboNature->Text(), u"Jingle"_s);
         EXPECT_EQ(d.ComboCategorie[0]->Text(), u"Jingles horaires"_s);
@@ -231,7 +231,7 @@ TEST_F(FrmSelectDataTest, LinkedJingleOpensOnItsRowAndValidatesWithoutAClick) {
 }
 
 TEST_F(FrmSelectDataTest, NoLinkedTrackListsTheFirstMusicCategorySortedAndValidatesNothing) {
-    ouvrir(QString(), [&](FrmSelectData& d) {
+    openPicker(QString(), [&](FrmSelectData& d) {
         EXPECT_EQ(d.ComboNature->Text(), u"Musique"_s);
         EXPECT_EQ(d.ComboCategorie[0]->Text(), u"Chanson"_s);
         EXPECT_EQ(column(grid, 1),
@@ -252,7 +252,7 @@ TEST_F(FrmSelectDataTest, PreCategoriesAreNeverListedButTheirTracksAre) {
     }
     picker->ComboNature->setListIndex(1);
     picker->ComboCategorie[0]->setListIndex(0);
-    ouvrir(u"PRE00001"_s, [&](FrmSelectData& d) {
+    openPicker(u"PRE00001"_s, [&](FrmSelectData& d) {
         EXPECT_EQ(d.ComboNature->Text(), u"Jingle"_s);
         EXPECT_EQ(items(d.ComboCategorie[0]), QStringList{u"Jingles horaires"_s});
         EXPECT_EQ(d.ComboCategorie[0]->ListIndex(), 0);
@@ -264,7 +264,7 @@ TEST_F(FrmSelectDataTest, PreCategoriesAreNeverListedButTheirTracksAre) {
 }
 
 TEST_F(FrmSelectDataTest, AVanishedCodeListsTheNextCodesCategoryWithNoRowSelected) {
-    ouvrir(u"JIN00011"_s, [&](FrmSelectData& d) {
+    openPicker(u"JIN00011"_s, [&](FrmSelectData& d) {
         EXPECT_EQ(d.ComboCategorie[0]->Text(), u"Jingles horaires"_s);
         EXPECT_EQ(grid->rowCount(), 2);
         EXPECT_TRUE(selection(grid).isEmpty());
@@ -276,29 +276,29 @@ TEST_F(FrmSelectDataTest, AVanishedCodeListsTheNextCodesCategoryWithNoRowSelecte
 
 TEST_F(FrmSelectDataTest, ACodeAboveEveryTrackWithNoCategoryAsksForOneAndKeepsTheList) {
     picker->InitMorceau(QString(), u"MUS02"_s, 0);
-    const QStringList avant = column(grid, 1);
-    ASSERT_EQ(avant.size(), 3);
+    const QStringList before = column(grid, 1);
+    ASSERT_EQ(before.size(), 3);
     picker->ComboNature->setListIndex(1);
     ASSERT_EQ(picker->ComboCategorie[0]->ListIndex(), -1);
     picker->InitMorceau(u"ZZZ99999"_s, QString(), 0);
     EXPECT_EQ(questions, QStringList{u"Vous devez sélectionner une catégorie"_s});
-    EXPECT_EQ(column(grid, 1), avant);
+    EXPECT_EQ(column(grid, 1), before);
 }
 
 TEST_F(FrmSelectDataTest, SearchScrollsWithoutSelectingAndValiderTakesTheClickedRow) {
-    ouvrir(QString(), [&](FrmSelectData& d) {
+    openPicker(QString(), [&](FrmSelectData& d) {
         d.ComboCategorie[0]->setListIndex(1);
         d.CommandAfficherMorceau->click();
         ASSERT_EQ(grid->rowCount(), 41);
         const QTableWidget* table = grid->findChild<QTableWidget*>();
-        const auto enVue = [&](int32_t row) {
+        const auto inView = [&](int32_t row) {
             const int y = table->rowViewportPosition(row - 1);
             return y >= 0 && y + table->rowHeight(row - 1) <= table->viewport()->height();
         };
-        ASSERT_FALSE(enVue(41));
+        ASSERT_FALSE(inView(41));
         emit grid->clicked(1, 1);
         d.TexteRecherche->setText(u"  WONDER "_s);
-        EXPECT_TRUE(enVue(41));
+        EXPECT_TRUE(inView(41));
         EXPECT_GT(grid->topRow(), 1);
         EXPECT_TRUE(selection(grid).isEmpty());
         d.TexteRecherche->setText(u"rock n°05"_s);
@@ -317,7 +317,7 @@ TEST_F(FrmSelectDataTest, EveryWayOutAnswers) {
         const char* name;
         std::function<void(FrmSelectData&)> act;
         int32_t response;
-        QString titre;
+        QString title;
     } kCases[] = {
         {"header click then Valider",
          [&](FrmSelectData& d) {
@@ -350,17 +350,17 @@ TEST_F(FrmSelectDataTest, EveryWayOutAnswers) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        ouvrir(QString(), c.act);
+        openPicker(QString(), c.act);
         EXPECT_EQ(picker->PbIUserResponse, c.response);
-        EXPECT_EQ(main->TexteArticle[article::texte::TitreMorceau]->Text(), c.titre);
+        EXPECT_EQ(main->TexteArticle[article::texte::TitreMorceau]->Text(), c.title);
         EXPECT_FALSE(picker->isVisible());
         EXPECT_TRUE(FrmSelectData::isLoaded());
     }
-    EXPECT_EQ(positionLue(u"_Left"_s), positionAvant);
+    EXPECT_EQ(storedPosition(u"_Left"_s), positionBefore);
 }
 
 TEST_F(FrmSelectDataTest, AfficherWithNoCategoryListsTheFirstAndARefillForgetsTheClickedRow) {
-    ouvrir(u"JIN00012"_s, [&](FrmSelectData& d) {
+    openPicker(u"JIN00012"_s, [&](FrmSelectData& d) {
         d.ComboNature->setListIndex(0);
         ASSERT_EQ(d.ComboCategorie[0]->ListIndex(), -1);
         d.CommandAfficherMorceau->click();
@@ -377,7 +377,7 @@ TEST_F(FrmSelectDataTest, AfficherWithNoCategoryListsTheFirstAndARefillForgetsTh
 }
 
 TEST_F(FrmSelectDataTest, FocusGoesToTheSearchBoxAtTheFirstDisplayOnly) {
-    const auto attendreTimer = [&] {
+    const auto waitForTimer = [&] {
         for (int i = 0; i < 50 && picker->TimerSelectData->isActive(); ++i) {
             QTest::qWait(10);
         }
@@ -385,13 +385,13 @@ TEST_F(FrmSelectDataTest, FocusGoesToTheSearchBoxAtTheFirstDisplayOnly) {
     // Hidden, the timer goes to sleep at its first tick instead of ticking every 10 ms.
     QTest::qWait(50);
     EXPECT_FALSE(picker->TimerSelectData->isActive());
-    ouvrir(QString(), [&](FrmSelectData& d) {
-        attendreTimer();
+    openPicker(QString(), [&](FrmSelectData& d) {
+        waitForTimer();
         EXPECT_FALSE(d.TimerSelectData->isActive());
         EXPECT_EQ(d.focusWidget(), d.TexteRecherche);
         d.CommandFermer[1]->setFocus();
     });
-    ouvrir(QString(), [&](FrmSelectData& d) {
+    openPicker(QString(), [&](FrmSelectData& d) {
         QTest::qWait(50);
         EXPECT_FALSE(d.TimerSelectData->isActive());
         EXPECT_NE(d.focusWidget(), d.TexteRecherche);
@@ -400,14 +400,14 @@ TEST_F(FrmSelectDataTest, FocusGoesToTheSearchBoxAtTheFirstDisplayOnly) {
 
 TEST_F(FrmSelectDataTest, ThePositionIsSavedAtTheProgramsUnloadOnly) {
     picker->move(120, 90);
-    ouvrir(QString(), [&](FrmSelectData& d) { d.close(); });
-    EXPECT_EQ(positionLue(u"_Left"_s), positionAvant);
+    openPicker(QString(), [&](FrmSelectData& d) { d.close(); });
+    EXPECT_EQ(storedPosition(u"_Left"_s), positionBefore);
     const QPoint place = picker->pos();
     answer = mb::vbYes;
     main->Unload(1);
     EXPECT_FALSE(FrmSelectData::isLoaded());
-    EXPECT_EQ(positionLue(u"_Left"_s), QString::number(common::twips::fromPixels(place.x())));
-    EXPECT_EQ(positionLue(u"_Top"_s), QString::number(common::twips::fromPixels(place.y())));
+    EXPECT_EQ(storedPosition(u"_Left"_s), QString::number(common::twips::fromPixels(place.x())));
+    EXPECT_EQ(storedPosition(u"_Top"_s), QString::number(common::twips::fromPixels(place.y())));
 }
 
 TEST_F(FrmSelectDataTest, TwoFailuresInARowEndTheCategoryScanAfterTwoReports) {
@@ -424,10 +424,10 @@ TEST_F(FrmSelectDataTest, TwoFailuresInARowEndTheCategoryScanAfterTwoReports) {
 TEST_F(FrmSelectDataTest, ThePreparedDialogDrawsAtItsSize) {
     picker->InitMorceau(u"JIN00012"_s, QString(), 0);
     const QPixmap image = picker->grab();
-    const QString chemin = site.root() + u"/frm_select_data.png"_s;
-    ASSERT_TRUE(image.save(chemin));
-    const QImage relue(chemin);
-    EXPECT_EQ(relue.size(), picker->size());
+    const QString path = site.root() + u"/frm_select_data.png"_s;
+    ASSERT_TRUE(image.save(path));
+    const QImage readBack(path);
+    EXPECT_EQ(readBack.size(), picker->size());
 }
 
 } // namespace
@@ -451,7 +451,7 @@ TEST_F(FrmSelectDataTest, TheButtonNeedsAShowAndAnEpisodeFirst) {
         main->TexteArticle[article::texte::CodeEmission]->setText(c.emission);
         main->TexteArticle[article::texte::Code]->setText(c.article);
         bool shown = false;
-        ouvrir(u"JIN00012"_s, [&](FrmSelectData&) { shown = true; });
+        openPicker(u"JIN00012"_s, [&](FrmSelectData&) { shown = true; });
         EXPECT_FALSE(shown);
         EXPECT_EQ(questions, QStringList{c.message});
         EXPECT_EQ(main->TexteArticle[article::texte::TitreMorceau]->Text(), u"titre d'avant"_s);

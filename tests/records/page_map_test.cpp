@@ -14,7 +14,7 @@
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
 using records::Conversion;
-using records::LigneCarte;
+using records::PageMapLine;
 using records::RowRecord;
 
 namespace {
@@ -38,14 +38,14 @@ QString cellOf(const std::vector<records::CellValue>& row, int32_t column) {
 constexpr int32_t kPortColumn = 38;
 
 // A line whose cell is its field's text unchanged, both ways.
-bool textLine(const LigneCarte& l) {
-    return l.conversion == Conversion::Texte && l.champ != nullptr && l.colonne > 0 &&
-           l.colonne != kPortColumn;
+bool textLine(const PageMapLine& l) {
+    return l.conversion == Conversion::Text && l.field != nullptr && l.column > 0 &&
+           l.column != kPortColumn;
 }
 
 // A text that fits the line's field and tells its column.
-QString valueFor(const LigneCarte& l) {
-    return u"v%1é"_s.arg(l.colonne).left(l.champ->width);
+QString valueFor(const PageMapLine& l) {
+    return u"v%1é"_s.arg(l.column).left(l.field->width);
 }
 
 // Every text line of a page: its cell reaches its field at the save, and the field comes back to
@@ -56,9 +56,9 @@ TEST(PageMap, TextLinesGoToTheirFieldAndBack) {
         const int columns = page == 0 ? 38 : 34;
         QStringList cells(columns);
         int textLines = 0;
-        for (const LigneCarte& l : records::carte(page)) {
+        for (const PageMapLine& l : records::pageMap(page)) {
             if (textLine(l)) {
-                cells[l.colonne - 1] = valueFor(l);
+                cells[l.column - 1] = valueFor(l);
                 ++textLines;
             }
         }
@@ -77,17 +77,17 @@ TEST(PageMap, TextLinesGoToTheirFieldAndBack) {
         }
         const auto row = page == 0 ? records::showRowCells(show, image, records::ImageRecord::Found)
                                    : records::episodeRowCells(episode, nullptr);
-        for (const LigneCarte& l : records::carte(page)) {
+        for (const PageMapLine& l : records::pageMap(page)) {
             if (!textLine(l)) {
                 continue;
             }
-            SCOPED_TRACE(l.ordre);
+            SCOPED_TRACE(l.order);
             const db::RecordBuffer& record =
-                page == 1                ? static_cast<const db::RecordBuffer&>(episode)
-                : imageColumn(l.colonne) ? static_cast<const db::RecordBuffer&>(image)
-                                         : static_cast<const db::RecordBuffer&>(show);
-            EXPECT_EQ(record.text(*l.champ).trimmed(), valueFor(l));
-            EXPECT_EQ(cellOf(row, l.colonne).trimmed(), valueFor(l));
+                page == 1               ? static_cast<const db::RecordBuffer&>(episode)
+                : imageColumn(l.column) ? static_cast<const db::RecordBuffer&>(image)
+                                        : static_cast<const db::RecordBuffer&>(show);
+            EXPECT_EQ(record.text(*l.field).trimmed(), valueFor(l));
+            EXPECT_EQ(cellOf(row, l.column).trimmed(), valueFor(l));
         }
     }
 }
@@ -107,16 +107,16 @@ TEST(PageMap, ColumnsAreShownOnceAndTextBoxesHoldTheirField) {
     for (const int16_t page : {int16_t{0}, int16_t{1}, int16_t{2}}) {
         SCOPED_TRACE(page);
         QSet<int16_t> seen;
-        for (const LigneCarte& l : records::carte(page)) {
-            if (l.colonne == 0) {
+        for (const PageMapLine& l : records::pageMap(page)) {
+            if (l.column == 0) {
                 continue;
             }
-            EXPECT_FALSE(seen.contains(l.colonne)) << l.colonne;
-            seen.insert(l.colonne);
-            EXPECT_LE(l.colonne, page == 0 ? 38 : 34);
-            if (l.conversion == Conversion::Texte && l.champ != nullptr &&
-                l.champ->type == db::FieldType::Text) {
-                EXPECT_EQ(records::largeurTexte(l), l.champ->width);
+            EXPECT_FALSE(seen.contains(l.column)) << l.column;
+            seen.insert(l.column);
+            EXPECT_LE(l.column, page == 0 ? 38 : 34);
+            if (l.conversion == Conversion::Text && l.field != nullptr &&
+                l.field->type == db::FieldType::Text) {
+                EXPECT_EQ(records::textFieldWidth(l), l.field->width);
             }
         }
         EXPECT_EQ(seen.isEmpty(), page == 2) << "only pages 0 and 1 have a map";

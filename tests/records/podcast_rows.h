@@ -13,17 +13,17 @@
 namespace recordstest {
 
 // One call of the layer on base 0, station 1; its status.
-inline int16_t call(int16_t operation, int16_t fichier, const QString& cle = QString(100, u' '),
-                    int16_t noCle = 0) {
-    Lib_Data_BTRieve::PbSBtrCle = cle;
-    Lib_Data_BTRieve::BTRieve(0, operation, Lib_Data_BTRieve::PbSBtrCle, noCle, fichier, 1,
+inline int16_t call(int16_t operation, int16_t file, const QString& key = QString(100, u' '),
+                    int16_t keyNumber = 0) {
+    Lib_Data_BTRieve::PbSBtrCle = key;
+    Lib_Data_BTRieve::BTRieve(0, operation, Lib_Data_BTRieve::PbSBtrCle, keyNumber, file, 1,
                               QStringLiteral("Test:Enregistrements"));
     return Lib_Data_BTRieve::PbIBtrStatus;
 }
 
-// True when the engine call was made on file `fichier` of base 0.
-inline bool onFile(const testsupport::EngineCall& c, int16_t fichier) {
-    return c.block == Lib_Data_BTRieve::PbSBtrBlocPosition[0][static_cast<size_t>(fichier)][1];
+// True when the engine call was made on file `file` of base 0.
+inline bool onFile(const testsupport::EngineCall& c, int16_t file) {
+    return c.block == Lib_Data_BTRieve::PbSBtrBlocPosition[0][static_cast<size_t>(file)][1];
 }
 
 // Deletes every record of a file of base 0.
@@ -37,7 +37,7 @@ inline void emptyFile(int16_t f) {
 // Records of the podcast files with blank fields, then `fill` sets what the test needs.
 using Fill = std::function<void(Lib_Data_BTRieve::RecordBuffer&)>;
 
-inline void addShow(const QString& code, const QString& titre, const Fill& fill = {}) {
+inline void addShow(const QString& code, const QString& title, const Fill& fill = {}) {
     using S = Lib_Data_BTRieve::TBtrBuf043;
     Lib_Data_BTRieve::RecordBuffer& b = Lib_Data_BTRieve::PbTBtrBuf043;
     b.image().fill(' ');
@@ -45,15 +45,15 @@ inline void addShow(const QString& code, const QString& titre, const Fill& fill 
         b.setInteger(f, 0);
     }
     b.setText(S::Id, code);
-    b.setText(S::Libelle, titre);
+    b.setText(S::Libelle, title);
     if (fill) {
         fill(b);
     }
     ASSERT_EQ(call(platform::btrieve::op::Insert, 43), 0);
 }
 
-inline void addEpisode(const QString& code, const QString& emission, const QString& ordre,
-                       const QString& titre, const Fill& fill = {}) {
+inline void addEpisode(const QString& code, const QString& showCode, const QString& order,
+                       const QString& title, const Fill& fill = {}) {
     using A = Lib_Data_BTRieve::TBtrBuf044;
     Lib_Data_BTRieve::RecordBuffer& b = Lib_Data_BTRieve::PbTBtrBuf044;
     b.image().fill(' ');
@@ -63,16 +63,16 @@ inline void addEpisode(const QString& code, const QString& emission, const QStri
     b.setLong(A::FrequenceSon, 0);
     b.setLong(A::TailleFichierSon, 0);
     b.setText(A::Id, code);
-    b.setText(A::IdEmission, emission);
-    b.setText(A::Ordre, ordre);
-    b.setText(A::Libelle, titre);
+    b.setText(A::IdEmission, showCode);
+    b.setText(A::Ordre, order);
+    b.setText(A::Libelle, title);
     if (fill) {
         fill(b);
     }
     ASSERT_EQ(call(platform::btrieve::op::Insert, 44), 0);
 }
 
-inline void addImage(const QString& emission, const Fill& fill = {}) {
+inline void addImage(const QString& showCode, const Fill& fill = {}) {
     using I = Lib_Data_BTRieve::TBtrBuf045;
     Lib_Data_BTRieve::RecordBuffer& b = Lib_Data_BTRieve::PbTBtrBuf045;
     b.image().fill(' ');
@@ -82,7 +82,7 @@ inline void addImage(const QString& emission, const Fill& fill = {}) {
     }
     b.setLong(I::Largeur, 0);
     b.setLong(I::Hauteur, 0);
-    b.setText(I::IdEmission, emission);
+    b.setText(I::IdEmission, showCode);
     if (fill) {
         fill(b);
     }

@@ -168,7 +168,7 @@ private:
     uint32_t m_tick = 1000;
 };
 
-class DeuxPostesTest : public testsupport::TestSiteFixture {
+class TwoStationsTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         ASSERT_EQ(testsupport::buildDemoSite(), QString());
@@ -214,23 +214,23 @@ TEST(StationChild, Run) {
 
 // One station saves the episode's title a thousand times while the other saves its subject over
 // and over: each one's last acknowledged text is what the file holds at the end.
-TEST_F(DeuxPostesTest, EveryAcknowledgedFieldOfBothStationsStays) {
+TEST_F(TwoStationsTest, EveryAcknowledgedFieldOfBothStationsStays) {
     constexpr int kRounds = 3;
     int conflicts = 0;
     for (int round = 1; round <= kRounds; ++round) {
         SCOPED_TRACE(round);
-        const QByteArray titre = "T" + QByteArray::number(round) + "-";
-        const QByteArray sujet = "S" + QByteArray::number(round) + "-";
-        a->send("saves 1 1 " + titre + " 1000");
-        b->send("saves 1 2 " + sujet + " 300");
+        const QByteArray titlePrefix = "T" + QByteArray::number(round) + "-";
+        const QByteArray subjectPrefix = "S" + QByteArray::number(round) + "-";
+        a->send("saves 1 1 " + titlePrefix + " 1000");
+        b->send("saves 1 2 " + subjectPrefix + " 300");
         const QList<QByteArray> doneA = words(a->next());
         const QList<QByteArray> doneB = words(b->next());
         ASSERT_EQ(doneA.value(0), "saved");
         ASSERT_EQ(doneB.value(0), "saved");
         // A save that met the other station's lock too long is reported and not acknowledged:
         // only acknowledged texts count.
-        ASSERT_TRUE(doneA.value(1).startsWith(titre)) << doneA.join(' ').constData();
-        ASSERT_TRUE(doneB.value(1).startsWith(sujet)) << doneB.join(' ').constData();
+        ASSERT_TRUE(doneA.value(1).startsWith(titlePrefix)) << doneA.join(' ').constData();
+        ASSERT_TRUE(doneB.value(1).startsWith(subjectPrefix)) << doneB.join(' ').constData();
         conflicts += doneA.value(3).toInt() + doneB.value(3).toInt();
         EXPECT_EQ(a->ask("read " + episode), "libelle [" + doneA.value(1) + "] sujet [" +
                                                  doneB.value(1) + "] emission [" + show + "]");
@@ -240,7 +240,7 @@ TEST_F(DeuxPostesTest, EveryAcknowledgedFieldOfBothStationsStays) {
 
 // The same field saved by both: the last save wins, and the other field the first one changed
 // stays.
-TEST_F(DeuxPostesTest, TheLastSaveOfAFieldWinsAndNothingElseIsLost) {
+TEST_F(TwoStationsTest, TheLastSaveOfAFieldWinsAndNothingElseIsLost) {
     ASSERT_TRUE(a->ask("saves 1 2 SujetA 1").startsWith("saved SujetA1 "));
     ASSERT_TRUE(a->ask("saves 1 1 TitreA 1").startsWith("saved TitreA1 "));
     ASSERT_TRUE(b->ask("saves 1 1 TitreB 1").startsWith("saved TitreB1 "));
@@ -250,7 +250,7 @@ TEST_F(DeuxPostesTest, TheLastSaveOfAFieldWinsAndNothingElseIsLost) {
 
 // A record deleted by one station and saved by the other: the question, then Yes makes it
 // again with the page, No leaves it deleted and empties the page.
-TEST_F(DeuxPostesTest, ARecordDeletedElsewhereIsMadeAgainOnlyWhenTheUserSaysSo) {
+TEST_F(TwoStationsTest, ARecordDeletedElsewhereIsMadeAgainOnlyWhenTheUserSaysSo) {
     ASSERT_EQ(a->ask("delete 1"), "deleted");
     ASSERT_EQ(a->ask("read " + episode), "absent");
 
@@ -259,7 +259,7 @@ TEST_F(DeuxPostesTest, ARecordDeletedElsewhereIsMadeAgainOnlyWhenTheUserSaysSo) 
     EXPECT_FALSE(b->ask("rows").contains(episode)) << "the row of the deleted record goes";
 }
 
-TEST_F(DeuxPostesTest, ARecordDeletedElsewhereAndMadeAgain) {
+TEST_F(TwoStationsTest, ARecordDeletedElsewhereAndMadeAgain) {
     ASSERT_EQ(a->ask("delete 1"), "deleted");
     EXPECT_EQ(b->ask("save 1 1 Recree yes"),
               "true page [" + episode + "] asked [" + kDeleted.toUtf8() + "]");
@@ -267,7 +267,7 @@ TEST_F(DeuxPostesTest, ARecordDeletedElsewhereAndMadeAgain) {
 }
 
 // The show deleted by one station: the other's episode page is refused, nothing is written.
-TEST_F(DeuxPostesTest, AnEpisodeOfADeletedShowIsRefused) {
+TEST_F(TwoStationsTest, AnEpisodeOfADeletedShowIsRefused) {
     ASSERT_EQ(a->ask("delete 0"), "deleted");
     ASSERT_EQ(a->ask("read " + episode), "absent");
     for (const QByteArray& reponse : {QByteArray("yes"), QByteArray("no")}) {

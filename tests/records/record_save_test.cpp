@@ -41,28 +41,28 @@ using recordstest::call;
 using recordstest::emptyFile;
 using recordstest::onFile;
 
-const QDate kJour(2026, 12, 14);
-const QTime kHeure(10, 15, 20);
+const QDate kToday(2026, 12, 14);
+const QTime kNow(10, 15, 20);
 
-int countCalls(const testsupport::ForcingEngine& engine, int16_t fichier, int16_t operation) {
+int countCalls(const testsupport::ForcingEngine& engine, int16_t file, int16_t operation) {
     return static_cast<int>(std::count_if(engine.calls.begin(), engine.calls.end(),
                                           [&](const testsupport::EngineCall& c) {
-                                              return onFile(c, fichier) && c.operation == operation;
+                                              return onFile(c, file) && c.operation == operation;
                                           }));
 }
 
-db::RecordBuffer& bufferOf(int16_t fichier) {
-    return fichier == 43   ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043)
-           : fichier == 44 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf044)
-                           : static_cast<db::RecordBuffer&>(db::PbTBtrBuf045);
+db::RecordBuffer& bufferOf(int16_t file) {
+    return file == 43   ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043)
+           : file == 44 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf044)
+                        : static_cast<db::RecordBuffer&>(db::PbTBtrBuf045);
 }
 
 // The stored record of `code` in a file of base 0 (its 4000 bytes), empty when there is none.
-QByteArray stored(int16_t fichier, const QString& code) {
-    if (call(op::GetEqual, fichier, code) != 0) {
+QByteArray stored(int16_t file, const QString& code) {
+    if (call(op::GetEqual, file, code) != 0) {
         return {};
     }
-    return bufferOf(fichier).image().left(4000);
+    return bufferOf(file).image().left(4000);
 }
 
 // One field of a stored record, read through a buffer of the record's type.
@@ -73,18 +73,18 @@ template <typename Buffer> Buffer as(const QByteArray& image) {
 }
 
 // The key-0 codes of a file, in key order.
-QStringList codesOf(int16_t fichier) {
+QStringList codesOf(int16_t file) {
     QStringList codes;
-    for (int16_t s = call(op::GetFirst, fichier); s == 0; s = call(op::GetNext, fichier)) {
-        codes << QString::fromLatin1(bufferOf(fichier).image().left(8));
+    for (int16_t s = call(op::GetFirst, file); s == 0; s = call(op::GetNext, file)) {
+        codes << QString::fromLatin1(bufferOf(file).image().left(8));
     }
     return codes;
 }
 
-class EnregistrementTest : public testsupport::StartedProgram {
+class RecordSaveTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
-        clock.set(kJour, kHeure);
+        clock.set(kToday, kNow);
         StartedProgram::SetUp();
         for (const int16_t f : {43, 44, 45}) {
             emptyFile(f);
@@ -147,7 +147,7 @@ protected:
     testsupport::LocalClock clock;
 };
 
-TEST_F(EnregistrementTest, ANewShowIsInsertedWithItsImageRecordThenUpdated) {
+TEST_F(RecordSaveTest, ANewShowIsInsertedWithItsImageRecordThenUpdated) {
     fill(0);
     ASSERT_EQ(shows->rowCount(), 0);
     tab(0);
@@ -210,7 +210,7 @@ TEST_F(EnregistrementTest, ANewShowIsInsertedWithItsImageRecordThenUpdated) {
     EXPECT_EQ(testsupport::errorEntries(u"FrmDetailDonnees:SaveRecordImage"_s).size(), 1);
 }
 
-TEST_F(EnregistrementTest, OrderNumbersComeFromTheStoredEpisodesOfTheShow) {
+TEST_F(RecordSaveTest, OrderNumbersComeFromTheStoredEpisodesOfTheShow) {
     twoShows();
     addShow(u"POD00003"_s, u"Charlie"_s);
     // Another show's higher order numbers do not count.
@@ -241,7 +241,7 @@ TEST_F(EnregistrementTest, OrderNumbersComeFromTheStoredEpisodesOfTheShow) {
     EXPECT_EQ(as<A>(stored(44, u"ART00002"_s)).text(A::Ordre), u"00005"_s);
 }
 
-TEST_F(EnregistrementTest, StampsOfANewEpisodeAndOfItsLaterSaves) {
+TEST_F(RecordSaveTest, StampsOfANewEpisodeAndOfItsLaterSaves) {
     twoShows();
     call(op::GetEqual, 44, u"ART00001"_s);
     db::PbTBtrBuf044.setText(A::DateCreation, u"20200101000000"_s);
@@ -261,7 +261,7 @@ TEST_F(EnregistrementTest, StampsOfANewEpisodeAndOfItsLaterSaves) {
     EXPECT_EQ(b.mid(3780), QByteArray(220, '\0'));
     EXPECT_EQ(as<A>(b).integer(A::LienPermanent), 1);
 
-    clock.set(kJour, kHeure.addSecs(65));
+    clock.set(kToday, kNow.addSecs(65));
     article(1)->setText(u"Neuf, revu"_s);
     article(20)->setText(u"01/03/2026 14:30:00"_s);
     main->CheckArticle[article::coche::LienPermanent]->setValue(2);
@@ -275,7 +275,7 @@ TEST_F(EnregistrementTest, StampsOfANewEpisodeAndOfItsLaterSaves) {
     EXPECT_EQ(as<A>(b).integer(A::LienPermanent), 0);
 }
 
-TEST_F(EnregistrementTest, ASaveKeepsWhatThePublicationWroteUnlessThePageChangedIt) {
+TEST_F(RecordSaveTest, ASaveKeepsWhatThePublicationWroteUnlessThePageChangedIt) {
     twoShows();
     showRecord(u"POD00001"_s, u"ART00001"_s);
     ASSERT_EQ(article(0)->Text(), u"ART00001"_s);
@@ -309,15 +309,15 @@ TEST_F(EnregistrementTest, ASaveKeepsWhatThePublicationWroteUnlessThePageChanged
     expectPublication(r);
 }
 
-TEST_F(EnregistrementTest, FailedWritesKeepThePageAndItsFlag) {
+TEST_F(RecordSaveTest, FailedWritesKeepThePageAndItsFlag) {
     addShow(u"POD00001"_s, u"Alpha"_s);
     fill(0);
     const struct {
         const char* name;
-        int16_t fichier;
+        int16_t file;
         int16_t operation; // forced to fail; GetFirst stands for every call on the file
         int16_t status;
-        bool nouveau;
+        bool isNew;
         int boxes;
     } kCases[] = {
         {"duplicate on insert", 43, op::Insert, st::DuplicateKey, true, 1},
@@ -327,7 +327,7 @@ TEST_F(EnregistrementTest, FailedWritesKeepThePageAndItsFlag) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         main->Mnu05Creer_Click();
-        if (!c.nouveau) {
+        if (!c.isNew) {
             main->AfficherDetailDonnees(0, 1, u"Essai"_s);
         }
         emission(1)->setText(u"Essai"_s);
@@ -336,8 +336,7 @@ TEST_F(EnregistrementTest, FailedWritesKeepThePageAndItsFlag) {
         const int32_t rows = shows->rowCount();
         testsupport::ForcingEngine engine;
         engine.force = [&](const testsupport::EngineCall& e) -> std::optional<int16_t> {
-            if (onFile(e, c.fichier) &&
-                (c.operation == op::GetFirst || e.operation == c.operation)) {
+            if (onFile(e, c.file) && (c.operation == op::GetFirst || e.operation == c.operation)) {
                 return c.status;
             }
             return std::nullopt;
@@ -364,7 +363,7 @@ TEST_F(EnregistrementTest, FailedWritesKeepThePageAndItsFlag) {
     EXPECT_TRUE(codesOf(45).isEmpty());
 }
 
-TEST_F(EnregistrementTest, NewRecordPagesAndTheAddImageQuestions) {
+TEST_F(RecordSaveTest, NewRecordPagesAndTheAddImageQuestions) {
     twoShows();
     showRecord(u"POD00001"_s, u"ART00001"_s);
     main->OptionEmissionImageTaille[emission::taille::Libre]->setChecked(true);
@@ -410,8 +409,8 @@ TEST_F(EnregistrementTest, NewRecordPagesAndTheAddImageQuestions) {
     EXPECT_EQ(main->ComboEmission[emission::combo::Connexion]->ListIndex(), 0);
     EXPECT_EQ(main->ComboEmission[emission::combo::Langue]->ListIndex(), 33);
     EXPECT_EQ(main->ComboEmission[emission::combo::Encodage]->ListIndex(), 108);
-    EXPECT_EQ(main->DTPickerEmissionPublicationDate[publication::Date]->Value()->date(), kJour);
-    EXPECT_EQ(main->DTPickerEmissionPublicationDate[publication::Heure]->Value()->time(), kHeure);
+    EXPECT_EQ(main->DTPickerEmissionPublicationDate[publication::Date]->Value()->date(), kToday);
+    EXPECT_EQ(main->DTPickerEmissionPublicationDate[publication::Heure]->Value()->time(), kNow);
     EXPECT_TRUE(main->OptionEmissionImageTaille[emission::taille::Libre]->isChecked());
     EXPECT_EQ(main->SliderEmissionImageHorizontal->Value(), 120);
     EXPECT_EQ(main->SliderEmissionImageVertical->Value(), 300);
@@ -446,7 +445,7 @@ TEST_F(EnregistrementTest, NewRecordPagesAndTheAddImageQuestions) {
     EXPECT_EQ(codesOf(44).size(), 4);
 }
 
-TEST_F(EnregistrementTest, MenuItemsAndToolImagesReachTheirCommands) {
+TEST_F(RecordSaveTest, MenuItemsAndToolImagesReachTheirCommands) {
     twoShows();
     showRecord(u"POD00001"_s, u"ART00001"_s);
     QStringList saves;
@@ -476,7 +475,7 @@ TEST_F(EnregistrementTest, MenuItemsAndToolImagesReachTheirCommands) {
     EXPECT_EQ(codesOf(43).size(), 2);
 }
 
-TEST_F(EnregistrementTest, DuplicateThenSaveMakesASecondRecord) {
+TEST_F(RecordSaveTest, DuplicateThenSaveMakesASecondRecord) {
     twoShows();
     showRecord(u"POD00001"_s, u"ART00002"_s);
     tab(0);
@@ -493,17 +492,17 @@ TEST_F(EnregistrementTest, DuplicateThenSaveMakesASecondRecord) {
     EXPECT_TRUE(article(0)->Text().isEmpty());
     EXPECT_TRUE(article(4)->Text().isEmpty());
     main->ImageSave_Click(1);
-    const QString copie = article(0)->Text();
-    ASSERT_FALSE(copie.isEmpty());
-    EXPECT_NE(copie, u"ART00002"_s);
-    const A r = as<A>(stored(44, copie));
+    const QString copiedCode = article(0)->Text();
+    ASSERT_FALSE(copiedCode.isEmpty());
+    EXPECT_NE(copiedCode, u"ART00002"_s);
+    const A r = as<A>(stored(44, copiedCode));
     EXPECT_EQ(r.text(A::Libelle).trimmed(), u"Épisode 2"_s);
     EXPECT_EQ(r.text(A::Ordre), u"00004"_s);
     EXPECT_EQ(r.text(A::DateCreation), u"20261214101520"_s);
     EXPECT_EQ(as<A>(stored(44, u"ART00002"_s)).text(A::Ordre), u"00002"_s);
 }
 
-TEST_F(EnregistrementTest, DeletingAShowTakesItsEpisodesAndImageRecord) {
+TEST_F(RecordSaveTest, DeletingAShowTakesItsEpisodesAndImageRecord) {
     twoShows();
     showRecord(u"POD00001"_s);
     const int32_t rows = shows->rowCount();
@@ -543,7 +542,7 @@ TEST_F(EnregistrementTest, DeletingAShowTakesItsEpisodesAndImageRecord) {
 
 // The episodes deleted before a failing delete stay deleted; the show keeps its other episodes,
 // its image record and its row, so no episode is left without its show.
-TEST_F(EnregistrementTest, AFailingEpisodeDeleteIsReportedOnceAndKeepsTheShow) {
+TEST_F(RecordSaveTest, AFailingEpisodeDeleteIsReportedOnceAndKeepsTheShow) {
     twoShows();
     showRecord(u"POD00001"_s);
     answer = mb::vbYes;
@@ -577,7 +576,7 @@ TEST_F(EnregistrementTest, AFailingEpisodeDeleteIsReportedOnceAndKeepsTheShow) {
     EXPECT_EQ(rowOf(shows, u"POD00001"_s), 0);
 }
 
-TEST_F(EnregistrementTest, TheSaveImageNeedsAShowOnTheEpisodePage) {
+TEST_F(RecordSaveTest, TheSaveImageNeedsAShowOnTheEpisodePage) {
     twoShows();
     showRecord(u"POD00002"_s, u"ART00009"_s);
     tab(1);
@@ -591,7 +590,7 @@ TEST_F(EnregistrementTest, TheSaveImageNeedsAShowOnTheEpisodePage) {
     EXPECT_TRUE(Frm_Main::PbBArticleModifie);
 }
 
-TEST_F(EnregistrementTest, ThePasswordReachesNoLogAndNoBox) {
+TEST_F(RecordSaveTest, ThePasswordReachesNoLogAndNoBox) {
     const QString password = u"s3cr3t!"_s;
     addShow(u"POD00001"_s, u"Alpha"_s, [&](db::RecordBuffer& b) { b.setText(S::FTPPW, password); });
     addEpisode(u"ART00001"_s, u"POD00001"_s, u"00001"_s, u"Un"_s);

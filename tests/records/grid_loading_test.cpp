@@ -42,7 +42,7 @@ QStringList column(FpSpread* grid, int32_t c) {
     return texts;
 }
 
-class ChargementTest : public testsupport::StartedProgram {
+class GridLoadingTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         StartedProgram::SetUp();
@@ -53,11 +53,11 @@ protected:
         questions.clear();
     }
 
-    static void addArtist(const QString& code, const QString& nom) {
+    static void addArtist(const QString& code, const QString& name) {
         db::RecordBuffer& b = db::PbTBtrBuf020;
         b.image().fill(' ');
         b.setText(db::TBtrBuf020::Code, code);
-        b.setText(db::TBtrBuf020::Libelle, nom);
+        b.setText(db::TBtrBuf020::Libelle, name);
         ASSERT_EQ(call(op::Insert, 20), 0);
     }
 
@@ -80,7 +80,7 @@ protected:
     }
 };
 
-TEST_F(ChargementTest, ShowsComeByTitleThenCodeWhateverTheirFirstCharacter) {
+TEST_F(GridLoadingTest, ShowsComeByTitleThenCodeWhateverTheirFirstCharacter) {
     fill(0);
     EXPECT_EQ(shows->rowCount(), 0) << "an empty file gives no row";
 
@@ -109,7 +109,7 @@ TEST_F(ChargementTest, ShowsComeByTitleThenCodeWhateverTheirFirstCharacter) {
     expectCleanEnd();
 }
 
-TEST_F(ChargementTest, FailedImageReadIsReportedOnceAndLeavesTheImageColumnsEmpty) {
+TEST_F(GridLoadingTest, FailedImageReadIsReportedOnceAndLeavesTheImageColumnsEmpty) {
     const QString password = u"s3cr3t!"_s;
     addShow(u"POD00001"_s, u"Alpha"_s, [&](db::RecordBuffer& b) {
         b.setText(S::FTPPW, password);
@@ -152,7 +152,7 @@ TEST_F(ChargementTest, FailedImageReadIsReportedOnceAndLeavesTheImageColumnsEmpt
     expectCleanEnd();
 }
 
-TEST_F(ChargementTest, EpisodesOfAShowByTitle) {
+TEST_F(GridLoadingTest, EpisodesOfAShowByTitle) {
     addShow(u"POD00003"_s, u"Trois"_s);
     addShow(u"POD00009"_s, u"Sans articles"_s);
     addEpisode(u"ART00001"_s, u"POD00003"_s, u"00001"_s, u"Zèbre"_s);
@@ -179,7 +179,7 @@ TEST_F(ChargementTest, EpisodesOfAShowByTitle) {
     expectCleanEnd();
 }
 
-TEST_F(ChargementTest, EpisodeCellsPublicationDateAndLinkedTrack) {
+TEST_F(GridLoadingTest, EpisodeCellsPublicationDateAndLinkedTrack) {
     // Demo track 00000001 is "La vie en rose" in file 22.
     addEpisode(u"ART00001"_s, u"POD00001"_s, u"00001"_s, u"A lié"_s, [](db::RecordBuffer& b) {
         b.setText(A::IdMorceau, u"00000001"_s);
@@ -222,7 +222,7 @@ TEST_F(ChargementTest, EpisodeCellsPublicationDateAndLinkedTrack) {
 
 // The selection reads each record once, title, code and cells together: no read of the record
 // again by its code. A read failing on the way ends the fill with the rows so far and one report.
-TEST_F(ChargementTest, EachRecordIsReadOnceAndAFailedReadEndsTheFill) {
+TEST_F(GridLoadingTest, EachRecordIsReadOnceAndAFailedReadEndsTheFill) {
     for (int i = 1; i <= 3; ++i) {
         addShow(u"POD0000%1"_s.arg(i), u"Titre %1"_s.arg(i),
                 [&](db::RecordBuffer& b) { b.setText(S::Sujet, u"Sujet %1"_s.arg(i)); });
@@ -271,7 +271,7 @@ TEST_F(ChargementTest, EachRecordIsReadOnceAndAFailedReadEndsTheFill) {
     EXPECT_TRUE(questions.isEmpty());
 }
 
-TEST_F(ChargementTest, UnknownIndexesTouchNothingAndTheSplashShowsTheStep) {
+TEST_F(GridLoadingTest, UnknownIndexesTouchNothingAndTheSplashShowsTheStep) {
     addShow(u"POD00001"_s, u"Alpha"_s);
     fill(0);
     const QStringList before = column(shows, 1);
@@ -299,7 +299,7 @@ TEST_F(ChargementTest, UnknownIndexesTouchNothingAndTheSplashShowsTheStep) {
     EXPECT_EQ(column(shows, 1), before);
 }
 
-TEST_F(ChargementTest, ArtistsOfBaseZero) {
+TEST_F(GridLoadingTest, ArtistsOfBaseZero) {
     const auto lists = [this] { return main->ListeArtisteCodeEtLibelle; };
     Lib_DetailDonnees::InitGeneralArtistes(0);
     EXPECT_TRUE(lists()[0].isEmpty());
