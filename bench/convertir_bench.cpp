@@ -25,10 +25,10 @@ namespace db = Lib_Data_BTRieve;
 // ffmpeg alone converting the same file the same way. The program's share is the difference.
 namespace {
 
-const QString kTitre = u"JIN00123"_s;
+const QString kTitle = u"JIN00123"_s;
 const QString kS48 = u"C:\\Sons\\Jingles 2\\JIN00123.s48"_s;
-const QString kCible = u"E:\\Sortie\\episode.mp3"_s;
-bool s_pret = false;
+const QString kTarget = u"E:\\Sortie\\episode.mp3"_s;
+bool s_ready = false;
 
 bool run(const QString& program, const QStringList& arguments) {
     QProcess p;
@@ -37,7 +37,7 @@ bool run(const QString& program, const QStringList& arguments) {
 }
 
 // ffmpeg alone, with the options that the converter stand-in gives it for that conversion.
-bool ffmpegSeul(const QString& sortie) {
+bool ffmpegOnly(const QString& sortie) {
     return run(u"ffmpeg"_s, {u"-nostdin"_s,
                              u"-y"_s,
                              u"-hide_banner"_s,
@@ -68,29 +68,29 @@ bool ffmpegSeul(const QString& sortie) {
 }
 
 void BM_Convertir30Minutes(benchmark::State& state) {
-    if (!s_pret) {
+    if (!s_ready) {
         state.SkipWithError("the 30-minute suite sound could not be made");
         return;
     }
     Frm_Main* main = Frm_Main::instance();
-    const QString cible = platform::win::toNativePath(kCible);
+    const QString target = platform::win::toNativePath(kTarget);
     double programme = 0;
     double ffmpeg = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QFile::remove(cible);
+        QFile::remove(target);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         main->CommandArticle_Click(7);
         programme += static_cast<double>(t.nsecsElapsed()) / 1e9;
         state.PauseTiming();
-        if (main->TexteArticle[16]->Text() != kCible || !QFile::exists(cible)) {
+        if (main->TexteArticle[16]->Text() != kTarget || !QFile::exists(target)) {
             state.SkipWithError("the conversion did not give its target");
             return;
         }
         t.restart();
-        if (!ffmpegSeul(cible + u".ffmpeg.mp3"_s)) {
+        if (!ffmpegOnly(target + u".ffmpeg.mp3"_s)) {
             state.SkipWithError("ffmpeg alone failed");
             return;
         }
@@ -115,33 +115,33 @@ void prepare() {
     Lib_Sons::PbSDossierSon[0][1][2] = u"C:\\Sons\\Jingles 2\\"_s;
     db::RecordBuffer& b = db::PbTBtrBuf026;
     b.image().fill(' ');
-    b.setText(db::TBtrBuf026::Code, kTitre);
+    b.setText(db::TBtrBuf026::Code, kTitle);
     b.setText(db::TBtrBuf026::Lecteur, u"2"_s);
-    QString cle = kTitre;
-    db::BTRieve(0, platform::btrieve::op::Insert, cle, 0, 26, 1, u"Bench"_s);
+    QString key = kTitle;
+    db::BTRieve(0, platform::btrieve::op::Insert, key, 0, 26, 1, u"Bench"_s);
     const QString s48 = platform::win::toNativePath(kS48);
     QDir().mkpath(QFileInfo(s48).path());
     QDir().mkpath(platform::win::toNativePath(u"E:\\Sortie\\"_s));
-    s_pret = db::PbIBtrStatus == 0 &&
-             run(u"ffmpeg"_s,
-                 {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                  u"sine=frequency=440:sample_rate=48000:duration=1800"_s, u"-ac"_s, u"2"_s,
-                  u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48});
-    if (!s_pret) {
+    s_ready = db::PbIBtrStatus == 0 &&
+              run(u"ffmpeg"_s,
+                  {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                   u"sine=frequency=440:sample_rate=48000:duration=1800"_s, u"-ac"_s, u"2"_s,
+                   u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48});
+    if (!s_ready) {
         std::fprintf(stderr, "the 30-minute suite sound could not be made\n");
     }
     FrmSetup::instance()->TextArticleDossierSons->setText(u"E:\\Podcast\\"_s);
     platform::win::setFileDialogAnswerer(
-        [](const platform::win::FileDialogRequest&) -> std::optional<QString> { return kCible; });
+        [](const platform::win::FileDialogRequest&) -> std::optional<QString> { return kTarget; });
     Frm_Main* main = Frm_Main::instance();
     main->fpSpreadEmission_Click(1, 1);
     main->fpSpreadArticle_Click(1, 1);
-    main->TexteArticle[5]->setText(kTitre);
+    main->TexteArticle[5]->setText(kTitle);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const int code = bench::runOnDemoSite(argc, argv, prepare);
-    return s_pret ? code : 1;
+    return s_ready ? code : 1;
 }

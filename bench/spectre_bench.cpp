@@ -101,8 +101,8 @@ World& world() {
     return *theWorld;
 }
 
-const QString kCopie = u"E:\\Podcast\\POD00001_ART00003.mp2"_s;
-const QString kProfil = u"E:\\Podcast\\POD00001_ART00003.gpx"_s;
+const QString kCopy = u"E:\\Podcast\\POD00001_ART00003.mp2"_s;
+const QString kProfile = u"E:\\Podcast\\POD00001_ART00003.gpx"_s;
 
 // The whole command, then ffmpeg alone encoding the episode's sound as the converter does.
 void BM_SpectreAgainstFfmpeg(benchmark::State& state) {
@@ -111,16 +111,16 @@ void BM_SpectreAgainstFfmpeg(benchmark::State& state) {
         QElapsedTimer t;
         t.start();
         w.main->GenererSpectre();
-        const double spectre = seconds(t);
+        const double spectrum = seconds(t);
         t.restart();
         ffmpeg({u"-i"_s, w.native(u"D:\\Sons\\Episode.mp3"_s), u"-ar"_s, u"48000"_s, u"-ac"_s,
                 u"2"_s, u"-c:a"_s, u"libtwolame"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s,
                 w.dir.path() + u"/alone.mp2"_s});
         const double alone = seconds(t);
-        state.counters["spectre_s"] = spectre;
+        state.counters["spectre_s"] = spectrum;
         state.counters["ffmpeg_alone_s"] = alone;
-        state.counters["overhead_percent"] = 100.0 * (spectre - alone) / alone;
-        state.counters["overhead_s"] = spectre - alone;
+        state.counters["overhead_percent"] = 100.0 * (spectrum - alone) / alone;
+        state.counters["overhead_s"] = spectrum - alone;
     }
     state.counters["levels"] = static_cast<double>(w.main->PvTableEnergie.size() - 1);
 }
@@ -129,23 +129,23 @@ BENCHMARK(BM_SpectreAgainstFfmpeg)->Iterations(1)->Unit(benchmark::kSecond);
 // Building the profile of the spectrum copy (deleted first) against decoding that copy.
 void BM_ProfileBuildAgainstDecode(benchmark::State& state) {
     World& w = world();
-    if (!QFileInfo::exists(w.native(kCopie))) {
+    if (!QFileInfo::exists(w.native(kCopy))) {
         w.main->GenererSpectre();
     }
     for (auto _ : state) {
-        QFile::remove(w.native(kProfil));
+        QFile::remove(w.native(kProfile));
         QElapsedTimer t;
         t.start();
         int32_t nb = 0;
-        Lib_DirectX::EnergieLit(nb, kCopie, 1000, w.main->PvTableEnergie);
+        Lib_DirectX::EnergieLit(nb, kCopy, 1000, w.main->PvTableEnergie);
         const double build = seconds(t);
         t.restart();
-        ffmpeg({u"-i"_s, w.native(kCopie), u"-f"_s, u"null"_s, u"-"_s});
+        ffmpeg({u"-i"_s, w.native(kCopy), u"-f"_s, u"null"_s, u"-"_s});
         const double decode = seconds(t);
         state.counters["build_ms"] = build * 1000;
         state.counters["decode_ms"] = decode * 1000;
         state.counters["ratio"] = build / decode;
-        state.counters["copy_MB"] = static_cast<double>(QFileInfo(w.native(kCopie)).size()) / 1e6;
+        state.counters["copy_MB"] = static_cast<double>(QFileInfo(w.native(kCopy)).size()) / 1e6;
         state.counters["levels"] = nb;
     }
 }
@@ -154,19 +154,19 @@ BENCHMARK(BM_ProfileBuildAgainstDecode)->Iterations(3)->Unit(benchmark::kMillise
 // Reading a fresh profile back and drawing the waveform and the grid.
 void BM_ProfileReadAndDraw(benchmark::State& state) {
     World& w = world();
-    if (!QFileInfo::exists(w.native(kCopie))) {
+    if (!QFileInfo::exists(w.native(kCopy))) {
         w.main->GenererSpectre();
     }
     int32_t nb = 0;
-    const int32_t duree = soundSeconds() * 1000;
-    Lib_DirectX::EnergieLit(nb, kCopie, duree, w.main->PvTableEnergie);
+    const int32_t duration = soundSeconds() * 1000;
+    Lib_DirectX::EnergieLit(nb, kCopy, duration, w.main->PvTableEnergie);
     for (auto _ : state) {
-        Lib_DirectX::EnergieLit(nb, kCopie, duree, w.main->PvTableEnergie);
+        Lib_DirectX::EnergieLit(nb, kCopy, duration, w.main->PvTableEnergie);
         float zoom = 1.0f;
         const float correction = 0.0f;
         w.main->EnergieAffiche(w.main->PictureBMPCartouche[0], nb, zoom, 0, w.main->PvTableEnergie,
-                               sound::kCouleurSpectre, correction);
-        w.main->EnergieAfficheQuadrillage(w.main->PictureBMPCartouche[0], nb, duree);
+                               sound::kSpectrumColour, correction);
+        w.main->EnergieAfficheQuadrillage(w.main->PictureBMPCartouche[0], nb, duration);
     }
     state.counters["levels"] = nb;
 }

@@ -38,13 +38,13 @@ void prepare() {
     Files& f = files();
     f.model = f.dir.path() + u"/modele.mp3"_s;
     f.work = f.dir.path() + u"/converti.mp3"_s;
-    const QString dixSecondes = f.dir.path() + u"/dix_secondes.mp3"_s;
+    const QString tenSeconds = f.dir.path() + u"/dix_secondes.mp3"_s;
     QProcess::execute(u"ffmpeg"_s,
                       {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
                        u"sine=frequency=440:sample_rate=44100:duration=10"_s, u"-ac"_s, u"2"_s,
                        u"-c:a"_s, u"libmp3lame"_s, u"-b:a"_s, u"128k"_s, u"-write_xing"_s, u"0"_s,
-                       u"-id3v2_version"_s, u"0"_s, dixSecondes});
-    QFile in(dixSecondes);
+                       u"-id3v2_version"_s, u"0"_s, tenSeconds});
+    QFile in(tenSeconds);
     in.open(QIODevice::ReadOnly);
     const QByteArray frames = in.readAll();
     QFile out(f.model);

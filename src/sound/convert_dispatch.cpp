@@ -48,27 +48,27 @@ std::optional<V09Format> v09Format(const QString& format, int32_t bitRate, int32
 }
 
 bool placeOutput(int16_t zone, const QString& output, const QString& target) {
-    const auto incident = [zone](const QString& texte) {
-        Lib_Public::TraceLog(zone, -1, -1, texte, true);
+    const auto incident = [zone](const QString& text) {
+        Lib_Public::TraceLog(zone, -1, -1, text, true);
     };
-    const QString appelant = u"Frm_Main:ConvertSon"_s;
-    if (!Lib_Main::File_Exist(output, appelant, true)) {
+    const QString caller = u"Frm_Main:ConvertSon"_s;
+    if (!Lib_Main::File_Exist(output, caller, true)) {
         incident(u"Err: Convert: Unable to find temp file "_s + output);
         return false;
     }
-    if (Lib_Main::File_Exist(target, appelant, false)) {
+    if (Lib_Main::File_Exist(target, caller, false)) {
         static_cast<void>(Lib_Main::File_Delete(target));
     }
-    if (Lib_Main::File_Exist(target, appelant, false)) {
+    if (Lib_Main::File_Exist(target, caller, false)) {
         incident(u"Err: Convert: Unable to delete target file "_s + target);
         return false;
     }
     static_cast<void>(Lib_Main::File_Copy(output, target));
-    if (!Lib_Main::File_Exist(target, appelant, false)) {
+    if (!Lib_Main::File_Exist(target, caller, false)) {
         return false;
     }
     static_cast<void>(Lib_Main::File_Delete(output));
-    if (Lib_Main::File_Exist(output, appelant, false)) {
+    if (Lib_Main::File_Exist(output, caller, false)) {
         incident(u"Err: Convert: Unable to delete temp file "_s + output);
     }
     return true;

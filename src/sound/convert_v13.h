@@ -35,8 +35,8 @@ ConversionEffects effectsOf(const FrmSetup& setup);
 // The converter's arguments, one piece each, values without their quotes: the files, the active
 // effects (silence trimming first, numbered from 1), the format ("mp3 (Lame)" for "mp3"), the
 // sample rate, the bit rate and always two channels.
-QStringList argumentsV13(const ConversionEffects& effects, const QString& format, int32_t frequence,
-                         int32_t bitRate, const QString& source, const QString& cible);
+QStringList argumentsV13(const ConversionEffects& effects, const QString& format, int32_t frequency,
+                         int32_t bitRate, const QString& source, const QString& target);
 
 // How the converter's run ended and what became of its target.
 struct ConverterEnd {
@@ -53,9 +53,9 @@ struct ConverterEnd {
     QDateTime writtenAfter;
 };
 
-// The incident a conversion into `cible` ends with (the longest wait `waitMs`), empty when it
+// The incident a conversion into `target` ends with (the longest wait `waitMs`), empty when it
 // succeeded: it ended in time with code 0 and wrote a target that is not empty.
-QString conversionFailure(const ConverterEnd& end, const QString& cible, int32_t waitMs);
+QString conversionFailure(const ConverterEnd& end, const QString& target, int32_t waitMs);
 
 // The single line that the program and its arguments make, each value after its first "=" put
 // between double quotes, as the converter's documentation writes it.

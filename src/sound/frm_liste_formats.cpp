@@ -25,20 +25,20 @@ namespace {
 using common::twips::toPixels;
 
 // The outer size of the window, in twips.
-constexpr int kLargeur = 10215;
+constexpr int kWidth = 10215;
 constexpr int kHauteur = 4260;
-constexpr double kTaillePolice = 8.0;
+constexpr double kFontSize = 8.0;
 
 // Every text of the left side with its cell: a bold line spans the three columns and wraps; the
 // fields and the examples stand in columns under it.
-struct Texte {
-    const char16_t* texte;
-    int ligne;
-    int colonne;
-    bool gras;
+struct LabelText {
+    const char16_t* text;
+    int line;
+    int column;
+    bool bold;
 };
 
-constexpr std::array<Texte, 21> kTextes{{
+constexpr std::array<LabelText, 21> kTexts{{
     {u"Le nom du fichier se compose de champ(s) fixe(s) et de champ(s) variant(s)", 0, 0, true},
     {u"Un champ variant est toujours entre < et >", 1, 0, true},
     {u"Un champ variant peut être une date ou l'une des valeurs suivantes:", 2, 0, true},
@@ -61,9 +61,9 @@ constexpr std::array<Texte, 21> kTextes{{
     {u"<yy-MM-dd>", 11, 1, false},
     {u"<yyyyMMdd>", 11, 2, false},
 }};
-constexpr int kColonnes = 3;
+constexpr int kColumns = 3;
 // The fields and the examples stand in from the bold lines.
-constexpr int kRetraitChamps = 360;
+constexpr int kFieldIndent = 360;
 
 // The lines of the panel "Explications" on the right, from top to bottom.
 constexpr std::array<const char16_t*, 8> kExplications{
@@ -77,8 +77,8 @@ constexpr std::array<const char16_t*, 8> kExplications{
     u"Il faut respecter la casse",
 };
 // Height of the panel's header strip, in pixels.
-constexpr int kEnTeteCadre = 20;
-constexpr QSize kCommandFermer{1125, 375};
+constexpr int kFrameHeader = 20;
+constexpr QSize kCloseCommand{1125, 375};
 
 // The owner of the next load.
 QPointer<QWidget>& nextOwner() {
@@ -87,11 +87,11 @@ QPointer<QWidget>& nextOwner() {
 }
 
 // A label that shows its text as it stands: a field such as "<Lib_TK>" is no markup.
-QLabel* plainLabel(const QString& texte, QWidget* parent, bool gras) {
+QLabel* plainLabel(const QString& text, QWidget* parent, bool bold) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(texte);
-    if (gras) {
+    label->setText(text);
+    if (bold) {
         QFont police = label->font();
         police.setBold(true);
         label->setFont(police);
@@ -109,46 +109,46 @@ FrmListeFormats::FrmListeFormats()
     setObjectName(u"FrmListeFormats"_s);
     setWindowTitle(u"Liste des formats disponibles"_s);
     setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    setFixedSize(toPixels(kLargeur - common::twips::kNonClientWidth),
+    setFixedSize(toPixels(kWidth - common::twips::kNonClientWidth),
                  toPixels(kHauteur - common::twips::nonClientHeight()));
 
     QFont police = font();
-    police.setPointSizeF(kTaillePolice);
+    police.setPointSizeF(kFontSize);
     setFont(police);
 
     auto* gauche = new QGridLayout();
     gauche->setVerticalSpacing(1);
-    for (const Texte& t : kTextes) {
-        QLabel* label = plainLabel(QString::fromUtf16(t.texte), this, t.gras);
-        if (t.gras) {
-            gauche->addWidget(label, t.ligne, 0, 1, kColonnes);
+    for (const LabelText& t : kTexts) {
+        QLabel* label = plainLabel(QString::fromUtf16(t.text), this, t.bold);
+        if (t.bold) {
+            gauche->addWidget(label, t.line, 0, 1, kColumns);
         } else {
-            label->setIndent(t.colonne == 0 ? toPixels(kRetraitChamps) : 0);
-            gauche->addWidget(label, t.ligne, t.colonne);
+            label->setIndent(t.column == 0 ? toPixels(kFieldIndent) : 0);
+            gauche->addWidget(label, t.line, t.column);
         }
     }
-    gauche->setRowStretch(kTextes.back().ligne + 1, 1);
+    gauche->setRowStretch(kTexts.back().line + 1, 1);
 
     MyFrameExplications = new platform::controls::MyFrame(u"Explications"_s, this);
     MyFrameExplications->setObjectName(u"MyFrameExplications"_s);
-    auto* lignes = new QVBoxLayout(MyFrameExplications);
-    lignes->setContentsMargins(6, kEnTeteCadre + 4, 6, 6);
-    lignes->setSpacing(1);
-    for (const char16_t* texte : kExplications) {
-        lignes->addWidget(plainLabel(QString::fromUtf16(texte), MyFrameExplications, false));
+    auto* lines = new QVBoxLayout(MyFrameExplications);
+    lines->setContentsMargins(6, kFrameHeader + 4, 6, 6);
+    lines->setSpacing(1);
+    for (const char16_t* text : kExplications) {
+        lines->addWidget(plainLabel(QString::fromUtf16(text), MyFrameExplications, false));
     }
     CommandFermer = new QPushButton(u"Fermer"_s, this);
     CommandFermer->setObjectName(u"CommandFermer"_s);
-    CommandFermer->setFixedSize(toPixels(kCommandFermer));
-    auto* droite = new QVBoxLayout();
-    droite->addWidget(MyFrameExplications);
-    droite->addStretch(1);
-    droite->addWidget(CommandFermer, 0, Qt::AlignRight);
+    CommandFermer->setFixedSize(toPixels(kCloseCommand));
+    auto* right = new QVBoxLayout();
+    right->addWidget(MyFrameExplications);
+    right->addStretch(1);
+    right->addWidget(CommandFermer, 0, Qt::AlignRight);
 
-    auto* fenetre = new QHBoxLayout(this);
-    fenetre->setContentsMargins(6, 6, 6, 6);
-    fenetre->addLayout(gauche, 1);
-    fenetre->addLayout(droite, 0);
+    auto* window = new QHBoxLayout(this);
+    window->setContentsMargins(6, 6, 6, 6);
+    window->addLayout(gauche, 1);
+    window->addLayout(right, 0);
     connect(CommandFermer, &QPushButton::clicked, this, &FrmListeFormats::CommandFermer_Click);
 
     new common::KeyPreview(
@@ -160,10 +160,10 @@ void FrmListeFormats::showOwnedBy(QWidget* owner) {
     if (!isLoaded()) {
         nextOwner() = owner;
     }
-    FrmListeFormats* fenetre = instance();
+    FrmListeFormats* window = instance();
     nextOwner().clear();
-    fenetre->show();
-    fenetre->raise();
+    window->show();
+    window->raise();
 }
 
 void FrmListeFormats::Form_Load() {
@@ -193,10 +193,9 @@ void FrmListeFormats::Form_KeyDown(int16_t KeyCode, int16_t Shift) {
     if (!Frm_Main::isLoaded()) {
         return;
     }
-    int16_t touchesUtilisees = 0;
-    bool envoi = false;
-    scope.step(
-        [&] { Frm_Main::instance()->GestionClavier(KeyCode, Shift, touchesUtilisees, envoi); });
+    int16_t usedKeys = 0;
+    bool send = false;
+    scope.step([&] { Frm_Main::instance()->GestionClavier(KeyCode, Shift, usedKeys, send); });
 }
 
 void FrmListeFormats::Form_KeyUp(int16_t KeyCode, int16_t Shift) {

@@ -37,9 +37,9 @@ QString Frm_Main::DetermineNomFichierSon(const QString& FormatChaine, const comm
         .emissionLib = ouPage(EmissionLib, boxText(TexteEmission, emission::texte::Titre)),
         .articleId = ouPage(ArticleId, boxText(TexteArticle, article::texte::Code)),
         .articleLib = ouPage(ArticleLib, boxText(TexteArticle, article::texte::Titre)),
-        .articleOrdre = ouPage(ArticleOrdre, boxText(TexteArticle, article::texte::Ordre)),
+        .articleOrder = ouPage(ArticleOrdre, boxText(TexteArticle, article::texte::Ordre)),
         .libTK = LibTK,
-        .libCategorie = LibCategorie,
+        .categoryLabel = LibCategorie,
     };
     const QString format =
         scope.step([] { return FrmSetup::instance()->ComboPodcastSonFormat->Text(); }, QString());

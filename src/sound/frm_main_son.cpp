@@ -86,7 +86,7 @@ void drawEpisodeWaveform(Frm_Main& fenetre, const QString& son, int32_t duree) {
             fenetre.PictureBMPCartouche.at(static_cast<std::size_t>(fenetre.PvINoLecteur));
         float zoom = 1.0f;
         const float correction = 0.0f;
-        fenetre.EnergieAffiche(image, nb, zoom, 0, fenetre.PvTableEnergie, kCouleurSpectre,
+        fenetre.EnergieAffiche(image, nb, zoom, 0, fenetre.PvTableEnergie, kSpectrumColour,
                                correction);
         fenetre.EnergieAfficheQuadrillage(image, nb, duree);
     });

@@ -25,8 +25,8 @@ using namespace Qt::StringLiterals;
 
 namespace Lib_DirectX {
 
-std::array<TLecteurDirectX, kNbLecteursDirectX> PbTLecteurDirectX{};
-std::array<bool, kNbPeripheriques> PbBPeripheriqueIndisponible{};
+std::array<DirectXOutput, kDirectXOutputCount> PbTLecteurDirectX{};
+std::array<bool, kDeviceCount> PbBPeripheriqueIndisponible{};
 float PbFVersionVEDeride = 0.0f;
 
 namespace {
@@ -34,22 +34,22 @@ namespace {
 // The version from which the stream members replace the player members.
 constexpr float kVersionStream = 5.0f;
 constexpr int16_t kNbPlayers = 4;
-constexpr int16_t kDernierPlayer = kNbPlayers - 1;
+constexpr int16_t kLastPlayer = kNbPlayers - 1;
 // The last output drives one player less.
-constexpr int16_t kSortieTroisPlayers = 8;
+constexpr int16_t kThreePlayersOutput = 8;
 
 // The version number of a version text: its leading number up to the second point ("05.10.000"
 // gives 5.1).
-float versionNumber(const QString& texte) {
-    const qsizetype premier = texte.indexOf(u'.');
-    const qsizetype second = premier < 0 ? -1 : texte.indexOf(u'.', premier + 1);
-    return static_cast<float>(common::leadingNumber(second < 0 ? texte : texte.left(second)));
+float versionNumber(const QString& text) {
+    const qsizetype first = text.indexOf(u'.');
+    const qsizetype second = first < 0 ? -1 : text.indexOf(u'.', first + 1);
+    return static_cast<float>(common::leadingNumber(second < 0 ? text : text.left(second)));
 }
 
 } // namespace
 
-TLecteurDirectX& outputRecord(int16_t index) {
-    if (index < 0 || index >= kNbLecteursDirectX) {
+DirectXOutput& outputRecord(int16_t index) {
+    if (index < 0 || index >= kDirectXOutputCount) {
         common::raise(common::err::SubscriptOutOfRange);
     }
     return PbTLecteurDirectX[static_cast<std::size_t>(index)];
@@ -66,112 +66,112 @@ namespace {
 
 const QString kInitDirectXOut = u"Lib_DirectX:InitDirectXOut"_s;
 // How long the first failed start waits before its one retry.
-constexpr int64_t kAttenteNouvelEssai = 6000;
+constexpr int64_t kRetryWait = 6000;
 constexpr int32_t kTamponSortie = 500;
 
 // The control file of the component and its version (0 when none is read).
-QString lireVersionComposant() {
-    const QString systeme = Lib_Public::CheckRep(Lib_Main::GetWinSysDir());
+QString readComponentVersion() {
+    const QString systemDir = Lib_Public::CheckRep(Lib_Main::GetWinSysDir());
     const QString wow64 = u"C:\\Windows\\sysWOW64\\amp3dj.ocx"_s;
-    auto existe = [](const QString& f) { return Lib_Main::File_Exist(f, kInitDirectXOut, false); };
-    QString fichier;
+    auto exists = [](const QString& f) { return Lib_Main::File_Exist(f, kInitDirectXOut, false); };
+    QString file;
     bool lire = false;
     if (Lib_Main::PbBWindows64) {
-        fichier = systeme + u"amp3dj64.ocx"_s;
-        if (!existe(fichier)) {
-            fichier = wow64;
+        file = systemDir + u"amp3dj64.ocx"_s;
+        if (!exists(file)) {
+            file = wow64;
         }
-        lire = existe(fichier);
+        lire = exists(file);
     } else if (Lib_Main::PbLVersionWindows == 7 || Lib_Main::PbLVersionWindows == 8) {
-        fichier = wow64;
+        file = wow64;
         lire = true;
-        if (!existe(fichier)) {
-            fichier = systeme + u"amp3dj.ocx"_s;
+        if (!exists(file)) {
+            file = systemDir + u"amp3dj.ocx"_s;
         }
     } else {
-        fichier = systeme + u"amp3dj.ocx"_s;
-        lire = existe(fichier);
+        file = systemDir + u"amp3dj.ocx"_s;
+        lire = exists(file);
     }
     if (lire) {
-        Lib_Main::VersionDesFichiers(fichier);
+        Lib_Main::VersionDesFichiers(file);
         PbFVersionVEDeride = versionNumber(Lib_Main::PbSVersionFichier);
     }
-    return fichier;
+    return file;
 }
 
-std::array<int16_t, 4> peripheriqueDesPlayers(int16_t peripherique) {
-    return {peripherique, peripherique, peripherique, peripherique};
+std::array<int16_t, 4> playersDevice(int16_t device) {
+    return {device, device, device, device};
 }
 
-void tracerSortie(int16_t sortie, const QString& texte) {
-    Lib_Public::TraceLog(-1, sortie, -1, texte);
+void tracerSortie(int16_t sortie, const QString& text) {
+    Lib_Public::TraceLog(-1, sortie, -1, text);
 }
 
 } // namespace
 
-void InitDirectXOut(int16_t index, int16_t inutilise) {
-    Q_UNUSED(inutilise);
+void InitDirectXOut(int16_t index, int16_t unused) {
+    Q_UNUSED(unused);
     common::ErrorScope scope(kInitDirectXOut);
     PbFVersionVEDeride = 0.0f;
-    QString fichier;
-    scope.step([&] { fichier = lireVersionComposant(); });
+    QString file;
+    scope.step([&] { file = readComponentVersion(); });
     Lib_Public::TraceLog(-1, -1, -1,
-                         u"File: "_s + fichier + u" |ControlVersion: "_s +
+                         u"File: "_s + file + u" |ControlVersion: "_s +
                              QString::number(PbFVersionVEDeride));
     if (index < 0) {
         return;
     }
     FrmSetup* setup = FrmSetup::instance();
-    platform::controls::ComboBox* liste = nullptr;
-    QStringList peripheriques;
-    const bool liste_remplie = scope.step([&] {
-        liste = setup->ComboPeripherique.at(static_cast<std::size_t>(index));
-        liste->Clear();
-        platform::audio::AudioComponent& composant = Frm_Main::Amp3dj1(index);
-        const int32_t nombre = composant.deviceCount();
-        outputRecord(index).NbPeripheriques = static_cast<int16_t>(nombre);
-        for (int32_t i = 0; i < nombre; ++i) {
-            peripheriques << composant.deviceName(i);
-            liste->AddItem(peripheriques.last());
+    platform::controls::ComboBox* list = nullptr;
+    QStringList deviceNames;
+    const bool listFilled = scope.step([&] {
+        list = setup->ComboPeripherique.at(static_cast<std::size_t>(index));
+        list->Clear();
+        platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(index);
+        const int32_t count = component.deviceCount();
+        outputRecord(index).NbPeripheriques = static_cast<int16_t>(count);
+        for (int32_t i = 0; i < count; ++i) {
+            deviceNames << component.deviceName(i);
+            list->AddItem(deviceNames.last());
         }
     });
-    if (!liste_remplie) {
+    if (!listFilled) {
         return;
     }
-    if (peripheriques.isEmpty()) {
-        const QString titre =
+    if (deviceNames.isEmpty()) {
+        const QString title =
             Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
         platform::win::MsgBox(
             u"Aucune carte son trouvée (OUT)"_s,
-            platform::win::mb::vbCritical + platform::win::mb::vbMsgBoxSetForeground, titre);
+            platform::win::mb::vbCritical + platform::win::mb::vbMsgBoxSetForeground, title);
         return;
     }
-    const bool choisi = scope.step([&] {
+    const bool chosen = scope.step([&] {
         const QString section = u"Player_"_s + QString::number(index).rightJustified(2, u'0');
         const QString lu = Lib_Main::LectureIni(
             Lib_Public::NomFichierSettings(QString(), u".Ini"_s), section, u"Device"_s, u"0"_s);
-        const int16_t dernier = static_cast<int16_t>(peripheriques.size() - 1);
-        const int16_t peripherique =
-            std::clamp<int16_t>(common::toInt16(common::leadingNumber(lu)), 0, dernier);
-        outputRecord(index).Peripherique = peripherique;
-        liste->setListIndex(peripherique);
+        const int16_t last = static_cast<int16_t>(deviceNames.size() - 1);
+        const int16_t device =
+            std::clamp<int16_t>(common::toInt16(common::leadingNumber(lu)), 0, last);
+        outputRecord(index).Peripherique = device;
+        list->setListIndex(device);
     });
-    if (!choisi) {
+    if (!chosen) {
         return;
     }
-    TLecteurDirectX& sortie = outputRecord(index);
-    const int16_t peripherique = sortie.Peripherique;
+    DirectXOutput& sortie = outputRecord(index);
+    const int16_t device = sortie.Peripherique;
     // A device the table cannot hold counts as unavailable once its error is logged.
-    bool indisponible = true;
+    bool unavailable = true;
     scope.step([&] {
-        if (peripherique < 0 || peripherique >= kNbPeripheriques) {
+        if (device < 0 || device >= kDeviceCount) {
             common::raise(common::err::SubscriptOutOfRange);
         }
-        indisponible = PbBPeripheriqueIndisponible[static_cast<std::size_t>(peripherique)];
+        unavailable = PbBPeripheriqueIndisponible[static_cast<std::size_t>(device)];
     });
-    if (indisponible) {
+    if (unavailable) {
         Lib_Public::TraceLogEncadre(-1, index, -1,
-                                    u"Device "_s + QString::number(peripherique) +
+                                    u"Device "_s + QString::number(device) +
                                         u" unavailable |Sub: "_s + kInitDirectXOut,
                                     u"="_s, false);
         return;
@@ -179,60 +179,58 @@ void InitDirectXOut(int16_t index, int16_t inutilise) {
     if (sortie.Ouvert) {
         return;
     }
-    platform::audio::AudioComponent& composant = Frm_Main::Amp3dj1(index);
+    platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(index);
     Lib_Public::TraceLogEncadre(-1, index, -1, u"Init DirectX"_s, u"="_s, false);
-    tracerSortie(index, u"ControlVersion: "_s + composant.ControlVersion());
-    tracerSortie(index, u"EngineVersion: "_s + composant.EngineVersion());
+    tracerSortie(index, u"ControlVersion: "_s + component.ControlVersion());
+    tracerSortie(index, u"EngineVersion: "_s + component.EngineVersion());
     tracerSortie(index, u"Nb Devices: "_s + QString::number(sortie.NbPeripheriques));
-    for (qsizetype p = 0; p < peripheriques.size(); ++p) {
+    for (qsizetype p = 0; p < deviceNames.size(); ++p) {
         tracerSortie(index, u"Device #"_s + QString::number(p).rightJustified(2, u'0') + u": "_s +
-                                liste->List(static_cast<int32_t>(p)));
+                                list->List(static_cast<int32_t>(p)));
     }
     const int64_t debut = Lib_Main::GetTickCount64();
-    int essais = 0;
-    const std::array<int16_t, 4> devices = peripheriqueDesPlayers(peripherique);
-    int16_t resultat = 0;
+    int attempts = 0;
+    const std::array<int16_t, 4> devices = playersDevice(device);
+    int16_t result = 0;
     for (;;) {
-        resultat = static_cast<int16_t>(composant.InitDJSystem(kNbPlayers, 0, devices));
-        if (resultat > 0 || index < 0 || index > kDernierPlayer || ++essais != 1) {
+        result = static_cast<int16_t>(component.InitDJSystem(kNbPlayers, 0, devices));
+        if (result > 0 || index < 0 || index > kLastPlayer || ++attempts != 1) {
             break;
         }
-        composant.release();
-        (void)composant.reset(kNbPlayers, 0, devices);
+        component.release();
+        (void)component.reset(kNbPlayers, 0, devices);
         tracerSortie(index, u"Err: Init Sound Card. New try in few seconds: Selected Device: "_s +
-                                QString::number(peripherique) + u" |"_s +
-                                composant.deviceName(peripherique));
-        while (std::abs(Lib_Main::GetTickCount64() - debut) < kAttenteNouvelEssai) {
+                                QString::number(device) + u" |"_s + component.deviceName(device));
+        while (std::abs(Lib_Main::GetTickCount64() - debut) < kRetryWait) {
             Lib_Main::DoEvents();
             Lib_Main::shortPause();
         }
         tracerSortie(index, u"Err: Init Sound Card. New try VBA.DateTime.Now"_s);
     }
-    if (resultat <= 0) {
+    if (result <= 0) {
         sortie.Ouvert = false;
-        int32_t code = composant.lastError();
+        int32_t code = component.lastError();
         if (code != 0) {
-            AfficherErreurVEDeride(code, index, resultat, u"InitDJSystem"_s, kInitDirectXOut,
-                                   false);
+            AfficherErreurVEDeride(code, index, result, u"InitDJSystem"_s, kInitDirectXOut, false);
             if (code == platform::audio::code::kInvalidDriver) {
-                PbBPeripheriqueIndisponible[static_cast<std::size_t>(peripherique)] = true;
+                PbBPeripheriqueIndisponible[static_cast<std::size_t>(device)] = true;
             }
         }
         return;
     }
-    tracerSortie(index, u"InitDJSystem: "_s + QString::number(resultat) + u" Selected Device: "_s +
-                            QString::number(peripherique));
+    tracerSortie(index, u"InitDJSystem: "_s + QString::number(result) + u" Selected Device: "_s +
+                            QString::number(device));
     sortie.Ouvert = true;
     const bool stream = PbFVersionVEDeride >= kVersionStream;
-    const QString membre = stream ? u"StreamOutputDeviceSet"_s : u"SetPlayerOutputDevice"_s;
+    const QString member = stream ? u"StreamOutputDeviceSet"_s : u"SetPlayerOutputDevice"_s;
     for (int16_t p = 0; p < kNbPlayers; ++p) {
         int16_t player = p;
-        int32_t code = stream ? composant.StreamOutputDeviceSet(player, peripherique)
-                              : composant.SetPlayerOutputDevice(player, peripherique);
+        int32_t code = stream ? component.StreamOutputDeviceSet(player, device)
+                              : component.SetPlayerOutputDevice(player, device);
         if (code < 0) {
-            AfficherErreurVEDeride(code, index, p, membre, kInitDirectXOut, true);
+            AfficherErreurVEDeride(code, index, p, member, kInitDirectXOut, true);
         } else {
-            Lib_Public::TraceLog(-1, index, p, membre + u": "_s + QString::number(p));
+            Lib_Public::TraceLog(-1, index, p, member + u": "_s + QString::number(p));
         }
     }
     scope.step([&] {
@@ -240,57 +238,56 @@ void InitDirectXOut(int16_t index, int16_t inutilise) {
             ->setValue(common::toInt16(Lib_Public::outputLevel(index).Niveau1));
     });
     DirectXPipeSetLevelOut(index);
-    composant.setBufferLength(kTamponSortie);
+    component.setBufferLength(kTamponSortie);
 }
 
 void DirectXPipeSetLevelOut(int16_t index) {
-    const QString appelant = u"Lib_DirectX:DirectXPipeSetLevelOut"_s;
-    common::ErrorScope scope(appelant);
-    const bool ouvert = scope.step([&] { return outputRecord(index).Ouvert; }, false);
-    if (!ouvert) {
+    const QString caller = u"Lib_DirectX:DirectXPipeSetLevelOut"_s;
+    common::ErrorScope scope(caller);
+    const bool open = scope.step([&] { return outputRecord(index).Ouvert; }, false);
+    if (!open) {
         return;
     }
-    const int16_t dernier = index == kSortieTroisPlayers ? kDernierPlayer - 1 : kDernierPlayer;
+    const int16_t last = index == kThreePlayersOutput ? kLastPlayer - 1 : kLastPlayer;
     // The level table stops at output 7: the last output plays at level 0.
-    applyOutputLevel(scope, index, dernier, appelant, u"Analog  Level set to "_s, false, true);
+    applyOutputLevel(scope, index, last, caller, u"Analog  Level set to "_s, false, true);
 }
 
-void AfficherErreurVEDeride(int32_t& code, int16_t sortie, int16_t player, const QString& membre,
-                            const QString& appelant, bool incident) {
+void AfficherErreurVEDeride(int32_t& code, int16_t sortie, int16_t player, const QString& member,
+                            const QString& caller, bool incident) {
     if (code >= 0) {
         return;
     }
     Lib_Public::TraceLogEncadre(-1, sortie, player,
-                                u"Err: "_s + componentErrorText(code) + u" |"_s + membre +
-                                    u" |Sub: "_s + appelant,
+                                u"Err: "_s + componentErrorText(code) + u" |"_s + member +
+                                    u" |Sub: "_s + caller,
                                 incident ? u"+"_s : u"-"_s, incident);
 }
 
 void applyOutputLevel(common::ErrorScope& scope, int16_t output, int16_t lastPlayer,
                       const QString& caller, const QString& logText, bool writeNow,
                       bool beyondTableAtZero) {
-    int16_t niveau = 0;
+    int16_t level = 0;
     scope.step([&] {
         if (beyondTableAtZero && output >= Lib_Public::kNbNiveauxSortie) {
             return;
         }
         const Lib_Public::TNiveauSortie& n = Lib_Public::outputLevel(output);
-        niveau = common::toInt16((static_cast<double>(n.Niveau1) + n.Niveau2) / 2.0);
+        level = common::toInt16((static_cast<double>(n.Niveau1) + n.Niveau2) / 2.0);
     });
     const bool stream = PbFVersionVEDeride >= kVersionStream;
-    const QString membre = stream ? u"StreamVolumeSet"_s : u"SetPlayerVolumeEx"_s;
+    const QString member = stream ? u"StreamVolumeSet"_s : u"SetPlayerVolumeEx"_s;
     for (int16_t p = 0; p <= lastPlayer; ++p) {
         scope.step([&] {
-            platform::audio::AudioComponent& composant = Frm_Main::Amp3dj1(output);
+            platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(output);
             int16_t player = p;
-            const float valeur = niveau;
-            int32_t code = stream ? composant.StreamVolumeSet(player, valeur, 1)
-                                  : composant.SetPlayerVolumeEx(player, valeur, 1);
+            const float value = level;
+            int32_t code = stream ? component.StreamVolumeSet(player, value, 1)
+                                  : component.SetPlayerVolumeEx(player, value, 1);
             if (code != 0) {
-                AfficherErreurVEDeride(code, output, p, membre, caller, true);
+                AfficherErreurVEDeride(code, output, p, member, caller, true);
             } else if (p == 0) {
-                Lib_Public::TraceLog(-1, output, -1, logText + QString::number(niveau), false,
-                                     true);
+                Lib_Public::TraceLog(-1, output, -1, logText + QString::number(level), false, true);
                 if (writeNow && Lib_Public::PbBFrmSetupCharge) {
                     QString date;
                     Lib_Public::TraceLogForce(common::logControls().ListeLog, date, false);

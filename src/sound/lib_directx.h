@@ -14,36 +14,36 @@ namespace Lib_DirectX {
 
 // One audio output: started or not, how many devices its component lists, and the device
 // chosen (its position in the list).
-struct TLecteurDirectX {
+struct DirectXOutput {
     bool Ouvert = false;
     int16_t NbPeripheriques = 0;
     int16_t Peripherique = 0;
 };
 
-inline constexpr int kNbLecteursDirectX = 9;
+inline constexpr int kDirectXOutputCount = 9;
 // One record per audio output 0 to 8.
-extern std::array<TLecteurDirectX, kNbLecteursDirectX> PbTLecteurDirectX;
-inline constexpr int kNbPeripheriques = 32;
+extern std::array<DirectXOutput, kDirectXOutputCount> PbTLecteurDirectX;
+inline constexpr int kDeviceCount = 32;
 // Devices 0 to 31 on which a start failed for want of a valid driver, for the rest of the run.
-extern std::array<bool, kNbPeripheriques> PbBPeripheriqueIndisponible;
+extern std::array<bool, kDeviceCount> PbBPeripheriqueIndisponible;
 // The component's version: major version plus minor version in hundredths, 0 until read. From
 // 5 the stream members are used.
 extern float PbFVersionVEDeride;
 
 // Record `index` of PbTLecteurDirectX; an index outside 0 to 8 raises 9.
-[[nodiscard]] TLecteurDirectX& outputRecord(int16_t index);
+[[nodiscard]] DirectXOutput& outputRecord(int16_t index);
 // Every output closed, no device unavailable, no version read.
 void resetAudioState();
 
 // Starts audio output `index` on the device stored in the settings, with its stored level; the
 // second value is not read. Called by the options window's load.
-void InitDirectXOut(int16_t index, int16_t inutilise);
+void InitDirectXOut(int16_t index, int16_t unused);
 // Gives an open output's level to its players.
 void DirectXPipeSetLevelOut(int16_t index);
 // Reports a failed component call (a negative code) as a framed log entry, an incident when
 // `incident` is set; 0 and above report nothing.
-void AfficherErreurVEDeride(int32_t& code, int16_t sortie, int16_t player, const QString& membre,
-                            const QString& appelant, bool incident);
+void AfficherErreurVEDeride(int32_t& code, int16_t sortie, int16_t player, const QString& member,
+                            const QString& caller, bool incident);
 
 // Gives output `output` the mean of its two levels, rounded half to even, on players 0 to
 // `lastPlayer` through the volume member that the component's version chooses. Each failed
@@ -60,17 +60,17 @@ void applyOutputLevel(common::ErrorScope& scope, int16_t output, int16_t lastPla
 // Loads a sound file, seeks to `debut` (ms) when above 0, sets its volume and fade lengths. True
 // when loaded and every setting took.
 [[nodiscard]] bool DirectXOutLoadSound(int16_t sortie, int16_t player, const QString& codeSon,
-                                       const QString& fichier, int32_t debut, int32_t fadeIn,
+                                       const QString& file, int32_t debut, int32_t fadeIn,
                                        float volume, const int32_t& fadeOut);
 [[nodiscard]] bool DirectXOutPlaySound(int16_t sortie, int16_t player);
 // Stops the player, after setting its fade-out when above 0, then closes its sound.
 bool DirectXOutStopSound(int16_t sortie, int16_t player, int32_t FadeOutDuration);
 bool DirectXOutCloseSound(int16_t sortie, int16_t player);
-// Removes the player's triggers of kinds `premier` to `dernier` that are set.
-void TriggerRemove(int16_t sortie, int16_t player, int16_t premier, int16_t dernier,
-                   bool effacerValeurs, const QString& appelant);
+// Removes the player's triggers of kinds `first` to `last` that are set.
+void TriggerRemove(int16_t sortie, int16_t player, int16_t first, int16_t last, bool clearValues,
+                   const QString& caller);
 // The name of a trigger kind; the number itself for an unknown kind.
-[[nodiscard]] QString LibTrigger(int16_t sorte);
+[[nodiscard]] QString LibTrigger(int16_t kind);
 
 // The level profile of a sound file: NbEchantillon levels in elements 1 to NbEchantillon of
 // TableEnergie (element 0 stays 0), each 1 to 100, one per 768-byte block. Read from the ".gpx"
@@ -83,8 +83,8 @@ void EnergieLit(int32_t& NbEchantillon, const QString& FichierSon, int32_t Duree
 [[nodiscard]] QString levelProfilePath(const QString& FichierSon);
 
 // Test seams over the trigger tables: set one trigger, read one, clear them all.
-void setTriggerForTests(int16_t sortie, int16_t player, int16_t sorte, int32_t valeur);
-[[nodiscard]] bool triggerSet(int16_t sortie, int16_t player, int16_t sorte, int32_t* valeur);
+void setTriggerForTests(int16_t sortie, int16_t player, int16_t kind, int32_t value);
+[[nodiscard]] bool triggerSet(int16_t sortie, int16_t player, int16_t kind, int32_t* value);
 void clearTriggers();
 
 } // namespace Lib_DirectX

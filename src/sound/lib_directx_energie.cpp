@@ -25,64 +25,63 @@ namespace lp = sound::levelprofile;
 // Blocks read from the sound at a time.
 constexpr qint64 kBlocsParLecture = 4096;
 // A stored duration within this many milliseconds of the sound's (two frames) keeps the profile.
-constexpr qint64 kEcartDureeAdmis = 48;
+constexpr qint64 kAllowedDurationGap = 48;
 // Nothing is shown while the profile is deleted.
-constexpr int32_t kFenetreProprietaire = 0;
+constexpr int32_t kOwnerWindow = 0;
 
 const QString kProcedure = u"Lib_DirectX:EnergieLit"_s;
 
 // A record written short (full disk, size limit) drops the whole new profile: every later write
 // and the commit then fail.
-void ecrire(platform::win::WholeFile& profil, bool ouvert, const QByteArray& r) {
-    if (ouvert) {
-        static_cast<void>(profil.write(r));
+void write(platform::win::WholeFile& profile, bool open, const QByteArray& r) {
+    if (open) {
+        static_cast<void>(profile.write(r));
     }
 }
 
-QString cause(const platform::win::WholeFile& profil) {
-    return profil.failure() ? profil.failure()->cause : QString();
+QString cause(const platform::win::WholeFile& profile) {
+    return profile.failure() ? profile.failure()->cause : QString();
 }
 
 // The levels of the sound, read a few thousand blocks at a time; a last block that reaches past
 // the end of the sound reads zeros there.
-QByteArray niveauxDuSon(QFile& son, qint64 blocs) {
-    QByteArray niveaux;
-    niveaux.reserve(blocs);
+QByteArray soundLevels(QFile& son, qint64 blocs) {
+    QByteArray levels;
+    levels.reserve(blocs);
     for (qint64 k = 0; k < blocs; k += kBlocsParLecture) {
         const qint64 n = std::min<qint64>(kBlocsParLecture, blocs - k);
         QByteArray lecture = son.isOpen() ? son.read(n * lp::kBlockSize) : QByteArray();
         lecture.resize(n * lp::kBlockSize, '\0');
-        niveaux += lp::levelsOf(lecture);
+        levels += lp::levelsOf(lecture);
     }
-    return niveaux;
+    return levels;
 }
 
-void construire(common::ErrorScope& scope, const QString& FichierSon, const QString& nomProfil,
-                int32_t DureeMorceau, int32_t& NbEchantillon) {
+void build(common::ErrorScope& scope, const QString& FichierSon, const QString& profileName,
+           int32_t DureeMorceau, int32_t& NbEchantillon) {
     QFile son(platform::win::toNativePath(FichierSon));
     if (!son.open(QIODevice::ReadOnly)) {
         scope.report(common::err::FileNotFound, son.errorString());
     }
     const auto n = static_cast<int32_t>(lp::blockCount(son.isOpen() ? son.size() : 0));
     NbEchantillon = n;
-    static_cast<void>(Lib_Main::File_Delete(nomProfil, 0, kFenetreProprietaire));
+    static_cast<void>(Lib_Main::File_Delete(profileName, 0, kOwnerWindow));
     Lib_Public::TraceLog(-1, -1, -1, u"Create Gpx Start: "_s + FichierSon);
 
     // Built under a temporary name and renamed once whole and on disk (each record written
     // straight, so that a short write shows at once): a full disk or a stop
     // leaves no profile, which the next display builds again.
-    platform::win::WholeFile profil(platform::win::toNativePath(nomProfil));
-    const bool ouvert = profil.open();
-    if (!ouvert) {
-        scope.report(common::err::PathFileAccessError, cause(profil));
+    platform::win::WholeFile profile(platform::win::toNativePath(profileName));
+    const bool open = profile.open();
+    if (!open) {
+        scope.report(common::err::PathFileAccessError, cause(profile));
     }
-    const QByteArray niveaux = niveauxDuSon(son, n);
-    for (qsizetype debut = 0; debut < niveaux.size(); debut += lp::kLevelsPerRecord) {
-        ecrire(profil, ouvert,
-               lp::record(DureeMorceau, n, niveaux.mid(debut, lp::kLevelsPerRecord)));
+    const QByteArray levels = soundLevels(son, n);
+    for (qsizetype debut = 0; debut < levels.size(); debut += lp::kLevelsPerRecord) {
+        write(profile, open, lp::record(DureeMorceau, n, levels.mid(debut, lp::kLevelsPerRecord)));
     }
-    if (ouvert && !profil.commit()) {
-        scope.report(common::err::DeviceIoError, cause(profil));
+    if (open && !profile.commit()) {
+        scope.report(common::err::DeviceIoError, cause(profile));
     }
     Lib_Public::TraceLog(-1, -1, -1, u"Create Gpx End"_s);
     son.close();
@@ -103,46 +102,46 @@ void EnergieLit(int32_t& NbEchantillon, const QString& FichierSon, int32_t Duree
     if (FichierSon.trimmed().isEmpty()) {
         return;
     }
-    const QString nomProfil = levelProfilePath(FichierSon);
-    const QString natif = platform::win::toNativePath(nomProfil);
+    const QString profileName = levelProfilePath(FichierSon);
+    const QString native = platform::win::toNativePath(profileName);
 
     // The profile is opened for writing too: a file the program may not change is an error.
-    QByteArray contenu;
-    lp::Contents etat = lp::Contents::Empty;
+    QByteArray contents;
+    lp::Contents state = lp::Contents::Empty;
     {
-        QFile profil(natif);
-        if (!profil.open(QIODevice::ReadWrite)) {
-            scope.report(common::err::PathFileAccessError, profil.errorString());
+        QFile profile(native);
+        if (!profile.open(QIODevice::ReadWrite)) {
+            scope.report(common::err::PathFileAccessError, profile.errorString());
         } else {
-            contenu = profil.readAll();
-            etat = lp::contentsOf(contenu);
+            contents = profile.readAll();
+            state = lp::contentsOf(contents);
         }
     }
-    if (etat == lp::Contents::Other) {
-        Lib_Public::TraceLog(-1, -1, -1,
-                             u"Err: EnergieLit: Not a level profile, left as it is: "_s + nomProfil,
-                             true);
+    if (state == lp::Contents::Other) {
+        Lib_Public::TraceLog(
+            -1, -1, -1, u"Err: EnergieLit: Not a level profile, left as it is: "_s + profileName,
+            true);
         NbEchantillon = 0;
         TableEnergie = QByteArray(1, '\0');
         return;
     }
     // An incomplete profile is built again whatever its stored duration.
-    if (etat == lp::Contents::Incomplete ||
-        std::llabs(lp::storedDuration(contenu) - static_cast<qint64>(DureeMorceau)) >
-            kEcartDureeAdmis) {
-        construire(scope, FichierSon, nomProfil, DureeMorceau, NbEchantillon);
+    if (state == lp::Contents::Incomplete ||
+        std::llabs(lp::storedDuration(contents) - static_cast<qint64>(DureeMorceau)) >
+            kAllowedDurationGap) {
+        build(scope, FichierSon, profileName, DureeMorceau, NbEchantillon);
     }
 
-    QFile profil(natif);
-    if (!profil.open(QIODevice::ReadOnly)) {
-        scope.report(common::err::FileNotFound, profil.errorString());
+    QFile profile(native);
+    if (!profile.open(QIODevice::ReadOnly)) {
+        scope.report(common::err::FileNotFound, profile.errorString());
         NbEchantillon = 0;
         TableEnergie = QByteArray(1, '\0');
         return;
     }
-    const lp::LevelTable lue = lp::levelTable(profil.readAll());
-    NbEchantillon = lue.count;
-    TableEnergie = lue.table;
+    const lp::LevelTable readTable = lp::levelTable(profile.readAll());
+    NbEchantillon = readTable.count;
+    TableEnergie = readTable.table;
 }
 
 } // namespace Lib_DirectX

@@ -22,33 +22,33 @@ constexpr float kVersionSmoothingStream = 7.0f;
 constexpr int kNbPlayersTrigger = 24;
 constexpr int kNbTypesTrigger = 6;
 using TableTrigger = std::array<std::array<std::array<bool, kNbTypesTrigger>, kNbPlayersTrigger>,
-                                kNbLecteursDirectX>;
-using TableValeur = std::array<std::array<std::array<int32_t, kNbTypesTrigger>, kNbPlayersTrigger>,
-                               kNbLecteursDirectX>;
+                                kDirectXOutputCount>;
+using ValueTable = std::array<std::array<std::array<int32_t, kNbTypesTrigger>, kNbPlayersTrigger>,
+                              kDirectXOutputCount>;
 TableTrigger PvBTriggerPose{};
-TableValeur PvLTriggerValeur{};
+ValueTable PvLTriggerValeur{};
 
-bool estOuvert(int16_t sortie) {
-    return sortie >= 0 && sortie < kNbLecteursDirectX &&
+bool isOpen(int16_t sortie) {
+    return sortie >= 0 && sortie < kDirectXOutputCount &&
            PbTLecteurDirectX[static_cast<std::size_t>(sortie)].Ouvert;
 }
 
 // A status above 0 is a failure too, though the report writes nothing for it.
-void signaler(int32_t code, int16_t sortie, int16_t player, const QString& membre,
-              const QString& appelant, bool incident = true) {
-    AfficherErreurVEDeride(code, sortie, player, membre, appelant, incident);
+void report(int32_t code, int16_t sortie, int16_t player, const QString& member,
+            const QString& caller, bool incident = true) {
+    AfficherErreurVEDeride(code, sortie, player, member, caller, incident);
 }
 
-void tracer(int16_t sortie, int16_t player, const QString& texte) {
-    Lib_Public::TraceLog(-1, sortie, player, texte);
+void tracer(int16_t sortie, int16_t player, const QString& text) {
+    Lib_Public::TraceLog(-1, sortie, player, text);
 }
 
-QString fondu(int32_t duree) {
-    return QString::number(duree) + u" ms"_s;
+QString fondu(int32_t duration) {
+    return QString::number(duration) + u" ms"_s;
 }
 
 // The slider level of an output's options page, as a whole number; 0 without one.
-int32_t niveauCurseur(int16_t sortie) {
+int32_t cursorLevel(int16_t sortie) {
     FrmSetup* setup = FrmSetup::instance();
     if (setup == nullptr || sortie < 0 ||
         static_cast<std::size_t>(sortie) >= setup->SliderAnalogLevelOut.size() ||
@@ -61,104 +61,102 @@ int32_t niveauCurseur(int16_t sortie) {
 } // namespace
 
 bool DirectXOutLoadSound(int16_t sortie, int16_t player, const QString& codeSon,
-                         const QString& fichier, int32_t debut, int32_t fadeIn, float volume,
+                         const QString& file, int32_t debut, int32_t fadeIn, float volume,
                          const int32_t& fadeOut) {
-    const QString appelant = u"Lib_DirectX:DirectXOutLoadSound"_s;
-    if (!estOuvert(sortie) || fichier.trimmed().isEmpty()) {
+    const QString caller = u"Lib_DirectX:DirectXOutLoadSound"_s;
+    if (!isOpen(sortie) || file.trimmed().isEmpty()) {
         return false;
     }
-    bool resultat = true;
-    TriggerRemove(sortie, player, 0, kNbTypesTrigger - 1, true, appelant);
-    platform::audio::AudioComponent& composant = Frm_Main::Amp3dj1(sortie);
+    bool result = true;
+    TriggerRemove(sortie, player, 0, kNbTypesTrigger - 1, true, caller);
+    platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(sortie);
     int16_t p = player;
-    int32_t code = composant.LoadSoundFast(p, fichier);
+    int32_t code = component.LoadSoundFast(p, file);
     if (code != 0) {
-        signaler(code, sortie, player, u"LoadSoundFast: "_s + fichier, appelant);
+        report(code, sortie, player, u"LoadSoundFast: "_s + file, caller);
         Lib_Public::TraceLog(-1, sortie, player,
-                             u"Err: File: "_s + fichier + u" |LoadSoundFast |Sub: "_s + appelant);
+                             u"Err: File: "_s + file + u" |LoadSoundFast |Sub: "_s + caller);
         return false;
     }
     tracer(sortie, player,
-           codeSon.trimmed().isEmpty() ? u"Sound loaded: "_s + fichier
-                                       : codeSon + u" |Sound loaded: "_s + fichier);
+           codeSon.trimmed().isEmpty() ? u"Sound loaded: "_s + file
+                                       : codeSon + u" |Sound loaded: "_s + file);
     if (debut > 0) {
-        code = composant.SeekSound(p, debut);
+        code = component.SeekSound(p, debut);
         if (code != 0) {
-            signaler(code, sortie, player, u"SeekSound"_s, appelant);
+            report(code, sortie, player, u"SeekSound"_s, caller);
             return false;
         }
     }
     if (PbFVersionVEDeride >= kVersionStream) {
-        code = composant.StreamVolumeSet(p, volume, 1);
+        code = component.StreamVolumeSet(p, volume, 1);
         if (code != 0) {
-            signaler(code, sortie, player, u"StreamVolumeSet"_s, appelant);
-            resultat = false;
+            report(code, sortie, player, u"StreamVolumeSet"_s, caller);
+            result = false;
         }
     } else {
-        code =
-            composant.SetPlayerVolumeEx(p, volume + static_cast<float>(niveauCurseur(sortie)), 1);
+        code = component.SetPlayerVolumeEx(p, volume + static_cast<float>(cursorLevel(sortie)), 1);
         if (code != 0) {
-            signaler(code, sortie, player, u"SetPlayerVolumeEx"_s, appelant);
-            resultat = false;
+            report(code, sortie, player, u"SetPlayerVolumeEx"_s, caller);
+            result = false;
         }
     }
     if (fadeOut > 0 || fadeIn > 0) {
         if (PbFVersionVEDeride >= kVersionSmoothingStream) {
-            for (const auto& [marche, duree, sorte] :
+            for (const auto& [switchOn, duration, kind] :
                  {std::tuple{1, fadeIn, 1}, std::tuple{0, fadeOut, 2}}) {
-                code = composant.StreamVolumeSmoothingSet(p, marche, duree, 1, sorte);
+                code = component.StreamVolumeSmoothingSet(p, switchOn, duration, 1, kind);
                 if (code != 0) {
-                    signaler(code, sortie, player, u"StreamVolumeSmoothingSet"_s, appelant);
-                    resultat = false;
+                    report(code, sortie, player, u"StreamVolumeSmoothingSet"_s, caller);
+                    result = false;
                 }
             }
         } else {
-            code = composant.SetSmoothingTimeLength(p, fadeIn, fadeOut);
+            code = component.SetSmoothingTimeLength(p, fadeIn, fadeOut);
             if (code != 0) {
-                signaler(code, sortie, player, u"SetSmoothingTimeLength"_s, appelant);
-                resultat = false;
+                report(code, sortie, player, u"SetSmoothingTimeLength"_s, caller);
+                result = false;
             }
         }
     }
-    return resultat;
+    return result;
 }
 
 bool DirectXOutPlaySound(int16_t sortie, int16_t player) {
-    if (!estOuvert(sortie)) {
+    if (!isOpen(sortie)) {
         return false;
     }
     int16_t p = player;
     const int32_t code = Frm_Main::Amp3dj1(sortie).PlaySound(p);
     if (code != 0) {
-        signaler(code, sortie, player, u"PlaySound"_s, u"Lib_DirectX:DirectXOutPlaySound"_s);
+        report(code, sortie, player, u"PlaySound"_s, u"Lib_DirectX:DirectXOutPlaySound"_s);
         return false;
     }
     return true;
 }
 
 bool DirectXOutStopSound(int16_t sortie, int16_t player, int32_t FadeOutDuration) {
-    const QString appelant = u"Lib_DirectX:DirectXOutStopSound"_s;
-    if (!estOuvert(sortie)) {
+    const QString caller = u"Lib_DirectX:DirectXOutStopSound"_s;
+    if (!isOpen(sortie)) {
         return false;
     }
-    platform::audio::AudioComponent& composant = Frm_Main::Amp3dj1(sortie);
+    platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(sortie);
     int16_t p = player;
     if (FadeOutDuration > 0) {
         const bool stream = PbFVersionVEDeride >= kVersionSmoothingStream;
         const int32_t code = stream
-                                 ? composant.StreamVolumeSmoothingSet(p, 0, FadeOutDuration, 1, 2)
-                                 : composant.SetSmoothingTimeLength(p, 0, FadeOutDuration);
+                                 ? component.StreamVolumeSmoothingSet(p, 0, FadeOutDuration, 1, 2)
+                                 : component.SetSmoothingTimeLength(p, 0, FadeOutDuration);
         if (code != 0) {
-            signaler(code, sortie, player,
-                     stream ? u"StreamVolumeSmoothingSet"_s : u"SetSmoothingTimeLength"_s,
-                     appelant);
+            report(code, sortie, player,
+                   stream ? u"StreamVolumeSmoothingSet"_s : u"SetSmoothingTimeLength"_s, caller);
             return false;
         }
         tracer(sortie, player, u"FadeOutDuration: "_s + fondu(FadeOutDuration));
     }
-    const int32_t code = composant.StopSound(p);
+    const int32_t code = component.StopSound(p);
     if (code != 0 && code != platform::audio::code::kNothingToStop) {
-        signaler(code, sortie, player, u"StopSound"_s, appelant);
+        report(code, sortie, player, u"StopSound"_s, caller);
         return false;
     }
     if (!Lib_Public::PbBFermetureEnCours) {
@@ -169,7 +167,7 @@ bool DirectXOutStopSound(int16_t sortie, int16_t player, int32_t FadeOutDuration
 }
 
 bool DirectXOutCloseSound(int16_t sortie, int16_t player) {
-    if (!estOuvert(sortie)) {
+    if (!isOpen(sortie)) {
         return false;
     }
     int16_t p = player;
@@ -179,66 +177,65 @@ bool DirectXOutCloseSound(int16_t sortie, int16_t player) {
         return true;
     }
     if (code != platform::audio::code::kNoSoundLoaded && !Lib_Public::PbBFermetureEnCours) {
-        signaler(code, sortie, player, u"CloseSound"_s, u"Lib_DirectX:DirectXOutCloseSound"_s,
-                 false);
+        report(code, sortie, player, u"CloseSound"_s, u"Lib_DirectX:DirectXOutCloseSound"_s, false);
     }
     return false;
 }
 
-void TriggerRemove(int16_t sortie, int16_t player, int16_t premier, int16_t dernier,
-                   bool effacerValeurs, const QString& appelant) {
-    if (!estOuvert(sortie) || player < 0 || player >= kNbPlayersTrigger) {
+void TriggerRemove(int16_t sortie, int16_t player, int16_t first, int16_t last, bool clearValues,
+                   const QString& caller) {
+    if (!isOpen(sortie) || player < 0 || player >= kNbPlayersTrigger) {
         return;
     }
-    for (int16_t sorte = std::max<int16_t>(premier, 0); sorte <= dernier && sorte < kNbTypesTrigger;
-         ++sorte) {
+    for (int16_t kind = std::max<int16_t>(first, 0); kind <= last && kind < kNbTypesTrigger;
+         ++kind) {
         auto& pose =
             PvBTriggerPose[static_cast<std::size_t>(sortie)][static_cast<std::size_t>(player)]
-                          [static_cast<std::size_t>(sorte)];
+                          [static_cast<std::size_t>(kind)];
         if (!pose) {
             continue;
         }
         int16_t p = player;
-        const int32_t code = Frm_Main::Amp3dj1(sortie).RemoveTrigger(p, sorte);
+        const int32_t code = Frm_Main::Amp3dj1(sortie).RemoveTrigger(p, kind);
         if (code != 0) {
-            signaler(code, sortie, player, u"RemoveTrigger |Sub: "_s + appelant,
-                     u"Lib_DirectX:TriggerRemove"_s);
+            report(code, sortie, player, u"RemoveTrigger |Sub: "_s + caller,
+                   u"Lib_DirectX:TriggerRemove"_s);
             continue;
         }
         pose = false;
-        if (effacerValeurs) {
+        if (clearValues) {
             PvLTriggerValeur[static_cast<std::size_t>(sortie)][static_cast<std::size_t>(player)]
-                            [static_cast<std::size_t>(sorte)] = 0;
+                            [static_cast<std::size_t>(kind)] = 0;
         }
-        tracer(sortie, player, u"Remove "_s + LibTrigger(sorte) + u" |Sub: "_s + appelant);
+        tracer(sortie, player, u"Remove "_s + LibTrigger(kind) + u" |Sub: "_s + caller);
     }
 }
 
-QString LibTrigger(int16_t sorte) {
-    static const std::array<QString, 7> noms{
+QString LibTrigger(int16_t kind) {
+    static const std::array<QString, 7> names{
         u"TRIGGER_POS_INTRO"_s, u"TRIGGER_START_NEXT"_s,
         u"TRIGGER_FADE_OUT"_s,  u"TRIGGER_FADE_OUT_AND_SART_NEXT"_s,
         u"TRIGGER_SEND_ON"_s,   u"TRIGGER_START_NEXT_WITH_FADE_IN"_s,
         u"TRIGGER_POS_BED"_s};
-    if (sorte >= 0 && sorte < static_cast<int16_t>(noms.size())) {
-        return noms[static_cast<std::size_t>(sorte)];
+    if (kind >= 0 && kind < static_cast<int16_t>(names.size())) {
+        return names[static_cast<std::size_t>(kind)];
     }
-    return QString::number(sorte);
+    return QString::number(kind);
 }
 
-void setTriggerForTests(int16_t sortie, int16_t player, int16_t sorte, int32_t valeur) {
+void setTriggerForTests(int16_t sortie, int16_t player, int16_t kind, int32_t value) {
     PvBTriggerPose[static_cast<std::size_t>(sortie)][static_cast<std::size_t>(player)]
-                  [static_cast<std::size_t>(sorte)] = true;
+                  [static_cast<std::size_t>(kind)] = true;
     PvLTriggerValeur[static_cast<std::size_t>(sortie)][static_cast<std::size_t>(player)]
-                    [static_cast<std::size_t>(sorte)] = valeur;
+                    [static_cast<std::size_t>(kind)] = value;
 }
 
-bool triggerSet(int16_t sortie, int16_t player, int16_t sorte, int32_t* valeur) {
+bool triggerSet(int16_t sortie, int16_t player, int16_t kind, int32_t* value) {
     const auto s = static_cast<std::size_t>(sortie);
     const auto p = static_cast<std::size_t>(player);
-    const auto k = static_cast<std::size_t>(sorte);
-    if (valeur != nullptr) {
-        *valeur = PvLTriggerValeur[s][p][k];
+    const auto k = static_cast<std::size_t>(kind);
+    if (value != nullptr) {
+        *value = PvLTriggerValeur[s][p][k];
     }
     return PvBTriggerPose[s][p][k];
 }

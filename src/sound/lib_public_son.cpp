@@ -31,13 +31,13 @@ namespace Lib_Public {
 
 namespace {
 
-const QString kCleAppPaths = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\"_s;
+const QString kAppPathsKey = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\"_s;
 
 } // namespace
 
 bool ConvertSonDetermineVersion(bool& IsNew, QString& Path, bool ShowMessage) {
-    const QString appelant = u"Lib_Public:ConvertSonDetermineVersion"_s;
-    common::ErrorScope scope(appelant);
+    const QString caller = u"Lib_Public:ConvertSonDetermineVersion"_s;
+    common::ErrorScope scope(caller);
     QString programmes;
     scope.step([&] {
         programmes = CheckRep(Lib_Main::GetSpecialFolderLocation(Lib_Main::CSIDL_PROGRAM_FILES));
@@ -46,30 +46,30 @@ bool ConvertSonDetermineVersion(bool& IsNew, QString& Path, bool ShowMessage) {
     for (const bool nouveau : {true, false}) {
         const QString executable = nouveau ? u"CoreConverter.exe"_s : u"MusicConverter.exe"_s;
         Path.clear();
-        const bool trouve = scope.step(
+        const bool found = scope.step(
             [&] {
                 QString dossier;
-                (void)Lib_Main::GetRegValue(Lib_Main::HKEY_LOCAL_MACHINE, kCleAppPaths + executable,
+                (void)Lib_Main::GetRegValue(Lib_Main::HKEY_LOCAL_MACHINE, kAppPathsKey + executable,
                                             u"Path"_s, dossier);
                 if (dossier.isEmpty()) {
                     dossier = programmes + u"Illustrate\\dBpowerAMP\\"_s;
                 }
                 Path = CheckRep(dossier) + executable;
-                return Lib_Main::File_Exist(Path, appelant, false);
+                return Lib_Main::File_Exist(Path, caller, false);
             },
             false);
-        if (trouve) {
+        if (found) {
             IsNew = nouveau;
             return true;
         }
     }
     if (ShowMessage) {
         scope.step([&] {
-            const QString titre =
+            const QString title =
                 Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
             platform::win::MsgBox(
                 u"dBPowerAmp n'est pas installé sur ce poste. Le Converter ne peut fonctionner"_s,
-                platform::win::mb::vbCritical, titre);
+                platform::win::mb::vbCritical, title);
         });
     }
     return false;
@@ -81,9 +81,9 @@ void CloseSoundRessource() {
     constexpr int16_t kNbSorties = 8;
     constexpr int16_t kNbPlayers = 4;
     for (int16_t sortie = 0; sortie < kNbSorties; ++sortie) {
-        const Lib_DirectX::TLecteurDirectX& lecteur =
+        const Lib_DirectX::DirectXOutput& output =
             Lib_DirectX::PbTLecteurDirectX.at(static_cast<std::size_t>(sortie));
-        if (!lecteur.Ouvert) {
+        if (!output.Ouvert) {
             continue;
         }
         Lib_Public::TraceLog(-1, sortie, -1, u"Unload: Stop Sound"_s);
@@ -93,7 +93,7 @@ void CloseSoundRessource() {
         }
         scope.step([&] { Frm_Main::Amp3dj1(sortie).release(); });
         Lib_Main::DoEvents();
-        const int16_t p = lecteur.Peripherique;
+        const int16_t p = output.Peripherique;
         scope.step([&] { (void)Frm_Main::Amp3dj1(sortie).reset(kNbPlayers, 0, {p, p, p, p}); });
         Lib_Main::DoEvents();
     }
@@ -102,60 +102,60 @@ void CloseSoundRessource() {
 
 bool EstCeQueLaCategorieEstActive() {
     namespace db = Lib_Data_BTRieve;
-    constexpr qsizetype kMarque = 621;
-    const QString donnees = db::PbTBtrBuf021.text(db::TBtrBuf021::Donnees);
-    const QChar marque = donnees.size() > kMarque ? donnees.at(kMarque).toUpper() : QChar();
-    return marque == u'O' || marque == u'Y';
+    constexpr qsizetype kMarkOffset = 621;
+    const QString data = db::PbTBtrBuf021.text(db::TBtrBuf021::Donnees);
+    const QChar mark = data.size() > kMarkOffset ? data.at(kMarkOffset).toUpper() : QChar();
+    return mark == u'O' || mark == u'Y';
 }
 
-QString ModeAffichageTitreArtiste(int16_t Mode, const QString& Texte) {
+QString ModeAffichageTitreArtiste(int16_t Mode, const QString& text) {
     Q_UNUSED(Mode);
-    return Texte;
+    return text;
 }
 
-int16_t SerieDeRepertoire(const QString& Prefixe) {
-    for (int16_t serie = 1; serie < Lib_Sons::kNbGenres; ++serie) {
-        if (Prefixe == QStringView(Lib_Sons::kCodesGenres.at(static_cast<size_t>(serie)))) {
-            return serie;
+int16_t SerieDeRepertoire(const QString& prefix) {
+    for (int16_t candidate = 1; candidate < Lib_Sons::kNbGenres; ++candidate) {
+        if (prefix == QStringView(Lib_Sons::kCodesGenres.at(static_cast<size_t>(candidate)))) {
+            return candidate;
         }
     }
     return 0;
 }
 
-QString CheckDrive(int16_t NoZone, int16_t Serie, const QString& Lecteur,
+QString CheckDrive(int16_t NoZone, int16_t series, const QString& Lecteur,
                    const QString& CodeMorceau) {
     const auto& dossiers =
-        Lib_Sons::PbSDossierSon.at(static_cast<size_t>(NoZone)).at(static_cast<size_t>(Serie));
-    const QString lecteur = Lecteur.trimmed().isEmpty() ? u"0"_s : Lecteur;
-    if (lecteur == u"-"_s) {
-        return lecteur;
+        Lib_Sons::PbSDossierSon.at(static_cast<size_t>(NoZone)).at(static_cast<size_t>(series));
+    const QString slot = Lecteur.trimmed().isEmpty() ? u"0"_s : Lecteur;
+    if (slot == u"-"_s) {
+        return slot;
     }
-    if (lecteur.size() == 1 && lecteur.at(0).isDigit() && lecteur.at(0).unicode() < 128 &&
-        !dossiers.at(static_cast<size_t>(lecteur.at(0).unicode() - u'0')).isEmpty()) {
-        return lecteur;
+    if (slot.size() == 1 && slot.at(0).isDigit() && slot.at(0).unicode() < 128 &&
+        !dossiers.at(static_cast<size_t>(slot.at(0).unicode() - u'0')).isEmpty()) {
+        return slot;
     }
-    int32_t remplis = 0;
-    while (remplis < Lib_Sons::kNbDossiersParGenre &&
-           !dossiers.at(static_cast<size_t>(remplis)).trimmed().isEmpty()) {
-        ++remplis;
+    int32_t filled = 0;
+    while (filled < Lib_Sons::kNbDossiersParGenre &&
+           !dossiers.at(static_cast<size_t>(filled)).trimmed().isEmpty()) {
+        ++filled;
     }
-    if (remplis == 0) {
+    if (filled == 0) {
         return u"0"_s;
     }
-    const int32_t numero = common::toInt32(common::leadingNumber(CodeMorceau.mid(3)));
-    return Lib_Public::N2S(numero % remplis, 1, 0, u"0"_s);
+    const int32_t number = common::toInt32(common::leadingNumber(CodeMorceau.mid(3)));
+    return Lib_Public::N2S(number % filled, 1, 0, u"0"_s);
 }
 
-QString DetermineDossierSon(int16_t NoZone, int16_t Serie, int16_t Lecteur) {
+QString DetermineDossierSon(int16_t NoZone, int16_t series, int16_t Lecteur) {
     common::ErrorScope scope(u"Lib_Public:DetermineDossierSon"_s, NoZone);
     return scope.step(
         [&] {
-            if (Serie < 0 || Serie >= Lib_Sons::kNbGenres || Lecteur < 0 ||
+            if (series < 0 || series >= Lib_Sons::kNbGenres || Lecteur < 0 ||
                 Lecteur >= Lib_Sons::kNbDossiersParGenre) {
                 common::raise(common::err::SubscriptOutOfRange);
             }
             const QString dossier = CheckRep(Lib_Sons::PbSDossierSon.at(static_cast<size_t>(NoZone))
-                                                 .at(static_cast<size_t>(Serie))
+                                                 .at(static_cast<size_t>(series))
                                                  .at(static_cast<size_t>(Lecteur)));
             QString& verifies = PvSDossiersSonVerifies.at(static_cast<size_t>(NoZone));
             if (!verifies.contains(dossier, Qt::CaseInsensitive)) {

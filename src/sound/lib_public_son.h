@@ -22,21 +22,21 @@ void CloseSoundRessource();
 [[nodiscard]] bool EstCeQueLaCategorieEstActive();
 
 // The display text of a track title (mode 3) or an artist name (mode 4): the text as given.
-[[nodiscard]] QString ModeAffichageTitreArtiste(int16_t Mode, const QString& Texte);
+[[nodiscard]] QString ModeAffichageTitreArtiste(int16_t Mode, const QString& text);
 
 // The folder series of a track code's first three characters, compared exactly: "JIN" 1, "LIN"
 // 2, "RUB" 3, "INF" 4, "PRE" 5, "PUB" 6, "TMP" 7, "NUM" 8, any other 0 (music).
-[[nodiscard]] int16_t SerieDeRepertoire(const QString& Prefixe);
+[[nodiscard]] int16_t SerieDeRepertoire(const QString& prefix);
 
 // The slot of a track's sound in its series as one character: the recorder table's slot when it
 // names a folder, "-" as given (read as slot 0), "0" for a blank; otherwise the number after the
 // code's prefix modulo the count of filled slots ("0" when none is filled).
-[[nodiscard]] QString CheckDrive(int16_t NoZone, int16_t Serie, const QString& Lecteur,
+[[nodiscard]] QString CheckDrive(int16_t NoZone, int16_t series, const QString& Lecteur,
                                  const QString& CodeMorceau);
 
 // The folder of a slot with its trailing "\", empty when the slot holds none. A folder is made
 // sure to exist once per zone and run, at its first use.
-[[nodiscard]] QString DetermineDossierSon(int16_t NoZone, int16_t Serie, int16_t Lecteur);
+[[nodiscard]] QString DetermineDossierSon(int16_t NoZone, int16_t series, int16_t Lecteur);
 // Forgets the folders made sure of, as at the start of a run.
 void resetDossiersSonVerifies();
 

@@ -9,17 +9,17 @@ using namespace Qt::StringLiterals;
 
 namespace sound {
 
-QString cleanInsertedValue(const QString& valeur) {
+QString cleanInsertedValue(const QString& raw) {
     static const QString refuses = u"\\/:*?\"<>|"_s;
-    QString propre;
-    propre.reserve(valeur.size());
-    for (const QChar c : valeur) {
-        if (c == u'.' && propre.endsWith(u'.')) {
+    QString cleaned;
+    cleaned.reserve(raw.size());
+    for (const QChar c : raw) {
+        if (c == u'.' && cleaned.endsWith(u'.')) {
             continue;
         }
-        propre += refuses.contains(c) || c.category() == QChar::Other_Control ? u'_' : c;
+        cleaned += refuses.contains(c) || c.category() == QChar::Other_Control ? u'_' : c;
     }
-    return propre;
+    return cleaned;
 }
 
 QString buildSoundName(const QString& pattern, const common::DateVb& date,
@@ -33,50 +33,50 @@ QString buildSoundName(const QString& pattern, const common::DateVb& date,
         {u"<Titre_Emission>"_s, &values.emissionLib},
         {u"<Id_Article>"_s, &values.articleId},
         {u"<Titre_Article>"_s, &values.articleLib},
-        {u"<Ordre_Article>"_s, &values.articleOrdre},
+        {u"<Ordre_Article>"_s, &values.articleOrder},
         {u"<Lib_TK>"_s, &values.libTK},
-        {u"<Lib_Categorie>"_s, &values.libCategorie},
+        {u"<Lib_Categorie>"_s, &values.categoryLabel},
     }};
 
     // One pass: each field is replaced where it stands and inserted values are never read again,
     // so a value that holds a field (its own included) stays as it is.
-    QString nom;
-    nom.reserve(pattern.size() + 32);
+    QString name;
+    name.reserve(pattern.size() + 32);
     qsizetype pos = 0;
     while (pos < pattern.size()) {
-        const qsizetype ouvrant = pattern.indexOf(u'<', pos);
-        const qsizetype fermant = ouvrant < 0 ? -1 : pattern.indexOf(u'>', ouvrant + 1);
-        if (fermant < 0) {
-            nom += QStringView(pattern).mid(pos);
+        const qsizetype opening = pattern.indexOf(u'<', pos);
+        const qsizetype closing = opening < 0 ? -1 : pattern.indexOf(u'>', opening + 1);
+        if (closing < 0) {
+            name += QStringView(pattern).mid(pos);
             break;
         }
-        nom += QStringView(pattern).mid(pos, ouvrant - pos);
-        const QStringView champ = QStringView(pattern).mid(ouvrant, fermant - ouvrant + 1);
-        const Keyword* trouve = nullptr;
+        name += QStringView(pattern).mid(pos, opening - pos);
+        const QStringView champ = QStringView(pattern).mid(opening, closing - opening + 1);
+        const Keyword* found = nullptr;
         for (const Keyword& k : keywords) {
             if (champ.compare(k.field, Qt::CaseInsensitive) == 0) {
-                trouve = &k;
+                found = &k;
                 break;
             }
         }
-        if (trouve != nullptr) {
-            nom += cleanInsertedValue(*trouve->value);
+        if (found != nullptr) {
+            name += cleanInsertedValue(*found->value);
         } else {
             QString picture = champ.toString();
             picture.remove(u'<');
             picture.remove(u'>');
-            nom += common::formatPicture(date, picture, common::MonthNames::Regional,
-                                         common::MinutesAfterHour::UntilCode);
+            name += common::formatPicture(date, picture, common::MonthNames::Regional,
+                                          common::MinutesAfterHour::UntilCode);
         }
-        pos = fermant + 1;
+        pos = closing + 1;
     }
 
     const QString extension = u'.' + uploadFormat;
-    Lib_Public::EclateRepFicExt(nom);
+    Lib_Public::EclateRepFicExt(name);
     if (Lib_Public::PbTRepFicExt.Ext.compare(extension, Qt::CaseInsensitive) == 0) {
-        return nom;
+        return name;
     }
-    return nom + extension;
+    return name + extension;
 }
 
 } // namespace sound

@@ -15,14 +15,14 @@ struct PatternValues {
     QString emissionLib;
     QString articleId;
     QString articleLib;
-    QString articleOrdre;
+    QString articleOrder;
     QString libTK;
-    QString libCategorie;
+    QString categoryLabel;
 };
 
 // A value as it may enter a file name: each of \ / : * ? " < > | and every control character
 // becomes "_", and a run of points one point, so no value can leave the name's folder.
-QString cleanInsertedValue(const QString& valeur);
+QString cleanInsertedValue(const QString& raw);
 
 // The name that `pattern` gives, followed by "." and `uploadFormat` unless its own extension is
 // that one already (without regard to case). Keywords take `values`, cleaned; every other field

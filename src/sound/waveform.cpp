@@ -13,10 +13,10 @@ namespace {
 
 // One twip in 650 of the picture's height adds to the height gain.
 constexpr double kTwipsParGain = 650.0;
-constexpr std::size_t kLissage = 3;
+constexpr std::size_t kSmoothing = 3;
 
-int arrondi(double valeur) {
-    return static_cast<int>(common::roundHalfEven(valeur));
+int rounded(double value) {
+    return static_cast<int>(common::roundHalfEven(value));
 }
 
 } // namespace
@@ -26,13 +26,13 @@ Drawing levelLines(const Levels& levels, const Picture& picture) {
     if (levels.count < 1) {
         return d;
     }
-    const int milieu = arrondi(picture.height / 2.0);
+    const int milieu = rounded(picture.height / 2.0);
     d.zoom = static_cast<float>(picture.width) / static_cast<float>(levels.count);
-    int premiere = 1;
-    int derniere = arrondi(static_cast<double>(picture.width) + levels.firstShown);
-    if (derniere > levels.count) {
-        premiere = std::max(1, arrondi(static_cast<double>(derniere) - picture.width));
-        derniere = std::max(derniere, premiere);
+    int first = 1;
+    int last = rounded(static_cast<double>(picture.width) + levels.firstShown);
+    if (last > levels.count) {
+        first = std::max(1, rounded(static_cast<double>(last) - picture.width));
+        last = std::max(last, first);
     }
     if (d.zoom == 0.0f) {
         d.zoom = 1.0f;
@@ -41,29 +41,29 @@ Drawing levelLines(const Levels& levels, const Picture& picture) {
     const float f = 1.0f + 0.15f * static_cast<float>(g - 1);
     const auto borne = static_cast<int32_t>(levels.table.size()) - 1;
 
-    std::deque<int16_t> fenetre;
+    std::deque<int16_t> window;
     int x = 0;
-    for (int p = premiere; p <= derniere; ++p) {
-        const int32_t i = arrondi(static_cast<double>(p) / static_cast<double>(d.zoom));
+    for (int p = first; p <= last; ++p) {
+        const int32_t i = rounded(static_cast<double>(p) / static_cast<double>(d.zoom));
         if (i > levels.count || i > borne) {
             break;
         }
         int32_t v = static_cast<uint8_t>(levels.table.at(i));
         if (v != 1) {
             if (f > 0.0f) {
-                v = arrondi(static_cast<float>(picture.height) * static_cast<float>(v) /
+                v = rounded(static_cast<float>(picture.height) * static_cast<float>(v) /
                             (100.0f / f));
                 v = static_cast<int32_t>(std::floor(levels.correction * static_cast<float>(v)));
             } else {
                 v = 0;
             }
         }
-        if (fenetre.size() == kLissage) {
-            fenetre.pop_front();
+        if (window.size() == kSmoothing) {
+            window.pop_front();
         }
-        fenetre.push_back(static_cast<int16_t>(v));
+        window.push_back(static_cast<int16_t>(v));
         const int h =
-            std::accumulate(fenetre.begin(), fenetre.end(), 0) / static_cast<int>(fenetre.size());
+            std::accumulate(window.begin(), window.end(), 0) / static_cast<int>(window.size());
         ++x;
         d.lines.push_back({x, milieu + h, milieu - h});
     }
@@ -72,27 +72,27 @@ Drawing levelLines(const Levels& levels, const Picture& picture) {
 
 std::vector<Line> gridLines(int32_t duration, const Picture& picture) {
     const int16_t s = common::toInt16(std::floor(duration / 1000.0));
-    int majeur = 600;
-    int mineur = 60;
+    int major = 600;
+    int minor = 60;
     if (s >= 0 && s <= 20) {
-        majeur = 5;
-        mineur = 1;
+        major = 5;
+        minor = 1;
     } else if (s >= 21 && s <= 60) {
-        majeur = 20;
-        mineur = 5;
+        major = 20;
+        minor = 5;
     } else if (s >= 61 && s <= 600) {
-        majeur = 60;
-        mineur = 15;
+        major = 60;
+        minor = 15;
     }
     const double h = picture.heightTwips / 15.0;
     std::vector<Line> lines;
     for (int t = 1; t <= s; ++t) {
-        const int x = arrondi(static_cast<double>(t) / s * picture.width);
-        if (t % majeur == 0) {
-            lines.push_back({x, 0, arrondi(h)});
-        } else if (t % mineur == 0) {
-            lines.push_back({x, 0, arrondi(0.04 * h)});
-            lines.push_back({x, arrondi(0.94 * h), arrondi(h)});
+        const int x = rounded(static_cast<double>(t) / s * picture.width);
+        if (t % major == 0) {
+            lines.push_back({x, 0, rounded(h)});
+        } else if (t % minor == 0) {
+            lines.push_back({x, 0, rounded(0.04 * h)});
+            lines.push_back({x, rounded(0.94 * h), rounded(h)});
         }
     }
     return lines;

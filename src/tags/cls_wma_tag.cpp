@@ -81,21 +81,21 @@ private:
 } // namespace
 
 QString Cls_WMATag::UnicodeStr(std::span<const std::byte> bytes) {
-    QString texte;
-    texte.reserve(static_cast<qsizetype>(bytes.size() / 2));
+    QString text;
+    text.reserve(static_cast<qsizetype>(bytes.size() / 2));
     for (size_t j = 0; j + 1 < bytes.size(); j += 2) {
-        texte.append(QChar(static_cast<char16_t>(static_cast<unsigned>(bytes[j]) |
-                                                 static_cast<unsigned>(bytes[j + 1]) << 8)));
+        text.append(QChar(static_cast<char16_t>(static_cast<unsigned>(bytes[j]) |
+                                                static_cast<unsigned>(bytes[j + 1]) << 8)));
     }
-    return texte;
+    return text;
 }
 
-QString Cls_WMATag::AppendString(const QString& texte, bool rendre) {
-    if (!texte.isEmpty()) {
-        m_buffer += texte;
+QString Cls_WMATag::AppendString(const QString& text, bool takeResult) {
+    if (!text.isEmpty()) {
+        m_buffer += text;
         return {};
     }
-    if (rendre) {
+    if (takeResult) {
         return m_buffer;
     }
     m_buffer.clear();
@@ -133,16 +133,16 @@ void Cls_WMATag::appendEntry(const QString& name, const QString& value) {
 }
 
 QString Cls_WMATag::TagByDescriptor(const QString& Chaine) const {
-    const QString cherche = Chaine.toLower();
-    QString valeur;
+    const QString wanted = Chaine.toLower();
+    QString entryValue;
     for (int16_t i = 0; i < m_count; ++i) {
         const QString& entry = m_entries[i];
-        const qsizetype nul = entry.indexOf(QChar(u'\0'));
-        if (entry.left(nul).toLower() == cherche) {
-            valeur = entry.mid(nul + 1);
+        const qsizetype separatorAt = entry.indexOf(QChar(u'\0'));
+        if (entry.left(separatorAt).toLower() == wanted) {
+            entryValue = entry.mid(separatorAt + 1);
         }
     }
-    return valeur;
+    return entryValue;
 }
 
 QStringList Cls_WMATag::TagDescriptors() const {
@@ -164,85 +164,84 @@ bool Cls_WMATag::ReadWMATags() {
     if (!file.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const qint64 taille = file.size();
+    const qint64 size = file.size();
     const QByteArray debut = file.read(kHeaderSearchEnd + kHeaderHeadSize - 1);
-    qint64 enTete = -1;
+    qint64 headerAt = -1;
     for (qint64 at = 0; at < kHeaderSearchEnd && at + kHeaderHeadSize <= debut.size(); ++at) {
         if (ByteArrayToGUID(guidBytes(debut, at)) == kHeaderObject) {
-            enTete = at;
+            headerAt = at;
             break;
         }
     }
-    if (enTete < 0) {
+    if (headerAt < 0) {
         return false;
     }
-    const auto nbObjets = static_cast<int32_t>(dword(debut, enTete + 24));
+    const auto objectCount = static_cast<int32_t>(dword(debut, headerAt + 24));
 
-    // A text field of `longueur` bytes: its characters before the two-byte terminator.
-    auto champ = [&](ObjectReader& r, uint16_t longueur) -> std::optional<QString> {
-        const std::optional<QByteArray> b = r.bytes(longueur);
+    // A text field of `length` bytes: its characters before the two-byte terminator.
+    auto champ = [&](ObjectReader& r, uint16_t length) -> std::optional<QString> {
+        const std::optional<QByteArray> b = r.bytes(length);
         if (!b) {
             return std::nullopt;
         }
-        const auto utiles = longueur >= 2 ? static_cast<size_t>(longueur - 2) : size_t{0};
-        return UnicodeStr(std::as_bytes(std::span(b->constData(), utiles)));
+        const auto usefulBytes = length >= 2 ? static_cast<size_t>(length - 2) : size_t{0};
+        return UnicodeStr(std::as_bytes(std::span(b->constData(), usefulBytes)));
     };
 
-    qint64 position = enTete + kHeaderHeadSize;
-    for (int32_t n = 0; n < nbObjets; ++n) {
-        ObjectReader fichier(file, position, taille);
-        const std::optional<QByteArray> tete = fichier.bytes(kObjectHeadSize);
-        if (!tete) {
+    qint64 position = headerAt + kHeaderHeadSize;
+    for (int32_t n = 0; n < objectCount; ++n) {
+        ObjectReader reader(file, position, size);
+        const std::optional<QByteArray> objectHead = reader.bytes(kObjectHeadSize);
+        if (!objectHead) {
             break;
         }
-        const uint64_t tailleObjet = qword(*tete, 16);
-        if (tailleObjet < kSmallestObject ||
-            tailleObjet > static_cast<uint64_t>(taille - position)) {
+        const uint64_t objectSize = qword(*objectHead, 16);
+        if (objectSize < kSmallestObject || objectSize > static_cast<uint64_t>(size - position)) {
             break;
         }
-        const qint64 fin = position + static_cast<qint64>(tailleObjet);
-        const QString guid = ByteArrayToGUID(guidBytes(*tete, 0));
-        bool complet = true;
+        const qint64 fin = position + static_cast<qint64>(objectSize);
+        const QString guid = ByteArrayToGUID(guidBytes(*objectHead, 0));
+        bool complete = true;
         scope.step([&] {
             if (guid == kContentDescriptionObject) {
                 ObjectReader r(file, position + kObjectHeadSize, fin);
-                const uint16_t titre = word(*tete, 24);
-                const uint16_t auteur = word(*tete, 26);
-                if (titre != 0) {
-                    const std::optional<QString> t = champ(r, titre);
-                    complet = t.has_value();
-                    if (complet) {
+                const uint16_t title = word(*objectHead, 24);
+                const uint16_t author = word(*objectHead, 26);
+                if (title != 0) {
+                    const std::optional<QString> t = champ(r, title);
+                    complete = t.has_value();
+                    if (complete) {
                         appendEntry(u"WM/Title"_s, *t);
                     }
                 }
-                if (complet && auteur != 0) {
-                    const std::optional<QString> a = champ(r, auteur);
-                    complet = a.has_value();
-                    if (complet) {
+                if (complete && author != 0) {
+                    const std::optional<QString> a = champ(r, author);
+                    complete = a.has_value();
+                    if (complete) {
                         appendEntry(u"WM/Artist"_s, *a);
                     }
                 }
             } else if (guid == kExtendedContentDescriptionObject) {
                 ObjectReader r(file, position, fin);
                 const std::optional<QByteArray> head = r.bytes(kExtendedHeadSize);
-                complet = head.has_value();
-                const uint16_t nbDescripteurs = complet ? word(*head, 24) : 0;
-                for (uint16_t d = 0; complet && d < nbDescripteurs; ++d) {
-                    std::optional<uint16_t> longueur = r.number();
-                    const std::optional<QString> nom =
-                        longueur ? champ(r, *longueur) : std::nullopt;
-                    const std::optional<uint16_t> type = nom ? r.number() : std::nullopt;
-                    longueur = type ? r.number() : std::nullopt;
-                    const std::optional<QString> valeur =
-                        longueur ? champ(r, *longueur) : std::nullopt;
-                    complet = valeur.has_value();
-                    if (complet && *type == kUnicodeString) {
-                        appendEntry(*nom, *valeur);
+                complete = head.has_value();
+                const uint16_t descriptorCount = complete ? word(*head, 24) : 0;
+                for (uint16_t d = 0; complete && d < descriptorCount; ++d) {
+                    std::optional<uint16_t> length = r.number();
+                    const std::optional<QString> entryName =
+                        length ? champ(r, *length) : std::nullopt;
+                    const std::optional<uint16_t> type = entryName ? r.number() : std::nullopt;
+                    length = type ? r.number() : std::nullopt;
+                    const std::optional<QString> entryValue =
+                        length ? champ(r, *length) : std::nullopt;
+                    complete = entryValue.has_value();
+                    if (complete && *type == kUnicodeString) {
+                        appendEntry(*entryName, *entryValue);
                     }
                 }
             }
         });
-        if (!complet) {
+        if (!complete) {
             break;
         }
         position = fin;

@@ -36,8 +36,8 @@ private:
     // The 8-4-4-4-12 text of a GUID held in its little-endian byte layout.
     QString ByteArrayToGUID(std::span<const std::byte, 16> bytes);
     // A non-empty text is appended to the buffer (empty result); an empty text gives the buffer
-    // when `rendre` is set, else empties it.
-    QString AppendString(const QString& texte, bool rendre);
+    // when `takeResult` is set, else empties it.
+    QString AppendString(const QString& text, bool takeResult);
 
     void appendEntry(const QString& name, const QString& value);
 

@@ -56,14 +56,14 @@ constexpr int kButtonWidth = 1215;
 constexpr int kButtonHeight = 375;
 constexpr std::array<int, 4> kBottomButtonLefts{120, 1440, 2760, 7515};
 // The bottom buttons' margin above the window's outer bottom, with and without the look's frame.
-constexpr int kMargeBoutonsCadre = 525;
-constexpr int kMargeBoutons = 495;
-constexpr int kEcartOngletsBoutons = 60;
+constexpr int kButtonsFrameMargin = 525;
+constexpr int kButtonsMargin = 495;
+constexpr int kTabsToButtonsGap = 60;
 // The background shape covers the page area of the tab control.
 constexpr int kFondLeft = 60;
 constexpr int kFondTop = 360;
-constexpr int kFondMoinsLargeur = 120;
-constexpr int kFondMoinsHauteur = 420;
+constexpr int kBackgroundWidthLoss = 120;
+constexpr int kBackgroundHeightLoss = 420;
 // Page "Tags": rows of a label and a field.
 constexpr int kRowTop = 480;
 constexpr int kRowStep = 330;
@@ -279,13 +279,13 @@ struct FieldBox {
 };
 constexpr std::array<FieldBox, 18> kFieldBoxes{{
     {&tags::TagFields::artiste, &FrmTagMP3::TexteArtiste},
-    {&tags::TagFields::titre, &FrmTagMP3::TexteTitre},
-    {&tags::TagFields::sousTitre, &FrmTagMP3::TexteSousTitre},
+    {&tags::TagFields::title, &FrmTagMP3::TexteTitre},
+    {&tags::TagFields::subtitle, &FrmTagMP3::TexteSousTitre},
     {&tags::TagFields::information, &FrmTagMP3::TexteInformation},
     {&tags::TagFields::album, &FrmTagMP3::TexteAlbum},
-    {&tags::TagFields::langue, &FrmTagMP3::TexteLangue},
-    {&tags::TagFields::annee, &FrmTagMP3::TexteAnnee},
-    {&tags::TagFields::editeur, &FrmTagMP3::TexteEditeur},
+    {&tags::TagFields::language, &FrmTagMP3::TexteLangue},
+    {&tags::TagFields::year, &FrmTagMP3::TexteAnnee},
+    {&tags::TagFields::publisher, &FrmTagMP3::TexteEditeur},
     {&tags::TagFields::composer, &FrmTagMP3::TexteComposer},
     {&tags::TagFields::copyright, &FrmTagMP3::TexteCopyright},
     {&tags::TagFields::owner, &FrmTagMP3::TexteOwner},
@@ -374,11 +374,11 @@ void FrmTagMP3::InitGeneral() {
         // the items drops the style's own selection look, so the selected row names the
         // highlight colours itself, the same with or without focus: a single comment or
         // picture must stay readable once selected.
-        QPalette couleurs = list->palette();
+        QPalette colours = list->palette();
         for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText}) {
-            couleurs.setColor(QPalette::Inactive, role, couleurs.color(QPalette::Active, role));
+            colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
         }
-        list->setPalette(couleurs);
+        list->setPalette(colours);
         list->setStyleSheet(u"QTreeView::item { border-bottom: 1px solid palette(mid); "
                             u"border-right: 1px solid palette(mid); }"
                             u"QTreeView::item:selected { background: palette(highlight); "
@@ -406,13 +406,13 @@ void FrmTagMP3::Form_Resize() {
         return;
     }
     scope.step([&] {
-        const int marge = Lib_Look::PbLCadreLook == 1 ? kMargeBoutonsCadre : kMargeBoutons;
+        const int marge = Lib_Look::PbLCadreLook == 1 ? kButtonsFrameMargin : kButtonsMargin;
         const int top = common::twips::outerHeight(this) - twipsOf(CommandFermer->height()) - marge;
         for (QPushButton* b : {CommandFermer, CommandEnregistrer, CommandImporter, CommandClear}) {
             SftTabs::setGeometryTwips(b, twipsOf(b->x()), top, twipsOf(b->width()),
                                       twipsOf(b->height()));
         }
-        const int hauteur = std::max(top - kEcartOngletsBoutons - twipsOf(SftTabsTag->y()), 0);
+        const int hauteur = std::max(top - kTabsToButtonsGap - twipsOf(SftTabsTag->y()), 0);
         SftTabs::setGeometryTwips(SftTabsTag, twipsOf(SftTabsTag->x()), twipsOf(SftTabsTag->y()),
                                   twipsOf(SftTabsTag->width()), hauteur);
     });
@@ -424,10 +424,10 @@ void FrmTagMP3::SftTabsTag_Switched() {
     scope.step([&] {
         Shape* shape = ShapeFond[0];
         shape->lower();
-        const int largeur = twipsOf(SftTabsTag->width()) - kFondMoinsLargeur;
-        const int hauteur = twipsOf(SftTabsTag->height()) - kFondMoinsHauteur;
+        const int width = twipsOf(SftTabsTag->width()) - kBackgroundWidthLoss;
+        const int hauteur = twipsOf(SftTabsTag->height()) - kBackgroundHeightLoss;
         shape->setGeometry(common::twips::toPixels(
-            QRect(kFondLeft, kFondTop, std::max(largeur, 0), std::max(hauteur, 0))));
+            QRect(kFondLeft, kFondTop, std::max(width, 0), std::max(hauteur, 0))));
     });
 }
 
@@ -468,9 +468,9 @@ void FrmTagMP3::Form_KeyDown(int16_t& KeyCode, int16_t& Shift) {
     common::ErrorScope scope(kModule + u"Form_KeyDown"_s);
     scope.step([&] {
         int16_t keysUsed = 0;
-        bool envoiUdp = false;
+        bool udpSend = false;
         if (Frm_Main::isLoaded()) {
-            Frm_Main::instance()->GestionClavier(KeyCode, Shift, keysUsed, envoiUdp);
+            Frm_Main::instance()->GestionClavier(KeyCode, Shift, keysUsed, udpSend);
         }
     });
     KeyCode = 0;
@@ -499,13 +499,13 @@ QString FrmTagMP3::SecondsToTime(int32_t Seconds) {
     if (Seconds <= 0) {
         return {};
     }
-    const int32_t heures = Seconds / 3600;
+    const int32_t hours = Seconds / 3600;
     const int32_t minutes = Seconds % 3600 / 60;
-    const int32_t secondes = Seconds % 60;
+    const int32_t seconds = Seconds % 60;
     // Hours past a day keep counting rather than wrap.
-    return u"%1:%2:%3"_s.arg(heures, 2, 10, QChar(u'0'))
+    return u"%1:%2:%3"_s.arg(hours, 2, 10, QChar(u'0'))
         .arg(minutes, 2, 10, QChar(u'0'))
-        .arg(secondes, 2, 10, QChar(u'0'));
+        .arg(seconds, 2, 10, QChar(u'0'));
 }
 
 QString FrmTagMP3::BoolToYesNo(bool Value) {
@@ -552,14 +552,14 @@ void FrmTagMP3::TxtMp3File_Change() {
 void FrmTagMP3::showFileFacts() {
     common::ErrorScope scope(kModule + u"TxtMp3File_Change"_s);
     const platform::tags::TagComponent* tag = m_tag.get();
-    const double duree = tag->Duration();
-    const double arrondi = std::nearbyint(duree * 100) / 100;
-    QString longueur = QString::number(arrondi, 'g', 15);
-    longueur.replace(u'.', platform::win::regional::kDecimalSeparator);
-    const auto secondes = static_cast<int32_t>(std::nearbyint(duree));
-    const std::array<QString, 9> textes{
+    const double duration = tag->Duration();
+    const double rounded = std::nearbyint(duration * 100) / 100;
+    QString length = QString::number(rounded, 'g', 15);
+    length.replace(u'.', platform::win::regional::kDecimalSeparator);
+    const auto seconds = static_cast<int32_t>(std::nearbyint(duration));
+    const std::array<QString, 9> texts{
         u"FileSize: %1 Kb"_s.arg(tag->FileSize() / 1000),
-        u"Length: %1 (%2)"_s.arg(longueur, SecondsToTime(secondes)),
+        u"Length: %1 (%2)"_s.arg(length, SecondsToTime(seconds)),
         u"Version: MPEG %1 Layer %2"_s.arg(tag->MpegVersionText(), tag->LayerText()),
         u"Encoding: %1 KBit "_s.arg(tag->BitRateText()),
         u"Audio: %1 Hz %2"_s.arg(QString::number(tag->SampleRate(), 'g', 15),
@@ -568,8 +568,8 @@ void FrmTagMP3::showFileFacts() {
         u"Copyrighted: "_s + BoolToYesNo(tag->IsCopyrighted()),
         u"Original: "_s + BoolToYesNo(tag->IsOriginal()),
         u"Emphasis: "_s + tag->EmphasisText()};
-    for (size_t i = 0; i < textes.size(); ++i) {
-        LabelFileInfo[i]->setText(textes[i]);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        LabelFileInfo[i]->setText(texts[i]);
     }
 }
 
@@ -581,9 +581,9 @@ void FrmTagMP3::showFrames() {
     // A tag without a readable date shows today.
     fields.publication = fields.publication.value_or(QDateTime::currentDateTime());
     showFields(fields);
-    int16_t aucun = 0;
-    FillComments(aucun);
-    FillPictures(aucun);
+    int16_t selected = 0;
+    FillComments(selected);
+    FillPictures(selected);
 }
 
 void FrmTagMP3::FillPictures(int16_t& Selected) {

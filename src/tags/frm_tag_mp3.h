@@ -187,10 +187,10 @@ private:
     // Connects the commands of the pages and of the bottom buttons.
     void connectCommands();
     // The automatic tagging's note and picture: the first of the files found.
-    void ajouterNote(common::ErrorScope& scope, int16_t NoZone,
-                     const std::vector<tags::FoundFile>& notes);
-    void ajouterImage(common::ErrorScope& scope, int16_t NoZone,
-                      const std::vector<tags::FoundFile>& images);
+    void addNote(common::ErrorScope& scope, int16_t NoZone,
+                 const std::vector<tags::FoundFile>& notes);
+    void addPicture(common::ErrorScope& scope, int16_t NoZone,
+                    const std::vector<tags::FoundFile>& images);
     // The picture file chosen in the main window's dialog, trimmed; raises the dialog's cancel.
     QString choosePictureFile();
 

@@ -47,12 +47,12 @@ QString selectedLabel(const platform::controls::ListView* list) {
 // row the question cannot be formed; that failure is logged and the removal is still tried.
 bool removalConfirmed(common::ErrorScope& scope, QWidget* owner,
                       const platform::controls::ListView* list, const QString& question) {
-    int32_t reponse = mb::vbYes;
-    const bool posee = scope.step([&] {
-        reponse = platform::win::MsgBox(question + selectedLabel(list) + u"' ?"_s,
-                                        mb::vbYesNo + mb::vbCritical, mainCaption(), owner);
+    int32_t answer = mb::vbYes;
+    const bool asked = scope.step([&] {
+        answer = platform::win::MsgBox(question + selectedLabel(list) + u"' ?"_s,
+                                       mb::vbYesNo + mb::vbCritical, mainCaption(), owner);
     });
-    return !posee || reponse == mb::vbYes;
+    return !asked || answer == mb::vbYes;
 }
 
 int32_t errorNumber() {
@@ -79,10 +79,10 @@ bool pictureStep(common::ErrorScope& scope, F&& f,
             try {
                 f();
             } catch (...) {
-                const int32_t numero = errorNumber();
-                if (numero == common::err::Cancelled) {
+                const int32_t number = errorNumber();
+                if (number == common::err::Cancelled) {
                     cancelled = true;
-                } else if (numero != common::err::FileNotFound) {
+                } else if (number != common::err::FileNotFound) {
                     throw;
                 }
             }
@@ -137,7 +137,7 @@ void FrmTagMP3::connectCommands() {
 }
 
 QString FrmTagMP3::choosePictureFile() {
-    const std::optional<QString> choix =
+    const std::optional<QString> choice =
         platform::win::showFileDialog({.kind = platform::win::FileDialogRequest::Kind::OpenFile,
                                        .title = {},
                                        .initialFolder = {},
@@ -145,19 +145,19 @@ QString FrmTagMP3::choosePictureFile() {
                                        .filterIndex = kPictureFilterIndex,
                                        .fileName = {}},
                                       Frm_Main::isLoaded() ? Frm_Main::instance() : nullptr);
-    if (!choix) {
+    if (!choice) {
         common::raise(common::err::Cancelled);
     }
-    return choix->trimmed();
+    return choice->trimmed();
 }
 
 void FrmTagMP3::cmdAddPicture_Click() {
     common::ErrorScope scope(kModule + u"cmdAddPicture_Click"_s);
-    QString fichier;
-    if (!pictureStep(scope, [&] { fichier = choosePictureFile(); })) {
+    QString file;
+    if (!pictureStep(scope, [&] { file = choosePictureFile(); })) {
         return;
     }
-    if (fichier.isEmpty() || fichier == u"*") {
+    if (file.isEmpty() || file == u"*") {
         return;
     }
     QString description;
@@ -168,28 +168,28 @@ void FrmTagMP3::cmdAddPicture_Click() {
     if (description.trimmed().isEmpty()) {
         description = u"Description de l'image"_s;
     }
-    pictureStep(scope, [&] { requiredTagComponent().Pictures().Add(fichier, description); });
+    pictureStep(scope, [&] { requiredTagComponent().Pictures().Add(file, description); });
     pictureStep(scope, [&] {
-        int16_t aucune = 0;
-        FillPictures(aucune);
+        int16_t selectedPicture = 0;
+        FillPictures(selectedPicture);
     });
 }
 
 void FrmTagMP3::cmdChangePicture_Click() {
     common::ErrorScope scope(kModule + u"cmdChangePicture_Click"_s);
-    QString fichier;
-    if (!pictureStep(scope, [&] { fichier = choosePictureFile(); })) {
+    QString file;
+    if (!pictureStep(scope, [&] { file = choosePictureFile(); })) {
         return;
     }
-    if (fichier.isEmpty() || fichier == u"*") {
+    if (file.isEmpty() || file == u"*") {
         return;
     }
-    int16_t ligne = 0;
+    int16_t line = 0;
     pictureStep(scope, [&] {
-        ligne = static_cast<int16_t>(selectedPosition(lstImages));
-        requiredTagComponent().Pictures().Item(ligne).ReplaceImage(fichier, QString());
+        line = static_cast<int16_t>(selectedPosition(lstImages));
+        requiredTagComponent().Pictures().Item(line).ReplaceImage(file, QString());
     });
-    pictureStep(scope, [&] { FillPictures(ligne); });
+    pictureStep(scope, [&] { FillPictures(line); });
 }
 
 void FrmTagMP3::cmdDeletePicture_Click() {
@@ -197,8 +197,8 @@ void FrmTagMP3::cmdDeletePicture_Click() {
     if (removalConfirmed(scope, this, lstImages, u"Voulez-vous supprimer l'image '"_s)) {
         scope.step([&] { requiredTagComponent().Pictures().Remove(selectedPosition(lstImages)); });
     }
-    int16_t aucune = 0;
-    FillPictures(aucune);
+    int16_t selectedPicture = 0;
+    FillPictures(selectedPicture);
 }
 
 void FrmTagMP3::lstImages_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewString) {
@@ -219,28 +219,28 @@ void FrmTagMP3::cmdAddComment_Click() {
                                          QString());
         },
         QString());
-    const QString texte = scope.step(
+    const QString text = scope.step(
         [&] {
             return FrmInputBox::InputBox(QString(), u"Commentaire"_s, u"Entrez un commentaire:"_s,
                                          QString());
         },
         QString());
-    if (description.trimmed().isEmpty() && texte.trimmed().isEmpty()) {
+    if (description.trimmed().isEmpty() && text.trimmed().isEmpty()) {
         return;
     }
-    scope.step([&] { requiredTagComponent().Comments().Add(texte, description); });
-    int16_t aucun = 0;
-    FillComments(aucun);
+    scope.step([&] { requiredTagComponent().Comments().Add(text, description); });
+    int16_t selected = 0;
+    FillComments(selected);
 }
 
 void FrmTagMP3::cmdChangeComment_Click() {
     common::ErrorScope scope(kModule + u"cmdChangeComment_Click"_s);
-    int16_t ligne = 0;
+    int16_t line = 0;
     scope.step([&] {
-        ligne = static_cast<int16_t>(selectedPosition(lstComments));
-        requiredTagComponent().Comments().Item(ligne).setText(TxtComment->Text());
+        line = static_cast<int16_t>(selectedPosition(lstComments));
+        requiredTagComponent().Comments().Item(line).setText(TxtComment->Text());
     });
-    FillComments(ligne);
+    FillComments(line);
 }
 
 void FrmTagMP3::cmdDeleteComment_Click() {
@@ -249,8 +249,8 @@ void FrmTagMP3::cmdDeleteComment_Click() {
         scope.step(
             [&] { requiredTagComponent().Comments().Remove(selectedPosition(lstComments)); });
     }
-    int16_t aucun = 0;
-    FillComments(aucun);
+    int16_t selected = 0;
+    FillComments(selected);
 }
 
 void FrmTagMP3::lstComments_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewString) {
@@ -265,19 +265,19 @@ void FrmTagMP3::lstComments_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewStri
 
 void FrmTagMP3::CommandClear_Click() {
     common::ErrorScope scope(kModule + u"CommandClear_Click"_s);
-    const int32_t reponse = scope.step(
+    const int32_t answer = scope.step(
         [&] {
             return platform::win::MsgBox(u"Voulez-vous supprimer les tags du fichier?"_s,
                                          mb::vbYesNo + mb::vbQuestion, mainCaption(), this);
         },
         int32_t{0});
-    if (reponse != mb::vbYes) {
+    if (answer != mb::vbYes) {
         return;
     }
-    const QString fichier = TxtMp3File.text();
-    scope.step([&] { requiredTagComponent().RemoveTagsA(fichier); });
-    scope.step([&] { requiredTagComponent().RemoveTagsC(fichier); });
-    scope.step([&] { requiredTagComponent().RemoveTagsB(fichier); });
+    const QString file = TxtMp3File.text();
+    scope.step([&] { requiredTagComponent().RemoveTagsA(file); });
+    scope.step([&] { requiredTagComponent().RemoveTagsC(file); });
+    scope.step([&] { requiredTagComponent().RemoveTagsB(file); });
     scope.step([&] { requiredTagComponent().Comments().Clear(); });
 }
 

@@ -29,8 +29,8 @@ namespace {
 const QString kModule = u"FrmTagMP3:"_s;
 const QString kWorkFile = u"RTF_2_Txt.txt"_s;
 
-bool blank(const QString& texte) {
-    return texte.trimmed().isEmpty();
+bool blank(const QString& text) {
+    return text.trimmed().isEmpty();
 }
 
 std::optional<int> yearOf(const platform::controls::DTPicker* picker) {
@@ -45,37 +45,37 @@ std::optional<int> yearOf(const platform::controls::DTPicker* picker) {
 
 QString FrmTagMP3::ConvertRTF2Txt(RichTextBox* TxtRTF) {
     common::ErrorScope scope(kModule + u"ConvertRTF2Txt"_s);
-    const QString fichier = Lib_Public::PbSDossierLocal[0] + kWorkFile;
-    const QString natif = platform::win::toNativePath(fichier);
+    const QString file = Lib_Public::PbSDossierLocal[0] + kWorkFile;
+    const QString native = platform::win::toNativePath(file);
     scope.step([&] {
-        QString texte = TxtRTF->Text();
-        texte.replace(u"\r\n"_s, u"\n"_s);
-        texte.replace(u'\n', u"\r\n"_s);
-        platform::win::WholeFile sortie(natif);
+        QString text = TxtRTF->Text();
+        text.replace(u"\r\n"_s, u"\n"_s);
+        text.replace(u'\n', u"\r\n"_s);
+        platform::win::WholeFile sortie(native);
         if (!sortie.open()) {
-            common::raise(common::err::PathNotFound, sortie.failure()->cause, fichier);
+            common::raise(common::err::PathNotFound, sortie.failure()->cause, file);
         }
-        if (!sortie.write(texte.toUtf8()) || !sortie.commit()) {
-            common::raise(common::err::PathFileAccessError, sortie.failure()->cause, fichier);
+        if (!sortie.write(text.toUtf8()) || !sortie.commit()) {
+            common::raise(common::err::PathFileAccessError, sortie.failure()->cause, file);
         }
     });
-    QString ligne;
-    if (Lib_Main::File_Exist(fichier, kModule + u"ConvertRTF2Txt"_s, true)) {
+    QString line;
+    if (Lib_Main::File_Exist(file, kModule + u"ConvertRTF2Txt"_s, true)) {
         scope.step([&] {
-            QFile entree(natif);
+            QFile entree(native);
             if (!entree.open(QIODevice::ReadOnly)) {
-                common::raise(common::err::PathFileAccessError, entree.errorString(), fichier);
+                common::raise(common::err::PathFileAccessError, entree.errorString(), file);
             }
             QByteArray premiere = entree.readLine();
             entree.close();
             while (premiere.endsWith('\n') || premiere.endsWith('\r')) {
                 premiere.chop(1);
             }
-            ligne = QString::fromUtf8(premiere);
+            line = QString::fromUtf8(premiere);
         });
-        scope.step([&] { (void)Lib_Main::File_Delete(fichier); });
+        scope.step([&] { (void)Lib_Main::File_Delete(file); });
     }
-    return ligne.trimmed();
+    return line.trimmed();
 }
 
 namespace {
@@ -111,8 +111,8 @@ tags::PageTexts pageTexts(const Frm_Main* main) {
 // window's lists then show: hence the length.
 void FrmTagMP3::ImportTag() {
     common::ErrorScope scope(kModule + u"ImportTag"_s);
-    QWidget* actif = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
-    Lib_Public::SablierOn(actif);
+    QWidget* active = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
+    Lib_Public::SablierOn(active);
     Frm_Main* main = Frm_Main::instance();
     scope.step([&] {
         showFields(tags::importedFields(pageTexts(main), DTPickerArticlePublicationDate->Value()));
@@ -124,16 +124,16 @@ void FrmTagMP3::ImportTag() {
                                    : !blank(main->RTFEmission[emission::riche::Description]->Text())
                                        ? main->RTFEmission[emission::riche::Description]
                                        : nullptr;
-        const QString commentaire =
+        const QString comment =
             tags::importedComment(description != nullptr ? ConvertRTF2Txt(description) : QString(),
                                   main->RTFEmission[emission::riche::Description]->Text());
-        if (commentaire.isEmpty()) {
+        if (comment.isEmpty()) {
             return;
         }
-        requiredTagComponent().Comments().Add(commentaire,
+        requiredTagComponent().Comments().Add(comment,
                                               QString::fromUtf16(tags::kCommentDescription));
-        int16_t aucun = 0;
-        FillComments(aucun);
+        int16_t selected = 0;
+        FillComments(selected);
     });
     scope.step([&] {
         const QString image = main->TexteEmission[emission::texte::FichierImage]->text();
@@ -141,8 +141,8 @@ void FrmTagMP3::ImportTag() {
             return;
         }
         requiredTagComponent().Pictures().Add(image, QString::fromUtf16(tags::kPictureDescription));
-        int16_t aucune = 0;
-        FillPictures(aucune);
+        int16_t selectedPicture = 0;
+        FillPictures(selectedPicture);
     });
-    Lib_Public::SablierOff(actif);
+    Lib_Public::SablierOff(active);
 }

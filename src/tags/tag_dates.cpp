@@ -7,20 +7,20 @@ using namespace Qt::StringLiterals;
 namespace tagdates {
 
 std::optional<QDateTime> dateOfTdat(const QString& tdat, const QString& tyer) {
-    const QString texte = tdat.trimmed();
-    if (texte.size() == 4 &&
-        std::all_of(texte.begin(), texte.end(), [](QChar c) { return c.isDigit(); })) {
-        bool anneeLue = false;
-        const int annee = tyer.trimmed().toInt(&anneeLue);
-        const QDate date(annee, texte.mid(2, 2).toInt(), texte.left(2).toInt());
-        if (anneeLue && date.isValid()) {
+    const QString text = tdat.trimmed();
+    if (text.size() == 4 &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) {
+        bool yearRead = false;
+        const int year = tyer.trimmed().toInt(&yearRead);
+        const QDate date(year, text.mid(2, 2).toInt(), text.left(2).toInt());
+        if (yearRead && date.isValid()) {
             return QDateTime(date, QTime(0, 0));
         }
         return std::nullopt;
     }
     for (const QString& format :
          {u"dd/MM/yyyy HH:mm:ss"_s, u"dd/MM/yyyy HH:mm"_s, u"dd/MM/yyyy"_s, u"d/M/yyyy"_s}) {
-        const QDateTime lu = QDateTime::fromString(texte, format);
+        const QDateTime lu = QDateTime::fromString(text, format);
         if (lu.isValid()) {
             return lu;
         }
@@ -32,12 +32,12 @@ QString tdatOfDate(const std::optional<QDateTime>& date) {
     if (!date || !date->isValid()) {
         return {};
     }
-    const QString jour = date->date().toString(u"dd/MM/yyyy"_s);
-    const QTime heure = date->time();
-    if (heure.hour() == 0 && heure.minute() == 0 && heure.second() == 0) {
-        return jour;
+    const QString day = date->date().toString(u"dd/MM/yyyy"_s);
+    const QTime time = date->time();
+    if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) {
+        return day;
     }
-    return jour + u' ' + heure.toString(u"HH:mm:ss"_s);
+    return day + u' ' + time.toString(u"HH:mm:ss"_s);
 }
 
 } // namespace tagdates

@@ -57,9 +57,9 @@ TagFields fieldsOfFrames(const std::function<QString(const QString&)>& frame) {
 bool saveTag(common::ErrorScope& scope, const std::function<platform::tags::TagComponent&()>& tag,
              const QString& path, const TagFields& fields) {
     const int before = scope.failures();
-    scope.step([&] { tag().setV1Title(fields.titre); });
+    scope.step([&] { tag().setV1Title(fields.title); });
     scope.step([&] { tag().setV1Artist(fields.artiste); });
-    scope.step([&] { tag().setV1Year(fields.annee); });
+    scope.step([&] { tag().setV1Year(fields.year); });
     scope.step([&] { tag().setV1Album(fields.album); });
     scope.step([&] { tag().setV1FifthField(QString()); });
     scope.step([&] { tag().WriteID3v1(path); });

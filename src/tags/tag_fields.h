@@ -20,15 +20,15 @@ namespace tags {
 
 struct TagFields {
     QString artiste;
-    QString titre;
-    QString sousTitre;
+    QString title;
+    QString subtitle;
     QString information;
     QString album;
     QString genre;
-    QString langue;
-    QString annee;
+    QString language;
+    QString year;
     std::optional<QDateTime> publication;
-    QString editeur;
+    QString publisher;
     QString composer;
     QString copyright;
     QString owner;
@@ -51,13 +51,13 @@ struct TextFrame {
 // Every frame of the window but the genre (TCON) and the publication date (TDAT).
 inline constexpr std::array<TextFrame, 18> kTextFrames{{
     {"TPE1", &TagFields::artiste},
-    {"TIT2", &TagFields::titre},
-    {"TIT3", &TagFields::sousTitre},
+    {"TIT2", &TagFields::title},
+    {"TIT3", &TagFields::subtitle},
     {"TXXX", &TagFields::information},
     {"TALB", &TagFields::album},
-    {"TLAN", &TagFields::langue},
-    {"TYER", &TagFields::annee},
-    {"TPUB", &TagFields::editeur},
+    {"TLAN", &TagFields::language},
+    {"TYER", &TagFields::year},
+    {"TPUB", &TagFields::publisher},
     {"TCOM", &TagFields::composer},
     {"TCOP", &TagFields::copyright},
     {"TOWN", &TagFields::owner},

@@ -28,14 +28,14 @@ QString firstFilled(std::initializer_list<QString> values) {
 TagFields importedFields(const PageTexts& p, const std::optional<QDateTime>& publication) {
     TagFields f;
     f.artiste = firstFilled({p.episodeJournalist, p.episodeAuthor, p.showJournalist});
-    f.titre = firstFilled({p.episodeTitle, p.showTitle});
-    f.sousTitre = firstFilled({p.episodeSubject, p.showSubject});
+    f.title = firstFilled({p.episodeTitle, p.showTitle});
+    f.subtitle = firstFilled({p.episodeSubject, p.showSubject});
     f.genre = p.showCategory;
-    f.annee =
+    f.year =
         u"%1"_s.arg(p.episodeYear.value_or(p.showYear.value_or(p.currentYear)), 4, 10, QChar(u'0'));
     f.publication = publication;
-    f.langue = p.language;
-    f.editeur = p.showPublisher;
+    f.language = p.language;
+    f.publisher = p.showPublisher;
     f.composer = firstFilled({p.episodeJournalist, p.showJournalist});
     f.copyright = p.showCopyright;
     f.owner = firstFilled({p.episodeAuthor, p.showPublisher});
@@ -61,12 +61,12 @@ TagFields automaticFields(const TrackFacts& t, const std::optional<QDateTime>& p
         const QString second = common::trimBlanks(t.artistNames->first);
         f.artiste = second.isEmpty() ? common::trimBlanks(t.artistNames->second) : second;
     }
-    f.titre = common::trimBlanks(t.title);
+    f.title = common::trimBlanks(t.title);
     f.genre = u"Speech"_s;
-    f.annee = QString::number(t.year);
+    f.year = QString::number(t.year);
     f.publication = publication;
-    f.langue = t.language;
-    f.editeur = t.publisher;
+    f.language = t.language;
+    f.publisher = t.publisher;
     f.copyright = t.copyright;
     f.radioName = t.radioName;
     f.radioOwner = t.radioOwner;

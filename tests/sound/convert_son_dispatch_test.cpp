@@ -103,10 +103,10 @@ public:
         QDir().mkpath(site.native(folder));
         ASSERT_TRUE(QFile::link(kStandIn, site.native(folder + u"CoreConverter.exe"_s)));
     }
-    bool convertir(const QString& format, const QString& src, const QString& cible,
-                   bool attente = true) {
-        const bool ok = main->ConvertSon(kZone, format, 44100, 128, src, cible, attente);
-        lastWait = attente;
+    bool convert(const QString& format, const QString& src, const QString& target,
+                 bool wait = true) {
+        const bool ok = main->ConvertSon(kZone, format, 44100, 128, src, target, wait);
+        lastWait = wait;
         return ok;
     }
     // Our converter objects, with the converter object replaced by `fake`.
@@ -139,8 +139,8 @@ protected:
 };
 
 TEST_F(ConvertSonDispatchTest, NoConverterTellsTheUserAtEachRequest) {
-    EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
-    EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_FALSE(convert(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_FALSE(convert(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
     EXPECT_EQ(boxesWith(kMessage), 2);
     EXPECT_TRUE(logged(u"Convert: Source file: D:\\A\\Jingle.wav"_s));
     EXPECT_TRUE(logged(u"Convert: Target file: E:\\Pub\\ep1.mp3"_s));
@@ -180,7 +180,7 @@ TEST_F(ConvertSonDispatchTest, ChoosesTheConverterFound) {
         noConverter();
         QDir().mkpath(site.native(u"E:\\Pub\\"_s));
         c.install(*this);
-        EXPECT_TRUE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+        EXPECT_TRUE(convert(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
         EXPECT_TRUE(logged(c.road));
         EXPECT_FALSE(logged(c.road == u"Convert: V13"_s ? u"Convert: V09"_s : u"Convert: V13"_s));
         EXPECT_EQ(soundtest::probe(site.native(u"E:\\Pub\\ep1.mp3"_s)).value(u"codec_name"_s),
@@ -208,7 +208,7 @@ protected:
 
 TEST_F(ScriptingRoadTest, ConvertsIntoTheTargetThroughItsOwnOutput) {
     ASSERT_FALSE(exists(u"E:\\Pub\\"_s));
-    EXPECT_TRUE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s, false));
+    EXPECT_TRUE(convert(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s, false));
     EXPECT_TRUE(lastWait) << "the older converter always waits";
     const auto p = soundtest::probe(site.native(u"E:\\Pub\\ep1.mp3"_s));
     EXPECT_EQ(p.value(u"codec_name"_s), u"mp3"_s);
@@ -227,13 +227,13 @@ TEST_F(ScriptingRoadTest, ConvertsIntoTheTargetThroughItsOwnOutput) {
     // Output named as the target: no temporary file.
     clearLog();
     soundtest::makeSound(site.native(u"D:\\A\\ep1.wav"_s), 0.5, 1, 0.5);
-    EXPECT_TRUE(convertir(u"mp3"_s, u"D:\\A\\ep1.wav"_s, u"E:\\Pub\\EP1.mp3"_s));
+    EXPECT_TRUE(convert(u"mp3"_s, u"D:\\A\\ep1.wav"_s, u"E:\\Pub\\EP1.mp3"_s));
     EXPECT_FALSE(logged(u"Convert: Created temp file: E:\\Pub\\ep1.mp3"_s));
     EXPECT_TRUE(exists(u"E:\\Pub\\ep1.mp3"_s)) << "a case-only difference keeps the output";
 
     // Mono.
     setup->CheckConvertMono->setValue(1);
-    EXPECT_TRUE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep2.mp3"_s));
+    EXPECT_TRUE(convert(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep2.mp3"_s));
     EXPECT_TRUE(logged(u"Convert: Parameters: BitRate: 128 |Frequency: 44100 |Mono"_s));
     EXPECT_EQ(soundtest::probe(site.native(u"E:\\Pub\\ep2.mp3"_s)).value(u"channels"_s), u"1"_s);
 }
@@ -243,7 +243,7 @@ TEST_F(ScriptingRoadTest, RegistryValuesOnlyInAnExistingKey) {
         const char* name;
         QString format;
         bool key;
-        QString cible;
+        QString target;
         QString codecName;
         QString rate;
         std::vector<std::pair<QString, QString>> values;
@@ -285,8 +285,8 @@ TEST_F(ScriptingRoadTest, RegistryValuesOnlyInAnExistingKey) {
         if (c.key) {
             createCodecKey();
         }
-        EXPECT_TRUE(convertir(c.format, u"D:\\A\\Jingle.wav"_s, c.cible));
-        const auto p = soundtest::probe(site.native(c.cible));
+        EXPECT_TRUE(convert(c.format, u"D:\\A\\Jingle.wav"_s, c.target));
+        const auto p = soundtest::probe(site.native(c.target));
         EXPECT_EQ(p.value(u"codec_name"_s), c.codecName);
         EXPECT_EQ(p.value(u"sample_rate"_s), c.rate);
         for (const auto& [name, value] : c.values) {
@@ -316,13 +316,13 @@ TEST_F(ScriptingRoadTest, ErrorsOfTheConverterObject) {
     missingModule.raiseOnGo = conv::kErrorModuleNotFound;
     FakeConverter accessError;
     accessError.raiseOnGo = 75;
-    const QString prefixe = u"Erreur de conversion: D:\\A\\Jingle.wav\r\n\r\n"_s;
+    const QString prefix = u"Erreur de conversion: D:\\A\\Jingle.wav\r\n\r\n"_s;
     const Case cases[] = {
         {"no Mp3 compression", noMp3, u"mp3"_s, {}, 0, {}, 0},
         {"two errors",
          twoErrors,
          u"mp3"_s,
-         {prefixe + u"Disque plein"_s, prefixe + u"Codec absent"_s},
+         {prefix + u"Disque plein"_s, prefix + u"Codec absent"_s},
          platform::win::mb::vbCritical,
          {u"Disque plein"_s, u"Codec absent"_s},
          0},
@@ -349,12 +349,12 @@ TEST_F(ScriptingRoadTest, ErrorsOfTheConverterObject) {
         Lib_Public::PbLErreurNumero = 0;
         FakeConverter fake = c.fake;
         useFake(&fake);
-        EXPECT_FALSE(convertir(c.format, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+        EXPECT_FALSE(convert(c.format, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
         QStringList prompts;
         for (const auto& b : boxes) {
             prompts << b.prompt;
             EXPECT_EQ(b.buttons, c.icon);
-            EXPECT_EQ(b.title, soundtest::kTitreFenetre);
+            EXPECT_EQ(b.title, soundtest::kWindowTitle);
         }
         EXPECT_EQ(prompts, c.boxTexts);
         for (const QString& i : c.incidents) {
@@ -372,17 +372,17 @@ TEST_F(ScriptingRoadTest, TheOutputNeverReplacesAnotherFile) {
     // The output would be the source itself.
     site.writeFile(u"E:\\Pub\\Jingle.mp3"_s, QByteArray(4096, 'x'));
     const QByteArray source = site.readFile(u"E:\\Pub\\Jingle.mp3"_s);
-    EXPECT_FALSE(convertir(u"mp3"_s, u"E:\\Pub\\Jingle.mp3"_s, u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_FALSE(convert(u"mp3"_s, u"E:\\Pub\\Jingle.mp3"_s, u"E:\\Pub\\ep1.mp3"_s));
     EXPECT_EQ(site.readFile(u"E:\\Pub\\Jingle.mp3"_s), source);
     EXPECT_TRUE(incident(
         u"Err: Convert: The converter's output would replace another file: E:\\Pub\\Jingle.mp3"_s));
     // The output would replace a file that is neither source nor target.
     clearLog();
-    EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_FALSE(convert(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
     EXPECT_EQ(site.readFile(u"E:\\Pub\\Jingle.mp3"_s), source);
     EXPECT_FALSE(exists(u"E:\\Pub\\ep1.mp3"_s));
     // A format the older converter cannot make starts nothing.
-    EXPECT_FALSE(convertir(u"ogg"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.ogg"_s));
+    EXPECT_FALSE(convert(u"ogg"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.ogg"_s));
     EXPECT_FALSE(exists(u"E:\\Pub\\ep1.ogg"_s));
 }
 
@@ -390,7 +390,7 @@ TEST_F(ScriptingRoadTest, AMissingOutputIsAFailure) {
     // The converter reports success but writes nothing.
     FakeConverter silent;
     useFake(&silent);
-    EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
+    EXPECT_FALSE(convert(u"mp3"_s, u"D:\\A\\Jingle.wav"_s, u"E:\\Pub\\ep1.mp3"_s));
     EXPECT_TRUE(incident(u"Err: Convert: Unable to find temp file E:\\Pub\\Jingle.mp3"_s));
 }
 
@@ -402,7 +402,7 @@ TEST_F(ConvertSonDispatchTest, TheDemoSiteNamesThisBuildsStandIn) {
     EXPECT_TRUE(isNew);
     EXPECT_EQ(QFileInfo(platform::win::toNativePath(path)).canonicalFilePath(),
               QFileInfo(kStandIn).canonicalFilePath());
-    EXPECT_TRUE(convertir(u"mp2"_s, u"D:\\A\\Jingle.wav"_s, u"D:\\A\\Jingle.mp2"_s));
+    EXPECT_TRUE(convert(u"mp2"_s, u"D:\\A\\Jingle.wav"_s, u"D:\\A\\Jingle.mp2"_s));
 }
 
 namespace {
@@ -526,7 +526,7 @@ TEST_F(ConvertSonDispatchTest, AConverterEndedByASignalIsNamedInTheIncident) {
             }
         });
         watch.start(50);
-        EXPECT_FALSE(convertir(u"mp3"_s, u"D:\\A\\Long.wav"_s, u"E:\\Pub\\long.mp3"_s));
+        EXPECT_FALSE(convert(u"mp3"_s, u"D:\\A\\Long.wav"_s, u"E:\\Pub\\long.mp3"_s));
         watch.stop();
         ASSERT_NE(killed, 0) << "the stand-in was never seen writing";
         EXPECT_TRUE(incident(c.incident)) << logLines().join(u'\n').toStdString();

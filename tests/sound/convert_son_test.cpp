@@ -51,31 +51,31 @@ protected:
         return u"D:\\Sons\\Source.wav"_s;
     }
 
-    bool convertir(const QString& format, int32_t frequence, int32_t debit, const QString& src,
-                   const QString& cible) {
-        bool attente = true;
-        return main->ConvertSon(kZone, format, frequence, debit, src, cible, attente);
+    bool convert(const QString& format, int32_t frequency, int32_t debit, const QString& src,
+                 const QString& target) {
+        bool wait = true;
+        return main->ConvertSon(kZone, format, frequency, debit, src, target, wait);
     }
 
     // Leftover temporary files of the conversions in a folder.
-    QStringList temporaires(const QString& dossier) const {
+    QStringList temporaries(const QString& dossier) const {
         return QDir(site.native(dossier)).entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
     }
 
-    void trim(bool debut, bool fin, bool numerique, const QString& seuil = u"-50"_s) {
+    void trim(bool start, bool end, bool digital, const QString& threshold = u"-50"_s) {
         setup->CheckEffectActif[0]->setValue(1);
-        setup->CheckEffetCutDebut->setValue(debut ? 1 : 0);
-        setup->CheckEffetCutFin->setValue(fin ? 1 : 0);
-        setup->OptionEffetTrim[numerique ? 0 : 1]->setChecked(true);
-        setup->TexteEffetCutSeuil[0]->setText(seuil);
+        setup->CheckEffetCutDebut->setValue(start ? 1 : 0);
+        setup->CheckEffetCutFin->setValue(end ? 1 : 0);
+        setup->OptionEffetTrim[digital ? 0 : 1]->setChecked(true);
+        setup->TexteEffetCutSeuil[0]->setText(threshold);
         setup->TexteEffetCutSeuil[1]->setText(u"100"_s);
     }
-    void normaliser(int mode, const QString& maxAmp, int desire, int fixe) {
+    void normalise(int mode, const QString& maxAmp, int desire, int fixed) {
         setup->CheckEffectActif[1]->setValue(1);
         setup->OptionEffetNormalise[mode]->setChecked(true);
         setup->TexteEffetNormalisationMax->setText(maxAmp);
         setup->SliderEffetNormalisation[0]->setValue(desire);
-        setup->SliderEffetNormalisation[1]->setValue(fixe);
+        setup->SliderEffetNormalisation[1]->setValue(fixed);
     }
 };
 
@@ -83,7 +83,7 @@ TEST_F(ConvertSonStandInTest, EachFormatAsFfprobeReadsIt) {
     soundtest::makeS48(site.native(source()), site.native(u"D:\\Sons\\Source.s48"_s));
     struct Case {
         QString format;
-        int32_t frequence;
+        int32_t frequency;
         int32_t debit;
         QString codec;
         QString bitRate; // empty: not checked
@@ -97,20 +97,20 @@ TEST_F(ConvertSonStandInTest, EachFormatAsFfprobeReadsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format.toStdString());
-        const QString cible = u"C:\\Out\\Sortie."_s + c.format;
-        ASSERT_TRUE(convertir(c.format, c.frequence, c.debit, u"D:\\Sons\\Source.s48"_s, cible));
-        const auto p = soundtest::probe(site.native(cible));
+        const QString target = u"C:\\Out\\Sortie."_s + c.format;
+        ASSERT_TRUE(convert(c.format, c.frequency, c.debit, u"D:\\Sons\\Source.s48"_s, target));
+        const auto p = soundtest::probe(site.native(target));
         EXPECT_EQ(p.value(u"codec_name"_s), c.codec);
-        EXPECT_EQ(p.value(u"sample_rate"_s), QString::number(c.frequence));
+        EXPECT_EQ(p.value(u"sample_rate"_s), QString::number(c.frequency));
         EXPECT_EQ(p.value(u"channels"_s), u"2"_s);
         if (!c.bitRate.isEmpty()) {
             EXPECT_EQ(p.value(u"bit_rate"_s), c.bitRate);
         }
-        EXPECT_NEAR(soundtest::duration(site.native(cible)), 10.0, 0.15);
+        EXPECT_NEAR(soundtest::duration(site.native(target)), 10.0, 0.15);
     }
     EXPECT_EQ(site.readFile(u"C:\\Out\\Sortie.mp3"_s).left(2).toHex(), "fffb")
         << "the mp3 starts with a frame, no tag";
-    EXPECT_TRUE(temporaires(u"C:\\Out\\"_s).isEmpty());
+    EXPECT_TRUE(temporaries(u"C:\\Out\\"_s).isEmpty());
     EXPECT_TRUE(logged(u"Convert: V13"_s));
 }
 
@@ -118,8 +118,8 @@ TEST_F(ConvertSonStandInTest, Mp2FramesCarryPeakValuesOnTheScaleTheLevelProfileR
     struct Case {
         const char* name;
         double amplitude;
-        int pic;    // the 16-bit peak value of a frame in the sine
-        int niveau; // the level profile's level there, 0 to 100
+        int peak;  // the 16-bit peak value of a frame in the sine
+        int level; // the level profile's level there, 0 to 100
     };
     const Case cases[] = {
         {"full scale", 1.0, 65535, 100},
@@ -130,11 +130,11 @@ TEST_F(ConvertSonStandInTest, Mp2FramesCarryPeakValuesOnTheScaleTheLevelProfileR
         SCOPED_TRACE(c.name);
         // 1 s of silence, 1 s of the sine, 1 s of silence.
         soundtest::makeSound(site.native(u"D:\\Sons\\Plein.wav"_s), 1, 1, 1, c.amplitude);
-        ASSERT_TRUE(convertir(u"mp2"_s, 48000, 256, u"D:\\Sons\\Plein.wav"_s, u"C:\\Out\\P.mp2"_s));
+        ASSERT_TRUE(convert(u"mp2"_s, 48000, 256, u"D:\\Sons\\Plein.wav"_s, u"C:\\Out\\P.mp2"_s));
         const QByteArray b = site.readFile(u"C:\\Out\\P.mp2"_s);
         ASSERT_GT(b.size(), 0);
         ASSERT_EQ(b.size() % 768, 0);
-        const auto pic = [&b](qsizetype frame, qsizetype at) {
+        const auto peak = [&b](qsizetype frame, qsizetype at) {
             const auto* u = reinterpret_cast<const uchar*>(b.constData() + frame * 768 + at);
             return (u[0] << 8) | u[1];
         };
@@ -143,22 +143,22 @@ TEST_F(ConvertSonStandInTest, Mp2FramesCarryPeakValuesOnTheScaleTheLevelProfileR
             ASSERT_EQ(b.mid(f * 768, 2).toHex(), "fffd") << "frame " << f;
         }
         // 24 ms per frame: frame 10 is in the first silence, frame frames/2 in the sine.
-        EXPECT_EQ(pic(10, 763), 0);
-        EXPECT_EQ(pic(10, 766), 0);
-        EXPECT_NEAR(pic(frames / 2, 763), c.pic, 2);
-        EXPECT_NEAR(pic(frames / 2, 766), c.pic, 2);
+        EXPECT_EQ(peak(10, 763), 0);
+        EXPECT_EQ(peak(10, 766), 0);
+        EXPECT_NEAR(peak(frames / 2, 763), c.peak, 2);
+        EXPECT_NEAR(peak(frames / 2, 766), c.peak, 2);
         // Only the frames' last bytes changed: the sound still decodes whole.
         EXPECT_NEAR(soundtest::duration(site.native(u"C:\\Out\\P.mp2"_s)), 3.0, 0.15);
 
         QFile::remove(site.native(u"C:\\Out\\P.gpx"_s));
         int32_t nb = 0;
-        QByteArray niveaux;
-        Lib_DirectX::EnergieLit(nb, u"C:\\Out\\P.mp2"_s, 3000, niveaux);
+        QByteArray levels;
+        Lib_DirectX::EnergieLit(nb, u"C:\\Out\\P.mp2"_s, 3000, levels);
         ASSERT_EQ(nb, frames);
-        ASSERT_EQ(niveaux.size(), frames + 1);
-        const auto* n = reinterpret_cast<const uchar*>(niveaux.constData());
-        EXPECT_EQ(*std::max_element(n + 1, n + 1 + frames), c.niveau);
-        EXPECT_EQ(n[1 + frames / 2], c.niveau);
+        ASSERT_EQ(levels.size(), frames + 1);
+        const auto* n = reinterpret_cast<const uchar*>(levels.constData());
+        EXPECT_EQ(*std::max_element(n + 1, n + 1 + frames), c.level);
+        EXPECT_EQ(n[1 + frames / 2], c.level);
         EXPECT_LE(n[11], 1) << "the silence stays at the bottom";
     }
 }
@@ -185,18 +185,18 @@ TEST_F(ConvertSonStandInTest, PeakValuesWidenInEveryLayerTwoFrameAndTheSoundStay
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // A full-scale square wave: every frame's peaks are at the top of the encoder's scale.
-        const QString avant = site.native(u"D:\\Sons\\Avant.mp2"_s);
-        const QString apres = site.native(u"D:\\Sons\\Apres.mp2"_s);
+        const QString before = site.native(u"D:\\Sons\\Avant.mp2"_s);
+        const QString after = site.native(u"D:\\Sons\\Apres.mp2"_s);
         soundtest::ffmpeg(
             QStringList{
                 u"-f"_s, u"lavfi"_s, u"-i"_s,
                 u"aevalsrc=exprs='if(lt(mod(t*50,1),0.5),1,-1)|if(lt(mod(t*50,1),0.5),1,-1)'"
                 u":s=48000:d=2"_s,
                 u"-c:a"_s, u"libtwolame"_s, u"-energy_levels"_s, u"1"_s} +
-            c.encoding + QStringList{u"-f"_s, u"mp2"_s, avant});
-        QFile::remove(apres);
-        ASSERT_TRUE(QFile::copy(avant, apres));
-        ASSERT_TRUE(platform::converter::widenPeakLevels(apres));
+            c.encoding + QStringList{u"-f"_s, u"mp2"_s, before});
+        QFile::remove(after);
+        ASSERT_TRUE(QFile::copy(before, after));
+        ASSERT_TRUE(platform::converter::widenPeakLevels(after));
         const QByteArray a = site.readFile(u"D:\\Sons\\Avant.mp2"_s);
         const QByteArray b = site.readFile(u"D:\\Sons\\Apres.mp2"_s);
         ASSERT_EQ(a.size(), b.size());
@@ -213,24 +213,24 @@ TEST_F(ConvertSonStandInTest, PeakValuesWidenInEveryLayerTwoFrameAndTheSoundStay
             soundtest::runToolApart(u"ffprobe"_s,
                                     {u"-v"_s, u"error"_s, u"-count_packets"_s, u"-select_streams"_s,
                                      u"a:0"_s, u"-show_entries"_s, u"stream=nb_read_packets"_s,
-                                     u"-of"_s, u"csv=p=0"_s, apres})
+                                     u"-of"_s, u"csv=p=0"_s, after})
                 .out.trimmed()
                 .toInt();
         ASSERT_GT(frames, 10);
         EXPECT_GE(widened, (frames - 2) * c.peaksPerFrame) << "of " << frames << " frames";
         EXPECT_LE(widened, frames * c.peaksPerFrame);
-        EXPECT_EQ(decoded(apres), decoded(avant)) << "the audio is untouched";
-        EXPECT_FALSE(decoded(apres).isEmpty());
+        EXPECT_EQ(decoded(after), decoded(before)) << "the audio is untouched";
+        EXPECT_FALSE(decoded(after).isEmpty());
     }
 }
 
 TEST_F(ConvertSonStandInTest, SilenceTrimmingCutsTheChosenEnds) {
     struct Case {
         const char* name;
-        bool debut, fin, numerique;
+        bool start, end, digital;
         QString silence; // in the gaps
-        QString seuil;
-        double attendu;
+        QString threshold;
+        double expected;
     };
     const QString souffle = u"0.000316*sin(2*PI*3000*t)"_s; // -70 dBFS
     const Case cases[] = {
@@ -245,9 +245,9 @@ TEST_F(ConvertSonStandInTest, SilenceTrimmingCutsTheChosenEnds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString src = source(c.silence);
-        trim(c.debut, c.fin, c.numerique, c.seuil);
-        ASSERT_TRUE(convertir(u"wav"_s, 48000, 128, src, u"C:\\Out\\T.wav"_s));
-        EXPECT_NEAR(soundtest::duration(site.native(u"C:\\Out\\T.wav"_s)), c.attendu, 0.15);
+        trim(c.start, c.end, c.digital, c.threshold);
+        ASSERT_TRUE(convert(u"wav"_s, 48000, 128, src, u"C:\\Out\\T.wav"_s));
+        EXPECT_NEAR(soundtest::duration(site.native(u"C:\\Out\\T.wav"_s)), c.expected, 0.15);
     }
 }
 
@@ -256,9 +256,9 @@ TEST_F(ConvertSonStandInTest, NormalisationReachesTheLevelAsked) {
         const char* name;
         int mode;
         QString maxAmp;
-        int desire, fixe;
-        bool moyenne; // check mean_volume rather than max_volume
-        double attendu;
+        int desire, fixed;
+        bool average; // check mean_volume rather than max_volume
+        double expected;
     };
     const Case cases[] = {
         {"fixed +6", 3, u"8"_s, 0, 6, false, -6.0},
@@ -270,10 +270,10 @@ TEST_F(ConvertSonStandInTest, NormalisationReachesTheLevelAsked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString src = source();
-        normaliser(c.mode, c.maxAmp, c.desire, c.fixe);
-        ASSERT_TRUE(convertir(u"wav"_s, 48000, 128, src, u"C:\\Out\\N.wav"_s));
+        normalise(c.mode, c.maxAmp, c.desire, c.fixed);
+        ASSERT_TRUE(convert(u"wav"_s, 48000, 128, src, u"C:\\Out\\N.wav"_s));
         const auto v = soundtest::volume(site.native(u"C:\\Out\\N.wav"_s));
-        EXPECT_NEAR(c.moyenne ? v.mean : v.max, c.attendu, c.moyenne ? 1.0 : 0.5);
+        EXPECT_NEAR(c.average ? v.mean : v.max, c.expected, c.average ? 1.0 : 0.5);
     }
 }
 
@@ -283,13 +283,13 @@ TEST_F(ConvertSonStandInTest, AdaptiveNormalisationNarrowsTheGapOfLoudAndQuiet) 
                        u"aevalsrc=exprs='if(lt(t,10),0.5,0.05)*sin(2*PI*440*t)|"
                        u"if(lt(t,10),0.5,0.05)*sin(2*PI*440*t)':s=48000:d=20"_s,
                        u"-c:a"_s, u"pcm_s16le"_s, wav});
-    normaliser(2, u"20"_s, 0, 0);
-    ASSERT_TRUE(convertir(u"wav"_s, 48000, 128, u"D:\\Sons\\Deux.wav"_s, u"C:\\Out\\A.wav"_s));
-    const double avant = soundtest::soxRmsDb(wav, 2, 6) - soundtest::soxRmsDb(wav, 12, 6);
+    normalise(2, u"20"_s, 0, 0);
+    ASSERT_TRUE(convert(u"wav"_s, 48000, 128, u"D:\\Sons\\Deux.wav"_s, u"C:\\Out\\A.wav"_s));
+    const double before = soundtest::soxRmsDb(wav, 2, 6) - soundtest::soxRmsDb(wav, 12, 6);
     const QString sortie = site.native(u"C:\\Out\\A.wav"_s);
-    const double apres = soundtest::soxRmsDb(sortie, 2, 6) - soundtest::soxRmsDb(sortie, 12, 6);
-    EXPECT_NEAR(avant, 20.0, 0.5);
-    EXPECT_LT(apres, avant - 6.0);
+    const double after = soundtest::soxRmsDb(sortie, 2, 6) - soundtest::soxRmsDb(sortie, 12, 6);
+    EXPECT_NEAR(before, 20.0, 0.5);
+    EXPECT_LT(after, before - 6.0);
 }
 
 // The stand-in run as the command-line conversion runs it, for its failures.
@@ -298,10 +298,10 @@ protected:
     soundtest::ToolRun lancer(const QStringList& arguments) {
         return soundtest::runToolApart(kStandIn, arguments);
     }
-    static QStringList args(const QString& src, const QString& cible,
+    static QStringList args(const QString& src, const QString& target,
                             const QString& format = u"mp3 (Lame)"_s) {
         return {u"-infile="_s + src,
-                u"-outfile="_s + cible,
+                u"-outfile="_s + target,
                 u"-convert_to="_s + format,
                 u"-freq=44100"_s,
                 u"-b=128"_s,
@@ -316,7 +316,7 @@ TEST_F(StandInFailureTest, EachCauseHasItsCodeAndLeavesNoFile) {
         const char* name;
         QStringList arguments;
         int code;
-        QString cible;
+        QString target;
     };
     const Case cases[] = {
         {"missing source", args(u"D:\\Sons\\Absent.wav"_s, u"C:\\Out\\Ancien.mp3"_s), 3,
@@ -334,30 +334,30 @@ TEST_F(StandInFailureTest, EachCauseHasItsCodeAndLeavesNoFile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QByteArray avant =
-            QFile::exists(site.native(c.cible)) ? site.readFile(c.cible) : QByteArray();
+        const QByteArray before =
+            QFile::exists(site.native(c.target)) ? site.readFile(c.target) : QByteArray();
         const auto r = lancer(c.arguments);
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
         EXPECT_FALSE(r.err.trimmed().isEmpty());
-        if (avant.isEmpty()) {
-            EXPECT_FALSE(QFile::exists(site.native(c.cible)));
+        if (before.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(site.native(c.target)));
         } else {
-            EXPECT_EQ(site.readFile(c.cible), avant) << "an older target stays untouched";
+            EXPECT_EQ(site.readFile(c.target), before) << "an older target stays untouched";
         }
-        EXPECT_TRUE(temporaires(u"C:\\Out\\"_s).isEmpty());
+        EXPECT_TRUE(temporaries(u"C:\\Out\\"_s).isEmpty());
     }
 }
 
 TEST_F(StandInFailureTest, ConvertSonIsFalseWhenTheConverterFails) {
     const QString src = source();
     site.writeFile(u"C:\\Out\\Ancien.mp3"_s, "OLD");
-    EXPECT_FALSE(convertir(u"MP3"_s, 44100, 128, src, u"C:\\Out\\Ancien.mp3"_s));
+    EXPECT_FALSE(convert(u"MP3"_s, 44100, 128, src, u"C:\\Out\\Ancien.mp3"_s));
     EXPECT_EQ(site.readFile(u"C:\\Out\\Ancien.mp3"_s), "OLD");
 
     clearLog();
-    const QString sourceMemeFichier = u"d:\\SONS\\source.WAV"_s;
-    EXPECT_FALSE(convertir(u"wav"_s, 44100, 128, src, sourceMemeFichier));
-    EXPECT_TRUE(incident(u"Err: Convert: Target file is the source file: "_s + sourceMemeFichier));
+    const QString sourceSameFile = u"d:\\SONS\\source.WAV"_s;
+    EXPECT_FALSE(convert(u"wav"_s, 44100, 128, src, sourceSameFile));
+    EXPECT_TRUE(incident(u"Err: Convert: Target file is the source file: "_s + sourceSameFile));
     EXPECT_FALSE(logged(u"Convert: V13"_s)) << "no converter is started";
     EXPECT_GT(QFileInfo(site.native(src)).size(), 1000000);
 }
@@ -373,12 +373,12 @@ TEST_F(StandInFailureTest, SigtermStopsFfmpegAndLeavesNoFile) {
     ASSERT_TRUE(p.waitForStarted());
     QThread::msleep(700);
     ASSERT_EQ(p.state(), QProcess::Running) << "the conversion ended too soon to be stopped";
-    ASSERT_FALSE(temporaires(u"C:\\Out\\"_s).isEmpty()) << "ffmpeg writes under its temporary name";
+    ASSERT_FALSE(temporaries(u"C:\\Out\\"_s).isEmpty()) << "ffmpeg writes under its temporary name";
     ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 8);
     EXPECT_EQ(site.readFile(u"C:\\Out\\L.ogg"_s), "OLD");
-    EXPECT_TRUE(temporaires(u"C:\\Out\\"_s).isEmpty());
-    const auto restants = soundtest::runToolApart(u"pgrep"_s, {u"-f"_s, s48});
-    EXPECT_NE(restants.code, 0) << "ffmpeg still runs: " << restants.out.toStdString();
+    EXPECT_TRUE(temporaries(u"C:\\Out\\"_s).isEmpty());
+    const auto remaining = soundtest::runToolApart(u"pgrep"_s, {u"-f"_s, s48});
+    EXPECT_NE(remaining.code, 0) << "ffmpeg still runs: " << remaining.out.toStdString();
 }

@@ -56,14 +56,14 @@ TEST(ArgumentsV13, EffectsNumberedFromOneTrimFirst) {
 
 TEST(ConversionFailure, EachEndGivesItsIncident) {
     const QDateTime t0(QDate(2026, 6, 1), QTime(10, 0));
-    const QString cible = u"C:\\Out\\a.mp3"_s;
+    const QString target = u"C:\\Out\\a.mp3"_s;
     const auto run = [&](auto change) {
         sound::ConverterEnd e;
         e.targetSize = 4000;
         e.writtenBefore = t0;
         e.writtenAfter = t0.addSecs(5);
         change(e);
-        return sound::conversionFailure(e, cible, 900000);
+        return sound::conversionFailure(e, target, 900000);
     };
     EXPECT_EQ(run([](auto&) {}), QString());
     EXPECT_EQ(run([](auto& e) { e.writtenBefore.reset(); }), QString());

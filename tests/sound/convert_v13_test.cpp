@@ -25,17 +25,17 @@ using testsupport::ScopedEnv;
 namespace {
 
 const QString kSource = u"D:\\Sons\\Jingle 1.s48"_s;
-const QString kCible = u"C:\\Out\\Jingle 1.mp3"_s;
+const QString kTarget = u"C:\\Out\\Jingle 1.mp3"_s;
 constexpr int16_t kZone = 2;
 
-QString trimDefaut(int n) {
+QString defaultTrim(int n) {
     return u"-dspeffect%1=Trim Silence= -nobegin -noend -digsilence -dbsilence={qt}-50{qt} "
            "-threshold={qt}100{qt}"_s.arg(n);
 }
-QString normalisation(int n, const QString& mode, const QString& fixe = u"0"_s) {
+QString normalisation(int n, const QString& mode, const QString& fixed = u"0"_s) {
     return u"-dspeffect%1=Volume Normalize=%2 -maxamp={qt}8{qt} -desiredb={qt}0{qt} "
            "-adapt_wnd={qt}6000{qt} -fixed={qt}%3{qt}"_s.arg(n)
-               .arg(mode.isEmpty() ? QString() : u" -mode={qt}"_s + mode + u"{qt}"_s, fixe);
+               .arg(mode.isEmpty() ? QString() : u" -mode={qt}"_s + mode + u"{qt}"_s, fixed);
 }
 
 } // namespace
@@ -45,46 +45,45 @@ protected:
     void SetUp() override {
         SoundTest::SetUp();
         QDir().mkpath(site.native(u"C:\\Out\\"_s));
-        enregistrement = site.root() + u"/arguments.txt"_s;
+        recordFile = site.root() + u"/arguments.txt"_s;
     }
 
-    bool convertir(const QString& format = u"mp3"_s, const QString& source = kSource,
-                   const QString& cible = kCible, bool attente = true) const {
-        return main->ConvertSonV13(kZone, convertisseur, format, 44100, 128, source, cible,
-                                   attente);
+    bool convert(const QString& format = u"mp3"_s, const QString& source = kSource,
+                 const QString& target = kTarget, bool wait = true) const {
+        return main->ConvertSonV13(kZone, converter, format, 44100, 128, source, target, wait);
     }
     // The arguments that the fake converter received.
-    QStringList recus() const {
-        QFile f(enregistrement);
+    QStringList received() const {
+        QFile f(recordFile);
         if (!f.open(QIODevice::ReadOnly)) {
             return {u"<not started>"_s};
         }
-        QStringList lignes = QString::fromUtf8(f.readAll()).split(u'\n');
-        lignes.removeLast();
-        return lignes;
+        QStringList lines = QString::fromUtf8(f.readAll()).split(u'\n');
+        lines.removeLast();
+        return lines;
     }
-    QStringList attendus(const QStringList& effets, const QString& convertTo = u"mp3 (Lame)"_s,
-                         const QString& source = kSource, const QString& cible = kCible) const {
-        return QStringList{u"-infile="_s + source, u"-outfile="_s + cible}
-               << effets
+    QStringList expected(const QStringList& effects, const QString& convertTo = u"mp3 (Lame)"_s,
+                         const QString& source = kSource, const QString& target = kTarget) const {
+        return QStringList{u"-infile="_s + source, u"-outfile="_s + target}
+               << effects
                << QStringList{u"-convert_to="_s + convertTo, u"-freq=44100"_s, u"-b=128"_s,
                               u"-c=2"_s};
     }
 
-    const QString convertisseur =
+    const QString converter =
         platform::win::fromNativePath(QStringLiteral(FEEDMILL_FAKE_CONVERTER));
-    QString enregistrement;
+    QString recordFile;
 };
 
 TEST_F(ConvertSonV13Test, ArgumentsFollowTheRequestAndTheEffects) {
-    ScopedEnv record("FAKE_CONVERTER_RECORD", enregistrement.toUtf8());
+    ScopedEnv record("FAKE_CONVERTER_RECORD", recordFile.toUtf8());
     const QString bizarre = u"D:\\Sons\\a \"b\"; c.s48"_s;
     struct Case {
         const char* name;
         std::function<void(FrmSetup&)> regler;
         QString format;
         QString source;
-        QStringList effets;
+        QStringList effects;
         QString convertTo;
     };
     const Case cases[] = {
@@ -93,7 +92,7 @@ TEST_F(ConvertSonV13Test, ArgumentsFollowTheRequestAndTheEffects) {
          [](FrmSetup& s) { s.CheckEffectActif[0]->setValue(1); },
          u"mp3"_s,
          kSource,
-         {trimDefaut(1)},
+         {defaultTrim(1)},
          u"mp3 (Lame)"_s},
         {"normalisation only",
          [](FrmSetup& s) {
@@ -112,7 +111,7 @@ TEST_F(ConvertSonV13Test, ArgumentsFollowTheRequestAndTheEffects) {
          },
          u"mp3"_s,
          kSource,
-         {trimDefaut(1), normalisation(2, u"rg"_s)},
+         {defaultTrim(1), normalisation(2, u"rg"_s)},
          u"mp3 (Lame)"_s},
         {"both ends cut, silence below a level",
          [](FrmSetup& s) {
@@ -167,15 +166,15 @@ TEST_F(ConvertSonV13Test, ArgumentsFollowTheRequestAndTheEffects) {
         FrmSetup::unload();
         setup = FrmSetup::instance();
         c.regler(*setup);
-        QFile::remove(enregistrement);
-        convertir(c.format, c.source);
-        EXPECT_EQ(recus(), attendus(c.effets, c.convertTo, c.source));
+        QFile::remove(recordFile);
+        convert(c.format, c.source);
+        EXPECT_EQ(received(), expected(c.effects, c.convertTo, c.source));
     }
 }
 
 TEST_F(ConvertSonV13Test, TheDefaultRequestRendersAsTheConvertersLine) {
     const QStringList arguments =
-        sound::argumentsV13(sound::effectsOf(*setup), u"mp3"_s, 44100, 128, kSource, kCible);
+        sound::argumentsV13(sound::effectsOf(*setup), u"mp3"_s, 44100, 128, kSource, kTarget);
     EXPECT_EQ(
         sound::renderCommandLine(u"C:\\Program Files\\dBpowerAMP\\CoreConverter.exe"_s, arguments),
         u"C:\\Program Files\\dBpowerAMP\\CoreConverter.exe -infile=\"D:\\Sons\\Jingle "
@@ -184,38 +183,38 @@ TEST_F(ConvertSonV13Test, TheDefaultRequestRendersAsTheConvertersLine) {
     setup->CheckEffectActif[0]->setValue(1);
     EXPECT_TRUE(
         sound::renderCommandLine(u"C"_s, sound::argumentsV13(sound::effectsOf(*setup), u"mp3"_s,
-                                                             44100, 128, kSource, kCible))
+                                                             44100, 128, kSource, kTarget))
             .contains(u" -outfile=\"C:\\Out\\Jingle 1.mp3\" -dspeffect1=\"Trim Silence= -nobegin "
                       "-noend -digsilence -dbsilence={qt}-50{qt} -threshold={qt}100{qt}\" "
                       "-convert_to=\"mp3 (Lame)\""_s));
 }
 
 TEST_F(ConvertSonV13Test, AWrittenTargetIsASuccessLoggedWithTheZone) {
-    ScopedEnv ecrire("FAKE_CONVERTER_WRITE", site.native(kCible).toUtf8());
-    EXPECT_TRUE(convertir());
-    const QStringList lignes = logLines();
-    const QString colonnes = testsupport::logColumns(kZone);
-    EXPECT_TRUE(lignes.contains(colonnes + u"Convert: Start: "_s + kCible))
-        << lignes.join(u'\n').toStdString();
-    EXPECT_TRUE(lignes.contains(colonnes + u"Convert: End"_s)) << lignes.join(u'\n').toStdString();
-    EXPECT_FALSE(lignes.join(u'\n').contains(u"Err:"_s)) << lignes.join(u'\n').toStdString();
+    ScopedEnv write("FAKE_CONVERTER_WRITE", site.native(kTarget).toUtf8());
+    EXPECT_TRUE(convert());
+    const QStringList lines = logLines();
+    const QString columns = testsupport::logColumns(kZone);
+    EXPECT_TRUE(lines.contains(columns + u"Convert: Start: "_s + kTarget))
+        << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(columns + u"Convert: End"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_FALSE(lines.join(u'\n').contains(u"Err:"_s)) << lines.join(u'\n').toStdString();
 }
 
 TEST_F(ConvertSonV13Test, FailuresAreReportedWithTheirCause) {
-    const QString cibleNative = site.native(kCible);
+    const QString nativeTarget = site.native(kTarget);
     struct Case {
         const char* name;
         std::vector<std::pair<const char*, QByteArray>> env;
-        bool ancienne;
-        bool convertisseurAbsent;
+        bool old;
+        bool converterMissing;
         QString incident;
-        bool fin;
+        bool end;
     };
     const Case cases[] = {
         {"exit code",
          {{"FAKE_CONVERTER_EXIT", "3"},
           {"FAKE_CONVERTER_ERROR", "Erreur: format inconnu"},
-          {"FAKE_CONVERTER_WRITE", cibleNative.toUtf8()}},
+          {"FAKE_CONVERTER_WRITE", nativeTarget.toUtf8()}},
          false,
          false,
          u"Err: Convert: Converter exit code 3: Erreur: format inconnu"_s,
@@ -224,13 +223,13 @@ TEST_F(ConvertSonV13Test, FailuresAreReportedWithTheirCause) {
          {},
          false,
          false,
-         u"Err: Convert: Target file missing or empty: "_s + kCible,
+         u"Err: Convert: Target file missing or empty: "_s + kTarget,
          true},
         {"older target untouched",
          {},
          true,
          false,
-         u"Err: Convert: Target file not written: "_s + kCible,
+         u"Err: Convert: Target file not written: "_s + kTarget,
          true},
         {"missing converter",
          {},
@@ -241,47 +240,48 @@ TEST_F(ConvertSonV13Test, FailuresAreReportedWithTheirCause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(cibleNative);
-        if (c.ancienne) {
-            QFile f(cibleNative);
+        QFile::remove(nativeTarget);
+        if (c.old) {
+            QFile f(nativeTarget);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("old sound");
             f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
                           QFileDevice::FileModificationTime);
         }
         std::vector<std::unique_ptr<ScopedEnv>> env;
-        for (const auto& [nom, valeur] : c.env) {
-            env.push_back(std::make_unique<ScopedEnv>(nom, valeur));
+        for (const auto& [varName, varValue] : c.env) {
+            env.push_back(std::make_unique<ScopedEnv>(varName, varValue));
         }
         clearLog();
-        const bool resultat = c.convertisseurAbsent
-                                  ? main->ConvertSonV13(kZone, u"C:\\Absent\\CoreConverter.exe"_s,
-                                                        u"mp3"_s, 44100, 128, kSource, kCible, true)
-                                  : convertir();
-        EXPECT_FALSE(resultat);
+        const bool result = c.converterMissing
+                                ? main->ConvertSonV13(kZone, u"C:\\Absent\\CoreConverter.exe"_s,
+                                                      u"mp3"_s, 44100, 128, kSource, kTarget, true)
+                                : convert();
+        EXPECT_FALSE(result);
         EXPECT_TRUE(incident(c.incident)) << logLines().join(u'\n').toStdString();
         EXPECT_TRUE(logged(c.incident));
-        EXPECT_EQ(logged(u"Convert: End"_s), c.fin);
-        if (c.ancienne) {
-            EXPECT_EQ(site.readFile(kCible), QByteArray("old sound"));
+        EXPECT_EQ(logged(u"Convert: End"_s), c.end);
+        if (c.old) {
+            EXPECT_EQ(site.readFile(kTarget), QByteArray("old sound"));
         }
     }
 }
 
 TEST_F(ConvertSonV13Test, ATimeOutStopsTheConverter) {
     const QString pidFile = site.root() + u"/pid.txt"_s;
-    ScopedEnv dormir("FAKE_CONVERTER_SLEEP_MS", "60000");
+    ScopedEnv sleepMs("FAKE_CONVERTER_SLEEP_MS", "60000");
     ScopedEnv pid("FAKE_CONVERTER_PID", pidFile.toUtf8());
     uint32_t ticks = 1000;
     platform::win::clock::setTickSource([&ticks] { return ticks; });
     // The wait runs window events: this timer moves the clock past 15 minutes meanwhile.
     QTimer::singleShot(300, [&ticks] { ticks += 900001; });
-    QElapsedTimer duree;
-    duree.start();
-    EXPECT_FALSE(convertir());
-    EXPECT_LT(duree.elapsed(), 20000);
+    QElapsedTimer duration;
+    duration.start();
+    EXPECT_FALSE(convert());
+    EXPECT_LT(duration.elapsed(), 20000);
     EXPECT_TRUE(logged(u"Convert: End"_s)) << rawLogLines().join(u'\n').toStdString();
-    EXPECT_TRUE(incident(u"Err: Convert: Time-out after 900000 ms, converter stopped: "_s + kCible))
+    EXPECT_TRUE(
+        incident(u"Err: Convert: Time-out after 900000 ms, converter stopped: "_s + kTarget))
         << logLines().join(u'\n').toStdString();
     QFile f(pidFile);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -292,13 +292,13 @@ TEST_F(ConvertSonV13Test, ATimeOutStopsTheConverter) {
 }
 
 TEST_F(ConvertSonV13Test, WithoutTheWaitItReturnsOnceStarted) {
-    ScopedEnv dormir("FAKE_CONVERTER_SLEEP_MS", "3000");
-    ScopedEnv ecrire("FAKE_CONVERTER_WRITE", site.native(kCible).toUtf8());
-    QElapsedTimer duree;
-    duree.start();
-    EXPECT_TRUE(convertir(u"mp3"_s, kSource, kCible, false));
-    EXPECT_LT(duree.elapsed(), 2500);
-    EXPECT_TRUE(logged(u"Convert: Start: "_s + kCible));
+    ScopedEnv sleepMs("FAKE_CONVERTER_SLEEP_MS", "3000");
+    ScopedEnv write("FAKE_CONVERTER_WRITE", site.native(kTarget).toUtf8());
+    QElapsedTimer duration;
+    duration.start();
+    EXPECT_TRUE(convert(u"mp3"_s, kSource, kTarget, false));
+    EXPECT_LT(duration.elapsed(), 2500);
+    EXPECT_TRUE(logged(u"Convert: Start: "_s + kTarget));
     EXPECT_FALSE(logged(u"Convert: End"_s));
-    EXPECT_FALSE(QFile::exists(site.native(kCible))) << "the converter still runs";
+    EXPECT_FALSE(QFile::exists(site.native(kTarget))) << "the converter still runs";
 }

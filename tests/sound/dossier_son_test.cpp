@@ -55,7 +55,7 @@ TEST_F(DossierSonRulesTest, SlotAndFolderFromTheSeriesAndTheRecorderSlot) {
     const struct {
         const char* name;
         QString code;
-        QString lecteur;
+        QString slotField;
         QString slot;
         QString dossier;
     } kCases[] = {
@@ -68,11 +68,11 @@ TEST_F(DossierSonRulesTest, SlotAndFolderFromTheSeriesAndTheRecorderSlot) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        const int16_t serie = Lib_Public::SerieDeRepertoire(c.code.left(3));
-        const QString slot = Lib_Public::CheckDrive(0, serie, c.lecteur, c.code);
+        const int16_t series = Lib_Public::SerieDeRepertoire(c.code.left(3));
+        const QString slot = Lib_Public::CheckDrive(0, series, c.slotField, c.code);
         EXPECT_EQ(slot, c.slot);
-        const int16_t numero = slot == u"-"_s ? 0 : static_cast<int16_t>(slot.toInt());
-        EXPECT_EQ(Lib_Public::DetermineDossierSon(0, serie, numero), c.dossier);
+        const int16_t number = slot == u"-"_s ? 0 : static_cast<int16_t>(slot.toInt());
+        EXPECT_EQ(Lib_Public::DetermineDossierSon(0, series, number), c.dossier);
     }
     EXPECT_EQ(Lib_Public::SerieDeRepertoire(u"Jin"_s), 0);
     EXPECT_EQ(Lib_Public::SerieDeRepertoire(u"NUM"_s), 8);
@@ -81,7 +81,7 @@ TEST_F(DossierSonRulesTest, SlotAndFolderFromTheSeriesAndTheRecorderSlot) {
 TEST_F(DossierSonTest, TrackFolderThroughItsRecorderTableRow) {
     const struct {
         QString code;
-        QString lecteur;
+        QString slotField;
         QString dossier;
     } kCases[] = {
         {u"JIN00123"_s, u"2"_s, dossierJingles(2)},
@@ -89,8 +89,8 @@ TEST_F(DossierSonTest, TrackFolderThroughItsRecorderTableRow) {
         {u"jin00123"_s, u"1"_s, QString()},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.code.toStdString() + " " + c.lecteur.toStdString());
-        ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(c.code, c.lecteur));
+        SCOPED_TRACE(c.code.toStdString() + " " + c.slotField.toStdString());
+        ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(c.code, c.slotField));
         EXPECT_EQ(main->DetermineDossierSonTK(c.code, 0), c.dossier);
     }
     // A track that the recorder table does not know: no folder, no message.
@@ -100,12 +100,12 @@ TEST_F(DossierSonTest, TrackFolderThroughItsRecorderTableRow) {
 }
 
 TEST_F(DossierSonRulesTest, AFolderIsMadeSureOfOncePerRun) {
-    const QString natif = site.native(dossierJingles(2));
+    const QString native = site.native(dossierJingles(2));
     EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 1, 2), dossierJingles(2));
-    EXPECT_TRUE(QFileInfo(natif).isDir());
-    QDir(natif).removeRecursively();
+    EXPECT_TRUE(QFileInfo(native).isDir());
+    QDir(native).removeRecursively();
     EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 1, 2), dossierJingles(2));
-    EXPECT_FALSE(QFileInfo(natif).exists());
+    EXPECT_FALSE(QFileInfo(native).exists());
 
     // A series without folders gives nothing and makes nothing.
     EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 2, 0), QString());

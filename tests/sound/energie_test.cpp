@@ -22,22 +22,22 @@ using testsupport::LogCapture;
 namespace {
 
 constexpr int kBloc = 768;
-constexpr int kEnregistrement = 4096;
+constexpr int kRecord = 4096;
 const QString kSon = u"D:\\Sons\\titre.mp2"_s;
-const QString kProfil = u"D:\\Sons\\titre.gpx"_s;
+const QString kProfile = u"D:\\Sons\\titre.gpx"_s;
 
-// `blocs` blocks whose bytes 763 to 767 are `fin`, the others 0xAA; `reste` bytes more.
-QByteArray sonDeBlocs(int blocs, const QByteArray& fin, int reste = 0) {
+// `blocs` blocks whose bytes 763 to 767 are `end`, the others 0xAA; `rest` bytes more.
+QByteArray sonDeBlocs(int blocs, const QByteArray& end, int rest = 0) {
     QByteArray bloc(kBloc, '\xAA');
-    bloc.replace(763, 5, fin);
+    bloc.replace(763, 5, end);
     QByteArray son;
     for (int i = 0; i < blocs; ++i) {
         son += bloc;
     }
-    return son + QByteArray(reste, '\xAA');
+    return son + QByteArray(rest, '\xAA');
 }
 
-QByteArray fin(int g, int d) {
+QByteArray end(int g, int d) {
     const char octets[] = {static_cast<char>(g >> 8), static_cast<char>(g & 0xFF), '\x33',
                            static_cast<char>(d >> 8), static_cast<char>(d & 0xFF)};
     return QByteArray(octets, sizeof octets);
@@ -45,8 +45,10 @@ QByteArray fin(int g, int d) {
 
 class EnergieTest : public soundtest::SoundTest {
 protected:
-    void lit(const QString& son, int32_t duree) { Lib_DirectX::EnergieLit(nb, son, duree, table); }
-    QByteArray profil() const { return site.readFile(kProfil); }
+    void lit(const QString& son, int32_t duration) {
+        Lib_DirectX::EnergieLit(nb, son, duration, table);
+    }
+    QByteArray profileBytes() const { return site.readFile(kProfile); }
     int32_t nb = -7;
     QByteArray table;
 };
@@ -54,20 +56,20 @@ protected:
 } // namespace
 
 TEST_F(EnergieTest, FiveThousandBlocksMakeTwoRecordsOfTheExactLayout) {
-    site.writeFile(kSon, sonDeBlocs(5000, fin(0x1234, 0x5678)));
+    site.writeFile(kSon, sonDeBlocs(5000, end(0x1234, 0x5678)));
     const LogCapture log;
     lit(kSon, 120000);
-    const QByteArray p = profil();
-    ASSERT_EQ(p.size(), 2 * kEnregistrement);
+    const QByteArray p = profileBytes();
+    ASSERT_EQ(p.size(), 2 * kRecord);
     for (int r = 0; r < 2; ++r) {
         SCOPED_TRACE(r);
-        const QByteArray e = p.mid(r * kEnregistrement, kEnregistrement);
+        const QByteArray e = p.mid(r * kRecord, kRecord);
         EXPECT_EQ(e.left(10), "0000120000");
         EXPECT_EQ(e.mid(10, 10), "0000005000");
         EXPECT_EQ(e.mid(20, 10), r == 0 ? "0000004000" : "0000001000");
-        const int niveaux = r == 0 ? 4000 : 1000;
-        EXPECT_EQ(e.mid(30, niveaux), QByteArray(niveaux, '\x14'));
-        EXPECT_EQ(e.mid(30 + niveaux, 4000 - niveaux), QByteArray(4000 - niveaux, ' '));
+        const int levelCount = r == 0 ? 4000 : 1000;
+        EXPECT_EQ(e.mid(30, levelCount), QByteArray(levelCount, '\x14'));
+        EXPECT_EQ(e.mid(30 + levelCount, 4000 - levelCount), QByteArray(4000 - levelCount, ' '));
         EXPECT_EQ(e.mid(4030), QByteArray(66, '\0'));
     }
     EXPECT_EQ(nb, 5000);
@@ -87,48 +89,48 @@ TEST_F(EnergieTest, LevelsFromTheBlockBytesAndTheCountFromTheSize) {
         char stored;
         char read;
     } cases[] = {
-        {"0x12 0x34 any 0x56 0x78", sonDeBlocs(2, fin(0x1234, 0x5678)), 2, 20, 20},
-        {"all zero", sonDeBlocs(2, fin(0, 0)), 2, 0, 1},
-        {"all 0xFF", sonDeBlocs(2, fin(0xFFFF, 0xFFFF)), 2, 100, 100},
+        {"0x12 0x34 any 0x56 0x78", sonDeBlocs(2, end(0x1234, 0x5678)), 2, 20, 20},
+        {"all zero", sonDeBlocs(2, end(0, 0)), 2, 0, 1},
+        {"all 0xFF", sonDeBlocs(2, end(0xFFFF, 0xFFFF)), 2, 100, 100},
         {"384 bytes", QByteArray(384, '\xFF'), 0, 0, 0},
         {"385 bytes: the block read past the end is zero", QByteArray(385, '\xFF'), 1, 0, 1},
-        {"1152 bytes", sonDeBlocs(1, fin(0xFFFF, 0xFFFF), 384), 2, 100, 100},
-        {"1920 bytes", sonDeBlocs(2, fin(0xFFFF, 0xFFFF), 384), 2, 100, 100},
+        {"1152 bytes", sonDeBlocs(1, end(0xFFFF, 0xFFFF), 384), 2, 100, 100},
+        {"1920 bytes", sonDeBlocs(2, end(0xFFFF, 0xFFFF), 384), 2, 100, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         site.writeFile(kSon, c.son);
-        QFile::remove(site.native(kProfil));
+        QFile::remove(site.native(kProfile));
         lit(kSon, 5000);
         EXPECT_EQ(nb, c.levels);
         ASSERT_EQ(table.size(), c.levels + 1);
         if (c.levels == 0) {
-            EXPECT_TRUE(profil().isEmpty());
+            EXPECT_TRUE(profileBytes().isEmpty());
             continue;
         }
-        EXPECT_EQ(profil().at(30), c.stored);
+        EXPECT_EQ(profileBytes().at(30), c.stored);
         EXPECT_EQ(table.at(1), c.read);
     }
 }
 
 TEST_F(EnergieTest, TheStoredDurationDecidesTheRebuild) {
-    site.writeFile(kSon, sonDeBlocs(3, fin(0, 0)));
+    site.writeFile(kSon, sonDeBlocs(3, end(0, 0)));
     lit(kSon, 60000);
     // The sound changes; only a duration more than 48 ms away rebuilds the profile.
-    site.writeFile(kSon, sonDeBlocs(3, fin(0xFFFF, 0xFFFF)));
+    site.writeFile(kSon, sonDeBlocs(3, end(0xFFFF, 0xFFFF)));
     const struct {
-        int32_t duree;
+        int32_t duration;
         char level;
         bool built;
     } cases[] = {{60048, 1, false}, {59952, 1, false}, {60049, 100, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.duree);
+        SCOPED_TRACE(c.duration);
         const LogCapture log;
-        lit(kSon, c.duree);
+        lit(kSon, c.duration);
         EXPECT_EQ(table.at(1), c.level);
         EXPECT_EQ(log.logged(u"Create Gpx Start: "_s + kSon), c.built);
     }
-    EXPECT_EQ(profil().left(10), "0000060049");
+    EXPECT_EQ(profileBytes().left(10), "0000060049");
 }
 
 TEST_F(EnergieTest, ABlankPathChangesNothingAndNoProfileAtDurationZeroStaysEmpty) {
@@ -137,25 +139,25 @@ TEST_F(EnergieTest, ABlankPathChangesNothingAndNoProfileAtDurationZeroStaysEmpty
     EXPECT_EQ(nb, -7);
     EXPECT_EQ(table, "abc");
 
-    site.writeFile(kSon, sonDeBlocs(4, fin(0xFFFF, 0)));
+    site.writeFile(kSon, sonDeBlocs(4, end(0xFFFF, 0)));
     const LogCapture log;
     lit(kSon, 0);
-    EXPECT_TRUE(QFileInfo::exists(site.native(kProfil)));
-    EXPECT_TRUE(profil().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(site.native(kProfile)));
+    EXPECT_TRUE(profileBytes().isEmpty());
     EXPECT_EQ(nb, 0);
     EXPECT_EQ(table, QByteArray(1, '\0'));
     EXPECT_FALSE(log.logged(u"Create Gpx Start: "_s + kSon));
 
     // A sound without extension gets ".gpx" appended.
-    site.writeFile(u"D:\\Sons\\brut"_s, sonDeBlocs(1, fin(0xFFFF, 0xFFFF)));
+    site.writeFile(u"D:\\Sons\\brut"_s, sonDeBlocs(1, end(0xFFFF, 0xFFFF)));
     lit(u"D:\\Sons\\brut"_s, 1000);
-    EXPECT_EQ(site.readFile(u"D:\\Sons\\brut.gpx"_s).size(), kEnregistrement);
+    EXPECT_EQ(site.readFile(u"D:\\Sons\\brut.gpx"_s).size(), kRecord);
 }
 
 TEST_F(EnergieTest, ReadingKeepsToTheCountsThatTheRecordsCanHold) {
-    site.writeFile(kSon, sonDeBlocs(1, fin(0, 0)));
-    auto record = [](const char* duree, const char* total, const char* compte, char niveau) {
-        QByteArray e = QByteArray(duree) + total + compte + QByteArray(4000, niveau);
+    site.writeFile(kSon, sonDeBlocs(1, end(0, 0)));
+    auto record = [](const char* duration, const char* total, const char* count, char levelByte) {
+        QByteArray e = QByteArray(duration) + total + count + QByteArray(4000, levelByte);
         return e + QByteArray(66, '\0');
     };
     const struct {
@@ -171,18 +173,18 @@ TEST_F(EnergieTest, ReadingKeepsToTheCountsThatTheRecordsCanHold) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        site.writeFile(kProfil, c.profile);
+        site.writeFile(kProfile, c.profile);
         lit(kSon, 1000);
         EXPECT_EQ(nb, c.levels);
         ASSERT_EQ(table.size(), c.levels + 1);
         EXPECT_EQ(table.mid(1), QByteArray(c.levels, '\x07'));
-        EXPECT_EQ(site.readFile(kProfil), c.profile);
+        EXPECT_EQ(site.readFile(kProfile), c.profile);
     }
 }
 
 TEST_F(EnergieTest, AFileThatIsNotALevelProfileIsLeftAlone) {
     const QByteArray trace = "<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk/></gpx>\n";
-    QByteArray bloc(kEnregistrement, '0');
+    QByteArray bloc(kRecord, '0');
     bloc.replace(12, 1, "x");
     const struct {
         const char* name;
@@ -190,12 +192,12 @@ TEST_F(EnergieTest, AFileThatIsNotALevelProfileIsLeftAlone) {
     } cases[] = {{"a GPS track", trace}, {"whole records, a letter in a count", bloc}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        site.writeFile(u"D:\\Rando\\Rando.mp3"_s, sonDeBlocs(2, fin(0xFFFF, 0xFFFF)));
+        site.writeFile(u"D:\\Rando\\Rando.mp3"_s, sonDeBlocs(2, end(0xFFFF, 0xFFFF)));
         site.writeFile(u"D:\\Rando\\Rando.gpx"_s, c.content);
         QFile f(site.native(u"D:\\Rando\\Rando.gpx"_s));
-        const QDateTime ancienne = QDateTime::currentDateTime().addDays(-3);
+        const QDateTime old = QDateTime::currentDateTime().addDays(-3);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(ancienne, QFileDevice::FileModificationTime));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
         f.close();
         const LogCapture log;
         lit(u"D:\\Rando\\Rando.mp3"_s, 90000);
@@ -203,7 +205,7 @@ TEST_F(EnergieTest, AFileThatIsNotALevelProfileIsLeftAlone) {
         EXPECT_EQ(table, QByteArray(1, '\0'));
         EXPECT_EQ(site.readFile(u"D:\\Rando\\Rando.gpx"_s), c.content);
         EXPECT_EQ(QFileInfo(f.fileName()).lastModified().toSecsSinceEpoch(),
-                  ancienne.toSecsSinceEpoch());
+                  old.toSecsSinceEpoch());
         EXPECT_TRUE(incident(
             u"Err: EnergieLit: Not a level profile, left as it is: D:\\Rando\\Rando.gpx"_s));
         EXPECT_FALSE(log.logged(u"Create Gpx Start: D:\\Rando\\Rando.mp3"_s));
@@ -212,54 +214,54 @@ TEST_F(EnergieTest, AFileThatIsNotALevelProfileIsLeftAlone) {
 
 TEST_F(EnergieTest, AProfileCutShortIsBuiltAgainWhole) {
     // 10000 levels of 50: three records when whole.
-    const QByteArray son = sonDeBlocs(10000, fin(0x7FFF, 0x7FFF));
-    const auto sansProfil = [&] {
+    const QByteArray son = sonDeBlocs(10000, end(0x7FFF, 0x7FFF));
+    const auto withoutProfile = [&] {
         site.writeFile(kSon, son);
-        QFile::remove(site.native(kProfil));
+        QFile::remove(site.native(kProfile));
     };
 
     // Built under a file-size limit that stops it after the first record.
-    sansProfil();
+    withoutProfile();
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limite{kEnregistrement + 100, kEnregistrement + 100};
-        ::setrlimit(RLIMIT_FSIZE, &limite);
+        const rlimit limit{kRecord + 100, kRecord + 100};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
         lit(kSon, 240000);
         ::_exit(0);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(QFileInfo(site.native(kProfil)).size(), 0) << "no partial profile is left";
+    EXPECT_EQ(QFileInfo(site.native(kProfile)).size(), 0) << "no partial profile is left";
 
     // Profiles cut short by earlier versions: a partial record, or whole records short of the
     // count.
-    const QByteArray entier = [&] {
+    const QByteArray whole = [&] {
         lit(kSon, 240000);
-        return profil();
+        return profileBytes();
     }();
-    ASSERT_EQ(entier.size(), 3 * kEnregistrement);
+    ASSERT_EQ(whole.size(), 3 * kRecord);
     const struct {
         const char* name;
         QByteArray content;
     } cases[] = {{"none (after the limited build)", {}},
-                 {"a record and a half", entier.left(kEnregistrement * 3 / 2)},
-                 {"two whole records of three", entier.left(2 * kEnregistrement)},
+                 {"a record and a half", whole.left(kRecord * 3 / 2)},
+                 {"two whole records of three", whole.left(2 * kRecord)},
                  {"a count beyond its records",
-                  entier.left(10) + "9999999999" + entier.mid(20, kEnregistrement - 20)}};
+                  whole.left(10) + "9999999999" + whole.mid(20, kRecord - 20)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sansProfil();
+        withoutProfile();
         if (!c.content.isEmpty()) {
-            site.writeFile(kProfil, c.content);
+            site.writeFile(kProfile, c.content);
         }
         const LogCapture log;
         lit(kSon, 240000);
         EXPECT_EQ(nb, 10000);
         ASSERT_EQ(table.size(), 10001);
         EXPECT_EQ(table.count('\x32'), 10000);
-        EXPECT_EQ(profil(), entier);
+        EXPECT_EQ(profileBytes(), whole);
         EXPECT_FALSE(incident(
             u"Err: EnergieLit: Not a level profile, left as it is: D:\\Sons\\titre.gpx"_s));
         EXPECT_TRUE(log.logged(u"Create Gpx Start: "_s + kSon));

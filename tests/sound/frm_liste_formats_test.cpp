@@ -48,16 +48,16 @@ TEST_F(SoundTest, PatternTestShowsTheNameOrAsksForAPattern) {
         QString prompt;
         int32_t buttons;
     };
-    const QString forme = u"Le nom du fichier sera sous cette forme:\r\n\r\n"_s;
+    const QString shape = u"Le nom du fichier sera sous cette forme:\r\n\r\n"_s;
     const Case cases[] = {
         {"direct upload, default pattern", 1, u"<ddMMYYYY>_<Lib_TK>"_s,
-         forme + u"31012024_Libellé Tarvik.mp3"_s, mb::vbInformation},
-        {"direct upload, both labels", 1, u"<Lib_Categorie>"_s, forme + u"Libellé Catégorie.mp3"_s,
+         shape + u"31012024_Libellé Tarvik.mp3"_s, mb::vbInformation},
+        {"direct upload, both labels", 1, u"<Lib_Categorie>"_s, shape + u"Libellé Catégorie.mp3"_s,
          mb::vbInformation},
         {"show default from the page boxes", 13, u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s,
-         forme + u"POD00012_ART00345_20240131.mp3"_s, mb::vbInformation},
-        {"show default has no labels", 13, u"x<Lib_TK>"_s, forme + u"x.mp3"_s, mb::vbInformation},
-        {"untrimmed pattern", 13, u" a "_s, forme + u" a .mp3"_s, mb::vbInformation},
+         shape + u"POD00012_ART00345_20240131.mp3"_s, mb::vbInformation},
+        {"show default has no labels", 13, u"x<Lib_TK>"_s, shape + u"x.mp3"_s, mb::vbInformation},
+        {"untrimmed pattern", 13, u" a "_s, shape + u" a .mp3"_s, mb::vbInformation},
         {"blank upload pattern", 1, u"  "_s, u"Vous devez saisir un format de fichier"_s,
          mb::vbCritical},
         {"empty show pattern", 13, QString(), u"Vous devez saisir un format de fichier"_s,
@@ -72,7 +72,7 @@ TEST_F(SoundTest, PatternTestShowsTheNameOrAsksForAPattern) {
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].prompt, c.prompt);
         EXPECT_EQ(boxes[0].buttons, c.buttons | mb::vbOKOnly);
-        EXPECT_EQ(boxes[0].title, soundtest::kTitreFenetre);
+        EXPECT_EQ(boxes[0].title, soundtest::kWindowTitle);
     }
 }
 
@@ -144,9 +144,9 @@ TEST_F(SoundTest, HelpWindowShowsEveryFieldAndExample) {
         u"Il ne faut pas mettre l'extension du son"_s,
         u"Il faut respecter la casse"_s,
     };
-    const QStringList textes = labelTexts(aide);
+    const QStringList shown = labelTexts(aide);
     for (const QString& t : gauche + explications) {
-        EXPECT_TRUE(textes.contains(t)) << t.toStdString();
+        EXPECT_TRUE(shown.contains(t)) << t.toStdString();
     }
     // The fields read as text, not markup; every text shows whole, inside the window, over no
     // other.
@@ -170,9 +170,9 @@ TEST_F(SoundTest, HelpWindowShowsEveryFieldAndExample) {
     }
     EXPECT_EQ(aide->MyFrameExplications->caption(), u"Explications"_s);
     EXPECT_TRUE(aide->MyFrameExplications->geometry().left() > aide->width() / 2);
-    const QStringList dansLeCadre = labelTexts(aide->MyFrameExplications);
+    const QStringList insideFrame = labelTexts(aide->MyFrameExplications);
     for (const QString& t : explications) {
-        EXPECT_TRUE(dansLeCadre.contains(t)) << t.toStdString();
+        EXPECT_TRUE(insideFrame.contains(t)) << t.toStdString();
     }
     // Bottom right.
     EXPECT_EQ(aide->CommandFermer->text(), u"Fermer"_s);
@@ -180,15 +180,15 @@ TEST_F(SoundTest, HelpWindowShowsEveryFieldAndExample) {
     EXPECT_GT(aide->CommandFermer->geometry().center().y(), aide->height() * 3 / 4);
 
     const QImage image = aide->grab().toImage();
-    const QString fichier = site.root() + u"/FrmListeFormats.png"_s;
-    ASSERT_TRUE(image.save(fichier));
-    QSet<QRgb> couleurs;
+    const QString file = site.root() + u"/FrmListeFormats.png"_s;
+    ASSERT_TRUE(image.save(file));
+    QSet<QRgb> colours;
     for (int y = 0; y < image.height(); y += 2) {
         for (int x = 0; x < image.width(); x += 2) {
-            couleurs.insert(image.pixel(x, y));
+            colours.insert(image.pixel(x, y));
         }
     }
-    EXPECT_GT(couleurs.size(), 4) << "the grab in " << fichier.toStdString() << " is blank";
+    EXPECT_GT(colours.size(), 4) << "the grab in " << file.toStdString() << " is blank";
 }
 
 TEST_F(SoundTest, HelpWindowKeepsItsPositionAndClosesWithFermer) {
@@ -208,15 +208,15 @@ TEST_F(SoundTest, HelpWindowKeepsItsPositionAndClosesWithFermer) {
 
 TEST_F(SoundTest, HelpWindowPassesItsKeysOn) {
     std::vector<std::pair<int16_t, int16_t>> touches;
-    Frm_Main::KeyboardObserver::Guard observateur(
+    Frm_Main::KeyboardObserver::Guard observer(
         [&](int16_t code, int16_t shift) { touches.emplace_back(code, shift); });
     FrmListeFormats::showOwnedBy(setup);
     FrmListeFormats* aide = FrmListeFormats::instance();
     QApplication::setActiveWindow(aide);
-    QKeyEvent appui(QEvent::KeyPress, Qt::Key_F5, Qt::ControlModifier);
-    QApplication::sendEvent(aide->CommandFermer, &appui);
-    QKeyEvent relache(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier, u"A"_s);
-    QApplication::sendEvent(aide->CommandFermer, &relache);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::ControlModifier);
+    QApplication::sendEvent(aide->CommandFermer, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::ShiftModifier, u"A"_s);
+    QApplication::sendEvent(aide->CommandFermer, &release);
     EXPECT_EQ(touches, (std::vector<std::pair<int16_t, int16_t>>{{116, 2}}));
     EXPECT_TRUE(Lib_Main::PbBToucheShift);
     EXPECT_FALSE(Lib_Main::PbBToucheCtrl);

@@ -104,33 +104,33 @@ TEST_F(PreviewTest, TheTickShowsTheTimesAndMovesTheCursor) {
 }
 
 TEST_F(PreviewTest, TheTimesReadOnAWaveformOfAnyColour) {
-    platform::controls::PictureBox* forme = main->PictureBMPCartouche[0];
-    QImage* dessin = forme->persistentImage();
-    ASSERT_NE(dessin, nullptr);
-    for (const QColor& couleur : {QColor(Qt::yellow), QColor(Qt::white), QColor(Qt::black)}) {
-        SCOPED_TRACE(couleur.name().toStdString());
-        dessin->fill(couleur);
-        const QImage vue = forme->grab().toImage();
+    platform::controls::PictureBox* shape = main->PictureBMPCartouche[0];
+    QImage* drawing = shape->persistentImage();
+    ASSERT_NE(drawing, nullptr);
+    for (const QColor& colour : {QColor(Qt::yellow), QColor(Qt::white), QColor(Qt::black)}) {
+        SCOPED_TRACE(colour.name().toStdString());
+        drawing->fill(colour);
+        const QImage view = shape->grab().toImage();
         for (const QLabel* temps : main->LabelTpsRestantZone) {
             ASSERT_NE(temps, nullptr);
-            const QRect zone = temps->geometry().intersected(vue.rect());
+            const QRect zone = temps->geometry().intersected(view.rect());
             ASSERT_FALSE(zone.isEmpty());
             // The most frequent colour is the label's background; its text stands out from it.
-            QHash<QRgb, int> nombres;
+            QHash<QRgb, int> counts;
             for (int y = zone.top(); y <= zone.bottom(); ++y) {
                 for (int x = zone.left(); x <= zone.right(); ++x) {
-                    ++nombres[vue.pixel(x, y)];
+                    ++counts[view.pixel(x, y)];
                 }
             }
             const QRgb fond =
-                std::max_element(nombres.keyValueBegin(), nombres.keyValueEnd(),
+                std::max_element(counts.keyValueBegin(), counts.keyValueEnd(),
                                  [](const auto& a, const auto& b) { return a.second < b.second; })
                     ->first;
-            int contraste = 0;
-            for (auto it = nombres.cbegin(); it != nombres.cend(); ++it) {
-                contraste = std::max(contraste, std::abs(qGray(it.key()) - qGray(fond)));
+            int contrast = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                contrast = std::max(contrast, std::abs(qGray(it.key()) - qGray(fond)));
             }
-            EXPECT_GT(contraste, 90) << temps->objectName().toStdString();
+            EXPECT_GT(contrast, 90) << temps->objectName().toStdString();
         }
     }
 }
@@ -189,7 +189,7 @@ TEST_F(PreviewTest, NoFileOrAMissingFileIsToldAndCallsNothing) {
         EXPECT_EQ(fake.callTexts(), c.calls);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].prompt, c.message);
-        EXPECT_EQ(boxes[0].title, soundtest::kTitreFenetre);
+        EXPECT_EQ(boxes[0].title, soundtest::kWindowTitle);
         EXPECT_EQ(boxes[0].buttons & platform::win::mb::vbCritical, platform::win::mb::vbCritical);
         EXPECT_FALSE(main->PvBEcouteEnCours);
     }

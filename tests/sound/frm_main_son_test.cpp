@@ -28,8 +28,8 @@ using testsupport::FakeAudioComponent;
 namespace {
 
 const QString kDossierPodcast = u"E:\\Podcast"_s;
-const QString kTemporaire = u"E:\\Podcast\\POD00001_ART00003.mp2"_s;
-const QString kProfilTemporaire = u"E:\\Podcast\\POD00001_ART00003.gpx"_s;
+const QString kTemporary = u"E:\\Podcast\\POD00001_ART00003.mp2"_s;
+const QString kTemporaryProfile = u"E:\\Podcast\\POD00001_ART00003.gpx"_s;
 constexpr QRgb kFond = 0xFF404040;
 
 class SonTest : public soundtest::SoundTest {
@@ -181,14 +181,14 @@ TEST_F(SonTest, TheDurationThroughTheMemberOfTheVersion) {
     const struct {
         float version;
         QString member;
-        int32_t duree;
+        int32_t duration;
     } cases[] = {{7.0f, u"soundDuration"_s, 2500}, {6.0f, u"soundDurationMs"_s, 2500}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         openFake(fake, c.version);
         details(u"D:\\Sons\\e.mp3"_s);
         EXPECT_EQ(fake.callsOf(c.member).size(), 1U);
-        EXPECT_EQ(main->PvLDureeSon, c.duree);
+        EXPECT_EQ(main->PvLDureeSon, c.duration);
         EXPECT_EQ(main->TexteArticleFichierDuree->Text(), u"  0:02"_s);
     }
 }
@@ -198,7 +198,7 @@ TEST_F(SonTest, NoUsableSoundClearsThePanelAndFailuresAreReported) {
     openFake(fake);
     const QString son = u"D:\\Sons\\e.mp3"_s;
     site.writeFile(son, QByteArray(3 * 768, '\xFF'));
-    const QStringList vide{QString(), QString(), QString(), QString(), QString(), QString()};
+    const QStringList empty{QString(), QString(), QString(), QString(), QString(), QString()};
     const struct {
         const char* name;
         QString path;
@@ -216,7 +216,7 @@ TEST_F(SonTest, NoUsableSoundClearsThePanelAndFailuresAreReported) {
             fake.script(c.failing, 0, -6);
         }
         details(c.path);
-        EXPECT_EQ(frame(), vide);
+        EXPECT_EQ(frame(), empty);
         EXPECT_EQ(main->PvLDureeSon, 0);
         EXPECT_EQ(traced(), 0);
         fake.script(u"LoadSoundFast"_s, 0, 0);
@@ -225,12 +225,12 @@ TEST_F(SonTest, NoUsableSoundClearsThePanelAndFailuresAreReported) {
 
     // ReadSoundInfo failing: reported, the frame kept, the duration 0, the sound closed.
     fillFrame();
-    const QStringList avant = frame();
+    const QStringList before = frame();
     fake.script(u"ReadSoundInfo"_s, 0, -20);
     fake.calls.clear();
     clearLog();
     details(son);
-    EXPECT_EQ(frame(), avant);
+    EXPECT_EQ(frame(), before);
     EXPECT_EQ(main->PvLDureeSon, 0);
     EXPECT_EQ(fake.callsOf(u"CloseSound"_s).size(), 1U);
     EXPECT_FALSE(common::logControls().ListeIncidents.lines().isEmpty());
@@ -252,12 +252,12 @@ TEST_F(SonTest, TheWaveformComesFromTheTemporarySoundWhenItExists) {
     site.writeFile(son, QByteArray(4 * 768, '\xFF'));
     details(son);
     EXPECT_EQ(site.readFile(u"D:\\Sons\\e.gpx"_s).size(), 4096);
-    EXPECT_FALSE(QFileInfo::exists(site.native(kProfilTemporaire)));
+    EXPECT_FALSE(QFileInfo::exists(site.native(kTemporaryProfile)));
     EXPECT_EQ(main->PvTableEnergie.size(), 5);
 
-    site.writeFile(kTemporaire, QByteArray(7 * 768, '\0'));
+    site.writeFile(kTemporary, QByteArray(7 * 768, '\0'));
     details(son);
-    EXPECT_EQ(site.readFile(kProfilTemporaire).mid(10, 10), "0000000007");
+    EXPECT_EQ(site.readFile(kTemporaryProfile).mid(10, 10), "0000000007");
     EXPECT_EQ(main->PvTableEnergie, QByteArray(1, '\0') + QByteArray(7, '\1'));
     EXPECT_GT(traced(), 0);
 }
@@ -272,11 +272,11 @@ TEST_F(SonTest, AnMp3ThroughTheRealComponentShowsWhatFfprobeReads) {
     const auto facts = soundtest::probe(site.native(son));
     ASSERT_EQ(facts.value(u"sample_rate"_s), u"44100"_s);
     ASSERT_EQ(facts.value(u"bit_rate"_s), u"128000"_s);
-    const double secondes = soundtest::duration(site.native(son));
+    const double seconds = soundtest::duration(site.native(son));
     details(son);
     EXPECT_EQ(frame(), (QStringList{u"audio/mpeg"_s, u"44100"_s, u"mp3"_s, u"128"_s, sizeText(son),
                                     u"  3:05"_s}));
-    EXPECT_NEAR(main->PvLDureeSon, secondes * 1000, 30);
+    EXPECT_NEAR(main->PvLDureeSon, seconds * 1000, 30);
     // Its waveform, from a profile built beside the sound.
     EXPECT_TRUE(QFileInfo::exists(site.native(u"D:\\Sons\\Episode.gpx"_s)));
     EXPECT_GT(traced(), 0);
@@ -296,17 +296,17 @@ TEST_F(SonTest, SpectrumOfAWavThroughTheStandInAndTheRealComponent) {
     main->GenererSpectre();
     EXPECT_TRUE(boxes.isEmpty());
 
-    const QString natif = site.native(kTemporaire);
-    const auto facts = soundtest::probe(natif);
+    const QString native = site.native(kTemporary);
+    const auto facts = soundtest::probe(native);
     EXPECT_EQ(facts.value(u"codec_name"_s), u"mp2"_s);
     EXPECT_EQ(facts.value(u"sample_rate"_s), u"48000"_s);
     EXPECT_EQ(facts.value(u"bit_rate"_s), u"256000"_s);
-    const auto n = static_cast<int32_t>(common::roundHalfEven(QFileInfo(natif).size() / 768.0));
-    const QByteArray profil = site.readFile(kProfilTemporaire);
-    EXPECT_EQ(profil.size(), (n + 3999) / 4000 * 4096);
-    const int32_t duree = Frm_Main::Amp3dj1(0).GetSoundFileDuration(kTemporaire);
-    EXPECT_EQ(profil.left(10), Lib_Public::N2S(duree, 10, 0, u"0"_s).toLatin1());
-    EXPECT_EQ(profil.mid(10, 10), Lib_Public::N2S(n, 10, 0, u"0"_s).toLatin1());
+    const auto n = static_cast<int32_t>(common::roundHalfEven(QFileInfo(native).size() / 768.0));
+    const QByteArray profile = site.readFile(kTemporaryProfile);
+    EXPECT_EQ(profile.size(), (n + 3999) / 4000 * 4096);
+    const int32_t duration = Frm_Main::Amp3dj1(0).GetSoundFileDuration(kTemporary);
+    EXPECT_EQ(profile.left(10), Lib_Public::N2S(duration, 10, 0, u"0"_s).toLatin1());
+    EXPECT_EQ(profile.mid(10, 10), Lib_Public::N2S(n, 10, 0, u"0"_s).toLatin1());
 
     ASSERT_EQ(main->PvTableEnergie.size(), n + 1);
     // 3 s are 125 frames of 24 ms; the frames around the edge are left out. The full-scale sine
@@ -326,8 +326,8 @@ TEST_F(SonTest, SpectrumOfAWavThroughTheStandInAndTheRealComponent) {
     // A second "Spectre" converts again and rebuilds the profile.
     clearLog();
     main->GenererSpectre();
-    EXPECT_TRUE(logged(u"Create Gpx Start: "_s + kTemporaire));
-    EXPECT_EQ(site.readFile(kProfilTemporaire), profil);
+    EXPECT_TRUE(logged(u"Create Gpx Start: "_s + kTemporary));
+    EXPECT_EQ(site.readFile(kTemporaryProfile), profile);
 }
 
 TEST_F(SonTest, SpectrumReadsTheDurationByVersionAndReportsItsFailures) {
@@ -337,8 +337,8 @@ TEST_F(SonTest, SpectrumReadsTheDurationByVersionAndReportsItsFailures) {
     const QString son = u"D:\\Sons\\Episode.wav"_s;
     soundtest::makeSound(site.native(son), 0, 1, 1, 0.5);
     main->TexteArticle[article::texte::FichierSon]->setText(son);
-    const QString load = u"LoadSoundFast(0,"_s + kTemporaire + u")"_s;
-    const QString fileDuration = u"GetSoundFileDuration("_s + kTemporaire + u")"_s;
+    const QString load = u"LoadSoundFast(0,"_s + kTemporary + u")"_s;
+    const QString fileDuration = u"GetSoundFileDuration("_s + kTemporary + u")"_s;
     const struct {
         const char* name;
         float version;
@@ -371,7 +371,7 @@ TEST_F(SonTest, SpectrumReadsTheDurationByVersionAndReportsItsFailures) {
             return t.startsWith(u"StreamVolumeSmoothing"_s) || t.startsWith(u"SetSmoothing"_s);
         });
         EXPECT_EQ(calls, c.calls);
-        EXPECT_EQ(site.readFile(kProfilTemporaire).left(10), "0000002000");
+        EXPECT_EQ(site.readFile(kTemporaryProfile).left(10), "0000002000");
         EXPECT_EQ(logLines().filter(u"8: :"_s).filter(u"GetSoundFileDuration"_s).isEmpty(),
                   !c.reported);
         EXPECT_EQ(main->PvLDureeSon, 4242);
@@ -384,15 +384,15 @@ TEST_F(SonTest, SpectrumReadsTheDurationByVersionAndReportsItsFailures) {
     main->PictureBMPCartouche[0]->Cls();
     main->GenererSpectre();
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].prompt, u"Impossible d'ouvrir le fichier:\r\n\r\n"_s + kTemporaire);
-    EXPECT_EQ(boxes[0].title, soundtest::kTitreFenetre);
+    EXPECT_EQ(boxes[0].prompt, u"Impossible d'ouvrir le fichier:\r\n\r\n"_s + kTemporary);
+    EXPECT_EQ(boxes[0].title, soundtest::kWindowTitle);
     EXPECT_EQ(traced(), 0);
 }
 
 TEST_F(SonTest, SpectrumMessagesAndAFailedConversionStopIt) {
     FakeAudioComponent fake;
     openFake(fake);
-    site.writeFile(kProfilTemporaire, "0000001000");
+    site.writeFile(kTemporaryProfile, "0000001000");
     const struct {
         const char* name;
         QString path;
@@ -409,10 +409,10 @@ TEST_F(SonTest, SpectrumMessagesAndAFailedConversionStopIt) {
         main->GenererSpectre();
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].prompt, c.message);
-        EXPECT_EQ(boxes[0].title, soundtest::kTitreFenetre);
+        EXPECT_EQ(boxes[0].title, soundtest::kWindowTitle);
         EXPECT_EQ(boxes[0].buttons & platform::win::mb::vbCritical, platform::win::mb::vbCritical);
-        EXPECT_EQ(site.readFile(kProfilTemporaire), "0000001000");
-        EXPECT_FALSE(QFileInfo::exists(site.native(kTemporaire)));
+        EXPECT_EQ(site.readFile(kTemporaryProfile), "0000001000");
+        EXPECT_FALSE(QFileInfo::exists(site.native(kTemporary)));
         EXPECT_TRUE(fake.calls.empty());
     }
 
@@ -421,7 +421,7 @@ TEST_F(SonTest, SpectrumMessagesAndAFailedConversionStopIt) {
     site.writeFile(u"D:\\Sons\\e.wav"_s, QByteArray(100, 'x'));
     main->TexteArticle[article::texte::FichierSon]->setText(u"D:\\Sons\\e.wav"_s);
     main->GenererSpectre();
-    EXPECT_FALSE(QFileInfo::exists(site.native(kProfilTemporaire)));
+    EXPECT_FALSE(QFileInfo::exists(site.native(kTemporaryProfile)));
     EXPECT_TRUE(fake.calls.empty());
     EXPECT_EQ(main->PvLDureeSon, 4242);
 }

@@ -188,7 +188,7 @@ TEST_F(OutputTest, ShortPathsOfTheStart) {
         Lib_DirectX::InitDirectXOut(0, 0);
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(boxes[0].prompt, u"Aucune carte son trouvée (OUT)"_s);
-        EXPECT_EQ(boxes[0].title, soundtest::kTitreFenetre);
+        EXPECT_EQ(boxes[0].title, soundtest::kWindowTitle);
         EXPECT_FALSE(Lib_DirectX::PbTLecteurDirectX[0].Ouvert);
         EXPECT_EQ(log.texts(), QStringList{kFileLine + u"7"_s});
         EXPECT_TRUE(fake.calls.empty());

@@ -106,13 +106,13 @@ TEST(LibDirectXState, StartsWithEveryOutputClosedAndNoVersion) {
     Lib_DirectX::PbBPeripheriqueIndisponible[31] = true;
     Lib_DirectX::PbFVersionVEDeride = 7.0f;
     Lib_DirectX::resetAudioState();
-    for (const Lib_DirectX::TLecteurDirectX& l : Lib_DirectX::PbTLecteurDirectX) {
+    for (const Lib_DirectX::DirectXOutput& l : Lib_DirectX::PbTLecteurDirectX) {
         EXPECT_FALSE(l.Ouvert);
         EXPECT_EQ(l.NbPeripheriques, 0);
         EXPECT_EQ(l.Peripherique, 0);
     }
-    for (bool indisponible : Lib_DirectX::PbBPeripheriqueIndisponible) {
-        EXPECT_FALSE(indisponible);
+    for (bool unavailable : Lib_DirectX::PbBPeripheriqueIndisponible) {
+        EXPECT_FALSE(unavailable);
     }
     EXPECT_EQ(Lib_DirectX::PbFVersionVEDeride, 0.0f);
 }

@@ -15,12 +15,12 @@ namespace {
 
 struct Arguments {
     QString libTK{};
-    QString libCategorie{};
+    QString categoryLabel{};
     QString emissionId{};
     QString emissionLib{};
     QString articleId{};
     QString articleLib{};
-    QString articleOrdre{};
+    QString articleOrder{};
 };
 
 struct Case {
@@ -34,15 +34,15 @@ struct Case {
 
 class NomFichierSonTest : public SoundTest {
 protected:
-    QString nom(const QString& pattern, const Arguments& a = {}) const {
-        return main->DetermineNomFichierSon(pattern, maintenant(), a.libTK, a.libCategorie,
-                                            a.emissionId, a.emissionLib, a.articleId, a.articleLib,
-                                            a.articleOrdre);
+    QString soundName(const QString& pattern, const Arguments& a = {}) const {
+        return main->DetermineNomFichierSon(pattern, now(), a.libTK, a.categoryLabel, a.emissionId,
+                                            a.emissionLib, a.articleId, a.articleLib,
+                                            a.articleOrder);
     }
     void check(std::span<const Case> cases) const {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            EXPECT_EQ(nom(c.pattern, c.args), c.expected);
+            EXPECT_EQ(soundName(c.pattern, c.args), c.expected);
         }
     }
 };
@@ -60,7 +60,7 @@ TEST_F(NomFichierSonTest, PatternsGiveTheirNames) {
         {"minutes right after hours", u"<yyyyMMddhhmm>"_s, {}, u"202401311405.mp3"_s},
         {"order, keyword in lower case",
          u"<dd-MM-yyyy>_<ordre_article>"_s,
-         {.articleOrdre = u"00003"_s},
+         {.articleOrder = u"00003"_s},
          u"31-01-2024_00003.mp3"_s},
         {"own extension in capitals", u"Chronique.MP3"_s, {}, u"Chronique.MP3"_s},
         {"another extension", u"Chronique.wav"_s, {}, u"Chronique.wav.mp3"_s},
@@ -70,7 +70,7 @@ TEST_F(NomFichierSonTest, PatternsGiveTheirNames) {
         {"keyword as written", u"<Id_Emission>"_s, ids, u"POD00012.mp3"_s},
         {"a field twice", u"<Id_Article>-<Id_Article>"_s, ids, u"ART00345-ART00345.mp3"_s},
         {"a field in two cases", u"<Id_Article>-<id_article>"_s, ids, u"ART00345-ART00345.mp3"_s},
-        {"category label", u"<Lib_Categorie>"_s, {.libCategorie = u"Infos"_s}, u"Infos.mp3"_s},
+        {"category label", u"<Lib_Categorie>"_s, {.categoryLabel = u"Infos"_s}, u"Infos.mp3"_s},
         {"empty labels vanish", u"<ddMMYYYY>_<Lib_TK><Lib_Categorie>"_s, {}, u"31012024_.mp3"_s},
         {"closing sign before any field", u"a>b<yyyy>"_s, {}, u"a>b2024.mp3"_s},
         {"a second opening sign belongs to the field", u"x<a<yy>"_s, {}, u"xa24.mp3"_s},
@@ -129,7 +129,7 @@ TEST_F(NomFichierSonTest, InsertedValuesCannotLeaveTheFolderNorOpenFields) {
         {"parent folders", u"<Lib_TK>"_s, {.libTK = u"..\\..\\etc"_s}, u"._._etc.mp3"_s},
         {"control characters",
          u"<Lib_Categorie>"_s,
-         {.libCategorie = u"a\tb\nc"_s},
+         {.categoryLabel = u"a\tb\nc"_s},
          u"a_b_c.mp3"_s},
         {"a title holding its own field",
          u"<Titre_Emission>"_s,
@@ -147,7 +147,7 @@ TEST_F(NomFichierSonTest, InsertedValuesCannotLeaveTheFolderNorOpenFields) {
     };
     check(cases);
     main->TexteArticle[article::texte::Titre]->setText(u"..\\..\\x"_s);
-    EXPECT_EQ(nom(u"<Titre_Article>"_s), u"._._x.mp3"_s) << "page values are cleaned too";
+    EXPECT_EQ(soundName(u"<Titre_Article>"_s), u"._._x.mp3"_s) << "page values are cleaned too";
 }
 
 TEST_F(NomFichierSonTest, TheUploadFormatGivesTheExtension) {

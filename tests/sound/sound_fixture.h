@@ -26,10 +26,10 @@ namespace soundtest {
 using namespace Qt::StringLiterals;
 
 // 31 January 2024 at 14:05:09.
-inline const QDateTime kMaintenant{QDate(2024, 1, 31), QTime(14, 5, 9)};
-inline const QString kTitreFenetre = u"Feedmill - test"_s;
+inline const QDateTime kNow{QDate(2024, 1, 31), QTime(14, 5, 9)};
+inline const QString kWindowTitle = u"Feedmill - test"_s;
 
-// The main window and the options window loaded (not started), the clock on kMaintenant, the
+// The main window and the options window loaded (not started), the clock on kNow, the
 // upload format "mp3", boxes answered and recorded by the test.
 class SoundTest : public testsupport::TestSiteFixture {
 protected:
@@ -37,13 +37,13 @@ protected:
         QDir().mkpath(site.native(u"C:\\Log\\"_s));
         Lib_Public::PbSDossierLog = u"C:\\Log\\"_s;
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-        platform::win::clock::setNowSource([] { return kMaintenant; });
+        platform::win::clock::setNowSource([] { return kNow; });
         platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
             boxes << r;
             return platform::win::mb::vbNo;
         });
         main = Frm_Main::instance();
-        main->setWindowTitle(kTitreFenetre);
+        main->setWindowTitle(kWindowTitle);
         setup = FrmSetup::instance();
         setFormat(u"mp3"_s);
     }
@@ -62,29 +62,29 @@ protected:
         }
         return out;
     }
-    bool logged(const QString& texte) const {
+    bool logged(const QString& text) const {
         for (const QString& l : rawLogLines()) {
-            if (testsupport::logText(l) == texte) {
+            if (testsupport::logText(l) == text) {
                 return true;
             }
         }
         return false;
     }
     QStringList rawLogLines() const {
-        QStringList lignes;
+        QStringList lines;
         // The options window's load may move the log folder.
         QDirIterator it(site.native(Lib_Public::PbSDossierLog), {u"*.Log"_s}, QDir::Files);
         while (it.hasNext()) {
             QFile f(it.next());
             if (f.open(QIODevice::ReadOnly)) {
-                lignes << QString::fromLatin1(f.readAll()).split(u"\r\n"_s);
+                lines << QString::fromLatin1(f.readAll()).split(u"\r\n"_s);
             }
         }
-        return lignes << testsupport::logListLines();
+        return lines << testsupport::logListLines();
     }
-    bool incident(const QString& texte) const {
+    bool incident(const QString& text) const {
         for (const QString& l : common::logControls().ListeIncidents.lines()) {
-            if (testsupport::logText(l).trimmed() == texte) {
+            if (testsupport::logText(l).trimmed() == text) {
                 return true;
             }
         }
@@ -101,7 +101,7 @@ protected:
         common::logControls().ListeIncidents.Clear();
     }
 
-    static common::DateVb maintenant() { return common::DateVb::fromQDateTime(kMaintenant); }
+    static common::DateVb now() { return common::DateVb::fromQDateTime(kNow); }
 
     Frm_Main* main = nullptr;
     FrmSetup* setup = nullptr;

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr QRgb kFond = 0xFF404040;
-constexpr QRgb kOnde = 0xFFFFFF80;
+constexpr QRgb kWave = 0xFFFFFF80;
 
 class WaveformTest : public soundtest::SoundTest {
 protected:
@@ -31,16 +31,16 @@ protected:
     void scaleHeight100(int outer) {
         picture->resize(540, outer);
         // The frame's width is part of the contents margins.
-        const int reste = outer - 100;
+        const int rest = outer - 100;
         const int cote = picture->frameWidth();
-        picture->setContentsMargins(cote, reste / 2, cote, reste - reste / 2);
+        picture->setContentsMargins(cote, rest / 2, cote, rest - rest / 2);
         ASSERT_EQ(picture->ScaleHeight(), 100);
     }
-    void affiche(const QByteArray& niveaux, float correction = 0.0f) {
-        table = QByteArray(1, '\0') + niveaux;
+    void display(const QByteArray& levelBytes, float correction = 0.0f) {
+        table = QByteArray(1, '\0') + levelBytes;
         zoom = 1.0f;
-        main->EnergieAffiche(picture, static_cast<int32_t>(niveaux.size()), zoom, 0, table,
-                             sound::kCouleurSpectre, correction);
+        main->EnergieAffiche(picture, static_cast<int32_t>(levelBytes.size()), zoom, 0, table,
+                             sound::kSpectrumColour, correction);
     }
     QImage image() const { return *picture->persistentImage(); }
     // The pixels of column x that are not the background.
@@ -51,19 +51,19 @@ protected:
         }
         return n;
     }
-    static QByteArray niveaux(std::initializer_list<int> valeurs, int total, char reste) {
+    static QByteArray levelBytes(std::initializer_list<int> values, int total, char rest) {
         QByteArray b;
-        for (int v : valeurs) {
+        for (int v : values) {
             b.append(static_cast<char>(v));
         }
-        return b + QByteArray(total - b.size(), reste);
+        return b + QByteArray(total - b.size(), rest);
     }
 
     // The error entries logged so far whose text begins so.
-    int erreurs(const QString& debut) const {
+    int errors(const QString& start) const {
         int n = 0;
         for (const QString& l : rawLogLines()) {
-            n += testsupport::logText(l).startsWith(debut) ? 1 : 0;
+            n += testsupport::logText(l).startsWith(start) ? 1 : 0;
         }
         return n;
     }
@@ -88,14 +88,14 @@ TEST(EnergieCoefCorrectionLevel, FactorOfACorrection) {
 
 TEST_F(WaveformTest, OneColumnPerPixelSampledAtTheLevelUnderIt) {
     // 100 levels: 38 everywhere but level 100, which is silence.
-    affiche(niveaux({}, 99, 38) + QByteArray(1, '\1'));
+    display(levelBytes({}, 99, 38) + QByteArray(1, '\1'));
     EXPECT_FLOAT_EQ(zoom, 5.36f);
     const QImage im = image();
     const int milieu = 52;
     // Columns 1 and 2 show element 0: a single point in the middle.
     EXPECT_EQ(traces(im, 1), 1);
     EXPECT_EQ(traces(im, 2), 1);
-    EXPECT_EQ(im.pixel(1, milieu), kOnde);
+    EXPECT_EQ(im.pixel(1, milieu), kWave);
     // Column 3 shows level 1 (38 scaled to 52 on 105 pixels), smoothed over 0, 0 and 52: half
     // height 17.
     EXPECT_EQ(traces(im, 3), 35);
@@ -118,40 +118,40 @@ TEST_F(WaveformTest, HeightsScaledByThePictureAndSmoothedOverThreeColumns) {
         {"1635 twips, F = 1.3",
          109,
          0,
-         niveaux({8, 16, 23, 23, 1, 1, 1, 38, 38, 38}, 536, 1),
+         levelBytes({8, 16, 23, 23, 1, 1, 1, 38, 38, 38}, 536, 1),
          {10, 15, 20, 27, 20, 10, 1, 17, 33, 49}},
-        {"1620 twips, g = 2, F = 1.15", 108, 0, niveaux({38, 38, 38}, 536, 1), {44, 44, 44}},
-        {"correction 10: 30 becomes 39", 109, 10, niveaux({23, 23, 23}, 536, 1), {39, 39, 39}},
-        {"correction -31: every height 0", 109, -31, niveaux({38, 38, 38}, 536, 1), {0, 0, 0}},
+        {"1620 twips, g = 2, F = 1.15", 108, 0, levelBytes({38, 38, 38}, 536, 1), {44, 44, 44}},
+        {"correction 10: 30 becomes 39", 109, 10, levelBytes({23, 23, 23}, 536, 1), {39, 39, 39}},
+        {"correction -31: every height 0", 109, -31, levelBytes({38, 38, 38}, 536, 1), {0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         scaleHeight100(c.outer);
-        affiche(c.levels, c.correction);
+        display(c.levels, c.correction);
         const QImage im = image();
         for (std::size_t k = 0; k < c.halves.size(); ++k) {
             SCOPED_TRACE(k + 1);
             const int x = static_cast<int>(k) + 1;
             EXPECT_EQ(traces(im, x), 2 * c.halves[k] + 1);
-            EXPECT_EQ(im.pixel(x, 50 - c.halves[k]), kOnde);
-            EXPECT_EQ(im.pixel(x, 50 + c.halves[k]), kOnde);
+            EXPECT_EQ(im.pixel(x, 50 - c.halves[k]), kWave);
+            EXPECT_EQ(im.pixel(x, 50 + c.halves[k]), kWave);
         }
     }
 }
 
 TEST_F(WaveformTest, NoLevelKeepsTheOldImage) {
-    affiche(niveaux({}, 50, 38));
-    const QImage avant = image();
+    display(levelBytes({}, 50, 38));
+    const QImage before = image();
     table = QByteArray(1, '\0');
     zoom = 1.0f;
-    main->EnergieAffiche(picture, 0, zoom, 0, table, sound::kCouleurSpectre, 0.0f);
-    EXPECT_EQ(image(), avant);
+    main->EnergieAffiche(picture, 0, zoom, 0, table, sound::kSpectrumColour, 0.0f);
+    EXPECT_EQ(image(), before);
     EXPECT_FLOAT_EQ(zoom, 1.0f);
 }
 
 TEST_F(WaveformTest, TheGridMarksTheSecondsInXorAndASecondGridErasesIt) {
     struct Grille {
-        int32_t duree;
+        int32_t duration;
         int seconds;
         std::vector<int> lines;
         std::vector<int> ticks;
@@ -163,69 +163,69 @@ TEST_F(WaveformTest, TheGridMarksTheSecondsInXorAndASecondGridErasesIt) {
     const Grille cases[] = {{45000, 45, {20, 40}, {5, 10, 15, 25, 30, 35, 45}},
                             {601000, 601, {600}, minutes},
                             {999, 0, {}, {}}};
-    const int largeur = picture->ScaleWidth();
+    const int width = picture->ScaleWidth();
     const int hauteur = picture->ScaleHeight();
     for (const Grille& c : cases) {
-        SCOPED_TRACE(c.duree);
+        SCOPED_TRACE(c.duration);
         picture->Cls();
-        const QImage vide = image();
-        main->EnergieAfficheQuadrillage(picture, 10, c.duree);
+        const QImage empty = image();
+        main->EnergieAfficheQuadrillage(picture, 10, c.duration);
         const QImage im = image();
-        auto colonne = [&](int t) {
-            return static_cast<int>(common::roundHalfEven(double(t) / c.seconds * largeur));
+        auto column = [&](int t) {
+            return static_cast<int>(common::roundHalfEven(double(t) / c.seconds * width));
         };
         // A mark at the full duration falls just right of the last column.
-        int attendues = 0;
-        for (const auto* marques : {&c.lines, &c.ticks}) {
-            for (int t : *marques) {
-                attendues += colonne(t) < largeur ? 1 : 0;
+        int expected = 0;
+        for (const auto* marks : {&c.lines, &c.ticks}) {
+            for (int t : *marks) {
+                expected += column(t) < width ? 1 : 0;
             }
         }
         int marquees = 0;
-        for (int x = 0; x < largeur; ++x) {
+        for (int x = 0; x < width; ++x) {
             marquees += traces(im, x) > 0 ? 1 : 0;
         }
-        EXPECT_EQ(marquees, attendues);
+        EXPECT_EQ(marquees, expected);
         for (int t : c.lines) {
             SCOPED_TRACE(t);
-            EXPECT_GT(traces(im, colonne(t), hauteur / 4, 3 * hauteur / 4), hauteur / 8);
-            EXPECT_EQ(im.pixel(colonne(t), 0), 0xFFBFBF40);
+            EXPECT_GT(traces(im, column(t), hauteur / 4, 3 * hauteur / 4), hauteur / 8);
+            EXPECT_EQ(im.pixel(column(t), 0), 0xFFBFBF40);
         }
         for (int t : c.ticks) {
             SCOPED_TRACE(t);
-            if (colonne(t) >= largeur) {
+            if (column(t) >= width) {
                 continue;
             }
-            EXPECT_EQ(traces(im, colonne(t), 5, hauteur - 6), 0);
-            EXPECT_EQ(im.pixel(colonne(t), 0), 0xFFBFBF40);
-            EXPECT_GT(traces(im, colonne(t), hauteur - 5, hauteur - 1), 0);
+            EXPECT_EQ(traces(im, column(t), 5, hauteur - 6), 0);
+            EXPECT_EQ(im.pixel(column(t), 0), 0xFFBFBF40);
+            EXPECT_GT(traces(im, column(t), hauteur - 5, hauteur - 1), 0);
         }
-        main->EnergieAfficheQuadrillage(picture, 10, c.duree);
-        EXPECT_EQ(image(), vide);
+        main->EnergieAfficheQuadrillage(picture, 10, c.duration);
+        EXPECT_EQ(image(), empty);
     }
 
     // Above 32767 s the seconds overflow: an error entry and no grid.
     picture->Cls();
-    const QImage vide = image();
+    const QImage empty = image();
     clearLog();
     main->EnergieAfficheQuadrillage(picture, 10, 32768000);
-    EXPECT_EQ(erreurs(u"Err:6 ("_s), 1);
-    EXPECT_EQ(image(), vide);
+    EXPECT_EQ(errors(u"Err:6 ("_s), 1);
+    EXPECT_EQ(image(), empty);
     // Without levels there is no grid.
     main->EnergieAfficheQuadrillage(picture, 0, 45000);
-    EXPECT_EQ(image(), vide);
+    EXPECT_EQ(image(), empty);
 }
 
 TEST_F(WaveformTest, AnImageThatCannotBeMadeIsLoggedOnceInAHundred) {
     platform::controls::PictureBox::setImagesFailForTests(true);
     clearLog();
     for (int i = 0; i < 250; ++i) {
-        affiche(niveaux({}, 20, 38));
+        display(levelBytes({}, 20, 38));
         ASSERT_TRUE(picture->AutoRedraw());
     }
-    EXPECT_EQ(erreurs(u"Err:480 ("_s), 3);
+    EXPECT_EQ(errors(u"Err:480 ("_s), 3);
     EXPECT_EQ(main->PvLErreursImage, 50);
     platform::controls::PictureBox::setImagesFailForTests(false);
-    affiche(niveaux({}, 20, 38));
-    EXPECT_EQ(image().pixel(1, 52), kOnde);
+    display(levelBytes({}, 20, 38));
+    EXPECT_EQ(image().pixel(1, 52), kWave);
 }

@@ -66,20 +66,20 @@ TEST_F(DemoSiteAutoTagsTest, ConvertedSoundCarriesTheAutomaticTagsOfItsTrack) {
     EXPECT_EQ(reading(kSon), expected);
 
     // The program's own automatic tagging of the same sound without its tags gives the same.
-    const QString copie = u"C:\\Tarvik\\Local\\copie.mp3"_s;
-    ASSERT_TRUE(QFile::copy(platform::win::toNativePath(kSon), platform::win::toNativePath(copie)));
+    const QString copy = u"C:\\Tarvik\\Local\\copie.mp3"_s;
+    ASSERT_TRUE(QFile::copy(platform::win::toNativePath(kSon), platform::win::toNativePath(copy)));
     python(uR"(
 import sys
 from mutagen.id3 import ID3
 ID3(sys.argv[1]).delete(sys.argv[1], delete_v1=True, delete_v2=True)
 )"_s,
-           {platform::win::toNativePath(copie)});
-    ASSERT_EQ(reading(copie), (QStringList{u"none"_s, u"v1="_s}));
+           {platform::win::toNativePath(copy)});
+    ASSERT_EQ(reading(copy), (QStringList{u"none"_s, u"v1="_s}));
     FrmTagMP3* w = FrmTagMP3::instance();
-    w->TxtMp3File.setText(copie);
+    w->TxtMp3File.setText(copy);
     w->TaggageAuto(0, u"00000001"_s);
     FrmTagMP3::unload();
-    EXPECT_EQ(reading(copie), expected);
+    EXPECT_EQ(reading(copy), expected);
 }
 
 TEST_F(DemoSiteAutoTagsTest, TagButtonShowsTheNoteAndThePictureOfTheConvertedSound) {

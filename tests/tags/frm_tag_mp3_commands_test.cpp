@@ -52,8 +52,8 @@ protected:
     QStringList pictures() {
         QStringList p;
         for (int i = 1; i <= tag().Pictures().Count(); ++i) {
-            const platform::tags::TagPicture& pic = tag().Pictures().Item(i);
-            p << pic.Description() + u"|"_s + pic.MimeType();
+            const platform::tags::TagPicture& peak = tag().Pictures().Item(i);
+            p << peak.Description() + u"|"_s + peak.MimeType();
         }
         return p;
     }

@@ -238,26 +238,26 @@ TEST_F(FrmTagMP3Test, PicturesAndCommentsListedInTagOrderTheFirstShown) {
 
 // The most frequent colour of an area, its background, and the greatest grey-level distance of
 // any of its pixels from it: the text drawn on it.
-std::pair<QRgb, int> fondEtContraste(const QImage& image, const QRect& zone) {
-    QHash<QRgb, int> nombres;
+std::pair<QRgb, int> backgroundAndContrast(const QImage& image, const QRect& zone) {
+    QHash<QRgb, int> counts;
     for (int y = zone.top(); y <= zone.bottom(); ++y) {
         for (int x = zone.left(); x <= zone.right(); ++x) {
-            ++nombres[image.pixel(x, y)];
+            ++counts[image.pixel(x, y)];
         }
     }
     QRgb fond = 0;
     int plus = -1;
-    for (auto it = nombres.cbegin(); it != nombres.cend(); ++it) {
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() > plus) {
             fond = it.key();
             plus = it.value();
         }
     }
-    int contraste = 0;
-    for (auto it = nombres.cbegin(); it != nombres.cend(); ++it) {
-        contraste = std::max(contraste, std::abs(qGray(it.key()) - qGray(fond)));
+    int contrast = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        contrast = std::max(contrast, std::abs(qGray(it.key()) - qGray(fond)));
     }
-    return {fond, contraste};
+    return {fond, contrast};
 }
 
 TEST_F(FrmTagMP3Test, TheSelectedCommentOrPictureIsDrawnInTheHighlightColoursAndReadable) {
@@ -276,27 +276,26 @@ TEST_F(FrmTagMP3Test, TheSelectedCommentOrPictureIsDrawnInTheHighlightColoursAnd
     w->show();
     w->TxtMp3File.setText(file);
 
-    const std::vector<std::pair<int, platform::controls::ListView*>> listes{{1, w->lstComments},
-                                                                            {2, w->lstImages}};
-    for (const auto& [page, liste] : listes) {
-        SCOPED_TRACE(liste->objectName().toStdString());
+    const std::vector<std::pair<int, platform::controls::ListView*>> lists{{1, w->lstComments},
+                                                                           {2, w->lstImages}};
+    for (const auto& [page, list] : lists) {
+        SCOPED_TRACE(list->objectName().toStdString());
         w->SftTabsTag->setCurrentIndex(page);
-        ASSERT_EQ(liste->topLevelItemCount(), 1);
-        liste->setCurrentItem(liste->topLevelItem(0));
-        ASSERT_TRUE(liste->topLevelItem(0)->isSelected());
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        list->setCurrentItem(list->topLevelItem(0));
+        ASSERT_TRUE(list->topLevelItem(0)->isSelected());
         QCoreApplication::processEvents();
-        const QImage dessin = liste->viewport()->grab().toImage();
-        const QRect ligne =
-            liste->visualItemRect(liste->topLevelItem(0)).intersected(dessin.rect());
-        ASSERT_FALSE(ligne.isEmpty());
-        const auto [fond, contraste] = fondEtContraste(dessin, ligne);
-        const QPalette couleurs = liste->palette();
-        const QString surligne = couleurs.color(QPalette::Active, QPalette::Highlight).name();
+        const QImage drawing = list->viewport()->grab().toImage();
+        const QRect line = list->visualItemRect(list->topLevelItem(0)).intersected(drawing.rect());
+        ASSERT_FALSE(line.isEmpty());
+        const auto [fond, contrast] = backgroundAndContrast(drawing, line);
+        const QPalette palette = list->palette();
+        const QString surligne = palette.color(QPalette::Active, QPalette::Highlight).name();
         EXPECT_EQ(QColor(fond).name().toStdString(), surligne.toStdString());
-        EXPECT_EQ(couleurs.color(QPalette::Inactive, QPalette::Highlight).name().toStdString(),
+        EXPECT_EQ(palette.color(QPalette::Inactive, QPalette::Highlight).name().toStdString(),
                   surligne.toStdString());
         // The text stands out from the row: far more than white on a pale blue.
-        EXPECT_GT(contraste, 90);
+        EXPECT_GT(contrast, 90);
     }
 }
 

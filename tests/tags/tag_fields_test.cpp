@@ -19,15 +19,15 @@ namespace {
 tags::TagFields filled() {
     tags::TagFields f;
     f.artiste = u"Zoé Artiste"_s;
-    f.titre = u"Le titre"_s;
-    f.sousTitre = u"Le sujet"_s;
+    f.title = u"Le titre"_s;
+    f.subtitle = u"Le sujet"_s;
     f.information = u"Info"_s;
     f.album = u"L'album"_s;
     f.genre = u"Speech"_s;
-    f.langue = u"French (France): fr-fr"_s;
-    f.annee = u"2026"_s;
+    f.language = u"French (France): fr-fr"_s;
+    f.year = u"2026"_s;
     f.publication = QDateTime(QDate(2026, 6, 2), QTime(0, 0));
-    f.editeur = u"Éditeur"_s;
+    f.publisher = u"Éditeur"_s;
     f.composer = u"Compositeur"_s;
     f.copyright = u"© Radio"_s;
     f.owner = u"Propriétaire"_s;
@@ -115,7 +115,7 @@ TEST(TagFields, FieldsOfATagsFrames) {
         const tags::TagFields f = tags::fieldsOfFrames(read);
         EXPECT_EQ(f.genre, c.genre);
         EXPECT_EQ(f.publication, c.date);
-        EXPECT_EQ(f.annee, c.tyer);
+        EXPECT_EQ(f.year, c.tyer);
     }
 }
 

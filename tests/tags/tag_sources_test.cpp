@@ -36,13 +36,13 @@ tags::PageTexts pages() {
 TEST(ImportedFields, EveryFieldFromThePagesAndTheSettings) {
     tags::TagFields expected;
     expected.artiste = u"Hélène Durand"_s;
-    expected.titre = u"L'orage d'août"_s;
-    expected.sousTitre = u"Podcast"_s;
+    expected.title = u"L'orage d'août"_s;
+    expected.subtitle = u"Podcast"_s;
     expected.genre = u"Actualités"_s;
-    expected.langue = u"French (France): fr-fr"_s;
-    expected.annee = u"2026"_s;
+    expected.language = u"French (France): fr-fr"_s;
+    expected.year = u"2026"_s;
     expected.publication = kDate;
-    expected.editeur = u"Radio Tarvik"_s;
+    expected.publisher = u"Radio Tarvik"_s;
     expected.composer = u"Hélène Durand"_s;
     expected.copyright = u"© Radio"_s;
     expected.owner = u"Auteur"_s;
@@ -68,19 +68,19 @@ TEST(ImportedFields, BlankEpisodeTextsFallBackToTheShowsAndTheYearToTheNextDate)
          &tags::TagFields::artiste, u"Journaliste de l'émission"_s},
         {"composer: the show's journalist", [](auto& p) { p.episodeJournalist = u" "_s; },
          &tags::TagFields::composer, u"Journaliste de l'émission"_s},
-        {"title: the show's", [](auto& p) { p.episodeTitle = u"\t"_s; }, &tags::TagFields::titre,
+        {"title: the show's", [](auto& p) { p.episodeTitle = u"\t"_s; }, &tags::TagFields::title,
          u"Le Journal"_s},
         {"subtitle: the show's subject", [](auto& p) { p.episodeSubject.clear(); },
-         &tags::TagFields::sousTitre, u"Actualités"_s},
+         &tags::TagFields::subtitle, u"Actualités"_s},
         {"owner: the publisher", [](auto& p) { p.episodeAuthor.clear(); }, &tags::TagFields::owner,
          u"Radio Tarvik"_s},
         {"nothing anywhere: empty", [](auto& p) { p.episodeTitle = p.showTitle = u" "_s; },
-         &tags::TagFields::titre, QString()},
-        {"year: the show's", [](auto& p) { p.episodeYear.reset(); }, &tags::TagFields::annee,
+         &tags::TagFields::title, QString()},
+        {"year: the show's", [](auto& p) { p.episodeYear.reset(); }, &tags::TagFields::year,
          u"2025"_s},
         {"year: this one", [](auto& p) { p.episodeYear.reset(), p.showYear.reset(); },
-         &tags::TagFields::annee, u"2030"_s},
-        {"year: four digits", [](auto& p) { p.episodeYear = 987; }, &tags::TagFields::annee,
+         &tags::TagFields::year, u"2030"_s},
+        {"year: four digits", [](auto& p) { p.episodeYear = 987; }, &tags::TagFields::year,
          u"0987"_s},
     };
     for (const Case& c : cases) {
@@ -116,12 +116,12 @@ TEST(AutomaticFields, TheTrackTheArtistAndTheSettings) {
     t.radioOwner = u"Association Tarvik"_s;
     tags::TagFields expected;
     expected.artiste = u"ÉDITH PIAF"_s;
-    expected.titre = u"La vie en rose"_s;
+    expected.title = u"La vie en rose"_s;
     expected.genre = u"Speech"_s;
-    expected.annee = u"2026"_s;
+    expected.year = u"2026"_s;
     expected.publication = kDate;
-    expected.langue = t.language;
-    expected.editeur = t.publisher;
+    expected.language = t.language;
+    expected.publisher = t.publisher;
     expected.copyright = t.copyright;
     expected.radioName = t.radioName;
     expected.radioOwner = t.radioOwner;

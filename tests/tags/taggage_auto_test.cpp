@@ -177,11 +177,11 @@ TEST_F(TaggageAutoTest, UnknownTrackLeavesNoTagAndNoField) {
 TEST_F(TaggageAutoTest, EarlierTagsPictureIsKeptBesideTheNewOne) {
     const QString file = mp3(u"ancien.mp3"_s);
     const QString old = site.root() + u"/ancienne.jpg"_s;
-    const QByteArray ancien = jpeg(Qt::yellow);
+    const QByteArray oldPicture = jpeg(Qt::yellow);
     {
         QFile f(old);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(ancien);
+        f.write(oldPicture);
     }
     python(uR"(
 import sys
@@ -196,7 +196,7 @@ tag.save(sys.argv[1], v2_version=3)
     picture(u"Morceau"_s, u"00000001"_s, image);
     tag(file, u"00000001"_s);
     const QStringList frames = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
-    EXPECT_TRUE(frames.contains(u"APIC=Ancienne|image/jpeg|"_s + md5(ancien)));
+    EXPECT_TRUE(frames.contains(u"APIC=Ancienne|image/jpeg|"_s + md5(oldPicture)));
     EXPECT_TRUE(frames.contains(u"APIC=Description de l'image|image/jpeg|"_s + md5(image)));
     EXPECT_TRUE(frames.contains(u"TIT2=La vie en rose"_s));
     const tagtest::ToolRun listed = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
