@@ -325,21 +325,22 @@ void TraceLogForce(QStringList& list, QString& dateText, bool yesterday) {
 }
 
 void TraceLogDebug(const QString& text) {
-    try {
-        TraceLog(-2, -2, -2, u"     "_s + text, false, true);
-    } catch (...) { // NOLINT(bugprone-empty-catch): the debug trace ignores its errors
-    }
+    // The debug trace ignores its errors.
+    common::ErrorScope scope(u"Lib_Public:TraceLogDebug"_s);
+    scope.ignoring([&] { TraceLog(-2, -2, -2, u"     "_s + text, false, true); });
 }
 
 void TraceDebugEcran(const QString& text) {
-    try {
-        emit common::debugTrace().traced(Lib_Main::TimingMilliSec() + u' ' + text);
-    } catch (...) { // NOLINT(bugprone-empty-catch): the screen trace ignores its errors
-    }
+    // The screen trace ignores its errors.
+    common::ErrorScope scope(u"Lib_Public:TraceDebugEcran"_s);
+    scope.ignoring(
+        [&] { emit common::debugTrace().traced(Lib_Main::TimingMilliSec() + u' ' + text); });
 }
 
 void LectureLog(const QString& dossier, const QString& prefix) {
-    try {
+    // The viewer ends silently on any error.
+    common::ErrorScope scope(u"Lib_Public:LectureLog"_s);
+    scope.ignoring([&] {
         QString date;
         TraceLogForce(common::logControls().ListeLog, date, false);
         const platform::win::FileDialogRequest request{
@@ -356,8 +357,7 @@ void LectureLog(const QString& dossier, const QString& prefix) {
         if (chosen) {
             static_cast<void>(platform::win::openInTextViewer(*chosen));
         }
-    } catch (...) { // NOLINT(bugprone-empty-catch): the viewer ends silently on any error
-    }
+    });
 }
 
 } // namespace Lib_Public
