@@ -222,11 +222,11 @@ void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& text, boo
             if (c.ListeIncidents.ListCount() > common::kMaxIncidentLines) {
                 c.ListeIncidents.Clear();
             }
-            QString court = trimBlanks(text);
-            if (court.startsWith(u':')) {
-                court = trimBlanks(court.mid(1));
+            QString shortText = trimBlanks(text);
+            if (shortText.startsWith(u':')) {
+                shortText = trimBlanks(shortText.mid(1));
             }
-            c.ListeIncidents.AddItem(prefix + court);
+            c.ListeIncidents.AddItem(prefix + shortText);
             if (incidentsMuted[0] == 0) {
                 c.CheckIncidents.setValue(true);
             }
