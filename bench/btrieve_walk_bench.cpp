@@ -145,6 +145,22 @@ void EngineWalkByGetNext(benchmark::State& state) {
     closeEngine(f);
 }
 
+void EngineWalkByGetPrevious(benchmark::State& state) {
+    Base& b = base(static_cast<int>(state.range(0)));
+    EngineFile f = openEngine(b.path);
+    for (auto _ : state) {
+        int count = 0;
+        for (int16_t s = f.call(btr::op::GetLast, 1); s == 0; s = f.call(btr::op::GetPrevious, 1)) {
+            ++count;
+        }
+        if (count != b.count) {
+            state.SkipWithError("walk incomplete");
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * b.count);
+    closeEngine(f);
+}
+
 void RawWalkOpenCursor(benchmark::State& state) {
     Base& b = base(static_cast<int>(state.range(0)));
     Sqlite db(b.path);
@@ -362,6 +378,7 @@ void EpisodeFileSize(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(EngineWalkByGetNext)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(EngineWalkByGetPrevious)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWalkOpenCursor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineShowByGetNext)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineShowByRangeRead)->Unit(benchmark::kMicrosecond);

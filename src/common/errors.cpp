@@ -17,8 +17,8 @@ void setErrorReporter(ErrorReporter r) {
     reporter() = std::move(r);
 }
 
-QString descriptionOf(int32_t numero) {
-    switch (numero) {
+QString descriptionOf(int32_t number) {
+    switch (number) {
     case err::InvalidProcedureCall:
         return QStringLiteral("Invalid procedure call or argument");
     case err::Overflow:
@@ -66,17 +66,13 @@ QString descriptionOf(int32_t numero) {
     }
 }
 
-Error errorOf(int32_t numero, const QString& source) {
-    return {.numero = numero, .source = source, .description = descriptionOf(numero)};
+Error errorOf(int32_t number, const QString& source, std::source_location where) {
+    return Error(number, descriptionOf(number), source, where);
 }
 
-void raise(int32_t numero, const QString& description, const QString& source,
+void raise(int32_t number, const QString& description, const QString& source,
            std::source_location where) {
-    throw ErrorException(
-        {.numero = numero,
-         .source = source,
-         .description = description.isEmpty() ? descriptionOf(numero) : description},
-        where);
+    throw Error(number, description.isEmpty() ? descriptionOf(number) : description, source, where);
 }
 
 const QString& ErrorScope::procedure() const {
@@ -91,21 +87,16 @@ void ErrorScope::report(const Error& e, std::source_location where) {
     record(e, static_cast<int32_t>(where.line()));
 }
 
-void ErrorScope::report(int32_t numero, const QString& description, std::source_location where) {
-    report({.numero = numero,
-            .source = {},
-            .description = description.isEmpty() ? descriptionOf(numero) : description},
+void ErrorScope::report(int32_t number, const QString& description, std::source_location where) {
+    report(Error(number, description.isEmpty() ? descriptionOf(number) : description, {}, where),
            where);
 }
 
 void ErrorScope::reportCurrentException(const std::source_location& where) {
     try {
         throw;
-    } catch (const ErrorException& e) {
-        record(e.error(), lineOf(e.where(), where));
-    } catch (const platform::controls::ControlError& e) {
-        record({.numero = e.number(), .source = {}, .description = e.description()},
-               lineOf(e.where(), where));
+    } catch (const Error& e) {
+        record(e, lineOf(e.where(), where));
     } catch (const std::exception& e) {
         reportUnexpected(e, where);
     }
@@ -129,9 +120,8 @@ void ErrorScope::reportUnexpected(const std::exception& e, const std::source_loc
         report(err::OutOfMemory, {}, where);
         return;
     }
-    report({.numero = err::InvalidProcedureCall,
-            .source = QString::fromUtf8(typeid(e).name()),
-            .description = QString::fromUtf8(e.what())},
+    report(Error(err::InvalidProcedureCall, QString::fromUtf8(e.what()),
+                 QString::fromUtf8(typeid(e).name()), where),
            where);
 }
 

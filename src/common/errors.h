@@ -9,6 +9,8 @@
 #include <utility>
 
 #include "platform/controls/control_error.h"
+#include "platform/error/error.h"
+#include "platform/error/result.h"
 
 namespace common {
 
@@ -37,34 +39,19 @@ inline constexpr int32_t ObjectRequired = 424;
 inline constexpr int32_t Cancelled = 32755;
 } // namespace err
 
-// One failure: number, source and description, as the failing component reports them.
-struct Error {
-    int32_t numero = 0;
-    QString source;
-    QString description;
-};
+// One failure: number, description and source, as the failing component reports them. The one
+// error type of every layer, thrown by `raise` and reported by the scopes.
+using Error = platform::Error;
 
 // The system's own description of an error number ("File not found" for 53).
-QString descriptionOf(int32_t numero);
+QString descriptionOf(int32_t number);
 // An error of the given number with its standard description.
-Error errorOf(int32_t numero, const QString& source = {});
+Error errorOf(int32_t number, const QString& source = {},
+              std::source_location where = std::source_location::current());
 
-// Thrown by a step that cannot go on; the procedure's scope reports it and returns its default.
-class ErrorException : public std::exception {
-public:
-    ErrorException(Error e, std::source_location where)
-        : m_error(std::move(e))
-        , m_where(where) {}
-    const Error& error() const { return m_error; }
-    const std::source_location& where() const { return m_where; }
-    const char* what() const noexcept override { return "Feedmill error"; }
-
-private:
-    Error m_error;
-    std::source_location m_where;
-};
-
-[[noreturn]] void raise(int32_t numero, const QString& description = {}, const QString& source = {},
+// Throws the error of that number (with its standard description when none is given): the step
+// cannot go on, and the procedure's scope reports it and returns its default.
+[[noreturn]] void raise(int32_t number, const QString& description = {}, const QString& source = {},
                         std::source_location where = std::source_location::current());
 
 // Where the scopes' failures go: the error record and the log, which Lib_Public installs at start
@@ -96,7 +83,7 @@ public:
     const Error& lastError() const { return m_last; }
 
     void report(const Error& e, std::source_location where = std::source_location::current());
-    void report(int32_t numero, const QString& description = {},
+    void report(int32_t number, const QString& description = {},
                 std::source_location where = std::source_location::current());
 
     // Runs one step; what it throws is reported and the step yields `fallback`.
@@ -124,9 +111,32 @@ public:
         return false;
     }
 
+    // Runs a step whose failure is stepped over on purpose: nothing is recorded, the scope stays
+    // as it was. Returns false when it failed; the caller says why that failure may pass.
+    template <typename F>
+    requires std::is_void_v<std::invoke_result_t<F>>
+    bool ignoring(F&& f) {
+        try {
+            std::forward<F>(f)();
+            return true;
+        } catch (const std::exception&) { // what `step` would report, and only that
+        }
+        return false;
+    }
+
+    // Runs a step with a result whose failure is stepped over on purpose: `fallback` then.
+    template <typename F, typename R = std::invoke_result_t<F>>
+    requires(!std::is_void_v<R>) R ignoring(F&& f, R fallback) {
+        try {
+            return std::forward<F>(f)();
+        } catch (const std::exception&) { // what `step` would report, and only that
+        }
+        return fallback;
+    }
+
 private:
-    // Reports the exception being handled: our error, a control's refusal or any standard
-    // exception. Anything else goes on up.
+    // Reports the exception being handled: our error (a control's refusal and a scripting
+    // failure among them) or any standard exception. Anything else goes on up.
     void reportCurrentException(const std::source_location& where);
     // The raising line when it lies in the step's own file, else the step's line: an error
     // raised inside a shared helper is logged at the line of the procedure that called it.

@@ -11,11 +11,10 @@ bool tooLongForField(const QString& text, int32_t width) {
     if (text.size() <= width) {
         return false;
     }
-    QWidget* mainWin = common::mainWindow();
+    QWidget* owner = common::mainWindow();
     static_cast<void>(platform::win::MsgBox(
         u"Texte trop long pour ce champ : "_s + QString::number(width) + u" caractères au plus."_s,
-        platform::win::mb::vbCritical, mainWin != nullptr ? mainWin->windowTitle() : QString(),
-        mainWin));
+        platform::win::mb::vbCritical, owner != nullptr ? owner->windowTitle() : QString(), owner));
     return true;
 }
 

@@ -36,18 +36,18 @@ InputBoxAnswerer& answerer() {
 // The field masks with the caller's own character rather than the style's.
 class MaskStyle : public QProxyStyle {
 public:
-    explicit MaskStyle(QChar masque)
-        : m_masque(masque) {}
+    explicit MaskStyle(QChar mask)
+        : m_mask(mask) {}
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_LineEdit_PasswordCharacter) {
-            return m_masque.unicode();
+            return m_mask.unicode();
         }
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 
 private:
-    QChar m_masque;
+    QChar m_mask;
 };
 
 } // namespace

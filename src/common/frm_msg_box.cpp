@@ -255,18 +255,18 @@ int32_t FrmMsgBox::ChoiceBox(const QString& message, const QStringList& TexteBou
     scope.step([&] {
         QFont arial(u"Arial"_s);
         arial.setPointSize(10);
-        qsizetype debut = 0;
+        qsizetype from = 0;
         for (common::AutoSizeLabel* l : box->LabelMsg) {
             l->setFont(arial);
-            const qsizetype lf = message.indexOf(u'\n', debut);
-            l->setText(lf < 0 ? message.mid(debut) : message.mid(debut, lf - debut));
+            const qsizetype lf = message.indexOf(u'\n', from);
+            l->setText(lf < 0 ? message.mid(from) : message.mid(from, lf - from));
             l->setAlignment(alignmentOf(AlignementDuTexte));
             l->show();
             ++lineCount;
             if (lf < 0) {
                 break;
             }
-            debut = lf + 1;
+            from = lf + 1;
         }
     });
     scope.step([&] {

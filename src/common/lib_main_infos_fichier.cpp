@@ -121,7 +121,7 @@ int64_t TailleDuFichier(const QString& path) {
 
 QString versionTextOf(uint16_t major, uint16_t minor, uint16_t revision,
                       const QString& fileDescription) {
-    const QString debut = u"%1.%2."_s.arg(major).arg(minor, 2, 10, QChar(u'0'));
+    const QString versionPrefix = u"%1.%2."_s.arg(major).arg(minor, 2, 10, QChar(u'0'));
     const QString description = fileDescription.simplified();
     QDateTime built;
     for (const QString& format :
@@ -133,9 +133,9 @@ QString versionTextOf(uint16_t major, uint16_t minor, uint16_t revision,
         }
     }
     if (!built.isValid()) {
-        return debut + u"%1"_s.arg(revision, 3, 10, QChar(u'0'));
+        return versionPrefix + u"%1"_s.arg(revision, 3, 10, QChar(u'0'));
     }
-    return debut + built.toString(u"yyyy.MMdd.HHmm"_s);
+    return versionPrefix + built.toString(u"yyyy.MMdd.HHmm"_s);
 }
 
 QString VersionApplication() {

@@ -189,7 +189,7 @@ int32_t SetRegValue(int32_t racine, const QString& key, const QString& valueName
     return result;
 }
 
-void RemoveFlag(const QString& path, int32_t masque) {
+void RemoveFlag(const QString& path, int32_t mask) {
     common::ErrorScope scope(u"Lib_Main:RemoveFlag"_s);
     scope.step([&] {
         if (path.trimmed().isEmpty()) {
@@ -202,7 +202,7 @@ void RemoveFlag(const QString& path, int32_t masque) {
         const uint32_t a = *attributes;
         uint32_t retire = 0;
         for (uint32_t bit : {64u, 32u, 16u, 8u, 4u, 2u, 1u}) {
-            if ((a & bit) != 0 && (static_cast<uint32_t>(masque) & bit) != 0) {
+            if ((a & bit) != 0 && (static_cast<uint32_t>(mask) & bit) != 0) {
                 retire += bit;
             }
         }

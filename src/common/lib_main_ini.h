@@ -43,7 +43,7 @@ QString LectureIni(const QString& file, const QString& section, const QString& k
 [[nodiscard]] int32_t SetRegValue(int32_t racine, const QString& key, const QString& valueName,
                                   const QString& valueText, int32_t valueType);
 // Clears from the file's attributes the bits of the mask that are set (1 = read-only).
-void RemoveFlag(const QString& path, int32_t masque);
+void RemoveFlag(const QString& path, int32_t mask);
 
 // True when the key's switch in [UNC_Actif<suffix>] of a settings file reads exactly "ON": the
 // key is then read from the "_UNC" form of its section.

@@ -114,12 +114,12 @@ int32_t AttenteFinProcessusExterne(int32_t processId, int32_t maxDelay) {
         }
         code = *first;
         ++waitsInProgress()[processId];
-        const int64_t debut = GetTickCount64();
+        const int64_t startTick = GetTickCount64();
         while (code == kStillActive) {
             Lib_Main::DoEvents();
             platform::win::waitForProcess(processId, kWaitRoundMs);
             code = platform::win::processExitCode(processId).value_or(0);
-            if (maxDelay > 0 && std::llabs(GetTickCount64() - debut) > maxDelay) {
+            if (maxDelay > 0 && std::llabs(GetTickCount64() - startTick) > maxDelay) {
                 break;
             }
             // The session ends: the caller stops the process instead of holding the end.

@@ -230,10 +230,10 @@ QString ComputerName() {
     return scope.step([] { return platform::win::computerName(); }, QString());
 }
 
-void TouchesEnfoncees(int16_t masque) {
-    PbBToucheCtrl = (masque & 2) != 0;
-    PbBToucheAlt = (masque & 4) != 0;
-    PbBToucheShift = (masque & 1) != 0;
+void TouchesEnfoncees(int16_t mask) {
+    PbBToucheCtrl = (mask & 2) != 0;
+    PbBToucheAlt = (mask & 4) != 0;
+    PbBToucheShift = (mask & 1) != 0;
 }
 
 void VersionDesFichiers(const QString& file) {

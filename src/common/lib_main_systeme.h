@@ -74,7 +74,7 @@ QString GetOSDisplayString();
 // This computer's name; empty when it cannot be read.
 QString ComputerName();
 // Records Shift (1), Ctrl (2) and Alt (4) of a key event's shift mask.
-void TouchesEnfoncees(int16_t masque);
+void TouchesEnfoncees(int16_t mask);
 
 // Fills PbSVersionFichier with the file's version, or leaves it empty.
 void VersionDesFichiers(const QString& file);

@@ -78,9 +78,9 @@ void resetErrorRecord() {
 void installErrorReporter() {
     common::setErrorReporter(
         [](const common::Error& e, int32_t line, int16_t noZone, const QString& procedure) {
-            PbLErreurNumero = e.numero;
-            PbSErreurSource = e.source;
-            PbSErreurDescription = e.description;
+            PbLErreurNumero = e.number();
+            PbSErreurSource = e.source();
+            PbSErreurDescription = e.description();
             PbLErreurLigne = line;
             GestionDesErreurs(noZone, procedure);
         });
@@ -94,10 +94,9 @@ void GestionDesErreurs(int16_t noZone, const QString& procedure) {
     if (noZone >= PbINbZones) {
         noZone = PbINbZones;
     }
-    try {
-        writeEntry(noZone, procedure);
-    } catch (...) { // NOLINT(bugprone-empty-catch): the logger ignores its own errors
-    }
+    // The logger ignores its own errors.
+    common::ErrorScope scope(u"Lib_Public:GestionDesErreurs"_s);
+    scope.ignoring([&] { writeEntry(noZone, procedure); });
     reportingError = false;
 }
 

@@ -222,11 +222,11 @@ void TraceLog(int16_t col1, int16_t col2, int16_t col3, const QString& text, boo
             if (c.ListeIncidents.ListCount() > common::kMaxIncidentLines) {
                 c.ListeIncidents.Clear();
             }
-            QString court = trimBlanks(text);
-            if (court.startsWith(u':')) {
-                court = trimBlanks(court.mid(1));
+            QString shortText = trimBlanks(text);
+            if (shortText.startsWith(u':')) {
+                shortText = trimBlanks(shortText.mid(1));
             }
-            c.ListeIncidents.AddItem(prefix + court);
+            c.ListeIncidents.AddItem(prefix + shortText);
             if (incidentsMuted[0] == 0) {
                 c.CheckIncidents.setValue(true);
             }
@@ -325,21 +325,22 @@ void TraceLogForce(QStringList& list, QString& dateText, bool yesterday) {
 }
 
 void TraceLogDebug(const QString& text) {
-    try {
-        TraceLog(-2, -2, -2, u"     "_s + text, false, true);
-    } catch (...) { // NOLINT(bugprone-empty-catch): the debug trace ignores its errors
-    }
+    // The debug trace ignores its errors.
+    common::ErrorScope scope(u"Lib_Public:TraceLogDebug"_s);
+    scope.ignoring([&] { TraceLog(-2, -2, -2, u"     "_s + text, false, true); });
 }
 
 void TraceDebugEcran(const QString& text) {
-    try {
-        emit common::debugTrace().traced(Lib_Main::TimingMilliSec() + u' ' + text);
-    } catch (...) { // NOLINT(bugprone-empty-catch): the screen trace ignores its errors
-    }
+    // The screen trace ignores its errors.
+    common::ErrorScope scope(u"Lib_Public:TraceDebugEcran"_s);
+    scope.ignoring(
+        [&] { emit common::debugTrace().traced(Lib_Main::TimingMilliSec() + u' ' + text); });
 }
 
 void LectureLog(const QString& dossier, const QString& prefix) {
-    try {
+    // The viewer ends silently on any error.
+    common::ErrorScope scope(u"Lib_Public:LectureLog"_s);
+    scope.ignoring([&] {
         QString date;
         TraceLogForce(common::logControls().ListeLog, date, false);
         const platform::win::FileDialogRequest request{
@@ -356,8 +357,7 @@ void LectureLog(const QString& dossier, const QString& prefix) {
         if (chosen) {
             static_cast<void>(platform::win::openInTextViewer(*chosen));
         }
-    } catch (...) { // NOLINT(bugprone-empty-catch): the viewer ends silently on any error
-    }
+    });
 }
 
 } // namespace Lib_Public

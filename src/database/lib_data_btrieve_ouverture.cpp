@@ -68,15 +68,15 @@ bool OuvertureFichierBTrieve(int16_t noZone, int16_t fileNo, QString path, int32
         PbIBtrStatus = platform::btrieve::status::FileNotFound;
     } else {
         scope.step([&] {
-            platform::btrieve::PositionBlock bloc;
-            bloc.fill(std::byte{' '});
+            platform::btrieve::PositionBlock block;
+            block.fill(std::byte{' '});
             QByteArray local;
             QByteArray& recordData = ABuffer(fileNo) ? recordImage(fileNo) : local;
             QByteArray key = platform::win::toAnsi(path);
-            PbIBtrStatus = BTRCALL(platform::btrieve::op::Open, bloc, recordData, recordLength, key,
-                                   kPathKeyLength, openMode);
+            PbIBtrStatus = BTRCALL(platform::btrieve::op::Open, block, recordData, recordLength,
+                                   key, kPathKeyLength, openMode);
             if (PbIBtrStatus == platform::btrieve::status::Success) {
-                PbSBtrBlocPosition[idx(noZone)][idx(fileNo)][idx(station)] = bloc;
+                PbSBtrBlocPosition[idx(noZone)][idx(fileNo)][idx(station)] = block;
                 PbIBtrLngEnregistrement[idx(fileNo)] =
                     common::toInt16(static_cast<double>(recordLength));
                 opened = true;
@@ -110,7 +110,7 @@ bool BTr_Ouverture(int16_t noZone, int16_t fileSelector, QString& dossier,
         scope.report(common::err::SubscriptOutOfRange);
         return false;
     }
-    const QString repertoire =
+    const QString folder =
         dossier.trimmed().isEmpty() ? Lib_Public::PbSDossierData[idx(noZone)] : dossier;
     int16_t firstFile = 0;
     int16_t lastFile = kFileCount - 1;
@@ -144,11 +144,10 @@ bool BTr_Ouverture(int16_t noZone, int16_t fileSelector, QString& dossier,
                 result = false;
                 continue;
             }
-            const QString path = repertoire +
-                                 stationFileName(description->file, description->dossier, s) +
-                                 u".bt6 "_s;
+            const QString path =
+                folder + stationFileName(description->file, description->dossier, s) + u".bt6 "_s;
             int32_t length = description->recordLength;
-            if (!OuvertureFichierBTrieve(noZone, f, path, length, s, 0, repertoire)) {
+            if (!OuvertureFichierBTrieve(noZone, f, path, length, s, 0, folder)) {
                 return false;
             }
             PbBBtrFichierOuvert[idx(noZone)][idx(f)][idx(s)] = true;

@@ -147,7 +147,7 @@ void createSoundFolders(const QString& dossiers, QStringList& created) {
 void loadSoundFolders(common::ErrorScope& scope, const BaseFile& f, TBase& base) {
     QStringList created;
     for (int s = 0; s < kNbStationsBase; ++s) {
-        TSonsStation& bloc = base.Sons[static_cast<std::size_t>(s)];
+        TSonsStation& soundFolders = base.Sons[static_cast<std::size_t>(s)];
         for (int k = 0; k < kNbGenresSons; ++k) {
             scope.step([&] {
                 const auto g = static_cast<std::size_t>(k);
@@ -157,13 +157,13 @@ void loadSoundFolders(common::ErrorScope& scope, const BaseFile& f, TBase& base)
                     u"_Sounds_Folders"_s,
                     QString::fromUtf16(kPrefixesSons[g]) + common::twoDigits(s + 1), fallback));
                 if (value.startsWith(u"0:"_s) || value.startsWith(u"1:"_s)) {
-                    bloc.Indicateur[g] = value.startsWith(u'1') ? int16_t{-1} : int16_t{0};
-                    bloc.Dossiers[g] = value.mid(2);
+                    soundFolders.Indicateur[g] = value.startsWith(u'1') ? int16_t{-1} : int16_t{0};
+                    soundFolders.Dossiers[g] = value.mid(2);
                 } else {
-                    bloc.Indicateur[g] = 0;
-                    bloc.Dossiers[g] = fallback;
+                    soundFolders.Indicateur[g] = 0;
+                    soundFolders.Dossiers[g] = fallback;
                 }
-                createSoundFolders(bloc.Dossiers[g], created);
+                createSoundFolders(soundFolders.Dossiers[g], created);
             });
         }
     }

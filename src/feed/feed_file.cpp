@@ -159,21 +159,22 @@ QByteArray FeedFile::bytes() const {
     return out;
 }
 
-std::optional<common::Error> FeedFile::commit(const QString& windowsPath) const {
+platform::Result<void> FeedFile::commit(const QString& windowsPath) const {
     const QString native = platform::win::toNativePath(windowsPath.trimmed());
     if (!QFileInfo(native).dir().exists()) {
-        return common::Error{common::err::PathNotFound, u"FeedFile"_s,
+        return common::Error(common::err::PathNotFound,
                              common::descriptionOf(common::err::PathNotFound) + u": "_s +
-                                 windowsPath.trimmed()};
+                                 windowsPath.trimmed(),
+                             u"FeedFile"_s);
     }
     if (const auto failure = platform::win::commitWholeFile(native, bytes())) {
         const bool refused = failure->errorNumber == EACCES || failure->errorNumber == EPERM ||
                              failure->errorNumber == EROFS;
-        return common::Error{refused ? common::err::PathFileAccessError
+        return common::Error(refused ? common::err::PathFileAccessError
                                      : common::err::DeviceIoError,
-                             u"FeedFile"_s, windowsPath.trimmed() + u": "_s + failure->cause};
+                             windowsPath.trimmed() + u": "_s + failure->cause, u"FeedFile"_s);
     }
-    return std::nullopt;
+    return {};
 }
 
 } // namespace feed

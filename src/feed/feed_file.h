@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <optional>
 
 #include "common/errors.h"
 
@@ -52,7 +51,7 @@ public:
     // Writes the file at a Windows path, replacing the old one only once the new one is whole;
     // the error, with the system's cause, when it could not be (its folder missing, no room,
     // the final rename refused). The old file then stays as it was.
-    [[nodiscard]] std::optional<common::Error> commit(const QString& windowsPath) const;
+    [[nodiscard]] platform::Result<void> commit(const QString& windowsPath) const;
 
 private:
     QStringList m_lines;

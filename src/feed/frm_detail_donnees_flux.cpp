@@ -116,15 +116,15 @@ void fillShow(common::ErrorScope& scope, Cls_Time& zoneTime) {
     set(f.Editeur, txt(S::Editeur));
     set(f.Categorie, txt(S::Categorie));
     set(f.Domaine, txt(S::Domaine));
-    // The show page's lists: a failure leaves the field as it was, without a log entry.
-    try {
+    // The show page's lists: a failure leaves the field as it was, without a log entry (these
+    // two fields are best effort).
+    scope.ignoring([&] {
         const Frm_MainPages* page = &mainwindow::mainWindow<Frm_MainPages>();
         f.Langue = Frm_MainFeed::ExtraireLanguage(
             itemText(page->ComboEmission[emission::combo::Langue], b.integer(S::IdxLangue)));
         f.Encodage = Frm_MainFeed::ExtraireEncodage(
             itemText(page->ComboEmission[emission::combo::Encodage], b.integer(S::IdxEncodage)));
-    } catch (...) { // NOLINT(bugprone-empty-catch): these two fields are best effort
-    }
+    });
     set(f.WebMaster, txt(S::WebMaster));
     set(f.Journaliste, txt(S::Journaliste));
 }

@@ -145,8 +145,8 @@ QString Frm_MainFeed::FluxGenereXML(const QString& EmissionId, const QString& Ar
     // The sounds reach the upload lists only once the file is written: a failed export uploads
     // nothing.
     const feed::ExportResult result = std::move(f).finish();
-    if (const std::optional<common::Error> failure = result.file.commit(path)) {
-        scope.report(*failure);
+    if (const platform::Result<void> written = result.file.commit(path); !written) {
+        scope.report(written.error());
         return {};
     }
     publishing::appendToUploadLists(result.uploads, setup->ListeSonsAUploader);

@@ -25,8 +25,8 @@ namespace {
 
 // Writes the file; a failure is one error entry and no path.
 QString ecrire(common::ErrorScope& scope, const feed::FeedFile& f, const QString& chemin) {
-    if (const std::optional<common::Error> echec = f.commit(chemin)) {
-        scope.report(*echec);
+    if (const platform::Result<void> written = f.commit(chemin); !written) {
+        scope.report(written.error());
         return {};
     }
     return chemin;

@@ -146,7 +146,9 @@ void FrmAbout::StartSysInfo() {
                               platform::win::mb::vbOKOnly + platform::win::mb::vbCritical,
                               mainCaption());
     };
-    try {
+    // A failure on the way is not logged: the user gets the same message as for a missing program.
+    common::ErrorScope scope(u"FrmAbout:StartSysInfo"_s);
+    const bool ran = scope.ignoring([&] {
         QString SysInfoPath;
         if (!GetKeyValue(Lib_Main::HKEY_LOCAL_MACHINE, gREGKEYSYSINFO, gREGVALSYSINFO,
                          SysInfoPath)) {
@@ -163,7 +165,8 @@ void FrmAbout::StartSysInfo() {
         if (platform::win::startProcess(platform::win::toNativePath(SysInfoPath), {}) == 0) {
             unavailable();
         }
-    } catch (...) {
+    });
+    if (!ran) {
         unavailable();
     }
 }
@@ -188,15 +191,15 @@ bool FrmAbout::GetKeyValue(int32_t KeyRoot, const QString& KeyName, const QStrin
 }
 
 void FrmAbout::Form_KeyDown(int16_t KeyCode, int16_t Shift) {
-    try {
+    common::ErrorScope scope(u"FrmAbout:Form_KeyDown"_s);
+    // Errors of the keyboard entry are ignored here.
+    scope.ignoring([&] {
         if (Frm_Main::isLoaded()) {
             int16_t TouchesUtilisees = 0;
             bool SendUDP = false;
             Frm_Main::instance()->GestionClavier(KeyCode, Shift, TouchesUtilisees, SendUDP);
         }
-    } catch (...) {
-        // Errors of the keyboard entry are ignored here.
-    }
+    });
 }
 
 void FrmAbout::Form_KeyUp(int16_t, int16_t Shift) {

@@ -29,8 +29,6 @@ using platform::controls::SftTabs;
 namespace {
 
 const QString kModule = u"Frm_Main:"_s;
-// The picture loader's error for a file that holds no picture it can read.
-constexpr int32_t kInvalidPicture = 481;
 constexpr int kTopImage = 1200;
 
 } // namespace
@@ -122,15 +120,16 @@ void Frm_Main::FichierImageChange() {
         const auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         Lib_Main::DoEvents();
         // One read of the file serves both holders: the measure and the preview.
-        mainwindow::PictureFile image;
+        platform::Result<mainwindow::PictureFile> image = mainwindow::PictureFile{};
         scope.step([&] {
             image = mainwindow::readPicture(platform::win::toNativePath(path));
-            PictureDefault->setPixmap(QPixmap::fromImage(image.preview));
-            PictureDefault->resize(image.ownSize.isValid() ? image.ownSize : QSize(0, 0));
-            if (!image.error.isEmpty()) {
+            const mainwindow::PictureFile shown = image.valueOr({});
+            PictureDefault->setPixmap(QPixmap::fromImage(shown.preview));
+            PictureDefault->resize(shown.ownSize.isValid() ? shown.ownSize : QSize(0, 0));
+            if (!image.ok()) {
                 // Nothing of another show's picture stays beside this show.
                 ImageImage->clear();
-                common::raise(kInvalidPicture, image.error);
+                common::raise(image.error().number(), image.error().description());
             }
         });
         scope.step([&] { FrameEmissionImage->show(); });
@@ -143,7 +142,7 @@ void Frm_Main::FichierImageChange() {
                                   static_cast<float>(PictureDefault->height())
                             : 0.0F;
         scope.step([&] {
-            if (image.error.isEmpty()) {
+            if (image.ok()) {
                 ImageImage->setPixmap(PictureDefault->pixmap());
             }
         });

@@ -60,9 +60,7 @@ void Frm_Main::TimerVeille_Timer() {
 }
 
 void Frm_Main::Mnu99APropos_Click() {
-    try {
-        FrmAbout::showModeless();
-    } catch (...) {
-        // Errors of this menu item are ignored.
-    }
+    common::ErrorScope scope(u"Frm_Main:Mnu99APropos_Click"_s);
+    // Errors of this menu item are ignored.
+    scope.ignoring([] { FrmAbout::showModeless(); });
 }

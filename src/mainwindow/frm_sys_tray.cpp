@@ -68,7 +68,7 @@ void FrmSysTray::AfficherFeuille() {
             // A window that cannot take the focus is no incident: one plain log line, and the
             // other windows still come back.
             scope.step([&] {
-                try {
+                const platform::Result<void> shown = platform::attempt([&] {
                     f.window->show();
                     ListeFrm.removeAt(at);
                     if (!f.window->isEnabled()) {
@@ -76,16 +76,18 @@ void FrmSysTray::AfficherFeuille() {
                     }
                     f.window->raise();
                     f.window->activateWindow();
-                } catch (const common::ErrorException& e) {
-                    if (e.error().numero != common::err::InvalidProcedureCall) {
-                        throw;
-                    }
-                    Lib_Public::TraceLog(-1, -1, -1,
-                                         u"Err: 5: "_s + e.error().description + u" |Sub: "_s +
-                                             kModule + u"AfficherFeuille:"_s +
-                                             QString::number(e.where().line()),
-                                         false, true);
+                });
+                if (shown) {
+                    return;
                 }
+                const common::Error& e = shown.error();
+                if (e.number() != common::err::InvalidProcedureCall) {
+                    throw e;
+                }
+                Lib_Public::TraceLog(-1, -1, -1,
+                                     u"Err: 5: "_s + e.description() + u" |Sub: "_s + kModule +
+                                         u"AfficherFeuille:"_s + QString::number(e.where().line()),
+                                     false, true);
             });
         }
     }
@@ -98,11 +100,9 @@ void FrmSysTray::Form_Unload() {
     if (ListeFrm.isEmpty()) {
         return;
     }
-    try {
-        AfficherFeuille();
-    } catch (...) {
-        // The end of the program goes on whatever happens here.
-    }
+    common::ErrorScope scope(kModule + u"Form_Unload"_s);
+    // The end of the program goes on whatever happens here.
+    scope.ignoring([this] { AfficherFeuille(); });
 }
 
 FrmError::FrmError() {

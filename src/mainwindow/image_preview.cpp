@@ -66,7 +66,7 @@ PreviewSize fitHeight(int32_t height, float ratio) {
     return {.width = L, .height = clampHeight(H)};
 }
 
-PictureFile readPicture(const QString& nativePath) {
+platform::Result<PictureFile> readPicture(const QString& nativePath) {
     PictureFile picture;
     QImageReader reader(nativePath);
     reader.setAutoTransform(false);
@@ -84,10 +84,7 @@ PictureFile readPicture(const QString& nativePath) {
         }
     }
     if (!reader.read(&picture.preview)) {
-        picture.error = reader.errorString();
-        picture.preview = QImage();
-        picture.ownSize = QSize();
-        return picture;
+        return platform::Error(kInvalidPicture, reader.errorString());
     }
     if (!picture.ownSize.isValid()) {
         picture.ownSize = picture.preview.size();

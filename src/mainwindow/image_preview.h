@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/error/result.h"
+
 // The arithmetic and the file reading of the show image preview, apart from its window.
 namespace mainwindow {
 
@@ -30,13 +32,15 @@ QString imageFormatText(const QString& extension);
 PreviewSize fitWidth(int32_t width, float ratio);
 PreviewSize fitHeight(int32_t height, float ratio);
 
+// The picture loader's error for a file that holds no picture it can read.
+inline constexpr int32_t kInvalidPicture = 481;
+
 // A picture file read once: its own size from the file's header and a copy large enough for
-// any preview. `error` holds what the reader said when the file is no picture it can read.
+// any preview; or error 481 with what the reader said when the file is no picture it can read.
 struct PictureFile {
     QSize ownSize;
     QImage preview;
-    QString error;
 };
-PictureFile readPicture(const QString& nativePath);
+platform::Result<PictureFile> readPicture(const QString& nativePath);
 
 } // namespace mainwindow

@@ -54,7 +54,7 @@ constexpr ModuleReset kResets[] = {
     {u"windows", &unloadWindows},
     {u"Frm_Main", &Frm_Main::resetSharedState},
     {u"Lib_Look", &Lib_Look::resetLook},
-    {u"PbTNiveauSortie", &Lib_Public::resetNiveauxSortie},
+    {u"PbTNiveauSortie", &Lib_Public::resetOutputLevels},
     {u"Systeme_SysTray", &Systeme_SysTray::resetSysTray},
     {u"records (cells shown)", &resetShownCells},
     {u"PbTFlux", &feed::resetFeedRecord},

@@ -104,10 +104,10 @@ common::Error erreurSocket(const QUdpSocket& socket) {
         numero = wsa::InvalidArgument;
         break;
     }
-    return {.numero = numero,
-            .source = u"SocketUDP"_s,
-            .description = socket.errorString() + u" (Qt "_s +
-                           QString::number(static_cast<int>(socket.error())) + u')'};
+    return common::Error(numero,
+                         socket.errorString() + u" (Qt "_s +
+                             QString::number(static_cast<int>(socket.error())) + u')',
+                         u"SocketUDP"_s);
 }
 
 // A dotted IPv4 address of four numbers 0 to 255, and nothing else (Qt reads shorter forms and
@@ -133,6 +133,28 @@ std::optional<quint16> portUDP(const QString& texte) {
         return std::nullopt;
     }
     return static_cast<quint16>(t.toInt());
+}
+
+// Binds the socket to a typed address (blank for every local one) and port; the error says why
+// it could not, and leaves the socket closed.
+platform::Result<void> bindSocket(QUdpSocket& socket, const QString& address, const QString& port) {
+    const std::optional<quint16> portNumber = portUDP(port);
+    if (!portNumber) {
+        return common::Error(platform::controls::kInvalidPropertyValue, u"Invalid property value"_s,
+                             u"SocketUDP"_s);
+    }
+    const std::optional<QHostAddress> host = address.trimmed().isEmpty()
+                                                 ? QHostAddress(QHostAddress::AnyIPv4)
+                                                 : adresseIPv4(address.trimmed());
+    if (!host) {
+        return common::Error(wsa::AddressNotAvailable, u"Address not available"_s, u"SocketUDP"_s);
+    }
+    if (!socket.bind(*host, *portNumber, QAbstractSocket::DontShareAddress)) {
+        common::Error failure = erreurSocket(socket);
+        socket.close();
+        return failure;
+    }
+    return {};
 }
 
 } // namespace
@@ -203,31 +225,11 @@ void FrmSetupPublishing::bindListener(int16_t Index) {
     const auto i = static_cast<std::size_t>(Index);
     const QString adresse = TexteUDPIPSource.at(i)->Text();
     const QString port = TexteUDPPortSource.at(i)->Text();
-    std::optional<common::Error> echec;
-
-    const std::optional<quint16> numeroPort = portUDP(port);
-    std::optional<QHostAddress> hote;
-    if (adresse.trimmed().isEmpty()) {
-        hote = QHostAddress(QHostAddress::AnyIPv4);
-    } else {
-        hote = adresseIPv4(adresse.trimmed());
-    }
-    if (!numeroPort) {
-        echec = common::Error{.numero = platform::controls::kInvalidPropertyValue,
-                              .source = u"SocketUDP"_s,
-                              .description = u"Invalid property value"_s};
-    } else if (!hote) {
-        echec = common::Error{.numero = wsa::AddressNotAvailable,
-                              .source = u"SocketUDP"_s,
-                              .description = u"Address not available"_s};
-    } else if (!SocketUDP[i]->bind(*hote, *numeroPort, QAbstractSocket::DontShareAddress)) {
-        echec = erreurSocket(*SocketUDP[i]);
-        SocketUDP[i]->close();
-    }
-    if (!echec) {
+    const platform::Result<void> bound = bindSocket(*SocketUDP[i], adresse, port);
+    if (bound) {
         return;
     }
-    const QString nom = LibSockectErr(echec->numero);
+    const QString nom = LibSockectErr(bound.error().number());
     if (!nom.isEmpty()) {
         Lib_Public::TraceLog(-1, -1, -1,
                              u"Err: "_s + nom + u": "_s + adresse + u":"_s + port + u" |Idx: "_s +
@@ -235,7 +237,7 @@ void FrmSetupPublishing::bindListener(int16_t Index) {
                              true, true);
     } else {
         common::ErrorScope scope(u"FrmSetup:CheckUDPInActif_Click"_s);
-        scope.report(*echec);
+        scope.report(bound.error());
     }
     Lib_Main::DoEvents();
 }

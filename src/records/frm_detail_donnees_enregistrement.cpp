@@ -147,6 +147,16 @@ bool showStillExists(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone, 
     return true;
 }
 
+// Begins, ends or aborts the transaction of a show's save; a failure is reported.
+bool showTransaction(int16_t NoZone, int32_t station, int16_t operation) {
+    db::BTRieve(NoZone, operation, db::PbSBtrCle, 0, kShowsFile, station, kMenuSave);
+    if (db::PbIBtrStatus != st::Success) {
+        db::reportUnlessReported(NoZone, kShowsFile, db::PbSBtrCle, kMenuSave);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // Asks whether a record deleted since its page was filled is made again. No: the page and its
@@ -204,12 +214,25 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
         });
     }
     pageToRow(scope, main, Idx, grid, row);
-    const RecordWrite written = writeRecord(NoZone, station, Idx, row, isNew, CodeId);
-    if (written != RecordWrite::Written) {
-        return written == RecordWrite::LeftDeleted;
+    // A show and its image record are written together or not at all; inside a transaction
+    // already open they are that transaction's, committed with it.
+    const bool ownTransaction = Idx == 0 && !db::PbBBtrTransaction;
+    if (ownTransaction && !showTransaction(NoZone, station, op::BeginTransaction)) {
+        return false;
     }
-    if (Idx == 0) {
+    const RecordWrite written = writeRecord(NoZone, station, Idx, row, isNew, CodeId);
+    bool saved = written == RecordWrite::Written;
+    if (saved && Idx == 0) {
         SaveRecordImage(NoZone, static_cast<int16_t>(station), CodeId, row);
+        // Its failure was reported: the show's write goes with it.
+        saved = db::PbIBtrStatus == st::Success;
+    }
+    if (ownTransaction &&
+        !showTransaction(NoZone, station, saved ? op::EndTransaction : op::AbortTransaction)) {
+        return false;
+    }
+    if (!saved) {
+        return written == RecordWrite::LeftDeleted;
     }
     (Idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
     scope.step([&] { records::shownCells(Idx) = records::cellsOfRow(grid, row); });

@@ -36,11 +36,9 @@ namespace {
 
 // Sets a list's choice; what the list refuses leaves its choice and is not reported.
 void choisirSansErreur(ComboBox& liste, const QString& cellule) {
-    try {
-        liste.setListIndex(records::numberOfCell(cellule));
-    } catch (...) {
-        // The list keeps its previous choice.
-    }
+    common::ErrorScope scope(u"Frm_Main:choisirSansErreur"_s);
+    // The list keeps its previous choice.
+    scope.ignoring([&] { liste.setListIndex(records::numberOfCell(cellule)); });
 }
 
 void choisirOuDefaut(ComboBox& liste, const QString& cellule, int16_t defaut) {

@@ -142,7 +142,7 @@ RowIntoRecord recordFromRow(RowRecord kind, QStringList cells, const QStringList
                             db::RecordBuffer& record, const common::DateVb& now) {
     RowIntoRecord result;
     for (const Column& c : columnsOf(kind)) {
-        try {
+        const platform::Result<void> read = platform::attempt([&] {
             if (c.column > cells.size()) {
                 common::raise(common::err::InvalidPropertyValue);
             }
@@ -150,11 +150,12 @@ RowIntoRecord recordFromRow(RowRecord kind, QStringList cells, const QStringList
             const QString value = prepared(c, cell, now);
             // A column that the page left as it was filled keeps the stored field.
             if (c.column <= before.size() && before.at(c.column - 1) == cell) {
-                continue;
+                return;
             }
             setField(record, *c.field, c.to, value);
-        } catch (const common::ErrorException& e) {
-            result.errors.push_back(e.error());
+        });
+        if (!read) {
+            result.errors.push_back(read.error());
         }
     }
     if (kind == RowRecord::Episode) {

@@ -222,15 +222,15 @@ void FrmSetup::keyPressEvent(QKeyEvent* event) {
 }
 
 void FrmSetup::Form_KeyDown(int16_t KeyCode, int16_t Shift) {
-    try {
+    common::ErrorScope scope(u"FrmSetup:Form_KeyDown"_s);
+    // Errors of the keyboard entry are ignored here.
+    scope.ignoring([&] {
         if (Frm_Main::isLoaded()) {
             int16_t TouchesUtilisees = 0;
             bool SendUDP = false;
             Frm_Main::instance()->GestionClavier(KeyCode, Shift, TouchesUtilisees, SendUDP);
         }
-    } catch (const std::exception&) {
-        // Errors of the keyboard entry are ignored here.
-    }
+    });
 }
 
 void FrmSetup::Form_KeyUp(int16_t KeyCode, int16_t Shift) {
@@ -350,16 +350,14 @@ void FrmSetup::CheckReboot_Click() {
         return;
     }
     // A failing step is skipped silently: the shortcut maker logs its own failures.
-    int32_t delai = 0;
-    try {
-        delai = common::toInt32(common::leadingNumber(TexteRebootTemporisation->Text()));
-    } catch (...) {
-    }
-    try {
+    common::ErrorScope scope(u"FrmSetup:CheckReboot_Click"_s);
+    int32_t delai = scope.ignoring(
+        [&] { return common::toInt32(common::leadingNumber(TexteRebootTemporisation->Text())); },
+        int32_t{0});
+    scope.ignoring([&] {
         Lib_Main::CreateShortCutLaunchBroadcasting(CheckReboot->Value() == 1, delai,
                                                    u"FrmSetup:CheckReboot_Click"_s);
-    } catch (...) {
-    }
+    });
     Lib_Public::PbBSetupModifGeneral = true;
 }
 

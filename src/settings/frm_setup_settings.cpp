@@ -159,8 +159,7 @@ void FrmSetup::InitSettings() {
             case Genre::Analog: {
                 // The point is the decimal separator whatever the regional settings. Both levels
                 // take it, so the level applied at start is the one the slider shows.
-                Lib_Public::TNiveauSortie& n =
-                    Lib_Public::outputLevel(static_cast<int16_t>(c.index));
+                Lib_Public::OutputLevel& n = Lib_Public::outputLevel(static_cast<int16_t>(c.index));
                 n.Niveau1 = static_cast<float>(common::leadingNumber(valeur) / 100.0);
                 n.Niveau2 = n.Niveau1;
                 break;

@@ -4,16 +4,16 @@
 
 namespace Lib_Public {
 
-std::array<TNiveauSortie, kNbNiveauxSortie> PbTNiveauSortie{};
+std::array<OutputLevel, kOutputLevelCount> PbTNiveauSortie{};
 
-TNiveauSortie& outputLevel(int16_t index) {
-    if (index < 0 || index >= kNbNiveauxSortie) {
+OutputLevel& outputLevel(int16_t index) {
+    if (index < 0 || index >= kOutputLevelCount) {
         common::raise(common::err::SubscriptOutOfRange);
     }
     return PbTNiveauSortie[static_cast<std::size_t>(index)];
 }
 
-void resetNiveauxSortie() {
+void resetOutputLevels() {
     PbTNiveauSortie.fill({});
 }
 

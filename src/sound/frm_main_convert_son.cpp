@@ -94,14 +94,15 @@ bool Frm_MainSound::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int3
     // A failing member is logged and the next statement runs, except for the failures that end
     // the conversion, which reach the handler below.
     const auto essai = [&scope](auto&& instruction) {
-        try {
-            instruction();
-        } catch (const conv::ScriptingError& e) {
-            if (erreurFatale(e.number)) {
-                throw;
-            }
-            scope.report(e.number, e.description);
+        const platform::Result<void> done = platform::attempt<conv::ScriptingError>(instruction);
+        if (done) {
+            return;
         }
+        const common::Error& e = done.error();
+        if (erreurFatale(e.number())) {
+            throw conv::ScriptingError(e.number(), e.description(), e.where());
+        }
+        scope.report(e);
     };
 
     Lib_Public::EclateRepFicExt(DossierFichierSource);
@@ -154,7 +155,9 @@ bool Frm_MainSound::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int3
     std::unique_ptr<conv::ScriptingObject> reglages;
     std::unique_ptr<conv::ScriptingObject> objet;
     bool resultat = false;
-    try {
+    // A scripting object's failure that `essai` lets through ends the conversion here; anything
+    // else goes on up to the caller's scope.
+    const platform::Result<void> ran = platform::attempt<conv::ScriptingError>([&] {
         ecrireCodecs();
         if (reglage->codec.isEmpty()) {
             essai([&] { reglages = conv::CreateObject(conv::kProgIdMp3Settings); });
@@ -224,11 +227,13 @@ bool Frm_MainSound::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int3
                 resultat = true;
             }
         }
-    } catch (const conv::ScriptingError& e) {
-        if (e.number == 75) {
-            scope.report(e.number, e.description);
+    });
+    if (!ran) {
+        const common::Error& e = ran.error();
+        if (e.number() == 75) {
+            scope.report(e);
         } else {
-            const int32_t libelle = e.number == conv::kErrorObjectDisconnected ? 25 : 28;
+            const int32_t libelle = e.number() == conv::kErrorObjectDisconnected ? 25 : 28;
             static_cast<void>(platform::win::MsgBox(Lib_Public::Libelle(u"Grabber"_s, libelle),
                                                     platform::win::mb::vbExclamation,
                                                     titreFenetre()));

@@ -270,10 +270,10 @@ void applyOutputLevel(common::ErrorScope& scope, int16_t output, int16_t lastPla
                       bool beyondTableAtZero) {
     int16_t level = 0;
     scope.step([&] {
-        if (beyondTableAtZero && output >= Lib_Public::kNbNiveauxSortie) {
+        if (beyondTableAtZero && output >= Lib_Public::kOutputLevelCount) {
             return;
         }
-        const Lib_Public::TNiveauSortie& n = Lib_Public::outputLevel(output);
+        const Lib_Public::OutputLevel& n = Lib_Public::outputLevel(output);
         level = common::toInt16((static_cast<double>(n.Niveau1) + n.Niveau2) / 2.0);
     });
     const bool stream = PbFVersionVEDeride >= kVersionStream;

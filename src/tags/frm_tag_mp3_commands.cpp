@@ -55,18 +55,6 @@ bool removalConfirmed(common::ErrorScope& scope, QWidget* owner,
     return !asked || answer == mb::vbYes;
 }
 
-int32_t errorNumber() {
-    try {
-        throw;
-    } catch (const common::ErrorException& e) {
-        return e.error().numero;
-    } catch (const platform::controls::ControlError& e) {
-        return e.number();
-    } catch (...) {
-        return 0;
-    }
-}
-
 // A step of a picture command that takes a file: the dialog's cancel ends the command unlogged,
 // a missing file is stepped over unlogged, anything else is logged and the command goes on.
 // False when the command must end.
@@ -76,15 +64,15 @@ bool pictureStep(common::ErrorScope& scope, F&& f,
     bool cancelled = false;
     scope.step(
         [&] {
-            try {
-                f();
-            } catch (...) {
-                const int32_t number = errorNumber();
-                if (number == common::err::Cancelled) {
-                    cancelled = true;
-                } else if (number != common::err::FileNotFound) {
-                    throw;
-                }
+            const platform::Result<void> done = platform::attempt(f);
+            if (done) {
+                return;
+            }
+            const int32_t number = done.error().number();
+            if (number == common::err::Cancelled) {
+                cancelled = true;
+            } else if (number != common::err::FileNotFound) {
+                throw done.error();
             }
         },
         where);

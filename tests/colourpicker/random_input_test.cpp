@@ -244,8 +244,8 @@ void callRenderer(Inputs& in) {
         try {
             // Beyond a Long the conversion raises Overflow, as the system's does.
             pixelsToHiMetric(in.coordinate());
-        } catch (const common::ErrorException& e) {
-            EXPECT_EQ(e.error().numero, common::err::Overflow);
+        } catch (const common::Error& e) {
+            EXPECT_EQ(e.number(), common::err::Overflow);
         }
         return;
     }

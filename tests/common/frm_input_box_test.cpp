@@ -25,16 +25,16 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    // Runs the input box; `pendant` drives the real window during the wait.
-    static QString ask(const QString& text, const QString& title, const QString& chaine,
-                       const QString& masque, std::function<void(FrmInputBox*)> pendant) {
-        bool vu = false;
+    // Runs the input box; `whileShown` drives the real window during the wait.
+    static QString ask(const QString& text, const QString& title, const QString& prompt,
+                       const QString& mask, std::function<void(FrmInputBox*)> whileShown) {
+        bool seen = false;
         QTimer::singleShot(0, qApp, [&] {
-            vu = true;
-            pendant(FrmInputBox::instance());
+            seen = true;
+            whileShown(FrmInputBox::instance());
         });
-        const QString r = FrmInputBox::InputBox(text, title, chaine, masque);
-        EXPECT_TRUE(vu);
+        const QString r = FrmInputBox::InputBox(text, title, prompt, mask);
+        EXPECT_TRUE(seen);
         return r;
     }
 
@@ -55,7 +55,7 @@ TEST_F(FrmInputBoxTest, PromptLinesAndCaption) {
     struct Case {
         const char* name;
         QString title;
-        QString chaine;
+        QString prompt;
         QString caption;
         std::array<QString, 3> labels;
     };
@@ -68,7 +68,7 @@ TEST_F(FrmInputBoxTest, PromptLinesAndCaption) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        ask(u"x"_s, c.title, c.chaine, {}, [&](FrmInputBox* box) {
+        ask(u"x"_s, c.title, c.prompt, {}, [&](FrmInputBox* box) {
             EXPECT_TRUE(box->isVisible());
             EXPECT_EQ(box->windowTitle(), c.caption);
             for (std::size_t i = 0; i < 3; ++i) {
@@ -159,17 +159,17 @@ TEST_F(FrmInputBoxTest, KeyReleaseRecordsHeldKeys) {
 }
 
 TEST_F(FrmInputBoxTest, AnswererRepliesWithoutAWindow) {
-    InputBoxRequest vu;
+    InputBoxRequest seen;
     const testsupport::SeamGuard inputBoxSeam(&FrmInputBox::setAnswerer,
                                               [&](const InputBoxRequest& r) {
-                                                  vu = r;
+                                                  seen = r;
                                                   return u"réponse"_s;
                                               });
     EXPECT_EQ(FrmInputBox::InputBox(u"a"_s, u"b"_s, u"c"_s, u"*"_s), u"réponse"_s);
     EXPECT_FALSE(FrmInputBox::isLoaded());
-    EXPECT_EQ(vu.initialText, u"a"_s);
-    EXPECT_EQ(vu.prompt, u"c"_s);
-    EXPECT_TRUE(vu.masked);
+    EXPECT_EQ(seen.initialText, u"a"_s);
+    EXPECT_EQ(seen.prompt, u"c"_s);
+    EXPECT_TRUE(seen.masked);
 }
 
 } // namespace

@@ -112,16 +112,16 @@ TEST_F(FeedFileTest, WritesUtf8LinesEndedByCrLfAndReplacesAWholeFile) {
     feed::FeedFile f;
     f.addLine(u"<a>été</a>"_s);
     f.addLine(QString());
-    ASSERT_EQ(f.commit(path), std::nullopt);
+    ASSERT_TRUE(f.commit(path).ok());
     EXPECT_EQ(site.readFile(path), QByteArray("<a>\xC3\xA9t\xC3\xA9</a>\r\n\r\n"));
 }
 
 TEST_F(FeedFileTest, MissingFolderIsAnErrorAndWritesNothing) {
     feed::FeedFile f;
     f.addLine(u"<a/>"_s);
-    const std::optional<common::Error> e = f.commit(u"C:\\Absent\\flux.xml"_s);
-    ASSERT_TRUE(e.has_value());
-    EXPECT_EQ(e->numero, common::err::PathNotFound);
+    const platform::Result<void> written = f.commit(u"C:\\Absent\\flux.xml"_s);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().number(), common::err::PathNotFound);
     EXPECT_FALSE(QDir(site.native(u"C:\\Absent"_s)).exists());
 }
 

@@ -126,8 +126,8 @@ protected:
     // The file written, and what the readers print of it.
     QString read(const QString& script) {
         const QString path = dir.filePath(u"Flux.xml"_s);
-        const auto failure = feed::rssFile(*flux, inputs).commit(path);
-        EXPECT_FALSE(failure.has_value());
+        const platform::Result<void> written = feed::rssFile(*flux, inputs).commit(path);
+        EXPECT_TRUE(written.ok());
         QProcess lint;
         lint.start(u"xmllint"_s, {u"--noout"_s, path});
         EXPECT_TRUE(lint.waitForFinished(30000)) << "xmllint (libxml2-utils) must be installed";

@@ -65,10 +65,10 @@ TEST(ImagePreviewFile, ReadsOwnSizeFromEachFormatAndRefusesOtherFiles) {
     for (const char* format : {"JPG", "PNG", "BMP"}) {
         const QString path = dir.filePath(u"logo."_s + QLatin1String(format));
         ASSERT_TRUE(image.save(path, format));
-        const mainwindow::PictureFile picture = mainwindow::readPicture(path);
-        EXPECT_EQ(picture.ownSize, QSize(200, 100)) << format;
-        EXPECT_TRUE(picture.error.isEmpty()) << format;
-        EXPECT_FALSE(picture.preview.isNull()) << format;
+        const platform::Result<mainwindow::PictureFile> read = mainwindow::readPicture(path);
+        ASSERT_TRUE(read.ok()) << format;
+        EXPECT_EQ(read.value().ownSize, QSize(200, 100)) << format;
+        EXPECT_FALSE(read.value().preview.isNull()) << format;
     }
     // A GIF made by ffmpeg.
     const QString gif = dir.filePath(u"logo.gif"_s);
@@ -77,17 +77,17 @@ TEST(ImagePreviewFile, ReadsOwnSizeFromEachFormatAndRefusesOtherFiles) {
                                u"color=c=red:s=60x30"_s, u"-frames:v"_s, u"1"_s, gif});
     ASSERT_TRUE(ffmpeg.waitForFinished(30000));
     ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
-    EXPECT_EQ(mainwindow::readPicture(gif).ownSize, QSize(60, 30));
+    EXPECT_EQ(mainwindow::readPicture(gif).value().ownSize, QSize(60, 30));
 
     const QString texte = dir.filePath(u"faux.jpg"_s);
     QFile f(texte);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a picture at all");
     f.close();
-    const mainwindow::PictureFile bad = mainwindow::readPicture(texte);
-    EXPECT_FALSE(bad.error.isEmpty());
-    EXPECT_TRUE(bad.preview.isNull());
-    EXPECT_FALSE(bad.ownSize.isValid());
+    const platform::Result<mainwindow::PictureFile> bad = mainwindow::readPicture(texte);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().number(), mainwindow::kInvalidPicture);
+    EXPECT_FALSE(bad.error().description().isEmpty());
 }
 
 TEST(ImagePreviewFile, ALargePictureIsDecodedSmallButMeasuredWhole) {
@@ -96,7 +96,7 @@ TEST(ImagePreviewFile, ALargePictureIsDecodedSmallButMeasuredWhole) {
     QImage image(4000, 3000, QImage::Format_RGB32);
     image.fill(Qt::blue);
     ASSERT_TRUE(image.save(path, "JPG"));
-    const mainwindow::PictureFile picture = mainwindow::readPicture(path);
+    const mainwindow::PictureFile picture = mainwindow::readPicture(path).value();
     EXPECT_EQ(picture.ownSize, QSize(4000, 3000));
     EXPECT_GE(picture.preview.height(), 400);
     EXPECT_GE(picture.preview.width(), 144);

@@ -182,6 +182,26 @@ struct Model {
         }
         return best;
     }
+    // The record that precedes (key, seq) in the key's order; null at the start.
+    const Entry* before(int keyNumber, const QByteArray& key, int64_t seq) const {
+        const Entry* best = nullptr;
+        for (const Entry& e : entries) {
+            const QByteArray k = keyOf(e.record, keyNumber);
+            const bool earlier = keyNumber == 0 ? k < key : (k < key || (k == key && e.seq < seq));
+            if (!earlier) {
+                continue;
+            }
+            if (best == nullptr || k > keyOf(best->record, keyNumber) ||
+                (k == keyOf(best->record, keyNumber) && e.seq > best->seq)) {
+                best = &e;
+            }
+        }
+        return best;
+    }
+    const Entry* neighbour(bool backwards, int keyNumber, const QByteArray& key,
+                           int64_t seq) const {
+        return backwards ? before(keyNumber, key, seq) : after(keyNumber, key, seq);
+    }
 };
 
 } // namespace
@@ -241,104 +261,111 @@ TEST(WalkChild, Act) {
     }
 }
 
-// A walk by get next, on a unique key and on a key with duplicates, while another process and a
-// second handle of this one insert, update and delete around the position: each record returned
-// is the one that follows the position in the file as it stands, never an older copy, never one
-// skipped. Long runs without a change let the walk read ahead.
-TEST_F(Walk, GetNextSeesEveryChangeOfAnotherProcess) {
-    for (const int16_t keyNumber : {int16_t{0}, int16_t{1}}) {
-        for (const quint32 sequence : {1u, 2u, 3u}) {
-            SCOPED_TRACE(testing::Message() << "key " << keyNumber << " sequence " << sequence);
-            const QString file = path(u"walk%1%2.bt6"_s.arg(keyNumber).arg(sequence));
-            ASSERT_EQ(createFile(file, episodeSpec()), st::Success);
-            Model model;
-            File walker;
-            File other;
-            ASSERT_EQ(walker.open(file), st::Success);
-            ASSERT_EQ(other.open(file), st::Success);
-            int made = 0;
-            const auto fresh = [&](int show, int order) {
-                const QByteArray id = code("E", made++ * 10 + 5);
-                return episode(id, code("POD", show), order, "Titre " + id);
-            };
-            for (int i = 0; i < 120; ++i) {
-                const QByteArray record = fresh(i % 6, i / 6);
-                ASSERT_EQ(walker.insert(record), st::Success);
-                model.insert(record);
-            }
-            Child child(u"serve"_s, file);
-            QRandomGenerator random(sequence);
-            const auto childDoes = [&](const QByteArray& request) {
-                child.send(request);
-                EXPECT_EQ(child.next(), "done 0") << request.left(20).constData();
-            };
-
-            ASSERT_EQ(walker.get(op::GetFirst, keyNumber), st::Success);
-            QByteArray key = Model::keyOf(walker.data.left(kLength), keyNumber);
-            const Model::Entry* current = model.find(walker.data.left(8));
-            ASSERT_NE(current, nullptr);
-            int64_t seq = current->seq;
-            int steps = 0;
-            for (;;) {
-                ++steps;
-                const quint32 roll = random.bounded(100u);
-                const Model::Entry* next = model.after(keyNumber, key, seq);
-                if (roll < 8) {
-                    // A new record just after the position, or at the same key.
-                    const QByteArray record =
-                        fresh(static_cast<int>(random.bounded(6u)), 1000 + made);
-                    QByteArray placed = record;
-                    if (keyNumber == 1) {
-                        placed.replace(8, 21, key);
-                    }
-                    childDoes("ins " + placed.toHex());
-                    model.insert(placed);
-                } else if (roll < 14 && next != nullptr) {
-                    // The next record changed: its new text must be what is read.
-                    QByteArray record = next->record;
-                    put(record, 400, 2048, "Chang\xe9 " + QByteArray::number(steps));
-                    childDoes("upd " + record.toHex());
-                    model.find(record.left(8))->record = record;
-                } else if (roll < 18 && next != nullptr) {
-                    const QByteArray id = next->record.left(8);
-                    childDoes("del " + id);
-                    model.remove(id);
-                } else if (roll < 21 && next != nullptr && keyNumber == 1) {
-                    // The next record moves behind the position.
-                    QByteArray record = next->record;
-                    put(record, 8, 8, "POA00000");
-                    childDoes("upd " + record.toHex());
-                    model.find(record.left(8))->record = record;
-                } else if (roll < 24) {
-                    // A second handle of this process inserts.
-                    const QByteArray record = fresh(static_cast<int>(random.bounded(6u)), made);
-                    ASSERT_EQ(other.insert(record), st::Success);
+// A walk by get next, and one by get previous, on a unique key and on a key with duplicates,
+// while another process and a second handle of this one insert, update and delete around the
+// position: each record returned is the one that follows (precedes) the position in the file as
+// it stands, never an older copy, never one skipped. Long runs without a change let the walk
+// read ahead.
+TEST_F(Walk, GetNextAndGetPreviousSeeEveryChangeOfAnotherProcess) {
+    for (const bool backwards : {false, true}) {
+        for (const int16_t keyNumber : {int16_t{0}, int16_t{1}}) {
+            for (const quint32 sequence : {1u, 2u, 3u}) {
+                SCOPED_TRACE(testing::Message() << (backwards ? "previous" : "next") << " key "
+                                                << keyNumber << " sequence " << sequence);
+                const QString file =
+                    path(u"walk%1%2%3.bt6"_s.arg(keyNumber).arg(sequence).arg(int(backwards)));
+                ASSERT_EQ(createFile(file, episodeSpec()), st::Success);
+                Model model;
+                File walker;
+                File other;
+                ASSERT_EQ(walker.open(file), st::Success);
+                ASSERT_EQ(other.open(file), st::Success);
+                int made = 0;
+                const auto fresh = [&](int show, int order) {
+                    const QByteArray id = code("E", made++ * 10 + 5);
+                    return episode(id, code("POD", show), order, "Titre " + id);
+                };
+                for (int i = 0; i < 120; ++i) {
+                    const QByteArray record = fresh(i % 6, i / 6);
+                    ASSERT_EQ(walker.insert(record), st::Success);
                     model.insert(record);
-                } else if (roll < 26 && model.find(walker.data.left(8)) != nullptr) {
-                    // The walker itself updates the record it stands on.
-                    QByteArray record = walker.data.left(kLength);
-                    put(record, 29, 60, "Revu " + QByteArray::number(steps));
-                    walker.data = record;
-                    walker.length = kLength;
-                    ASSERT_EQ(walker.call(op::Update, keyNumber), st::Success);
-                    model.find(record.left(8))->record = record;
                 }
-                const Model::Entry* expected = model.after(keyNumber, key, seq);
-                const int16_t s = walker.get(op::GetNext, keyNumber);
-                if (expected == nullptr) {
-                    EXPECT_EQ(s, st::EndOfFile) << "step " << steps;
-                    break;
+                Child child(u"serve"_s, file);
+                QRandomGenerator random(sequence);
+                const auto childDoes = [&](const QByteArray& request) {
+                    child.send(request);
+                    EXPECT_EQ(child.next(), "done 0") << request.left(20).constData();
+                };
+
+                ASSERT_EQ(walker.get(backwards ? op::GetLast : op::GetFirst, keyNumber),
+                          st::Success);
+                QByteArray key = Model::keyOf(walker.data.left(kLength), keyNumber);
+                const Model::Entry* current = model.find(walker.data.left(8));
+                ASSERT_NE(current, nullptr);
+                int64_t seq = current->seq;
+                int steps = 0;
+                for (;;) {
+                    ++steps;
+                    const quint32 roll = random.bounded(100u);
+                    const Model::Entry* next = model.neighbour(backwards, keyNumber, key, seq);
+                    if (roll < 8) {
+                        // A new record just after the position, or at the same key.
+                        const QByteArray record =
+                            fresh(static_cast<int>(random.bounded(6u)), 1000 + made);
+                        QByteArray placed = record;
+                        if (keyNumber == 1) {
+                            placed.replace(8, 21, key);
+                        }
+                        childDoes("ins " + placed.toHex());
+                        model.insert(placed);
+                    } else if (roll < 14 && next != nullptr) {
+                        // The next record changed: its new text must be what is read.
+                        QByteArray record = next->record;
+                        put(record, 400, 2048, "Chang\xe9 " + QByteArray::number(steps));
+                        childDoes("upd " + record.toHex());
+                        model.find(record.left(8))->record = record;
+                    } else if (roll < 18 && next != nullptr) {
+                        const QByteArray id = next->record.left(8);
+                        childDoes("del " + id);
+                        model.remove(id);
+                    } else if (roll < 21 && next != nullptr && keyNumber == 1) {
+                        // The next record moves behind the position.
+                        QByteArray record = next->record;
+                        put(record, 8, 8, backwards ? "POZ99999" : "POA00000");
+                        childDoes("upd " + record.toHex());
+                        model.find(record.left(8))->record = record;
+                    } else if (roll < 24) {
+                        // A second handle of this process inserts.
+                        const QByteArray record = fresh(static_cast<int>(random.bounded(6u)), made);
+                        ASSERT_EQ(other.insert(record), st::Success);
+                        model.insert(record);
+                    } else if (roll < 26 && model.find(walker.data.left(8)) != nullptr) {
+                        // The walker itself updates the record it stands on.
+                        QByteArray record = walker.data.left(kLength);
+                        put(record, 29, 60, "Revu " + QByteArray::number(steps));
+                        walker.data = record;
+                        walker.length = kLength;
+                        ASSERT_EQ(walker.call(op::Update, keyNumber), st::Success);
+                        model.find(record.left(8))->record = record;
+                    }
+                    const Model::Entry* expected = model.neighbour(backwards, keyNumber, key, seq);
+                    const int16_t s =
+                        walker.get(backwards ? op::GetPrevious : op::GetNext, keyNumber);
+                    if (expected == nullptr) {
+                        EXPECT_EQ(s, st::EndOfFile) << "step " << steps;
+                        break;
+                    }
+                    ASSERT_EQ(s, st::Success) << "step " << steps;
+                    ASSERT_EQ(walker.data.left(kLength), expected->record)
+                        << "step " << steps << ": read " << walker.data.left(8).constData()
+                        << ", expected " << expected->record.left(8).constData();
+                    key = Model::keyOf(expected->record, keyNumber);
+                    seq = expected->seq;
                 }
-                ASSERT_EQ(s, st::Success) << "step " << steps;
-                ASSERT_EQ(walker.data.left(kLength), expected->record)
-                    << "step " << steps << ": read " << walker.data.left(8).constData()
-                    << ", expected " << expected->record.left(8).constData();
-                key = Model::keyOf(expected->record, keyNumber);
-                seq = expected->seq;
+                EXPECT_GT(steps, 100);
+                ASSERT_EQ(walker.close(), st::Success);
+                ASSERT_EQ(other.close(), st::Success);
             }
-            EXPECT_GT(steps, 100);
-            ASSERT_EQ(walker.close(), st::Success);
-            ASSERT_EQ(other.close(), st::Success);
         }
     }
 }

@@ -33,7 +33,7 @@ QStringList row(int count, std::initializer_list<std::pair<int, QString>> cells)
 std::vector<int32_t> numbersOf(const std::vector<common::Error>& errors) {
     std::vector<int32_t> numbers;
     for (const common::Error& e : errors) {
-        numbers.push_back(e.numero);
+        numbers.push_back(e.number());
     }
     return numbers;
 }

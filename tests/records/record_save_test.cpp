@@ -363,6 +363,42 @@ TEST_F(RecordSaveTest, FailedWritesKeepThePageAndItsFlag) {
     EXPECT_TRUE(codesOf(45).isEmpty());
 }
 
+// The show and its image record are saved together: an image write that fails is reported
+// once and leaves the show as it was, the page with its changes; a later save writes both.
+TEST_F(RecordSaveTest, AFailingImageWriteLeavesTheShowAsItWas) {
+    twoShows();
+    showRecord(u"POD00001"_s);
+    for (const int16_t failing : {op::Update, op::GetEqual}) {
+        SCOPED_TRACE(failing);
+        emission(1)->setText(u"Renommée"_s);
+        emission(15)->setText(u"Logo"_s);
+        Frm_Main::PbBEmissionModifiee = true;
+        questions.clear();
+        answer = mb::vbIgnore;
+        {
+            testsupport::ForcingEngine engine;
+            engine.force = [&](const testsupport::EngineCall& e) -> std::optional<int16_t> {
+                if (onFile(e, 45) && e.operation == failing) {
+                    return st::IoError;
+                }
+                return std::nullopt;
+            };
+            engine.install();
+            EXPECT_FALSE(save(0));
+            EXPECT_EQ(countCalls(engine, 43, op::Update), 1);
+        }
+        answer = mb::vbYes;
+        EXPECT_EQ(questions.size(), 1) << questions.join(u'\n').toStdString();
+        EXPECT_TRUE(Frm_Main::PbBEmissionModifiee);
+        EXPECT_EQ(as<S>(stored(43, u"POD00001"_s)).text(S::Libelle).trimmed(), u"Alpha"_s);
+        EXPECT_NE(as<I>(stored(45, u"POD00001"_s)).text(I::Titre).trimmed(), u"Logo"_s);
+    }
+    EXPECT_TRUE(save(0));
+    EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
+    EXPECT_EQ(as<S>(stored(43, u"POD00001"_s)).text(S::Libelle).trimmed(), u"Renommée"_s);
+    EXPECT_EQ(as<I>(stored(45, u"POD00001"_s)).text(I::Titre).trimmed(), u"Logo"_s);
+}
+
 TEST_F(RecordSaveTest, NewRecordPagesAndTheAddImageQuestions) {
     twoShows();
     showRecord(u"POD00001"_s, u"ART00001"_s);
@@ -609,7 +645,8 @@ TEST_F(RecordSaveTest, ThePasswordReachesNoLogAndNoBox) {
         };
         engine.install();
         emission(1)->setText(u"Alpha bis"_s);
-        EXPECT_TRUE(save(0));
+        // The show's write goes with its image's.
+        EXPECT_FALSE(save(0));
         answer = mb::vbYes;
         tab(0);
         main->Mnu05Supprimer_Click();

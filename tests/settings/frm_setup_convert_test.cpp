@@ -51,7 +51,7 @@ TEST_F(FrmSetupTest, EffectsReadKeyByKeyAndBadValuesLeaveTheControl) {
         std::vector<std::pair<QString, QString>> norm;
         std::optional<std::size_t> mode;
         int desiree;
-        int fixe;
+        int fixed;
         qsizetype errors;
     };
     const Case cases[] = {
@@ -67,7 +67,7 @@ TEST_F(FrmSetupTest, EffectsReadKeyByKeyAndBadValuesLeaveTheControl) {
         FrmSetup* w = FrmSetup::instance();
         EXPECT_EQ(chosen(w->OptionEffetNormalise), c.mode);
         EXPECT_EQ(w->SliderEffetNormalisation[0]->value(), c.desiree);
-        EXPECT_EQ(w->SliderEffetNormalisation[1]->value(), c.fixe);
+        EXPECT_EQ(w->SliderEffetNormalisation[1]->value(), c.fixed);
         EXPECT_EQ(errorsOf(u"FrmSetup:InitSettingsConvert"_s).size() - before, c.errors);
         EXPECT_EQ(w->TexteEffetNormalisationMax->Text(), u"8"_s) << "the next key goes on";
         EXPECT_FALSE(Lib_Public::PbBSetupModifConvert);

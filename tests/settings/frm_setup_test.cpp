@@ -476,25 +476,25 @@ TEST_F(FrmSetupTest, BackgroundShapeFollowsEveryPageChange) {
 
 // The most frequent colour of a page, as its window shows it, where none of its controls lies:
 // its own background.
-QColor fondDePage(QWidget* fenetre, QWidget* page) {
-    const QImage image = fenetre->grab().toImage();
-    const QList<QWidget*> enfants = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    QHash<QRgb, int> nombres;
+QColor fondDePage(QWidget* window, QWidget* page) {
+    const QImage image = window->grab().toImage();
+    const QList<QWidget*> children = page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    QHash<QRgb, int> counts;
     for (int y = 0; y < page->height(); ++y) {
         for (int x = 0; x < page->width(); ++x) {
             const QPoint point(x, y);
-            const bool couvert = std::any_of(enfants.begin(), enfants.end(), [&](QWidget* w) {
+            const bool covered = std::any_of(children.begin(), children.end(), [&](QWidget* w) {
                 return w->isVisible() && w->geometry().contains(point);
             });
-            const QPoint dansFenetre = page->mapTo(fenetre, point);
-            if (!couvert && image.rect().contains(dansFenetre)) {
-                ++nombres[image.pixel(dansFenetre)];
+            const QPoint insideWindow = page->mapTo(window, point);
+            if (!covered && image.rect().contains(insideWindow)) {
+                ++counts[image.pixel(insideWindow)];
             }
         }
     }
     QRgb fond = 0;
     int plus = -1;
-    for (auto it = nombres.cbegin(); it != nombres.cend(); ++it) {
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
         if (it.value() > plus) {
             fond = it.key();
             plus = it.value();
@@ -521,22 +521,21 @@ TEST_F(FrmSetupTest, TheConverterVersionSitsAtTheBottomOfConvertBesideItsValue) 
     FrmSetup* w = FrmSetup::instance();
     w->show();
     w->SftTabsOptions->setCurrentPage(3);
-    QLabel* libelle = w->LabelConvertVersion[0];
-    QLabel* valeur = w->LabelConvertVersion[1];
-    ASSERT_TRUE(libelle->isVisible());
-    ASSERT_TRUE(valeur->isVisible());
-    EXPECT_EQ(libelle->text(), u"Version du moteur de conversion:"_s);
+    QLabel* label = w->LabelConvertVersion[0];
+    QLabel* versionValue = w->LabelConvertVersion[1];
+    ASSERT_TRUE(label->isVisible());
+    ASSERT_TRUE(versionValue->isVisible());
+    EXPECT_EQ(label->text(), u"Version du moteur de conversion:"_s);
     // Below the conversion effects, inside the page's visible area.
-    const QRect page = libelle->parentWidget()->rect();
-    EXPECT_GE(libelle->geometry().top(), w->SftTabsConvert->geometry().bottom());
-    EXPECT_TRUE(page.contains(libelle->geometry())) << libelle->geometry().bottom();
-    EXPECT_TRUE(page.contains(valeur->geometry()));
+    const QRect page = label->parentWidget()->rect();
+    EXPECT_GE(label->geometry().top(), w->SftTabsConvert->geometry().bottom());
+    EXPECT_TRUE(page.contains(label->geometry())) << label->geometry().bottom();
+    EXPECT_TRUE(page.contains(versionValue->geometry()));
     // The value on the same row, right after the caption, which it does not cover.
-    EXPECT_EQ(valeur->geometry().top(), libelle->geometry().top());
-    EXPECT_GE(valeur->geometry().left(),
-              libelle->geometry().left() +
-                  libelle->fontMetrics().horizontalAdvance(libelle->text()));
-    EXPECT_FALSE(valeur->text().isEmpty());
+    EXPECT_EQ(versionValue->geometry().top(), label->geometry().top());
+    EXPECT_GE(versionValue->geometry().left(),
+              label->geometry().left() + label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_FALSE(versionValue->text().isEmpty());
 }
 
 TEST_F(FrmSetupTest, KeysReachTheMainWindowsKeyboardEntry) {

@@ -10,8 +10,8 @@ namespace testsupport {
 template <typename F> int32_t raisedBy(F&& f) {
     try {
         f();
-    } catch (const common::ErrorException& e) {
-        return e.error().numero;
+    } catch (const common::Error& e) {
+        return e.number();
     }
     return 0;
 }

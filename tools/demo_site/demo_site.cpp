@@ -420,7 +420,7 @@ bool enregistrer(const QString& chemin, const tags::TagFields& champs, const QSt
         }
     });
     if (!lu || !tags::saveTag(scope, composant, chemin, champs)) {
-        error = u"cannot tag %1: %2"_s.arg(chemin, scope.lastError().description);
+        error = u"cannot tag %1: %2"_s.arg(chemin, scope.lastError().description());
         return false;
     }
     return true;

@@ -36,30 +36,6 @@ constexpr qint64 kOpenWaitMs = 400;
 constexpr int kOpenBusyTimeoutMs = 100;
 constexpr unsigned long kOpenRetryMs = 5;
 
-int16_t statusOf(int rc) {
-    switch (rc & 0xFF) {
-    case SQLITE_OK:
-    case SQLITE_ROW:
-    case SQLITE_DONE:
-        return status::Success;
-    case SQLITE_BUSY:
-        return status::FileLocked;
-    case SQLITE_LOCKED:
-        return status::RecordLocked;
-    case SQLITE_CONSTRAINT:
-        return status::DuplicateKey;
-    case SQLITE_NOTADB:
-        return status::NotABtrieveFile;
-    case SQLITE_FULL:
-        return status::DiskFull;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-        return status::AccessDenied;
-    default:
-        return status::IoError;
-    }
-}
-
 QByteArray keyColumn(int key) {
     return "k" + QByteArray::number(key);
 }
@@ -291,6 +267,10 @@ int16_t BtrFile::openOnce(const QString& nativePath, bool readOnly) {
     }
     m_db.setBusyTimeout(kOpenBusyTimeoutMs);
     int16_t result = readSpec();
+    // A file that cannot be written leaves the transactions it keeps to the next writer.
+    if (result == status::Success && m_keepsImages && !readOnly) {
+        result = recover();
+    }
     if ((result == status::IoError || result == status::AccessDenied) &&
         noRoomLeft(m_db.lastSystemErrno(), nativePath)) {
         result = status::DiskFull;
@@ -338,19 +318,25 @@ int16_t BtrFile::readSpec() {
         m_spec = *spec;
     }
     {
-        Statement packed;
-        rc = m_db.prepare("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND "
-                          "name = 'btr_packed_records'",
-                          packed);
+        // The tables that later versions add, each telling how the file is kept.
+        Statement tables;
+        rc = m_db.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                          "name IN ('btr_packed_records', 'btr_txn')",
+                          tables);
         if (rc != SQLITE_OK) {
             return statusOf(rc);
         }
-        Statement::Use use(packed);
-        rc = packed.step();
-        if (rc != SQLITE_ROW) {
+        Statement::Use use(tables);
+        m_packed = false;
+        m_keepsImages = false;
+        while ((rc = tables.step()) == SQLITE_ROW) {
+            const QByteArray name(tables.columnBlob(0), tables.columnBytes(0));
+            m_packed = m_packed || name == "btr_packed_records";
+            m_keepsImages = m_keepsImages || name == "btr_txn";
+        }
+        if (rc != SQLITE_DONE) {
             return statusOf(rc);
         }
-        m_packed = packed.columnInt64(0) == 1;
     }
     {
         // Records are read ahead only where commits can be watched: in write-ahead-log mode.
@@ -392,13 +378,16 @@ int16_t BtrFile::prepareAll() {
         const QByteArray column = keyColumn(k);
         const QByteArray select = "SELECT id, version, " + column + ", data FROM records WHERE ";
         const QByteArray order = " ORDER BY " + column + ", id";
+        const bool duplicates = m_spec.keys[static_cast<size_t>(k)].duplicates;
         for (const auto& [sql, statement] :
              {std::pair{select +
-                            (m_spec.keys[static_cast<size_t>(k)].duplicates
-                                 ? "(" + column + ", id) > (?1, ?2)"
-                                 : column + " > ?1") +
+                            (duplicates ? "(" + column + ", id) > (?1, ?2)" : column + " > ?1") +
                             order + " LIMIT ?3",
                         &m_readAhead[static_cast<size_t>(k)]},
+              std::pair{select +
+                            (duplicates ? "(" + column + ", id) < (?1, ?2)" : column + " < ?1") +
+                            " ORDER BY " + column + " DESC, id DESC LIMIT ?3",
+                        &m_readBehind[static_cast<size_t>(k)]},
               std::pair{select + column + " >= ?1 AND " + column + " <= ?2" + order,
                         &m_range[static_cast<size_t>(k)]}}) {
             const int rc = m_db.prepare(sql, *statement);
@@ -437,8 +426,8 @@ int16_t BtrFile::prepareAll() {
 
 int16_t BtrFile::seek(Seek how, int key, const QByteArray& indexKey, int64_t id, Found& found,
                       QByteArray& record, int32_t room, bool& truncated) {
-    if (how == Seek::Next) {
-        return seekNext(key, indexKey, id, found, record, room, truncated);
+    if (how == Seek::Next || how == Seek::Previous) {
+        return seekStep(how == Seek::Previous, key, indexKey, id, found, record, room, truncated);
     }
     Statement& statement = m_seek[static_cast<size_t>(how)][static_cast<size_t>(key)];
     Statement::Use use(statement);
@@ -462,15 +451,15 @@ int16_t BtrFile::seek(Seek how, int key, const QByteArray& indexKey, int64_t id,
                 truncated);
 }
 
-int16_t BtrFile::seekNext(int key, const QByteArray& indexKey, int64_t id, Found& found,
-                          QByteArray& record, int32_t room, bool& truncated) {
+int16_t BtrFile::seekStep(bool backwards, int key, const QByteArray& indexKey, int64_t id,
+                          Found& found, QByteArray& record, int32_t room, bool& truncated) {
     WalWatch::Header now{};
-    const bool fresh = m_aheadKey == key && m_aheadChanges == m_changes &&
-                       m_aheadAt < m_aheadCount &&
+    const bool fresh = m_aheadKey == key && m_aheadBackwards == backwards &&
+                       m_aheadChanges == m_changes && m_aheadAt < m_aheadCount &&
                        (m_aheadAt == 0 ? m_aheadFromId == id : m_ahead[m_aheadAt - 1].id == id) &&
                        m_watch.read(now) && now == m_aheadHeader;
     if (!fresh) {
-        const int16_t result = readAhead(key, indexKey, id);
+        const int16_t result = readAhead(backwards, key, indexKey, id);
         if (result != status::Success) {
             return result;
         }
@@ -486,12 +475,13 @@ int16_t BtrFile::seekNext(int key, const QByteArray& indexKey, int64_t id, Found
                 record, room, truncated);
 }
 
-int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
+int16_t BtrFile::readAhead(bool backwards, int key, const QByteArray& indexKey, int64_t id) {
     // A walk reads a few records at first, more as it goes on, so a get next that ends a search
     // reads little more than itself.
     constexpr int kFirstBatch = 4;
     constexpr int kLargestBatch = 64;
-    const bool goesOn = m_aheadKey == key && m_aheadAt == m_aheadCount && m_aheadCount > 0 &&
+    const bool goesOn = m_aheadKey == key && m_aheadBackwards == backwards &&
+                        m_aheadAt == m_aheadCount && m_aheadCount > 0 &&
                         m_ahead[m_aheadCount - 1].id == id;
     m_aheadWant = goesOn ? std::min(m_aheadWant * 2, kLargestBatch) : kFirstBatch;
     m_aheadCount = 0;
@@ -504,7 +494,7 @@ int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
     WalWatch::Header after{};
     const bool watched = m_walMode && m_watch.read(before);
     {
-        Statement& statement = m_readAhead[static_cast<size_t>(key)];
+        Statement& statement = (backwards ? m_readBehind : m_readAhead)[static_cast<size_t>(key)];
         Statement::Use use(statement);
         statement.bindBlob(1, indexKey);
         statement.bindInt64(2, id);
@@ -535,6 +525,7 @@ int16_t BtrFile::readAhead(int key, const QByteArray& indexKey, int64_t id) {
     }
     if (watched && m_watch.read(after) && after == before) {
         m_aheadKey = key;
+        m_aheadBackwards = backwards;
         m_aheadFromId = id;
         m_aheadChanges = m_changes;
         m_aheadHeader = before;
@@ -674,6 +665,9 @@ int16_t BtrFile::insert(const char* record, int64_t& id) {
         return statusOf(rc);
     }
     id = m_db.lastInsertRowId();
+    if (m_inTransaction) {
+        m_touched.push_back(id);
+    }
     return status::Success;
 }
 
@@ -689,7 +683,13 @@ int16_t BtrFile::update(int64_t id, int64_t version, const char* record) {
     if (rc != SQLITE_DONE) {
         return statusOf(rc);
     }
-    return m_db.changes() == 1 ? status::Success : status::Conflict;
+    if (m_db.changes() != 1) {
+        return status::Conflict;
+    }
+    if (m_inTransaction) {
+        m_touched.push_back(id);
+    }
+    return status::Success;
 }
 
 int16_t BtrFile::remove(int64_t id, int64_t version) {
@@ -705,6 +705,9 @@ int16_t BtrFile::remove(int64_t id, int64_t version) {
         static_cast<void>(m_db.exec("ROLLBACK TO btr_delete"));
         static_cast<void>(m_db.exec("RELEASE btr_delete"));
         result = result != status::Success ? result : statusOf(rc);
+    }
+    if (result == status::Success && m_inTransaction) {
+        m_touched.push_back(id);
     }
     return result;
 }
@@ -744,6 +747,8 @@ int16_t BtrFile::begin() {
     // IMMEDIATE takes the write lock now, so a locked file answers at the first write.
     const int rc = m_db.exec("BEGIN IMMEDIATE");
     m_inTransaction = rc == SQLITE_OK;
+    m_touched.clear();
+    m_dropping = 0;
     return statusOf(rc);
 }
 
@@ -752,6 +757,10 @@ int16_t BtrFile::commit() {
     const int rc = m_db.exec("COMMIT");
     if (rc == SQLITE_OK) {
         m_inTransaction = false;
+        m_touched.clear();
+        m_doneImages.erase(m_doneImages.begin(),
+                           m_doneImages.begin() + static_cast<std::ptrdiff_t>(m_dropping));
+        m_dropping = 0;
     }
     return statusOf(rc);
 }
@@ -760,6 +769,8 @@ void BtrFile::rollback() {
     changed();
     static_cast<void>(m_db.exec("ROLLBACK"));
     m_inTransaction = false;
+    m_touched.clear();
+    m_dropping = 0;
 }
 
 } // namespace platform::btrieve

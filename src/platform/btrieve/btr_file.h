@@ -56,15 +56,35 @@ public:
     [[nodiscard]] int16_t commit();
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    // Whether the open transaction changed a record of this file.
+    bool wroteInTransaction() const { return !m_touched.empty(); }
+    const QString& path() const { return m_path; }
+
+    // For a transaction over several files (see engine_commit.cpp). Keeps, inside the open
+    // transaction, the before-image of each record it changed, under transaction `transaction`
+    // whose control file is `controlPath`.
+    [[nodiscard]] int16_t keepBeforeImages(int64_t transaction, const QString& controlPath);
+    // Outside a transaction: puts the before-images of `transaction` back when `undo`, then
+    // drops them, in one commit of the file.
+    [[nodiscard]] int16_t settle(int64_t transaction, bool undo);
+    // `transaction` is done: its before-images go with the next transaction over several files
+    // that writes the file, inside its commit, or when the file is let go.
+    void keepUntilLater(int64_t transaction) { m_doneImages.push_back(transaction); }
+    // Drops the before-images of the transactions done; true when none is left.
+    [[nodiscard]] bool dropDoneImages();
 
 private:
     [[nodiscard]] int16_t openOnce(const QString& nativePath, bool readOnly);
     [[nodiscard]] int16_t readSpec();
+    // Settles the transactions whose before-images the file keeps and whose process ended.
+    [[nodiscard]] int16_t recover();
     [[nodiscard]] int16_t prepareAll();
     [[nodiscard]] int16_t removeAndNote(int64_t id, int64_t version);
-    [[nodiscard]] int16_t seekNext(int key, const QByteArray& indexKey, int64_t id, Found& found,
-                                   QByteArray& record, int32_t room, bool& truncated);
-    [[nodiscard]] int16_t readAhead(int key, const QByteArray& indexKey, int64_t id);
+    // Get next, or get previous when `backwards`, from the records read ahead.
+    [[nodiscard]] int16_t seekStep(bool backwards, int key, const QByteArray& indexKey, int64_t id,
+                                   Found& found, QByteArray& record, int32_t room, bool& truncated);
+    [[nodiscard]] int16_t readAhead(bool backwards, int key, const QByteArray& indexKey,
+                                    int64_t id);
     [[nodiscard]] int16_t hand(const char* stored, int32_t bytes, int key, Found& found,
                                QByteArray& record, int32_t room, bool& truncated);
     // Any change made through this file's connection: records read ahead are no longer sure.
@@ -84,7 +104,8 @@ private:
     std::array<QByteArray, kMaxKeys> m_keyScratch;
     QByteArray m_unpacked;
 
-    // Records read ahead for get next: those that follow the position in the key's order, as
+    // Records read ahead for get next (get previous): those that follow (precede) the position
+    // in the key's order, as
     // they stood when the log's header was `m_aheadHeader` and this connection had made
     // `m_aheadChanges` changes. Handed over only while both still hold.
     struct Ahead {
@@ -94,11 +115,13 @@ private:
         QByteArray stored;
     };
     std::array<Statement, kMaxKeys> m_readAhead;
+    std::array<Statement, kMaxKeys> m_readBehind;
     std::array<Statement, kMaxKeys> m_range;
     std::vector<Ahead> m_ahead;
     size_t m_aheadCount = 0;
     size_t m_aheadAt = 0;
     int m_aheadKey = -1;
+    bool m_aheadBackwards = false;
     int64_t m_aheadFromId = 0;
     int m_aheadWant = 0;
     uint64_t m_changes = 0;
@@ -106,6 +129,15 @@ private:
     WalWatch::Header m_aheadHeader{};
     WalWatch m_watch;
     QString m_path;
+    // The ids of the records the open transaction changed, in order, repeats included.
+    std::vector<int64_t> m_touched;
+    // The file has the tables of kept before-images (made by the first transaction over
+    // several files that wrote it).
+    bool m_keepsImages = false;
+    // Transactions done whose before-images the file still keeps; the open transaction drops
+    // the first `m_dropping` of them.
+    std::vector<int64_t> m_doneImages;
+    size_t m_dropping = 0;
     bool m_walMode = false;
     bool m_inTransaction = false;
     bool m_packed = false;

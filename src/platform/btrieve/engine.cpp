@@ -89,6 +89,7 @@ int16_t RecordEngine::call(int16_t operation, PositionBlock& positionBlock, QByt
         if (handle->file->inTransaction()) {
             return status::NotAllowed;
         }
+        letGo(*handle->file);
         m_handles.erase(readInt32(reinterpret_cast<const char*>(positionBlock.data()) + 4));
         positionBlock.fill(std::byte{0});
         return status::Success;
@@ -157,17 +158,48 @@ int16_t RecordEngine::create(const QByteArray& dataBuffer, int32_t dataLength,
     return BtrFile::create(path, dataBuffer);
 }
 
+RecordEngine::~RecordEngine() {
+    reset();
+}
+
 void RecordEngine::reset() {
     static_cast<void>(endTransaction(false));
+    for (auto& [id, handle] : m_handles) {
+        letGo(*handle.file);
+    }
+    for (auto& [folder, control] : m_controls) {
+        control->allSettled();
+    }
     // Handle numbers keep counting: a position block kept from before never names a new file.
     m_handles.clear();
+    m_controls.clear();
+}
+
+void RecordEngine::letGo(BtrFile& file) {
+    if (file.dropDoneImages()) {
+        return;
+    }
+    // Which control file decides on them is the file's to say: every one is kept.
+    for (auto& [folder, control] : m_controls) {
+        control->leaveBehind();
+    }
 }
 
 int16_t RecordEngine::endTransaction(bool commit) {
     if (!m_transaction) {
         return status::NoTransaction;
     }
-    int16_t result = status::Success;
+    std::vector<BtrFile*> written;
+    for (const int32_t id : m_joined) {
+        const auto found = m_handles.find(id);
+        if (found != m_handles.end() && found->second.file->inTransaction() &&
+            found->second.file->wroteInTransaction()) {
+            written.push_back(found->second.file.get());
+        }
+    }
+    m_joined.clear();
+    // One file written: its own commit is the whole transaction, as for a single write.
+    int16_t result = commit && written.size() >= 2 ? commitAcross(written) : status::Success;
     for (auto& [id, handle] : m_handles) {
         if (!handle.file->inTransaction()) {
             continue;
@@ -190,7 +222,15 @@ int16_t RecordEngine::joinTransaction(Handle& handle) {
     if (!m_transaction || handle.file->inTransaction()) {
         return status::Success;
     }
-    return handle.file->begin();
+    const int16_t result = handle.file->begin();
+    if (result == status::Success) {
+        for (const auto& [id, joined] : m_handles) {
+            if (&joined == &handle) {
+                m_joined.push_back(id);
+            }
+        }
+    }
+    return result;
 }
 
 int16_t RecordEngine::get(Handle& handle, int16_t operation, QByteArray& dataBuffer,

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/btrieve/btr_file.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/txn_control.h"
 
 namespace platform::btrieve {
 
@@ -15,6 +19,7 @@ namespace platform::btrieve {
 class RecordEngine {
 public:
     static RecordEngine& instance();
+    ~RecordEngine();
     // Closes every file, an open transaction rolled back.
     void reset();
 
@@ -28,6 +33,12 @@ public:
     [[nodiscard]] int16_t scanRange(PositionBlock& positionBlock, int16_t keyNumber,
                                     const QByteArray& start, const QByteArray& end,
                                     const RangeReader& onRecord);
+
+    // The steps of the end of a transaction that wrote several files, in order: the control
+    // file names it, each file commits, the control file says done. Tests stop a process at
+    // each of them.
+    enum class CommitStep { Recorded, FileCommitted, Decided };
+    static void setCommitObserver(std::function<void(CommitStep)> observer);
 
 private:
     struct Handle {
@@ -45,6 +56,10 @@ private:
     [[nodiscard]] int16_t create(const QByteArray& dataBuffer, int32_t dataLength,
                                  const QByteArray& keyBuffer, int16_t keyLength);
     [[nodiscard]] int16_t endTransaction(bool commit);
+    // Commits the files of a transaction that wrote them all, whole or not at all.
+    [[nodiscard]] int16_t commitAcross(const std::vector<BtrFile*>& files);
+    // Lets a file go: the before-images it keeps of transactions done go first.
+    void letGo(BtrFile& file);
     [[nodiscard]] int16_t get(Handle& handle, int16_t operation, QByteArray& dataBuffer,
                               int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
                               int16_t keyNumber);
@@ -57,6 +72,10 @@ private:
     Found m_found;
     int32_t m_nextHandle = 1;
     bool m_transaction = false;
+    // The handles that joined the open transaction, in the order of their first write.
+    std::vector<int32_t> m_joined;
+    // This process's control file in each folder where a transaction over several files began.
+    std::map<QString, std::unique_ptr<TransactionControl>> m_controls;
 };
 
 } // namespace platform::btrieve

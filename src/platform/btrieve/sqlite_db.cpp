@@ -2,7 +2,33 @@
 
 #include <sqlite3.h>
 
+#include "platform/btrieve/btr_constants.h"
+
 namespace platform::btrieve {
+
+int16_t statusOf(int sqliteCode) {
+    switch (sqliteCode & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_ROW:
+    case SQLITE_DONE:
+        return status::Success;
+    case SQLITE_BUSY:
+        return status::FileLocked;
+    case SQLITE_LOCKED:
+        return status::RecordLocked;
+    case SQLITE_CONSTRAINT:
+        return status::DuplicateKey;
+    case SQLITE_NOTADB:
+        return status::NotABtrieveFile;
+    case SQLITE_FULL:
+        return status::DiskFull;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return status::AccessDenied;
+    default:
+        return status::IoError;
+    }
+}
 
 Statement::Statement(sqlite3_stmt* statement)
     : m_statement(statement) {}

@@ -10,6 +10,9 @@ struct sqlite3_stmt;
 
 namespace platform::btrieve {
 
+// The engine's status for an SQLite result code.
+[[nodiscard]] int16_t statusOf(int sqliteCode);
+
 // One prepared statement. Bound blobs are not copied: they must outlive the step that uses them,
 // and every use ends with reset(), which the Use guard does.
 class Statement {

@@ -5,16 +5,23 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <source_location>
+#include <utility>
+
+#include "platform/error/error.h"
 
 // The older converter's scripting objects, "dMCScripting.mp3Settings" and
 // "dMCScripting.Converter", created by their identifiers; ours convert with the same job as the
 // command-line stand-in.
 namespace platform::converter {
 
-// What a scripting object's member raises: the automation error number and its text.
-struct ScriptingError {
-    int32_t number = 0;
-    QString description;
+// What a scripting object's member raises: the automation error number and its text, with no
+// source.
+class ScriptingError : public platform::Error {
+public:
+    ScriptingError(int32_t number, QString description,
+                   std::source_location where = std::source_location::current())
+        : Error(number, std::move(description), {}, where) {}
 };
 
 inline constexpr int32_t kErrorObjectDisconnected = static_cast<int32_t>(0x80010108u);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace platform::btrieve {
+
+// The transaction control file of this process in one folder: a plain file of lines, "begin"
+// with a transaction's id and files before any of them commits, "done" once all of them did.
+// A "done" line is the decision: a file that still keeps the before-images of a transaction
+// rolls them back unless the transaction's control file says it is done.
+//
+// The file is this process's alone, so no other process waits on it, and it is held under an
+// exclusive lock for the process's life: a control file that can be locked is one whose owner
+// ended, and only then may another process settle the transactions it names.
+class TransactionControl {
+public:
+    enum class Outcome { Done, NotDone, OwnerRunning, Unreadable };
+
+    TransactionControl() = default;
+    // Removes the file when no record file can still need it.
+    ~TransactionControl();
+    TransactionControl(const TransactionControl&) = delete;
+    TransactionControl& operator=(const TransactionControl&) = delete;
+
+    // Makes the file in `folder` the first time; status 38 when it cannot be made.
+    [[nodiscard]] int16_t open(const QString& folder);
+    const QString& path() const { return m_path; }
+    // Each durable once it returns; status 38 when not.
+    [[nodiscard]] int16_t begin(int64_t transaction, const QStringList& files);
+    [[nodiscard]] int16_t markDone(int64_t transaction);
+    // A record file may keep before-images of a transaction named here for good: the file stays
+    // whole, also once the process ends.
+    void leaveBehind() { m_leftBehind = true; }
+    // Every record file dropped its before-images of the transactions named here: the file
+    // starts empty again, unless some were left behind.
+    void allSettled();
+
+    // What the control file at `path` says of `transaction`. A missing file never said done.
+    [[nodiscard]] static Outcome outcomeOf(const QString& path, int64_t transaction);
+
+private:
+    [[nodiscard]] int16_t append(const QByteArray& line, bool durable);
+
+    QString m_path;
+    int m_fd = -1;
+    // Some record file may still keep before-images that this file decides on.
+    bool m_needed = false;
+    // A transaction ended with before-images left in a file.
+    bool m_leftBehind = false;
+};
+
+} // namespace platform::btrieve
