@@ -77,12 +77,12 @@ public:
     // Value lists and folders.
     void InitGeneral(int16_t NoZone);
     void InitGeneralDossiers(int16_t NoZone);
-    void InitGeneralComboLangue(ComboBox& liste);
-    void InitGeneralComboEncodage(ComboBox& liste);
-    void InitGeneralComboArticleType(ComboBox& liste);
-    void InitGeneralComboArticleFormat(ComboBox& liste);
-    void InitGeneralComboArticleFrequence(ComboBox& liste);
-    void InitGeneralComboArticleBitRate(ComboBox& liste);
+    void InitGeneralComboLangue(ComboBox& combo);
+    void InitGeneralComboEncodage(ComboBox& combo);
+    void InitGeneralComboArticleType(ComboBox& combo);
+    void InitGeneralComboArticleFormat(ComboBox& combo);
+    void InitGeneralComboArticleFrequence(ComboBox& combo);
+    void InitGeneralComboArticleBitRate(ComboBox& combo);
 
     // The settings files.
     void InitSettings();
@@ -188,7 +188,7 @@ private:
     void buildControls();
     void buildPageGeneral(QWidget* page);
     void buildPageSon(QWidget* page);
-    void buildPageReseau(QWidget* page);
+    void buildPageNetwork(QWidget* page);
     void buildPageConvert(QWidget* page);
     void buildPageFtp(QWidget* page);
     void buildPageLog(QWidget* page);
