@@ -12,6 +12,7 @@ packages=(
     python3-mutagen eyed3 id3v2
     fonts-dejavu-core fonts-liberation qt6-translations-l10n tzdata
     xvfb xauth xdg-utils x11-utils xdotool
+    wfrench wamerican
 )
 
 missing=()
