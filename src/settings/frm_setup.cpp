@@ -99,9 +99,9 @@ FrmSetup::FrmSetup() {
 
 FrmSetup::~FrmSetup() = default;
 
-void FrmSetup::splashStep(const QString& texte) {
+void FrmSetup::splashStep(const QString& text) {
     if (Lib_Public::PbBMsgInitAffiche && FrmMsg::isLoaded()) {
-        FrmMsg::instance()->LabelMsgInit->setText(texte);
+        FrmMsg::instance()->LabelMsgInit->setText(text);
         Lib_Main::DoEvents();
     }
 }

@@ -195,7 +195,7 @@ private:
     void connectHandlers();
     void refreshLogView();
     // Shows a load step's text on the splash and lets pending events run, when the splash is up.
-    static void splashStep(const QString& texte);
+    static void splashStep(const QString& text);
     // The background shape of a tab control follows its size.
     void placeShape(SftTabs* tabs, Shape* shape, const QString& procedure);
 
