@@ -47,9 +47,9 @@ TEST_F(DemoSiteSoundsTest, TitlesKeepSuiteSoundsAndTheLinkedEpisodeItsConversion
         << codes.join(u' ').toStdString();
     for (const QString& code : codes) {
         SCOPED_TRACE(code.toStdString());
-        const QString dossier = main->DetermineDossierSonTK(code, 0);
-        ASSERT_FALSE(dossier.isEmpty()) << "no recorder table row";
-        const QString s48 = platform::win::toNativePath(dossier + code + u".s48"_s);
+        const QString folder = main->DetermineDossierSonTK(code, 0);
+        ASSERT_FALSE(folder.isEmpty()) << "no recorder table row";
+        const QString s48 = platform::win::toNativePath(folder + code + u".s48"_s);
         EXPECT_EQ(soundtest::probe(s48), expected("mp2", "48000", "256000"));
         // The suite's frames carry their peak values, which the level profile reads.
         QFile f(s48);
