@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class LibPublicFenetres : public testsupport::TestSiteFixture {
+class WindowPositionsTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
         Lib_Public::PbSDossierProgramme = platform::win::programFolder();
@@ -47,11 +47,11 @@ int screenHeightTwips() {
     return common::twips::fromPixels(QGuiApplication::primaryScreen()->geometry().height());
 }
 
-TEST_F(LibPublicFenetres, PositionFileIsTheSettingsPositionsFile) {
+TEST_F(WindowPositionsTest, PositionFileIsTheSettingsPositionsFile) {
     EXPECT_EQ(positions(), u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill_Positions.Ini"_s);
 }
 
-TEST_F(LibPublicFenetres, RestoresPositionsAndPullsBackThoseOffTheScreen) {
+TEST_F(WindowPositionsTest, RestoresPositionsAndPullsBackThoseOffTheScreen) {
     // The window is 3000 twips high; the screen's height comes from the offscreen platform.
     const double screen = screenHeightTwips();
     struct Case {
@@ -94,7 +94,7 @@ TEST_F(LibPublicFenetres, RestoresPositionsAndPullsBackThoseOffTheScreen) {
     EXPECT_EQ(Lib_Public::PbLErreurNumero, 0);
 }
 
-TEST_F(LibPublicFenetres, ValueTooLargeIsReportedAndReadsZero) {
+TEST_F(WindowPositionsTest, ValueTooLargeIsReportedAndReadsZero) {
     ASSERT_TRUE(Lib_Main::EcritureIni(positions(), u"FrmPos"_s, u"FrmEssai_Left"_s, u"1e400"_s));
     ASSERT_TRUE(Lib_Main::EcritureIni(positions(), u"FrmPos"_s, u"FrmEssai_Top"_s, u"1500"_s));
     QWidget w;
@@ -104,7 +104,7 @@ TEST_F(LibPublicFenetres, ValueTooLargeIsReportedAndReadsZero) {
     EXPECT_EQ(w.pos(), QPoint(0, 100));
 }
 
-TEST_F(LibPublicFenetres, WritesPositionsBackAndReadsThemAgain) {
+TEST_F(WindowPositionsTest, WritesPositionsBackAndReadsThemAgain) {
     QWidget w;
     w.setObjectName(u"FrmSetup"_s);
     w.resize(200, 100);
@@ -127,7 +127,7 @@ TEST_F(LibPublicFenetres, WritesPositionsBackAndReadsThemAgain) {
     EXPECT_EQ(other.pos(), QPoint(100, 50));
 }
 
-TEST_F(LibPublicFenetres, TopmostMarksAroundAnOpenInputBox) {
+TEST_F(WindowPositionsTest, TopmostMarksAroundAnOpenInputBox) {
     QWidget premiere;
     premiere.setObjectName(u"FrmPremiere"_s);
     premiere.show();
@@ -169,7 +169,7 @@ TEST_F(LibPublicFenetres, TopmostMarksAroundAnOpenInputBox) {
     EXPECT_EQ(common::tag(&below), u"0"_s);
 }
 
-TEST_F(LibPublicFenetres, QuestionTrimsAndAnswersThroughTheMessageBoxService) {
+TEST_F(WindowPositionsTest, QuestionTrimsAndAnswersThroughTheMessageBoxService) {
     platform::win::MsgBoxRequest vu;
     const testsupport::SeamGuard msgBoxSeam(&platform::win::setMsgBoxAnswerer,
                                             [&](const platform::win::MsgBoxRequest& r) {
@@ -195,7 +195,7 @@ TEST_F(LibPublicFenetres, QuestionTrimsAndAnswersThroughTheMessageBoxService) {
     EXPECT_NE(Lib_Public::PbLErreurNumero, 0);
 }
 
-TEST_F(LibPublicFenetres, HourglassProcessesPendingEventsOnceAndComesOff) {
+TEST_F(WindowPositionsTest, HourglassProcessesPendingEventsOnceAndComesOff) {
     QWidget w;
     bool ran = false;
     QMetaObject::invokeMethod(
@@ -207,7 +207,7 @@ TEST_F(LibPublicFenetres, HourglassProcessesPendingEventsOnceAndComesOff) {
     EXPECT_EQ(w.cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(LibPublicFenetres, HandPointerSkipsMissingMembersAndStopsAtTheCount) {
+TEST_F(WindowPositionsTest, HandPointerSkipsMissingMembersAndStopsAtTheCount) {
     QLabel a, b, d;
     // Members 0, 1 and 3: the count is 3, so index 2 is missing and 3 lies beyond.
     const std::array<QLabel*, 4> images{&a, &b, nullptr, &d};
@@ -227,7 +227,7 @@ TEST_F(LibPublicFenetres, HandPointerSkipsMissingMembersAndStopsAtTheCount) {
     EXPECT_EQ(Lib_Public::PbLErreurNumero, 0);
 }
 
-TEST_F(LibPublicFenetres, FileChoiceStartsOnTheFileAndItsFilter) {
+TEST_F(WindowPositionsTest, FileChoiceStartsOnTheFileAndItsFilter) {
     Lib_Public::PbSDossierLocal[0] = u"D:\\Tarvik\\Local\\"_s;
     struct Case {
         const char* name;
@@ -274,7 +274,7 @@ TEST_F(LibPublicFenetres, FileChoiceStartsOnTheFileAndItsFilter) {
 
 // The real dialog, with no answerer, opens on the filter of the file's extension, in its folder,
 // with its name in the name box.
-TEST_F(LibPublicFenetres, RealFileChoiceDialogShowsTheFilterAndTheName) {
+TEST_F(WindowPositionsTest, RealFileChoiceDialogShowsTheFilterAndTheName) {
     QDir().mkpath(site.native(u"C:\\Images"_s));
     platform::win::FileDialogRequest dialogue;
     QString chosen;
@@ -290,7 +290,7 @@ TEST_F(LibPublicFenetres, RealFileChoiceDialogShowsTheFilterAndTheName) {
     EXPECT_EQ(chosen, u"*"_s);
 }
 
-TEST_F(LibPublicFenetres, FileChoiceCancelGivesStarAndOtherFailuresEmpty) {
+TEST_F(WindowPositionsTest, FileChoiceCancelGivesStarAndOtherFailuresEmpty) {
     platform::win::FileDialogRequest dialogue;
     const testsupport::SeamGuard fileDialogSeam(
         &platform::win::setFileDialogAnswerer,

@@ -23,7 +23,7 @@ namespace {
 const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 const QString kData = u"D:\\TK_Data\\"_s;
 
-class OuvertureTest : public DatabaseSiteTest {
+class BtrOpeningTest : public DatabaseSiteTest {
 protected:
     testsupport::SeamGuards seams;
     void SetUp() override {
@@ -73,7 +73,7 @@ protected:
 
 } // namespace
 
-TEST_F(OuvertureTest, OpensEveryWantedFileInOrderAndCreatesThePodcastFiles) {
+TEST_F(BtrOpeningTest, OpensEveryWantedFileInOrderAndCreatesThePodcastFiles) {
     buildBase(kConfig, kData);
     request();
 
@@ -103,7 +103,7 @@ TEST_F(OuvertureTest, OpensEveryWantedFileInOrderAndCreatesThePodcastFiles) {
     EXPECT_TRUE(msgBoxes.empty());
 }
 
-TEST_F(OuvertureTest, MissingFileStopsTheOpeningAndASecondCallResumesThere) {
+TEST_F(BtrOpeningTest, MissingFileStopsTheOpeningAndASecondCallResumesThere) {
     buildBase(kConfig, kData, {21});
     request();
 
@@ -138,7 +138,7 @@ TEST_F(OuvertureTest, MissingFileStopsTheOpeningAndASecondCallResumesThere) {
     EXPECT_FALSE(openedNames().contains(u"VEDI000.bt6"_s));
 }
 
-TEST_F(OuvertureTest, HistoryOfARefusedOpenHasNoPath) {
+TEST_F(BtrOpeningTest, HistoryOfARefusedOpenHasNoPath) {
     buildBase(kConfig, kData);
     site.writeFile(kData + u"VEDIA22.bt6"_s, QByteArray("not a database file, only text"));
     request();
@@ -154,7 +154,7 @@ TEST_F(OuvertureTest, HistoryOfARefusedOpenHasNoPath) {
               u"S:%1 File:22 Station:1 OP:00 K:00 ["_s.arg(db::PbIBtrStatus) + path + u"]"_s);
 }
 
-TEST_F(OuvertureTest, SelectorsChooseFilesAndStations) {
+TEST_F(BtrOpeningTest, SelectorsChooseFilesAndStations) {
     buildBase(kConfig, kData);
     request();
     struct Case {
@@ -176,7 +176,7 @@ TEST_F(OuvertureTest, SelectorsChooseFilesAndStations) {
     EXPECT_FALSE(isOpen(21));
 }
 
-TEST_F(OuvertureTest, AFileForAllStationsServesEachStationAndAnyFolderCanBeGiven) {
+TEST_F(BtrOpeningTest, AFileForAllStationsServesEachStationAndAnyFolderCanBeGiven) {
     buildBase(kConfig, u"E:\\Autre\\"_s);
     db::PbIBtrFichierDemande[0][0][1] = -1;
     db::PbIBtrFichierDemande[0][0][2] = -1;
@@ -194,7 +194,7 @@ TEST_F(OuvertureTest, AFileForAllStationsServesEachStationAndAnyFolderCanBeGiven
               u"S:12 File:20 |"_s + path + u" Station:2 OP:00 K:00 ["_s + path + u"]"_s);
 }
 
-TEST_F(OuvertureTest, FileNamesAreFoundWhateverTheirCase) {
+TEST_F(BtrOpeningTest, FileNamesAreFoundWhateverTheirCase) {
     buildBase(kConfig, kData, {20});
     createBaseFile(kData + u"vedia20.BT6"_s);
     db::PbIBtrFichierDemande[0][20][1] = -1;
@@ -203,7 +203,7 @@ TEST_F(OuvertureTest, FileNamesAreFoundWhateverTheirCase) {
     EXPECT_TRUE(isOpen(20));
 }
 
-TEST_F(OuvertureTest, MissingDescriptionStopsAfterTheCurrentFile) {
+TEST_F(BtrOpeningTest, MissingDescriptionStopsAfterTheCurrentFile) {
     buildBase(kConfig, kData);
     Lib_Public::PbSDossierConfig[0] = u"C:\\Tarvik\\Vide\\"_s;
     site.writeFile(u"C:\\Tarvik\\Vide\\ZB_BTR.ini"_s,
@@ -217,7 +217,7 @@ TEST_F(OuvertureTest, MissingDescriptionStopsAfterTheCurrentFile) {
     EXPECT_FALSE(isOpen(22));
 }
 
-TEST_F(OuvertureTest, ASecondStartKeepsThePodcastFilesAndTheirRecords) {
+TEST_F(BtrOpeningTest, ASecondStartKeepsThePodcastFilesAndTheirRecords) {
     buildBase(kConfig, kData);
     request();
     ASSERT_TRUE(openFiles());
@@ -245,7 +245,7 @@ TEST_F(OuvertureTest, ASecondStartKeepsThePodcastFilesAndTheirRecords) {
     EXPECT_EQ(QDir(site.native(kData)).entryList({u"*.bt6"_s}, QDir::Files).size(), 12);
 }
 
-TEST_F(OuvertureTest, SelectionsOutsideTheTablesOpenNothing) {
+TEST_F(BtrOpeningTest, SelectionsOutsideTheTablesOpenNothing) {
     buildBase(kConfig, kData);
     request();
     struct Case {
@@ -268,7 +268,7 @@ TEST_F(OuvertureTest, SelectionsOutsideTheTablesOpenNothing) {
     EXPECT_TRUE(openings.isEmpty());
 }
 
-TEST_F(OuvertureTest, WithoutTheDescriptionOfFileZeroNothingIsOpened) {
+TEST_F(BtrOpeningTest, WithoutTheDescriptionOfFileZeroNothingIsOpened) {
     buildBase(kConfig, kData);
     QString text = platform::win::fromAnsi(site.readFile(kConfig + u"ZB_BTR.ini"_s));
     site.writeFile(kConfig + u"ZB_BTR.ini"_s,
@@ -286,7 +286,7 @@ TEST_F(OuvertureTest, WithoutTheDescriptionOfFileZeroNothingIsOpened) {
 
 // A first start killed while it wrote the description of file 44 left the section with its first
 // keys only: the next start completes it, creates the file with its keys and opens it.
-TEST_F(OuvertureTest, ABuiltInDescriptionLeftHalfWrittenIsCompletedBeforeTheCreate) {
+TEST_F(BtrOpeningTest, ABuiltInDescriptionLeftHalfWrittenIsCompletedBeforeTheCreate) {
     buildBase(kConfig, kData);
     const QString iniFile = kConfig + u"ZB_BTR.ini"_s;
     QByteArray ini = site.readFile(iniFile);

@@ -18,7 +18,7 @@ namespace {
 const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 const QString kData = u"D:\\TK_Data\\"_s;
 
-class DemarrageTest : public DatabaseSiteTest {
+class SiteStartTest : public DatabaseSiteTest {
 protected:
     // A whole one-base site: suite configuration, base system file, folder file, descriptions
     // and the suite's database files.
@@ -51,7 +51,7 @@ protected:
 
 } // namespace
 
-TEST_F(DemarrageTest, AStartOpensTheBaseAndASecondStartKeepsItsPodcastRecords) {
+TEST_F(SiteStartTest, AStartOpensTheBaseAndASecondStartKeepsItsPodcastRecords) {
     buildSite();
     Lib_Public::PbLNoStation[0] = 0;
 
@@ -83,7 +83,7 @@ TEST_F(DemarrageTest, AStartOpensTheBaseAndASecondStartKeepsItsPodcastRecords) {
     EXPECT_EQ(db::PbIBtrFichierDemande, requested);
 }
 
-TEST_F(DemarrageTest, AMissingSuiteFileStopsTheOpeningButNotTheStart) {
+TEST_F(SiteStartTest, AMissingSuiteFileStopsTheOpeningButNotTheStart) {
     buildSite();
     QFile::remove(site.native(kData + u"VEDIA21.bt6"_s));
 

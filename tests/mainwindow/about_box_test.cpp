@@ -15,7 +15,7 @@ namespace traytest {
 namespace {
 
 namespace mb = platform::win::mb;
-namespace reg = platform::win::registry;
+namespace registry = platform::win::registry;
 
 const QString kPlace1 = u"SOFTWARE\\Microsoft\\Shared Tools\\MSINFO"_s;
 const QString kPlace2 = u"SOFTWARE\\Microsoft\\Shared Tools Location"_s;
@@ -31,9 +31,9 @@ protected:
     static void setText(const QString& key, const QString& name, const QString& text) {
         QByteArray data = platform::win::toAnsi(text);
         data.append('\0');
-        ASSERT_EQ(reg::setValue(Lib_Main::HKEY_LOCAL_MACHINE, key, name,
-                                reg::RegValue{.type = reg::kRegSz, .data = data}),
-                  reg::kErrorSuccess);
+        ASSERT_EQ(registry::setValue(Lib_Main::HKEY_LOCAL_MACHINE, key, name,
+                                     registry::RegValue{.type = registry::kRegSz, .data = data}),
+                  registry::kErrorSuccess);
     }
     // A program that records its start in "started" beside itself.
     void recordingProgram(const QString& windowsPath) {
@@ -46,7 +46,7 @@ protected:
             [&] { return QFileInfo::exists(site.native(folder) + u"/started"_s); }, 3000);
     }
     QByteArray machineStore() const {
-        QFile f(reg::rootFile(Lib_Main::HKEY_LOCAL_MACHINE));
+        QFile f(registry::rootFile(Lib_Main::HKEY_LOCAL_MACHINE));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     static FrmAbout* box() {
@@ -134,21 +134,22 @@ TEST_F(AboutBoxTest, WithoutAProgramToStartTheMessageIsShownOnce) {
         int32_t type;
     };
     const Case cases[] = {
-        {"no place at all", {}, {}, {}, reg::kRegSz},
-        {"place two without the program", kPlace2, u"MSINFO"_s, u"C:\\Vide"_s, reg::kRegSz},
-        {"place one names no program", kPlace1, u"PATH"_s, u"C:\\Absent\\infos.exe"_s, reg::kRegSz},
-        {"place one not a text", kPlace1, u"PATH"_s, u"C:\\Outils\\infos"_s, reg::kRegDword},
+        {"no place at all", {}, {}, {}, registry::kRegSz},
+        {"place two without the program", kPlace2, u"MSINFO"_s, u"C:\\Vide"_s, registry::kRegSz},
+        {"place one names no program", kPlace1, u"PATH"_s, u"C:\\Absent\\infos.exe"_s,
+         registry::kRegSz},
+        {"place one not a text", kPlace1, u"PATH"_s, u"C:\\Outils\\infos"_s, registry::kRegDword},
     };
     recordingProgram(u"C:\\Outils\\infos"_s);
     site.writeFile(u"C:\\Vide\\autre.txt"_s, "x");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.key.isEmpty()) {
-            QByteArray data = c.type == reg::kRegSz ? platform::win::toAnsi(c.text) + '\0'
-                                                    : QByteArray("\x01\x00\x00\x00", 4);
-            ASSERT_EQ(reg::setValue(Lib_Main::HKEY_LOCAL_MACHINE, c.key, c.value,
-                                    reg::RegValue{.type = c.type, .data = data}),
-                      reg::kErrorSuccess);
+            QByteArray data = c.type == registry::kRegSz ? platform::win::toAnsi(c.text) + '\0'
+                                                         : QByteArray("\x01\x00\x00\x00", 4);
+            ASSERT_EQ(registry::setValue(Lib_Main::HKEY_LOCAL_MACHINE, c.key, c.value,
+                                         registry::RegValue{.type = c.type, .data = data}),
+                      registry::kErrorSuccess);
         }
         const QByteArray before = machineStore();
         questions.clear();
@@ -161,7 +162,7 @@ TEST_F(AboutBoxTest, WithoutAProgramToStartTheMessageIsShownOnce) {
         EXPECT_FALSE(QFileInfo::exists(site.native(u"C:\\Outils\\started"_s)));
         EXPECT_EQ(machineStore(), before);
         // Each case stands alone: the places are removed again.
-        QFile::remove(reg::rootFile(Lib_Main::HKEY_LOCAL_MACHINE));
+        QFile::remove(registry::rootFile(Lib_Main::HKEY_LOCAL_MACHINE));
         setText(u"SOFTWARE\\Tarvik"_s, u"Style"_s, u"Bleu"_s);
     }
 }

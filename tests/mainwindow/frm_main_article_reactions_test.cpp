@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
         shown.emplace([this](int16_t idx, int32_t row, const QString& caller) {
-            affichages << u"%1 %2 %3"_s.arg(idx).arg(row).arg(caller);
+            refreshes << u"%1 %2 %3"_s.arg(idx).arg(row).arg(caller);
         });
         questions.clear();
     }
@@ -38,15 +38,15 @@ protected:
         shown.reset();
         testsupport::StartedProgram::TearDown();
     }
-    QString texte(size_t i) const { return main->TexteArticle[i]->Text(); }
+    QString text(size_t i) const { return main->TexteArticle[i]->Text(); }
     // Whether the run of the document's first block is bold.
-    static bool premierBlocGras(const QTextDocument* doc) {
+    static bool firstBlockBold(const QTextDocument* doc) {
         QTextCursor c(doc->firstBlock());
         c.movePosition(QTextCursor::NextCharacter);
         return c.charFormat().fontWeight() == QFont::Bold;
     }
 
-    QStringList affichages;
+    QStringList refreshes;
     std::optional<Frm_Main::AfficherDetailDonneesObserver::Guard> shown;
 };
 
@@ -55,7 +55,7 @@ TEST_F(ReactionsTest, ShowCodeListsItsEpisodesOrEmptiesThePage) {
     main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00001"_s);
     EXPECT_EQ(main->LabelArticleLibEmission->text(), u"Le Journal de l'Été"_s);
     EXPECT_EQ(episodes->rowCount(), 3);
-    EXPECT_EQ(affichages, QStringList{u"1 1 Frm_Main:TexteArticle_Change"_s});
+    EXPECT_EQ(refreshes, QStringList{u"1 1 Frm_Main:TexteArticle_Change"_s});
 
     // A show without episodes: the page is emptied but for the show code.
     for (size_t i = 0; i < 4; ++i) {
@@ -64,12 +64,12 @@ TEST_F(ReactionsTest, ShowCodeListsItsEpisodesOrEmptiesThePage) {
     main->TexteArticle[article::texte::Code]->setText(u"ART00001"_s);
     main->TexteArticle[article::texte::TitreMorceau]->setText(u"un titre"_s);
     main->TexteArticleFichierTaille->setText(u"12 Ko"_s);
-    affichages.clear();
+    refreshes.clear();
     main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00099"_s);
     EXPECT_EQ(episodes->rowCount(), 0);
-    EXPECT_TRUE(affichages.isEmpty());
+    EXPECT_TRUE(refreshes.isEmpty());
     for (size_t i = 0; i < main->TexteArticle.size(); ++i) {
-        EXPECT_EQ(texte(i), i == 3 ? u"POD00099"_s : QString()) << i;
+        EXPECT_EQ(text(i), i == 3 ? u"POD00099"_s : QString()) << i;
     }
     for (size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(main->ComboArticle[i]->ListIndex(), -1) << i;
@@ -84,11 +84,11 @@ TEST_F(ReactionsTest, ShowCodeListsItsEpisodesOrEmptiesThePage) {
 }
 
 TEST_F(ReactionsTest, ChangesMarkThePageButNotDuringARowFill) {
-    struct Cas {
+    struct Case {
         const char* name;
         bool running;
         std::function<void()> change;
-        bool marque;
+        bool marked;
     } const kCases[] = {
         {"text typed", false,
          [&] { main->TexteArticle[article::texte::Titre]->setText(u"titre"_s); }, true},
@@ -99,9 +99,8 @@ TEST_F(ReactionsTest, ChangesMarkThePageButNotDuringARowFill) {
         {"check box during a fill", true,
          [&] {
              // The episode shown at start-up may have it ticked already: the value changes.
-             platform::controls::CheckBox* boite =
-                 main->CheckArticle[article::coche::LienPermanent];
-             boite->setValue(boite->Value() == 1 ? 0 : 1);
+             platform::controls::CheckBox* box = main->CheckArticle[article::coche::LienPermanent];
+             box->setValue(box->Value() == 1 ? 0 : 1);
          },
          true},
         {"description", false,
@@ -115,12 +114,12 @@ TEST_F(ReactionsTest, ChangesMarkThePageButNotDuringARowFill) {
         {"combo loses its selection", false,
          [&] { main->ComboArticle[article::combo::Frequence]->setListIndex(-1); }, false},
     };
-    for (const Cas& c : kCases) {
+    for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         Frm_Main::PbTInitDetail[1].EnCours = c.running;
         Frm_Main::PbBArticleModifie = false;
         c.change();
-        EXPECT_EQ(Frm_Main::PbBArticleModifie, c.marque);
+        EXPECT_EQ(Frm_Main::PbBArticleModifie, c.marked);
     }
     Frm_Main::PbTInitDetail[1].EnCours = false;
 
@@ -136,10 +135,10 @@ TEST_F(ReactionsTest, LinkedTitleBringsItsTitleAndNotes) {
     const QString notes = Lib_Public::PbSDossierBlocNotes[0];
     // The demo's track, with its notes in "Disque".
     main->TexteArticle[article::texte::CodeMorceau]->setText(u"00000001"_s);
-    EXPECT_EQ(texte(article::texte::TitreMorceau), u"La vie en rose"_s);
+    EXPECT_EQ(text(article::texte::TitreMorceau), u"La vie en rose"_s);
     EXPECT_EQ(main->RTFArticle[article::riche::Description]->Text(),
               u"La vie en rose\nChanson d'été à la française.\n"_s);
-    EXPECT_TRUE(premierBlocGras(main->RTFArticle[article::riche::Description]->document()));
+    EXPECT_TRUE(firstBlockBold(main->RTFArticle[article::riche::Description]->document()));
 
     // A code of five characters is looked up with three trailing blanks, "Disque" before
     // "Artiste".
@@ -152,7 +151,7 @@ TEST_F(ReactionsTest, LinkedTitleBringsItsTitleAndNotes) {
     ASSERT_EQ(btr::PbIBtrStatus, 0);
     site.writeFile(notes + u"Artiste\\JIN07   .Rtf"_s, "{\\rtf1 de l'artiste}");
     main->TexteArticle[article::texte::CodeMorceau]->setText(u"JIN07"_s);
-    EXPECT_EQ(texte(article::texte::TitreMorceau), u"Générique"_s);
+    EXPECT_EQ(text(article::texte::TitreMorceau), u"Générique"_s);
     EXPECT_EQ(main->RTFArticle[article::riche::Description]->Text(), u"de l'artiste"_s);
     site.writeFile(notes + u"Disque\\JIN07   .Rtf"_s, "du disque \xe9t\xe9");
     main->TexteArticle[article::texte::CodeMorceau]->setText(u"00000001"_s);
@@ -161,35 +160,35 @@ TEST_F(ReactionsTest, LinkedTitleBringsItsTitleAndNotes) {
 
     // An emptied code keeps the title and the description.
     main->TexteArticle[article::texte::CodeMorceau]->setText(QString());
-    EXPECT_EQ(texte(article::texte::TitreMorceau), u"Générique"_s);
+    EXPECT_EQ(text(article::texte::TitreMorceau), u"Générique"_s);
     EXPECT_EQ(main->RTFArticle[article::riche::Description]->Text(), u"du disque été"_s);
     EXPECT_EQ(main->PvSFichierSonMorceau, QString());
 
     // A code that the titles do not know: no title, no notes, no message.
     main->TexteArticle[article::texte::CodeMorceau]->setText(u"99999999"_s);
-    EXPECT_EQ(texte(article::texte::TitreMorceau), QString());
+    EXPECT_EQ(text(article::texte::TitreMorceau), QString());
     EXPECT_EQ(main->RTFArticle[article::riche::Description]->Text(), QString());
     EXPECT_TRUE(questions.isEmpty());
 }
 
 TEST_F(ReactionsTest, PublicationModeShowsTheDateControlsOnlyForAGivenDate) {
-    QWidget* controles[] = {main->DTPickerArticlePublicationDate[publication::Date],
-                            main->DTPickerArticlePublicationDate[publication::Heure],
-                            main->TexteArticle[article::texte::PublicationGMT],
-                            main->CommandArticle[article::commande::DateGMT]};
-    const auto visibles = [&] {
+    QWidget* dateControls[] = {main->DTPickerArticlePublicationDate[publication::Date],
+                               main->DTPickerArticlePublicationDate[publication::Heure],
+                               main->TexteArticle[article::texte::PublicationGMT],
+                               main->CommandArticle[article::commande::DateGMT]};
+    const auto visible = [&] {
         int n = 0;
-        for (QWidget* w : controles) {
+        for (QWidget* w : dateControls) {
             n += w->isHidden() ? 0 : 1;
         }
         return n;
     };
-    EXPECT_EQ(visibles(),
+    EXPECT_EQ(visible(),
               main->ComboArticle[article::combo::ModePublication]->ListIndex() == 0 ? 4 : 0);
-    for (const auto& [index, attendu] :
+    for (const auto& [index, expected] :
          {std::pair{1, 0}, std::pair{0, 4}, std::pair{2, 0}, std::pair{-1, 0}, std::pair{0, 4}}) {
         main->ComboArticle[article::combo::ModePublication]->setListIndex(index);
-        EXPECT_EQ(visibles(), attendu) << index;
+        EXPECT_EQ(visible(), expected) << index;
     }
 }
 

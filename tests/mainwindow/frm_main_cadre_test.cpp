@@ -166,23 +166,23 @@ TEST_F(FrmMainCadreTest, ImageSubTabPlacesTheFrameOnlyWhereItIsAboveZero) {
 TEST_F(FrmMainCadreTest, IndexesComeFromTheTabTexts) {
     main->SftTabsMain->setCurrentPage(1);
     struct Case {
-        int sousPage;
+        int subPage;
         int16_t under;
     };
     for (const Case& c : {Case{0, 0}, Case{1, 1}, Case{2, 7}, Case{3, 2}, Case{4, 7}}) {
-        main->SftTabsSsMenu[1]->setCurrentPage(c.sousPage);
-        int16_t onglet = -1;
+        main->SftTabsSsMenu[1]->setCurrentPage(c.subPage);
+        int16_t tab = -1;
         int16_t under = 7;
-        main->TabResizeIdx(onglet, under);
-        EXPECT_EQ(onglet, 1);
+        main->TabResizeIdx(tab, under);
+        EXPECT_EQ(tab, 1);
         EXPECT_EQ(under, c.under);
     }
     // A tab text outside the table leaves both indexes, and the layout does nothing.
     main->SftTabsMain->setTabText(1, u"Autre"_s);
-    int16_t onglet = 9;
+    int16_t tab = 9;
     int16_t under = 9;
-    main->TabResizeIdx(onglet, under);
-    EXPECT_EQ(onglet, 9);
+    main->TabResizeIdx(tab, under);
+    EXPECT_EQ(tab, 9);
     EXPECT_EQ(under, 9);
     SftTabs::setGeometryTwips(main->PictureGridMenu[1], 60, 390, 1000, 435);
     main->TabResize(-1, -1);
@@ -338,36 +338,36 @@ TEST_F(FrmMainCadreTest, ToolImagesOfBothGridsGetTheirTooltipsAndTheHand) {
 }
 
 // How many colours a drawn image holds: a blank tool is one flat grey.
-int couleurs(const QImage& image) {
-    QSet<QRgb> vues;
+int colourCount(const QImage& image) {
+    QSet<QRgb> seen;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
-            vues.insert(image.pixel(x, y));
+            seen.insert(image.pixel(x, y));
         }
     }
-    return static_cast<int>(vues.size());
+    return static_cast<int>(seen.size());
 }
 
 TEST_F(FrmMainCadreTest, ToolImagesOfBothGridsShowFourDifferentPictures) {
     main->CreationDesObjets();
     for (size_t grille = 0; grille < 2; ++grille) {
-        const std::array<platform::controls::PictureBox*, 4> outils{
+        const std::array<platform::controls::PictureBox*, 4> tools{
             main->ImageAdd[grille], main->ImageDel[grille], main->ImageDuplicate[grille],
             main->ImageSave[grille]};
-        std::vector<QImage> dessins;
-        for (platform::controls::PictureBox* outil : outils) {
+        std::vector<QImage> drawings;
+        for (platform::controls::PictureBox* outil : tools) {
             ASSERT_NE(outil, nullptr);
             SCOPED_TRACE(outil->objectName().toStdString());
             ASSERT_FALSE(outil->pixmap().isNull());
-            const QImage dessin = outil->grab().toImage();
-            EXPECT_GT(couleurs(dessin), 2);
-            dessins.push_back(dessin);
+            const QImage drawing = outil->grab().toImage();
+            EXPECT_GT(colourCount(drawing), 2);
+            drawings.push_back(drawing);
         }
-        for (size_t a = 0; a < dessins.size(); ++a) {
-            for (size_t b = a + 1; b < dessins.size(); ++b) {
-                EXPECT_NE(dessins[a], dessins[b])
-                    << outils[a]->objectName().toStdString() << " looks like "
-                    << outils[b]->objectName().toStdString();
+        for (size_t a = 0; a < drawings.size(); ++a) {
+            for (size_t b = a + 1; b < drawings.size(); ++b) {
+                EXPECT_NE(drawings[a], drawings[b])
+                    << tools[a]->objectName().toStdString() << " looks like "
+                    << tools[b]->objectName().toStdString();
             }
         }
     }

@@ -29,7 +29,7 @@ struct Code {
     QString type;
     QString code;
     QString label;
-    QChar marque; // character 622 of the data
+    QChar marked; // character 622 of the data
 };
 
 class CategoriesTest : public testsupport::TestSiteFixture {
@@ -66,7 +66,7 @@ protected:
             // The characters on both sides of the mark say "active": only the mark may count.
             QString data(940, u' ');
             data[620] = u'O';
-            data[621] = c.marque;
+            data[621] = c.marked;
             data[622] = u'O';
             b.setText(btr::TBtrBuf021::Donnees, data);
             QString key;
@@ -76,7 +76,7 @@ protected:
     }
 
     // Other codes of the table, sorting before and after the categories.
-    static std::vector<Code> autres() {
+    static std::vector<Code> otherCodes() {
         return {{u"CAMPA"_s, u"00001"_s, u"Zénith"_s, u'O'},
                 {u"CATEF"_s, u"00002"_s, u"Zouk"_s, u'O'},
                 {u"CATEH"_s, u"00003"_s, u"Alto"_s, u'N'},
@@ -88,7 +88,7 @@ protected:
 };
 
 TEST_F(CategoriesTest, CategoriesInLabelOrderWithTheInactiveCodes) {
-    std::vector<Code> codes = autres();
+    std::vector<Code> codes = otherCodes();
     const std::vector<Code> categories = {
         {u"CATEG"_s, u"00001"_s, u"Chanson française   "_s, u'O'},
         {u"CATEG"_s, u"00003"_s, u"jazz manouche"_s, u'o'},
@@ -115,7 +115,7 @@ TEST_F(CategoriesTest, CategoriesInLabelOrderWithTheInactiveCodes) {
 }
 
 TEST_F(CategoriesTest, ABaseWithoutCategoriesGivesEmptyLists) {
-    insert(autres());
+    insert(otherCodes());
     main->ListeCategorie[0] = QStringList{u"00009Ancienne"_s};
     main->ListeCategorieInactive[0] = QStringList{u"00009"_s};
     main->InitGeneralCategories(0);
@@ -148,16 +148,16 @@ TEST_F(CategoriesTest, AFailedReadIsReportedAndAddsNothing) {
 
 TEST(CategorieActive, OnlyTheMarkOAndYInEitherCaseMakeACategoryActive) {
     const struct {
-        QChar marque;
+        QChar marked;
         bool active;
     } kCases[] = {{u'O', true},  {u'o', true},  {u'Y', true},     {u'y', true},
                   {u'N', false}, {u' ', false}, {u'1', false},    {u'0', false},
                   {u'Ö', false}, {u'n', false}, {QChar(0), false}};
     btr::TBtrBuf021& b = btr::PbTBtrBuf021;
     for (const auto& c : kCases) {
-        SCOPED_TRACE(QString(c.marque).toStdString());
+        SCOPED_TRACE(QString(c.marked).toStdString());
         QString data(940, u'O');
-        data[621] = c.marque;
+        data[621] = c.marked;
         b.setText(btr::TBtrBuf021::Donnees, data);
         EXPECT_EQ(Lib_Public::EstCeQueLaCategorieEstActive(), c.active);
     }

@@ -31,19 +31,19 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-const QString kRequete = u"<POD><EmissionId:POD00001>"_s;
+const QString kRequest = u"<POD><EmissionId:POD00001>"_s;
 
-class CommandesTest : public testsupport::StartedProgram {
+class CommandsTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(testsupport::StartedProgram::SetUp());
         seams.set(&platform::win::setFileDialogAnswerer,
                   [this](const platform::win::FileDialogRequest& r) {
                       dialogues.push_back(r);
-                      return reponseDialogue;
+                      return dialogAnswer;
                   });
         runs.emplace([this](int16_t index, const QString& caption) {
-            requetes << u"%1 %2"_s.arg(index).arg(caption);
+            requests << u"%1 %2"_s.arg(index).arg(caption);
         });
         questions.clear();
         titles.clear();
@@ -91,18 +91,18 @@ protected:
     }
 
     std::vector<platform::win::FileDialogRequest> dialogues;
-    std::optional<QString> reponseDialogue;
-    QStringList requetes;
+    std::optional<QString> dialogAnswer;
+    QStringList requests;
     std::optional<LabelDataArrivalObserver::Guard> runs;
 };
 
-TEST_F(CommandesTest, GmtTextIsThePublicationMomentInGreenwichTime) {
+TEST_F(CommandsTest, GmtTextIsThePublicationMomentInGreenwichTime) {
     testsupport::LocalClock clock;
-    struct Cas {
+    struct Case {
         const char* name;
         QDate date;
         QTime time;
-        QString texte;
+        QString text;
     } const kCases[] = {
         {"summer", QDate(2026, 7, 1), QTime(16, 0, 30), u"01 Jul 2026 14:00:00 GMT"_s},
         {"winter from a summer clock", QDate(2027, 1, 15), QTime(10, 0),
@@ -112,12 +112,12 @@ TEST_F(CommandesTest, GmtTextIsThePublicationMomentInGreenwichTime) {
     };
     for (const QTime now : {QTime(12, 0, 10), QTime(12, 0, 45)}) {
         clock.set(QDate(2026, 6, 10), now);
-        for (const Cas& c : kCases) {
+        for (const Case& c : kCases) {
             SCOPED_TRACE(c.name);
             setPickers(main->DTPickerEmissionPublicationDate, c.date, c.time);
             setPickers(main->DTPickerArticlePublicationDate, c.date, c.time);
-            EXPECT_EQ(main->TexteEmission[emission::texte::PublicationGMT]->Text(), c.texte);
-            EXPECT_EQ(main->TexteArticle[article::texte::PublicationGMT]->Text(), c.texte);
+            EXPECT_EQ(main->TexteEmission[emission::texte::PublicationGMT]->Text(), c.text);
+            EXPECT_EQ(main->TexteArticle[article::texte::PublicationGMT]->Text(), c.text);
         }
     }
 
@@ -143,7 +143,7 @@ TEST_F(CommandesTest, GmtTextIsThePublicationMomentInGreenwichTime) {
     EXPECT_TRUE(questions.isEmpty());
 }
 
-TEST_F(CommandesTest, StartUpLeavesBothPagesUnmarkedWithTheirGmtText) {
+TEST_F(CommandsTest, StartUpLeavesBothPagesUnmarkedWithTheirGmtText) {
     EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
     EXPECT_FALSE(Frm_Main::PbBArticleModifie);
     const QRegularExpression gmt(u"^\\d\\d [A-Z][a-z]{2} \\d{4} \\d\\d:\\d\\d:00 GMT$"_s);
@@ -152,29 +152,29 @@ TEST_F(CommandesTest, StartUpLeavesBothPagesUnmarkedWithTheirGmtText) {
     EXPECT_TRUE(gmt.match(main->TexteArticle[article::texte::PublicationGMT]->Text()).hasMatch());
 }
 
-TEST_F(CommandesTest, WebLinksOpenTrimmedThenTheDefaultSiteThenTheMakers) {
+TEST_F(CommandsTest, WebLinksOpenTrimmedThenTheDefaultSiteThenTheMakers) {
     const QString record = recorder(u"xdg-open"_s);
     const testsupport::ScopedEnv path("PATH",
                                       (site.root() + u"/bin:"_s).toUtf8() + qgetenv("PATH"));
     FrmSetup* setup = FrmSetup::instance();
-    struct Cas {
+    struct Case {
         const char* name;
         QString lien;
         QString byDefault;
-        QString ouvert;
+        QString opened;
     } const kCases[] = {
         {"link", u"  http://radio.example/emission  "_s, u"http://defaut.example"_s,
          u"http://radio.example/emission"_s},
         {"default site", u"   "_s, u" http://defaut.example "_s, u"http://defaut.example"_s},
         {"maker", QString(), u"  "_s, common::kMakerWebAddress.toString()},
     };
-    for (const Cas& c : kCases) {
+    for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         setup->TexteDefaultWebSite->setText(c.byDefault);
         for (const auto& [button, champ] : {std::pair{0, 3}, std::pair{7, 16}}) {
             main->TexteEmission[static_cast<size_t>(champ)]->setText(c.lien);
             main->CommandEmission[static_cast<size_t>(button)]->click();
-            EXPECT_EQ(awaitRecord(record), u"1:["_s + c.ouvert + u"]"_s);
+            EXPECT_EQ(awaitRecord(record), u"1:["_s + c.opened + u"]"_s);
         }
     }
 
@@ -190,7 +190,7 @@ TEST_F(CommandesTest, WebLinksOpenTrimmedThenTheDefaultSiteThenTheMakers) {
               QStringList{u"Il n'y a pas de nom de fichier ou d'adresse web à tester"_s});
 }
 
-TEST_F(CommandesTest, FtpButtonsShowTheOptionsTabAndTestTheShowsConnection) {
+TEST_F(CommandsTest, FtpButtonsShowTheOptionsTabAndTestTheShowsConnection) {
     FrmSetup* setup = FrmSetup::instance();
     main->CommandEmission_Click(emission::commande::TesterConnexion);
     EXPECT_TRUE(setup->isVisible());
@@ -220,7 +220,7 @@ TEST_F(CommandesTest, FtpButtonsShowTheOptionsTabAndTestTheShowsConnection) {
     EXPECT_TRUE(FrmSetupFTPTest::instance()->isVisible());
 }
 
-TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
+TEST_F(CommandsTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
     struct Champ {
         const char* name;
         bool emission;
@@ -243,7 +243,7 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
     for (const Champ& c : kChamps) {
         SCOPED_TRACE(c.name);
         auto* champ = c.emission ? main->TexteEmission[c.champ] : main->TexteArticle[c.champ];
-        const auto clic = [&] {
+        const auto click = [&] {
             c.emission ? main->CommandEmission_Click(static_cast<int16_t>(c.button))
                        : main->CommandArticle_Click(static_cast<int16_t>(c.button));
         };
@@ -252,43 +252,43 @@ TEST_F(CommandesTest, FileChoicesKeepTheFieldOnCancelAndRefuseAPathTooLong) {
         questions.clear();
 
         // Blank field, nothing remembered: the program's folder.
-        reponseDialogue = std::nullopt;
-        clic();
+        dialogAnswer = std::nullopt;
+        click();
         ASSERT_EQ(dialogues.size(), 1U);
         EXPECT_EQ(dialogues[0].filter, c.filter);
         EXPECT_EQ(dialogues[0].initialFolder, u"C:\\Tarvik\\"_s);
         EXPECT_EQ(champ->Text(), QString());
 
-        reponseDialogue = u"C:\\Sons\\choisi.mp3"_s;
-        clic();
+        dialogAnswer = u"C:\\Sons\\choisi.mp3"_s;
+        click();
         EXPECT_EQ(champ->Text(), u"C:\\Sons\\choisi.mp3"_s);
         // A blank answer and a path one character too long leave the field.
-        reponseDialogue = u"   "_s;
-        clic();
-        reponseDialogue = pile + u"x"_s;
-        clic();
+        dialogAnswer = u"   "_s;
+        click();
+        dialogAnswer = pile + u"x"_s;
+        click();
         EXPECT_EQ(champ->Text(), u"C:\\Sons\\choisi.mp3"_s);
         // The show image's preview also tells that the chosen picture does not exist.
-        QStringList attendues{u"Texte trop long pour ce champ : 255 caractères au plus."_s};
+        QStringList expectedQuestions{u"Texte trop long pour ce champ : 255 caractères au plus."_s};
         if (c.champ == 17 && c.emission) {
-            attendues.prepend(u"Fichier 'C:\\Sons\\choisi.mp3' non trouvé"_s);
+            expectedQuestions.prepend(u"Fichier 'C:\\Sons\\choisi.mp3' non trouvé"_s);
         }
-        EXPECT_EQ(questions, attendues);
-        reponseDialogue = pile;
-        clic();
+        EXPECT_EQ(questions, expectedQuestions);
+        dialogAnswer = pile;
+        click();
         EXPECT_EQ(champ->Text(), pile);
 
         // Cleared, the field's dialog starts from the path remembered.
         champ->setText(QString());
         dialogues.clear();
-        reponseDialogue = std::nullopt;
-        clic();
+        dialogAnswer = std::nullopt;
+        click();
         ASSERT_EQ(dialogues.size(), 1U);
         EXPECT_EQ(dialogues[0].initialFolder, u"C:\\Fichiers\\"_s);
     }
 }
 
-TEST_F(CommandesTest, ShowPageQuestionsAndMessages) {
+TEST_F(CommandsTest, ShowPageQuestionsAndMessages) {
     // The image question: No changes nothing, Yes empties the field.
     main->TexteEmission[emission::texte::FichierImage]->setText(u"C:\\Images\\logo.jpg"_s);
     // The preview's message about the missing picture is not the page's.
@@ -323,7 +323,7 @@ TEST_F(CommandesTest, ShowPageQuestionsAndMessages) {
     EXPECT_EQ(questions, QStringList{u"Fichier ' C:\\absent.html' non trouvé"_s});
 }
 
-TEST_F(CommandesTest, TemplateEditGivesTheViewerOneArgumentOrNone) {
+TEST_F(CommandsTest, TemplateEditGivesTheViewerOneArgumentOrNone) {
     const QString record = recorder(u"viewer"_s);
     const testsupport::ScopedEnv viewer("TARVIK_TEXT_VIEWER",
                                         (site.root() + u"/bin/viewer"_s).toUtf8());
@@ -338,7 +338,7 @@ TEST_F(CommandesTest, TemplateEditGivesTheViewerOneArgumentOrNone) {
     EXPECT_TRUE(questions.isEmpty());
 }
 
-TEST_F(CommandesTest, PublierHandsTheRequestToListenerZero) {
+TEST_F(CommandsTest, PublierHandsTheRequestToListenerZero) {
     main->TexteEmission[emission::texte::Code]->setText(QString());
     main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00003"_s);
     main->TexteArticle[article::texte::Code]->setText(u"ART00007"_s);
@@ -346,20 +346,20 @@ TEST_F(CommandesTest, PublierHandsTheRequestToListenerZero) {
     main->CommandArticle_Click(article::commande::Publier);
     EXPECT_EQ(questions, (QStringList{u"Il n'y a pas d'émission de sélectionnée"_s,
                                       u"Il n'y a pas d'émission de sélectionnée"_s}));
-    EXPECT_TRUE(requetes.isEmpty());
+    EXPECT_TRUE(requests.isEmpty());
 
     // The show code is the show page's, as typed, even when the episode page holds another.
     main->TexteEmission[emission::texte::Code]->setText(u"POD00001"_s);
     main->CommandEmission_Click(emission::commande::Publier);
     main->CommandEmission_Click(emission::commande::Publier);
     main->CommandArticle_Click(article::commande::Publier);
-    EXPECT_EQ(requetes, (QStringList{u"0 "_s + kRequete, u"0 "_s, u"0 "_s + kRequete, u"0 "_s,
-                                     u"0 "_s + kRequete + u"<ArticleId:ART00007>"_s}));
+    EXPECT_EQ(requests, (QStringList{u"0 "_s + kRequest, u"0 "_s, u"0 "_s + kRequest, u"0 "_s,
+                                     u"0 "_s + kRequest + u"<ArticleId:ART00007>"_s}));
 }
 
-TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
+TEST_F(CommandsTest, EpisodeButtonsCheckTheirEntryAndWork) {
     // Entry check, the show first.
-    struct Cas {
+    struct Case {
         const char* name;
         QString emission;
         QString article;
@@ -368,7 +368,7 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
         {"no show", u"  "_s, u"ART00001"_s, u"Vous devez d'abord sélectionner une émission"_s},
         {"no episode", u"POD00001"_s, u" "_s, u"Vous devez d'abord sélectionner un article"_s},
     };
-    for (const Cas& c : kCases) {
+    for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         main->TexteArticle[article::texte::CodeEmission]->setText(c.emission);
         main->TexteArticle[article::texte::Code]->setText(c.article);
@@ -378,7 +378,7 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
         main->CommandArticle_Click(article::commande::Publier);
         EXPECT_EQ(questions, (QStringList{c.message, c.message}));
         EXPECT_EQ(main->TexteArticle[article::texte::Guid]->Text(), QString());
-        EXPECT_TRUE(requetes.isEmpty());
+        EXPECT_TRUE(requests.isEmpty());
     }
     main->TexteArticle[article::texte::CodeEmission]->setText(u"POD00001"_s);
     main->TexteArticle[article::texte::Code]->setText(u"ART00001"_s);
@@ -405,18 +405,18 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
 
     // The sound: choice and clear with their log lines, none after a Cancel or a No.
     testsupport::LogCapture log;
-    const auto lignesSon = [&] { return log.texts().filter(u"Selected: Sound file: "_s); };
-    reponseDialogue = std::nullopt;
+    const auto soundLines = [&] { return log.texts().filter(u"Selected: Sound file: "_s); };
+    dialogAnswer = std::nullopt;
     main->CommandArticle_Click(article::commande::ChercherSon);
     answer = mb::vbNo;
     main->CommandArticle_Click(article::commande::SupprimerSon);
-    EXPECT_TRUE(lignesSon().isEmpty());
-    reponseDialogue = u"C:\\Sons\\épisode 1.mp3"_s;
+    EXPECT_TRUE(soundLines().isEmpty());
+    dialogAnswer = u"C:\\Sons\\épisode 1.mp3"_s;
     main->CommandArticle_Click(article::commande::ChercherSon);
     answer = mb::vbYes;
     main->CommandArticle_Click(article::commande::SupprimerSon);
-    EXPECT_EQ(lignesSon(), (QStringList{u"Selected: Sound file: C:\\Sons\\épisode 1.mp3"_s,
-                                        u"Selected: Sound file: RAZ"_s}));
+    EXPECT_EQ(soundLines(), (QStringList{u"Selected: Sound file: C:\\Sons\\épisode 1.mp3"_s,
+                                         u"Selected: Sound file: RAZ"_s}));
     EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), QString());
 
     // The tag editor receives the sound; the waveform is asked for.
@@ -424,10 +424,10 @@ TEST_F(CommandesTest, EpisodeButtonsCheckTheirEntryAndWork) {
     main->CommandArticle_Click(article::commande::TagMp3);
     EXPECT_EQ(FrmTagMP3::instance()->TxtMp3File.text(), u"C:\\Sons\\épisode 1.mp3"_s);
     EXPECT_TRUE(FrmTagMP3::instance()->isVisible());
-    QStringList atteints;
-    program::EntryProbeGuard probe([&](const QString& p) { atteints << p; });
+    QStringList reached;
+    program::EntryProbeGuard probe([&](const QString& p) { reached << p; });
     main->CommandArticle_Click(article::commande::Spectre);
-    EXPECT_TRUE(atteints.contains(u"Frm_Main:GenererSpectre"_s));
+    EXPECT_TRUE(reached.contains(u"Frm_Main:GenererSpectre"_s));
 }
 
 } // namespace

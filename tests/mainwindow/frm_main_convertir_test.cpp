@@ -32,13 +32,13 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-const QString kTitre = u"JIN00123"_s;
+const QString kTitle = u"JIN00123"_s;
 const QString kDossierSuite = u"C:\\Sons\\Jingles 2\\"_s;
-const QString kS48 = kDossierSuite + kTitre + u".s48"_s;
-const QString kGpx = kDossierSuite + kTitre + u".gpx"_s;
+const QString kS48 = kDossierSuite + kTitle + u".s48"_s;
+const QString kGpx = kDossierSuite + kTitle + u".gpx"_s;
 const QString kDossierPodcast = u"E:\\Podcast\\"_s;
 const QString kSortie = u"E:\\Sortie\\"_s;
-const QString kLancement = u"Launch Convert: Frm_Main:CommandArticle_Click"_s;
+const QString kLaunch = u"Launch Convert: Frm_Main:CommandArticle_Click"_s;
 
 class ConvertirTest : public testsupport::StartedProgram {
 protected:
@@ -47,8 +47,8 @@ protected:
         Lib_Public::resetDossiersSonVerifies();
         Lib_Sons::resetSoundFolders();
         Lib_Sons::PbSDossierSon[0][1][2] = kDossierSuite;
-        ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(kTitre, u"2"_s));
-        ASSERT_NO_FATAL_FAILURE(faireS48(3));
+        ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(kTitle, u"2"_s));
+        ASSERT_NO_FATAL_FAILURE(writeS48(3));
         QDir().mkpath(site.native(kSortie));
         FrmSetup::instance()->TextArticleDossierSons->setText(kDossierPodcast);
         seams.set(&platform::win::setFileDialogAnswerer,
@@ -57,22 +57,22 @@ protected:
                       if (pendantDialogue) {
                           pendantDialogue();
                       }
-                      return reponseDialogue;
+                      return dialogAnswer;
                   });
         refreshes.emplace([this](int16_t index, int32_t line, const QString& caller) {
-            rafraichissements << u"%1 %2 %3"_s.arg(index).arg(line).arg(caller);
+            refreshLines << u"%1 %2 %3"_s.arg(index).arg(line).arg(caller);
         });
         // The first episode of the demo show on the page, linked to the test's track.
         main->fpSpreadEmission_Click(1, 1);
         main->fpSpreadArticle_Click(1, 1);
-        main->TexteArticle[article::texte::CodeMorceau]->setText(kTitre);
+        main->TexteArticle[article::texte::CodeMorceau]->setText(kTitle);
         emission = main->TexteEmission[emission::texte::Code]->Text();
         article = main->TexteArticle[article::texte::Code]->Text();
         ASSERT_FALSE(emission.trimmed().isEmpty());
         ASSERT_FALSE(article.trimmed().isEmpty());
         copy = kDossierPodcast + emission + u"_"_s + article + u".mp2"_s;
         questions.clear();
-        rafraichissements.clear();
+        refreshLines.clear();
         Frm_Main::PbBArticleModifie = false;
     }
     void TearDown() override {
@@ -81,25 +81,25 @@ protected:
         testsupport::StartedProgram::TearDown();
     }
 
-    // The track's suite sound: `secondes` of sound as MPEG-1 Layer II at 48 kHz.
-    void faireS48(double seconds) const {
+    // The track's suite sound: `seconds` of sound as MPEG-1 Layer II at 48 kHz.
+    void writeS48(double seconds) const {
         QDir().mkpath(site.native(kDossierSuite));
         const QString wav = site.root() + u"/source.wav"_s;
         ASSERT_NO_FATAL_FAILURE(soundtest::makeSound(wav, 0.5, seconds - 1, 0.5));
         ASSERT_NO_FATAL_FAILURE(soundtest::makeS48(wav, site.native(kS48)));
     }
-    QByteArray contenu(const QString& windowsPath) const {
+    QByteArray contents(const QString& windowsPath) const {
         QFile f(site.native(windowsPath));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
     }
-    bool existe(const QString& windowsPath) const {
+    bool exists(const QString& windowsPath) const {
         return QFileInfo::exists(site.native(windowsPath));
     }
-    void convertir(const std::optional<QString>& dialogueAnswer) {
-        reponseDialogue = dialogueAnswer;
+    void convert(const std::optional<QString>& dialogueAnswer) {
+        dialogAnswer = dialogueAnswer;
         main->CommandArticle_Click(article::commande::Convertir);
     }
-    // The log since the last call of oublierJournal, written to the day file or still in the
+    // The log since the last call of forgetLog, written to the day file or still in the
     // lists (a converter failure writes the lists out): "c1:c2:c3:text".
     QStringList journal() const {
         QStringList lines;
@@ -116,14 +116,14 @@ protected:
         }
         return lines;
     }
-    void oublierJournal() const {
+    void forgetLog() const {
         const QString dossier = site.native(Lib_Public::PbSDossierLog);
         for (const QString& name : QDir(dossier).entryList({u"*.Log"_s}, QDir::Files)) {
             QFile::remove(dossier + u'/' + name);
         }
-        testsupport::LogCapture vide;
+        testsupport::LogCapture emptyLog;
     }
-    bool lance() const { return journal().contains(testsupport::logColumns(0) + kLancement); }
+    bool lance() const { return journal().contains(testsupport::logColumns(0) + kLaunch); }
     static QString question(const QString& target) {
         return u"Le fichier '"_s + target + u"' existe\r\n\r\nVoulez-vous le remplacer ?"_s;
     }
@@ -132,24 +132,24 @@ protected:
     QString article;
     QString copy;
     std::vector<platform::win::FileDialogRequest> dialogues;
-    std::optional<QString> reponseDialogue;
+    std::optional<QString> dialogAnswer;
     std::function<void()> pendantDialogue;
-    QStringList rafraichissements;
+    QStringList refreshLines;
     std::optional<Frm_Main::InitDetailDonneesSonObserver::Guard> refreshes;
 };
 
 TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
-    const QString avant = u"C:\\Ancien\\son.mp3"_s;
-    const QString longue = kSortie + QString(256 - kSortie.size() - 4, u'x') + u".mp3"_s;
-    ASSERT_EQ(longue.size(), 256);
+    const QString before = u"C:\\Ancien\\son.mp3"_s;
+    const QString longPath = kSortie + QString(256 - kSortie.size() - 4, u'x') + u".mp3"_s;
+    ASSERT_EQ(longPath.size(), 256);
     QFile(site.native(u"E:\\Bloque"_s)).open(QIODevice::WriteOnly);
-    struct Cas {
+    struct Case {
         const char* name;
         std::function<void()> prepare;
         std::optional<QString> answer;
         QStringList messages;
-        bool copieFaite;
-        bool rafraichi;
+        bool copyMade;
+        bool refreshed;
     } const kCases[] = {
         {"no linked track",
          [this] { main->TexteArticle[article::texte::CodeMorceau]->setText(u"  "_s); },
@@ -190,7 +190,7 @@ TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
          false},
         {"target 256 characters long",
          [] {},
-         longue,
+         longPath,
          {u"Texte trop long pour ce champ : 255 caractères au plus."_s},
          false,
          false},
@@ -203,45 +203,44 @@ TEST_F(ConvertirTest, EachStopEndsWithItsMessageAndLeavesTheEpisodeAlone) {
          true,
          true},
     };
-    for (const Cas& c : kCases) {
+    for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(faireS48(2));
+        ASSERT_NO_FATAL_FAILURE(writeS48(2));
         FrmSetup::instance()->TextArticleDossierSons->setText(kDossierPodcast);
         QDir(site.native(kDossierPodcast)).removeRecursively();
-        main->TexteArticle[article::texte::CodeMorceau]->setText(kTitre);
-        main->TexteArticle[article::texte::FichierSon]->setText(avant);
+        main->TexteArticle[article::texte::CodeMorceau]->setText(kTitle);
+        main->TexteArticle[article::texte::FichierSon]->setText(before);
         pendantDialogue = nullptr;
         c.prepare();
         Frm_Main::PbBArticleModifie = false;
         questions.clear();
-        rafraichissements.clear();
-        oublierJournal();
+        refreshLines.clear();
+        forgetLog();
 
-        convertir(c.answer);
+        convert(c.answer);
 
-        QStringList attendus;
+        QStringList expected;
         for (const QString& m : c.messages) {
-            attendus << (m.contains(u"%1"_s) ? m.arg(emission, article) : m);
+            expected << (m.contains(u"%1"_s) ? m.arg(emission, article) : m);
         }
-        if (c.copieFaite) {
+        if (c.copyMade) {
             // The converter's own explanation comes before the handler's message.
             ASSERT_FALSE(questions.isEmpty());
-            EXPECT_EQ(questions.last(), attendus.last());
+            EXPECT_EQ(questions.last(), expected.last());
         } else {
-            EXPECT_EQ(questions, attendus);
+            EXPECT_EQ(questions, expected);
         }
-        EXPECT_EQ(existe(copy), c.copieFaite);
-        EXPECT_EQ(lance(), c.copieFaite);
-        EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), avant);
+        EXPECT_EQ(exists(copy), c.copyMade);
+        EXPECT_EQ(lance(), c.copyMade);
+        EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), before);
         EXPECT_FALSE(Frm_Main::PbBArticleModifie);
-        EXPECT_EQ(rafraichissements, c.rafraichi
-                                         ? QStringList{u"1 0 Frm_Main:CommandArticle_Click"_s}
-                                         : QStringList{});
+        EXPECT_EQ(refreshLines, c.refreshed ? QStringList{u"1 0 Frm_Main:CommandArticle_Click"_s}
+                                            : QStringList{});
         EXPECT_EQ(main->TexteArticle[article::texte::Code]->Text(), article);
     }
     // A Cancel logs nothing at all.
-    oublierJournal();
-    convertir(std::nullopt);
+    forgetLog();
+    convert(std::nullopt);
     EXPECT_EQ(journal(), QStringList());
 }
 
@@ -249,11 +248,11 @@ TEST_F(ConvertirTest, DialogProposesAndTheTargetTakesTheFormatsExtension) {
     // Proposed name: the episode's sound, else the show's pattern in the podcast folder, else none.
     main->TexteEmission[emission::texte::FormatSon]->setText(u"<Id_Emission>_<Id_Article>"_s);
     main->TexteArticle[article::texte::FichierSon]->setText(u"D:\\Episodes\\actuel.mp3"_s);
-    convertir(std::nullopt);
+    convert(std::nullopt);
     main->TexteArticle[article::texte::FichierSon]->setText(u"  "_s);
-    convertir(std::nullopt);
+    convert(std::nullopt);
     FrmSetup::instance()->TextArticleDossierSons->setText(u" "_s);
-    convertir(std::nullopt);
+    convert(std::nullopt);
     ASSERT_EQ(dialogues.size(), 3U);
     EXPECT_EQ(dialogues[0].fileName, u"D:\\Episodes\\actuel.mp3"_s);
     EXPECT_EQ(dialogues[1].fileName, kDossierPodcast + emission + u"_"_s + article + u".mp3"_s);
@@ -289,14 +288,14 @@ TEST_F(ConvertirTest, DialogProposesAndTheTargetTakesTheFormatsExtension) {
         Frm_Main::PbBArticleModifie = false;
         dialogues.clear();
         questions.clear();
-        rafraichissements.clear();
-        convertir(c.chosen);
+        refreshLines.clear();
+        convert(c.chosen);
         ASSERT_EQ(dialogues.size(), 1U);
         EXPECT_EQ(dialogues[0].filter, c.format + u"|*."_s + c.format);
         EXPECT_EQ(questions, QStringList{question(c.target)});
-        EXPECT_FALSE(existe(copy));
-        EXPECT_EQ(contenu(c.target), QByteArray());
-        EXPECT_TRUE(rafraichissements.isEmpty());
+        EXPECT_FALSE(exists(copy));
+        EXPECT_EQ(contents(c.target), QByteArray());
+        EXPECT_TRUE(refreshLines.isEmpty());
         EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), u"C:\\Ancien.mp3"_s);
         EXPECT_FALSE(Frm_Main::PbBArticleModifie);
     }
@@ -307,30 +306,30 @@ TEST_F(ConvertirTest, ConvertsIntoTheChosenFileWithTheTracksProfileAndReplacesTh
     const QString target = kSortie + u"episode.mp3"_s;
     site.writeFile(target, "ancien");
     answer = mb::vbYes;
-    oublierJournal();
-    convertir(target);
+    forgetLog();
+    convert(target);
 
     EXPECT_EQ(questions, QStringList{question(target)});
-    EXPECT_EQ(contenu(copy), contenu(kS48));
-    EXPECT_EQ(contenu(kDossierPodcast + emission + u"_"_s + article + u".gpx"_s),
+    EXPECT_EQ(contents(copy), contents(kS48));
+    EXPECT_EQ(contents(kDossierPodcast + emission + u"_"_s + article + u".gpx"_s),
               QByteArray(4096, 'g'));
-    const auto sonde = soundtest::probe(site.native(target));
-    EXPECT_EQ(sonde.value(u"codec_name"_s), u"mp3"_s);
-    EXPECT_EQ(sonde.value(u"sample_rate"_s), u"44100"_s);
-    EXPECT_EQ(sonde.value(u"bit_rate"_s), u"128000"_s);
+    const auto probed = soundtest::probe(site.native(target));
+    EXPECT_EQ(probed.value(u"codec_name"_s), u"mp3"_s);
+    EXPECT_EQ(probed.value(u"sample_rate"_s), u"44100"_s);
+    EXPECT_EQ(probed.value(u"bit_rate"_s), u"128000"_s);
     EXPECT_TRUE(lance());
     EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), target);
     EXPECT_TRUE(Frm_Main::PbBArticleModifie);
-    EXPECT_EQ(rafraichissements, QStringList{u"1 0 Frm_Main:CommandArticle_Click"_s});
+    EXPECT_EQ(refreshLines, QStringList{u"1 0 Frm_Main:CommandArticle_Click"_s});
     EXPECT_EQ(main->TexteArticle[article::texte::Code]->Text(), article);
 
     // Again with a longer sound and a new target: the working copy is replaced without a question.
-    ASSERT_NO_FATAL_FAILURE(faireS48(5));
-    ASSERT_NE(contenu(copy), contenu(kS48));
+    ASSERT_NO_FATAL_FAILURE(writeS48(5));
+    ASSERT_NE(contents(copy), contents(kS48));
     questions.clear();
-    convertir(kSortie + u"episode 2.mp3"_s);
+    convert(kSortie + u"episode 2.mp3"_s);
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(contenu(copy), contenu(kS48));
+    EXPECT_EQ(contents(copy), contents(kS48));
     EXPECT_NEAR(soundtest::duration(site.native(kSortie + u"episode 2.mp3"_s)), 5.0, 0.2);
     EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), kSortie + u"episode 2.mp3"_s);
 }
@@ -338,15 +337,15 @@ TEST_F(ConvertirTest, ConvertsIntoTheChosenFileWithTheTracksProfileAndReplacesTh
 TEST_F(ConvertirTest, OtherFormatWithoutProfileGivesThatFormat) {
     auto* format = FrmSetup::instance()->ComboPodcastSonFormat;
     format->setCurrentIndex(format->findText(u"ogg"_s));
-    convertir(kSortie + u"episode"_s);
+    convert(kSortie + u"episode"_s);
     const QString target = kSortie + u"episode.ogg"_s;
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(soundtest::probe(site.native(target)).value(u"codec_name"_s), u"vorbis"_s);
     EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), target);
     // Without the track's profile, the waveform's drawing builds one from the working copy.
-    const QFileInfo profil(site.native(kDossierPodcast + emission + u"_"_s + article + u".gpx"_s));
-    EXPECT_GT(profil.size(), 0);
-    EXPECT_EQ(profil.size() % 4096, 0);
+    const QFileInfo profile(site.native(kDossierPodcast + emission + u"_"_s + article + u".gpx"_s));
+    EXPECT_GT(profile.size(), 0);
+    EXPECT_EQ(profile.size() % 4096, 0);
 }
 
 TEST_F(ConvertirTest, RowClicksDuringTheConversionChangeNothing) {
@@ -354,24 +353,24 @@ TEST_F(ConvertirTest, RowClicksDuringTheConversionChangeNothing) {
     ASSERT_NE(episodes->cellText(1, 2), QString());
     const QString target = kSortie + u"episode.mp3"_s;
     // A long sound keeps the converter busy while the test clicks, from inside its wait.
-    ASSERT_NO_FATAL_FAILURE(faireS48(30));
+    ASSERT_NO_FATAL_FAILURE(writeS48(30));
     bool clique = false;
-    bool grillesInactives = false;
-    QTimer clic;
-    clic.setSingleShot(true);
-    QObject::connect(&clic, &QTimer::timeout, [&] {
+    bool gridsDisabled = false;
+    QTimer click;
+    click.setSingleShot(true);
+    QObject::connect(&click, &QTimer::timeout, [&] {
         clique = main->conversionRunning();
-        grillesInactives = !episodes->isEnabled() && !shows->isEnabled() &&
-                           !main->ImageAdd[1]->isEnabled() && !main->Mnu05Creer->isEnabled();
+        gridsDisabled = !episodes->isEnabled() && !shows->isEnabled() &&
+                        !main->ImageAdd[1]->isEnabled() && !main->Mnu05Creer->isEnabled();
         emit episodes->clicked(1, 2);
         main->fpSpreadArticle_Click(1, 2);
         main->fpSpreadEmission_Click(1, 1);
     });
-    pendantDialogue = [&] { clic.start(0); };
-    convertir(target);
+    pendantDialogue = [&] { click.start(0); };
+    convert(target);
 
     EXPECT_TRUE(clique);
-    EXPECT_TRUE(grillesInactives);
+    EXPECT_TRUE(gridsDisabled);
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(main->TexteArticle[article::texte::Code]->Text(), article);
     EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), target);
@@ -393,17 +392,17 @@ namespace {
 
 TEST_F(ConvertirTest, AQuitDuringTheConversionWaitsForItsEnd) {
     const QString target = kSortie + u"episode.mp3"_s;
-    bool demande = false;
+    bool requested = false;
     QTimer quitter;
     quitter.setSingleShot(true);
     QObject::connect(&quitter, &QTimer::timeout, [&] {
         main->Unload(1);
-        demande = main->unloadRequested() && !main->isUnloaded();
+        requested = main->unloadRequested() && !main->isUnloaded();
     });
     pendantDialogue = [&] { quitter.start(0); };
-    convertir(target);
+    convert(target);
 
-    EXPECT_TRUE(demande);
+    EXPECT_TRUE(requested);
     EXPECT_FALSE(main->isUnloaded());
     EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), target);
     EXPECT_EQ(soundtest::probe(site.native(target)).value(u"codec_name"_s), u"mp3"_s);
@@ -441,26 +440,26 @@ TEST_F(ConvertirDemoTest, DemoEpisodeOfTheFirstTitleConvertsWithItsProfile) {
         }
     }
     ASSERT_EQ(main->TexteArticle[article::texte::CodeMorceau]->Text().trimmed(), u"00000001"_s);
-    const QByteArray profil = [&] {
+    const QByteArray profile = [&] {
         QFile f(site.native(u"C:\\TK_Sons\\Musique\\00000001.gpx"_s));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     // One record of 4096 bytes whose levels are the frames' peaks, not silence.
-    ASSERT_EQ(profil.size(), 4096);
-    const int niveaux = profil.mid(20, 10).toInt();
-    ASSERT_GT(niveaux, 100);
-    EXPECT_GT(*std::max_element(profil.begin() + 30, profil.begin() + 30 + niveaux), 10);
+    ASSERT_EQ(profile.size(), 4096);
+    const int levels = profile.mid(20, 10).toInt();
+    ASSERT_GT(levels, 100);
+    EXPECT_GT(*std::max_element(profile.begin() + 30, profile.begin() + 30 + levels), 10);
     // The program builds the same profile from the same sound for the same duration.
-    const QString autre = u"E:\\Demo\\copie.s48"_s;
+    const QString other = u"E:\\Demo\\copie.s48"_s;
     ASSERT_TRUE(
-        QFile::copy(site.native(u"C:\\TK_Sons\\Musique\\00000001.s48"_s), site.native(autre)));
+        QFile::copy(site.native(u"C:\\TK_Sons\\Musique\\00000001.s48"_s), site.native(other)));
     int32_t nb = 0;
     QByteArray table;
-    Lib_DirectX::EnergieLit(nb, autre, profil.left(10).toInt(), table);
-    EXPECT_EQ(nb, niveaux);
-    QFile construit(site.native(u"E:\\Demo\\copie.gpx"_s));
-    ASSERT_TRUE(construit.open(QIODevice::ReadOnly));
-    EXPECT_EQ(construit.readAll(), profil);
+    Lib_DirectX::EnergieLit(nb, other, profile.left(10).toInt(), table);
+    EXPECT_EQ(nb, levels);
+    QFile built(site.native(u"E:\\Demo\\copie.gpx"_s));
+    ASSERT_TRUE(built.open(QIODevice::ReadOnly));
+    EXPECT_EQ(built.readAll(), profile);
     questions.clear();
 
     main->CommandArticle_Click(article::commande::Convertir);
@@ -471,10 +470,10 @@ TEST_F(ConvertirDemoTest, DemoEpisodeOfTheFirstTitleConvertsWithItsProfile) {
     const QString dossier =
         Lib_Public::CheckRep(FrmSetup::instance()->TextArticleDossierSons->Text());
     ASSERT_FALSE(dossier.trimmed().isEmpty());
-    QFile copieProfil(site.native(dossier + u"POD00001_"_s +
+    QFile profileCopy(site.native(dossier + u"POD00001_"_s +
                                   main->TexteArticle[article::texte::Code]->Text() + u".gpx"_s));
-    ASSERT_TRUE(copieProfil.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copieProfil.readAll(), profil);
+    ASSERT_TRUE(profileCopy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(profileCopy.readAll(), profile);
 }
 
 } // namespace

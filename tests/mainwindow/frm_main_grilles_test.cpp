@@ -98,15 +98,15 @@ TEST_F(RowChoiceTest, EachAnswerAndEachKindOfRow) {
     struct Case {
         const char* name;
         int16_t grille;
-        bool emissionModifiee;
-        bool articleModifie;
+        bool showModified;
+        bool episodeModified;
         QString code; // the page's record code
         int32_t answer;
         bool saveSucceeds;
         int32_t row;
         QStringList expected;
-        bool emissionApres;
-        bool articleApres;
+        bool showAfter;
+        bool episodeAfter;
     };
     const Case kCases[] = {
         {"flag clear",
@@ -218,21 +218,21 @@ TEST_F(RowChoiceTest, EachAnswerAndEachKindOfRow) {
         (c.grille == 0 ? main->TexteEmission[emission::texte::Code]
                        : main->TexteArticle[article::texte::Code])
             ->setText(c.code);
-        Frm_Main::PbBEmissionModifiee = c.emissionModifiee;
-        Frm_Main::PbBArticleModifie = c.articleModifie;
+        Frm_Main::PbBEmissionModifiee = c.showModified;
+        Frm_Main::PbBArticleModifie = c.episodeModified;
         answer = c.answer;
         saveSucceeds = c.saveSucceeds;
         click(c.grille, c.row);
         EXPECT_EQ(events, c.expected);
-        EXPECT_EQ(Frm_Main::PbBEmissionModifiee, c.emissionApres);
-        EXPECT_EQ(Frm_Main::PbBArticleModifie, c.articleApres);
+        EXPECT_EQ(Frm_Main::PbBEmissionModifiee, c.showAfter);
+        EXPECT_EQ(Frm_Main::PbBArticleModifie, c.episodeAfter);
         // The page keeps its record code until a row is shown, which brings the row's (empty)
         // code: the save does not write the page's code box.
-        const bool montree = !c.expected.isEmpty() && c.expected.last().startsWith(u"show"_s);
+        const bool rowShown = !c.expected.isEmpty() && c.expected.last().startsWith(u"show"_s);
         EXPECT_EQ((c.grille == 0 ? main->TexteEmission[emission::texte::Code]
                                  : main->TexteArticle[article::texte::Code])
                       ->text(),
-                  montree ? QString() : c.code);
+                  rowShown ? QString() : c.code);
     }
 }
 

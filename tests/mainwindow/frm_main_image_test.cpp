@@ -25,7 +25,7 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-struct Etat {
+struct ControlState {
     int width;
     int hauteur;
     bool active; // the lock and both sliders enabled
@@ -69,7 +69,7 @@ protected:
         sliders(width, hauteur);
         main->TexteEmission[emission::texte::FichierImage]->setText(path);
     }
-    void expectPreview(const Etat& e) {
+    void expectPreview(const ControlState& e) {
         EXPECT_EQ(main->ImageImage->width(), e.width);
         EXPECT_EQ(main->ImageImage->height(), e.hauteur);
         EXPECT_EQ(main->FrameEmissionImage->size(), main->ImageImage->size());
@@ -125,10 +125,10 @@ TEST_F(FrmMainImageTest, EmptyAndMissingPathsLeaveNoPicture) {
 TEST_F(FrmMainImageTest, SizeModesAndTheLockedProportions) {
     struct Case {
         const char* name;
-        int largeurImage, hauteurImage;
+        int imageWidth, imageHeight;
         int mode;
         bool lock;
-        Etat attendu;
+        ControlState expected;
     };
     const Case cases[] = {
         {"mode 0 unlocked", 200, 100, 0, false, {88, 31, false}},
@@ -144,19 +144,19 @@ TEST_F(FrmMainImageTest, SizeModesAndTheLockedProportions) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = picture(u"%1x%2.png"_s.arg(c.largeurImage).arg(c.hauteurImage),
-                                     c.largeurImage, c.hauteurImage);
+        const QString path = picture(u"%1x%2.png"_s.arg(c.imageWidth).arg(c.imageHeight),
+                                     c.imageWidth, c.imageHeight);
         mode(c.mode, c.lock);
         show(path, 120, 200);
-        expectPreview(c.attendu);
-        EXPECT_EQ(main->SliderEmissionImageHorizontal->Value(), c.attendu.width);
-        if (c.attendu.hauteur >= 31) {
-            EXPECT_EQ(main->SliderEmissionImageVertical->Value(), c.attendu.hauteur);
+        expectPreview(c.expected);
+        EXPECT_EQ(main->SliderEmissionImageHorizontal->Value(), c.expected.width);
+        if (c.expected.hauteur >= 31) {
+            EXPECT_EQ(main->SliderEmissionImageVertical->Value(), c.expected.hauteur);
         }
-        EXPECT_EQ(main->TexteEmissionImageLargeurDefault->Text(), QString::number(c.largeurImage));
-        EXPECT_EQ(main->TexteEmissionImageHauteurDefault->Text(), QString::number(c.hauteurImage));
+        EXPECT_EQ(main->TexteEmissionImageLargeurDefault->Text(), QString::number(c.imageWidth));
+        EXPECT_EQ(main->TexteEmissionImageHauteurDefault->Text(), QString::number(c.imageHeight));
         EXPECT_FLOAT_EQ(main->PvFRatioImage,
-                        static_cast<float>(c.largeurImage) / static_cast<float>(c.hauteurImage));
+                        static_cast<float>(c.imageWidth) / static_cast<float>(c.imageHeight));
         EXPECT_TRUE(main->FrameEmissionImage->isVisible());
         EXPECT_FALSE(main->ImageImage->pixmap().isNull());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -197,7 +197,7 @@ TEST_F(FrmMainImageTest, FormatAndSizeTexts) {
     struct Case {
         QString name;
         const char* format;
-        QString texte;
+        QString text;
     };
     const Case cases[] = {{u"photo.JPG"_s, "JPG", u"JPEG"_s},
                           {u"logo.gif"_s, "PNG", u"GIF"_s},
@@ -208,7 +208,7 @@ TEST_F(FrmMainImageTest, FormatAndSizeTexts) {
         SCOPED_TRACE(c.name.toStdString());
         const QString path = picture(c.name, 60, 30, c.format);
         show(path);
-        EXPECT_EQ(main->TexteEmissionImageFormat->Text(), c.texte);
+        EXPECT_EQ(main->TexteEmissionImageFormat->Text(), c.text);
         EXPECT_EQ(main->TexteEmissionImageTaille->Text(),
                   Lib_Main::LibSize(static_cast<double>(QFileInfo(site.native(path)).size())));
     }
@@ -219,9 +219,9 @@ TEST_F(FrmMainImageTest, AnUnreadableFileLeavesAnEmptyPreviewAndOneErrorEntry) {
     show(picture(u"logo.png"_s, 200, 100));
     ASSERT_FALSE(main->ImageImage->pixmap().isNull());
     common::logControls().ListeIncidents.Clear();
-    const QString faux = u"C:\\Images\\faux.jpg"_s;
-    site.writeFile(faux, "not a picture");
-    main->TexteEmission[emission::texte::FichierImage]->setText(faux);
+    const QString notPicture = u"C:\\Images\\faux.jpg"_s;
+    site.writeFile(notPicture, "not a picture");
+    main->TexteEmission[emission::texte::FichierImage]->setText(notPicture);
     EXPECT_TRUE(main->ImageImage->pixmap().isNull()) << "nothing of the previous picture stays";
     EXPECT_TRUE(main->PictureDefault->pixmap().isNull());
     EXPECT_EQ(main->PvFRatioImage, 0.0F);
@@ -230,11 +230,11 @@ TEST_F(FrmMainImageTest, AnUnreadableFileLeavesAnEmptyPreviewAndOneErrorEntry) {
     EXPECT_EQ(main->TexteEmissionImageTaille->Text(), Lib_Main::LibSize(13));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(messages.isEmpty());
-    int erreurs = 0;
+    int errors = 0;
     for (const QString& line : common::logControls().ListeIncidents.lines()) {
-        erreurs += line.contains(u"Frm_Main:FichierImageChange"_s) ? 1 : 0;
+        errors += line.contains(u"Frm_Main:FichierImageChange"_s) ? 1 : 0;
     }
-    EXPECT_EQ(erreurs, 1) << common::logControls().ListeIncidents.lines().join(u'\n').toStdString();
+    EXPECT_EQ(errors, 1) << common::logControls().ListeIncidents.lines().join(u'\n').toStdString();
 }
 
 TEST_F(FrmMainImageTest, EveryShowTextMarksThePageAndOnlyTheImagePathRefreshes) {

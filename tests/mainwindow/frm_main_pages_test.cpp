@@ -76,16 +76,16 @@ protected:
     Frm_Main* main = nullptr;
 };
 
-enum Etat : unsigned { kNormal = 0, kLectureSeule = 1, kCache = 2 };
+enum ControlState : unsigned { kNormal = 0, kReadOnly = 1, kCache = 2 };
 
-struct Attendu {
+struct ExpectedControl {
     const QWidget* control;
     const char16_t* name;
     size_t grid;
     const char16_t* subTab;
     const char16_t* text;
     const char16_t* tooltip;
-    unsigned etat;
+    unsigned state;
 };
 
 bool readOnly(const QWidget* control) {
@@ -103,9 +103,9 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
     const auto& ce = main->CommandEmission;
     const auto& ta = main->TexteArticle;
     const auto& ca = main->CommandArticle;
-    const Attendu attendus[] = {
+    const ExpectedControl expected[] = {
         // The show page.
-        {te[0], u"TexteEmission_0", 0, u"Requis", u"Code", nullptr, kLectureSeule},
+        {te[0], u"TexteEmission_0", 0, u"Requis", u"Code", nullptr, kReadOnly},
         {te[1], u"TexteEmission_1", 0, u"Requis", u"Libellé", nullptr, kNormal},
         {te[2], u"TexteEmission_2", 0, u"Requis", u"Sujet", nullptr, kNormal},
         {te[3], u"TexteEmission_3", 0, u"Requis", u"Lien sur le web", nullptr, kNormal},
@@ -153,18 +153,18 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
          kNormal},
         {te[15], u"TexteEmission_15", 0, u"Image", u"Titre", nullptr, kNormal},
         {te[16], u"TexteEmission_16", 0, u"Image", u"Lien", nullptr, kNormal},
-        {te[17], u"TexteEmission_17", 0, u"Image", u"Fichier local", nullptr, kLectureSeule},
+        {te[17], u"TexteEmission_17", 0, u"Image", u"Fichier local", nullptr, kReadOnly},
         {te[18], u"TexteEmission_18", 0, u"Image", u"URL", nullptr, kNormal},
-        {te[19], u"TexteEmission_19", 0, u"Image", u"Largeur", nullptr, kLectureSeule},
-        {te[20], u"TexteEmission_20", 0, u"Image", u"Hauteur", nullptr, kLectureSeule},
+        {te[19], u"TexteEmission_19", 0, u"Image", u"Largeur", nullptr, kReadOnly},
+        {te[20], u"TexteEmission_20", 0, u"Image", u"Hauteur", nullptr, kReadOnly},
         {main->TexteEmissionImageLargeurDefault, u"TexteEmissionImageLargeurDefault", 0, u"Image",
-         u"Valeurs par défaut ", nullptr, kLectureSeule},
+         u"Valeurs par défaut ", nullptr, kReadOnly},
         {main->TexteEmissionImageHauteurDefault, u"TexteEmissionImageHauteurDefault", 0, u"Image",
-         nullptr, nullptr, kLectureSeule},
+         nullptr, nullptr, kReadOnly},
         {main->TexteEmissionImageTaille, u"TexteEmissionImageTaille", 0, u"Image",
-         u"Taille du fichier", nullptr, kLectureSeule},
+         u"Taille du fichier", nullptr, kReadOnly},
         {main->TexteEmissionImageFormat, u"TexteEmissionImageFormat", 0, u"Image",
-         u"Format de l'image", nullptr, kLectureSeule},
+         u"Format de l'image", nullptr, kReadOnly},
         {main->CheckEmission[emission::coche::ProportionsImage], u"CheckEmission_1", 0, u"Image",
          u"Verrouiller les proportions", nullptr, kNormal},
         {main->CheckEmission[emission::coche::ImageAPublier], u"CheckEmission_2", 0, u"Image",
@@ -198,10 +198,10 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         {ce[10], u"CommandEmission_10", 0, u"Flux", u"Editer...", u"", kNormal},
         {ce[11], u"CommandEmission_11", 0, u"Flux", u"RAZ", u"", kCache},
         // The episode page.
-        {ta[0], u"TexteArticle_0", 1, u"Requis", u"Code", nullptr, kLectureSeule},
+        {ta[0], u"TexteArticle_0", 1, u"Requis", u"Code", nullptr, kReadOnly},
         {ta[1], u"TexteArticle_1", 1, u"Requis", u"Libellé", nullptr, kNormal},
         {ta[2], u"TexteArticle_2", 1, u"Requis", u"Sujet", nullptr, kNormal},
-        {ta[3], u"TexteArticle_3", 1, u"Requis", u"Emission", nullptr, kLectureSeule},
+        {ta[3], u"TexteArticle_3", 1, u"Requis", u"Emission", nullptr, kReadOnly},
         {ta[4], u"TexteArticle_4", 1, u"Requis", u"Ordre", nullptr, kNormal},
         {ta[6], u"TexteArticle_6", 1, u"Requis", u"Lien", nullptr, kNormal},
         {ta[7], u"TexteArticle_7", 1, u"Requis", u"Publication (GMT)", nullptr, kNormal},
@@ -235,24 +235,24 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         {ca[3], u"CommandArticle_3", 1, u"Optionnels", u"...", u"Tester l'adresse...", kNormal},
         {ca[4], u"CommandArticle_4", 1, u"Optionnels", u"...",
          u"Créer un GUID (Globally Unique IDentifier)", kNormal},
-        {ta[5], u"TexteArticle_5", 1, u"Son", u"Morceau Tarvik", nullptr, kLectureSeule},
-        {ta[18], u"TexteArticle_18", 1, u"Son", nullptr, nullptr, kLectureSeule},
-        {ta[16], u"TexteArticle_16", 1, u"Son", u"Fichier local", nullptr, kLectureSeule},
+        {ta[5], u"TexteArticle_5", 1, u"Son", u"Morceau Tarvik", nullptr, kReadOnly},
+        {ta[18], u"TexteArticle_18", 1, u"Son", nullptr, nullptr, kReadOnly},
+        {ta[16], u"TexteArticle_16", 1, u"Son", u"Fichier local", nullptr, kReadOnly},
         {ta[17], u"TexteArticle_17", 1, u"Son", u"Nom URL", nullptr, kNormal},
         {main->CheckArticle[article::coche::SonPublie], u"CheckArticle_3", 1, u"Son", u"Son publié",
          nullptr, kNormal},
         {main->ComboArticle[article::combo::Type], u"ComboArticle_0", 1, u"Son", u"Type", nullptr,
-         kLectureSeule},
+         kReadOnly},
         {main->ComboArticle[article::combo::Frequence], u"ComboArticle_1", 1, u"Son", u"Fréquence",
-         nullptr, kLectureSeule},
+         nullptr, kReadOnly},
         {main->ComboArticle[article::combo::Format], u"ComboArticle_2", 1, u"Son", u"Format",
-         nullptr, kLectureSeule},
+         nullptr, kReadOnly},
         {main->ComboArticle[article::combo::BitRate], u"ComboArticle_3", 1, u"Son", u"BitRate",
-         nullptr, kLectureSeule},
+         nullptr, kReadOnly},
         {main->TexteArticleFichierTaille, u"TexteArticleFichierTaille", 1, u"Son", u"Taille",
-         nullptr, kLectureSeule},
+         nullptr, kReadOnly},
         {main->TexteArticleFichierDuree, u"TexteArticleFichierDuree", 1, u"Son", u"Durée", nullptr,
-         kLectureSeule},
+         kReadOnly},
         {main->PictureBMPCartouche[0], u"PictureBMPCartouche_0", 1, u"Son", nullptr, nullptr,
          kNormal},
         {main->ImageBtnMenu[0], u"ImageBtnMenu_0", 1, u"Son", nullptr, nullptr, kNormal},
@@ -274,12 +274,12 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         {ca[10], u"CommandArticle_10", 1, u"Flux", u"Editer...", u"", kNormal},
         {ca[11], u"CommandArticle_11", 1, u"Flux", u"RAZ", u"", kCache},
     };
-    QSet<const QWidget*> vus;
-    for (const Attendu& a : attendus) {
+    QSet<const QWidget*> seen;
+    for (const ExpectedControl& a : expected) {
         const QString name = QString::fromUtf16(a.name);
         SCOPED_TRACE(name.toStdString());
         ASSERT_NE(a.control, nullptr);
-        vus.insert(a.control);
+        seen.insert(a.control);
         EXPECT_EQ(a.control->objectName(), name);
         EXPECT_EQ(subTabOf(a.control, a.grid), QString::fromUtf16(a.subTab));
         if (a.text != nullptr) {
@@ -288,29 +288,29 @@ TEST_F(FrmMainPagesTest, EveryPageControlSitsOnItsSubTabWithItsTexts) {
         if (a.tooltip != nullptr) {
             EXPECT_EQ(a.control->toolTip(), QString::fromUtf16(a.tooltip));
         }
-        EXPECT_EQ(readOnly(a.control), (a.etat & kLectureSeule) != 0);
-        EXPECT_EQ(a.control->isHidden(), (a.etat & kCache) != 0);
+        EXPECT_EQ(readOnly(a.control), (a.state & kReadOnly) != 0);
+        EXPECT_EQ(a.control->isHidden(), (a.state & kCache) != 0);
     }
     // Every element of every array of the pages is in the table.
-    const auto tous = [&](const auto& tableau) {
+    const auto everyArray = [&](const auto& tableau) {
         for (const auto* control : tableau) {
-            EXPECT_TRUE(vus.contains(control)) << control->objectName().toStdString();
+            EXPECT_TRUE(seen.contains(control)) << control->objectName().toStdString();
         }
     };
-    tous(main->TexteEmission);
-    tous(main->ComboEmission);
-    tous(main->CheckEmission);
-    tous(main->RTFEmission);
-    tous(main->DTPickerEmissionPublicationDate);
-    tous(main->OptionEmissionImageTaille);
-    tous(main->CommandEmission);
-    tous(main->TexteArticle);
-    tous(main->ComboArticle);
-    tous(main->CheckArticle);
-    tous(main->RTFArticle);
-    tous(main->DTPickerArticlePublicationDate);
-    tous(main->CommandArticle);
-    tous(main->ImageBtnMenu);
+    everyArray(main->TexteEmission);
+    everyArray(main->ComboEmission);
+    everyArray(main->CheckEmission);
+    everyArray(main->RTFEmission);
+    everyArray(main->DTPickerEmissionPublicationDate);
+    everyArray(main->OptionEmissionImageTaille);
+    everyArray(main->CommandEmission);
+    everyArray(main->TexteArticle);
+    everyArray(main->ComboArticle);
+    everyArray(main->CheckArticle);
+    everyArray(main->RTFArticle);
+    everyArray(main->DTPickerArticlePublicationDate);
+    everyArray(main->CommandArticle);
+    everyArray(main->ImageBtnMenu);
 }
 
 TEST_F(FrmMainPagesTest, TheShowPageStartsAsDesigned) {
@@ -320,14 +320,14 @@ TEST_F(FrmMainPagesTest, TheShowPageStartsAsDesigned) {
     EXPECT_FALSE(main->OptionEmissionImageTaille[emission::taille::Maximale]->isChecked());
     EXPECT_TRUE(main->OptionEmissionImageTaille[emission::taille::Libre]->isChecked());
     EXPECT_EQ(main->CheckEmission[emission::coche::ProportionsImage]->Value(), 1);
-    struct Glissiere {
+    struct SliderCase {
         const Slider* slider;
         int32_t value, max, min, style;
         QSize size;
     };
-    for (const Glissiere& g :
-         {Glissiere{main->SliderEmissionImageHorizontal, 88, 144, 88, 0, QSize(145, 20)},
-          Glissiere{main->SliderEmissionImageVertical, 88, 400, 31, 1, QSize(20, 191)}}) {
+    for (const SliderCase& g :
+         {SliderCase{main->SliderEmissionImageHorizontal, 88, 144, 88, 0, QSize(145, 20)},
+          SliderCase{main->SliderEmissionImageVertical, 88, 400, 31, 1, QSize(20, 191)}}) {
         SCOPED_TRACE(g.slider->objectName().toStdString());
         EXPECT_EQ(g.slider->Value(), g.value);
         EXPECT_EQ(g.slider->Max(), g.max);
@@ -337,10 +337,10 @@ TEST_F(FrmMainPagesTest, TheShowPageStartsAsDesigned) {
         EXPECT_EQ(g.slider->size(), g.size);
     }
     // The FTP password shows "*" for every character; the connection modes are listed.
-    TextBox* motDePasse = main->TexteEmission[emission::texte::MotDePasse];
-    EXPECT_EQ(motDePasse->echoMode(), QLineEdit::Password);
+    TextBox* password = main->TexteEmission[emission::texte::MotDePasse];
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     EXPECT_EQ(
-        motDePasse->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, motDePasse),
+        password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
         u'*');
     ASSERT_EQ(main->ComboEmission[emission::combo::Connexion]->ListCount(), 2);
     EXPECT_EQ(main->ComboEmission[emission::combo::Connexion]->List(0), u"Active"_s);
@@ -364,8 +364,8 @@ TEST_F(FrmMainPagesTest, TheSoundFactsListsTakeOnlyWhatCodeChooses) {
         SCOPED_TRACE(i);
         ASSERT_GE(facts->ListCount(), 2);
         facts->setListIndex(0);
-        QKeyEvent bas(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-        QCoreApplication::sendEvent(facts, &bas);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(facts, &down);
         facts->showPopup();
         EXPECT_EQ(facts->ListIndex(), 0);
         facts->setListIndex(1);
@@ -374,8 +374,8 @@ TEST_F(FrmMainPagesTest, TheSoundFactsListsTakeOnlyWhatCodeChooses) {
     // The publication mode is the user's choice.
     ComboBox* mode = main->ComboArticle[article::combo::ModePublication];
     mode->setListIndex(0);
-    QKeyEvent bas(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QCoreApplication::sendEvent(mode, &bas);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(mode, &down);
     EXPECT_EQ(mode->ListIndex(), 1);
 }
 
@@ -392,14 +392,14 @@ TEST_F(FrmMainPagesTest, PlayAndStopGetTheirTooltipAndTheHand) {
 
 TEST_F(FrmMainPagesTest, ThePageListsTakeTheOptionsEntriesAndTheirDefaults) {
     const FrmSetup* setup = chargerOptions();
-    struct Liste {
+    struct ComboList {
         const ComboBox* page;
         const ComboBox* options;
         int count;
         int byDefault;
-        const char16_t* texte;
+        const char16_t* text;
     };
-    const Liste listes[] = {
+    const ComboList lists[] = {
         {main->ComboEmission[emission::combo::Langue], setup->ComboEmissionLangue, 96, 33,
          u"French (France): fr-fr"},
         {main->ComboEmission[emission::combo::Encodage], setup->ComboEmissionEncodage, 116, 108,
@@ -410,7 +410,7 @@ TEST_F(FrmMainPagesTest, ThePageListsTakeTheOptionsEntriesAndTheirDefaults) {
         {main->ComboArticle[article::combo::Format], setup->ComboPodcastSonFormat, 4, 0, u"mp3"},
         {main->ComboArticle[article::combo::BitRate], setup->ComboPodCastSonBitRate, 6, 2, u"128"},
     };
-    for (const Liste& l : listes) {
+    for (const ComboList& l : lists) {
         SCOPED_TRACE(l.page->objectName().toStdString());
         ASSERT_EQ(l.page->ListCount(), l.count);
         ASSERT_EQ(l.options->ListCount(), l.count);
@@ -418,7 +418,7 @@ TEST_F(FrmMainPagesTest, ThePageListsTakeTheOptionsEntriesAndTheirDefaults) {
             EXPECT_EQ(l.page->List(i), l.options->List(i)) << i;
         }
         EXPECT_EQ(l.page->ListIndex(), l.byDefault);
-        EXPECT_EQ(l.page->Text(), QString::fromUtf16(l.texte));
+        EXPECT_EQ(l.page->Text(), QString::fromUtf16(l.text));
     }
     const ComboBox* modes = main->ComboArticle[article::combo::ModePublication];
     ASSERT_EQ(modes->ListCount(), 3);
@@ -470,7 +470,7 @@ protected:
             }
             m_vu = true;
             Frm_Main* m = Frm_Main::instance();
-            m_maintenant = QDateTime::currentDateTime();
+            m_now = QDateTime::currentDateTime();
             for (size_t i = 0; i < 2; ++i) {
                 m_emission[i] = m->DTPickerEmissionPublicationDate[i]->Value();
                 m_article[i] = m->DTPickerArticlePublicationDate[i]->Value();
@@ -483,7 +483,7 @@ protected:
     }
     std::optional<program::EntryProbeGuard> m_probe;
     bool m_vu = false;
-    QDateTime m_maintenant;
+    QDateTime m_now;
     std::array<std::optional<QDateTime>, 2> m_emission;
     std::array<std::optional<QDateTime>, 2> m_article;
     const QWidget* m_premier = nullptr;
@@ -495,9 +495,9 @@ TEST_F(FrmMainPagesStartTest, ThePickersTakeTodayAndNowAndThePreviewGoesBehind) 
     for (const auto& pickers : {m_emission, m_article}) {
         ASSERT_TRUE(pickers[0].has_value());
         ASSERT_TRUE(pickers[1].has_value());
-        EXPECT_EQ(*pickers[0], QDateTime(m_maintenant.date(), QTime(0, 0)));
-        EXPECT_LE(pickers[1]->secsTo(m_maintenant), 60);
-        EXPECT_GE(pickers[1]->secsTo(m_maintenant), 0);
+        EXPECT_EQ(*pickers[0], QDateTime(m_now.date(), QTime(0, 0)));
+        EXPECT_LE(pickers[1]->secsTo(m_now), 60);
+        EXPECT_GE(pickers[1]->secsTo(m_now), 0);
     }
     EXPECT_EQ(main->ComboEmission[emission::combo::Langue]->ListCount(), 96);
     EXPECT_EQ(main->ComboArticle[article::combo::ModePublication]->ListCount(), 3);

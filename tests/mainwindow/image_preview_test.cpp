@@ -79,12 +79,12 @@ TEST(ImagePreviewFile, ReadsOwnSizeFromEachFormatAndRefusesOtherFiles) {
     ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().constData();
     EXPECT_EQ(mainwindow::readPicture(gif).value().ownSize, QSize(60, 30));
 
-    const QString texte = dir.filePath(u"faux.jpg"_s);
-    QFile f(texte);
+    const QString text = dir.filePath(u"faux.jpg"_s);
+    QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a picture at all");
     f.close();
-    const platform::Result<mainwindow::PictureFile> bad = mainwindow::readPicture(texte);
+    const platform::Result<mainwindow::PictureFile> bad = mainwindow::readPicture(text);
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().number(), mainwindow::kInvalidPicture);
     EXPECT_FALSE(bad.error().description().isEmpty());

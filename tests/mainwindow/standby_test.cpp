@@ -125,8 +125,8 @@ TEST_F(StandbyTest, HookKeepsTheFirstWindowAndUnHookWithoutAHookDoesNothing) {
 
 TEST_F(StandbyTest, TheStartupEntryFollowsStandbyWhenTheOptionIsTicked) {
     QList<std::pair<bool, int32_t>> seen;
-    mainwindow::StartupShortcutObserver::Guard watch([&](bool creer, int32_t delay) {
-        seen.append({creer, delay});
+    mainwindow::StartupShortcutObserver::Guard watch([&](bool create, int32_t delay) {
+        seen.append({create, delay});
     });
     startupOption(true, u"500"_s);
     main->CommandMiseEnVeille->click();

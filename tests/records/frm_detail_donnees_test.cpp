@@ -217,15 +217,15 @@ TEST_F(FrmDetailDonneesTest, AnUnknownGridChangesNothingAndLogsOneError) {
     const QStringList showsBefore = layoutOf(shows);
     const QStringList episodesBefore = layoutOf(episodes);
     testsupport::clearLog();
-    initGeneralTableur(2);
+    callInitGeneralTableur(2);
     EXPECT_EQ(layoutOf(shows), showsBefore);
     EXPECT_EQ(layoutOf(episodes), episodesBefore);
     EXPECT_EQ(testsupport::errorEntries(u"FrmDetailDonnees:InitGeneralTableur"_s).size(), 1);
 
     // Laying a grid out again changes nothing either, and logs nothing.
     testsupport::clearLog();
-    initGeneralTableur(0);
-    initGeneralTableur(1);
+    callInitGeneralTableur(0);
+    callInitGeneralTableur(1);
     EXPECT_EQ(layoutOf(shows), showsBefore);
     EXPECT_EQ(layoutOf(episodes), episodesBefore);
     EXPECT_TRUE(testsupport::errorEntries(u"FrmDetailDonnees"_s).isEmpty());
@@ -261,7 +261,7 @@ TEST_F(FrmDetailDonneesTest, PasswordColumnNeverShows) {
         for (const QString& text : visibleTexts(shows) + visibleTexts(episodes)) {
             EXPECT_FALSE(text.contains(password));
         }
-        initGeneralTableur(0);
+        callInitGeneralTableur(0);
     }
 }
 

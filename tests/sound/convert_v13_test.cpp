@@ -172,7 +172,7 @@ TEST_F(ConvertSonV13Test, ArgumentsFollowTheRequestAndTheEffects) {
     }
 }
 
-TEST_F(ConvertSonV13Test, TheDefaultRequestRendersAsTheConvertersLine) {
+TEST_F(ConvertSonV13Test, TheDefaultRequestRendersAsTheConverterLine) {
     const QStringList arguments =
         sound::argumentsV13(sound::effectsOf(*setup), u"mp3"_s, 44100, 128, kSource, kTarget);
     EXPECT_EQ(

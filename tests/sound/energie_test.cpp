@@ -43,7 +43,7 @@ QByteArray end(int g, int d) {
     return QByteArray(octets, sizeof octets);
 }
 
-class EnergieTest : public soundtest::SoundTest {
+class EnergyFileTest : public soundtest::SoundTest {
 protected:
     void lit(const QString& son, int32_t duration) {
         Lib_DirectX::EnergieLit(nb, son, duration, table);
@@ -55,7 +55,7 @@ protected:
 
 } // namespace
 
-TEST_F(EnergieTest, FiveThousandBlocksMakeTwoRecordsOfTheExactLayout) {
+TEST_F(EnergyFileTest, FiveThousandBlocksMakeTwoRecordsOfTheExactLayout) {
     site.writeFile(kSon, sonDeBlocs(5000, end(0x1234, 0x5678)));
     const LogCapture log;
     lit(kSon, 120000);
@@ -81,7 +81,7 @@ TEST_F(EnergieTest, FiveThousandBlocksMakeTwoRecordsOfTheExactLayout) {
     EXPECT_FALSE(log.loggedAsIncident(u"Create Gpx Start: "_s + kSon));
 }
 
-TEST_F(EnergieTest, LevelsFromTheBlockBytesAndTheCountFromTheSize) {
+TEST_F(EnergyFileTest, LevelsFromTheBlockBytesAndTheCountFromTheSize) {
     const struct {
         const char* name;
         QByteArray son;
@@ -113,7 +113,7 @@ TEST_F(EnergieTest, LevelsFromTheBlockBytesAndTheCountFromTheSize) {
     }
 }
 
-TEST_F(EnergieTest, TheStoredDurationDecidesTheRebuild) {
+TEST_F(EnergyFileTest, TheStoredDurationDecidesTheRebuild) {
     site.writeFile(kSon, sonDeBlocs(3, end(0, 0)));
     lit(kSon, 60000);
     // The sound changes; only a duration more than 48 ms away rebuilds the profile.
@@ -133,7 +133,7 @@ TEST_F(EnergieTest, TheStoredDurationDecidesTheRebuild) {
     EXPECT_EQ(profileBytes().left(10), "0000060049");
 }
 
-TEST_F(EnergieTest, ABlankPathChangesNothingAndNoProfileAtDurationZeroStaysEmpty) {
+TEST_F(EnergyFileTest, ABlankPathChangesNothingAndNoProfileAtDurationZeroStaysEmpty) {
     table = "abc";
     lit(u"   "_s, 1000);
     EXPECT_EQ(nb, -7);
@@ -154,7 +154,7 @@ TEST_F(EnergieTest, ABlankPathChangesNothingAndNoProfileAtDurationZeroStaysEmpty
     EXPECT_EQ(site.readFile(u"D:\\Sons\\brut.gpx"_s).size(), kRecord);
 }
 
-TEST_F(EnergieTest, ReadingKeepsToTheCountsThatTheRecordsCanHold) {
+TEST_F(EnergyFileTest, ReadingKeepsToTheCountsThatTheRecordsCanHold) {
     site.writeFile(kSon, sonDeBlocs(1, end(0, 0)));
     auto record = [](const char* duration, const char* total, const char* count, char levelByte) {
         QByteArray e = QByteArray(duration) + total + count + QByteArray(4000, levelByte);
@@ -182,7 +182,7 @@ TEST_F(EnergieTest, ReadingKeepsToTheCountsThatTheRecordsCanHold) {
     }
 }
 
-TEST_F(EnergieTest, AFileThatIsNotALevelProfileIsLeftAlone) {
+TEST_F(EnergyFileTest, AFileThatIsNotALevelProfileIsLeftAlone) {
     const QByteArray trace = "<?xml version=\"1.0\"?><gpx version=\"1.1\"><trk/></gpx>\n";
     QByteArray bloc(kRecord, '0');
     bloc.replace(12, 1, "x");
@@ -212,7 +212,7 @@ TEST_F(EnergieTest, AFileThatIsNotALevelProfileIsLeftAlone) {
     }
 }
 
-TEST_F(EnergieTest, AProfileCutShortIsBuiltAgainWhole) {
+TEST_F(EnergyFileTest, AProfileCutShortIsBuiltAgainWhole) {
     // 10000 levels of 50: three records when whole.
     const QByteArray son = sonDeBlocs(10000, end(0x7FFF, 0x7FFF));
     const auto withoutProfile = [&] {

@@ -11,10 +11,10 @@ namespace testsupport {
 
 namespace {
 
-QString segmentText(const TCleFichierBTR& cle) {
-    return u"POS:%1 LNG:%2 FLG:%3"_s.arg(cle.Pos, 4, 10, QChar(u'0'))
-        .arg(cle.Lng, 4, 10, QChar(u'0'))
-        .arg(cle.Flg, 4, 10, QChar(u'0'));
+QString segmentText(const TCleFichierBTR& key) {
+    return u"POS:%1 LNG:%2 FLG:%3"_s.arg(key.Pos, 4, 10, QChar(u'0'))
+        .arg(key.Lng, 4, 10, QChar(u'0'))
+        .arg(key.Flg, 4, 10, QChar(u'0'));
 }
 
 } // namespace

@@ -67,7 +67,7 @@ protected:
         clearLog();
     }
 
-    static void initGeneralTableur(int16_t idx) {
+    static void callInitGeneralTableur(int16_t idx) {
         int16_t theme = -1;
         int16_t force = -1;
         FrmDetailDonnees::instance()->InitGeneralTableur(idx, theme, force);

@@ -157,7 +157,7 @@ protected:
     }
 };
 
-TEST_F(TrackFilesTest, NotesDisqueBeforeArtisteAnEmptyOneCounts) {
+TEST_F(TrackFilesTest, DiscNotesComeBeforeArtistNotesAndAnEmptyOneCounts) {
     const QString dossier = u"C:\\Essai\\Notes\\"_s;
     const std::vector<tags::FoundFile> notes = tags::trackNotes(dossier, u"00000001"_s);
     EXPECT_EQ(found(notes, false), QString());
