@@ -29,9 +29,9 @@ namespace {
 const QString kShow = u"POD09999"_s;
 const QString kExport = u"C:\\Upload\\POD09999.xml"_s;
 
-int16_t call(int16_t operation, int16_t fichier, const QString& cle = QString(100, u' ')) {
-    db::PbSBtrCle = cle;
-    db::BTRieve(0, operation, db::PbSBtrCle, 0, fichier, 1, u"Bench:Remplir"_s);
+int16_t call(int16_t operation, int16_t fileNo, const QString& key = QString(100, u' ')) {
+    db::PbSBtrCle = key;
+    db::BTRieve(0, operation, db::PbSBtrCle, 0, fileNo, 1, u"Bench:Remplir"_s);
     return db::PbIBtrStatus;
 }
 
@@ -86,10 +86,10 @@ void BM_LoadFeedRecord512(benchmark::State& state) {
 }
 
 void BM_Export512WithLogLines(benchmark::State& state) {
-    const bool convertir = false;
+    const bool convert = false;
     for (auto _ : state) {
         const QString path = Frm_Main::instance()->FluxGenereXML(
-            kShow, QString(), kExport, QString(), u"POD09999_20261213.jpg"_s, u"*"_s, convertir);
+            kShow, QString(), kExport, QString(), u"POD09999_20261213.jpg"_s, u"*"_s, convert);
         state.PauseTiming();
         for (auto* liste : FrmSetup::instance()->ListeSonsAUploader) {
             liste->Clear();

@@ -30,8 +30,8 @@ struct World {
         for (int y = 0; y < image.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x) {
-                const int bruit = static_cast<int>(random.bounded(64));
-                line[x] = qRgb((x / 16 + bruit) & 255, (y / 12 + bruit) & 255, (x + y) / 28 & 255);
+                const int noise = static_cast<int>(random.bounded(64));
+                line[x] = qRgb((x / 16 + noise) & 255, (y / 12 + noise) & 255, (x + y) / 28 & 255);
             }
         }
         for (const char* name : {"/drives/c/Images/photo_a.jpg", "/drives/c/Images/photo_b.jpg"}) {

@@ -50,11 +50,11 @@ bool prepareCodeTable(const QTemporaryDir& dir) {
         b.setText(db::TBtrBuf021::Code, u"%1"_s.arg(i, 5, 10, QChar(u'0')));
         b.setText(db::TBtrBuf021::Libelle,
                   u"%1 libellé"_s.arg((i * 7919) % kRecords, 4, 10, QChar(u'0')));
-        QString donnees(940, u' ');
-        donnees[621] = i % 20 == 0 ? u'O' : u'N';
-        b.setText(db::TBtrBuf021::Donnees, donnees);
-        QString cle(100, u' ');
-        db::BTRieve(0, op::Insert, cle, 0, kCodes, 1, QString());
+        QString data(940, u' ');
+        data[621] = i % 20 == 0 ? u'O' : u'N';
+        b.setText(db::TBtrBuf021::Donnees, data);
+        QString key(100, u' ');
+        db::BTRieve(0, op::Insert, key, 0, kCodes, 1, QString());
         if (db::PbIBtrStatus != 0) {
             return false;
         }
