@@ -39,35 +39,35 @@ namespace {
 
 const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 const QString kData = u"C:\\TK_Data\\"_s;
-const QString kMusique = u"C:\\TK_Sons\\Musique\\"_s;
+const QString kMusic = u"C:\\TK_Sons\\Musique\\"_s;
 const QString kJingles = u"C:\\TK_Sons\\Jingles\\"_s;
 // The local sound folder of base 0 (the options window's default "Dossier des sons").
-const QString kSonsLocaux = u"C:\\Tarvik\\Local\\Serveur_Sons\\Feedmill\\00\\"_s;
+const QString kLocalSounds = u"C:\\Tarvik\\Local\\Serveur_Sons\\Feedmill\\00\\"_s;
 const QString kImages = u"C:\\Tarvik\\Local\\Images\\"_s;
 const QString kSiteWeb = u"http://radio.example/"_s;
 
 // The files the start opens besides the podcast files, which the opening creates itself.
 constexpr int16_t kFichiers[] = {0, 20, 21, 22, 24, 26, 27, 28, 29, 43, 44, 45};
 
-using Cles = std::vector<std::pair<QString, QString>>;
+using KeyValues = std::vector<std::pair<QString, QString>>;
 struct Section {
-    QString nom;
-    Cles cles;
+    QString name;
+    KeyValues keys;
 };
 
 // Writes the sections through the program's INI document, whole.
 bool writeIni(const QString& windowsPath, const std::vector<Section>& sections, QString& error) {
     platform::win::profile::IniDocument ini;
     for (const Section& s : sections) {
-        ini.ensureSection(s.nom);
-        for (const auto& [cle, valeur] : s.cles) {
-            ini.setValue(s.nom, cle, valeur);
+        ini.ensureSection(s.name);
+        for (const auto& [key, valeur] : s.keys) {
+            ini.setValue(s.name, key, valeur);
         }
     }
     const QString path = platform::win::toNativePath(windowsPath);
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (const auto echec = platform::win::commitWholeFile(path, ini.bytes())) {
-        error = u"cannot write "_s + path + u": "_s + echec->cause;
+    if (const auto failure = platform::win::commitWholeFile(path, ini.bytes())) {
+        error = u"cannot write "_s + path + u": "_s + failure->cause;
         return false;
     }
     return true;
@@ -109,39 +109,39 @@ Section sectionOf(int16_t noFichier, const db::CreationDescription& d) {
                {u"Nb_Cle"_s, d.Nb_Cle}}};
     for (size_t k = 0; k < d.Cle.size(); ++k) {
         if (!d.Cle[k].isEmpty()) {
-            s.cles.emplace_back(u"CLE_"_s + QString::number(k).rightJustified(2, u'0'), d.Cle[k]);
+            s.keys.emplace_back(u"CLE_"_s + QString::number(k).rightJustified(2, u'0'), d.Cle[k]);
         }
     }
     return s;
 }
 
-// Inserts records into a created file; `chemin` is the path the creation gave.
-bool insert(const QString& chemin, int32_t longueur, const std::vector<QByteArray>& images,
+// Inserts records into a created file; `createdPath` is the path the creation gave.
+bool insert(const QString& createdPath, int32_t recordLength, const std::vector<QByteArray>& images,
             QString& error) {
     platform::btrieve::PositionBlock bloc{};
-    QByteArray donnees(longueur, '\0');
-    int32_t lng = longueur;
-    QByteArray cle = platform::win::toAnsi(chemin);
-    if (const int16_t s = BTRCALL(op::Open, bloc, donnees, lng, cle, 255, 0); s != 0) {
-        error = u"open %1: status %2"_s.arg(chemin).arg(s);
+    QByteArray data(recordLength, '\0');
+    int32_t lng = recordLength;
+    QByteArray key = platform::win::toAnsi(createdPath);
+    if (const int16_t s = BTRCALL(op::Open, bloc, data, lng, key, 255, 0); s != 0) {
+        error = u"open %1: status %2"_s.arg(createdPath).arg(s);
         return false;
     }
     bool ok = true;
     for (const QByteArray& image : images) {
-        QByteArray record = image.left(longueur);
-        record.resize(longueur, '\0');
-        lng = longueur;
+        QByteArray record = image.left(recordLength);
+        record.resize(recordLength, '\0');
+        lng = recordLength;
         QByteArray k(255, '\0');
         if (const int16_t s = BTRCALL(op::Insert, bloc, record, lng, k, 255, 0); s != 0) {
-            error = u"insert into %1: status %2"_s.arg(chemin).arg(s);
+            error = u"insert into %1: status %2"_s.arg(createdPath).arg(s);
             ok = false;
             break;
         }
     }
-    QByteArray vide;
+    QByteArray noData;
     lng = 0;
     QByteArray k;
-    static_cast<void>(BTRCALL(op::Close, bloc, vide, lng, k, 0, 0));
+    static_cast<void>(BTRCALL(op::Close, bloc, noData, lng, k, 0, 0));
     return ok;
 }
 
@@ -155,12 +155,12 @@ constexpr std::pair<const char16_t*, const char16_t*> kArtistes[] = {
 
 std::vector<QByteArray> artistes() {
     std::vector<QByteArray> images;
-    for (const auto& [code, nom] : kArtistes) {
+    for (const auto& [code, name] : kArtistes) {
         db::TBtrBuf020 b;
         b.image().fill(' ');
         b.setText(db::TBtrBuf020::Code, QString::fromUtf16(code));
-        b.setText(db::TBtrBuf020::Libelle, QString::fromUtf16(nom));
-        b.setText(db::TBtrBuf020::LibelleBis, QString::fromUtf16(nom).toUpper());
+        b.setText(db::TBtrBuf020::Libelle, QString::fromUtf16(name));
+        b.setText(db::TBtrBuf020::LibelleBis, QString::fromUtf16(name).toUpper());
         images.push_back(b.image());
     }
     return images;
@@ -181,9 +181,9 @@ std::vector<QByteArray> categories() {
         b.setText(db::TBtrBuf021::Code, QString::fromUtf16(code));
         b.setText(db::TBtrBuf021::Libelle, QString::fromUtf16(libelle));
         // Character 622 of the data marks an active category.
-        QString donnees(940, u' ');
-        donnees[621] = u'O';
-        b.setText(db::TBtrBuf021::Donnees, donnees);
+        QString data(940, u' ');
+        data[621] = u'O';
+        b.setText(db::TBtrBuf021::Donnees, data);
         images.push_back(b.image());
     }
     return images;
@@ -192,12 +192,12 @@ std::vector<QByteArray> categories() {
 struct Titre {
     const char16_t* code;
     const char16_t* artiste;
-    const char16_t* titre;
-    const char16_t* categorie;
-    int frequence;
+    const char16_t* title;
+    const char16_t* category;
+    int frequency;
 };
 
-constexpr Titre kTitres[] = {
+constexpr Titre kTracks[] = {
     {u"00000001", u"00001", u"La vie en rose", u"00001", 440},
     {u"00000002", u"00002", u"Ne me quitte pas", u"00001", 523},
     {u"00000003", u"00003", u"Tous les garçons et les filles", u"00001", 587},
@@ -206,15 +206,15 @@ constexpr Titre kTitres[] = {
     {u"JIN00001", u"00000", u"Jingle d'ouverture", u"JIN01", 990},
 };
 
-std::vector<QByteArray> titres() {
+std::vector<QByteArray> trackRecords() {
     std::vector<QByteArray> images;
-    for (const Titre& t : kTitres) {
+    for (const Titre& t : kTracks) {
         db::TBtrBuf022 b;
         b.image().fill(' ');
         b.setText(db::TBtrBuf022::Code, QString::fromUtf16(t.code));
         b.setText(db::TBtrBuf022::CodeArtiste, QString::fromUtf16(t.artiste), 0);
-        b.setText(db::TBtrBuf022::Titre, QString::fromUtf16(t.titre));
-        b.setText(db::TBtrBuf022::CodeCategorie, QString::fromUtf16(t.categorie));
+        b.setText(db::TBtrBuf022::Titre, QString::fromUtf16(t.title));
+        b.setText(db::TBtrBuf022::CodeCategorie, QString::fromUtf16(t.category));
         images.push_back(b.image());
     }
     return images;
@@ -234,39 +234,39 @@ bool ffmpeg(const QString& program, const QStringList& arguments, const QString&
 }
 
 // A short MP3 tone made by ffmpeg.
-bool tone(const QString& program, const QString& path, int frequence, int secondes) {
+bool tone(const QString& program, const QString& path, int frequency, int seconds) {
     return ffmpeg(program,
                   {u"-f"_s, u"lavfi"_s, u"-i"_s,
-                   u"sine=frequency=%1:duration=%2"_s.arg(frequence).arg(secondes), u"-ar"_s,
+                   u"sine=frequency=%1:duration=%2"_s.arg(frequency).arg(seconds), u"-ar"_s,
                    u"44100"_s, u"-ac"_s, u"2"_s, u"-b:a"_s, u"128k"_s},
                   path);
 }
 
 // The folder of a track's sound: slot 0 of the series its code's first three letters choose; the
 // site's station fills only the music and jingle series.
-QString dossierTitre(const QString& code) {
-    return code.startsWith(u"JIN"_s) ? kJingles : kMusique;
+QString trackFolder(const QString& code) {
+    return code.startsWith(u"JIN"_s) ? kJingles : kMusic;
 }
 
-QString sonTitre(const QString& code) {
-    return dossierTitre(code) + code + u".s48"_s;
+QString trackSound(const QString& code) {
+    return trackFolder(code) + code + u".s48"_s;
 }
 
 // The titles' sounds as the suite keeps them: "<code>.s48", MPEG-1 Layer II at 48 kHz and
 // 256 kbit/s in stereo with the frames' peak values on the players' 16-bit scale, four seconds of a
 // chord on the title's note.
-bool sonsTitres(const QString& program, QString& error) {
-    for (const Titre& t : kTitres) {
+bool trackSounds(const QString& program, QString& error) {
+    for (const Titre& t : kTracks) {
         const QString code = QString::fromUtf16(t.code);
         const QString accord =
-            u"0.3*sin(2*PI*%1*t)+0.3*sin(2*PI*%2*t)"_s.arg(t.frequence).arg(t.frequence * 3 / 2);
+            u"0.3*sin(2*PI*%1*t)+0.3*sin(2*PI*%2*t)"_s.arg(t.frequency).arg(t.frequency * 3 / 2);
         if (!ffmpeg(program,
                     {u"-f"_s, u"lavfi"_s, u"-i"_s,
                      u"aevalsrc=exprs='%1|%1':s=48000:d=4"_s.arg(accord), u"-c:a"_s,
                      u"libtwolame"_s, u"-b:a"_s, u"256k"_s, u"-energy_levels"_s, u"1"_s, u"-f"_s,
                      u"mp2"_s},
-                    platform::win::toNativePath(sonTitre(code))) ||
-            !platform::converter::widenPeakLevels(platform::win::toNativePath(sonTitre(code)))) {
+                    platform::win::toNativePath(trackSound(code))) ||
+            !platform::converter::widenPeakLevels(platform::win::toNativePath(trackSound(code)))) {
             error = u"cannot make the sound of the title "_s + code;
             return false;
         }
@@ -276,29 +276,29 @@ bool sonsTitres(const QString& program, QString& error) {
 
 // The level profile that the suite's player leaves beside a title's sound (".gpx"), for the
 // duration the player gives the sound.
-bool profilTitre(const QString& code, QString& error) {
+bool trackProfile(const QString& code, QString& error) {
     namespace lp = sound::levelprofile;
-    const QString son = platform::win::toNativePath(sonTitre(code));
+    const QString son = platform::win::toNativePath(trackSound(code));
     QFile s48(son);
     if (!s48.open(QIODevice::ReadOnly)) {
         error = u"cannot read "_s + son;
         return false;
     }
-    const QByteArray niveaux = lp::levelsOf(lp::paddedBlocks(s48.readAll()));
-    const QByteArray profil =
-        lp::profile(static_cast<int32_t>(niveaux.size()) * lp::kMillisecondsPerBlock, niveaux);
-    if (const auto echec = platform::win::commitWholeFile(
-            QFileInfo(son).path() + u'/' + code + u".gpx"_s, profil)) {
-        error = u"cannot write the level profile of the title "_s + code + u": "_s + echec->cause;
+    const QByteArray levels = lp::levelsOf(lp::paddedBlocks(s48.readAll()));
+    const QByteArray profile =
+        lp::profile(static_cast<int32_t>(levels.size()) * lp::kMillisecondsPerBlock, levels);
+    if (const auto failure = platform::win::commitWholeFile(
+            QFileInfo(son).path() + u'/' + code + u".gpx"_s, profile)) {
+        error = u"cannot write the level profile of the title "_s + code + u": "_s + failure->cause;
         return false;
     }
     return true;
 }
 
 // One recorder table row per title: its sound lies in slot 0.
-std::vector<QByteArray> magnetophone() {
+std::vector<QByteArray> recorderRecords() {
     std::vector<QByteArray> images;
-    for (const Titre& t : kTitres) {
+    for (const Titre& t : kTracks) {
         db::TBtrBuf026 b;
         b.image().fill(' ');
         b.setText(db::TBtrBuf026::Code, QString::fromUtf16(t.code));
@@ -311,8 +311,8 @@ std::vector<QByteArray> magnetophone() {
 // The podcast content: three shows, their episodes, one image record.
 struct Emission {
     const char16_t* code;
-    const char16_t* titre;
-    const char16_t* sujet;
+    const char16_t* title;
+    const char16_t* subject;
     const char16_t* description;
     const char16_t* page;
     const char16_t* date;
@@ -331,13 +331,13 @@ constexpr Emission kEmissions[] = {
 struct Article {
     const char16_t* code;
     const char16_t* emission;
-    const char16_t* ordre;
-    const char16_t* morceau;
-    const char16_t* titre;
+    const char16_t* order;
+    const char16_t* track;
+    const char16_t* title;
     const char16_t* description;
     const char16_t* date;
-    bool publie;
-    int frequence;
+    bool published;
+    int frequency;
 };
 
 constexpr Article kArticles[] = {
@@ -369,28 +369,28 @@ const QString kImageJournal = kImages + u"POD00001.jpg"_s;
 // pattern, on the episode's date, as the episode page names its conversion.
 QString sonLocal(const Article& a) {
     const QString code = QString::fromUtf16(a.code);
-    if (!*a.morceau) {
-        return kSonsLocaux + code + u".mp3"_s;
+    if (!*a.track) {
+        return kLocalSounds + code + u".mp3"_s;
     }
     const QDate date = QDate::fromString(QString::fromUtf16(a.date), u"yyyyMMdd"_s);
-    sound::PatternValues valeurs;
-    valeurs.emissionId = QString::fromUtf16(a.emission);
-    valeurs.articleId = code;
-    return kSonsLocaux +
+    sound::PatternValues values;
+    values.emissionId = QString::fromUtf16(a.emission);
+    values.articleId = code;
+    return kLocalSounds +
            sound::buildSoundName(kFormatFichierSon,
                                  common::DateVb::fromQDateTime(QDateTime(date, QTime(0, 0))),
-                                 valeurs, u"mp3"_s);
+                                 values, u"mp3"_s);
 }
 
 // Converts a title's sound with this build's converter stand-in into the default upload format,
 // as the program asks it without effects: "mp3", 44100 Hz, 128 kbit/s.
-bool convertir(const QString& source, const QString& cible, QString& error) {
+bool convert(const QString& source, const QString& target, QString& error) {
     QProcess p;
     p.start(QDir(QStringLiteral(FEEDMILL_CONVERTER_FOLDER)).filePath(u"CoreConverter.exe"_s),
-            sound::argumentsV13({}, u"mp3"_s, 44100, 128, source, cible));
+            sound::argumentsV13({}, u"mp3"_s, 44100, 128, source, target));
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         error = u"the converter failed for %1: %2"_s.arg(
-            cible, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+            target, QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
         return false;
     }
     return true;
@@ -407,20 +407,20 @@ const Emission& emissionDe(const Article& a) {
 
 // What a save of the tag window writes, with one comment and, when `image` is not empty, one
 // picture held.
-bool enregistrer(const QString& chemin, const tags::TagFields& champs, const QString& commentaire,
-                 const QString& image, QString& error) {
+bool saveTags(const QString& createdPath, const tags::TagFields& champs, const QString& comment,
+              const QString& image, QString& error) {
     common::ErrorScope scope(u"demo site"_s);
     platform::tags::TagComponent tag;
-    const auto composant = [&tag]() -> platform::tags::TagComponent& { return tag; };
+    const auto component = [&tag]() -> platform::tags::TagComponent& { return tag; };
     const bool lu = scope.step([&] {
-        tag.ReadFile(chemin, true);
-        tag.Comments().Add(commentaire, QString::fromUtf16(tags::kCommentDescription));
+        tag.ReadFile(createdPath, true);
+        tag.Comments().Add(comment, QString::fromUtf16(tags::kCommentDescription));
         if (!image.isEmpty()) {
             tag.Pictures().Add(image, QString::fromUtf16(tags::kPictureDescription));
         }
     });
-    if (!lu || !tags::saveTag(scope, composant, chemin, champs)) {
-        error = u"cannot tag %1: %2"_s.arg(chemin, scope.lastError().description());
+    if (!lu || !tags::saveTag(scope, component, createdPath, champs)) {
+        error = u"cannot tag %1: %2"_s.arg(createdPath, scope.lastError().description());
         return false;
     }
     return true;
@@ -440,93 +440,93 @@ bool tagger(const Article& a, QString& error) {
     const Emission& e = emissionDe(a);
     const std::optional<QDateTime> date = datePublication(a, e);
     tags::PageTexts pages;
-    pages.episodeTitle = QString::fromUtf16(a.titre);
+    pages.episodeTitle = QString::fromUtf16(a.title);
     pages.episodeSubject = u"Podcast"_s;
     pages.episodeAuthor = kJournaliste;
     pages.episodeGuid = kSiteWeb + u"guid/"_s + QString::fromUtf16(a.code);
     pages.episodeJournalist = kJournaliste;
-    pages.showTitle = QString::fromUtf16(e.titre);
-    pages.showSubject = QString::fromUtf16(e.sujet);
+    pages.showTitle = QString::fromUtf16(e.title);
+    pages.showSubject = QString::fromUtf16(e.subject);
     pages.showCopyright = u"© "_s + kEditeur;
     pages.showPublisher = kEditeur;
-    pages.showCategory = QString::fromUtf16(e.sujet);
+    pages.showCategory = QString::fromUtf16(e.subject);
     pages.showJournalist = kJournaliste;
     pages.language = kLangue;
     pages.episodeYear = date ? std::optional(date->date().year()) : std::nullopt;
     pages.currentYear = QDate::currentDate().year();
-    return enregistrer(
-        sonLocal(a), tags::importedFields(pages, date), QString::fromUtf16(a.description),
-        std::u16string_view(e.code) == u"POD00001" ? kImageJournal : QString(), error);
+    return saveTags(sonLocal(a), tags::importedFields(pages, date),
+                    QString::fromUtf16(a.description),
+                    std::u16string_view(e.code) == u"POD00001" ? kImageJournal : QString(), error);
 }
 
 // The picture of track "00000001", where the automatic tagging of its converted sound looks
 // first, and the plain text of its note (written below) as the rich text box gives it.
-const QString kImageMorceau = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
-const QString kNoteDisqueTexte = u"La vie en rose\nChanson d'été à la française.\n"_s;
+const QString kTrackImage = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
+const QString kDiscNoteText = u"La vie en rose\nChanson d'été à la française.\n"_s;
 
 // A small JPEG picture: a disc of `rayon` pixels in the middle of a plain background.
-bool imageDisque(const QString& fichier, QSize taille, QColor fond, QColor disque, int rayon,
-                 QString& error) {
-    QDir().mkpath(QFileInfo(platform::win::toNativePath(fichier)).path());
-    QImage image(taille, QImage::Format_RGB32);
+bool discImage(const QString& imagePath, QSize size, QColor fond, QColor discColour, int rayon,
+               QString& error) {
+    QDir().mkpath(QFileInfo(platform::win::toNativePath(imagePath)).path());
+    QImage image(size, QImage::Format_RGB32);
     image.fill(fond);
     {
         QPainter p(&image);
-        p.setBrush(disque);
-        p.drawEllipse(QPoint(taille.width() / 2, taille.height() / 2), rayon, rayon);
+        p.setBrush(discColour);
+        p.drawEllipse(QPoint(size.width() / 2, size.height() / 2), rayon, rayon);
     }
-    if (!image.save(platform::win::toNativePath(fichier), "JPEG")) {
-        error = u"cannot write the image "_s + fichier;
+    if (!image.save(platform::win::toNativePath(imagePath), "JPEG")) {
+        error = u"cannot write the image "_s + imagePath;
         return false;
     }
     return true;
 }
 
-bool imageMorceau(QString& error) {
-    return imageDisque(kImageMorceau, QSize(120, 120), QColor(250, 230, 235), QColor(200, 30, 80),
-                       40, error);
+bool trackImage(QString& error) {
+    return discImage(kTrackImage, QSize(120, 120), QColor(250, 230, 235), QColor(200, 30, 80), 40,
+                     error);
 }
 
 // The tags the automatic tagging gives the converted sound of a linked title, on a fresh site
 // whose settings hold no copyright nor radio names, with today's date (the one the tag window
 // starts at for a file without tag), the title's note as comment and its picture.
 bool taggerAuto(const Article& a, QString& error) {
-    tags::TrackFacts morceau;
-    for (const Titre& t : kTitres) {
-        if (std::u16string_view(t.code) == a.morceau) {
-            morceau.title = QString::fromUtf16(t.titre);
-            morceau.artistCode = QString::fromUtf16(t.artiste);
-            for (const auto& [code, nom] : kArtistes) {
+    tags::TrackFacts track;
+    for (const Titre& t : kTracks) {
+        if (std::u16string_view(t.code) == a.track) {
+            track.title = QString::fromUtf16(t.title);
+            track.artistCode = QString::fromUtf16(t.artiste);
+            for (const auto& [code, name] : kArtistes) {
                 if (std::u16string_view(code) == t.artiste) {
-                    morceau.artistNames = {QString::fromUtf16(nom).toUpper(),
-                                           QString::fromUtf16(nom)};
+                    track.artistNames = {QString::fromUtf16(name).toUpper(),
+                                         QString::fromUtf16(name)};
                 }
             }
         }
     }
-    morceau.year = QDate::currentDate().year();
-    morceau.language = kLangue;
-    morceau.publisher = kEditeur;
-    return enregistrer(sonLocal(a),
-                       tags::automaticFields(morceau, QDateTime(QDate::currentDate(), QTime(0, 0))),
-                       kNoteDisqueTexte, kImageMorceau, error);
+    track.year = QDate::currentDate().year();
+    track.language = kLangue;
+    track.publisher = kEditeur;
+    return saveTags(sonLocal(a),
+                    tags::automaticFields(track, QDateTime(QDate::currentDate(), QTime(0, 0))),
+                    kDiscNoteText, kTrackImage, error);
 }
 
 // The episodes' local sounds, tagged: a tone each, and the sound of the linked title converted.
 // The converted one carries the automatic tagging's tags, the others an import's.
 bool sonsArticles(const QString& program, QString& error) {
-    QDir().mkpath(platform::win::toNativePath(kSonsLocaux));
+    QDir().mkpath(platform::win::toNativePath(kLocalSounds));
     for (const Article& a : kArticles) {
         const QString code = QString::fromUtf16(a.code);
-        if (*a.morceau) {
-            if (!convertir(sonTitre(QString::fromUtf16(a.morceau)), sonLocal(a), error)) {
+        if (*a.track) {
+            if (!convert(trackSound(QString::fromUtf16(a.track)), sonLocal(a), error)) {
                 return false;
             }
-        } else if (!tone(program, platform::win::toNativePath(sonLocal(a)), a.frequence, 2)) {
+        } else if (!tone(program, platform::win::toNativePath(sonLocal(a)), a.frequency, 2)) {
             error = u"cannot make the sound of "_s + code;
             return false;
         }
-        if (!(*a.morceau ? taggerAuto(a, error) : tagger(a, error))) {
+        if (!(*a.track ? taggerAuto(a, error) : tagger(a, error))) {
             return false;
         }
     }
@@ -541,8 +541,8 @@ std::vector<QByteArray> emissions() {
         b.image().fill(' ');
         const QString code = QString::fromUtf16(e.code);
         b.setText(F::Id, code);
-        b.setText(F::Libelle, QString::fromUtf16(e.titre));
-        b.setText(F::Sujet, QString::fromUtf16(e.sujet));
+        b.setText(F::Libelle, QString::fromUtf16(e.title));
+        b.setText(F::Sujet, QString::fromUtf16(e.subject));
         b.setText(F::Publier, u"O"_s);
         b.setText(F::Description, QString::fromUtf16(e.description));
         b.setText(F::Lien, kSiteWeb + QString::fromUtf16(e.page) + u"/"_s);
@@ -555,7 +555,7 @@ std::vector<QByteArray> emissions() {
         b.setText(F::WebMaster, u"web@radio.example"_s);
         b.setText(F::Copyright, u"© Radio Tarvik Démo"_s);
         b.setText(F::Editeur, u"Radio Tarvik Démo"_s);
-        b.setText(F::Categorie, QString::fromUtf16(e.sujet));
+        b.setText(F::Categorie, QString::fromUtf16(e.subject));
         b.setText(F::Domaine, kSiteWeb);
         b.setInteger(F::IdxLangue, 33);
         b.setInteger(F::IdxEncodage, 108);
@@ -578,9 +578,9 @@ std::vector<QByteArray> articles() {
         const QString code = QString::fromUtf16(a.code);
         b.setText(F::Id, code);
         b.setText(F::IdEmission, QString::fromUtf16(a.emission));
-        b.setText(F::Ordre, QString::fromUtf16(a.ordre));
-        b.setText(F::IdMorceau, QString::fromUtf16(a.morceau));
-        b.setText(F::Libelle, QString::fromUtf16(a.titre));
+        b.setText(F::Ordre, QString::fromUtf16(a.order));
+        b.setText(F::IdMorceau, QString::fromUtf16(a.track));
+        b.setText(F::Libelle, QString::fromUtf16(a.title));
         b.setText(F::Sujet, u"Podcast"_s);
         b.setText(F::Description, QString::fromUtf16(a.description));
         b.setText(F::Lien, kSiteWeb + u"articles/"_s + code);
@@ -608,8 +608,8 @@ std::vector<QByteArray> articles() {
         b.setText(F::Publication, u"0"_s);
         b.setText(F::DateCreation, u"20260501100000"_s);
         b.setText(F::DateModification, u"20260501100000"_s);
-        b.setText(F::SonPublie, a.publie ? u"O"_s : u"N"_s);
-        if (a.publie) {
+        b.setText(F::SonPublie, a.published ? u"O"_s : u"N"_s);
+        if (a.published) {
             b.setText(F::DatePublication, QString::fromUtf16(a.date));
             b.setText(F::HeurePublication, u"090000"_s);
         } else {
@@ -626,8 +626,8 @@ std::vector<QByteArray> articles() {
 
 // The image of the first show, a small JPEG; its sounds carry it as their picture.
 bool imageJournal(QString& error) {
-    return imageDisque(kImageJournal, QSize(144, 100), QColor(255, 200, 60), QColor(30, 90, 200),
-                       30, error);
+    return discImage(kImageJournal, QSize(144, 100), QColor(255, 200, 60), QColor(30, 90, 200), 30,
+                     error);
 }
 
 // The record of the first show's image.
@@ -653,21 +653,21 @@ std::vector<QByteArray> imageEmission() {
 
 std::vector<Section> configSuite() {
     std::vector<Section> sections(2);
-    sections[0].nom = u"Site"_s;
-    sections[0].cles = {{u"NbBase"_s, u"1"_s},
+    sections[0].name = u"Site"_s;
+    sections[0].keys = {{u"NbBase"_s, u"1"_s},
                         {u"Lib"_s, u"Radio Tarvik Démo"_s},
                         {u"Dossier_Config_Global"_s, kConfig},
                         {u"NoBase"_s, u"1"_s},
                         {u"Settings_Local_Folder"_s, u"C:\\Tarvik\\Settings\\_Local\\"_s}};
-    sections[1].nom = u"Base_01"_s;
-    sections[1].cles = {{u"Dossier_Config_Global"_s, kConfig}};
+    sections[1].name = u"Base_01"_s;
+    sections[1].keys = {{u"Dossier_Config_Global"_s, kConfig}};
     return sections;
 }
 
-std::vector<Section> systemeBase() {
+std::vector<Section> systemIniSections() {
     std::vector<Section> sections(3);
-    sections[0].nom = u"Base_01"_s;
-    sections[0].cles = {{u"Lib"_s, u"Radio Tarvik Démo"_s},
+    sections[0].name = u"Base_01"_s;
+    sections[0].keys = {{u"Lib"_s, u"Radio Tarvik Démo"_s},
                         {u"Actif"_s, u"1"_s},
                         {u"NbStation"_s, u"1"_s},
                         {u"Dossier_Log"_s, u"C:\\AudioLog\\"_s},
@@ -675,25 +675,25 @@ std::vector<Section> systemeBase() {
                         {u"Dossier_Local"_s, u"C:\\Tarvik\\Local\\"_s},
                         {u"Dossier_Shared"_s, u"C:\\Tarvik\\Shared\\"_s},
                         {u"Dossier_Data"_s, kData}};
-    sections[1].nom = u"Base_01_Sounds_Folders"_s;
-    sections[1].cles = {{u"Mus_01"_s, u"1:"_s + kMusique}, {u"Jin_01"_s, u"1:"_s + kJingles}};
-    sections[2].nom = u"Base_01_Station_01"_s;
-    sections[2].cles = {{u"Lib"_s, u"Antenne"_s}, {u"Actif"_s, u"1"_s}};
+    sections[1].name = u"Base_01_Sounds_Folders"_s;
+    sections[1].keys = {{u"Mus_01"_s, u"1:"_s + kMusic}, {u"Jin_01"_s, u"1:"_s + kJingles}};
+    sections[2].name = u"Base_01_Station_01"_s;
+    sections[2].keys = {{u"Lib"_s, u"Antenne"_s}, {u"Actif"_s, u"1"_s}};
     return sections;
 }
 
 std::vector<Section> dossiersSuite() {
     std::vector<Section> sections(3);
-    sections[0].nom = u"Repertoires"_s;
-    sections[0].cles = {{u"REPLOCAL"_s, u"C:\\Tarvik\\Local\\"_s},
+    sections[0].name = u"Repertoires"_s;
+    sections[0].keys = {{u"REPLOCAL"_s, u"C:\\Tarvik\\Local\\"_s},
                         {u"REPBTR"_s, kData},
                         {u"REPLOG"_s, u"C:\\AudioLog\\"_s},
                         {u"REPPARTAGE"_s, u"C:\\Tarvik\\Shared\\"_s},
                         {u"REPBLOCNOTES"_s, u"C:\\Tarvik\\Notes\\"_s}};
-    sections[1].nom = u"BTrieve"_s;
-    sections[1].cles = {{u"Casse"_s, u"0FF"_s}};
-    sections[2].nom = u"Repertoire_Station_001"_s;
-    sections[2].cles = {{u"000_00"_s, u"O,"_s + kMusique}, {u"JIN_00"_s, u"O,"_s + kJingles}};
+    sections[1].name = u"BTrieve"_s;
+    sections[1].keys = {{u"Casse"_s, u"0FF"_s}};
+    sections[2].name = u"Repertoire_Station_001"_s;
+    sections[2].keys = {{u"000_00"_s, u"O,"_s + kMusic}, {u"JIN_00"_s, u"O,"_s + kJingles}};
     return sections;
 }
 
@@ -734,16 +734,16 @@ QString registerConverter(const QString& nativeFolder) {
 
 // The notes of the demo track "00000001", as the suite writes them: rich text with accents in
 // Windows-1252 and a bold title.
-bool noteDisque(QString& error) {
-    const QString chemin = u"C:\\Tarvik\\Notes\\Disque\\00000001.Rtf"_s;
-    QDir().mkpath(QFileInfo(platform::win::toNativePath(chemin)).path());
+bool discNote(QString& error) {
+    const QString createdPath = u"C:\\Tarvik\\Notes\\Disque\\00000001.Rtf"_s;
+    QDir().mkpath(QFileInfo(platform::win::toNativePath(createdPath)).path());
     const QByteArray rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}"
         "{\\colortbl ;\\red0\\green0\\blue0;}\\f0\\fs20 {\\b La vie en rose}\\par\r\n"
         "Chanson d'\\'e9t\\'e9 \\'e0 la fran\\'e7aise.\\par\r\n}";
-    if (const auto echec =
-            platform::win::commitWholeFile(platform::win::toNativePath(chemin), rtf)) {
-        error = u"note: "_s + echec->cause;
+    if (const auto failure =
+            platform::win::commitWholeFile(platform::win::toNativePath(createdPath), rtf)) {
+        error = u"note: "_s + failure->cause;
         return false;
     }
     return true;
@@ -756,7 +756,7 @@ QString build() {
     }
     const QStringList dossiers{kConfig,
                                kData,
-                               kMusique,
+                               kMusic,
                                kJingles,
                                u"C:\\Tarvik\\Local\\"_s,
                                u"C:\\Tarvik\\Shared\\"_s,
@@ -767,7 +767,7 @@ QString build() {
     }
 
     const bool iniOk = writeIni(u"C:\\Tarvik\\Settings\\TK7_Config.ini"_s, configSuite(), error) &&
-                       writeIni(kConfig + u"TK7_Systeme.ini"_s, systemeBase(), error) &&
+                       writeIni(kConfig + u"TK7_Systeme.ini"_s, systemIniSections(), error) &&
                        writeIni(kConfig + u"ZB_SYS.ini"_s, dossiersSuite(), error);
     if (!iniOk) {
         return error;
@@ -781,31 +781,32 @@ QString build() {
     if (ffmpeg.isEmpty()) {
         return u"ffmpeg not found: the titles and episodes need their sounds"_s;
     }
-    if (!imageJournal(error) || !imageMorceau(error) || !sonsTitres(ffmpeg, error) ||
-        !profilTitre(u"00000001"_s, error) || !sonsArticles(ffmpeg, error) || !noteDisque(error)) {
+    if (!imageJournal(error) || !trackImage(error) || !trackSounds(ffmpeg, error) ||
+        !trackProfile(u"00000001"_s, error) || !sonsArticles(ffmpeg, error) || !discNote(error)) {
         return error;
     }
     // The audio player component's control file, where the output start reads its version.
-    const QString controle = platform::win::toNativePath(u"C:\\Windows\\System32\\amp3dj.ocx"_s);
-    QDir().mkpath(QFileInfo(controle).absolutePath());
-    if (QFile f(controle); !f.open(QIODevice::WriteOnly)) {
-        return u"create "_s + controle;
+    const QString controlFile = platform::win::toNativePath(u"C:\\Windows\\System32\\amp3dj.ocx"_s);
+    QDir().mkpath(QFileInfo(controlFile).absolutePath());
+    if (QFile f(controlFile); !f.open(QIODevice::WriteOnly)) {
+        return u"create "_s + controlFile;
     }
     db::InitGeneralData();
     std::vector<Section> descriptions;
     for (const int16_t f : kFichiers) {
         const db::CreationDescription d = descriptionOf(f);
         descriptions.push_back(sectionOf(f, d));
-        QString chemin;
-        if (const int16_t s = db::createEmptyFile(d, u"0FF"_s, kData, 1, false, u".bt6"_s, chemin);
+        QString createdPath;
+        if (const int16_t s =
+                db::createEmptyFile(d, u"0FF"_s, kData, 1, false, u".bt6"_s, createdPath);
             s != 0) {
             return u"create file %1: status %2"_s.arg(f).arg(s);
         }
-        const int32_t longueur = d.Lng_Enregistrement.toInt();
+        const int32_t recordLength = d.Lng_Enregistrement.toInt();
         std::vector<QByteArray> images;
         switch (f) {
         case 0:
-            images.push_back(QByteArray(longueur, ' '));
+            images.push_back(QByteArray(recordLength, ' '));
             break;
         case 20:
             images = artistes();
@@ -814,10 +815,10 @@ QString build() {
             images = categories();
             break;
         case 22:
-            images = titres();
+            images = trackRecords();
             break;
         case 26:
-            images = magnetophone();
+            images = recorderRecords();
             break;
         case 43:
             images = emissions();
@@ -831,7 +832,7 @@ QString build() {
         default:
             break;
         }
-        if (!images.empty() && !insert(chemin, longueur, images, error)) {
+        if (!images.empty() && !insert(createdPath, recordLength, images, error)) {
             return error;
         }
     }
