@@ -36,20 +36,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace Lib_Public {
-bool PbBSetupChargement = false;
-bool PbBSetupModifGeneral = false;
-bool PbBSetupModifInternet = false;
-bool PbBSetupModifConvert = false;
-
-void resetSetupFlags() {
-    PbBSetupChargement = false;
-    PbBSetupModifGeneral = false;
-    PbBSetupModifInternet = false;
-    PbBSetupModifConvert = false;
-}
-} // namespace Lib_Public
-
 namespace {
 
 const QString kModule = u"FrmSetup:"_s;
