@@ -4,6 +4,12 @@
 
 namespace mainwindow {
 
+void startMainWindow() {
+    Frm_Main* main = Frm_Main::instance();
+    main->Form_Initialize();
+    main->Form_Load();
+}
+
 bool mainWindowLoaded() {
     return Frm_Main::isLoaded();
 }

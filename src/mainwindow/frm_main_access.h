@@ -5,6 +5,8 @@
 //   Frm_MainPages& pages = mainwindow::mainWindow<Frm_MainPages>();
 namespace mainwindow {
 
+// Loads the main window and runs its start-up (Form_Initialize, then Form_Load), as main() does.
+void startMainWindow();
 // Whether the main window is loaded.
 [[nodiscard]] bool mainWindowLoaded();
 // The main window as its facet `Facet`; loads it on first use, as Frm_Main::instance() does.

@@ -12,6 +12,7 @@
 #include "file_size_limit.h"
 #include "local_clock.h"
 #include "log_capture.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
 #include "scripted_engine.h"

@@ -5,6 +5,7 @@
 
 #include "feed_fixture.h"
 #include "file_size_limit.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"

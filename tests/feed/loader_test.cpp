@@ -6,6 +6,7 @@
 #include "feed_fixture.h"
 #include "local_clock.h"
 #include "log_capture.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "scripted_engine.h"
 
