@@ -49,10 +49,10 @@ TEST_F(DemoSiteSoundsTest, TitlesKeepSuiteSoundsAndTheLinkedEpisodeItsConversion
         << codes.join(u' ').toStdString();
     for (const QString& code : codes) {
         SCOPED_TRACE(code.toStdString());
-        const QString dossier =
+        const QString folder =
             mainwindow::mainWindow<Frm_MainSound>().DetermineDossierSonTK(code, 0);
-        ASSERT_FALSE(dossier.isEmpty()) << "no recorder table row";
-        const QString s48 = platform::win::toNativePath(dossier + code + u".s48"_s);
+        ASSERT_FALSE(folder.isEmpty()) << "no recorder table row";
+        const QString s48 = platform::win::toNativePath(folder + code + u".s48"_s);
         EXPECT_EQ(soundtest::probe(s48), expected("mp2", "48000", "256000"));
         // The suite's frames carry their peak values, which the level profile reads.
         QFile f(s48);
