@@ -32,7 +32,7 @@ public:
     void CheckUDPInActif_Click(int16_t Index);
     void TexteUDPLibelleSource_Change(int16_t Index);
     void LabelDataArrivalUDP_Change(int16_t Index);
-    static QString LibSockectErr(int32_t numero);
+    static QString LibSockectErr(int32_t number);
 
     void CommandFTPTester_Click(int16_t Index);
     void CommandFTPTrfEmission_Click(int16_t Index);
@@ -67,7 +67,7 @@ protected:
     void labelDataArrivalChanged(int16_t Index);
     // The text that a save writes for a listener's address: the text that the start-up replaced
     // by the computer's address while the box still shows that address, else the box's text.
-    QString addressToSave(int index, const QString& texte) const;
+    QString addressToSave(int index, const QString& text) const;
 
     struct ReplacedAddress {
         QString original;

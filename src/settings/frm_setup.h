@@ -67,12 +67,12 @@ public:
     // Value lists and folders.
     void InitGeneral(int16_t NoZone);
     void InitGeneralDossiers(int16_t NoZone);
-    void InitGeneralComboLangue(ComboBox& liste);
-    void InitGeneralComboEncodage(ComboBox& liste);
-    void InitGeneralComboArticleType(ComboBox& liste);
-    void InitGeneralComboArticleFormat(ComboBox& liste);
-    void InitGeneralComboArticleFrequence(ComboBox& liste);
-    void InitGeneralComboArticleBitRate(ComboBox& liste);
+    void InitGeneralComboLangue(ComboBox& combo);
+    void InitGeneralComboEncodage(ComboBox& combo);
+    void InitGeneralComboArticleType(ComboBox& combo);
+    void InitGeneralComboArticleFormat(ComboBox& combo);
+    void InitGeneralComboArticleFrequence(ComboBox& combo);
+    void InitGeneralComboArticleBitRate(ComboBox& combo);
 
     // The settings files.
     void InitSettings();
@@ -174,14 +174,14 @@ private:
     void buildControls();
     void buildPageGeneral(QWidget* page);
     void buildPageSon(QWidget* page);
-    void buildPageReseau(QWidget* page);
+    void buildPageNetwork(QWidget* page);
     void buildPageConvert(QWidget* page);
     void buildPageFtp(QWidget* page);
     void buildPageLog(QWidget* page);
     void connectHandlers();
     void refreshLogView();
     // Shows a load step's text on the splash and lets pending events run, when the splash is up.
-    static void splashStep(const QString& texte);
+    static void splashStep(const QString& text);
     // The background shape of a tab control follows its size.
     void placeShape(SftTabs* tabs, Shape* shape, const QString& procedure);
 
