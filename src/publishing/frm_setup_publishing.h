@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/hidden_label.h"
 #include "common/observer_seam.h"
 #include "common/window_facet.h"
-#include "settings/hidden_label.h"
 
 class FrmSetup;
 class QPushButton;
@@ -42,6 +42,9 @@ public:
     // in the order they came.
     void endOfStartup();
 
+    // "Réseau": the computer's name and address, which the listeners' start fills in.
+    platform::controls::TextBox* TexteComputerName = nullptr;
+    platform::controls::TextBox* TexteAdresseIP = nullptr;
     // "Réseau": the UDP rows.
     std::array<platform::controls::TextBox*, kNbUdp> TexteUDPLibelleCible{};
     std::array<platform::controls::TextBox*, kNbUdp> TexteUDPIPCible{};

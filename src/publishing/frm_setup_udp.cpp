@@ -8,13 +8,14 @@
 #include "common/errors.h"
 #include "common/lib_main_doevents.h"
 #include "common/lib_main_systeme.h"
+#include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/control_error.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/network.h"
-#include "settings/frm_setup.h"
+#include "publishing/frm_setup_publishing.h"
 
 using namespace Qt::StringLiterals;
 
@@ -171,8 +172,8 @@ QString FrmSetupPublishing::LibSockectErr(int32_t number) {
 void FrmSetupPublishing::InitUDP() {
     common::ErrorScope scope(u"FrmSetup:InitUDP"_s);
     scope.step([&] {
-        self().TexteComputerName->setText(Lib_Main::ComputerName());
-        self().TexteAdresseIP->setText(QString());
+        TexteComputerName->setText(Lib_Main::ComputerName());
+        TexteAdresseIP->setText(QString());
         common::logControls().TexteAdresseIP.clear();
     });
     if (!Lib_Main::InitWinsock()) {
@@ -183,7 +184,7 @@ void FrmSetupPublishing::InitUDP() {
         if (address.isEmpty()) {
             return;
         }
-        self().TexteAdresseIP->setText(address);
+        TexteAdresseIP->setText(address);
         common::logControls().TexteAdresseIP = address;
         for (std::size_t i = 0; i < kNbUdp; ++i) {
             const QString text = TexteUDPIPSource[i]->Text();

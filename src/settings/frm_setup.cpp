@@ -24,7 +24,7 @@
 #include "database/lib_dossiers.h"
 #include "database/lib_site.h"
 #include "look/lib_look.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/sft_tabs.h"
@@ -35,20 +35,6 @@
 #include "sound/lib_directx.h"
 
 using namespace Qt::StringLiterals;
-
-namespace Lib_Public {
-bool PbBSetupChargement = false;
-bool PbBSetupModifGeneral = false;
-bool PbBSetupModifInternet = false;
-bool PbBSetupModifConvert = false;
-
-void resetSetupFlags() {
-    PbBSetupChargement = false;
-    PbBSetupModifGeneral = false;
-    PbBSetupModifInternet = false;
-    PbBSetupModifConvert = false;
-}
-} // namespace Lib_Public
 
 namespace {
 
@@ -111,8 +97,7 @@ void FrmSetup::Form_Load() {
     Lib_Public::PbBSetupChargement = true;
     const int16_t NoZone = 0;
     scope.step([&] {
-        const QString principal =
-            Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
+        const QString principal = mainwindow::mainWindowTitle();
         setWindowTitle(u"Options: "_s + principal);
     });
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
@@ -225,10 +210,10 @@ void FrmSetup::Form_KeyDown(int16_t KeyCode, int16_t Shift) {
     common::ErrorScope scope(u"FrmSetup:Form_KeyDown"_s);
     // Errors of the keyboard entry are ignored here.
     scope.ignoring([&] {
-        if (Frm_Main::isLoaded()) {
+        if (mainwindow::mainWindowLoaded()) {
             int16_t TouchesUtilisees = 0;
             bool SendUDP = false;
-            Frm_Main::instance()->GestionClavier(KeyCode, Shift, TouchesUtilisees, SendUDP);
+            mainwindow::GestionClavier(KeyCode, Shift, TouchesUtilisees, SendUDP);
         }
     });
 }

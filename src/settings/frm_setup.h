@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/form_instance.h"
+#include "common/lib_public_globals.h"
 #include "common/observer_seam.h"
 #include "publishing/frm_setup_publishing.h"
 #include "sound/frm_setup_sound.h"
@@ -34,17 +35,6 @@ class SftTabs;
 class Shape;
 class TextBox;
 } // namespace platform::controls
-
-namespace Lib_Public {
-// True while the options window's load runs: changes made then mark nothing.
-extern bool PbBSetupChargement;
-// A setting of the general group, an FTP row, a conversion effect changed since read or saved.
-extern bool PbBSetupModifGeneral;
-extern bool PbBSetupModifInternet;
-extern bool PbBSetupModifConvert;
-// The four flags above back to false: nothing loading, nothing changed.
-void resetSetupFlags();
-} // namespace Lib_Public
 
 // The options window: loaded once at start-up, hidden for the program's life, it holds every
 // setting in its controls; the other modules read those controls directly.
@@ -150,10 +140,6 @@ public:
     std::array<CheckBox*, 1> CheckAffichage{};
     std::array<TextBox*, 2> TexteDossier{};
     std::array<QPushButton*, 2> CommandDossier{};
-
-    // "Réseau".
-    TextBox* TexteComputerName = nullptr;
-    TextBox* TexteAdresseIP = nullptr;
 
     // "FTP": twelve connection rows.
     std::array<TextBox*, kNbFtp> TexteFTPServeur{};

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/lib_main_ini.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/converter/conversion_job.h"

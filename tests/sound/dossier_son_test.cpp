@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "database/lib_sons.h"
+#include "mainwindow/frm_main_access.h"
 #include "recorder_rows.h"
+#include "sound/frm_main_sound.h"
 #include "sound/lib_public_son.h"
 #include "started_program.h"
 #include "test_site.h"
@@ -91,11 +93,13 @@ TEST_F(DossierSonTest, TrackFolderThroughItsRecorderTableRow) {
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.code.toStdString() + " " + c.slotField.toStdString());
         ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(c.code, c.slotField));
-        EXPECT_EQ(main->DetermineDossierSonTK(c.code, 0), c.folder);
+        EXPECT_EQ(mainwindow::mainWindow<Frm_MainSound>().DetermineDossierSonTK(c.code, 0),
+                  c.folder);
     }
     // A track that the recorder table does not know: no folder, no message.
     questions.clear();
-    EXPECT_EQ(main->DetermineDossierSonTK(u"JIN09999"_s, 0), QString());
+    EXPECT_EQ(mainwindow::mainWindow<Frm_MainSound>().DetermineDossierSonTK(u"JIN09999"_s, 0),
+              QString());
     EXPECT_TRUE(questions.isEmpty());
 }
 

@@ -14,6 +14,7 @@
 
 #include "common/numbers.h"
 #include "fake_audio_component.h"
+#include "mainwindow/frm_main.h"
 #include "outside_tool.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/text_box.h"

@@ -5,6 +5,7 @@
 
 #include "common/numbers.h"
 #include "log_capture.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/picture_box.h"
 #include "sound/lib_public_son.h"
 #include "sound/son_episode.h"
