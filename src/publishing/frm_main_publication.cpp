@@ -247,8 +247,9 @@ bool Frm_MainPublishing::LaunchUpLoad(int16_t NoBtn, const QString& FichierAUplo
                 if (server.isEmpty()) {
                     return false;
                 }
-                if (connectPage(server, PbTFlux.FTPNoPort, PbTFlux.FTPUser.trimmed(),
-                                PbTFlux.FTPPW.trimmed())) {
+                // The record keeps the port in 16 bits: ports above 32767 read back negative.
+                const int32_t port = static_cast<uint16_t>(PbTFlux.FTPNoPort);
+                if (connectPage(server, port, PbTFlux.FTPUser.trimmed(), PbTFlux.FTPPW.trimmed())) {
                     if (!PvBConnecteFTP) {
                         return false;
                     }
