@@ -11,7 +11,7 @@
 #include "bench_world.h"
 #include "common/program_hooks.h"
 #include "demo_site.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/win/msgbox.h"
 
 namespace bench {
@@ -35,9 +35,7 @@ inline int runOnDemoSite(int argc, char** argv, const std::function<void()>& pre
         std::fprintf(stderr, "demo site: %s\n", error.toUtf8().constData());
         return 1;
     }
-    Frm_Main* main = Frm_Main::instance();
-    main->Form_Initialize();
-    main->Form_Load();
+    mainwindow::startMainWindow();
     prepare();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -10,7 +10,8 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "demo_site_program.h"
 #include "feed/flux.h"
-#include "mainwindow/frm_main.h"
+#include "feed/frm_main_feed.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/paths.h"
@@ -88,7 +89,7 @@ void BM_LoadFeedRecord512(benchmark::State& state) {
 void BM_Export512WithLogLines(benchmark::State& state) {
     const bool convertir = false;
     for (auto _ : state) {
-        const QString path = Frm_Main::instance()->FluxGenereXML(
+        const QString path = mainwindow::mainWindow<Frm_MainFeed>().FluxGenereXML(
             kShow, QString(), kExport, QString(), u"POD09999_20261213.jpg"_s, u"*"_s, convertir);
         state.PauseTiming();
         for (auto* liste : FrmSetup::instance()->ListeSonsAUploader) {
@@ -121,7 +122,8 @@ void BM_ExportLogLinesAlone(benchmark::State& state) {
 void BM_RssFile512(benchmark::State& state) {
     FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
     for (auto _ : state) {
-        benchmark::DoNotOptimize(Frm_Main::instance()->FluxGenererContenu().size());
+        benchmark::DoNotOptimize(
+            mainwindow::mainWindow<Frm_MainFeed>().FluxGenererContenu().size());
     }
 }
 
@@ -129,8 +131,9 @@ void BM_BuiltInPage512(benchmark::State& state) {
     FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
     PbTFlux.FluxStandard = u"O"_s;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()).size());
+        benchmark::DoNotOptimize(mainwindow::mainWindow<Frm_MainFeed>()
+                                     .FluxGenererHTML(false, QString(), QString())
+                                     .size());
     }
 }
 
@@ -159,8 +162,9 @@ void BM_TemplateForm512(benchmark::State& state) {
         PbTFlux.Articles[static_cast<size_t>(k)].FluxSpecifique = item;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()).size());
+        benchmark::DoNotOptimize(mainwindow::mainWindow<Frm_MainFeed>()
+                                     .FluxGenererHTML(false, QString(), QString())
+                                     .size());
     }
 }
 

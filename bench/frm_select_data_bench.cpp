@@ -8,7 +8,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "demo_site.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/btrieve/btr_constants.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/text_box.h"
@@ -39,9 +39,7 @@ bool prepare(const QTemporaryDir& dir) {
     if (!demosite::build().isEmpty()) {
         return false;
     }
-    Frm_Main* main = Frm_Main::instance();
-    main->Form_Initialize();
-    main->Form_Load();
+    mainwindow::startMainWindow();
 
     QString key;
     btr::BTRieve(0, op::BeginTransaction, key, 0, 22, 1, QString());

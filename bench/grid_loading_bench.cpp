@@ -9,7 +9,8 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "demo_site_program.h"
 #include "engine_calls.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/fp_spread.h"
 #include "records/frm_detail_donnees.h"
@@ -90,7 +91,7 @@ void BM_EpisodeGrid10000(benchmark::State& state) {
         FrmDetailDonnees::instance()->TransfertFile2Grid(1, 0, kShow, QString());
         calls = engineCalls;
     }
-    state.counters["rows"] = Frm_Main::instance()->fpSpreadArticle->rowCount();
+    state.counters["rows"] = mainwindow::mainWindow<Frm_MainPages>().fpSpreadArticle->rowCount();
     state.counters["engine_calls"] = static_cast<double>(calls);
 }
 
@@ -101,7 +102,7 @@ void BM_ShowGrid1000WithImages(benchmark::State& state) {
         FrmDetailDonnees::instance()->TransfertFile2Grid(0, 0, QString(), QString());
         calls = engineCalls;
     }
-    state.counters["rows"] = Frm_Main::instance()->fpSpreadEmission->rowCount();
+    state.counters["rows"] = mainwindow::mainWindow<Frm_MainPages>().fpSpreadEmission->rowCount();
     state.counters["engine_calls"] = static_cast<double>(calls);
 }
 

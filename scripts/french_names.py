@@ -7,7 +7,8 @@ should be English. A word counts as French when the French word list has it (acc
 and the English one does not. Needs Debian's wfrench and wamerican word lists.
 
   scripts/french_names.py            per-folder shares, then every French name of ours
-  scripts/french_names.py --check    exit 1 when a name outside scripts/names/allowed*.txt
+  scripts/french_names.py --check    exit 1 when a name outside its folder's
+                                     scripts/names/allowed_<folder>.txt
                                      holds a French word
 """
 import pathlib
@@ -57,26 +58,35 @@ def main():
     french = word_set(FRENCH)
     english = word_set(ENGLISH)
     system = names_files("system*.txt")
-    allowed = names_files("allowed*.txt")
+    # An allowed name holds only in its own folder's list: a local "texte" elsewhere is still caught.
+    allowed_in = {}
     keywords = {"return", "const", "else", "new", "delete", "case", "throw", "co_return"}
+    # A test named after a system procedure ("EclateRepFicExtSplitsTheTitle") is read without it.
+    long_system = sorted((n for n in system if len(n) >= 6), key=len, reverse=True)
+    inside = re.compile("|".join(map(re.escape, long_system))) if long_system else None
     found = {}
-    for path in sorted((ROOT / "src").rglob("*")):
-        if path.suffix not in (".h", ".cpp"):
+    sources = [p for top in ("src", "tests", "bench", "tools") for p in (ROOT / top).rglob("*")]
+    for path in sorted(sources):
+        if path.suffix not in (".h", ".cpp") or "data" in path.relative_to(ROOT).parts:
             continue
-        folder = path.relative_to(ROOT / "src").parts[0]
+        # src/<folder> is reported as <folder>; tests/<folder> as tests/<folder>; bench and tools whole.
+        parts = path.relative_to(ROOT).parts
+        folder = parts[1] if parts[0] == "src" else parts[0] + ("/" + parts[1] if parts[0] == "tests" else "")
         text = CODE_NOISE.sub(" ", path.read_text(encoding="utf-8"))
         ours = found.setdefault(folder, {})
         for m in DECLARED.finditer(text):
             name = m.group(1) or m.group(2)
             if name in system or name in keywords or name.startswith(("Q", "q")):
                 continue
-            hits = [w for w in words(name) if len(w) > 2 and w in french and w not in english]
+            plain_name = inside.sub("_", name) if inside else name
+            hits = [w for w in words(plain_name) if len(w) > 2 and w in french and w not in english]
             ours.setdefault(name, hits)
     failing = []
     for folder, names in found.items():
         flagged = sorted(n for n, hits in names.items() if hits)
         share = 100 * len(flagged) / max(len(names), 1)
-        print(f"{folder:14s} {len(flagged):4d} of {len(names):4d} names of ours hold French words ({share:.0f}%)")
+        print(f"{folder:20s} {len(flagged):4d} of {len(names):4d} names of ours hold French words ({share:.0f}%)")
+        allowed = allowed_in.setdefault(folder, names_files(f"allowed_{folder.replace('/', '_')}.txt"))
         failing += [(folder, n, names[n]) for n in flagged if n not in allowed]
     if "--check" in sys.argv:
         for folder, name, hits in failing:

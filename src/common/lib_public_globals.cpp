@@ -16,6 +16,10 @@ bool PbBHookActif = false;
 bool PbBFermetureEnCours = false;
 bool PbBFrmSetupCharge = false;
 bool PbBMsgInitAffiche = false;
+bool PbBSetupChargement = false;
+bool PbBSetupModifGeneral = false;
+bool PbBSetupModifInternet = false;
+bool PbBSetupModifConvert = false;
 
 ParZone PbSDossierConfig;
 ParZone PbSDossierLocal;
@@ -45,6 +49,13 @@ void resetPublicGlobals() {
     }
     PbSDossierLog.clear();
     PbLNoStation.fill(0);
+}
+
+void resetSetupFlags() {
+    PbBSetupChargement = false;
+    PbBSetupModifGeneral = false;
+    PbBSetupModifInternet = false;
+    PbBSetupModifConvert = false;
 }
 
 } // namespace Lib_Public

@@ -27,6 +27,12 @@ extern bool PbBFermetureEnCours;
 extern bool PbBMsgInitAffiche;
 // True from the end of the options window's load to the end of its unload.
 extern bool PbBFrmSetupCharge;
+// True while the options window's load runs: changes made then mark nothing.
+extern bool PbBSetupChargement;
+// A setting of the general group, an FTP row, a conversion effect changed since read or saved.
+extern bool PbBSetupModifGeneral;
+extern bool PbBSetupModifInternet;
+extern bool PbBSetupModifConvert;
 
 // Configuration folder of each zone's base (ZB_SYS.ini, ZB_BTR.ini, ZB_PRG.ini), used as stored.
 extern ParZone PbSDossierConfig;
@@ -44,7 +50,9 @@ extern QString PbSDossierLog;
 // Station number of each zone (always 1 for the base in use).
 extern std::array<int32_t, kNbZones> PbLNoStation;
 
-// Puts every variable above back to its value at start.
+// Puts every variable above back to its value at start, but the options window's four flags.
 void resetPublicGlobals();
+// The options window's four flags back to false: nothing loading, nothing changed.
+void resetSetupFlags();
 
 } // namespace Lib_Public

@@ -9,45 +9,45 @@ using namespace Qt::StringLiterals;
 void Frm_MainFeed::InitGeneralBalises() {
     program::entryReached(u"Frm_Main:InitGeneralBalises");
     common::ErrorScope scope(u"Frm_Main:InitGeneralBalises"_s);
-    for (auto& colonne : PvSLibelleBalise) {
-        colonne.fill(QString());
+    for (auto& column : PvSLibelleBalise) {
+        column.fill(QString());
     }
-    for (auto& colonne : PvSBalise) {
-        colonne.fill(QString());
+    for (auto& column : PvSBalise) {
+        column.fill(QString());
     }
-    int16_t ligne = -1;
+    int16_t row = -1;
     for (const auto& b : feed::kShowPlaceholders) {
-        ++ligne;
+        ++row;
         scope.step([&] {
-            InitGeneralBalisesAddListe(0, ligne, QString::fromUtf16(b.label),
+            InitGeneralBalisesAddListe(0, row, QString::fromUtf16(b.label),
                                        QString::fromUtf16(b.text));
         });
     }
-    ligne = -1;
+    row = -1;
     for (const auto& b : feed::kEpisodePlaceholders) {
-        ++ligne;
+        ++row;
         scope.step([&] {
-            InitGeneralBalisesAddListe(1, ligne, QString::fromUtf16(b.label),
+            InitGeneralBalisesAddListe(1, row, QString::fromUtf16(b.label),
                                        QString::fromUtf16(b.text));
         });
     }
 }
 
-void Frm_MainFeed::InitGeneralBalisesAddListe(int16_t Colonne, int16_t Ligne,
-                                              const QString& Libelle, const QString& Balise) {
+void Frm_MainFeed::InitGeneralBalisesAddListe(int16_t column, int16_t row, const QString& label,
+                                              const QString& placeholder) {
     common::ErrorScope scope(u"Frm_Main:InitGeneralBalisesAddListe"_s);
-    const bool dedans = Colonne >= 0 && Colonne < 2 && Ligne >= 0 && Ligne < kNbBalises;
+    const bool inTable = column >= 0 && column < 2 && row >= 0 && row < kPlaceholderRows;
     // Both stores are reported on their own, as the two statements of the routine would be.
     scope.step([&] {
-        if (!dedans) {
+        if (!inTable) {
             common::raise(common::err::SubscriptOutOfRange);
         }
-        PvSLibelleBalise[static_cast<size_t>(Colonne)][static_cast<size_t>(Ligne)] = Libelle;
+        PvSLibelleBalise[static_cast<size_t>(column)][static_cast<size_t>(row)] = label;
     });
     scope.step([&] {
-        if (!dedans) {
+        if (!inTable) {
             common::raise(common::err::SubscriptOutOfRange);
         }
-        PvSBalise[static_cast<size_t>(Colonne)][static_cast<size_t>(Ligne)] = Balise;
+        PvSBalise[static_cast<size_t>(column)][static_cast<size_t>(row)] = placeholder;
     });
 }

@@ -13,10 +13,10 @@ class Frm_Main;
 class Frm_MainFeed : public common::WindowFacet<Frm_Main, Frm_MainFeed> {
 public:
     void InitGeneralBalises();
-    // Stores one placeholder's label and text at (Colonne, Ligne); out of the table, the two
+    // Stores one placeholder's label and text at (column, row); out of the table, the two
     // stores are reported and nothing is stored.
-    void InitGeneralBalisesAddListe(int16_t Colonne, int16_t Ligne, const QString& Libelle,
-                                    const QString& Balise);
+    void InitGeneralBalisesAddListe(int16_t column, int16_t row, const QString& label,
+                                    const QString& placeholder);
 
     // Feed writers: each gives the path it wrote, empty when it wrote nothing.
     QString FluxGenererContenu();
@@ -38,17 +38,17 @@ public:
     static QString ExtraireEncodage(const QString& Chaine);
     // Tests replace the path each writer answers: the stub gets the writer ("Module:Procedure")
     // and the path it wrote, and answers the path the caller receives.
-    struct FluxEcritTag;
-    using FluxEcritStub =
-        common::StubSeam<FluxEcritTag, QString(const QString& writer, const QString& written)>;
+    struct FeedWrittenTag;
+    using FeedWrittenStub =
+        common::StubSeam<FeedWrittenTag, QString(const QString& writer, const QString& written)>;
 
     // The feed-template placeholders: labels and tags of shows (0) and episodes (1).
-    static constexpr int kNbBalises = 32;
-    std::array<std::array<QString, kNbBalises>, 2> PvSLibelleBalise{};
-    std::array<std::array<QString, kNbBalises>, 2> PvSBalise{};
+    static constexpr int kPlaceholderRows = 32;
+    std::array<std::array<QString, kPlaceholderRows>, 2> PvSLibelleBalise{};
+    std::array<std::array<QString, kPlaceholderRows>, 2> PvSBalise{};
 
 private:
     // The feed writers' work, without their probes.
-    QString ecrireFluxContenu();
-    QString ecrireFluxHTML(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
+    QString writeFeedContent();
+    QString writeFeedHtml(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
 };

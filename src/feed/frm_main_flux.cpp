@@ -24,71 +24,71 @@ namespace mb = platform::win::mb;
 namespace {
 
 // Writes the file; a failure is one error entry and no path.
-QString ecrire(common::ErrorScope& scope, const feed::FeedFile& f, const QString& chemin) {
-    if (const platform::Result<void> written = f.commit(chemin); !written) {
+QString writeFeedFile(common::ErrorScope& scope, const feed::FeedFile& f, const QString& path) {
+    if (const platform::Result<void> written = f.commit(path); !written) {
         scope.report(written.error());
         return {};
     }
-    return chemin;
+    return path;
 }
 
 } // namespace
 
 QString Frm_MainFeed::FluxGenererContenu() {
     program::entryReached(u"Frm_Main:FluxGenererContenu");
-    const QString chemin = ecrireFluxContenu();
-    return FluxEcritStub::active() ? FluxEcritStub::call(u"Frm_Main:FluxGenererContenu"_s, chemin)
-                                   : chemin;
+    const QString path = writeFeedContent();
+    return FeedWrittenStub::active() ? FeedWrittenStub::call(u"Frm_Main:FluxGenererContenu"_s, path)
+                                     : path;
 }
 
 QString Frm_MainFeed::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
                                       const QString& FichierJPG) {
     program::entryReached(u"Frm_Main:FluxGenererHTML");
-    const QString chemin = ecrireFluxHTML(ModeUpload, Fichier, FichierJPG);
-    return FluxEcritStub::active() ? FluxEcritStub::call(u"Frm_Main:FluxGenererHTML"_s, chemin)
-                                   : chemin;
+    const QString path = writeFeedHtml(ModeUpload, Fichier, FichierJPG);
+    return FeedWrittenStub::active() ? FeedWrittenStub::call(u"Frm_Main:FluxGenererHTML"_s, path)
+                                     : path;
 }
 
-QString Frm_MainFeed::ecrireFluxContenu() {
-    const QString kAppelant = u"Frm_Main:FluxGenererContenu"_s;
-    common::ErrorScope scope(kAppelant);
+QString Frm_MainFeed::writeFeedContent() {
+    const QString kCaller = u"Frm_Main:FluxGenererContenu"_s;
+    common::ErrorScope scope(kCaller);
     FrmSetup* setup = FrmSetup::instance();
-    const QString chemin = Lib_Public::CheckRep(setup->TexteDossier[1]->text()) + u"Flux.xml"_s;
+    const QString path = Lib_Public::CheckRep(setup->TexteDossier[1]->text()) + u"Flux.xml"_s;
     const TFlux& x = PbTFlux;
-    feed::RssInputs entrees;
-    entrees.generator = feed::generatorText(setup->TexteNomRadio->text());
+    feed::RssInputs inputs;
+    inputs.generator = feed::generatorText(setup->TexteNomRadio->text());
     const platform::controls::ComboBox* types = self().ComboArticle[article::combo::Type];
     for (int i = 0; i < types->ListCount(); ++i) {
-        entrees.types << types->List(i);
+        inputs.types << types->List(i);
     }
-    entrees.withImage = Lib_Main::File_Exist(x.Image.FichierLocal, kAppelant, false);
+    inputs.withImage = Lib_Main::File_Exist(x.Image.FichierLocal, kCaller, false);
     feed::FeedFile f;
-    scope.step([&] { f = feed::rssFile(x, entrees); });
+    scope.step([&] { f = feed::rssFile(x, inputs); });
     // The old file is replaced only by a whole new one.
-    return ecrire(scope, f, chemin);
+    return writeFeedFile(scope, f, path);
 }
 
-QString Frm_MainFeed::ecrireFluxHTML(bool ModeUpload, const QString& Fichier,
-                                     const QString& FichierJPG) {
-    const QString kAppelant = u"Frm_Main:FluxGenererHTML"_s;
-    common::ErrorScope scope(kAppelant);
-    const QString chemin =
+QString Frm_MainFeed::writeFeedHtml(bool ModeUpload, const QString& Fichier,
+                                    const QString& FichierJPG) {
+    const QString kCaller = u"Frm_Main:FluxGenererHTML"_s;
+    common::ErrorScope scope(kCaller);
+    const QString path =
         Fichier.isEmpty()
             ? Lib_Public::CheckRep(FrmSetup::instance()->TexteDossier[1]->text()) + u"Flux.html"_s
             : Fichier;
     const TFlux& x = PbTFlux;
-    feed::HtmlInputs entrees{.upload = ModeUpload,
-                             .imageName = FichierJPG,
-                             .remoteFolder = Lib_Public::CheckRepFTP(x.FTPDossier)};
+    feed::HtmlInputs inputs{.upload = ModeUpload,
+                            .imageName = FichierJPG,
+                            .remoteFolder = Lib_Public::CheckRepFTP(x.FTPDossier)};
     feed::FeedFile f;
     if (x.FluxStandard == u"O"_s) {
         const QString image = common::trimBlanks(x.Image.FichierLocal);
-        entrees.withImage = !image.isEmpty() && Lib_Main::File_Exist(image, kAppelant, false);
-        scope.step([&] { f = feed::builtInPage(x, entrees); });
-        return ecrire(scope, f, chemin);
+        inputs.withImage = !image.isEmpty() && Lib_Main::File_Exist(image, kCaller, false);
+        scope.step([&] { f = feed::builtInPage(x, inputs); });
+        return writeFeedFile(scope, f, path);
     }
     const auto templates = feed::loadTemplates(
-        x, [&](const QString& name) { return feed::readTemplate(name, kAppelant); });
+        x, [&](const QString& name) { return feed::readTemplate(name, kCaller); });
     if (const auto* missing = std::get_if<feed::MissingTemplate>(&templates)) {
         // A template that is not there is a failure: its message, nothing written, no path.
         static_cast<void>(platform::win::MsgBox(feed::missingTemplateMessage(*missing),
@@ -96,8 +96,8 @@ QString Frm_MainFeed::ecrireFluxHTML(bool ModeUpload, const QString& Fichier,
         return {};
     }
     scope.step([&] {
-        f = feed::templatePage(x, entrees, std::get<feed::HtmlTemplates>(templates), PvSBalise[0],
+        f = feed::templatePage(x, inputs, std::get<feed::HtmlTemplates>(templates), PvSBalise[0],
                                PvSBalise[1]);
     });
-    return ecrire(scope, f, chemin);
+    return writeFeedFile(scope, f, path);
 }

@@ -19,22 +19,22 @@ QString Frm_MainFeed::RemplaceLettreAccentuee(const QString& Chaine, const int16
 }
 
 QString Frm_MainFeed::ExtraireLanguage(const QString& Chaine) {
-    const qsizetype deuxPoints = Chaine.indexOf(u':');
-    if (deuxPoints < 0) {
+    const qsizetype colon = Chaine.indexOf(u':');
+    if (colon < 0) {
         return Chaine;
     }
-    return common::trimBlanks(Chaine.mid(deuxPoints + 1));
+    return common::trimBlanks(Chaine.mid(colon + 1));
 }
 
 QString Frm_MainFeed::ExtraireEncodage(const QString& Chaine) {
-    const qsizetype ouvrante = Chaine.indexOf(u'(');
-    if (ouvrante < 0) {
+    const qsizetype openParen = Chaine.indexOf(u'(');
+    if (openParen < 0) {
         return u"UTF-8"_s;
     }
-    const QString reste = Chaine.mid(ouvrante + 1);
-    const qsizetype fermante = reste.indexOf(u')');
-    if (fermante < 0) {
+    const QString rest = Chaine.mid(openParen + 1);
+    const qsizetype closeParen = rest.indexOf(u')');
+    if (closeParen < 0) {
         return u"UTF-8"_s;
     }
-    return reste.left(fermante);
+    return rest.left(closeParen);
 }

@@ -6,6 +6,7 @@
 #include "common/date_vb.h"
 #include "common/errors.h"
 #include "common/field_width.h"
+#include "common/hidden_label.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_process.h"
 #include "common/lib_public_chemins.h"
@@ -22,7 +23,6 @@
 #include "platform/win/text_viewer.h"
 #include "publishing/frm_setup_publishing.h"
 #include "settings/frm_setup_access.h"
-#include "settings/hidden_label.h"
 
 using namespace Qt::StringLiterals;
 

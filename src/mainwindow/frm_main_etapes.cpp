@@ -61,7 +61,7 @@ void Frm_Main::InitGeneralLV() {
             columns(view, {u"Libellé"_s, u"Balise"_s});
             view->setColumnHeaderWidth(0, kLabel);
             view->setColumnHeaderWidth(1, widthTwips(view) - kLabel - kMarge);
-            for (int row = 0; row < kNbBalises; ++row) {
+            for (int row = 0; row < kPlaceholderRows; ++row) {
                 if (!PvSLibelleBalise[k][row].trimmed().isEmpty()) {
                     view->ListItemAdd(PvSLibelleBalise[k][row], {PvSBalise[k][row]});
                 }

@@ -1,6 +1,7 @@
 // The hand-over of a request to the publication: a change of a listener's hidden label.
 #include "common/errors.h"
-#include "settings/frm_setup.h"
+#include "common/hidden_label.h"
+#include "publishing/frm_setup_publishing.h"
 
 using namespace Qt::StringLiterals;
 

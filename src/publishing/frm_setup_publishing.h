@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/hidden_label.h"
 #include "common/observer_seam.h"
 #include "common/window_facet.h"
-#include "settings/hidden_label.h"
 
 class FrmSetup;
 class QPushButton;
@@ -32,7 +32,7 @@ public:
     void CheckUDPInActif_Click(int16_t Index);
     void TexteUDPLibelleSource_Change(int16_t Index);
     void LabelDataArrivalUDP_Change(int16_t Index);
-    static QString LibSockectErr(int32_t numero);
+    static QString LibSockectErr(int32_t number);
 
     void CommandFTPTester_Click(int16_t Index);
     void CommandFTPTrfEmission_Click(int16_t Index);
@@ -42,6 +42,9 @@ public:
     // in the order they came.
     void endOfStartup();
 
+    // "Réseau": the computer's name and address, which the listeners' start fills in.
+    platform::controls::TextBox* TexteComputerName = nullptr;
+    platform::controls::TextBox* TexteAdresseIP = nullptr;
     // "Réseau": the UDP rows.
     std::array<platform::controls::TextBox*, kNbUdp> TexteUDPLibelleCible{};
     std::array<platform::controls::TextBox*, kNbUdp> TexteUDPIPCible{};
@@ -64,7 +67,7 @@ protected:
     void labelDataArrivalChanged(int16_t Index);
     // The text that a save writes for a listener's address: the text that the start-up replaced
     // by the computer's address while the box still shows that address, else the box's text.
-    QString addressToSave(int index, const QString& texte) const;
+    QString addressToSave(int index, const QString& text) const;
 
     struct ReplacedAddress {
         QString original;

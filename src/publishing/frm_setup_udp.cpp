@@ -8,19 +8,20 @@
 #include "common/errors.h"
 #include "common/lib_main_doevents.h"
 #include "common/lib_main_systeme.h"
+#include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/control_error.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/network.h"
-#include "settings/frm_setup.h"
+#include "publishing/frm_setup_publishing.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAdresseToutes = u"0.0.0.0"_s;
+const QString kAnyAddress = u"0.0.0.0"_s;
 
 // Socket error numbers of the system's network layer.
 namespace wsa {
@@ -33,12 +34,12 @@ constexpr int32_t OperationNotSupported = 10045;
 constexpr int32_t InvalidArgument = 10022;
 } // namespace wsa
 
-struct NomErreur {
-    int32_t numero;
-    const char16_t* nom;
+struct SocketErrorName {
+    int32_t number;
+    const char16_t* name;
 };
 
-constexpr std::array<NomErreur, 36> kNomsErreurs{{
+constexpr std::array<SocketErrorName, 36> kSocketErrorNames{{
     {7, u"OutOfMemory"},
     {380, u"InvalidPropertyValue"},
     {383, u"SetNotSupported"},
@@ -78,33 +79,33 @@ constexpr std::array<NomErreur, 36> kNomsErreurs{{
 }};
 
 // Qt's reason for a failed bind as the system's socket error number, in one place.
-common::Error erreurSocket(const QUdpSocket& socket) {
-    int32_t numero = 0;
+common::Error socketError(const QUdpSocket& socket) {
+    int32_t number = 0;
     switch (socket.error()) {
     case QAbstractSocket::AddressInUseError:
-        numero = wsa::AddressInUse;
+        number = wsa::AddressInUse;
         break;
     case QAbstractSocket::SocketAddressNotAvailableError:
-        numero = wsa::AddressNotAvailable;
+        number = wsa::AddressNotAvailable;
         break;
     case QAbstractSocket::SocketAccessError:
         // A port below 1024 for an ordinary user.
-        numero = wsa::AccessDenied;
+        number = wsa::AccessDenied;
         break;
     case QAbstractSocket::SocketResourceError:
-        numero = wsa::NoBufferSpace;
+        number = wsa::NoBufferSpace;
         break;
     case QAbstractSocket::UnsupportedSocketOperationError:
-        numero = wsa::OperationNotSupported;
+        number = wsa::OperationNotSupported;
         break;
     case QAbstractSocket::NetworkError:
-        numero = wsa::NetworkSubsystemFailed;
+        number = wsa::NetworkSubsystemFailed;
         break;
     default:
-        numero = wsa::InvalidArgument;
+        number = wsa::InvalidArgument;
         break;
     }
-    return common::Error(numero,
+    return common::Error(number,
                          socket.errorString() + u" (Qt "_s +
                              QString::number(static_cast<int>(socket.error())) + u')',
                          u"SocketUDP"_s);
@@ -112,24 +113,24 @@ common::Error erreurSocket(const QUdpSocket& socket) {
 
 // A dotted IPv4 address of four numbers 0 to 255, and nothing else (Qt reads shorter forms and
 // binds a text it cannot read to every local address).
-std::optional<QHostAddress> adresseIPv4(const QString& texte) {
-    static const QRegularExpression forme(u"^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"_s);
-    if (!forme.match(texte).hasMatch()) {
+std::optional<QHostAddress> ipv4Address(const QString& text) {
+    static const QRegularExpression pattern(u"^\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}\\.\\d{1,3}$"_s);
+    if (!pattern.match(text).hasMatch()) {
         return std::nullopt;
     }
-    for (const QString& octet : texte.split(u'.')) {
+    for (const QString& octet : text.split(u'.')) {
         if (octet.toInt() > 255) {
             return std::nullopt;
         }
     }
-    return QHostAddress(texte);
+    return QHostAddress(text);
 }
 
 // A whole port number 0 to 65535 (a 16-bit cast would wrap 70000 to 4464).
-std::optional<quint16> portUDP(const QString& texte) {
-    static const QRegularExpression forme(u"^\\d{1,5}$"_s);
-    const QString t = texte.trimmed();
-    if (!forme.match(t).hasMatch() || t.toInt() > 65535) {
+std::optional<quint16> portUDP(const QString& text) {
+    static const QRegularExpression pattern(u"^\\d{1,5}$"_s);
+    const QString t = text.trimmed();
+    if (!pattern.match(t).hasMatch() || t.toInt() > 65535) {
         return std::nullopt;
     }
     return static_cast<quint16>(t.toInt());
@@ -145,12 +146,12 @@ platform::Result<void> bindSocket(QUdpSocket& socket, const QString& address, co
     }
     const std::optional<QHostAddress> host = address.trimmed().isEmpty()
                                                  ? QHostAddress(QHostAddress::AnyIPv4)
-                                                 : adresseIPv4(address.trimmed());
+                                                 : ipv4Address(address.trimmed());
     if (!host) {
         return common::Error(wsa::AddressNotAvailable, u"Address not available"_s, u"SocketUDP"_s);
     }
     if (!socket.bind(*host, *portNumber, QAbstractSocket::DontShareAddress)) {
-        common::Error failure = erreurSocket(socket);
+        common::Error failure = socketError(socket);
         socket.close();
         return failure;
     }
@@ -159,10 +160,10 @@ platform::Result<void> bindSocket(QUdpSocket& socket, const QString& address, co
 
 } // namespace
 
-QString FrmSetupPublishing::LibSockectErr(int32_t numero) {
-    for (const NomErreur& e : kNomsErreurs) {
-        if (e.numero == numero) {
-            return QString::fromUtf16(e.nom);
+QString FrmSetupPublishing::LibSockectErr(int32_t number) {
+    for (const SocketErrorName& e : kSocketErrorNames) {
+        if (e.number == number) {
+            return QString::fromUtf16(e.name);
         }
     }
     return QString();
@@ -171,35 +172,35 @@ QString FrmSetupPublishing::LibSockectErr(int32_t numero) {
 void FrmSetupPublishing::InitUDP() {
     common::ErrorScope scope(u"FrmSetup:InitUDP"_s);
     scope.step([&] {
-        self().TexteComputerName->setText(Lib_Main::ComputerName());
-        self().TexteAdresseIP->setText(QString());
+        TexteComputerName->setText(Lib_Main::ComputerName());
+        TexteAdresseIP->setText(QString());
         common::logControls().TexteAdresseIP.clear();
     });
     if (!Lib_Main::InitWinsock()) {
         return;
     }
     scope.step([&] {
-        const QString adresse = platform::win::localIPv4Address();
-        if (adresse.isEmpty()) {
+        const QString address = platform::win::localIPv4Address();
+        if (address.isEmpty()) {
             return;
         }
-        self().TexteAdresseIP->setText(adresse);
-        common::logControls().TexteAdresseIP = adresse;
+        TexteAdresseIP->setText(address);
+        common::logControls().TexteAdresseIP = address;
         for (std::size_t i = 0; i < kNbUdp; ++i) {
-            const QString texte = TexteUDPIPSource[i]->Text();
-            if (texte.trimmed().isEmpty() || texte == kAdresseToutes) {
-                TexteUDPIPSource[i]->setText(adresse);
-                m_replacedAddresses[i] = ReplacedAddress{.original = texte, .shown = adresse};
+            const QString text = TexteUDPIPSource[i]->Text();
+            if (text.trimmed().isEmpty() || text == kAnyAddress) {
+                TexteUDPIPSource[i]->setText(address);
+                m_replacedAddresses[i] = ReplacedAddress{.original = text, .shown = address};
             }
         }
     });
     (void)Lib_Main::CloseWinsock();
 }
 
-QString FrmSetupPublishing::addressToSave(int index, const QString& texte) const {
+QString FrmSetupPublishing::addressToSave(int index, const QString& text) const {
     const std::optional<ReplacedAddress>& r =
         m_replacedAddresses.at(static_cast<std::size_t>(index));
-    return r && r->shown == texte ? r->original : texte;
+    return r && r->shown == text ? r->original : text;
 }
 
 void FrmSetupPublishing::CheckUDPInActif_Click(int16_t Index) {
@@ -208,13 +209,13 @@ void FrmSetupPublishing::CheckUDPInActif_Click(int16_t Index) {
         const auto i = static_cast<std::size_t>(Index);
         QUdpSocket* socket = SocketUDP.at(i);
         socket->close();
-        const bool actif = CheckUDPInActif.at(i)->Value() == 1;
-        if (actif) {
+        const bool active = CheckUDPInActif.at(i)->Value() == 1;
+        if (active) {
             bindListener(Index);
         }
         // A failed bind leaves the boxes disabled as after a bind.
-        TexteUDPIPSource.at(i)->setEnabled(!actif);
-        TexteUDPPortSource.at(i)->setEnabled(!actif);
+        TexteUDPIPSource.at(i)->setEnabled(!active);
+        TexteUDPPortSource.at(i)->setEnabled(!active);
     });
     if (!Lib_Public::PbBSetupChargement) {
         Lib_Public::PbBSetupModifGeneral = true;
@@ -223,16 +224,16 @@ void FrmSetupPublishing::CheckUDPInActif_Click(int16_t Index) {
 
 void FrmSetupPublishing::bindListener(int16_t Index) {
     const auto i = static_cast<std::size_t>(Index);
-    const QString adresse = TexteUDPIPSource.at(i)->Text();
+    const QString address = TexteUDPIPSource.at(i)->Text();
     const QString port = TexteUDPPortSource.at(i)->Text();
-    const platform::Result<void> bound = bindSocket(*SocketUDP[i], adresse, port);
+    const platform::Result<void> bound = bindSocket(*SocketUDP[i], address, port);
     if (bound) {
         return;
     }
-    const QString nom = LibSockectErr(bound.error().number());
-    if (!nom.isEmpty()) {
+    const QString name = LibSockectErr(bound.error().number());
+    if (!name.isEmpty()) {
         Lib_Public::TraceLog(-1, -1, -1,
-                             u"Err: "_s + nom + u": "_s + adresse + u":"_s + port + u" |Idx: "_s +
+                             u"Err: "_s + name + u": "_s + address + u":"_s + port + u" |Idx: "_s +
                                  QString::number(Index) + u" |FrmSetup:CheckUDPInActif_Click"_s,
                              true, true);
     } else {

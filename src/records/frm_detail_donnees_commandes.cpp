@@ -75,8 +75,8 @@ void FrmDetailDonnees::clearPage(int16_t Idx) {
         }
         scope.step([&] { main.CheckEmission[emission::coche::APublier]->setValue(1); });
         scope.step([&] { setPickersToNow(main.DTPickerEmissionPublicationDate); });
-        for (auto* liste : main.ComboEmission) {
-            scope.step([&] { liste->setListIndex(0); });
+        for (auto* combo : main.ComboEmission) {
+            scope.step([&] { combo->setListIndex(0); });
         }
         scope.step([&] { main.ComboEmission[emission::combo::Langue]->setListIndex(33); });
         scope.step([&] { main.ComboEmission[emission::combo::Encodage]->setListIndex(108); });

@@ -35,30 +35,30 @@ using records::PageMapLine;
 namespace {
 
 // Sets a list's choice; what the list refuses leaves its choice and is not reported.
-void choisirSansErreur(ComboBox& liste, const QString& cellule) {
+void selectQuietly(ComboBox& combo, const QString& cell) {
     common::ErrorScope scope(u"Frm_Main:choisirSansErreur"_s);
     // The list keeps its previous choice.
-    scope.ignoring([&] { liste.setListIndex(records::numberOfCell(cellule)); });
+    scope.ignoring([&] { combo.setListIndex(records::numberOfCell(cell)); });
 }
 
-void choisirOuDefaut(ComboBox& liste, const QString& cellule, int16_t defaut) {
-    choisirSansErreur(liste, cellule);
-    if (liste.ListIndex() < 0) {
-        choisirSansErreur(liste, QString::number(defaut));
+void selectOrDefault(ComboBox& combo, const QString& cell, int16_t fallback) {
+    selectQuietly(combo, cell);
+    if (combo.ListIndex() < 0) {
+        selectQuietly(combo, QString::number(fallback));
     }
 }
 
-// The cell of column `colonne` of the row shown, column 1 first; empty past the row.
-QString cellAt(const QStringList& cellules, int32_t colonne) {
-    return colonne >= 1 && colonne <= cellules.size() ? cellules.at(colonne - 1) : QString();
+// The cell of column `column` of the row shown, column 1 first; empty past the row.
+QString cellAt(const QStringList& cells, int32_t column) {
+    return column >= 1 && column <= cells.size() ? cells.at(column - 1) : QString();
 }
 
 // A number cell into a check box, an image size option or a slider.
-void showNumber(Frm_Main& main, const PageMapLine& ligne, QWidget* controle, const QString& texte) {
-    const int32_t n = records::numberOfCell(texte);
-    switch (ligne.control) {
+void showNumber(Frm_Main& main, const PageMapLine& line, QWidget* widget, const QString& value) {
+    const int32_t n = records::numberOfCell(value);
+    switch (line.control) {
     case ControlKind::CheckBox:
-        static_cast<CheckBox*>(controle)->setValue(n);
+        static_cast<CheckBox*>(widget)->setValue(n);
         break;
     case ControlKind::Option:
         if (n < 0 || n >= static_cast<int32_t>(main.OptionEmissionImageTaille.size())) {
@@ -68,7 +68,7 @@ void showNumber(Frm_Main& main, const PageMapLine& ligne, QWidget* controle, con
         break;
     case ControlKind::SliderVertical:
     case ControlKind::SliderHorizontal:
-        static_cast<Slider*>(controle)->LetValue(n);
+        static_cast<Slider*>(widget)->LetValue(n);
         break;
     default:
         break;
@@ -81,48 +81,48 @@ struct RowOnPage {
     int16_t Idx;
     int32_t NoLig;
     const QString& Code;
-    const QString& chaine;
-    const QStringList& cellules;
+    const QString& callerChain;
+    const QStringList& cells;
 };
 
 // Puts the line's cell into its control, or runs the fill's step that the line stands for.
-void showLine(const RowOnPage& a, const PageMapLine& ligne) {
-    const QString texte = cellAt(a.cellules, ligne.column);
-    QWidget* controle = records::controlOf(a.main, a.Idx, ligne);
+void showLine(const RowOnPage& a, const PageMapLine& line) {
+    const QString value = cellAt(a.cells, line.column);
+    QWidget* widget = records::controlOf(a.main, a.Idx, line);
     const common::DateVb now = common::DateVb::now();
-    switch (ligne.conversion) {
+    switch (line.conversion) {
     case Conversion::Text:
-        if (ligne.control == ControlKind::RichText) {
-            static_cast<RichTextBox*>(controle)->setText(texte);
+        if (line.control == ControlKind::RichText) {
+            static_cast<RichTextBox*>(widget)->setText(value);
         } else {
-            static_cast<TextBox*>(controle)->setText(texte);
+            static_cast<TextBox*>(widget)->setText(value);
         }
         break;
     case Conversion::Tick:
-        static_cast<CheckBox*>(controle)->setValue(records::tickedByCell(texte) ? 1 : 0);
+        static_cast<CheckBox*>(widget)->setValue(records::tickedByCell(value) ? 1 : 0);
         break;
     case Conversion::Number:
-        showNumber(a.main, ligne, controle, texte);
+        showNumber(a.main, line, widget, value);
         break;
     case Conversion::ListOrDefault:
-        choisirOuDefaut(*static_cast<ComboBox*>(controle), texte, ligne.defaultItem);
+        selectOrDefault(*static_cast<ComboBox*>(widget), value, line.defaultItem);
         break;
     case Conversion::List:
-        static_cast<ComboBox*>(controle)->setListIndex(records::numberOfCell(texte));
+        static_cast<ComboBox*>(widget)->setListIndex(records::numberOfCell(value));
         break;
     case Conversion::ListQuiet:
-        choisirSansErreur(*static_cast<ComboBox*>(controle), texte);
+        selectQuietly(*static_cast<ComboBox*>(widget), value);
         break;
     case Conversion::DateOrNow:
-        static_cast<DTPicker*>(controle)->setValue(records::dayOfCell(texte, now).toQDateTime());
+        static_cast<DTPicker*>(widget)->setValue(records::dayOfCell(value, now).toQDateTime());
         break;
     case Conversion::TimeOfDay:
-        static_cast<DTPicker*>(controle)->setValue(
-            records::timeOfDayOfCell(texte, now).toQDateTime());
+        static_cast<DTPicker*>(widget)->setValue(
+            records::timeOfDayOfCell(value, now).toQDateTime());
         break;
     case Conversion::DefaultPattern:
-        static_cast<TextBox*>(controle)->setText(
-            texte.isEmpty() ? FrmSetup::instance()->TexteEmissionFormatSon->Text() : texte);
+        static_cast<TextBox*>(widget)->setText(
+            value.isEmpty() ? FrmSetup::instance()->TexteEmissionFormatSon->Text() : value);
         break;
     case Conversion::DateGmt:
         if (a.Idx == 0) {
@@ -132,11 +132,11 @@ void showLine(const RowOnPage& a, const PageMapLine& ligne) {
         }
         break;
     case Conversion::Sound:
-        a.main.InitDetailDonneesSon(a.Idx, a.NoLig, a.Code, a.chaine);
+        a.main.InitDetailDonneesSon(a.Idx, a.NoLig, a.Code, a.callerChain);
         break;
     case Conversion::LastPublication:
-        static_cast<TextBox*>(controle)->setText(records::lastPublicationText(
-            texte, cellAt(a.cellules, ligne.column + 1),
+        static_cast<TextBox*>(widget)->setText(records::lastPublicationText(
+            value, cellAt(a.cells, line.column + 1),
             {.date = Lib_Public::PbSFormatDate, .time = Lib_Public::PbSFormatHeure}));
         break;
     case Conversion::NotShown:
@@ -146,20 +146,20 @@ void showLine(const RowOnPage& a, const PageMapLine& ligne) {
 
 // The image size options: the first selected one decides whether the lock box and the sliders
 // may be used (free dimensions only).
-void activerTailleImage(Frm_Main& main) {
+void enableImageSize(Frm_Main& main) {
     const auto& options = main.OptionEmissionImageTaille;
-    std::optional<bool> libre;
-    for (size_t k = 0; k < options.size() && !libre; ++k) {
+    std::optional<bool> freeSize;
+    for (size_t k = 0; k < options.size() && !freeSize; ++k) {
         if (options[k]->isChecked()) {
-            libre = k == 2;
+            freeSize = k == 2;
         }
     }
-    if (!libre) {
+    if (!freeSize) {
         return;
     }
-    main.CheckEmission[emission::coche::ProportionsImage]->setEnabled(*libre);
-    main.SliderEmissionImageHorizontal->LetEnabled(*libre);
-    main.SliderEmissionImageVertical->LetEnabled(*libre);
+    main.CheckEmission[emission::coche::ProportionsImage]->setEnabled(*freeSize);
+    main.SliderEmissionImageHorizontal->LetEnabled(*freeSize);
+    main.SliderEmissionImageVertical->LetEnabled(*freeSize);
 }
 
 } // namespace
@@ -177,22 +177,22 @@ void Frm_MainRecords::AfficherDetailDonnees(int16_t Idx, int32_t NoLig,
                                             const QString& SubAppelant) {
     program::entryReached(u"Frm_Main:AfficherDetailDonnees");
     AfficherDetailDonneesObserver::notify(Idx, NoLig, SubAppelant);
-    const QString chaine = SubAppelant + u":Frm_Main:AfficherDetailDonnees"_s;
-    common::ErrorScope scope(chaine, -1);
+    const QString callerChain = SubAppelant + u":Frm_Main:AfficherDetailDonnees"_s;
+    common::ErrorScope scope(callerChain, -1);
     // The header row holds no record.
     if (NoLig < 1) {
         return;
     }
     // What filling the show page does to the episode page's lists (the options window, loaded
     // for an empty pattern, refills them) is no edit of the episode.
-    const bool articleAvant = PbBArticleModifie;
+    const bool episodeModifiedBefore = PbBArticleModifie;
     QString code;
     if (Idx == 0 || Idx == 1) {
-        const platform::controls::FpSpread* grille =
+        const platform::controls::FpSpread* grid =
             Idx == 0 ? self().fpSpreadEmission : self().fpSpreadArticle;
-        code = scope.step([&] { return grille->cellText(1, NoLig); }, QString());
+        code = scope.step([&] { return grid->cellText(1, NoLig); }, QString());
     }
-    scope.step([&] { InitDetailDonnees(Idx, NoLig, code, chaine); });
+    scope.step([&] { InitDetailDonnees(Idx, NoLig, code, callerChain); });
     if (Idx != 0) {
         return;
     }
@@ -200,25 +200,25 @@ void Frm_MainRecords::AfficherDetailDonnees(int16_t Idx, int32_t NoLig,
     // page it leaves keeps its modified flag as it was: nothing was edited on it.
     if (common::trimBlanks(self().TexteEmission[emission::texte::Code]->Text()).isEmpty()) {
         scope.step([&] { self().TexteArticle[article::texte::CodeEmission]->setText(QString()); });
-        PbBArticleModifie = articleAvant;
+        PbBArticleModifie = episodeModifiedBefore;
         return;
     }
     scope.step([&] { AfficherDetailDonnees(1, NoLig, u"Frm_Main:AfficherDetailDonnees"_s); });
-    const bool articleModifie = PbBArticleModifie;
+    const bool episodeModified = PbBArticleModifie;
     // Emptied first so that the handler runs even for the code already there.
     scope.step([&] { self().TexteArticle[article::texte::CodeEmission]->setText(QString()); });
     scope.step([&] {
         self().TexteArticle[article::texte::CodeEmission]->setText(
             self().TexteEmission[emission::texte::Code]->Text());
     });
-    PbBArticleModifie = articleModifie;
+    PbBArticleModifie = episodeModified;
 }
 
 // Longer than an adapter should be: the fill's flags bracket every line of the page map.
 void Frm_MainRecords::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code,
                                         const QString& SubAppelant) {
-    const QString chaine = SubAppelant + u":Frm_Main:InitDetailDonnees"_s;
-    common::ErrorScope scope(chaine, -1);
+    const QString callerChain = SubAppelant + u":Frm_Main:InitDetailDonnees"_s;
+    common::ErrorScope scope(callerChain, -1);
     if ((Idx != 0 && Idx != 1) || NoLig < 1) {
         return;
     }
@@ -226,22 +226,22 @@ void Frm_MainRecords::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QStrin
     PbTInitDetail[page].EnCours = true;
     PbTInitDetail[page].NoLigne = NoLig;
     PbLNoLigneCourante[page] = NoLig;
-    const platform::controls::FpSpread* grille =
+    const platform::controls::FpSpread* grid =
         Idx == 0 ? self().fpSpreadEmission : self().fpSpreadArticle;
 
-    const QStringList cellules = records::cellsOfRow(*grille, NoLig);
-    scope.step([&] { records::shownCells(Idx) = cellules; });
+    const QStringList cells = records::cellsOfRow(*grid, NoLig);
+    scope.step([&] { records::shownCells(Idx) = cells; });
 
-    const RowOnPage onPage{self(), Idx, NoLig, Code, chaine, cellules};
-    for (const PageMapLine& ligne : records::pageMap(Idx)) {
-        if (ligne.order == 0) {
+    const RowOnPage onPage{self(), Idx, NoLig, Code, callerChain, cells};
+    for (const PageMapLine& line : records::pageMap(Idx)) {
+        if (line.order == 0) {
             continue;
         }
-        scope.step([&] { showLine(onPage, ligne); });
-        if (ligne.control == ControlKind::Option) {
-            scope.step([&] { activerTailleImage(self()); });
+        scope.step([&] { showLine(onPage, line); });
+        if (line.control == ControlKind::Option) {
+            scope.step([&] { enableImageSize(self()); });
         }
-        if (ligne.control == ControlKind::SliderHorizontal &&
+        if (line.control == ControlKind::SliderHorizontal &&
             self().CheckEmission[emission::coche::ProportionsImage]->Value() == 1) {
             // The sliders keep the image's proportions.
             scope.step([&] { self().ScrollTailleImage(2); });
@@ -256,23 +256,23 @@ void Frm_MainRecords::highlightPageRecord(int16_t Idx) {
     if (Idx != 0 && Idx != 1) {
         return;
     }
-    platform::controls::FpSpread* grille =
+    platform::controls::FpSpread* grid =
         Idx == 0 ? self().fpSpreadEmission : self().fpSpreadArticle;
     const QString code = common::trimBlanks((Idx == 0 ? self().TexteEmission[emission::texte::Code]
                                                       : self().TexteArticle[article::texte::Code])
                                                 ->Text());
     // A page without a code holds a record not yet saved: no row shows it.
-    int32_t ligne = 0;
+    int32_t row = 0;
     // A grid not yet laid out has no code column to look in.
-    if (!code.isEmpty() && grille->columnCount() >= 1) {
-        for (int32_t r = 1; r <= grille->rowCount(); ++r) {
-            if (common::trimBlanks(grille->cellText(1, r)) == code) {
-                ligne = r;
+    if (!code.isEmpty() && grid->columnCount() >= 1) {
+        for (int32_t r = 1; r <= grid->rowCount(); ++r) {
+            if (common::trimBlanks(grid->cellText(1, r)) == code) {
+                row = r;
                 break;
             }
         }
     }
-    grille->highlightRow(ligne);
+    grid->highlightRow(row);
 }
 
 void Frm_MainRecords::highlightPageRecords() {

@@ -24,7 +24,7 @@
 #include "database/lib_dossiers.h"
 #include "database/lib_site.h"
 #include "look/lib_look.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/sft_tabs.h"
@@ -36,43 +36,29 @@
 
 using namespace Qt::StringLiterals;
 
-namespace Lib_Public {
-bool PbBSetupChargement = false;
-bool PbBSetupModifGeneral = false;
-bool PbBSetupModifInternet = false;
-bool PbBSetupModifConvert = false;
-
-void resetSetupFlags() {
-    PbBSetupChargement = false;
-    PbBSetupModifGeneral = false;
-    PbBSetupModifInternet = false;
-    PbBSetupModifConvert = false;
-}
-} // namespace Lib_Public
-
 namespace {
 
 const QString kModule = u"FrmSetup:"_s;
 // The station identity that runs without audio outputs.
-constexpr int16_t kIdentiteSansSortieAudio = 57;
+constexpr int16_t kIdentityWithoutAudioOutput = 57;
 // Where the buttons sit above the window's bottom edge, with and without the look's frame.
-constexpr int kMargeBoutonsCadre = 525;
-constexpr int kMargeBoutons = 495;
-constexpr int kEcartOngletsBoutons = 60;
+constexpr int kFramedButtonMargin = 525;
+constexpr int kUnframedButtonMargin = 495;
+constexpr int kButtonGap = 60;
 // The background shape of a tab control covers its page area.
-constexpr int kFondLeft = 60;
-constexpr int kFondTop = 360;
-constexpr int kFondMoinsLargeur = 120;
-constexpr int kFondMoinsHauteur = 420;
+constexpr int kBackgroundLeft = 60;
+constexpr int kBackgroundTop = 360;
+constexpr int kBackgroundWidthMargin = 120;
+constexpr int kBackgroundHeightMargin = 420;
 // The players of one audio output: 0 to 3.
-constexpr int16_t kDernierPlayer = 3;
+constexpr int16_t kLastPlayer = 3;
 
 // Element `index` of a control array; one that does not exist raises 340.
-template <typename T, std::size_t N> T* element(const std::array<T*, N>& controles, int16_t index) {
+template <typename T, std::size_t N> T* element(const std::array<T*, N>& items, int16_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= N) {
         common::raise(common::err::ControlArrayElementMissing);
     }
-    return controles[static_cast<std::size_t>(index)];
+    return items[static_cast<std::size_t>(index)];
 }
 
 } // namespace
@@ -99,9 +85,9 @@ FrmSetup::FrmSetup() {
 
 FrmSetup::~FrmSetup() = default;
 
-void FrmSetup::splashStep(const QString& texte) {
+void FrmSetup::splashStep(const QString& text) {
     if (Lib_Public::PbBMsgInitAffiche && FrmMsg::isLoaded()) {
-        FrmMsg::instance()->LabelMsgInit->setText(texte);
+        FrmMsg::instance()->LabelMsgInit->setText(text);
         Lib_Main::DoEvents();
     }
 }
@@ -111,8 +97,7 @@ void FrmSetup::Form_Load() {
     Lib_Public::PbBSetupChargement = true;
     const int16_t NoZone = 0;
     scope.step([&] {
-        const QString principal =
-            Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
+        const QString principal = mainwindow::mainWindowTitle();
         setWindowTitle(u"Options: "_s + principal);
     });
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
@@ -132,7 +117,7 @@ void FrmSetup::Form_Load() {
     scope.step([&] { InitSettingsConvert(); });
 
     // A station that runs without audio outputs never starts them.
-    if (Lib_Site::PbTParametresSite.identityNo != kIdentiteSansSortieAudio) {
+    if (Lib_Site::PbTParametresSite.identityNo != kIdentityWithoutAudioOutput) {
         splashStep(u"Feedmill: Setup: Init: InitDirectXOut"_s);
         // One element of the main window's player array.
         for (int16_t i = 0; i < kNbSorties; ++i) {
@@ -166,14 +151,14 @@ void FrmSetup::Form_Unload() {
     scope.step([&] { Lib_Public::PositionFeuilleSauvegarde(this, QString()); });
     if (Lib_Public::PbBSetupModifGeneral || Lib_Public::PbBSetupModifInternet ||
         Lib_Public::PbBSetupModifConvert) {
-        const int32_t reponse = scope.step(
+        const int32_t answer = scope.step(
             [&] {
                 return Lib_Public::Question(
                     u"Voulez-vous enregistrer les paramètres ?"_s, this,
                     platform::win::mb::vbYesNo + platform::win::mb::vbQuestion, windowTitle());
             },
             0);
-        if (reponse == platform::win::mb::vbYes) {
+        if (answer == platform::win::mb::vbYes) {
             if (Lib_Public::PbBSetupModifGeneral) {
                 scope.step([&] { SaveSettings(); });
             }
@@ -225,10 +210,10 @@ void FrmSetup::Form_KeyDown(int16_t KeyCode, int16_t Shift) {
     common::ErrorScope scope(u"FrmSetup:Form_KeyDown"_s);
     // Errors of the keyboard entry are ignored here.
     scope.ignoring([&] {
-        if (Frm_Main::isLoaded()) {
+        if (mainwindow::mainWindowLoaded()) {
             int16_t TouchesUtilisees = 0;
             bool SendUDP = false;
-            Frm_Main::instance()->GestionClavier(KeyCode, Shift, TouchesUtilisees, SendUDP);
+            mainwindow::GestionClavier(KeyCode, Shift, TouchesUtilisees, SendUDP);
         }
     });
 }
@@ -248,9 +233,9 @@ void FrmSetup::Form_Resize() {
     if (isMinimized()) {
         return;
     }
-    const int marge = Lib_Look::PbLCadreLook == 1 ? kMargeBoutonsCadre : kMargeBoutons;
-    const int hauteur = common::twips::outerHeight(this);
-    const int top = hauteur - CommandFermer->height() * common::twips::kParPixel - marge;
+    const int margin = Lib_Look::PbLCadreLook == 1 ? kFramedButtonMargin : kUnframedButtonMargin;
+    const int windowHeight = common::twips::outerHeight(this);
+    const int top = windowHeight - CommandFermer->height() * common::twips::kParPixel - margin;
     int32_t H = 0;
     scope.step([&] {
         SftTabs::setGeometryTwips(CommandFermer, SftTabs::left(CommandFermer), top,
@@ -259,7 +244,7 @@ void FrmSetup::Form_Resize() {
         SftTabs::setGeometryTwips(CommandSave, SftTabs::left(CommandSave), top,
                                   CommandSave->width() * common::twips::kParPixel,
                                   CommandSave->height() * common::twips::kParPixel);
-        H = top - kEcartOngletsBoutons - SftTabs::top(SftTabsOptions);
+        H = top - kButtonGap - SftTabs::top(SftTabsOptions);
         // A window too small for the tab control leaves it no height.
         H = std::max(H, 0);
         SftTabs::setGeometryTwips(SftTabsOptions, SftTabs::left(SftTabsOptions),
@@ -273,10 +258,12 @@ void FrmSetup::placeShape(SftTabs* tabs, Shape* shape, const QString& procedure)
     common::ErrorScope scope(kModule + procedure);
     scope.step([&] {
         shape->lower();
-        const int largeur = tabs->width() * common::twips::kParPixel - kFondMoinsLargeur;
-        const int hauteur = tabs->height() * common::twips::kParPixel - kFondMoinsHauteur;
-        SftTabs::setGeometryTwips(shape, kFondLeft, kFondTop, std::max(largeur, 0),
-                                  std::max(hauteur, 0));
+        const int backgroundWidth =
+            tabs->width() * common::twips::kParPixel - kBackgroundWidthMargin;
+        const int backgroundHeight =
+            tabs->height() * common::twips::kParPixel - kBackgroundHeightMargin;
+        SftTabs::setGeometryTwips(shape, kBackgroundLeft, kBackgroundTop,
+                                  std::max(backgroundWidth, 0), std::max(backgroundHeight, 0));
     });
 }
 
@@ -288,9 +275,9 @@ void FrmSetup::SftTabsOptions_Switched() {
     if (SftTabsOptions != nullptr && ShapeFond[0] != nullptr) {
         for (int i = 0; i < SftTabsOptions->pageCount(); ++i) {
             QWidget* page = SftTabsOptions->page(i);
-            QPalette couleurs = page->palette();
-            couleurs.setColor(QPalette::Window, ShapeFond[0]->fillColor());
-            page->setPalette(couleurs);
+            QPalette colours = page->palette();
+            colours.setColor(QPalette::Window, ShapeFond[0]->fillColor());
+            page->setPalette(colours);
             page->setAutoFillBackground(true);
         }
     }
@@ -327,11 +314,11 @@ void FrmSetup::refreshLogView() {
     if (!isVisible() || SftTabsOptions->currentWidget() != ListeLog->parentWidget()) {
         return;
     }
-    const QStringList& lignes = common::logControls().ListeLog;
-    if (ListeLog->count() == lignes.size()) {
+    const QStringList& lines = common::logControls().ListeLog;
+    if (ListeLog->count() == lines.size()) {
         bool same = true;
         for (int i = 0; i < ListeLog->count() && same; ++i) {
-            same = ListeLog->item(i)->text() == lignes[i];
+            same = ListeLog->item(i)->text() == lines[i];
         }
         if (same) {
             return;
@@ -339,7 +326,7 @@ void FrmSetup::refreshLogView() {
     }
     ListeLog->setUpdatesEnabled(false);
     ListeLog->clear();
-    ListeLog->addItems(lignes);
+    ListeLog->addItems(lines);
     ListeLog->scrollToBottom();
     ListeLog->setUpdatesEnabled(true);
 }
@@ -351,11 +338,11 @@ void FrmSetup::CheckReboot_Click() {
     }
     // A failing step is skipped silently: the shortcut maker logs its own failures.
     common::ErrorScope scope(u"FrmSetup:CheckReboot_Click"_s);
-    int32_t delai = scope.ignoring(
+    int32_t delay = scope.ignoring(
         [&] { return common::toInt32(common::leadingNumber(TexteRebootTemporisation->Text())); },
         int32_t{0});
     scope.ignoring([&] {
-        Lib_Main::CreateShortCutLaunchBroadcasting(CheckReboot->Value() == 1, delai,
+        Lib_Main::CreateShortCutLaunchBroadcasting(CheckReboot->Value() == 1, delay,
                                                    u"FrmSetup:CheckReboot_Click"_s);
     });
     Lib_Public::PbBSetupModifGeneral = true;
@@ -365,8 +352,8 @@ void FrmSetup::ComboPeripherique_Click(int16_t Index) {
     common::ErrorScope scope(kModule + u"ComboPeripherique_Click"_s);
     // The output stays on the device it was opened with: the choice is for the next start.
     scope.step([&] {
-        const ComboBox* liste = element(ComboPeripherique, Index);
-        Lib_DirectX::outputRecord(Index).Peripherique = static_cast<int16_t>(liste->ListIndex());
+        const ComboBox* combo = element(ComboPeripherique, Index);
+        Lib_DirectX::outputRecord(Index).Peripherique = static_cast<int16_t>(combo->ListIndex());
     });
     if (!Lib_Public::PbBSetupChargement) {
         Lib_Public::PbBSetupModifGeneral = true;
@@ -376,11 +363,11 @@ void FrmSetup::ComboPeripherique_Click(int16_t Index) {
 void FrmSetup::SliderAnalogLevelOut_Scroll(int16_t Index) {
     common::ErrorScope scope(kModule + u"SliderAnalogLevelOut_Scroll"_s);
     // The position: during a user's move the value follows only after this event.
-    const auto valeur = [&] {
+    const auto level = [&] {
         return static_cast<float>(element(SliderAnalogLevelOut, Index)->sliderPosition());
     };
-    scope.step([&] { Lib_Public::outputLevel(Index).Niveau1 = valeur(); });
-    scope.step([&] { Lib_Public::outputLevel(Index).Niveau2 = valeur(); });
+    scope.step([&] { Lib_Public::outputLevel(Index).Niveau1 = level(); });
+    scope.step([&] { Lib_Public::outputLevel(Index).Niveau2 = level(); });
     scope.step([&] { DirectXPipeSetLevelOut(Index); });
     if (!Lib_Public::PbBSetupChargement) {
         Lib_Public::PbBSetupModifGeneral = true;
@@ -388,9 +375,9 @@ void FrmSetup::SliderAnalogLevelOut_Scroll(int16_t Index) {
 }
 
 void FrmSetup::DirectXPipeSetLevelOut(int16_t n) {
-    const QString appelant = kModule + u"DirectXPipeSetLevelOut"_s;
-    common::ErrorScope scope(appelant);
-    Lib_DirectX::applyOutputLevel(scope, n, kDernierPlayer, appelant, u"Analog  Level set to : "_s,
+    const QString caller = kModule + u"DirectXPipeSetLevelOut"_s;
+    common::ErrorScope scope(caller);
+    Lib_DirectX::applyOutputLevel(scope, n, kLastPlayer, caller, u"Analog  Level set to : "_s,
                                   true);
 }
 
@@ -398,9 +385,9 @@ void FrmSetup::CommandDossier_Click(int16_t Index) {
     common::ErrorScope scope(u"FrmSetup:CommandDossier_Click"_s);
     scope.step([&] {
         TextBox* box = TexteDossier.at(static_cast<std::size_t>(Index));
-        const QString choisi = Lib_Main::SelectionDossier(this, box->Text(), QString());
-        if (choisi != u"*"_s) {
-            box->setText(Lib_Public::CheckRep(choisi));
+        const QString chosen = Lib_Main::SelectionDossier(this, box->Text(), QString());
+        if (chosen != u"*"_s) {
+            box->setText(Lib_Public::CheckRep(chosen));
         }
     });
 }
@@ -408,10 +395,10 @@ void FrmSetup::CommandDossier_Click(int16_t Index) {
 void FrmSetup::CommandArticleDossierSon_Click() {
     common::ErrorScope scope(u"FrmSetup:CommandArticleDossierSon_Click"_s);
     scope.step([&] {
-        const QString choisi =
+        const QString chosen =
             Lib_Main::SelectionDossier(this, TextArticleDossierSons->Text(), QString());
-        if (choisi != u"*"_s) {
-            TextArticleDossierSons->setText(choisi);
+        if (chosen != u"*"_s) {
+            TextArticleDossierSons->setText(chosen);
         }
     });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/form_instance.h"
+#include "common/lib_public_globals.h"
 #include "common/observer_seam.h"
 #include "publishing/frm_setup_publishing.h"
 #include "sound/frm_setup_sound.h"
@@ -34,17 +35,6 @@ class SftTabs;
 class Shape;
 class TextBox;
 } // namespace platform::controls
-
-namespace Lib_Public {
-// True while the options window's load runs: changes made then mark nothing.
-extern bool PbBSetupChargement;
-// A setting of the general group, an FTP row, a conversion effect changed since read or saved.
-extern bool PbBSetupModifGeneral;
-extern bool PbBSetupModifInternet;
-extern bool PbBSetupModifConvert;
-// The four flags above back to false: nothing loading, nothing changed.
-void resetSetupFlags();
-} // namespace Lib_Public
 
 // The options window: loaded once at start-up, hidden for the program's life, it holds every
 // setting in its controls; the other modules read those controls directly.
@@ -77,12 +67,12 @@ public:
     // Value lists and folders.
     void InitGeneral(int16_t NoZone);
     void InitGeneralDossiers(int16_t NoZone);
-    void InitGeneralComboLangue(ComboBox& liste);
-    void InitGeneralComboEncodage(ComboBox& liste);
-    void InitGeneralComboArticleType(ComboBox& liste);
-    void InitGeneralComboArticleFormat(ComboBox& liste);
-    void InitGeneralComboArticleFrequence(ComboBox& liste);
-    void InitGeneralComboArticleBitRate(ComboBox& liste);
+    void InitGeneralComboLangue(ComboBox& combo);
+    void InitGeneralComboEncodage(ComboBox& combo);
+    void InitGeneralComboArticleType(ComboBox& combo);
+    void InitGeneralComboArticleFormat(ComboBox& combo);
+    void InitGeneralComboArticleFrequence(ComboBox& combo);
+    void InitGeneralComboArticleBitRate(ComboBox& combo);
 
     // The settings files.
     void InitSettings();
@@ -151,10 +141,6 @@ public:
     std::array<TextBox*, 2> TexteDossier{};
     std::array<QPushButton*, 2> CommandDossier{};
 
-    // "Réseau".
-    TextBox* TexteComputerName = nullptr;
-    TextBox* TexteAdresseIP = nullptr;
-
     // "FTP": twelve connection rows.
     std::array<TextBox*, kNbFtp> TexteFTPServeur{};
     std::array<TextBox*, kNbFtp> TexteFTPNoPort{};
@@ -188,14 +174,14 @@ private:
     void buildControls();
     void buildPageGeneral(QWidget* page);
     void buildPageSon(QWidget* page);
-    void buildPageReseau(QWidget* page);
+    void buildPageNetwork(QWidget* page);
     void buildPageConvert(QWidget* page);
     void buildPageFtp(QWidget* page);
     void buildPageLog(QWidget* page);
     void connectHandlers();
     void refreshLogView();
     // Shows a load step's text on the splash and lets pending events run, when the splash is up.
-    static void splashStep(const QString& texte);
+    static void splashStep(const QString& text);
     // The background shape of a tab control follows its size.
     void placeShape(SftTabs* tabs, Shape* shape, const QString& procedure);
 

@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr std::array<std::u16string_view, 96> kLangues{
+constexpr std::array<std::u16string_view, 96> kLanguages{
     u"Afrikaans: af",
     u"Albanian: sq",
     u"Basque: eu",
@@ -115,7 +115,7 @@ constexpr std::array<std::u16string_view, 96> kLangues{
     u"Turkish: tr",
     u"Ukranian: uk",
 };
-constexpr std::array<std::u16string_view, 116> kEncodages{
+constexpr std::array<std::u16string_view, 116> kEncodings{
     u"Arabic (ASMO 708)",
     u"Arabic (DOS)",
     u"Arabic (ISO)",
@@ -233,40 +233,40 @@ constexpr std::array<std::u16string_view, 116> kEncodages{
     u"Western European (Mac)",
     u"Western European (Windows)",
 };
-constexpr std::array<std::u16string_view, 9> kTypesArticle{
+constexpr std::array<std::u16string_view, 9> kEnclosureTypes{
     u"application/zip", u"application/pdf", u"audio/mpeg", u"audio/x-m4a", u"video/mp4",
     u"video/x-m4v",     u"video/quicktime", u"image/jpeg", u"image/gif",
 };
 constexpr std::array<std::u16string_view, 4> kFormats{u"mp3", u"ogg", u"wma", u"wav"};
-constexpr std::array<std::u16string_view, 2> kFrequences{u"44100", u"48000"};
+constexpr std::array<std::u16string_view, 2> kSampleRates{u"44100", u"48000"};
 constexpr std::array<std::u16string_view, 6> kBitRates{u"64",  u"96",  u"128",
                                                        u"192", u"256", u"320"};
 
 // The publication modes of an episode, which only the episode page offers.
-constexpr std::array<std::u16string_view, 3> kModesPublication{
+constexpr std::array<std::u16string_view, 3> kPublicationModes{
     u"A une date précise", u"A la première diffusion", u"A chaque diffusion"};
-constexpr int kDefautModePublication = 2;
+constexpr int kDefaultPublicationMode = 2;
 
 // Default positions: "French (France): fr-fr", "Unicode (UTF-8)", "audio/mpeg", "mp3", "44100",
 // "128".
-constexpr int kDefautLangue = 33;
-constexpr int kDefautEncodage = 108;
-constexpr int kDefautTypeArticle = 2;
-constexpr int kDefautFormat = 0;
-constexpr int kDefautFrequence = 0;
-constexpr int kDefautBitRate = 2;
+constexpr int kDefaultLanguage = 33;
+constexpr int kDefaultEncoding = 108;
+constexpr int kDefaultEnclosureType = 2;
+constexpr int kDefaultFormat = 0;
+constexpr int kDefaultSampleRate = 0;
+constexpr int kDefaultBitRate = 2;
 
 // Empties the list, appends the entries one by one and chooses the default; each is one step.
-void remplir(FrmSetup::ComboBox& liste, std::span<const std::u16string_view> entrees, int defaut,
-             const QString& procedure) {
+void fillList(FrmSetup::ComboBox& combo, std::span<const std::u16string_view> entries,
+              int defaultIndex, const QString& procedure) {
     common::ErrorScope scope(u"FrmSetup:"_s + procedure);
-    scope.step([&] { liste.Clear(); });
-    for (const std::u16string_view entree : entrees) {
+    scope.step([&] { combo.Clear(); });
+    for (const std::u16string_view entry : entries) {
         scope.step([&] {
-            liste.AddItem(QString::fromUtf16(entree.data(), static_cast<qsizetype>(entree.size())));
+            combo.AddItem(QString::fromUtf16(entry.data(), static_cast<qsizetype>(entry.size())));
         });
     }
-    scope.step([&] { liste.setListIndex(defaut); });
+    scope.step([&] { combo.setListIndex(defaultIndex); });
 }
 
 } // namespace
@@ -283,53 +283,53 @@ void FrmSetup::InitGeneral(int16_t NoZone) {
     // fills only its own lists.
     Frm_MainPages* main =
         mainwindow::mainWindowLoaded() ? &mainwindow::mainWindow<Frm_MainPages>() : nullptr;
-    const auto remplirLesDeux = [&](void (FrmSetup::*remplissage)(ComboBox&), ComboBox* ici,
-                                    const auto& page, size_t index) {
-        scope.step([&] { (this->*remplissage)(*ici); });
+    const auto fillBoth = [&](void (FrmSetup::*fill)(ComboBox&), ComboBox* own, const auto& page,
+                              size_t index) {
+        scope.step([&] { (this->*fill)(*own); });
         if (main != nullptr) {
-            scope.step([&] { (this->*remplissage)(*(main->*page)[index]); });
+            scope.step([&] { (this->*fill)(*(main->*page)[index]); });
         }
     };
-    remplirLesDeux(&FrmSetup::InitGeneralComboLangue, ComboEmissionLangue,
-                   &Frm_MainPages::ComboEmission, 1);
-    remplirLesDeux(&FrmSetup::InitGeneralComboEncodage, ComboEmissionEncodage,
-                   &Frm_MainPages::ComboEmission, 2);
-    remplirLesDeux(&FrmSetup::InitGeneralComboArticleType, ComboArticleType,
-                   &Frm_MainPages::ComboArticle, 0);
-    remplirLesDeux(&FrmSetup::InitGeneralComboArticleFormat, ComboPodcastSonFormat,
-                   &Frm_MainPages::ComboArticle, 2);
-    remplirLesDeux(&FrmSetup::InitGeneralComboArticleFrequence, ComboPodCastSonFrequence,
-                   &Frm_MainPages::ComboArticle, 1);
-    remplirLesDeux(&FrmSetup::InitGeneralComboArticleBitRate, ComboPodCastSonBitRate,
-                   &Frm_MainPages::ComboArticle, 3);
+    fillBoth(&FrmSetup::InitGeneralComboLangue, ComboEmissionLangue, &Frm_MainPages::ComboEmission,
+             1);
+    fillBoth(&FrmSetup::InitGeneralComboEncodage, ComboEmissionEncodage,
+             &Frm_MainPages::ComboEmission, 2);
+    fillBoth(&FrmSetup::InitGeneralComboArticleType, ComboArticleType, &Frm_MainPages::ComboArticle,
+             0);
+    fillBoth(&FrmSetup::InitGeneralComboArticleFormat, ComboPodcastSonFormat,
+             &Frm_MainPages::ComboArticle, 2);
+    fillBoth(&FrmSetup::InitGeneralComboArticleFrequence, ComboPodCastSonFrequence,
+             &Frm_MainPages::ComboArticle, 1);
+    fillBoth(&FrmSetup::InitGeneralComboArticleBitRate, ComboPodCastSonBitRate,
+             &Frm_MainPages::ComboArticle, 3);
     if (main != nullptr) {
-        remplir(*main->ComboArticle[article::combo::ModePublication], kModesPublication,
-                kDefautModePublication, u"InitGeneral"_s);
+        fillList(*main->ComboArticle[article::combo::ModePublication], kPublicationModes,
+                 kDefaultPublicationMode, u"InitGeneral"_s);
     }
 }
 
-void FrmSetup::InitGeneralComboLangue(ComboBox& liste) {
-    remplir(liste, kLangues, kDefautLangue, u"InitGeneralComboLangue"_s);
+void FrmSetup::InitGeneralComboLangue(ComboBox& combo) {
+    fillList(combo, kLanguages, kDefaultLanguage, u"InitGeneralComboLangue"_s);
 }
 
-void FrmSetup::InitGeneralComboEncodage(ComboBox& liste) {
-    remplir(liste, kEncodages, kDefautEncodage, u"InitGeneralComboEncodage"_s);
+void FrmSetup::InitGeneralComboEncodage(ComboBox& combo) {
+    fillList(combo, kEncodings, kDefaultEncoding, u"InitGeneralComboEncodage"_s);
 }
 
-void FrmSetup::InitGeneralComboArticleType(ComboBox& liste) {
-    remplir(liste, kTypesArticle, kDefautTypeArticle, u"InitGeneralComboArticleType"_s);
+void FrmSetup::InitGeneralComboArticleType(ComboBox& combo) {
+    fillList(combo, kEnclosureTypes, kDefaultEnclosureType, u"InitGeneralComboArticleType"_s);
 }
 
-void FrmSetup::InitGeneralComboArticleFormat(ComboBox& liste) {
-    remplir(liste, kFormats, kDefautFormat, u"InitGeneralComboArticleFormat"_s);
+void FrmSetup::InitGeneralComboArticleFormat(ComboBox& combo) {
+    fillList(combo, kFormats, kDefaultFormat, u"InitGeneralComboArticleFormat"_s);
 }
 
-void FrmSetup::InitGeneralComboArticleFrequence(ComboBox& liste) {
-    remplir(liste, kFrequences, kDefautFrequence, u"InitGeneralComboArticleFrequence"_s);
+void FrmSetup::InitGeneralComboArticleFrequence(ComboBox& combo) {
+    fillList(combo, kSampleRates, kDefaultSampleRate, u"InitGeneralComboArticleFrequence"_s);
 }
 
-void FrmSetup::InitGeneralComboArticleBitRate(ComboBox& liste) {
-    remplir(liste, kBitRates, kDefautBitRate, u"InitGeneralComboArticleBitRate"_s);
+void FrmSetup::InitGeneralComboArticleBitRate(ComboBox& combo) {
+    fillList(combo, kBitRates, kDefaultBitRate, u"InitGeneralComboArticleBitRate"_s);
 }
 
 void FrmSetup::InitGeneralDossiers(int16_t NoZone) {

@@ -57,27 +57,27 @@ struct Column {
     int left;
     int width;
 };
-constexpr Column kFtpServeur{u"Serveur", 120, 2895};
+constexpr Column kFtpServer{u"Serveur", 120, 2895};
 constexpr Column kFtpPort{u"Port", 3060, 555};
 constexpr Column kFtpUser{u"Utilisateur", 3660, 1035};
 constexpr Column kFtpPW{u"Mot de passe", 4740, 1155};
 constexpr Column kFtpCnx{u"Connexion", 5940, 975};
-constexpr Column kFtpDossier{u"Dossier", 6960, 3315};
+constexpr Column kFtpFolder{u"Dossier", 6960, 3315};
 constexpr Column kFtpRetry{nullptr, 10380, 675};
 constexpr Column kFtpTester{nullptr, 11100, 435};
 constexpr Column kFtpTrfEmission{nullptr, 11580, 795};
 
 // The listener rows' columns on both pages of "Réseau".
-constexpr Column kUdpCibleLibelle{u"Libellé", 120, 2400};
-constexpr Column kUdpCibleIP{u"IP cible", 2640, 1920};
-constexpr Column kUdpCiblePort{u"Port", 4680, 960};
-constexpr Column kUdpCibleSend{u"Données à envoyer", 5760, 4800};
-constexpr Column kUdpCibleBtn{nullptr, 10680, 1035};
-constexpr Column kUdpActif{nullptr, 120, 1035};
-constexpr Column kUdpSourceLibelle{u"Libellé", 1200, 2400};
+constexpr Column kUdpTargetLabel{u"Libellé", 120, 2400};
+constexpr Column kUdpTargetIP{u"IP cible", 2640, 1920};
+constexpr Column kUdpTargetPort{u"Port", 4680, 960};
+constexpr Column kUdpTargetSend{u"Données à envoyer", 5760, 4800};
+constexpr Column kUdpTargetButton{nullptr, 10680, 1035};
+constexpr Column kUdpActive{nullptr, 120, 1035};
+constexpr Column kUdpSourceLabel{u"Libellé", 1200, 2400};
 constexpr Column kUdpSourceIP{u"IP source", 3720, 1920};
 constexpr Column kUdpSourcePort{u"Port", 5760, 960};
-constexpr Column kUdpSourceRecues{u"Données reçues", 6840, 5280};
+constexpr Column kUdpSourceReceived{u"Données reçues", 6840, 5280};
 
 // Label-and-control rows inside a framed panel.
 constexpr int kFrameFirstRow = 420;
@@ -196,7 +196,7 @@ void FrmSetup::buildControls() {
     ShapeFond[0] = background(SftTabsOptions, 0);
     buildPageGeneral(SftTabsOptions->page(0));
     buildPageSon(SftTabsOptions->page(1));
-    buildPageReseau(SftTabsOptions->page(2));
+    buildPageNetwork(SftTabsOptions->page(2));
     buildPageConvert(SftTabsOptions->page(3));
     buildPageFtp(SftTabsOptions->page(4));
     buildPageLog(SftTabsOptions->page(5));
@@ -242,7 +242,7 @@ void FrmSetup::buildPageGeneral(QWidget* page) {
 
     MyFrameUploadDirect =
         frame(radio, u"MyFrameUploadDirect"_s, u"Upload"_s, 6120, 480, 6000, 2700);
-    const QString envoi[] = {
+    const QString uploadCaptions[] = {
         u"Uploader directement les informations saisies sur la fiche morceau (Vantorel)"_s,
         u"Uploader uniquement l'article du morceau pour le html / xml"_s,
         u"Générer un fichier html (et non xml)"_s,
@@ -250,7 +250,7 @@ void FrmSetup::buildPageGeneral(QWidget* page) {
     };
     for (std::size_t i = 0; i < CheckRadioEnvoi.size(); ++i) {
         CheckRadioEnvoi[i] =
-            checkBox(MyFrameUploadDirect, u"CheckRadioEnvoi(%1)"_s.arg(i), envoi[i], 120,
+            checkBox(MyFrameUploadDirect, u"CheckRadioEnvoi(%1)"_s.arg(i), uploadCaptions[i], 120,
                      kFrameFirstRow + static_cast<int>(i) * 360, 5760);
     }
     label(MyFrameUploadDirect, u"Nom des fichiers"_s, 120, 1980, 1560);
@@ -347,7 +347,7 @@ void FrmSetup::buildPageSon(QWidget* page) {
     place(SliderAnalogLevelOut[0], 1800, 1400, 6000, 375);
 }
 
-void FrmSetup::buildPageReseau(QWidget* page) {
+void FrmSetup::buildPageNetwork(QWidget* page) {
     label(page, u"Nom du poste"_s, 240, 420, 1500);
     TexteComputerName = textBox(page, u"TexteComputerName"_s, 1800, 420, 3000);
     label(page, u"Adresse IP du poste"_s, 5040, 420, 1800);
@@ -360,28 +360,28 @@ void FrmSetup::buildPageReseau(QWidget* page) {
     SftTabsPeripheriques = tabControl(page, u"SftTabsPeripheriques"_s, kSftTabsPeripheriques,
                                       {u"Emission"_s, u"Réception"_s});
     ShapeFond[1] = background(SftTabsPeripheriques, 1);
-    QWidget* envoi = SftTabsPeripheriques->page(0);
-    QWidget* reception = SftTabsPeripheriques->page(1);
-    for (const Column& c : {kUdpCibleLibelle, kUdpCibleIP, kUdpCiblePort, kUdpCibleSend}) {
-        label(envoi, text(c.heading), c.left, kUdpHeadingTop, c.width, true);
+    QWidget* sendPage = SftTabsPeripheriques->page(0);
+    QWidget* receivePage = SftTabsPeripheriques->page(1);
+    for (const Column& c : {kUdpTargetLabel, kUdpTargetIP, kUdpTargetPort, kUdpTargetSend}) {
+        label(sendPage, text(c.heading), c.left, kUdpHeadingTop, c.width, true);
     }
-    for (const Column& c : {kUdpSourceLibelle, kUdpSourceIP, kUdpSourcePort, kUdpSourceRecues}) {
-        label(reception, text(c.heading), c.left, kUdpHeadingTop, c.width, true);
+    for (const Column& c : {kUdpSourceLabel, kUdpSourceIP, kUdpSourcePort, kUdpSourceReceived}) {
+        label(receivePage, text(c.heading), c.left, kUdpHeadingTop, c.width, true);
     }
     for (std::size_t i = 0; i < kNbUdp; ++i) {
         const int top = kUdpFirstRowTop + static_cast<int>(i) * kUdpRowStep;
         const QString port = QString::number(96 + i);
-        TexteUDPLibelleCible[i] = textBox(envoi, u"TexteUDPLibelleCible(%1)"_s.arg(i),
-                                          kUdpCibleLibelle.left, top, kUdpCibleLibelle.width);
-        TexteUDPIPCible[i] = textBox(envoi, u"TexteUDPIPCible(%1)"_s.arg(i), kUdpCibleIP.left, top,
-                                     kUdpCibleIP.width);
-        TexteUDPPortCible[i] = textBox(envoi, u"TexteUDPPortCible(%1)"_s.arg(i), kUdpCiblePort.left,
-                                       top, kUdpCiblePort.width);
+        TexteUDPLibelleCible[i] = textBox(sendPage, u"TexteUDPLibelleCible(%1)"_s.arg(i),
+                                          kUdpTargetLabel.left, top, kUdpTargetLabel.width);
+        TexteUDPIPCible[i] = textBox(sendPage, u"TexteUDPIPCible(%1)"_s.arg(i), kUdpTargetIP.left,
+                                     top, kUdpTargetIP.width);
+        TexteUDPPortCible[i] = textBox(sendPage, u"TexteUDPPortCible(%1)"_s.arg(i),
+                                       kUdpTargetPort.left, top, kUdpTargetPort.width);
         TexteUDPPortCible[i]->setText(port);
-        TexteUDPSend[i] = textBox(envoi, u"TexteUDPSend(%1)"_s.arg(i), kUdpCibleSend.left, top,
-                                  kUdpCibleSend.width);
-        BtnUDPSend[i] = button(envoi, u"BtnUDPSend(%1)"_s.arg(i), u"Envoyer"_s, kUdpCibleBtn.left,
-                               top, kUdpCibleBtn.width);
+        TexteUDPSend[i] = textBox(sendPage, u"TexteUDPSend(%1)"_s.arg(i), kUdpTargetSend.left, top,
+                                  kUdpTargetSend.width);
+        BtnUDPSend[i] = button(sendPage, u"BtnUDPSend(%1)"_s.arg(i), u"Envoyer"_s,
+                               kUdpTargetButton.left, top, kUdpTargetButton.width);
         // The sending rows have no behaviour.
         for (QWidget* w : std::initializer_list<QWidget*>{TexteUDPLibelleCible[i],
                                                           TexteUDPIPCible[i], TexteUDPPortCible[i],
@@ -389,20 +389,20 @@ void FrmSetup::buildPageReseau(QWidget* page) {
             w->setEnabled(false);
         }
 
-        CheckUDPInActif[i] = checkBox(reception, u"CheckUDPInActif(%1)"_s.arg(i), u"Activer"_s,
-                                      kUdpActif.left, top, kUdpActif.width);
-        TexteUDPLibelleSource[i] = textBox(reception, u"TexteUDPLibelleSource(%1)"_s.arg(i),
-                                           kUdpSourceLibelle.left, top, kUdpSourceLibelle.width);
-        TexteUDPIPSource[i] = textBox(reception, u"TexteUDPIPSource(%1)"_s.arg(i),
+        CheckUDPInActif[i] = checkBox(receivePage, u"CheckUDPInActif(%1)"_s.arg(i), u"Activer"_s,
+                                      kUdpActive.left, top, kUdpActive.width);
+        TexteUDPLibelleSource[i] = textBox(receivePage, u"TexteUDPLibelleSource(%1)"_s.arg(i),
+                                           kUdpSourceLabel.left, top, kUdpSourceLabel.width);
+        TexteUDPIPSource[i] = textBox(receivePage, u"TexteUDPIPSource(%1)"_s.arg(i),
                                       kUdpSourceIP.left, top, kUdpSourceIP.width);
-        TexteUDPPortSource[i] = textBox(reception, u"TexteUDPPortSource(%1)"_s.arg(i),
+        TexteUDPPortSource[i] = textBox(receivePage, u"TexteUDPPortSource(%1)"_s.arg(i),
                                         kUdpSourcePort.left, top, kUdpSourcePort.width);
         TexteUDPPortSource[i]->setText(port);
-        TexteUDPDonneeRecues[i] = textBox(reception, u"TexteUDPDonneeRecues(%1)"_s.arg(i),
-                                          kUdpSourceRecues.left, top, kUdpSourceRecues.width);
+        TexteUDPDonneeRecues[i] = textBox(receivePage, u"TexteUDPDonneeRecues(%1)"_s.arg(i),
+                                          kUdpSourceReceived.left, top, kUdpSourceReceived.width);
         lockGrey(TexteUDPDonneeRecues[i]);
     }
-    CommandTest = button(reception, u"CommandTest"_s, u"Test"_s, 120,
+    CommandTest = button(receivePage, u"CommandTest"_s, u"Test"_s, 120,
                          kUdpFirstRowTop + kNbUdp * kUdpRowStep + 120, kButtonWidth, kButtonHeight);
     CommandTest->setVisible(false);
 }
@@ -425,7 +425,7 @@ void FrmSetup::buildPageConvert(QWidget* page) {
                                 {u"Cut début et fin"_s, u"Normalisation"_s});
     ShapeFond[2] = background(SftTabsConvert, 2);
     QWidget* cut = SftTabsConvert->page(0);
-    QWidget* normalisation = SftTabsConvert->page(1);
+    QWidget* normalizePage = SftTabsConvert->page(1);
 
     CheckEffectActif[0] = checkBox(cut, u"CheckEffectActif(0)"_s, u"Actif"_s, 240, 480, 1200);
     CheckEffetCutDebut = checkBox(cut, u"CheckEffetCutDebut"_s,
@@ -447,42 +447,42 @@ void FrmSetup::buildPageConvert(QWidget* page) {
     label(cut, u"dB"_s, 4500, 2760, 400);
 
     CheckEffectActif[1] =
-        checkBox(normalisation, u"CheckEffectActif(1)"_s, u"Actif"_s, 240, 480, 1200);
-    const QString normalise[] = {
+        checkBox(normalizePage, u"CheckEffectActif(1)"_s, u"Actif"_s, 240, 480, 1200);
+    const QString normalizeCaptions[] = {
         u"Recherche de la valeur maximum et cette valeur est remontée à la valeur désirée (en dB)"_s,
         u"Calcule le volume moyen et ce calcul est remonté à la valeur désirée (en dB)"_s,
         u"Analyse et correction différenciée sur tout le fichier (remonte les parties calmes comme un loudness)"_s,
         u"Amplification fixe de -12 dB à + 12 dB"_s,
     };
-    const int normaliseTops[] = {840, 1200, 1560, 2400};
+    const int normalizeOptionTops[] = {840, 1200, 1560, 2400};
     for (std::size_t i = 0; i < OptionEffetNormalise.size(); ++i) {
-        OptionEffetNormalise[i] =
-            named(new QRadioButton(normalise[i], normalisation), u"OptionEffetNormalise"_s, i);
-        place(OptionEffetNormalise[i], 240, normaliseTops[i], 11400);
+        OptionEffetNormalise[i] = named(new QRadioButton(normalizeCaptions[i], normalizePage),
+                                        u"OptionEffetNormalise"_s, i);
+        place(OptionEffetNormalise[i], 240, normalizeOptionTops[i], 11400);
     }
-    label(normalisation, u"Valeur désirée (en dB)"_s, 480, 1980, 2400);
+    label(normalizePage, u"Valeur désirée (en dB)"_s, 480, 1980, 2400);
     const std::pair<int, int> ranges[] = {{-40, 0}, {-12, 12}};
     const int sliderTops[] = {1950, 2760};
     for (std::size_t i = 0; i < SliderEffetNormalisation.size(); ++i) {
         SliderEffetNormalisation[i] =
-            named(new QSlider(Qt::Horizontal, normalisation), u"SliderEffetNormalisation"_s, i);
+            named(new QSlider(Qt::Horizontal, normalizePage), u"SliderEffetNormalisation"_s, i);
         SliderEffetNormalisation[i]->setRange(ranges[i].first, ranges[i].second);
         place(SliderEffetNormalisation[i], 3000, sliderTops[i], 4000, 375);
     }
-    label(normalisation, u"Amplification maximale"_s, 240, 3240, 2400);
+    label(normalizePage, u"Amplification maximale"_s, 240, 3240, 2400);
     TexteEffetNormalisationMax =
-        textBox(normalisation, u"TexteEffetNormalisationMax"_s, 2700, 3240, 900);
-    label(normalisation, u"dB"_s, 3660, 3240, 400);
+        textBox(normalizePage, u"TexteEffetNormalisationMax"_s, 2700, 3240, 900);
+    label(normalizePage, u"dB"_s, 3660, 3240, 400);
 }
 
 void FrmSetup::buildPageFtp(QWidget* page) {
-    for (const Column& c : {kFtpServeur, kFtpPort, kFtpUser, kFtpPW, kFtpCnx, kFtpDossier}) {
+    for (const Column& c : {kFtpServer, kFtpPort, kFtpUser, kFtpPW, kFtpCnx, kFtpFolder}) {
         label(page, text(c.heading), c.left, kFtpHeadingTop - 30, c.width, true);
     }
     for (std::size_t i = 0; i < kNbFtp; ++i) {
         const int top = kFtpFirstRowTop + static_cast<int>(i) * kFtpRowStep;
-        TexteFTPServeur[i] = textBox(page, u"TexteFTPServeur(%1)"_s.arg(i), kFtpServeur.left, top,
-                                     kFtpServeur.width);
+        TexteFTPServeur[i] =
+            textBox(page, u"TexteFTPServeur(%1)"_s.arg(i), kFtpServer.left, top, kFtpServer.width);
         TexteFTPNoPort[i] =
             textBox(page, u"TexteFTPNoPort(%1)"_s.arg(i), kFtpPort.left, top, kFtpPort.width);
         TexteFTPNoPort[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -494,8 +494,8 @@ void FrmSetup::buildPageFtp(QWidget* page) {
             comboBox(page, u"ComboFTPCnx(%1)"_s.arg(i), kFtpCnx.left, top, kFtpCnx.width);
         ComboFTPCnx[i]->AddItem(u"Active"_s);
         ComboFTPCnx[i]->AddItem(u"Passive"_s);
-        TexteFTPDossier[i] = textBox(page, u"TexteFTPDossier(%1)"_s.arg(i), kFtpDossier.left, top,
-                                     kFtpDossier.width);
+        TexteFTPDossier[i] =
+            textBox(page, u"TexteFTPDossier(%1)"_s.arg(i), kFtpFolder.left, top, kFtpFolder.width);
         CheckFTPRetry[i] = checkBox(page, u"CheckFTPRetry(%1)"_s.arg(i), u"Retry"_s, kFtpRetry.left,
                                     top, kFtpRetry.width);
         CheckFTPRetry[i]->setToolTip(u"Retenter en cas d'échec de la connexion"_s);
@@ -643,8 +643,8 @@ void FrmSetup::connectHandlers() {
     connect(SftTabsConvert, &SftTabs::switched, this, [this] { SftTabsConvert_Switched(); });
 
     connect(m_logTimer, &QTimer::timeout, this, [this] { refreshLogView(); });
-    common::HiddenCheckBox& debugEcran = common::logControls().CheckDebugEcran;
-    CheckDebugEcran->setValue(debugEcran.value() ? 1 : 0);
-    connect(&debugEcran, &common::HiddenCheckBox::clicked, CheckDebugEcran,
+    common::HiddenCheckBox& screenDebug = common::logControls().CheckDebugEcran;
+    CheckDebugEcran->setValue(screenDebug.value() ? 1 : 0);
+    connect(&screenDebug, &common::HiddenCheckBox::clicked, CheckDebugEcran,
             [this](bool value) { CheckDebugEcran->setValue(value ? 1 : 0); });
 }

@@ -46,12 +46,12 @@ enum class Genre {
     Analog, // an output's first level, stored times 100
 };
 
-struct Cle {
+struct IniKey {
     QString section;
-    QString cle;
+    QString key;
     Genre genre;
-    QObject* controle = nullptr;
-    QString defaut;
+    QObject* control = nullptr;
+    QString fallback;
     int index = 0;
 };
 
@@ -60,11 +60,11 @@ QString N(std::size_t i) {
 }
 
 // The keys of the general group in the order they are read and written.
-std::vector<Cle> tableDesCles(const FrmSetup& f) {
-    std::vector<Cle> t;
-    const auto add = [&t](const QString& section, const QString& cle, Genre genre,
-                          QObject* controle, const QString& defaut, int index = 0) {
-        t.push_back({section, cle, genre, controle, defaut, index});
+std::vector<IniKey> iniKeys(const FrmSetup& f) {
+    std::vector<IniKey> t;
+    const auto add = [&t](const QString& section, const QString& key, Genre genre, QObject* control,
+                          const QString& fallback, int index = 0) {
+        t.push_back({section, key, genre, control, fallback, index});
     };
     add(u"Windows"_s, u"Reboot"_s, Genre::Case, f.CheckReboot, u"0"_s);
     add(u"Windows"_s, u"RebootTempo"_s, Genre::Texte, f.TexteRebootTemporisation, u"10000"_s);
@@ -77,10 +77,10 @@ std::vector<Cle> tableDesCles(const FrmSetup& f) {
     add(u"Radio"_s, u"WebSite"_s, Genre::Texte, f.TexteDefaultWebSite, QString());
     add(u"Radio"_s, u"Langue"_s, Genre::Liste, f.ComboEmissionLangue, u"33"_s);
     add(u"Radio"_s, u"Encodage"_s, Genre::Liste, f.ComboEmissionEncodage, u"108"_s);
-    const QString envoi[] = {u"EnvoiDirect"_s, u"UploaderUniquementArticle"_s, u"GenererHTML"_s,
-                             u"DateYYYYMMDD"_s};
+    const QString radioKeys[] = {u"EnvoiDirect"_s, u"UploaderUniquementArticle"_s, u"GenererHTML"_s,
+                                 u"DateYYYYMMDD"_s};
     for (std::size_t i = 0; i < f.CheckRadioEnvoi.size(); ++i) {
-        add(u"Radio"_s, envoi[i], Genre::Case, f.CheckRadioEnvoi[i], u"0"_s);
+        add(u"Radio"_s, radioKeys[i], Genre::Case, f.CheckRadioEnvoi[i], u"0"_s);
     }
     add(u"Radio"_s, u"EnvoiDirectFormatSon"_s, Genre::Texte, f.TextUploadFormatSon,
         u"<ddMMYYYY>_<Lib_TK>"_s);
@@ -124,8 +124,8 @@ std::vector<Cle> tableDesCles(const FrmSetup& f) {
 }
 
 // The number at the start of a text, as a 16-bit whole number.
-int16_t lueCommeNombre(const QString& texte) {
-    return common::toInt16(common::leadingNumber(texte));
+int16_t leadingInt16(const QString& text) {
+    return common::toInt16(common::leadingNumber(text));
 }
 
 QString settingsFile() {
@@ -139,28 +139,28 @@ void FrmSetup::InitSettings() {
     if (Lib_Public::PbSDossierSettings.trimmed().isEmpty()) {
         scope.step([] { Lib_Public::NomDossierSettings(); });
     }
-    const QString fichier = settingsFile();
-    for (const Cle& c : tableDesCles(*this)) {
+    const QString path = settingsFile();
+    for (const IniKey& c : iniKeys(*this)) {
         if (c.genre == Genre::Device) {
             continue;
         }
         scope.step([&] {
-            const QString valeur = Lib_Main::LectureIni(fichier, c.section, c.cle, c.defaut);
+            const QString value = Lib_Main::LectureIni(path, c.section, c.key, c.fallback);
             switch (c.genre) {
             case Genre::Texte:
-                static_cast<TextBox*>(c.controle)->setText(valeur);
+                static_cast<TextBox*>(c.control)->setText(value);
                 break;
             case Genre::Case:
-                static_cast<CheckBox*>(c.controle)->setValue(lueCommeNombre(valeur));
+                static_cast<CheckBox*>(c.control)->setValue(leadingInt16(value));
                 break;
             case Genre::Liste:
-                static_cast<ComboBox*>(c.controle)->setListIndex(lueCommeNombre(valeur));
+                static_cast<ComboBox*>(c.control)->setListIndex(leadingInt16(value));
                 break;
             case Genre::Analog: {
                 // The point is the decimal separator whatever the regional settings. Both levels
                 // take it, so the level applied at start is the one the slider shows.
                 Lib_Public::OutputLevel& n = Lib_Public::outputLevel(static_cast<int16_t>(c.index));
-                n.Niveau1 = static_cast<float>(common::leadingNumber(valeur) / 100.0);
+                n.Niveau1 = static_cast<float>(common::leadingNumber(value) / 100.0);
                 n.Niveau2 = n.Niveau1;
                 break;
             }
@@ -168,7 +168,7 @@ void FrmSetup::InitSettings() {
                 break;
             }
         });
-        if (c.section == u"Dossiers"_s && c.cle == u"Temp"_s) {
+        if (c.section == u"Dossiers"_s && c.key == u"Temp"_s) {
             for (TextBox* dossier : TexteDossier) {
                 scope.step([&] { Lib_Main::CheckAndCreateFolder(dossier->Text(), true); });
             }
@@ -179,37 +179,37 @@ void FrmSetup::InitSettings() {
 
 void FrmSetup::SaveSettings() {
     common::ErrorScope scope(u"FrmSetup:SaveSettings"_s);
-    const QString fichier = settingsFile();
-    for (const Cle& c : tableDesCles(*this)) {
+    const QString path = settingsFile();
+    for (const IniKey& c : iniKeys(*this)) {
         scope.step([&] {
-            QString valeur;
+            QString value;
             switch (c.genre) {
             case Genre::Texte:
-                valeur = static_cast<TextBox*>(c.controle)->Text();
+                value = static_cast<TextBox*>(c.control)->Text();
                 break;
             case Genre::Case:
-                valeur = QString::number(static_cast<CheckBox*>(c.controle)->Value());
+                value = QString::number(static_cast<CheckBox*>(c.control)->Value());
                 break;
             case Genre::Liste:
             case Genre::Device:
-                valeur = QString::number(static_cast<ComboBox*>(c.controle)->ListIndex());
+                value = QString::number(static_cast<ComboBox*>(c.control)->ListIndex());
                 break;
             case Genre::Analog: {
                 // Through the level's text, as single precision shows it: -0.35 gives "-35",
                 // where -0.35f times 100 would give -34.9999994.
-                const float niveau =
+                const float level =
                     Lib_Public::PbTNiveauSortie.at(static_cast<std::size_t>(c.index)).Niveau1;
-                const double relu =
-                    common::leadingNumber(QString::number(static_cast<double>(niveau), 'g', 7));
-                valeur = QString::number(relu * 100.0, 'g', 15);
+                const double readBack =
+                    common::leadingNumber(QString::number(static_cast<double>(level), 'g', 7));
+                value = QString::number(readBack * 100.0, 'g', 15);
                 break;
             }
             }
-            if (c.section == u"UDP_IN"_s && c.cle.startsWith(u"IP_"_s)) {
-                valeur = addressToSave(c.index, valeur);
+            if (c.section == u"UDP_IN"_s && c.key.startsWith(u"IP_"_s)) {
+                value = addressToSave(c.index, value);
             }
-            if (!Lib_Main::EcritureIni(fichier, c.section, c.cle, valeur)) {
-                common::raise(common::err::PathFileAccessError, fichier);
+            if (!Lib_Main::EcritureIni(path, c.section, c.key, value)) {
+                common::raise(common::err::PathFileAccessError, path);
             }
         });
     }
@@ -226,18 +226,18 @@ QString internetFile() {
 // owner-only before its first key is written (created empty when missing, narrowed when wider);
 // the profile layer keeps an existing file's mode on each later write, and makes its temporary
 // copy owner-only from the start. A file that cannot be narrowed (another user's) gets no key.
-void restrictToOwner(const QString& fichier) {
-    const QString native = platform::win::toNativePath(fichier);
+void restrictToOwner(const QString& path) {
+    const QString native = platform::win::toNativePath(path);
     QDir().mkpath(QFileInfo(native).absolutePath());
     const QByteArray name = QFile::encodeName(native);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) {
-        common::raise(common::err::PathFileAccessError, fichier);
+        common::raise(common::err::PathFileAccessError, path);
     }
     const bool narrowed = ::fchmod(fd, 0600) == 0;
     ::close(fd);
     if (!narrowed) {
-        common::raise(common::err::PathFileAccessError, fichier);
+        common::raise(common::err::PathFileAccessError, path);
     }
 }
 
@@ -245,38 +245,38 @@ void restrictToOwner(const QString& fichier) {
 
 void FrmSetup::InitSettingsInternet() {
     common::ErrorScope scope(u"FrmSetup:InitSettingsInternet"_s);
-    const QString fichier = internetFile();
+    const QString path = internetFile();
     for (std::size_t i = 0; i < TexteFTPServeur.size(); ++i) {
         const QString section = u"ServeurFTP_"_s + N(i);
-        const auto lue = [&](const QString& cle, const QString& defaut) {
-            return Lib_Main::LectureIni(fichier, section, cle, defaut);
+        const auto readKey = [&](const QString& key, const QString& fallback) {
+            return Lib_Main::LectureIni(path, section, key, fallback);
         };
-        scope.step([&] { TexteFTPServeur[i]->setText(lue(u"Serveur"_s, QString())); });
+        scope.step([&] { TexteFTPServeur[i]->setText(readKey(u"Serveur"_s, QString())); });
         if (TexteFTPServeur[i]->Text().trimmed().isEmpty()) {
             // A free slot: the rest of the row keeps what it holds.
             scope.step([&] { ComboFTPCnx[i]->setListIndex(0); });
             continue;
         }
-        scope.step([&] { TexteFTPNoPort[i]->setText(lue(u"NoPort"_s, u"21"_s)); });
-        scope.step([&] { TexteFTPUser[i]->setText(lue(u"User"_s, QString())); });
-        scope.step([&] { TexteFTPPW[i]->setText(lue(u"PW"_s, QString())); });
-        scope.step([&] { ComboFTPCnx[i]->setListIndex(lueCommeNombre(lue(u"Cnx"_s, u"0"_s))); });
-        scope.step([&] { TexteFTPDossier[i]->setText(lue(u"Dossier"_s, QString())); });
-        scope.step([&] { CheckFTPRetry[i]->setValue(lueCommeNombre(lue(u"Retry"_s, u"1"_s))); });
+        scope.step([&] { TexteFTPNoPort[i]->setText(readKey(u"NoPort"_s, u"21"_s)); });
+        scope.step([&] { TexteFTPUser[i]->setText(readKey(u"User"_s, QString())); });
+        scope.step([&] { TexteFTPPW[i]->setText(readKey(u"PW"_s, QString())); });
+        scope.step([&] { ComboFTPCnx[i]->setListIndex(leadingInt16(readKey(u"Cnx"_s, u"0"_s))); });
+        scope.step([&] { TexteFTPDossier[i]->setText(readKey(u"Dossier"_s, QString())); });
+        scope.step([&] { CheckFTPRetry[i]->setValue(leadingInt16(readKey(u"Retry"_s, u"1"_s))); });
     }
     Lib_Public::PbBSetupModifInternet = false;
 }
 
 void FrmSetup::SaveSettingsInternet() {
     common::ErrorScope scope(u"FrmSetup:SaveSettingsInternet"_s);
-    const QString fichier = internetFile();
-    if (!scope.step([&] { restrictToOwner(fichier); })) {
+    const QString path = internetFile();
+    if (!scope.step([&] { restrictToOwner(path); })) {
         // The settings stay marked as changed: nothing of them was written.
         return;
     }
     for (std::size_t i = 0; i < TexteFTPServeur.size(); ++i) {
         const QString section = u"ServeurFTP_"_s + N(i);
-        const std::pair<QString, std::function<QString()>> cles[] = {
+        const std::pair<QString, std::function<QString()>> keys[] = {
             {u"Serveur"_s, [&] { return TexteFTPServeur[i]->Text(); }},
             {u"NoPort"_s, [&] { return TexteFTPNoPort[i]->Text(); }},
             {u"User"_s, [&] { return TexteFTPUser[i]->Text(); }},
@@ -285,11 +285,11 @@ void FrmSetup::SaveSettingsInternet() {
             {u"Dossier"_s, [&] { return TexteFTPDossier[i]->Text(); }},
             {u"Retry"_s, [&] { return QString::number(CheckFTPRetry[i]->Value()); }},
         };
-        for (const auto& [cle, valeur] : cles) {
+        for (const auto& [key, value] : keys) {
             // The error names the file only: a password never reaches the log.
             scope.step([&] {
-                if (!Lib_Main::EcritureIni(fichier, section, cle, valeur())) {
-                    common::raise(common::err::PathFileAccessError, fichier);
+                if (!Lib_Main::EcritureIni(path, section, key, value())) {
+                    common::raise(common::err::PathFileAccessError, path);
                 }
             });
         }
@@ -301,18 +301,18 @@ namespace {
 
 // Chooses the button of that index in its group; an index with no button is an error.
 template <std::size_t N>
-void chooseButton(const std::array<QRadioButton*, N>& boutons, int16_t index) {
+void chooseButton(const std::array<QRadioButton*, N>& buttons, int16_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= N) {
         common::raise(common::err::SubscriptOutOfRange);
     }
-    boutons[static_cast<std::size_t>(index)]->setChecked(true);
+    buttons[static_cast<std::size_t>(index)]->setChecked(true);
 }
 
 // The index of the first chosen button of a group, nothing when none is.
 template <std::size_t N>
-std::optional<std::size_t> chosenButton(const std::array<QRadioButton*, N>& boutons) {
+std::optional<std::size_t> chosenButton(const std::array<QRadioButton*, N>& buttons) {
     for (std::size_t i = 0; i < N; ++i) {
-        if (boutons[i]->isChecked()) {
+        if (buttons[i]->isChecked()) {
             return i;
         }
     }
@@ -321,99 +321,101 @@ std::optional<std::size_t> chosenButton(const std::array<QRadioButton*, N>& bout
 
 // A slider takes the whole number read; a value outside its range is an error that leaves it
 // (the slider itself would clamp it silently).
-void setSliderValue(QSlider* slider, const QString& texte) {
-    const int16_t valeur = lueCommeNombre(texte);
-    if (valeur < slider->minimum() || valeur > slider->maximum()) {
+void setSliderValue(QSlider* slider, const QString& text) {
+    const int16_t value = leadingInt16(text);
+    if (value < slider->minimum() || value > slider->maximum()) {
         common::raise(common::err::InvalidPropertyValue);
     }
-    slider->setValue(valeur);
+    slider->setValue(value);
 }
 
 } // namespace
 
 void FrmSetup::InitSettingsConvert() {
     common::ErrorScope scope(u"FrmSetup:InitSettingsConvert"_s);
-    const QString fichier = settingsFile();
-    const auto lue = [&](const QString& section, const QString& cle, const QString& defaut) {
-        return Lib_Main::LectureIni(fichier, section, cle, defaut);
+    const QString path = settingsFile();
+    const auto readKey = [&](const QString& section, const QString& key, const QString& fallback) {
+        return Lib_Main::LectureIni(path, section, key, fallback);
     };
     const QString cut = u"Effet_Cut"_s;
     const QString norm = u"Effet_Normalisation"_s;
     scope.step(
-        [&] { CheckEffectActif[0]->setValue(lueCommeNombre(lue(cut, u"Active"_s, u"0"_s))); });
-    scope.step([&] { CheckEffetCutDebut->setValue(lueCommeNombre(lue(cut, u"Debut"_s, u"0"_s))); });
-    scope.step([&] { CheckEffetCutFin->setValue(lueCommeNombre(lue(cut, u"Fin"_s, u"0"_s))); });
-    scope.step([&] { TexteEffetCutSeuil[0]->setText(lue(cut, u"SeuildB"_s, u"-50"_s)); });
-    scope.step([&] { TexteEffetCutSeuil[1]->setText(lue(cut, u"SeuilDuree"_s, u"100"_s)); });
+        [&] { CheckEffectActif[0]->setValue(leadingInt16(readKey(cut, u"Active"_s, u"0"_s))); });
     scope.step(
-        [&] { chooseButton(OptionEffetTrim, lueCommeNombre(lue(cut, u"Silence"_s, u"0"_s))); });
+        [&] { CheckEffetCutDebut->setValue(leadingInt16(readKey(cut, u"Debut"_s, u"0"_s))); });
+    scope.step([&] { CheckEffetCutFin->setValue(leadingInt16(readKey(cut, u"Fin"_s, u"0"_s))); });
+    scope.step([&] { TexteEffetCutSeuil[0]->setText(readKey(cut, u"SeuildB"_s, u"-50"_s)); });
+    scope.step([&] { TexteEffetCutSeuil[1]->setText(readKey(cut, u"SeuilDuree"_s, u"100"_s)); });
     scope.step(
-        [&] { CheckEffectActif[1]->setValue(lueCommeNombre(lue(norm, u"Active"_s, u"0"_s))); });
+        [&] { chooseButton(OptionEffetTrim, leadingInt16(readKey(cut, u"Silence"_s, u"0"_s))); });
+    scope.step(
+        [&] { CheckEffectActif[1]->setValue(leadingInt16(readKey(norm, u"Active"_s, u"0"_s))); });
     // A file without the mode leaves none chosen, as at design: the normalisation keeps no
     // mode until the user picks one.
     scope.step([&] {
-        const QString nature = lue(norm, u"Nature"_s, QString());
+        const QString nature = readKey(norm, u"Nature"_s, QString());
         if (!nature.isEmpty()) {
-            chooseButton(OptionEffetNormalise, lueCommeNombre(nature));
+            chooseButton(OptionEffetNormalise, leadingInt16(nature));
         }
     });
     const QString sliders[] = {u"ValeurDesiree"_s, u"ValeurFixe"_s};
     for (std::size_t i = 0; i < SliderEffetNormalisation.size(); ++i) {
         scope.step([&] {
             QSlider* s = SliderEffetNormalisation[i];
-            setSliderValue(s, lue(norm, sliders[i], QString::number(s->value())));
+            setSliderValue(s, readKey(norm, sliders[i], QString::number(s->value())));
         });
     }
-    scope.step([&] { TexteEffetNormalisationMax->setText(lue(norm, u"ValeurMax"_s, u"8"_s)); });
+    scope.step([&] { TexteEffetNormalisationMax->setText(readKey(norm, u"ValeurMax"_s, u"8"_s)); });
     // The effects need the command-line converter: with only the older one their pages are off.
     // No converter at all leaves the window as it is, without a message.
-    bool nouveau = false;
-    QString chemin;
-    const bool installe = scope.step(
-        [&] { return Lib_Public::ConvertSonDetermineVersion(nouveau, chemin, false); }, false);
-    if (!installe) {
+    bool newVersion = false;
+    QString converterPath;
+    const bool installed = scope.step(
+        [&] { return Lib_Public::ConvertSonDetermineVersion(newVersion, converterPath, false); },
+        false);
+    if (!installed) {
         return;
     }
-    if (nouveau) {
+    if (newVersion) {
         scope.step([&] {
-            Lib_Main::VersionDesFichiers(chemin);
+            Lib_Main::VersionDesFichiers(converterPath);
             LabelConvertVersion[1]->setText(Lib_Main::PbSVersionFichier);
         });
     } else {
         scope.step([&] { SftTabsConvert->setEnabled(false); });
-        for (int onglet : {0, 1}) {
-            scope.step([&] { SftTabsConvert->setTabEnabled(onglet, false); });
+        for (int tab : {0, 1}) {
+            scope.step([&] { SftTabsConvert->setTabEnabled(tab, false); });
         }
     }
 }
 
 void FrmSetup::SaveSettingsConvert() {
     common::ErrorScope scope(u"FrmSetup:SaveSettingsConvert"_s);
-    const QString fichier = settingsFile();
-    const auto ecrit = [&](const QString& section, const QString& cle, const QString& valeur) {
+    const QString path = settingsFile();
+    const auto writeKey = [&](const QString& section, const QString& key, const QString& value) {
         scope.step([&] {
-            if (!Lib_Main::EcritureIni(fichier, section, cle, valeur)) {
-                common::raise(common::err::PathFileAccessError, fichier);
+            if (!Lib_Main::EcritureIni(path, section, key, value)) {
+                common::raise(common::err::PathFileAccessError, path);
             }
         });
     };
     const QString cut = u"Effet_Cut"_s;
     const QString norm = u"Effet_Normalisation"_s;
-    ecrit(cut, u"Active"_s, QString::number(CheckEffectActif[0]->Value()));
-    ecrit(cut, u"Debut"_s, QString::number(CheckEffetCutDebut->Value()));
-    ecrit(cut, u"Fin"_s, QString::number(CheckEffetCutFin->Value()));
-    ecrit(cut, u"SeuildB"_s, TexteEffetCutSeuil[0]->Text());
-    ecrit(cut, u"SeuilDuree"_s, TexteEffetCutSeuil[1]->Text());
+    writeKey(cut, u"Active"_s, QString::number(CheckEffectActif[0]->Value()));
+    writeKey(cut, u"Debut"_s, QString::number(CheckEffetCutDebut->Value()));
+    writeKey(cut, u"Fin"_s, QString::number(CheckEffetCutFin->Value()));
+    writeKey(cut, u"SeuildB"_s, TexteEffetCutSeuil[0]->Text());
+    writeKey(cut, u"SeuilDuree"_s, TexteEffetCutSeuil[1]->Text());
     // No chosen button writes no key: the file keeps what it held.
     if (const auto silence = chosenButton(OptionEffetTrim)) {
-        ecrit(cut, u"Silence"_s, N(*silence));
+        writeKey(cut, u"Silence"_s, N(*silence));
     }
-    ecrit(norm, u"Active"_s, QString::number(CheckEffectActif[1]->Value()));
+    writeKey(norm, u"Active"_s, QString::number(CheckEffectActif[1]->Value()));
     if (const auto nature = chosenButton(OptionEffetNormalise)) {
-        ecrit(norm, u"Nature"_s, N(*nature));
+        writeKey(norm, u"Nature"_s, N(*nature));
     }
-    ecrit(norm, u"ValeurDesiree"_s, QString::number(SliderEffetNormalisation[0]->value()));
-    ecrit(norm, u"ValeurFixe"_s, QString::number(SliderEffetNormalisation[1]->value()));
-    ecrit(norm, u"ValeurMax"_s, TexteEffetNormalisationMax->Text());
+    writeKey(norm, u"ValeurDesiree"_s, QString::number(SliderEffetNormalisation[0]->value()));
+    writeKey(norm, u"ValeurFixe"_s, QString::number(SliderEffetNormalisation[1]->value()));
+    writeKey(norm, u"ValeurMax"_s, TexteEffetNormalisationMax->Text());
     Lib_Public::PbBSetupModifConvert = false;
 }

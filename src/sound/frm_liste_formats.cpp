@@ -15,7 +15,7 @@
 #include "common/lib_public_fenetres.h"
 #include "common/twips.h"
 #include "look/lib_look.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/controls/my_frame.h"
 
 using namespace Qt::StringLiterals;
@@ -190,12 +190,12 @@ void FrmListeFormats::CommandFermer_Click() {
 
 void FrmListeFormats::Form_KeyDown(int16_t KeyCode, int16_t Shift) {
     common::ErrorScope scope(u"FrmListeFormats:Form_KeyDown"_s, -1);
-    if (!Frm_Main::isLoaded()) {
+    if (!mainwindow::mainWindowLoaded()) {
         return;
     }
     int16_t usedKeys = 0;
     bool send = false;
-    scope.step([&] { Frm_Main::instance()->GestionClavier(KeyCode, Shift, usedKeys, send); });
+    scope.step([&] { mainwindow::GestionClavier(KeyCode, Shift, usedKeys, send); });
 }
 
 void FrmListeFormats::Form_KeyUp(int16_t KeyCode, int16_t Shift) {

@@ -22,15 +22,15 @@ namespace conv = platform::converter;
 
 namespace {
 
-const QString kCleCodecs = u"Software\\Illustrate\\dBpowerAmp"_s;
+const QString kCodecsKey = u"Software\\Illustrate\\dBpowerAmp"_s;
 
 // A scripting-object failure that ends the conversion.
-bool erreurFatale(int32_t numero) {
-    return numero == conv::kErrorObjectDisconnected || numero == conv::kErrorModuleNotFound ||
-           numero == 75;
+bool isFatalError(int32_t number) {
+    return number == conv::kErrorObjectDisconnected || number == conv::kErrorModuleNotFound ||
+           number == 75;
 }
 
-QString titreFenetre() {
+QString windowCaption() {
     return Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
 }
 
@@ -42,8 +42,8 @@ bool Frm_MainSound::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t
                                int32_t BitRate, const QString& DossierFichierSource,
                                const QString& DossierFichierCible, bool& AttenteFinConvert) {
     common::ErrorScope scope(u"Frm_Main:ConvertSon"_s, NoZone);
-    const auto journal = [NoZone](const QString& texte, bool incident = false) {
-        Lib_Public::TraceLog(NoZone, -1, -1, texte, incident);
+    const auto journal = [NoZone](const QString& text, bool incident = false) {
+        Lib_Public::TraceLog(NoZone, -1, -1, text, incident);
     };
     journal(u"Convert: Source file: "_s + DossierFichierSource);
     journal(u"Convert: Target file: "_s + DossierFichierCible);
@@ -52,34 +52,34 @@ bool Frm_MainSound::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t
         return false;
     }
 
-    bool ligneDeCommande = false;
-    QString convertisseur;
-    if (!Lib_Public::ConvertSonDetermineVersion(ligneDeCommande, convertisseur, true)) {
+    bool commandLine = false;
+    QString converter;
+    if (!Lib_Public::ConvertSonDetermineVersion(commandLine, converter, true)) {
         return false;
     }
-    if (ligneDeCommande) {
+    if (commandLine) {
         journal(u"Convert: V13"_s);
-        return ConvertSonV13(NoZone, convertisseur, FormatSon, Frequency, BitRate,
-                             DossierFichierSource, DossierFichierCible, AttenteFinConvert);
+        return ConvertSonV13(NoZone, converter, FormatSon, Frequency, BitRate, DossierFichierSource,
+                             DossierFichierCible, AttenteFinConvert);
     }
 
     journal(u"Convert: V09"_s);
     AttenteFinConvert = true;
     QString sortie = DossierFichierCible;
-    bool resultat = ConvertSonV09(NoZone, FormatSon, Frequency, BitRate, DossierFichierSource,
-                                  sortie, AttenteFinConvert);
-    const QString appelant = u"Frm_Main:ConvertSon"_s;
+    bool result = ConvertSonV09(NoZone, FormatSon, Frequency, BitRate, DossierFichierSource, sortie,
+                                AttenteFinConvert);
+    const QString caller = u"Frm_Main:ConvertSon"_s;
     if (!sound::sameFile(sortie, DossierFichierCible)) {
         journal(u"Convert: Created temp file: "_s + sortie);
         if (!sound::placeOutput(NoZone, sortie, DossierFichierCible)) {
             return false;
         }
     }
-    if (resultat && !Lib_Main::File_Exist(DossierFichierCible, appelant, true)) {
+    if (result && !Lib_Main::File_Exist(DossierFichierCible, caller, true)) {
         journal(u"Err: Convert: Target file missing or empty: "_s + DossierFichierCible, true);
-        resultat = false;
+        result = false;
     }
-    return resultat;
+    return result;
 }
 
 // The older converter's road is one run of scripting calls, each of which may fail and let the
@@ -88,43 +88,44 @@ bool Frm_MainSound::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int3
                                   int32_t BitRate, const QString& DossierFichierSource,
                                   QString& DossierFichierCible, bool /*AttenteFinConvert*/) {
     common::ErrorScope scope(u"Frm_Main:ConvertSonV09"_s, NoZone);
-    const auto journal = [NoZone](const QString& texte, bool incident = false) {
-        Lib_Public::TraceLog(NoZone, -1, -1, texte, incident);
+    const auto journal = [NoZone](const QString& text, bool incident = false) {
+        Lib_Public::TraceLog(NoZone, -1, -1, text, incident);
     };
     // A failing member is logged and the next statement runs, except for the failures that end
     // the conversion, which reach the handler below.
-    const auto essai = [&scope](auto&& instruction) {
-        const platform::Result<void> done = platform::attempt<conv::ScriptingError>(instruction);
+    const auto tryStep = [&scope](auto&& statement) {
+        const platform::Result<void> done = platform::attempt<conv::ScriptingError>(statement);
         if (done) {
             return;
         }
         const common::Error& e = done.error();
-        if (erreurFatale(e.number())) {
+        if (isFatalError(e.number())) {
             throw conv::ScriptingError(e.number(), e.description(), e.where());
         }
         scope.report(e);
     };
 
     Lib_Public::EclateRepFicExt(DossierFichierSource);
-    const QString titreSource = Lib_Public::PbTRepFicExt.Fic;
+    const QString sourceTitle = Lib_Public::PbTRepFicExt.Fic;
     Lib_Public::EclateRepFicExt(DossierFichierCible);
-    const QString dossierCible = Lib_Public::CheckRep(Lib_Public::PbTRepFicExt.Rep);
-    const QString base = dossierCible + titreSource;
+    const QString targetFolder = Lib_Public::CheckRep(Lib_Public::PbTRepFicExt.Rep);
+    const QString base = targetFolder + sourceTitle;
 
-    QString dossier = dossierCible;
-    if (!Lib_Main::CheckFolderFound(dossier, false)) {
-        Lib_Main::CheckAndCreateFolder(dossierCible, true);
+    QString folder = targetFolder;
+    if (!Lib_Main::CheckFolderFound(folder, false)) {
+        Lib_Main::CheckAndCreateFolder(targetFolder, true);
     }
     journal(u"Convert: Source: "_s + DossierFichierSource);
     journal(u"Convert: Target: "_s + DossierFichierCible);
     journal(u"Convert: FormatSon: "_s + FormatSon);
 
-    const std::optional<sound::V09Format> reglage = sound::v09Format(FormatSon, BitRate, Frequency);
-    if (!reglage) {
+    const std::optional<sound::V09Format> codecSetup =
+        sound::v09Format(FormatSon, BitRate, Frequency);
+    if (!codecSetup) {
         journal(u"Err: Convert: Format not handled by the converter: "_s + FormatSon, true);
         return false;
     }
-    const QString sortie = base + reglage->extension;
+    const QString sortie = base + codecSetup->extension;
     if (sound::sameFile(sortie, DossierFichierSource) ||
         (!sound::sameFile(sortie, DossierFichierCible) &&
          Lib_Main::File_Exist(sortie, u"Frm_Main:ConvertSonV09"_s, false))) {
@@ -133,72 +134,72 @@ bool Frm_MainSound::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int3
         return false;
     }
 
-    const auto ecrireCodecs = [&] {
-        if (reglage->codec.isEmpty() ||
-            !platform::win::registry::keyExists(Lib_Main::HKEY_CURRENT_USER, kCleCodecs)) {
+    const auto writeCodecs = [&] {
+        if (codecSetup->codec.isEmpty() ||
+            !platform::win::registry::keyExists(Lib_Main::HKEY_CURRENT_USER, kCodecsKey)) {
             return;
         }
         scope.step([&] {
-            if (const int32_t e = Lib_Main::SetRegValue(Lib_Main::HKEY_CURRENT_USER, kCleCodecs,
-                                                        u"dMCLastCodec"_s, reglage->codec, 1)) {
+            if (const int32_t e = Lib_Main::SetRegValue(Lib_Main::HKEY_CURRENT_USER, kCodecsKey,
+                                                        u"dMCLastCodec"_s, codecSetup->codec, 1)) {
                 scope.report(e);
             }
-            for (const auto& [nom, valeur] : reglage->codecNumbers) {
-                if (const int32_t e = Lib_Main::SetRegValue(Lib_Main::HKEY_CURRENT_USER, kCleCodecs,
-                                                            nom, QString::number(valeur), 4)) {
+            for (const auto& [name, value] : codecSetup->codecNumbers) {
+                if (const int32_t e = Lib_Main::SetRegValue(Lib_Main::HKEY_CURRENT_USER, kCodecsKey,
+                                                            name, QString::number(value), 4)) {
                     scope.report(e);
                 }
             }
         });
     };
 
-    std::unique_ptr<conv::ScriptingObject> reglages;
-    std::unique_ptr<conv::ScriptingObject> objet;
-    bool resultat = false;
-    // A scripting object's failure that `essai` lets through ends the conversion here; anything
+    std::unique_ptr<conv::ScriptingObject> mp3Settings;
+    std::unique_ptr<conv::ScriptingObject> converterObject;
+    bool result = false;
+    // A scripting object's failure that `tryStep` lets through ends the conversion here; anything
     // else goes on up to the caller's scope.
     const platform::Result<void> ran = platform::attempt<conv::ScriptingError>([&] {
-        ecrireCodecs();
-        if (reglage->codec.isEmpty()) {
-            essai([&] { reglages = conv::CreateObject(conv::kProgIdMp3Settings); });
-            if (auto* mp3 = dynamic_cast<conv::Mp3Settings*>(reglages.get())) {
+        writeCodecs();
+        if (codecSetup->codec.isEmpty()) {
+            tryStep([&] { mp3Settings = conv::CreateObject(conv::kProgIdMp3Settings); });
+            if (auto* mp3 = dynamic_cast<conv::Mp3Settings*>(mp3Settings.get())) {
                 const bool mono =
                     settings::setupWindow<FrmSetupSound>().CheckConvertMono->Value() == 1;
-                int32_t debit = BitRate;
-                int32_t frequence = Frequency;
-                essai([&] { mp3->Set(debit, frequence, mono ? 1 : 0, 0); });
+                int32_t rate = BitRate;
+                int32_t sampleRate = Frequency;
+                tryStep([&] { mp3->Set(rate, sampleRate, mono ? 1 : 0, 0); });
                 journal(u"Convert: Parameters: BitRate: %1 |Frequency: %2 |%3"_s.arg(
                     QString::number(BitRate), QString::number(Frequency),
                     mono ? u"Mono"_s : u"Stereo"_s));
             }
         }
 
-        essai([&] { objet = conv::CreateObject(conv::kProgIdConverter); });
-        auto* convertisseur = dynamic_cast<conv::Converter*>(objet.get());
-        bool lance = false;
-        if (convertisseur != nullptr) {
-            convertisseur->VolumeNormalize = false;
-            convertisseur->PreserveTags = false;
-            convertisseur->DeleteSourceFiles = false;
-            convertisseur->ConvertToFolder = true;
-            convertisseur->ToFolder = dossierCible;
+        tryStep([&] { converterObject = conv::CreateObject(conv::kProgIdConverter); });
+        auto* converter = dynamic_cast<conv::Converter*>(converterObject.get());
+        bool started = false;
+        if (converter != nullptr) {
+            converter->VolumeNormalize = false;
+            converter->PreserveTags = false;
+            converter->DeleteSourceFiles = false;
+            converter->ConvertToFolder = true;
+            converter->ToFolder = targetFolder;
             QString source = DossierFichierSource;
-            essai([&] { convertisseur->AddFromFile(source); });
-            if (!reglage->search) {
-                essai([&] {
-                    convertisseur->GoConversion(reglage->compression, true, true, true, true);
+            tryStep([&] { converter->AddFromFile(source); });
+            if (!codecSetup->search) {
+                tryStep([&] {
+                    converter->GoConversion(codecSetup->compression, true, true, true, true);
                 });
-                lance = true;
+                started = true;
             } else {
                 for (int16_t i = 0;; ++i) {
-                    QString nom;
-                    essai([&] { nom = convertisseur->GetCompressions(i); });
-                    if (nom.isEmpty()) {
+                    QString name;
+                    tryStep([&] { name = converter->GetCompressions(i); });
+                    if (name.isEmpty()) {
                         break;
                     }
-                    if (nom.contains(reglage->compression, Qt::CaseInsensitive)) {
-                        essai([&] { convertisseur->GoConversion(nom, true, true, true, true); });
-                        lance = true;
+                    if (name.contains(codecSetup->compression, Qt::CaseInsensitive)) {
+                        tryStep([&] { converter->GoConversion(name, true, true, true, true); });
+                        started = true;
                         break;
                     }
                 }
@@ -207,24 +208,24 @@ bool Frm_MainSound::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int3
         if (self().isVisible()) {
             self().activateWindow();
         }
-        if (lance) {
-            bool erreur = false;
-            essai([&] { erreur = convertisseur->WasConvError(); });
-            if (erreur) {
+        if (started) {
+            bool failed = false;
+            tryStep([&] { failed = converter->WasConvError(); });
+            if (failed) {
                 for (int16_t i = 0;; ++i) {
-                    QString texte;
-                    essai([&] { convertisseur->GetConversionError(i, texte); });
-                    if (texte.isEmpty()) {
+                    QString text;
+                    tryStep([&] { converter->GetConversionError(i, text); });
+                    if (text.isEmpty()) {
                         break;
                     }
-                    Lib_Public::TraceLogEncadre(NoZone, -1, -1, texte, u"="_s, true);
+                    Lib_Public::TraceLogEncadre(NoZone, -1, -1, text, u"="_s, true);
                     static_cast<void>(platform::win::MsgBox(
-                        u"Erreur de conversion: "_s + DossierFichierSource + u"\r\n\r\n"_s + texte,
-                        platform::win::mb::vbCritical, titreFenetre()));
+                        u"Erreur de conversion: "_s + DossierFichierSource + u"\r\n\r\n"_s + text,
+                        platform::win::mb::vbCritical, windowCaption()));
                 }
             } else {
                 DossierFichierCible = sortie;
-                resultat = true;
+                result = true;
             }
         }
     });
@@ -233,12 +234,12 @@ bool Frm_MainSound::ConvertSonV09(int16_t NoZone, const QString& FormatSon, int3
         if (e.number() == 75) {
             scope.report(e);
         } else {
-            const int32_t libelle = e.number() == conv::kErrorObjectDisconnected ? 25 : 28;
-            static_cast<void>(platform::win::MsgBox(Lib_Public::Libelle(u"Grabber"_s, libelle),
+            const int32_t labelNumber = e.number() == conv::kErrorObjectDisconnected ? 25 : 28;
+            static_cast<void>(platform::win::MsgBox(Lib_Public::Libelle(u"Grabber"_s, labelNumber),
                                                     platform::win::mb::vbExclamation,
-                                                    titreFenetre()));
+                                                    windowCaption()));
         }
-        resultat = false;
+        result = false;
     }
-    return resultat;
+    return result;
 }

@@ -25,49 +25,49 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The converter's longest run: 15 minutes.
-constexpr int32_t kAttenteMaxiMs = 900000;
+constexpr int32_t kLongestWaitMs = 900000;
 // A converter stopped after the time-out has this long to end before it is killed.
-constexpr int kGraceArretMs = 3000;
+constexpr int kStopGraceMs = 3000;
 // At a session end the program has seconds to end: the converter gets less time to stop.
-constexpr int kGraceFinSessionMs = 1000;
+constexpr int kSessionEndGraceMs = 1000;
 
-const std::array<QString, 4> kModesNormalisation{u"peak"_s, u"rg"_s, u"adapt"_s, u"fixed"_s};
+const std::array<QString, 4> kNormalizeModes{u"peak"_s, u"rg"_s, u"adapt"_s, u"fixed"_s};
 
-QString qt(const QString& valeur) {
-    return u"{qt}"_s + valeur + u"{qt}"_s;
+QString qt(const QString& value) {
+    return u"{qt}"_s + value + u"{qt}"_s;
 }
 
-QString effetTrim(const sound::ConversionEffects& effets, int numero) {
-    QString texte = u"-dspeffect%1=Trim Silence="_s.arg(numero);
-    if (!effets.cutStart) {
-        texte += u" -nobegin"_s;
+QString trimEffect(const sound::ConversionEffects& effects, int number) {
+    QString text = u"-dspeffect%1=Trim Silence="_s.arg(number);
+    if (!effects.cutStart) {
+        text += u" -nobegin"_s;
     }
-    if (!effets.cutEnd) {
-        texte += u" -noend"_s;
+    if (!effects.cutEnd) {
+        text += u" -noend"_s;
     }
-    if (effets.digitalSilence) {
-        texte += u" -digsilence"_s;
+    if (effects.digitalSilence) {
+        text += u" -digsilence"_s;
     }
-    texte += u" -dbsilence="_s + qt(effets.silenceDb);
-    texte += u" -threshold="_s + qt(effets.threshold);
-    return texte;
+    text += u" -dbsilence="_s + qt(effects.silenceDb);
+    text += u" -threshold="_s + qt(effects.threshold);
+    return text;
 }
 
-QString effetNormalisation(const sound::ConversionEffects& effets, int numero) {
-    QString texte = u"-dspeffect%1=Volume Normalize="_s.arg(numero);
-    if (effets.mode >= 0 && effets.mode < static_cast<int>(kModesNormalisation.size())) {
-        texte += u" -mode="_s + qt(kModesNormalisation[static_cast<std::size_t>(effets.mode)]);
+QString normalizeEffect(const sound::ConversionEffects& effects, int number) {
+    QString text = u"-dspeffect%1=Volume Normalize="_s.arg(number);
+    if (effects.mode >= 0 && effects.mode < static_cast<int>(kNormalizeModes.size())) {
+        text += u" -mode="_s + qt(kNormalizeModes[static_cast<std::size_t>(effects.mode)]);
     }
-    texte += u" -maxamp="_s + qt(effets.maxAmplitude);
-    texte += u" -desiredb="_s + qt(QString::number(effets.desiredDb));
-    texte += u" -adapt_wnd="_s + qt(u"6000"_s);
-    texte += u" -fixed="_s + qt(QString::number(effets.fixed));
-    return texte;
+    text += u" -maxamp="_s + qt(effects.maxAmplitude);
+    text += u" -desiredb="_s + qt(QString::number(effects.desiredDb));
+    text += u" -adapt_wnd="_s + qt(u"6000"_s);
+    text += u" -fixed="_s + qt(QString::number(effects.fixed));
+    return text;
 }
 
 // When the target was last written, if it exists.
-std::optional<QDateTime> derniereEcriture(const QString& natif) {
-    const QFileInfo info(natif);
+std::optional<QDateTime> lastWritten(const QString& nativePath) {
+    const QFileInfo info(nativePath);
     if (!info.exists()) {
         return std::nullopt;
     }
@@ -75,29 +75,29 @@ std::optional<QDateTime> derniereEcriture(const QString& natif) {
 }
 
 // Waits for the converter, stops it after the longest wait, and gathers how it ended.
-sound::ConverterEnd attendreFin(int16_t NoZone, int32_t id, const QString& cibleNative,
-                                const std::optional<QDateTime>& avant) {
-    const QDateTime depart = QDateTime::currentDateTime();
-    sound::ConverterEnd fin;
-    fin.exitCode = Lib_Main::AttenteFinProcessusExterne(id, kAttenteMaxiMs);
-    fin.stopped = fin.exitCode == Lib_Main::kStillActive;
-    fin.sessionEnding = fin.stopped && platform::win::SessionEnd::ending();
-    if (fin.stopped) {
+sound::ConverterEnd awaitConverter(int16_t NoZone, int32_t id, const QString& nativeTarget,
+                                   const std::optional<QDateTime>& before) {
+    const QDateTime started = QDateTime::currentDateTime();
+    sound::ConverterEnd end;
+    end.exitCode = Lib_Main::AttenteFinProcessusExterne(id, kLongestWaitMs);
+    end.stopped = end.exitCode == Lib_Main::kStillActive;
+    end.sessionEnding = end.stopped && platform::win::SessionEnd::ending();
+    if (end.stopped) {
         // The converter and what it started; the target stays as it was, the unfinished
         // temporary file goes.
-        platform::win::stopProcess(id, fin.sessionEnding ? kGraceFinSessionMs : kGraceArretMs);
+        platform::win::stopProcess(id, end.sessionEnding ? kSessionEndGraceMs : kStopGraceMs);
         platform::win::releaseProcess(id);
-        static_cast<void>(platform::converter::removeLeftovers(cibleNative, depart));
-    } else if (fin.exitCode != 0) {
-        fin.lastErrorLine = platform::win::lastErrorLine(id);
-        fin.signal = platform::win::endingSignal(id);
+        static_cast<void>(platform::converter::removeLeftovers(nativeTarget, started));
+    } else if (end.exitCode != 0) {
+        end.lastErrorLine = platform::win::lastErrorLine(id);
+        end.signal = platform::win::endingSignal(id);
     }
     Lib_Public::TraceLog(NoZone, -1, -1, u"Convert: End"_s);
-    const QFileInfo apres(cibleNative);
-    fin.targetSize = apres.exists() ? std::optional(apres.size()) : std::nullopt;
-    fin.writtenBefore = avant;
-    fin.writtenAfter = apres.lastModified();
-    return fin;
+    const QFileInfo after(nativeTarget);
+    end.targetSize = after.exists() ? std::optional(after.size()) : std::nullopt;
+    end.writtenBefore = before;
+    end.writtenAfter = after.lastModified();
+    return end;
 }
 
 } // namespace
@@ -125,28 +125,29 @@ ConversionEffects effectsOf(const FrmSetupSound& setup) {
     return e;
 }
 
-QStringList argumentsV13(const ConversionEffects& effects, const QString& format, int32_t frequence,
-                         int32_t bitRate, const QString& source, const QString& cible) {
-    QStringList arguments{u"-infile="_s + source, u"-outfile="_s + cible};
-    int numero = 0;
+QStringList argumentsV13(const ConversionEffects& effects, const QString& format,
+                         int32_t sampleRate, int32_t bitRate, const QString& source,
+                         const QString& target) {
+    QStringList arguments{u"-infile="_s + source, u"-outfile="_s + target};
+    int number = 0;
     if (effects.trim) {
-        arguments << effetTrim(effects, ++numero);
+        arguments << trimEffect(effects, ++number);
     }
     if (effects.normalise) {
-        arguments << effetNormalisation(effects, ++numero);
+        arguments << normalizeEffect(effects, ++number);
     }
     arguments << u"-convert_to="_s + (format == u"mp3"_s ? u"mp3 (Lame)"_s : format)
-              << u"-freq="_s + QString::number(frequence) << u"-b="_s + QString::number(bitRate)
+              << u"-freq="_s + QString::number(sampleRate) << u"-b="_s + QString::number(bitRate)
               << u"-c=2"_s;
     return arguments;
 }
 
-QString conversionFailure(const ConverterEnd& end, const QString& cible, int32_t waitMs) {
+QString conversionFailure(const ConverterEnd& end, const QString& target, int32_t waitMs) {
     if (end.stopped) {
         return end.sessionEnding
-                   ? u"Err: Convert: Session end, converter stopped: "_s + cible
+                   ? u"Err: Convert: Session end, converter stopped: "_s + target
                    : u"Err: Convert: Time-out after %1 ms, converter stopped: "_s.arg(waitMs) +
-                         cible;
+                         target;
     }
     if (end.exitCode != 0) {
         return (end.signal ? u"Err: Convert: Converter ended by signal "_s +
@@ -155,34 +156,34 @@ QString conversionFailure(const ConverterEnd& end, const QString& cible, int32_t
                (end.lastErrorLine.isEmpty() ? QString() : u": "_s + end.lastErrorLine);
     }
     if (!end.targetSize || *end.targetSize == 0) {
-        return u"Err: Convert: Target file missing or empty: "_s + cible;
+        return u"Err: Convert: Target file missing or empty: "_s + target;
     }
     if (end.writtenBefore && end.writtenAfter <= *end.writtenBefore) {
-        return u"Err: Convert: Target file not written: "_s + cible;
+        return u"Err: Convert: Target file not written: "_s + target;
     }
     return {};
 }
 
-QString renderCommandLine(const QString& programme, const QStringList& arguments) {
-    QString ligne = programme;
+QString renderCommandLine(const QString& executable, const QStringList& arguments) {
+    QString line = executable;
     for (const QString& a : arguments) {
-        const qsizetype egal = a.indexOf(u'=');
-        ligne += u' ' + a.left(egal + 1) + u'"' + a.mid(egal + 1) + u'"';
+        const qsizetype equals = a.indexOf(u'=');
+        line += u' ' + a.left(equals + 1) + u'"' + a.mid(equals + 1) + u'"';
     }
-    return ligne;
+    return line;
 }
 
 } // namespace sound
 
 // Three ends of their own, each a logged failure: no command line, a converter that does not
 // start, and how the run ended when the caller waits for it: hence the length.
-bool Frm_MainSound::ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur,
+bool Frm_MainSound::ConvertSonV13(int16_t NoZone, const QString& converterPath,
                                   const QString& FormatSon, int32_t Frequency, int32_t BitRate,
                                   const QString& DossierFichierSource,
                                   const QString& DossierFichierCible, bool AttenteFinConvert) {
     common::ErrorScope scope(u"Frm_Main:ConvertSonV13"_s, NoZone);
-    const auto journal = [NoZone](const QString& texte, bool incident = false) {
-        Lib_Public::TraceLog(NoZone, -1, -1, texte, incident);
+    const auto journal = [NoZone](const QString& text, bool incident = false) {
+        Lib_Public::TraceLog(NoZone, -1, -1, text, incident);
     };
     const QStringList arguments = scope.step(
         [&] {
@@ -197,22 +198,22 @@ bool Frm_MainSound::ConvertSonV13(int16_t NoZone, const QString& CheminConvertis
     }
 
     journal(u"Convert: Start: "_s + DossierFichierCible);
-    const QString cibleNative = platform::win::toNativePath(DossierFichierCible);
-    const std::optional<QDateTime> avant = derniereEcriture(cibleNative);
+    const QString nativeTarget = platform::win::toNativePath(DossierFichierCible);
+    const std::optional<QDateTime> before = lastWritten(nativeTarget);
     const int32_t id =
-        platform::win::startProcess(platform::win::toNativePath(CheminConvertisseur), arguments);
+        platform::win::startProcess(platform::win::toNativePath(converterPath), arguments);
     if (id == 0) {
-        journal(u"Err: Convert: Converter not started: "_s + CheminConvertisseur, true);
+        journal(u"Err: Convert: Converter not started: "_s + converterPath, true);
         return false;
     }
     if (!AttenteFinConvert) {
         return true;
     }
 
-    const sound::ConverterEnd fin = attendreFin(NoZone, id, cibleNative, avant);
-    const QString echec = sound::conversionFailure(fin, DossierFichierCible, kAttenteMaxiMs);
-    if (!echec.isEmpty()) {
-        journal(echec, true);
+    const sound::ConverterEnd end = awaitConverter(NoZone, id, nativeTarget, before);
+    const QString failure = sound::conversionFailure(end, DossierFichierCible, kLongestWaitMs);
+    if (!failure.isEmpty()) {
+        journal(failure, true);
         return false;
     }
     return true;

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int16_t kFichierMagnetophone = 26;
+constexpr int16_t kRecorderTable = 26;
 
 } // namespace
 
@@ -23,21 +23,21 @@ QString Frm_MainSound::DetermineDossierSonTK(const QString& CodeMorceau, int16_t
     common::ErrorScope scope(source, NoZone);
     return scope.step(
         [&] {
-            QString cle = CodeMorceau;
-            db::BTRieve(NoZone, platform::btrieve::op::GetEqual, cle, 0, kFichierMagnetophone,
+            QString key = CodeMorceau;
+            db::BTRieve(NoZone, platform::btrieve::op::GetEqual, key, 0, kRecorderTable,
                         Lib_Public::PbLNoStation.at(static_cast<size_t>(NoZone)), source);
             if (db::PbIBtrStatus == st::KeyNotFound) {
                 return QString();
             }
             if (db::PbIBtrStatus != st::Success) {
-                db::reportUnlessReported(NoZone, kFichierMagnetophone, cle, source);
+                db::reportUnlessReported(NoZone, kRecorderTable, key, source);
                 return QString();
             }
-            const int16_t serie = Lib_Public::SerieDeRepertoire(CodeMorceau.left(3));
-            const QString lecteur = Lib_Public::CheckDrive(
-                NoZone, serie, db::PbTBtrBuf026.text(db::TBtrBuf026::Lecteur), CodeMorceau);
-            const int16_t numero = common::toInt16(common::leadingNumber(lecteur));
-            return Lib_Public::DetermineDossierSon(NoZone, serie, numero);
+            const int16_t series = Lib_Public::SerieDeRepertoire(CodeMorceau.left(3));
+            const QString slot = Lib_Public::CheckDrive(
+                NoZone, series, db::PbTBtrBuf026.text(db::TBtrBuf026::Lecteur), CodeMorceau);
+            const int16_t slotNumber = common::toInt16(common::leadingNumber(slot));
+            return Lib_Public::DetermineDossierSon(NoZone, series, slotNumber);
         },
         QString());
 }

@@ -18,42 +18,42 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kModule = u"Frm_Main:"_s;
-constexpr int32_t kErreurImage = 480;
-constexpr int32_t kIntervalleJournal = 100;
-constexpr int32_t kCouleurGrille = 0xFFFF;
+constexpr int32_t kImageErrorNumber = 480;
+constexpr int32_t kLogInterval = 100;
+constexpr int32_t kGridColour = 0xFFFF;
 
 // A Windows colour (&HBBGGRR, the high byte meaningless) as the pen's red, green and blue.
-QColor couleurPlume(int32_t couleur) {
-    const auto c = static_cast<uint32_t>(couleur);
+QColor penColour(int32_t colour) {
+    const auto c = static_cast<uint32_t>(colour);
     return {static_cast<int>(c & 0xFFU), static_cast<int>((c >> 8) & 0xFFU),
             static_cast<int>((c >> 16) & 0xFFU)};
 }
 
 // Draws onto an image in XOR: a pixel drawn twice gets its colour back.
-class PlumeXor {
+class XorPen {
 public:
-    PlumeXor(QImage& image, const QColor& couleur)
-        : m_peintre(&image)
-        , m_couleur(couleur) {
-        m_peintre.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    XorPen(QImage& image, const QColor& colour)
+        : m_painter(&image)
+        , m_colour(colour) {
+        m_painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     }
     // A solid vertical line, both ends drawn.
-    void ligne(int x, int y1, int y2) {
-        m_peintre.fillRect(QRect(x, std::min(y1, y2), 1, std::abs(y2 - y1) + 1), m_couleur);
+    void line(int x, int y1, int y2) {
+        m_painter.fillRect(QRect(x, std::min(y1, y2), 1, std::abs(y2 - y1) + 1), m_colour);
     }
     // A dotted vertical line, both ends drawn.
-    void pointilles(int x, int y1, int y2) {
-        QPen plume(m_couleur, 0, Qt::DotLine);
-        m_peintre.setPen(plume);
-        m_peintre.drawLine(QPoint(x, y1), QPoint(x, y2));
+    void dottedLine(int x, int y1, int y2) {
+        QPen pen(m_colour, 0, Qt::DotLine);
+        m_painter.setPen(pen);
+        m_painter.drawLine(QPoint(x, y1), QPoint(x, y2));
     }
 
 private:
-    QPainter m_peintre;
-    QColor m_couleur;
+    QPainter m_painter;
+    QColor m_colour;
 };
 
-sound::waveform::Picture mesures(const platform::controls::PictureBox* picture) {
+sound::waveform::Picture measures(const platform::controls::PictureBox* picture) {
     return {picture->ScaleWidth(), picture->ScaleHeight(), picture->HeightTwips()};
 }
 
@@ -79,20 +79,20 @@ void Frm_MainSound::EnergieAffiche(platform::controls::PictureBox* PictureGlobal
         QImage* image = PictureGlobal->AutoRedraw() ? PictureGlobal->persistentImage() : nullptr;
         if (image == nullptr && PictureGlobal->AutoRedraw()) {
             // The drawing then goes to the screen only, where nothing keeps it.
-            if (PvLErreursImage % kIntervalleJournal == 0) {
-                scope.report(kErreurImage, u"Can't create AutoRedraw image"_s);
-                PvLErreursImage = 0;
+            if (failedImageCount % kLogInterval == 0) {
+                scope.report(kImageErrorNumber, u"Can't create AutoRedraw image"_s);
+                failedImageCount = 0;
             }
             PictureGlobal->setAutoRedraw(false);
-            ++PvLErreursImage;
+            ++failedImageCount;
         }
-        const sound::waveform::Drawing dessin = sound::waveform::levelLines(
-            {TableEnergie, NbEchantillon, NoEchAffDeb, k}, mesures(PictureGlobal));
-        ZoomGlobal = dessin.zoom;
+        const sound::waveform::Drawing drawing = sound::waveform::levelLines(
+            {TableEnergie, NbEchantillon, NoEchAffDeb, k}, measures(PictureGlobal));
+        ZoomGlobal = drawing.zoom;
         if (image != nullptr) {
-            PlumeXor plume(*image, couleurPlume(CouleurSpectre));
-            for (const sound::waveform::Line& l : dessin.lines) {
-                plume.ligne(l.x, l.y1, l.y2);
+            XorPen pen(*image, penColour(CouleurSpectre));
+            for (const sound::waveform::Line& l : drawing.lines) {
+                pen.line(l.x, l.y1, l.y2);
             }
         }
         PictureGlobal->update();
@@ -109,16 +109,16 @@ void Frm_MainSound::EnergieAfficheQuadrillage(platform::controls::PictureBox* BM
         return;
     }
     scope.step([&] {
-        const std::vector<sound::waveform::Line> grille =
-            sound::waveform::gridLines(DureeMorceau, mesures(BMPGlobal));
+        const std::vector<sound::waveform::Line> grid =
+            sound::waveform::gridLines(DureeMorceau, measures(BMPGlobal));
         // Without a persistent image the grid would only reach the screen, where nothing keeps it.
         QImage* image = BMPGlobal->AutoRedraw() ? BMPGlobal->persistentImage() : nullptr;
         if (image == nullptr) {
             return;
         }
-        PlumeXor plume(*image, couleurPlume(kCouleurGrille));
-        for (const sound::waveform::Line& l : grille) {
-            plume.pointilles(l.x, l.y1, l.y2);
+        XorPen pen(*image, penColour(kGridColour));
+        for (const sound::waveform::Line& l : grid) {
+            pen.dottedLine(l.x, l.y1, l.y2);
         }
         BMPGlobal->update();
     });

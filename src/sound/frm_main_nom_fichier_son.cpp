@@ -31,22 +31,22 @@ QString Frm_MainSound::DetermineNomFichierSon(const QString& FormatChaine,
                                               const QString& ArticleOrdre) {
     common::ErrorScope scope(u"Frm_Main:DetermineNomFichierSon"_s, -1);
     // An empty argument takes what the page shows now; a blank one is kept.
-    const auto ouPage = [](const QString& argument, const QString& page) {
+    const auto orPage = [](const QString& argument, const QString& page) {
         return argument.isEmpty() ? page : argument;
     };
-    sound::PatternValues valeurs{
+    sound::PatternValues values{
         .emissionId =
-            ouPage(EmissionId, boxText(self().TexteArticle, article::texte::CodeEmission)),
-        .emissionLib = ouPage(EmissionLib, boxText(self().TexteEmission, emission::texte::Titre)),
-        .articleId = ouPage(ArticleId, boxText(self().TexteArticle, article::texte::Code)),
-        .articleLib = ouPage(ArticleLib, boxText(self().TexteArticle, article::texte::Titre)),
-        .articleOrder = ouPage(ArticleOrdre, boxText(self().TexteArticle, article::texte::Ordre)),
+            orPage(EmissionId, boxText(self().TexteArticle, article::texte::CodeEmission)),
+        .emissionLib = orPage(EmissionLib, boxText(self().TexteEmission, emission::texte::Titre)),
+        .articleId = orPage(ArticleId, boxText(self().TexteArticle, article::texte::Code)),
+        .articleLib = orPage(ArticleLib, boxText(self().TexteArticle, article::texte::Titre)),
+        .articleOrder = orPage(ArticleOrdre, boxText(self().TexteArticle, article::texte::Ordre)),
         .libTK = LibTK,
         .categoryLabel = LibCategorie,
     };
     const QString format = scope.step(
         [] { return settings::setupWindow<FrmSetupSound>().ComboPodcastSonFormat->Text(); },
         QString());
-    return scope.step([&] { return sound::buildSoundName(FormatChaine, LocDate, valeurs, format); },
+    return scope.step([&] { return sound::buildSoundName(FormatChaine, LocDate, values, format); },
                       QString());
 }

@@ -19,41 +19,41 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAppelant = u"Frm_Main:InitDetailDonneesSon"_s;
-constexpr float kVersionDureeDouble = 7.0f;
+const QString kCaller = u"Frm_Main:InitDetailDonneesSon"_s;
+constexpr float kFractionalDurationVersion = 7.0f;
 
 // Rates a little off a list entry are shown as that entry.
-int32_t arrondiBitRate(int32_t debit) {
-    struct Plage {
+int32_t roundedBitRate(int32_t rate) {
+    struct Range {
         int32_t min;
         int32_t max;
-        int32_t valeur;
+        int32_t value;
     };
-    static constexpr Plage kPlages[] = {{63, 65, 64},    {95, 96, 96},    {127, 129, 128},
+    static constexpr Range kRanges[] = {{63, 65, 64},    {95, 96, 96},    {127, 129, 128},
                                         {191, 193, 192}, {255, 256, 256}, {319, 321, 320}};
-    for (const Plage& p : kPlages) {
-        if (debit >= p.min && debit <= p.max) {
-            return p.valeur;
+    for (const Range& p : kRanges) {
+        if (rate >= p.min && rate <= p.max) {
+            return p.value;
         }
     }
-    return debit;
+    return rate;
 }
 
-// Selects the entry of that text; without one, logs `erreur` with the value and takes the first.
-void choisir(platform::controls::ComboBox* liste, int32_t valeur, const QString& erreur) {
-    const int index = liste->findText(QString::number(valeur), Qt::MatchFixedString);
+// Selects the entry of that text; without one, logs `errorText` with the value and takes the first.
+void selectValue(platform::controls::ComboBox* combo, int32_t value, const QString& errorText) {
+    const int index = combo->findText(QString::number(value), Qt::MatchFixedString);
     if (index >= 0) {
-        liste->setListIndex(index);
+        combo->setListIndex(index);
         return;
     }
-    Lib_Public::TraceLog(-1, -1, -1, erreur + QString::number(valeur), true);
-    liste->setListIndex(0);
+    Lib_Public::TraceLog(-1, -1, -1, errorText + QString::number(value), true);
+    combo->setListIndex(0);
 }
 
-void choisirTexte(platform::controls::ComboBox* liste, const QString& texte) {
-    const int index = liste->findText(texte, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+void selectText(platform::controls::ComboBox* combo, const QString& text) {
+    const int index = combo->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (index >= 0) {
-        liste->setListIndex(index);
+        combo->setListIndex(index);
     }
 }
 
@@ -62,33 +62,33 @@ void choisirTexte(platform::controls::ComboBox* liste, const QString& texte) {
 namespace sound {
 
 int32_t loadedSoundDuration(int16_t sortie, int16_t player) {
-    platform::audio::AudioComponent& composant = Frm_Main::Amp3dj1(sortie);
-    if (Lib_DirectX::PbFVersionVEDeride >= kVersionDureeDouble) {
+    platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(sortie);
+    if (Lib_DirectX::PbFVersionVEDeride >= kFractionalDurationVersion) {
         double ms = 0.0;
-        static_cast<void>(composant.soundDuration(player, ms, 0));
+        static_cast<void>(component.soundDuration(player, ms, 0));
         return common::toInt32(ms);
     }
-    return composant.soundDurationMs(player);
+    return component.soundDurationMs(player);
 }
 
-QString spectrumSoundPath(const Frm_Main& fenetre) {
+QString spectrumSoundPath(const Frm_Main& window) {
     return Lib_Public::CheckRep(FrmSetup::instance()->TextArticleDossierSons->Text()) +
-           fenetre.TexteEmission[emission::texte::Code]->Text() + u"_"_s +
-           fenetre.TexteArticle[article::texte::Code]->Text() + u".mp2"_s;
+           window.TexteEmission[emission::texte::Code]->Text() + u"_"_s +
+           window.TexteArticle[article::texte::Code]->Text() + u".mp2"_s;
 }
 
-void drawEpisodeWaveform(Frm_Main& fenetre, const QString& son, int32_t duree) {
+void drawEpisodeWaveform(Frm_Main& window, const QString& son, int32_t durationMs) {
     common::ErrorScope scope(u"Frm_Main:EnergieLit"_s);
     int32_t nb = 0;
-    Lib_DirectX::EnergieLit(nb, son, duree, fenetre.PvTableEnergie);
+    Lib_DirectX::EnergieLit(nb, son, durationMs, window.PvTableEnergie);
     scope.step([&] {
         platform::controls::PictureBox* image =
-            fenetre.PictureBMPCartouche.at(static_cast<std::size_t>(fenetre.PvINoLecteur));
+            window.PictureBMPCartouche.at(static_cast<std::size_t>(window.PvINoLecteur));
         float zoom = 1.0f;
         const float correction = 0.0f;
-        fenetre.EnergieAffiche(image, nb, zoom, 0, fenetre.PvTableEnergie, kSpectrumColour,
-                               correction);
-        fenetre.EnergieAfficheQuadrillage(image, nb, duree);
+        window.EnergieAffiche(image, nb, zoom, 0, window.PvTableEnergie, kSpectrumColour,
+                              correction);
+        window.EnergieAfficheQuadrillage(image, nb, durationMs);
     });
 }
 
@@ -104,10 +104,10 @@ void Frm_MainSound::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QSt
     const QString son = scope.step(
         [&] { return self().TexteArticle.at(article::texte::FichierSon)->Text(); }, QString());
 
-    const bool charge =
-        !son.trimmed().isEmpty() && Lib_Main::File_Exist(son, kAppelant, false) &&
+    const bool loaded =
+        !son.trimmed().isEmpty() && Lib_Main::File_Exist(son, kCaller, false) &&
         Lib_DirectX::DirectXOutLoadSound(sortie, player, QString(), son, 0, 0, 0.0f, 0);
-    if (!charge) {
+    if (!loaded) {
         for (std::size_t k = article::combo::Type; k <= article::combo::BitRate; ++k) {
             scope.step([&] { self().ComboArticle.at(k)->setListIndex(-1); });
         }
@@ -118,10 +118,10 @@ void Frm_MainSound::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QSt
         return;
     }
 
-    platform::audio::AudioComponent& composant = Frm_Main::Amp3dj1(sortie);
-    int32_t statut = composant.ReadSoundInfo(player);
-    if (statut != 0) {
-        Lib_DirectX::AfficherErreurVEDeride(statut, sortie, player, u"ReadSoundInfo"_s, kAppelant,
+    platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(sortie);
+    int32_t status = component.ReadSoundInfo(player);
+    if (status != 0) {
+        Lib_DirectX::AfficherErreurVEDeride(status, sortie, player, u"ReadSoundInfo"_s, kCaller,
                                             true);
         PvLDureeSon = 0;
     } else {
@@ -130,25 +130,24 @@ void Frm_MainSound::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QSt
         if (extension == u".wav"_s || extension == u".ogg"_s || extension == u".wma"_s) {
             scope.step([&] { self().ComboArticle.at(article::combo::Type)->setListIndex(-1); });
             scope.step([&] {
-                choisirTexte(self().ComboArticle.at(article::combo::Format), extension.mid(1));
+                selectText(self().ComboArticle.at(article::combo::Format), extension.mid(1));
             });
         } else if (extension == u".mp3"_s || extension == u".mp2"_s || extension == u".mpeg"_s) {
+            scope.step(
+                [&] { selectText(self().ComboArticle.at(article::combo::Type), u"audio/mpeg"_s); });
             scope.step([&] {
-                choisirTexte(self().ComboArticle.at(article::combo::Type), u"audio/mpeg"_s);
-            });
-            scope.step([&] {
-                choisir(self().ComboArticle.at(article::combo::Frequence),
-                        composant.sampleRate(player), u"Err: Unknow Frequency: "_s);
+                selectValue(self().ComboArticle.at(article::combo::Frequence),
+                            component.sampleRate(player), u"Err: Unknow Frequency: "_s);
             });
             scope.step(
-                [&] { choisirTexte(self().ComboArticle.at(article::combo::Format), u"mp3"_s); });
+                [&] { selectText(self().ComboArticle.at(article::combo::Format), u"mp3"_s); });
             scope.step([&] {
-                int32_t debit = arrondiBitRate(composant.bitRate(player));
-                if (debit > 1000) {
-                    debit = common::toInt32(debit / 1000.0);
+                int32_t rate = roundedBitRate(component.bitRate(player));
+                if (rate > 1000) {
+                    rate = common::toInt32(rate / 1000.0);
                 }
-                choisir(self().ComboArticle.at(article::combo::BitRate), debit,
-                        u"Err: Unknow BitRate: "_s);
+                selectValue(self().ComboArticle.at(article::combo::BitRate), rate,
+                            u"Err: Unknow BitRate: "_s);
             });
         } else {
             scope.step([&] { self().ComboArticle.at(article::combo::Type)->setListIndex(-1); });
@@ -157,16 +156,16 @@ void Frm_MainSound::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QSt
         scope.step([&] { PvLDureeSon = sound::loadedSoundDuration(sortie, player); });
         scope.step([&] {
             self().TexteArticleFichierDuree->setText(Lib_Public::Tps2MinSec(
-                common::toInt32(PvLDureeSon / 1000.0), 3, QString(), kAppelant));
+                common::toInt32(PvLDureeSon / 1000.0), 3, QString(), kCaller));
         });
         scope.step([&] {
             self().TexteArticleFichierTaille->setText(
                 Lib_Main::LibSize(static_cast<double>(Lib_Main::GetFileInfo(son).Taille)));
         });
         scope.step([&] {
-            const QString temporaire = sound::spectrumSoundPath(self());
-            const bool copie = Lib_Main::File_Exist(temporaire, kAppelant, false);
-            sound::drawEpisodeWaveform(self(), copie ? temporaire : son, PvLDureeSon);
+            const QString spectrumCopy = sound::spectrumSoundPath(self());
+            const bool hasCopy = Lib_Main::File_Exist(spectrumCopy, kCaller, false);
+            sound::drawEpisodeWaveform(self(), hasCopy ? spectrumCopy : son, PvLDureeSon);
         });
     }
 

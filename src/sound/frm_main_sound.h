@@ -47,7 +47,7 @@ public:
     // Converts through the command-line converter with the options window's effects; true only
     // when the converter ended in time with code 0 and wrote the target (or, without the wait,
     // once it started).
-    bool ConvertSonV13(int16_t NoZone, const QString& CheminConvertisseur, const QString& FormatSon,
+    bool ConvertSonV13(int16_t NoZone, const QString& converterPath, const QString& FormatSon,
                        int32_t Frequency, int32_t BitRate, const QString& DossierFichierSource,
                        const QString& DossierFichierCible, bool AttenteFinConvert);
     // Converts a sound through whichever converter is installed; true only when the target is
@@ -84,7 +84,7 @@ public:
     void EnergieAfficheQuadrillage(platform::controls::PictureBox* BMPGlobal, int32_t NbEchantillon,
                                    int32_t DureeMorceau);
     // The waveform's images that could not be made, for the window's life.
-    int32_t PvLErreursImage = 0;
+    int32_t failedImageCount = 0;
 
     // Plays the episode's sound file from `Debut` (ms), stopping a running preview first.
     void PlaySoundFile(int32_t Debut, int32_t FadeIn);

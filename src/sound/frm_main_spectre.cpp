@@ -15,77 +15,77 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAppelant = u"Frm_Main:GenererSpectre"_s;
-constexpr int32_t kFrequence = 48000;
-constexpr int32_t kDebit = 256;
-constexpr float kVersionDureeFichier = 4.0f;
+const QString kCaller = u"Frm_Main:GenererSpectre"_s;
+constexpr int32_t kSampleRate = 48000;
+constexpr int32_t kBitRate = 256;
+constexpr float kFileDurationVersion = 4.0f;
 // The context column of a duration read without a player.
-constexpr int16_t kSansSortie = 8;
+constexpr int16_t kNoOutput = 8;
 
 } // namespace
 
 void Frm_MainSound::GenererSpectre() {
     program::entryReached(u"Frm_Main:GenererSpectre");
-    common::ErrorScope scope(kAppelant, self().PvINoZone);
+    common::ErrorScope scope(kCaller, self().PvINoZone);
     const QString son = scope.step(
         [&] { return self().TexteArticle.at(article::texte::FichierSon)->Text(); }, QString());
-    const QString temporaire =
+    const QString spectrumCopy =
         scope.step([&] { return sound::spectrumSoundPath(self()); }, QString());
-    const QString profil = Lib_DirectX::levelProfilePath(temporaire);
+    const QString profile = Lib_DirectX::levelProfilePath(spectrumCopy);
 
     if (son.trimmed().isEmpty()) {
         platform::win::MsgBox(u"Il n'y a pas de fichier son associé à cet article"_s,
                               platform::win::mb::vbCritical, self().windowTitle());
         return;
     }
-    if (!Lib_Main::File_Exist(son, kAppelant, false)) {
+    if (!Lib_Main::File_Exist(son, kCaller, false)) {
         platform::win::MsgBox(u"Fichier '"_s + son + u"' non trouvé"_s,
                               platform::win::mb::vbCritical, self().windowTitle());
         return;
     }
-    if (Lib_Main::File_Exist(profil, kAppelant, false)) {
-        static_cast<void>(Lib_Main::File_Delete(profil, 0, 0));
+    if (Lib_Main::File_Exist(profile, kCaller, false)) {
+        static_cast<void>(Lib_Main::File_Delete(profile, 0, 0));
     }
-    Lib_Public::TraceLog(self().PvINoZone, -1, -1, u"Launch Convert: "_s + kAppelant);
-    bool attente = true;
-    if (!ConvertSon(self().PvINoZone, u"mp2"_s, kFrequence, kDebit, son, temporaire, attente)) {
+    Lib_Public::TraceLog(self().PvINoZone, -1, -1, u"Launch Convert: "_s + kCaller);
+    bool wait = true;
+    if (!ConvertSon(self().PvINoZone, u"mp2"_s, kSampleRate, kBitRate, son, spectrumCopy, wait)) {
         return;
     }
-    if (!Lib_Main::File_Exist(temporaire, kAppelant, false)) {
+    if (!Lib_Main::File_Exist(spectrumCopy, kCaller, false)) {
         return;
     }
 
     const int16_t sortie = self().PvINoLecteur;
     int16_t player = self().PvINoPiste;
-    int32_t duree = 0;
-    if (Lib_DirectX::PbFVersionVEDeride >= kVersionDureeFichier) {
-        platform::audio::AudioComponent& composant = Frm_Main::Amp3dj1(sortie);
-        duree = composant.GetSoundFileDuration(temporaire);
-        if (duree < 0) {
-            int32_t code = composant.lastError();
-            Lib_DirectX::AfficherErreurVEDeride(code, kSansSortie, -1, u"GetSoundFileDuration"_s,
-                                                kAppelant, true);
+    int32_t durationMs = 0;
+    if (Lib_DirectX::PbFVersionVEDeride >= kFileDurationVersion) {
+        platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(sortie);
+        durationMs = component.GetSoundFileDuration(spectrumCopy);
+        if (durationMs < 0) {
+            int32_t code = component.lastError();
+            Lib_DirectX::AfficherErreurVEDeride(code, kNoOutput, -1, u"GetSoundFileDuration"_s,
+                                                kCaller, true);
         }
     }
-    if (duree <= 0) {
-        if (!Lib_DirectX::DirectXOutLoadSound(sortie, player, QString(), temporaire, 0, 0, 0.0f,
+    if (durationMs <= 0) {
+        if (!Lib_DirectX::DirectXOutLoadSound(sortie, player, QString(), spectrumCopy, 0, 0, 0.0f,
                                               0)) {
-            platform::win::MsgBox(u"Impossible d'ouvrir le fichier:\r\n\r\n"_s + temporaire,
+            platform::win::MsgBox(u"Impossible d'ouvrir le fichier:\r\n\r\n"_s + spectrumCopy,
                                   platform::win::mb::vbCritical, self().windowTitle());
             return;
         }
-        int32_t statut = Frm_Main::Amp3dj1(sortie).ReadSoundInfo(player);
-        if (statut != 0) {
-            Lib_DirectX::AfficherErreurVEDeride(statut, sortie, player, u"ReadSoundInfo"_s,
-                                                kAppelant, true);
-            duree = 0;
+        int32_t status = Frm_Main::Amp3dj1(sortie).ReadSoundInfo(player);
+        if (status != 0) {
+            Lib_DirectX::AfficherErreurVEDeride(status, sortie, player, u"ReadSoundInfo"_s, kCaller,
+                                                true);
+            durationMs = 0;
         } else {
-            duree = scope.step([&] { return sound::loadedSoundDuration(sortie, player); }, 0);
+            durationMs = scope.step([&] { return sound::loadedSoundDuration(sortie, player); }, 0);
         }
         if (!Lib_DirectX::DirectXOutCloseSound(sortie, player)) {
             Lib_Public::TraceLog(-1, -1, -1,
-                                 u"Err: Unable to close the sound file: "_s + temporaire, true);
+                                 u"Err: Unable to close the sound file: "_s + spectrumCopy, true);
         }
     }
-    sound::drawEpisodeWaveform(self(), temporaire, duree);
+    sound::drawEpisodeWaveform(self(), spectrumCopy, durationMs);
 }

@@ -19,24 +19,24 @@ void FrmSetupSound::CommandEmission_Click(int16_t Index) {
     if (Index != 1 && Index != 13) {
         return;
     }
-    Frm_Main* principale = Frm_Main::instance();
-    const QString titre = principale->windowTitle();
+    Frm_Main* window = Frm_Main::instance();
+    const QString caption = window->windowTitle();
     const QString format =
         Index == 1 ? self().TextUploadFormatSon->Text() : self().TexteEmissionFormatSon->Text();
     if (format.trimmed().isEmpty()) {
         static_cast<void>(platform::win::MsgBox(u"Vous devez saisir un format de fichier"_s,
-                                                platform::win::mb::vbCritical, titre, &self()));
+                                                platform::win::mb::vbCritical, caption, &self()));
         return;
     }
     const QString libTK = Index == 1 ? u"Libellé Tarvik"_s : QString();
-    const QString libCategorie = Index == 1 ? u"Libellé Catégorie"_s : QString();
-    const QString nom = scope.step(
+    const QString categoryLabel = Index == 1 ? u"Libellé Catégorie"_s : QString();
+    const QString name = scope.step(
         [&] {
-            return principale->DetermineNomFichierSon(format, common::DateVb::now(), libTK,
-                                                      libCategorie, {}, {}, {}, {}, {});
+            return window->DetermineNomFichierSon(format, common::DateVb::now(), libTK,
+                                                  categoryLabel, {}, {}, {}, {}, {});
         },
         QString());
     static_cast<void>(
-        platform::win::MsgBox(u"Le nom du fichier sera sous cette forme:\r\n\r\n"_s + nom,
-                              platform::win::mb::vbInformation, titre, &self()));
+        platform::win::MsgBox(u"Le nom du fichier sera sous cette forme:\r\n\r\n"_s + name,
+                              platform::win::mb::vbInformation, caption, &self()));
 }

@@ -13,7 +13,7 @@
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
 #include "common/numbers.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/audio/audio_component.h"
 #include "platform/controls/combo_box.h"
 #include "platform/win/msgbox.h"
@@ -128,7 +128,7 @@ void InitDirectXOut(int16_t index, int16_t unused) {
     const bool listFilled = scope.step([&] {
         list = setup->ComboPeripherique.at(static_cast<std::size_t>(index));
         list->Clear();
-        platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(index);
+        platform::audio::AudioComponent& component = mainwindow::Amp3dj1(index);
         const int32_t count = component.deviceCount();
         outputRecord(index).NbPeripheriques = static_cast<int16_t>(count);
         for (int32_t i = 0; i < count; ++i) {
@@ -140,8 +140,7 @@ void InitDirectXOut(int16_t index, int16_t unused) {
         return;
     }
     if (deviceNames.isEmpty()) {
-        const QString title =
-            Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
+        const QString title = mainwindow::mainWindowTitle();
         platform::win::MsgBox(
             u"Aucune carte son trouvée (OUT)"_s,
             platform::win::mb::vbCritical + platform::win::mb::vbMsgBoxSetForeground, title);
@@ -180,7 +179,7 @@ void InitDirectXOut(int16_t index, int16_t unused) {
     if (sortie.Ouvert) {
         return;
     }
-    platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(index);
+    platform::audio::AudioComponent& component = mainwindow::Amp3dj1(index);
     Lib_Public::TraceLogEncadre(-1, index, -1, u"Init DirectX"_s, u"="_s, false);
     tracerSortie(index, u"ControlVersion: "_s + component.ControlVersion());
     tracerSortie(index, u"EngineVersion: "_s + component.EngineVersion());
@@ -280,7 +279,7 @@ void applyOutputLevel(common::ErrorScope& scope, int16_t output, int16_t lastPla
     const QString member = stream ? u"StreamVolumeSet"_s : u"SetPlayerVolumeEx"_s;
     for (int16_t p = 0; p <= lastPlayer; ++p) {
         scope.step([&] {
-            platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(output);
+            platform::audio::AudioComponent& component = mainwindow::Amp3dj1(output);
             int16_t player = p;
             const float value = level;
             int32_t code = stream ? component.StreamVolumeSet(player, value, 1)

@@ -3,7 +3,7 @@
 #include "common/errors.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/audio/audio_component.h"
 #include "settings/frm_setup_access.h"
 #include "sound/frm_setup_sound.h"
@@ -70,7 +70,7 @@ bool DirectXOutLoadSound(int16_t sortie, int16_t player, const QString& codeSon,
     }
     bool result = true;
     TriggerRemove(sortie, player, 0, kNbTypesTrigger - 1, true, caller);
-    platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(sortie);
+    platform::audio::AudioComponent& component = mainwindow::Amp3dj1(sortie);
     int16_t p = player;
     int32_t code = component.LoadSoundFast(p, file);
     if (code != 0) {
@@ -128,7 +128,7 @@ bool DirectXOutPlaySound(int16_t sortie, int16_t player) {
         return false;
     }
     int16_t p = player;
-    const int32_t code = Frm_Main::Amp3dj1(sortie).PlaySound(p);
+    const int32_t code = mainwindow::Amp3dj1(sortie).PlaySound(p);
     if (code != 0) {
         report(code, sortie, player, u"PlaySound"_s, u"Lib_DirectX:DirectXOutPlaySound"_s);
         return false;
@@ -141,7 +141,7 @@ bool DirectXOutStopSound(int16_t sortie, int16_t player, int32_t FadeOutDuration
     if (!isOpen(sortie)) {
         return false;
     }
-    platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(sortie);
+    platform::audio::AudioComponent& component = mainwindow::Amp3dj1(sortie);
     int16_t p = player;
     if (FadeOutDuration > 0) {
         const bool stream = PbFVersionVEDeride >= kVersionSmoothingStream;
@@ -172,7 +172,7 @@ bool DirectXOutCloseSound(int16_t sortie, int16_t player) {
         return false;
     }
     int16_t p = player;
-    const int32_t code = Frm_Main::Amp3dj1(sortie).CloseSound(p);
+    const int32_t code = mainwindow::Amp3dj1(sortie).CloseSound(p);
     if (code == 0) {
         tracer(sortie, player, u"Close Sound"_s);
         return true;
@@ -197,7 +197,7 @@ void TriggerRemove(int16_t sortie, int16_t player, int16_t first, int16_t last, 
             continue;
         }
         int16_t p = player;
-        const int32_t code = Frm_Main::Amp3dj1(sortie).RemoveTrigger(p, kind);
+        const int32_t code = mainwindow::Amp3dj1(sortie).RemoveTrigger(p, kind);
         if (code != 0) {
             report(code, sortie, player, u"RemoveTrigger |Sub: "_s + caller,
                    u"Lib_DirectX:TriggerRemove"_s);

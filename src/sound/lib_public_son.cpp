@@ -13,7 +13,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_sons.h"
 #include "mainwindow/entry_probe.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/audio/audio_component.h"
 #include "platform/win/msgbox.h"
 #include "sound/lib_directx.h"
@@ -65,8 +65,7 @@ bool ConvertSonDetermineVersion(bool& IsNew, QString& Path, bool ShowMessage) {
     }
     if (ShowMessage) {
         scope.step([&] {
-            const QString title =
-                Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
+            const QString title = mainwindow::mainWindowTitle();
             platform::win::MsgBox(
                 u"dBPowerAmp n'est pas installé sur ce poste. Le Converter ne peut fonctionner"_s,
                 platform::win::mb::vbCritical, title);
@@ -91,10 +90,10 @@ void CloseSoundRessource() {
             scope.step([&] { (void)Lib_DirectX::DirectXOutStopSound(sortie, player, 0); });
             Lib_Main::DoEvents();
         }
-        scope.step([&] { Frm_Main::Amp3dj1(sortie).release(); });
+        scope.step([&] { mainwindow::Amp3dj1(sortie).release(); });
         Lib_Main::DoEvents();
         const int16_t p = output.Peripherique;
-        scope.step([&] { (void)Frm_Main::Amp3dj1(sortie).reset(kNbPlayers, 0, {p, p, p, p}); });
+        scope.step([&] { (void)mainwindow::Amp3dj1(sortie).reset(kNbPlayers, 0, {p, p, p, p}); });
         Lib_Main::DoEvents();
     }
     Lib_Main::DoEvents();

@@ -18,7 +18,7 @@
 #include "common/lib_public_fenetres.h"
 #include "common/twips.h"
 #include "look/lib_look.h"
-#include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/list_view.h"
@@ -469,8 +469,8 @@ void FrmTagMP3::Form_KeyDown(int16_t& KeyCode, int16_t& Shift) {
     scope.step([&] {
         int16_t keysUsed = 0;
         bool udpSend = false;
-        if (Frm_Main::isLoaded()) {
-            Frm_Main::instance()->GestionClavier(KeyCode, Shift, keysUsed, udpSend);
+        if (mainwindow::mainWindowLoaded()) {
+            mainwindow::GestionClavier(KeyCode, Shift, keysUsed, udpSend);
         }
     });
     KeyCode = 0;

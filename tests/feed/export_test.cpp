@@ -8,10 +8,13 @@
 #include "common/lib_main_infos_fichier.h"
 #include "common/log_lists.h"
 #include "export_golden.h"
+#include "feed/frm_main_feed.h"
 #include "feed_fixture.h"
 #include "file_size_limit.h"
 #include "local_clock.h"
 #include "log_capture.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
 #include "scripted_engine.h"
@@ -75,9 +78,9 @@ protected:
     static QString exportShow(const QString& article = QString(), const QString& file = kExport,
                               const QString& soundFile = u"*"_s) {
         const bool convertLetters = false;
-        return Frm_Main::instance()->FluxGenereXML(u"POD00001"_s, article, file, QString(),
-                                                   u"POD00001_20081225.jpg"_s, soundFile,
-                                                   convertLetters);
+        return mainwindow::mainWindow<Frm_MainFeed>().FluxGenereXML(
+            u"POD00001"_s, article, file, QString(), u"POD00001_20081225.jpg"_s, soundFile,
+            convertLetters);
     }
     QStringList writtenLines(const QString& path = kExport) const {
         return QString::fromUtf8(site.readFile(path)).split(u"\r\n"_s);
@@ -154,8 +157,8 @@ TEST_F(ExportTest, MissingImageFileMissingFolderAndUnknownShow) {
     EXPECT_EQ(testsupport::errorEntries(u"Frm_Main:FluxGenereXML"_s).size(), 1);
 
     const bool convertLetters = false;
-    EXPECT_EQ(Frm_Main::instance()->FluxGenereXML(u"POD00009"_s, QString(), kExport, QString(),
-                                                  QString(), u"*"_s, convertLetters),
+    EXPECT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenereXML(
+                  u"POD00009"_s, QString(), kExport, QString(), QString(), u"*"_s, convertLetters),
               QString());
 }
 
@@ -184,7 +187,8 @@ TEST_F(ExportTest, AFullDiskKeepsTheOldExportAndUploadsNothing) {
 // date, in the temporary folder; the episode fields come from the episode page.
 TEST_F(ExportTest, PathBuiltFromTheShowPattern) {
     QDir().mkpath(site.native(u"C:\\Temp"_s));
-    Frm_Main::instance()->TexteArticle[article::texte::Code]->setText(u"ART00042"_s);
+    mainwindow::mainWindow<Frm_MainPages>().TexteArticle[article::texte::Code]->setText(
+        u"ART00042"_s);
     const QString path = u"C:\\Temp\\POD00001_ART00042_20081225.mp3.xml"_s;
     EXPECT_EQ(exportShow(QString(), QString()), path);
     EXPECT_EQ(writtenLines(path).count(u"<item>"_s), 2);

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "feed/frm_main_feed.h"
 #include "feed_fixture.h"
 #include "file_size_limit.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
@@ -150,21 +152,25 @@ protected:
 };
 
 TEST_F(HtmlTest, BuiltInPageInViewAndUploadModes) {
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), kHtml);
+    ASSERT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(false, QString(), QString()),
+              kHtml);
     EXPECT_EQ(lines(),
               page(fileUrl(kImage), fileUrl(u"C:\\Sons\\un.mp3"_s), u"C:\\Sons\\un.mp3"_s));
 
     const QString upload = u"C:\\Temp\\POD00001.html"_s;
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(true, upload, u"POD00001_20261213.jpg"_s),
+    ASSERT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(true, upload,
+                                                                     u"POD00001_20261213.jpg"_s),
               upload);
     EXPECT_EQ(lines(upload), page(u"POD00001_20261213.jpg"_s, u"un.mp3"_s, u"un.mp3"_s));
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(true, upload, QString()), upload);
+    ASSERT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(true, upload, QString()),
+              upload);
     EXPECT_TRUE(
         lines(upload).contains(u"<p style=\"margin-left: 5; margin-right: 5; margin-top: 10\"><img "
                                "src=\"/podcast/logo.jpg\" WIDTH=144 HEIGHT=96></img></p>"_s));
 
     PbTFlux.NbArticles = 0;
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), kHtml);
+    ASSERT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(false, QString(), QString()),
+              kHtml);
     const QStringList l = lines();
     EXPECT_EQ(l.mid(l.indexOf(u"</table>"_s)), (QStringList{u"</table>"_s, QString(), u"</body>"_s,
                                                             QString(), u"</html>"_s, QString()}));
@@ -177,10 +183,12 @@ TEST_F(HtmlTest, AFullDiskKeepsTheOldPageAndSaysWhy) {
         PbTFlux.Articles[static_cast<size_t>(k)] = PbTFlux.Articles[0];
     }
     PbTFlux.NbArticles = 10;
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(true, QString(), QString()), kHtml);
+    ASSERT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(true, QString(), QString()),
+              kHtml);
     ASSERT_GT(site.readFile(kHtml).size(), 4096);
     expectFullDiskKeepsOldFile(kHtml, u"Frm_Main:FluxGenererHTML"_s, [] {
-        return QStringList{Frm_Main::instance()->FluxGenererHTML(true, QString(), QString())};
+        return QStringList{
+            mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(true, QString(), QString())};
     });
 }
 
@@ -196,14 +204,16 @@ TEST_F(HtmlTest, TemplateFormFromFilesAndAMissingTemplate) {
     useTemplate(u"C:\\Modeles\\emission.html"_s, "<h1>@xmlemission@ caf\xE9</h1>\r\n"
                                                  "<ul>@XmlArticles@</ul>\r\n"
                                                  "@XmlImage@\r\n");
-    ASSERT_EQ(Frm_Main::instance()->FluxGenererHTML(true, QString(), QString()), kHtml);
+    ASSERT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(true, QString(), QString()),
+              kHtml);
     EXPECT_EQ(lines(), (QStringList{u"<h1>Le café café</h1>"_s, u"<ul>"_s,
                                     u"<li>L&#39;un False</li>"_s, u"<li>Deux True</li>"_s,
                                     u"</ul>"_s, u"/podcast/logo.jpg"_s, QString()}));
 
     QFile::remove(site.native(kHtml));
     PbTFlux.Articles[0].FluxSpecifique = u"C:\\Modeles\\absent-item.html"_s;
-    EXPECT_EQ(Frm_Main::instance()->FluxGenererHTML(false, QString(), QString()), QString());
+    EXPECT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(false, QString(), QString()),
+              QString());
     EXPECT_EQ(questions,
               QStringList{u"Fichier spécifique 'C:\\Modeles\\absent-item.html' non trouvé"_s});
     EXPECT_FALSE(QFile::exists(site.native(kHtml)));

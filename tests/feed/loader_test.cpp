@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "feed/frm_main_feed.h"
 #include "feed_fixture.h"
 #include "local_clock.h"
 #include "log_capture.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "platform/controls/combo_box.h"
 #include "scripted_engine.h"
 
@@ -89,7 +92,7 @@ TEST_F(LoaderTest, FillsShowImageAndEpisodeTexts) {
 // The language and encoding come from the show page's lists; an index naming no item gives what
 // the extractions make of an empty text. The item is the show's, whatever the page shows.
 TEST_F(LoaderTest, LanguageAndEncodingFromTheShowPageLists) {
-    Frm_Main::instance()->ComboEmission[emission::combo::Langue]->setListIndex(0);
+    mainwindow::mainWindow<Frm_MainPages>().ComboEmission[emission::combo::Langue]->setListIndex(0);
     addShow(u"POD00001"_s, u"Un"_s, [](db::RecordBuffer& b) {
         b.setInteger(S::IdxLangue, 500);
         b.setInteger(S::IdxEncodage, -1);
@@ -100,9 +103,11 @@ TEST_F(LoaderTest, LanguageAndEncodingFromTheShowPageLists) {
     });
     load(u"POD00002"_s);
     EXPECT_EQ(PbTFlux.Langue, u"Spanish (Venezuela)es-ve"_s);
-    EXPECT_EQ(PbTFlux.Encodage,
-              Frm_Main::ExtraireEncodage(
-                  Frm_Main::instance()->ComboEmission[emission::combo::Encodage]->List(2)));
+    EXPECT_EQ(
+        PbTFlux.Encodage,
+        Frm_MainFeed::ExtraireEncodage(
+            mainwindow::mainWindow<Frm_MainPages>().ComboEmission[emission::combo::Encodage]->List(
+                2)));
     load(u"POD00001"_s);
     EXPECT_EQ(PbTFlux.Langue, QString());
     EXPECT_EQ(PbTFlux.Encodage, u"UTF-8"_s);

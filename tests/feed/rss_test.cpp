@@ -10,6 +10,7 @@
 #include "file_size_limit.h"
 #include "local_clock.h"
 #include "log_capture.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/text_box.h"
 #include "settings/frm_setup.h"

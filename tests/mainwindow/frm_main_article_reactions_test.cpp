@@ -12,6 +12,7 @@
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "mainwindow/frm_main.h"
 #include "platform/btrieve/btr_constants.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"

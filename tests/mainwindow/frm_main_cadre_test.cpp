@@ -387,7 +387,7 @@ QStringList rows(const QTreeWidget* view) {
 
 TEST_F(FrmMainCadreTest, ListViewsTakeTheirColumnsAndThePlaceholders) {
     // 22 show labels and 20 episode labels, one of them blank.
-    for (int row = 0; row < Frm_Main::kNbBalises; ++row) {
+    for (int row = 0; row < Frm_Main::kPlaceholderRows; ++row) {
         main->PvSLibelleBalise[0][row] = row < 22 ? u"Emission %1"_s.arg(row) : QString();
         main->PvSBalise[0][row] = row < 22 ? u"<E%1>"_s.arg(row) : QString();
         main->PvSLibelleBalise[1][row] = row < 20 && row != 5 ? u"Article %1"_s.arg(row) : u"  "_s;

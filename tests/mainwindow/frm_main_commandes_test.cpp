@@ -16,6 +16,7 @@
 #include "local_clock.h"
 #include "log_capture.h"
 #include "mainwindow/entry_probe.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/text_box.h"

@@ -17,6 +17,7 @@
 #include "common/lib_public_chemins.h"
 #include "database/lib_sons.h"
 #include "log_capture.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/picture_box.h"

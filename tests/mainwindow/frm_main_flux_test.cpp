@@ -102,7 +102,7 @@ protected:
     QStringList events;
     QString writtenPath;
     std::optional<FrmDetailDonnees::TransfertFile2StructureObserver::Guard> loads;
-    std::optional<Frm_Main::FluxEcritStub::Guard> writes;
+    std::optional<Frm_Main::FeedWrittenStub::Guard> writes;
 };
 
 TEST_F(FeedViewTest, TheEpisodeCodeGoesOnlyFromTheEpisodesTab) {

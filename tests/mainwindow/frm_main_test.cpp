@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/hidden_label.h"
 #include "common/lib_main_doevents.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
@@ -35,7 +36,6 @@
 #include "records/frm_select_data.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
-#include "settings/hidden_label.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;

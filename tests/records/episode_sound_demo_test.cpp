@@ -7,6 +7,7 @@
 
 #include "common/lib_public_texte.h"
 #include "common/numbers.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/text_box.h"

@@ -1,6 +1,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "mainwindow/frm_main.h"
 #include "platform/controls/text_box.h"
 #include "started_program.h"
 

@@ -9,6 +9,8 @@
 #include "common/frm_msg.h"
 #include "common/log_lists.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_page_controls.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/paths.h"
 #include "podcast_rows.h"
@@ -300,7 +302,9 @@ TEST_F(GridLoadingTest, UnknownIndexesTouchNothingAndTheSplashShowsTheStep) {
 }
 
 TEST_F(GridLoadingTest, ArtistsOfBaseZero) {
-    const auto lists = [this] { return main->ListeArtisteCodeEtLibelle; };
+    const auto lists = [] {
+        return mainwindow::mainWindow<Frm_MainPages>().ListeArtisteCodeEtLibelle;
+    };
     Lib_DetailDonnees::InitGeneralArtistes(0);
     EXPECT_TRUE(lists()[0].isEmpty());
     EXPECT_TRUE(lists()[1].isEmpty());
@@ -359,7 +363,7 @@ TEST_F(DemoSiteStart, FillsTheShowGridAndHoldsThePodcastContent) {
     EXPECT_TRUE(testsupport::errorEntries().isEmpty())
         << testsupport::errorEntries().join(u'\n').toStdString();
     EXPECT_TRUE(questions.isEmpty());
-    EXPECT_EQ(main->ListeArtisteCodeEtLibelle[0],
+    EXPECT_EQ(mainwindow::mainWindow<Frm_MainPages>().ListeArtisteCodeEtLibelle[0],
               (QStringList{u"Françoise Hardy"_s, u"Jacques Brel"_s, u"Serge Gainsbourg"_s}))
         << "Édith Piaf lies past the end of the range";
 

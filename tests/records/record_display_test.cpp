@@ -15,6 +15,7 @@
 #include "common/lib_public_globals.h"
 #include "local_clock.h"
 #include "look/slider.h"
+#include "mainwindow/frm_main.h"
 #include "mainwindow/frm_main_commandes.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"

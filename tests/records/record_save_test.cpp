@@ -10,6 +10,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "local_clock.h"
 #include "look/slider.h"
+#include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"

@@ -15,6 +15,7 @@
 #include "common/lib_main_ini.h"
 #include "common/lib_public_erreurs.h"
 #include "demo_site.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
 #include "platform/converter/scripting.h"
 #include "platform/win/paths.h"

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "common/lib_main_ini.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/converter/conversion_job.h"
@@ -58,8 +59,8 @@ protected:
     }
 
     // Leftover temporary files of the conversions in a folder.
-    QStringList temporaries(const QString& dossier) const {
-        return QDir(site.native(dossier)).entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
+    QStringList temporaries(const QString& folder) const {
+        return QDir(site.native(folder)).entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
     }
 
     void trim(bool start, bool end, bool digital, const QString& threshold = u"-50"_s) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "../records/podcast_rows.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/win/paths.h"
+#include "sound/frm_main_sound.h"
 #include "sound/lib_public_son.h"
 #include "sound_tools.h"
 #include "started_program.h"
@@ -47,9 +49,10 @@ TEST_F(DemoSiteSoundsTest, TitlesKeepSuiteSoundsAndTheLinkedEpisodeItsConversion
         << codes.join(u' ').toStdString();
     for (const QString& code : codes) {
         SCOPED_TRACE(code.toStdString());
-        const QString dossier = main->DetermineDossierSonTK(code, 0);
-        ASSERT_FALSE(dossier.isEmpty()) << "no recorder table row";
-        const QString s48 = platform::win::toNativePath(dossier + code + u".s48"_s);
+        const QString folder =
+            mainwindow::mainWindow<Frm_MainSound>().DetermineDossierSonTK(code, 0);
+        ASSERT_FALSE(folder.isEmpty()) << "no recorder table row";
+        const QString s48 = platform::win::toNativePath(folder + code + u".s48"_s);
         EXPECT_EQ(soundtest::probe(s48), expected("mp2", "48000", "256000"));
         // The suite's frames carry their peak values, which the level profile reads.
         QFile f(s48);
@@ -59,8 +62,12 @@ TEST_F(DemoSiteSoundsTest, TitlesKeepSuiteSoundsAndTheLinkedEpisodeItsConversion
         const QByteArray frame = bytes.mid(768 * 20, 768);
         EXPECT_TRUE(frame[763] != 0 || frame[764] != 0);
     }
-    EXPECT_TRUE(main->DetermineDossierSonTK(u"JIN00001"_s, 0).endsWith(u"\\Jingles\\"_s));
-    EXPECT_TRUE(main->DetermineDossierSonTK(u"00000005"_s, 0).endsWith(u"\\Musique\\"_s))
+    EXPECT_TRUE(mainwindow::mainWindow<Frm_MainSound>()
+                    .DetermineDossierSonTK(u"JIN00001"_s, 0)
+                    .endsWith(u"\\Jingles\\"_s));
+    EXPECT_TRUE(mainwindow::mainWindow<Frm_MainSound>()
+                    .DetermineDossierSonTK(u"00000005"_s, 0)
+                    .endsWith(u"\\Musique\\"_s))
         << "the series comes from the code, not the category";
 
     // The episode linked to "00000001": its sound converted to the default upload format, named

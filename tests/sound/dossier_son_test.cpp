@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "database/lib_sons.h"
+#include "mainwindow/frm_main_access.h"
 #include "recorder_rows.h"
+#include "sound/frm_main_sound.h"
 #include "sound/lib_public_son.h"
 #include "started_program.h"
 #include "test_site.h"
@@ -16,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString dossierJingles(int slot) {
+QString jingleFolder(int slot) {
     return u"C:\\Sons\\Jingles %1\\"_s.arg(slot);
 }
 
@@ -24,7 +26,7 @@ void useJingleFolders() {
     Lib_Public::resetDossiersSonVerifies();
     Lib_Sons::resetSoundFolders();
     for (int slot = 0; slot < 4; ++slot) {
-        Lib_Sons::PbSDossierSon[0][1][static_cast<size_t>(slot)] = dossierJingles(slot);
+        Lib_Sons::PbSDossierSon[0][1][static_cast<size_t>(slot)] = jingleFolder(slot);
     }
 }
 
@@ -57,13 +59,13 @@ TEST_F(DossierSonRulesTest, SlotAndFolderFromTheSeriesAndTheRecorderSlot) {
         QString code;
         QString slotField;
         QString slot;
-        QString dossier;
+        QString folder;
     } kCases[] = {
-        {"slot named", u"JIN00123"_s, u"2"_s, u"2"_s, dossierJingles(2)},
-        {"empty slot: code modulo filled", u"JIN00123"_s, u"7"_s, u"3"_s, dossierJingles(3)},
-        {"no digit", u"JIN00123"_s, u"C"_s, u"3"_s, dossierJingles(3)},
-        {"blank", u"JIN00123"_s, u" "_s, u"0"_s, dossierJingles(0)},
-        {"dash", u"JIN00123"_s, u"-"_s, u"-"_s, dossierJingles(0)},
+        {"slot named", u"JIN00123"_s, u"2"_s, u"2"_s, jingleFolder(2)},
+        {"empty slot: code modulo filled", u"JIN00123"_s, u"7"_s, u"3"_s, jingleFolder(3)},
+        {"no digit", u"JIN00123"_s, u"C"_s, u"3"_s, jingleFolder(3)},
+        {"blank", u"JIN00123"_s, u" "_s, u"0"_s, jingleFolder(0)},
+        {"dash", u"JIN00123"_s, u"-"_s, u"-"_s, jingleFolder(0)},
         {"lower case is music, without folders", u"jin00123"_s, u"1"_s, u"0"_s, QString()},
     };
     for (const auto& c : kCases) {
@@ -72,7 +74,7 @@ TEST_F(DossierSonRulesTest, SlotAndFolderFromTheSeriesAndTheRecorderSlot) {
         const QString slot = Lib_Public::CheckDrive(0, series, c.slotField, c.code);
         EXPECT_EQ(slot, c.slot);
         const int16_t number = slot == u"-"_s ? 0 : static_cast<int16_t>(slot.toInt());
-        EXPECT_EQ(Lib_Public::DetermineDossierSon(0, series, number), c.dossier);
+        EXPECT_EQ(Lib_Public::DetermineDossierSon(0, series, number), c.folder);
     }
     EXPECT_EQ(Lib_Public::SerieDeRepertoire(u"Jin"_s), 0);
     EXPECT_EQ(Lib_Public::SerieDeRepertoire(u"NUM"_s), 8);
@@ -82,29 +84,31 @@ TEST_F(DossierSonTest, TrackFolderThroughItsRecorderTableRow) {
     const struct {
         QString code;
         QString slotField;
-        QString dossier;
+        QString folder;
     } kCases[] = {
-        {u"JIN00123"_s, u"2"_s, dossierJingles(2)},
-        {u"JIN00123"_s, u"7"_s, dossierJingles(3)},
+        {u"JIN00123"_s, u"2"_s, jingleFolder(2)},
+        {u"JIN00123"_s, u"7"_s, jingleFolder(3)},
         {u"jin00123"_s, u"1"_s, QString()},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.code.toStdString() + " " + c.slotField.toStdString());
         ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(c.code, c.slotField));
-        EXPECT_EQ(main->DetermineDossierSonTK(c.code, 0), c.dossier);
+        EXPECT_EQ(mainwindow::mainWindow<Frm_MainSound>().DetermineDossierSonTK(c.code, 0),
+                  c.folder);
     }
     // A track that the recorder table does not know: no folder, no message.
     questions.clear();
-    EXPECT_EQ(main->DetermineDossierSonTK(u"JIN09999"_s, 0), QString());
+    EXPECT_EQ(mainwindow::mainWindow<Frm_MainSound>().DetermineDossierSonTK(u"JIN09999"_s, 0),
+              QString());
     EXPECT_TRUE(questions.isEmpty());
 }
 
 TEST_F(DossierSonRulesTest, AFolderIsMadeSureOfOncePerRun) {
-    const QString native = site.native(dossierJingles(2));
-    EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 1, 2), dossierJingles(2));
+    const QString native = site.native(jingleFolder(2));
+    EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 1, 2), jingleFolder(2));
     EXPECT_TRUE(QFileInfo(native).isDir());
     QDir(native).removeRecursively();
-    EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 1, 2), dossierJingles(2));
+    EXPECT_EQ(Lib_Public::DetermineDossierSon(0, 1, 2), jingleFolder(2));
     EXPECT_FALSE(QFileInfo(native).exists());
 
     // A series without folders gives nothing and makes nothing.

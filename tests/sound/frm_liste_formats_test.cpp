@@ -13,6 +13,7 @@
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_fenetres.h"
 #include "common/twips.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/my_frame.h"
 #include "platform/controls/text_box.h"
 #include "sound_fixture.h"

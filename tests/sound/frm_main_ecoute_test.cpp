@@ -14,6 +14,7 @@
 
 #include "common/numbers.h"
 #include "fake_audio_component.h"
+#include "mainwindow/frm_main.h"
 #include "outside_tool.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/text_box.h"
@@ -111,9 +112,9 @@ TEST_F(PreviewTest, TheTimesReadOnAWaveformOfAnyColour) {
         SCOPED_TRACE(colour.name().toStdString());
         drawing->fill(colour);
         const QImage view = shape->grab().toImage();
-        for (const QLabel* temps : main->LabelTpsRestantZone) {
-            ASSERT_NE(temps, nullptr);
-            const QRect zone = temps->geometry().intersected(view.rect());
+        for (const QLabel* timeLabel : main->LabelTpsRestantZone) {
+            ASSERT_NE(timeLabel, nullptr);
+            const QRect zone = timeLabel->geometry().intersected(view.rect());
             ASSERT_FALSE(zone.isEmpty());
             // The most frequent colour is the label's background; its text stands out from it.
             QHash<QRgb, int> counts;
@@ -130,7 +131,7 @@ TEST_F(PreviewTest, TheTimesReadOnAWaveformOfAnyColour) {
             for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
                 contrast = std::max(contrast, std::abs(qGray(it.key()) - qGray(fond)));
             }
-            EXPECT_GT(contrast, 90) << temps->objectName().toStdString();
+            EXPECT_GT(contrast, 90) << timeLabel->objectName().toStdString();
         }
     }
 }

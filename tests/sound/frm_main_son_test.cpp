@@ -12,6 +12,7 @@
 #include "common/numbers.h"
 #include "demo_site.h"
 #include "fake_audio_component.h"
+#include "mainwindow/frm_main.h"
 #include "platform/audio/audio_component.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/picture_box.h"

@@ -13,13 +13,14 @@
 #include "common/lib_public_globals.h"
 #include "common/log_lists.h"
 #include "log_capture.h"
-#include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
 #include "settings/frm_setup.h"
 #include "sound/frm_liste_formats.h"
 #include "test_site.h"
+
+class Frm_Main;
 
 namespace soundtest {
 
@@ -33,20 +34,8 @@ inline const QString kWindowTitle = u"Feedmill - test"_s;
 // upload format "mp3", boxes answered and recorded by the test.
 class SoundTest : public testsupport::TestSiteFixture {
 protected:
-    void SetUp() override {
-        QDir().mkpath(site.native(u"C:\\Log\\"_s));
-        Lib_Public::PbSDossierLog = u"C:\\Log\\"_s;
-        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-        platform::win::clock::setNowSource([] { return kNow; });
-        platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
-            boxes << r;
-            return platform::win::mb::vbNo;
-        });
-        main = Frm_Main::instance();
-        main->setWindowTitle(kWindowTitle);
-        setup = FrmSetup::instance();
-        setFormat(u"mp3"_s);
-    }
+    // Loads the two windows (sound_fixture.cpp: only it sees the whole main window).
+    void SetUp() override;
 
     void setFormat(const QString& format) const {
         setup->ComboPodcastSonFormat->setCurrentIndex(

@@ -5,6 +5,7 @@
 
 #include "common/numbers.h"
 #include "log_capture.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/picture_box.h"
 #include "sound/lib_public_son.h"
 #include "sound/son_episode.h"
@@ -224,7 +225,7 @@ TEST_F(WaveformTest, AnImageThatCannotBeMadeIsLoggedOnceInAHundred) {
         ASSERT_TRUE(picture->AutoRedraw());
     }
     EXPECT_EQ(errors(u"Err:480 ("_s), 3);
-    EXPECT_EQ(main->PvLErreursImage, 50);
+    EXPECT_EQ(main->failedImageCount, 50);
     platform::controls::PictureBox::setImagesFailForTests(false);
     display(levelBytes({}, 20, 38));
     EXPECT_EQ(image().pixel(1, 52), kWave);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/frm_main.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"

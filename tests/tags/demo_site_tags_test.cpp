@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/list_view.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/text_box.h"
