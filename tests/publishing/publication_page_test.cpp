@@ -13,6 +13,7 @@
 #include "feed/flux.h"
 #include "ftp_server.h"
 #include "log_capture.h"
+#include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/text_box.h"
