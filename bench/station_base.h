@@ -15,8 +15,7 @@ namespace bench {
 inline constexpr int kStationShows = 1000;
 inline constexpr int kStationEpisodesPerShow = 50;
 
-inline int16_t layerCall(int16_t operation, int16_t file,
-                         const QString& key = QString(100, u' ')) {
+inline int16_t layerCall(int16_t operation, int16_t file, const QString& key = QString(100, u' ')) {
     namespace db = Lib_Data_BTRieve;
     db::PbSBtrCle = key;
     db::BTRieve(0, operation, db::PbSBtrCle, 0, file, 1, QStringLiteral("Bench:Remplir"));
