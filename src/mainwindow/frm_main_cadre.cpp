@@ -189,6 +189,7 @@ void Frm_Main::buildFrame() {
         new platform::controls::ListView(SftTabsMain->addPage(u"Publication"_s));
     ListViewPublication[0]->setObjectName(u"ListViewPublication_0"_s);
     place(ListViewPublication[0], kListViewPublication);
+    buildPublicationPage(ListViewPublication[0]->parentWidget());
     QWidget* pageIncidents = SftTabsMain->addPage(u"Incidents"_s);
     ListeIncidents[0] = new QListWidget(pageIncidents);
     ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);

@@ -1,8 +1,72 @@
 #pragma once
 
+#include <QString>
+#include <array>
+#include <cstdint>
+
 #include "common/window_facet.h"
 
 class Frm_Main;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+namespace platform::controls {
+class ComboBox;
+class TextBox;
+} // namespace platform::controls
+namespace publishing {
+class FileTransfer;
+} // namespace publishing
 
-// The publishing's members of the main window; the publication page comes here.
-class Frm_MainPublishing : public common::WindowFacet<Frm_Main, Frm_MainPublishing> {};
+// The publishing's members of the main window: the publication page, its FTP control and its
+// commands.
+class Frm_MainPublishing : public common::WindowFacet<Frm_Main, Frm_MainPublishing> {
+public:
+    // Builds the page's controls above its list, on the "Publication" tab's page.
+    void buildPublicationPage(QWidget* page);
+
+    // 0 connects with the feed record's FTP settings and walks into its remote folder, 2 sends
+    // `FichierAUploader`, 3 empties the list and disconnects; other values do nothing. True when
+    // the step did its work (for 2: the file reached the server).
+    bool LaunchUpLoad(int16_t NoBtn, const QString& FichierAUploader);
+    // The page's buttons: 0 "Connecter", 1 "Actualiser", 2 "Uploader", 3 "Déconnecter".
+    void CommandPublication_Click(int16_t Index);
+    // Enters the folder of the list's selected row on control `NoUL` and lists it.
+    void ULDbleClick(int16_t NoUL);
+    void PvTFTP_FileTransferProgress(qint64 lCurrentBytes, qint64 lTotalBytes);
+
+    // The page's FTP control; only index 0 exists.
+    std::array<publishing::FileTransfer*, 1> FileTransferUL{};
+    // The control whose progress moves the bars, set before the first upload.
+    publishing::FileTransfer* PvTFTP = nullptr;
+    bool PvBConnecteFTP = false;
+    bool PvBUploadEnCours = false;
+
+    platform::controls::TextBox* TxtServer = nullptr;
+    platform::controls::TextBox* TextPort = nullptr;
+    platform::controls::TextBox* TxtUser = nullptr;
+    platform::controls::TextBox* TxtPassword = nullptr;
+    platform::controls::ComboBox* ComboPublicationConnexion = nullptr;
+    platform::controls::TextBox* TextDossierFTP = nullptr;
+    std::array<platform::controls::TextBox*, 3> TexteUploadDossierCible{};
+    QListWidget* ListeUploadFichier = nullptr;
+    // Hidden: the local file and the remote folder text of "Uploader".
+    platform::controls::TextBox* TxtFichier = nullptr;
+    platform::controls::TextBox* TextDossierCible = nullptr;
+    std::array<QPushButton*, 4> CommandPublication{};
+    QProgressBar* ProgressBar1 = nullptr;
+    // Hidden, never shown.
+    std::array<QProgressBar*, 2> ProgressBar2{};
+
+private:
+    // Connects the page's control with the settings given; true when it answered 0.
+    bool connectPage(const QString& server, int32_t port, const QString& user,
+                     const QString& password);
+    bool uploadPage(const QString& localFile, const QString& remoteName);
+    void disconnectPage();
+    void walkInto(const QString& remoteFolder);
+    // The page's buttons are off while one of its transfers runs.
+    int transfersRunning_ = 0;
+    class TransferGuard;
+};

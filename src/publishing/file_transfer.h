@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+#include "platform/ftp/ftp_entry.h"
+#include "platform/ftp/ftp_session.h"
+
+namespace publishing {
+
+// The publication page's FTP control: the members its callers use, over one FTP session. A
+// result of 0 is a success; ReadDirectory answers kNoMoreEntries after the last entry; any other
+// value is a failure, whose text ErrorText gives.
+class FileTransfer : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int32_t kNoMoreEntries = 12263;
+
+    explicit FileTransfer(QObject* parent = nullptr);
+
+    // Read at the next Connect.
+    QString ServerName;
+    int32_t Port = 21;
+    // Seconds a call may stall; 0 sets no limit.
+    int32_t Timeout = 60;
+    QString UserName;
+    QString Password;
+    bool Secure = false;
+
+    int32_t Connect();
+    void Disconnect();
+    void Cancel();
+    int32_t ChangeDirectory(const QString& folder);
+    // Lists the current folder (the folder name is always empty here) for ReadDirectory.
+    int32_t OpenDirectory(const QString& folder, bool details);
+    int32_t ReadDirectory(platform::ftp::FtpEntry& entry);
+    void CloseDirectory();
+    int32_t UploadFile(const QString& localFile, const QString& remoteName);
+    [[nodiscard]] QString ErrorText() const;
+    [[nodiscard]] QString RemoteFolder() const;
+
+signals:
+    void FileTransferProgress(qint64 lCurrentBytes, qint64 lTotalBytes);
+
+private:
+    int32_t result(platform::ftp::FtpStatus status);
+
+    platform::ftp::FtpSession session_;
+    QList<platform::ftp::FtpEntry> entries_;
+    qsizetype nextEntry_ = 0;
+    // The listing's own failure, answered once its whole entries have been read.
+    int32_t listingEnd_ = kNoMoreEntries;
+    QString listingError_;
+    QString error_;
+};
+
+} // namespace publishing

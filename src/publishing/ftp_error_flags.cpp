@@ -1,0 +1,8 @@
+#include "publishing/ftp_error_flags.h"
+
+namespace Lib_Public {
+
+bool PbBErrorUploadFTP = false;
+bool PbBErrorSetCurrentDirectoryFTP = false;
+
+} // namespace Lib_Public

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Lib_Public {
+
+// The FTP error flags of a publication: cleared before each request, tested by the upload
+// steps; nothing sets them.
+extern bool PbBErrorUploadFTP;
+extern bool PbBErrorSetCurrentDirectoryFTP;
+
+} // namespace Lib_Public
