@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "child_protocol.h"
+#include "engine_file.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/btrieve/engine.h"
 #include "platform/btrieve/file_spec.h"
@@ -45,27 +46,10 @@ QByteArray record(const QByteArray& code, const QByteArray& title) {
     return r;
 }
 
-// One open file, called as the call layer calls the engine.
-struct File {
-    btr::PositionBlock pb{};
-    QByteArray data = QByteArray(kLength, '\0');
-    QByteArray key = QByteArray(255, ' ');
-    int32_t length = kLength;
+struct File : enginetest::EngineFile {
+    File()
+        : EngineFile(kLength) {}
 
-    int16_t call(int16_t operation, int16_t keyNumber = 0) {
-        return BTRCALL(operation, pb, data, length, key, 255, keyNumber);
-    }
-    int16_t open(const QString& path) {
-        QByteArray name = platform::win::toAnsi(path) + ' ';
-        int32_t none = 0;
-        QByteArray empty;
-        return BTRCALL(op::Open, pb, empty, none, name, 255, 0);
-    }
-    int16_t insert(const QByteArray& r) {
-        data = r;
-        length = kLength;
-        return call(op::Insert);
-    }
     int16_t find(const QByteArray& code) {
         key = code.leftJustified(255, ' ');
         length = kLength;
@@ -85,11 +69,7 @@ struct File {
 };
 
 int16_t create(const QString& path) {
-    btr::PositionBlock pb{};
-    QByteArray data = spec();
-    int32_t length = btr::kCreateBufferSize;
-    QByteArray key = platform::win::toAnsi(path) + ' ';
-    return BTRCALL(op::Create, pb, data, length, key, static_cast<int16_t>(key.size()), 0);
+    return enginetest::createFile(path, spec());
 }
 
 int16_t begin() {

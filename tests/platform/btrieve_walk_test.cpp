@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 #include "child_protocol.h"
+#include "engine_file.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/btrieve/file_spec.h"
 #include "platform/win/ansi.h"
@@ -63,44 +64,12 @@ QByteArray episode(const QByteArray& id, const QByteArray& show, int order,
     return record;
 }
 
-struct File {
-    btr::PositionBlock pb{};
-    QByteArray data = QByteArray(kLength, '\0');
-    QByteArray key = QByteArray(255, ' ');
-    int32_t length = kLength;
-
-    int16_t call(int16_t operation, int16_t keyNumber = 0) {
-        return BTRCALL(operation, pb, data, length, key, 255, keyNumber);
-    }
-    int16_t open(const QString& path) {
-        QByteArray k = platform::win::toAnsi(path) + ' ';
-        int32_t len = 0;
-        QByteArray none;
-        return BTRCALL(op::Open, pb, none, len, k, 255, 0);
-    }
-    int16_t get(int16_t operation, int16_t keyNumber, const QByteArray& keyText = {}) {
-        if (!keyText.isNull()) {
-            key = keyText.leftJustified(255, '\0');
-        }
-        data.fill('\0');
-        length = kLength;
-        return call(operation, keyNumber);
-    }
-    int16_t insert(const QByteArray& record) {
-        data = record;
-        length = static_cast<int32_t>(record.size());
-        return call(op::Insert, 0);
-    }
-    int16_t close() { return call(op::Close); }
+struct File : enginetest::EngineFile {
+    File()
+        : EngineFile(kLength) {}
 };
 
-int16_t createFile(const QString& path, const QByteArray& spec) {
-    btr::PositionBlock pb{};
-    QByteArray data = spec;
-    int32_t length = btr::kCreateBufferSize;
-    QByteArray key = platform::win::toAnsi(path) + ' ';
-    return BTRCALL(op::Create, pb, data, length, key, static_cast<int16_t>(key.size()), 0);
-}
+using enginetest::createFile;
 
 // The stored sizes of a file's records, straight from the database.
 std::vector<int> storedSizes(const QString& path) {

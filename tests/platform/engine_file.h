@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+
+#include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/file_spec.h"
+#include "platform/win/ansi.h"
+
+namespace enginetest {
+
+// One open record file, called as the call layer calls the engine.
+struct EngineFile {
+    explicit EngineFile(int32_t size)
+        : data(size, '\0')
+        , length(size)
+        , recordLength(size) {}
+
+    platform::btrieve::PositionBlock pb{};
+    QByteArray data;
+    QByteArray key = QByteArray(255, ' ');
+    int32_t length;
+    int32_t recordLength;
+
+    int16_t call(int16_t operation, int16_t keyNumber = 0) {
+        return ::BTRCALL(operation, pb, data, length, key, 255, keyNumber);
+    }
+    int16_t open(const QString& path) {
+        QByteArray name = platform::win::toAnsi(path) + ' ';
+        int32_t none = 0;
+        QByteArray empty;
+        return ::BTRCALL(platform::btrieve::op::Open, pb, empty, none, name, 255, 0);
+    }
+    // Reads by `operation` on `keyNumber`, from `keyText` (NUL-padded) when one is given.
+    int16_t get(int16_t operation, int16_t keyNumber, const QByteArray& keyText = {}) {
+        if (!keyText.isNull()) {
+            key = keyText.leftJustified(255, '\0');
+        }
+        data.fill('\0');
+        length = recordLength;
+        return call(operation, keyNumber);
+    }
+    int16_t insert(const QByteArray& record) {
+        data = record;
+        length = static_cast<int32_t>(record.size());
+        return call(platform::btrieve::op::Insert, 0);
+    }
+    int16_t close() { return call(platform::btrieve::op::Close); }
+};
+
+// Creates the file at `path` from a creation buffer.
+inline int16_t createFile(const QString& path, const QByteArray& spec) {
+    platform::btrieve::PositionBlock pb{};
+    QByteArray data = spec;
+    int32_t length = platform::btrieve::kCreateBufferSize;
+    QByteArray key = platform::win::toAnsi(path) + ' ';
+    return ::BTRCALL(platform::btrieve::op::Create, pb, data, length, key,
+                     static_cast<int16_t>(key.size()), 0);
+}
+
+} // namespace enginetest
