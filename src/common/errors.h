@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <source_location>
 #include <type_traits>
 #include <utility>
@@ -111,27 +112,40 @@ public:
         return false;
     }
 
-    // Runs a step whose failure is stepped over on purpose: nothing is recorded, the scope stays
-    // as it was. Returns false when it failed; the caller says why that failure may pass.
+    // Runs a step whose numbered failure is stepped over on purpose: nothing is recorded, the
+    // scope stays as it was, and the caller says why that failure may pass. Anything else the
+    // step throws is a fault, not a failure the caller chose to drop: the scope reports it as
+    // `step` would. Returns false when the step did not complete.
     template <typename F>
     requires std::is_void_v<std::invoke_result_t<F>>
-    bool ignoring(F&& f) {
-        try {
-            std::forward<F>(f)();
-            return true;
-        } catch (const std::exception&) { // what `step` would report, and only that
-        }
-        return false;
+    bool ignoring(F&& f, std::source_location where = std::source_location::current()) {
+        bool dropped = false;
+        const bool completed = step(
+            [&] {
+                try {
+                    std::forward<F>(f)();
+                } catch (const Error&) { // the numbered failure the caller drops on purpose
+                    dropped = true;
+                }
+            },
+            where);
+        return completed && !dropped;
     }
 
-    // Runs a step with a result whose failure is stepped over on purpose: `fallback` then.
+    // The same for a step with a result: `fallback` when it did not complete.
     template <typename F, typename R = std::invoke_result_t<F>>
-    requires(!std::is_void_v<R>) R ignoring(F&& f, R fallback) {
-        try {
-            return std::forward<F>(f)();
-        } catch (const std::exception&) { // what `step` would report, and only that
-        }
-        return fallback;
+    requires(!std::is_void_v<R>) R
+        ignoring(F&& f, R fallback, std::source_location where = std::source_location::current()) {
+        std::optional<R> result;
+        step(
+            [&] {
+                try {
+                    result.emplace(std::forward<F>(f)());
+                } catch (const Error&) { // the numbered failure the caller drops on purpose
+                }
+            },
+            where);
+        return result ? std::move(*result) : std::move(fallback);
     }
 
 private:

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <new>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -69,8 +70,19 @@ TEST_F(LogTest, IgnoringAStepRecordsNothing) {
     EXPECT_EQ(Lib_Public::PbLErreurNumero, 0);
     EXPECT_EQ(common::logControls().ListeIncidents.ListCount(), 0);
     EXPECT_TRUE(common::logControls().ListeLog.isEmpty());
-    // It passes over what a step would report, and nothing else.
+    // What is no exception of the standard goes on up, as from any step.
     EXPECT_THROW(scope.ignoring([] { throw 7; }), int);
+}
+
+// Only a numbered failure is stepped over: a fault of another kind is reported by the scope.
+TEST_F(LogTest, IgnoringReportsWhatIsNoNumberedFailure) {
+    common::ErrorScope scope(u"Lib_Test:Procedure"_s);
+    EXPECT_FALSE(scope.ignoring([] { throw std::bad_alloc(); }));
+    EXPECT_EQ(scope.ignoring([]() -> int16_t { throw std::bad_alloc(); }, int16_t{-1}), -1);
+
+    EXPECT_EQ(scope.failures(), 2);
+    EXPECT_EQ(scope.lastError().number(), common::err::OutOfMemory);
+    EXPECT_EQ(Lib_Public::PbLErreurNumero, common::err::OutOfMemory);
 }
 
 // A result holds the value or the error that stopped the step; reading the value of a failed
