@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/observer_seam.h"
 #include "common/window_facet.h"
 
 class Frm_Main;
@@ -18,6 +19,11 @@ class TextBox;
 namespace publishing {
 class FileTransfer;
 } // namespace publishing
+
+// Runs of the automatic podcast, as tests see them: while a guard watches, it runs nothing else.
+struct GestionPodCastVantorelTag;
+using GestionPodCastVantorelObserver =
+    common::ObserverSeam<GestionPodCastVantorelTag, int16_t, const QString&>;
 
 // The publishing's members of the main window: the publication page, its FTP control and its
 // commands.
@@ -35,6 +41,10 @@ public:
     // Enters the folder of the list's selected row on control `NoUL` and lists it.
     void ULDbleClick(int16_t NoUL);
     void PvTFTP_FileTransferProgress(qint64 lCurrentBytes, qint64 lTotalBytes);
+
+    // The automatic podcast of an on-air track: converts, tags, describes and sends the track
+    // that the per-track INI file `FichierIni` names ("" for a show/episode request).
+    void GestionPodCastVantorel(int16_t NoZone, const QString& FichierIni);
 
     // The page's FTP control; only index 0 exists.
     std::array<publishing::FileTransfer*, 1> FileTransferUL{};
