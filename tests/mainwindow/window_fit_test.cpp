@@ -30,6 +30,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_ouverture.h"
 #include "mainwindow/frm_about.h"
+#include "sound/frm_liste_formats.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/sft_tabs.h"
@@ -287,6 +288,7 @@ protected:
     }
     void TearDown() override {
         FrmAbout::unload();
+        FrmListeFormats::unload();
         FrmTagMP3::unload();
         FrmSetup::unload();
         StartedProgram::TearDown();
@@ -423,6 +425,15 @@ TEST_F(WindowFitTest, AboutBox) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(FrmAbout::isLoaded());
     const QStringList misfits = misfitsOfEveryPage(FrmAbout::instance());
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+}
+
+// The help window of the file-name patterns, as the options window's "..." opens it.
+TEST_F(WindowFitTest, HelpWindowOfThePatterns) {
+    FrmListeFormats::showOwnedBy(FrmSetup::instance());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(FrmListeFormats::isLoaded());
+    const QStringList misfits = misfitsOfEveryPage(FrmListeFormats::instance());
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
 }
 
