@@ -2,18 +2,21 @@
 # Starts the program through scripts/run.sh on a virtual display (Xvfb), waits for its main
 # window, writes a PNG of a window and checks its caption and that it is drawn, then ends the
 # program.
-#   scripts/screenshot.sh OUT.png [main|options|about]
+#   scripts/screenshot.sh OUT.png [main|options|about|help|tags]
 # The main window is taken by default. The others are opened as a user opens them, with keys and
-# clicks that xdotool sends: the options with Ctrl+O, the about box from the "?" menu.
+# clicks that xdotool sends: the options with Ctrl+O, the about box from the "?" menu, the help
+# window of the file-name patterns from the "..." of the options' "Général > Radio" page, "Tag
+# mp3" from the episodes' "Son" page. The clicks go to the places the windows' design gives
+# their tabs and buttons on the virtual display.
 # FEEDMILL_BUILD_DIR and FEEDMILL_DEMO_SITE pass on to scripts/run.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:?PNG file}"
 which="${2:-main}"
 case "$which" in
-main | options | about) ;;
+main | options | about | help | tags) ;;
 *)
-    echo "screenshot: no window '$which' (main, options or about)"
+    echo "screenshot: no window '$which' (main, options, about, help or tags)"
     exit 2
     ;;
 esac
@@ -114,10 +117,16 @@ visible_window() {
     done
     return 1
 }
-# Clicks at a point of the main window, given from its client area's corner.
+# Clicks at a point of a window (the main window unless a third argument names another),
+# given from its corner.
 click() {
-    xdotool mousemove --window "$window" "$1" "$2" click 1
+    xdotool mousemove --window "${3:-$window}" "$1" "$2" click 1
     sleep 0.5
+}
+open_options() {
+    xdotool windowfocus --sync "$window"
+    xdotool key ctrl+o
+    visible_window '"Options'
 }
 
 # Let it draw before anything is asked of it.
@@ -125,9 +134,22 @@ sleep 2
 shot="$window"
 case "$which" in
 options)
-    xdotool windowfocus --sync "$window"
-    xdotool key ctrl+o
-    shot=$(visible_window '"Options') || fail "no options window after Ctrl+O"
+    shot=$(open_options) || fail "no options window after Ctrl+O"
+    ;;
+help)
+    options=$(open_options) || fail "no options window after Ctrl+O"
+    sleep 1
+    click 32 10 "$options"   # "Général"
+    click 29 32 "$options"   # "Radio"
+    click 740 193 "$options" # "..." beside the pattern of the direct upload
+    shot=$(visible_window '"Liste des formats disponibles"') ||
+        fail "no help window from the options' \"...\""
+    ;;
+tags)
+    click 108 28  # "Articles"
+    click 164 260 # "Son"
+    click 628 478 # "Tag mp3..."
+    shot=$(visible_window '"Tag mp3"') || fail "no \"Tag mp3\" window from the episodes' page"
     ;;
 about)
     # "Fichier" opens at the left of the menu bar; from there Left goes round to "?".

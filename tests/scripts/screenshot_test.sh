@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run.sh on a fresh demo site shows the main window on a virtual display: the
 # screenshot script finds it with its caption and takes a drawn picture of it, then of the
-# options window and of the about box, opened from the main window's keys and menu.
+# options window, the about box, the help window of the patterns and "Tag mp3", opened as a
+# user opens them.
 #   tests/scripts/screenshot_test.sh BUILD_DIR
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -22,7 +23,7 @@ if [ "$(head -c 8 "$work/feedmill.png" | od -An -tx1 | tr -d ' \n')" != "89504e4
     echo "FAIL: no PNG written"
     exit 1
 fi
-for which in options about; do
+for which in options about help tags; do
     out=$(FEEDMILL_BUILD_DIR="$build" FEEDMILL_DEMO_SITE="$work/site" FEEDMILL_JOBS=1 \
         "$root/scripts/screenshot.sh" "$work/$which.png" "$which" 2>&1)
     status=$?
