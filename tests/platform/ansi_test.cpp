@@ -74,6 +74,14 @@ TEST(Ansi, ToLengthDropsTrailingBlanksAndNulsOnly) {
         {QByteArray("\0\0", 2), QString()},
         {QByteArray("    "), QString()},
         {QByteArray(), QString()},
+        // Long paddings, and bytes that differ from a blank or a NUL by one bit, on either side
+        // of an eight-byte boundary.
+        {QByteArray("x") + QByteArray(1000, ' ') + QByteArray(1047, '\0'), QStringLiteral("x")},
+        {QByteArray("ab`") + QByteArray(16, ' '), QStringLiteral("ab`")},
+        {QByteArray("\xa0") + QByteArray(15, ' '), QStringLiteral("\u00a0")},
+        {QByteArray("a\x01") + QByteArray(14, '\0'), QStringLiteral("a\u0001")},
+        {QByteArray("a!") + QByteArray(7, ' '), QStringLiteral("a!")},
+        {QByteArray(16, ' ') + QByteArray("\x80"), QString(16, u' ') + QStringLiteral("€")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().toStdString());

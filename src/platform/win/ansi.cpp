@@ -1,6 +1,8 @@
 #include "platform/win/ansi.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace platform::win {
 namespace {
@@ -49,6 +51,18 @@ QString fromAnsi(const char* data, qsizetype size) {
 }
 
 QString fromAnsiToLength(const char* data, qsizetype size) {
+    // Fields are mostly padding (a description of a few hundred characters in its 2,048): the
+    // padding is stepped over eight bytes at a time. A byte is a blank or a NUL exactly when no
+    // bit but 0x20 is set.
+    constexpr uint64_t kNotPadding = ~UINT64_C(0x2020202020202020);
+    while (size >= 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, data + size - 8, sizeof word);
+        if ((word & kNotPadding) != 0) {
+            break;
+        }
+        size -= 8;
+    }
     while (size > 0 && (data[size - 1] == ' ' || data[size - 1] == '\0')) {
         --size;
     }
