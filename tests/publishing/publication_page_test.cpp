@@ -31,10 +31,6 @@ namespace {
 class PublicationPage : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
-        // An earlier program's unload asked the application to end: every event loop started
-        // since then would return at once. One short run of the application's loop forgets it.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
         StartedProgram::SetUp();
         Lib_Public::PbBErrorUploadFTP = false;
         Lib_Public::PbBErrorSetCurrentDirectoryFTP = false;
