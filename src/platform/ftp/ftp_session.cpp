@@ -609,7 +609,8 @@ private:
             loop_ = nullptr;
         }
         safetyTimer_.stop();
-        const bool cancelled = cancelled_ && !done_;
+        // Our progress callback may have stopped the transfer before the wait saw the cancel.
+        const bool cancelled = cancelled_ && (!done_ || result_ == CURLE_ABORTED_BY_CALLBACK);
         const CURLcode result = result_;
         dropEasy();
         if (cancelled) {
