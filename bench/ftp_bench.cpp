@@ -1,30 +1,42 @@
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include "platform/ftp/ftp_session.h"
 
 using namespace Qt::StringLiterals;
 
 // A 50 MB upload to a pyftpdlib server on 127.0.0.1: our session (connect, upload under a
-// temporary name and rename, disconnect) beside the curl tool sending the same file to the same
-// server, runs alternating, the best of each kept.
+// temporary name and rename, disconnect; its progress moving a progress bar) beside the curl
+// tool sending the same file to the same server, runs alternating, the best of each kept. Then a
+// 20 MB upload to a server that reads 2 MB a second: the processor time our process takes, and
+// how late a 10 ms timer of the window runs meanwhile.
 namespace {
 
 constexpr qint64 kFileSize = 50 * 1024 * 1024;
+constexpr qint64 kThrottledFileSize = 20 * 1024 * 1024;
+constexpr qint64 kThrottledRate = 2 * 1024 * 1024;
+constexpr int kProbeMs = 10;
 
 struct World {
     QTemporaryDir dir;
     QProcess server;
     int port = 0;
     QString file;
+    QProcess throttledServer;
+    int throttledPort = 0;
+    QString throttledFile;
 };
 
 World* s_world = nullptr;
@@ -32,48 +44,83 @@ World* s_world = nullptr;
 const QString kUser = u"bench"_s;
 const QString kPassword = u"bench-pass"_s;
 
-bool startWorld(World& w) {
-    if (!w.dir.isValid() || !QDir(w.dir.path()).mkpath(u"home"_s)) {
-        return false;
-    }
-    w.file = w.dir.filePath(u"son.mp3"_s);
-    QFile file(w.file);
+bool writeFile(const QString& path, qint64 size) {
+    QFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
     QByteArray block(1024 * 1024, Qt::Uninitialized);
-    for (qint64 i = 0; i < kFileSize / block.size(); ++i) {
+    for (qint64 i = 0; i < size / block.size(); ++i) {
         std::fill(block.begin(), block.end(), static_cast<char>(i));
         if (file.write(block) != block.size()) {
             return false;
         }
     }
-    file.close();
-    w.server.start(u"/usr/bin/python3"_s,
-                   {QStringLiteral(FEEDMILL_FTP_SERVER_SCRIPT), u"--home"_s,
-                    w.dir.filePath(u"home"_s), u"--user"_s, kUser, u"--password"_s, kPassword,
-                    u"--log"_s, w.dir.filePath(u"server.log"_s)});
-    QByteArray out;
-    while (!out.contains('\n') && w.server.waitForReadyRead(20000)) {
-        out += w.server.readAllStandardOutput();
-    }
-    if (!out.startsWith("PORT ")) {
-        return false;
-    }
-    w.port = out.mid(5).trimmed().toInt();
     return true;
 }
 
-bool oursOnce(const World& w) {
+// Starts the tests' FTP server with `extra` options; its port, or 0.
+int startServer(QProcess& server, const World& w, const QString& name, const QStringList& extra) {
+    if (!QDir(w.dir.path()).mkpath(name)) {
+        return 0;
+    }
+    server.start(u"/usr/bin/python3"_s,
+                 QStringList{QStringLiteral(FEEDMILL_FTP_SERVER_SCRIPT), u"--home"_s,
+                             w.dir.filePath(name), u"--user"_s, kUser, u"--password"_s, kPassword,
+                             u"--log"_s, w.dir.filePath(name + u".log"_s)} +
+                     extra);
+    QByteArray out;
+    while (!out.contains('\n') && server.waitForReadyRead(20000)) {
+        out += server.readAllStandardOutput();
+    }
+    return out.startsWith("PORT ") ? out.mid(5).trimmed().toInt() : 0;
+}
+
+bool startWorld(World& w) {
+    if (!w.dir.isValid()) {
+        return false;
+    }
+    w.file = w.dir.filePath(u"son.mp3"_s);
+    w.throttledFile = w.dir.filePath(u"son20.mp3"_s);
+    if (!writeFile(w.file, kFileSize) || !writeFile(w.throttledFile, kThrottledFileSize)) {
+        return false;
+    }
+    w.port = startServer(w.server, w, u"home"_s, {});
+    w.throttledPort = startServer(w.throttledServer, w, u"slow"_s,
+                                  {u"--upload-rate"_s, QString::number(kThrottledRate)});
+    return w.port > 0 && w.throttledPort > 0;
+}
+
+platform::ftp::FtpSettings settingsFor(int port) {
     platform::ftp::FtpSettings settings;
     settings.server = u"127.0.0.1"_s;
-    settings.port = w.port;
+    settings.port = port;
     settings.user = kUser;
     settings.password = kPassword;
+    return settings;
+}
+
+// A progress bar that the session's progress moves, as the publication page's does.
+struct ProgressView {
+    explicit ProgressView(platform::ftp::FtpSession& session) {
+        QObject::connect(&session, &platform::ftp::FtpSession::progress, &bar,
+                         [this](qint64 done, qint64 total) {
+                             ++progressCount;
+                             bar.setMaximum(static_cast<int>(total / 1024));
+                             bar.setValue(static_cast<int>(done / 1024));
+                         });
+    }
+    QProgressBar bar;
+    int progressCount = 0;
+};
+
+bool oursOnce(const World& w, int* progressCount) {
     platform::ftp::FtpSession session;
-    const bool ok = session.connectTo(settings) == platform::ftp::FtpStatus::Ok &&
+    ProgressView view(session);
+    const bool ok = session.connectTo(settingsFor(w.port)) == platform::ftp::FtpStatus::Ok &&
                     session.upload(w.file, u"ours.mp3"_s) == platform::ftp::FtpStatus::Ok;
     session.disconnectFromServer();
+    *progressCount = view.progressCount;
     return ok;
 }
 
@@ -96,14 +143,19 @@ void BM_Upload50MegabytesOursAgainstCurl(benchmark::State& state) {
     }
     double ours = std::numeric_limits<double>::max();
     double curl = std::numeric_limits<double>::max();
+    double progressPerSecond = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        if (!oursOnce(*s_world)) {
+        int progressCount = 0;
+        if (!oursOnce(*s_world, &progressCount)) {
             state.SkipWithError("our upload failed");
             return;
         }
-        ours = std::min(ours, secondsOf(t));
+        if (secondsOf(t) < ours) {
+            ours = secondsOf(t);
+            progressPerSecond = progressCount / ours;
+        }
         state.PauseTiming();
         t.restart();
         if (!curlOnce(*s_world)) {
@@ -116,14 +168,85 @@ void BM_Upload50MegabytesOursAgainstCurl(benchmark::State& state) {
     state.counters["ours_min_s"] = ours;
     state.counters["curl_min_s"] = curl;
     state.counters["ours_over_curl"] = ours / curl;
+    state.counters["progress_per_s"] = progressPerSecond;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_Upload20MegabytesAt2MegabytesASecond(benchmark::State& state) {
+    if (s_world == nullptr) {
+        state.SkipWithError("the FTP servers or the files could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        platform::ftp::FtpSession session;
+        ProgressView view(session);
+        if (session.connectTo(settingsFor(s_world->throttledPort)) !=
+            platform::ftp::FtpStatus::Ok) {
+            state.SkipWithError("no connection to the slow server");
+            return;
+        }
+        // A 10 ms timer of the window: how late each tick comes, during the data and overall
+        // (the server's last reply included).
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 lastProgress = 0;
+        qint64 lateAll = 0;
+        qint64 lateData = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            const qint64 late = now - lastTick - kProbeMs;
+            lateAll = std::max(lateAll, late);
+            if (now <= lastProgress + 100) {
+                lateData = std::max(lateData, late);
+            }
+            lastTick = now;
+        });
+        QObject::connect(&session, &platform::ftp::FtpSession::progress,
+                         [&](qint64 done, qint64 total) {
+                             if (done < total) {
+                                 lastProgress = clock.elapsed();
+                             }
+                         });
+        const double cpuBefore = cpuSeconds();
+        clock.start();
+        probe.start(kProbeMs);
+        const bool ok =
+            session.upload(s_world->throttledFile, u"slow.mp3"_s) == platform::ftp::FtpStatus::Ok;
+        const double wall = secondsOf(clock);
+        const double cpu = cpuSeconds() - cpuBefore;
+        probe.stop();
+        session.disconnectFromServer();
+        if (!ok) {
+            state.SkipWithError("the throttled upload failed");
+            return;
+        }
+        state.counters["seconds"] = wall;
+        state.counters["cpu_percent"] = 100.0 * cpu / wall;
+        state.counters["probe_late_max_ms"] = static_cast<double>(lateAll);
+        state.counters["probe_late_data_max_ms"] = static_cast<double>(lateData);
+        state.counters["progress_per_s"] = view.progressCount / wall;
+    }
 }
 
 } // namespace
 
 BENCHMARK(BM_Upload50MegabytesOursAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Upload20MegabytesAt2MegabytesASecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The progress bar is a widget: no display needed.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    QApplication app(argc, argv);
     World world;
     if (startWorld(world)) {
         s_world = &world;
@@ -131,7 +254,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    world.server.terminate();
-    world.server.waitForFinished(5000);
+    for (QProcess* server : {&world.server, &world.throttledServer}) {
+        server->terminate();
+        server->waitForFinished(5000);
+    }
     return s_world != nullptr ? 0 : 1;
 }

@@ -32,10 +32,11 @@ using platform::controls::TextBox;
 
 namespace {
 
-// Design of the page, in twips: the boxes and buttons in three rows above the list.
-constexpr int kRowConnection = 120;
-constexpr int kRowFolder = 540;
-constexpr int kRowUpload = 1000;
+// Design of the page, in twips of the tab control (its tabs take the first 360): the boxes and
+// buttons in three rows above the list.
+constexpr int kRowConnection = 480;
+constexpr int kRowFolder = 900;
+constexpr int kRowUpload = 1360;
 constexpr int kBoxHeight = 315;
 constexpr int kButtonHeight = 375;
 constexpr QRect kTxtServer(120, kRowConnection, 2800, kBoxHeight);
@@ -43,16 +44,17 @@ constexpr QRect kTextPort(3000, kRowConnection, 700, kBoxHeight);
 constexpr QRect kTxtUser(3780, kRowConnection, 2200, kBoxHeight);
 constexpr QRect kTxtPassword(6060, kRowConnection, 2200, kBoxHeight);
 constexpr QRect kComboPublicationConnexion(8340, kRowConnection, 1500, kBoxHeight);
-constexpr QRect kLabelDossierFTP(120, kRowFolder + 45, 1400, kBoxHeight);
-constexpr QRect kTextDossierFTP(1520, kRowFolder, 4000, kBoxHeight);
+constexpr QRect kLabelDossierFTP(120, kRowFolder + 45, 1560, kBoxHeight);
+constexpr QRect kTextDossierFTP(1700, kRowFolder, 3880, kBoxHeight);
 constexpr int kCommandLeft = 5700;
 constexpr int kCommandWidth = 1350;
 constexpr int kCommandGap = 100;
 constexpr int kUploadBoxWidth = 2400;
 constexpr int kUploadBoxGap = 80;
 constexpr QRect kListeUploadFichier(7700, kRowUpload, 3835, 1200);
-constexpr QRect kProgressBar(120, 2320, 11415, 255);
-constexpr QRect kListViewPublication(120, 2700, 11415, 5145);
+constexpr QRect kProgressBar(120, 2680, 11415, 255);
+// The list keeps the bottom the main window's frame gives it.
+constexpr QRect kListViewPublication(120, 3060, 11415, 4785);
 
 const QStringList kCommandCaptions{u"Connecter"_s, u"Actualiser"_s, u"Uploader"_s,
                                    u"Déconnecter"_s};

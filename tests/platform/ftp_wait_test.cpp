@@ -1,8 +1,15 @@
+#include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +133,12 @@ TEST(FtpWait, ACancelledUploadLeavesTheSessionUsable) {
     QTimer::singleShot(500, &session, [&] { session.cancel(); });
     EXPECT_EQ(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Cancelled);
     EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/big.mp3")));
+    // What the server had stored of it is gone too.
+    EXPECT_TRUE(server.log().contains(QStringLiteral("<- STOR big.mp3.part")));
+    EXPECT_TRUE(server.log().contains(QStringLiteral("<- DELE /big.mp3.part")))
+        << server.log().toStdString();
+    EXPECT_EQ(QDir(server.home()).entryList(QDir::Files), QStringList{});
+    EXPECT_EQ(session.lastError(), QStringLiteral("Operation cancelled"));
     QList<FtpEntry> entries;
     EXPECT_EQ(session.listCurrentFolder(entries), FtpStatus::Ok)
         << session.lastError().toStdString();
@@ -134,6 +147,122 @@ TEST(FtpWait, ACancelledUploadLeavesTheSessionUsable) {
 } // namespace
 
 namespace {
+
+TEST(FtpWait, ACancelWhileTheServerIsGoneSaysThePartStays) {
+    FtpServerOptions options;
+    options.uploadBytesPerSecond = 200 * 1024;
+    FtpServer server(options);
+    ASSERT_TRUE(server.started());
+    QTemporaryDir local;
+    const QString source = bigFile(local, 3 * 1024 * 1024);
+    FtpSession session;
+    ASSERT_EQ(session.connectTo(server.settings(30)), FtpStatus::Ok);
+    QElapsedTimer clock;
+    QTimer::singleShot(500, &session, [&] {
+        server.stop();
+        clock.start();
+        session.cancel();
+    });
+    EXPECT_EQ(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Cancelled);
+    ASSERT_TRUE(clock.isValid());
+    EXPECT_LT(clock.elapsed(), 6000);
+    EXPECT_TRUE(session.lastError().startsWith(
+        QStringLiteral("Operation cancelled (the partial file could not be removed: ")))
+        << session.lastError().toStdString();
+    EXPECT_TRUE(QFile::exists(server.home() + QStringLiteral("/big.mp3.part")));
+    EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/big.mp3")));
+}
+
+// The processor time of the calling thread, in milliseconds.
+qint64 threadCpuMs() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+// Ends the test binary with a message when the scope lasts longer than `seconds`: a wait that
+// never ends would otherwise hold the whole run.
+class HangGuard {
+public:
+    explicit HangGuard(int seconds)
+        : thread_([this, seconds] {
+            std::unique_lock lock(mutex_);
+            if (!ended_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                std::fputs("the transfer never ended\n", stderr);
+                std::_Exit(1);
+            }
+        }) {}
+    ~HangGuard() {
+        {
+            const std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+    HangGuard(const HangGuard&) = delete;
+    HangGuard& operator=(const HangGuard&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
+// The application asked to end while its own loop does not run, as the program's unload leaves
+// it; the request is forgotten at the end of the scope, as a run of the application's loop that
+// ends at once forgets it, so that later tests start as usual.
+class EndAskedOutsideTheLoop {
+public:
+    EndAskedOutsideTheLoop() { QCoreApplication::exit(0); }
+    ~EndAskedOutsideTheLoop() {
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+    EndAskedOutsideTheLoop(const EndAskedOutsideTheLoop&) = delete;
+    EndAskedOutsideTheLoop& operator=(const EndAskedOutsideTheLoop&) = delete;
+};
+
+TEST(FtpWait, ATransferAfterTheApplicationIsAskedToEndRunsToItsEndWithoutSpinning) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    const testsupport::SilentListener listener;
+    ASSERT_GT(listener.port(), 0);
+    QTemporaryDir local;
+    const qint64 size = 1024 * 1024;
+    const QString source = bigFile(local, size);
+    FtpStatus stalled = FtpStatus::Ok;
+    qint64 stallMs = 0;
+    qint64 stallCpuMs = 0;
+    int ticks = 0;
+    {
+        const HangGuard guard(60);
+        const EndAskedOutsideTheLoop ending;
+        // A wait that sleeps between events runs the window's timers and the transfer's own.
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(100);
+        FtpSession session;
+        const qint64 cpuBefore = threadCpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        stalled = session.connectTo(silentServer(listener, 2));
+        stallMs = clock.elapsed();
+        stallCpuMs = threadCpuMs() - cpuBefore;
+        EXPECT_EQ(session.connectTo(server.settings(5)), FtpStatus::Ok)
+            << session.lastError().toStdString();
+        EXPECT_EQ(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Ok)
+            << session.lastError().toStdString();
+    }
+    EXPECT_EQ(stalled, FtpStatus::TimedOut);
+    EXPECT_GE(stallMs, 1900);
+    EXPECT_LE(stallMs, 4000);
+    EXPECT_GE(ticks, 10);
+    // A wait that spins uses the whole time of a processor; one that sleeps, a few percent.
+    EXPECT_LT(stallCpuMs, stallMs / 4) << stallCpuMs << " ms of processor in " << stallMs << " ms";
+    EXPECT_EQ(QFile(server.home() + QStringLiteral("/big.mp3")).size(), size);
+}
 
 TEST(FtpWait, ASessionDestroyedDuringItsWaitEndsTheWait) {
     const testsupport::SilentListener listener;

@@ -1,5 +1,7 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,6 +18,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_view.h"
+#include "platform/controls/sft_tabs.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/paths.h"
 #include "publishing/file_transfer.h"
@@ -31,10 +34,6 @@ namespace {
 class PublicationPage : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
-        // An earlier program's unload asked the application to end: every event loop started
-        // since then would return at once. One short run of the application's loop forgets it.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
         StartedProgram::SetUp();
         Lib_Public::PbBErrorUploadFTP = false;
         Lib_Public::PbBErrorSetCurrentDirectoryFTP = false;
@@ -317,6 +316,33 @@ TEST_F(PublicationPage, BrokenListingIsAnIncidentAndKeepsTheRowsRead) {
         << incidents()[0].toStdString();
 }
 
+TEST_F(PublicationPage, AFolderThatCannotBeListedLogsNoClose) {
+    // The server breaks every listing after two lines: an empty folder's listing fails whole.
+    FtpServerOptions options;
+    options.breakListingAfterLines = 2;
+    FtpServer server(options);
+    ASSERT_TRUE(server.started());
+    makeTree(server);
+    ASSERT_TRUE(QDir(server.home()).mkpath(u"empty"_s));
+    useServer(server, {});
+    ASSERT_TRUE(main->LaunchUpLoad(0, {}));
+    const QStringList before = rowNames();
+    ASSERT_EQ(before, QStringList({u"empty"_s, u"feeds"_s}));
+    const qsizetype earlier = ftpTexts().size();
+    select(u"empty"_s);
+    main->ULDbleClick(0);
+    const QStringList logged = ftpTexts().mid(earlier);
+    ASSERT_EQ(logged.size(), 3) << logged.join(u'\n').toStdString();
+    EXPECT_EQ(logged[0], u"UL: ChangeDirectory |NoUL: 0 |Folder: empty"_s);
+    EXPECT_EQ(logged[1], u"UL: OpenDirectory |NoUL: 0 |Parameters: True"_s);
+    EXPECT_TRUE(logged[2].startsWith(u"Err:  UL: FTP: OpenDirectory error: "_s))
+        << logged[2].toStdString();
+    EXPECT_FALSE(logged.contains(u"UL: CloseDirectory |NoUL: 0"_s));
+    EXPECT_EQ(main->FileTransferUL[0]->RemoteFolder(), u"/empty"_s);
+    // The list still shows the folder left.
+    EXPECT_EQ(rowNames(), before);
+}
+
 TEST_F(PublicationPage, UploadWhileNotConnectedIsRefused) {
     EXPECT_FALSE(main->LaunchUpLoad(2, localFile(u"C:\\Upload\\ep1.mp3"_s, 10)));
     bool found = false;
@@ -429,13 +455,41 @@ TEST_F(PublicationPage, ConnecterReadsTheNumberAtTheStartOfThePort) {
         main->CommandPublication_Click(3);
         EXPECT_FALSE(main->PvBConnecteFTP);
     }
-    // No number: port 0, a failed connection that keeps the flag.
-    clearLists();
-    fillPage(server, u"abc"_s);
+    // No number: port 0, a failed connection that keeps the flag; "20.5": port 20, where no
+    // server of the test listens.
+    struct Refused {
+        QString text;
+        int32_t port;
+    };
+    for (const Refused& c : {Refused{u"abc"_s, 0}, Refused{u"20.5"_s, 20}}) {
+        SCOPED_TRACE(c.text.toStdString());
+        clearLists();
+        fillPage(server, c.text);
+        main->CommandPublication_Click(0);
+        EXPECT_FALSE(main->PvBConnecteFTP);
+        EXPECT_EQ(main->FileTransferUL[0]->Port, c.port);
+        ASSERT_EQ(incidents().size(), 1);
+        EXPECT_TRUE(incidents()[0].startsWith(u"Err:  UL: FTP: Connect error:"_s.trimmed()));
+    }
+    EXPECT_TRUE(incidents()[0].contains(u"port 20 "_s)) << incidents()[0].toStdString();
+}
+
+TEST_F(PublicationPage, ConnecterToAServerThatHasStoppedIsAnIncident) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    fillPage(server, {});
+    server.stop();
     main->CommandPublication_Click(0);
     EXPECT_FALSE(main->PvBConnecteFTP);
+    EXPECT_EQ(main->ListViewPublication[0]->topLevelItemCount(), 0);
+    const QStringList logged = ftpTexts();
+    ASSERT_EQ(logged.size(), 1) << logged.join(u'\n').toStdString();
+    EXPECT_TRUE(logged[0].startsWith(u"Err:  UL: FTP: Connect error: "_s))
+        << logged[0].toStdString();
     ASSERT_EQ(incidents().size(), 1);
-    EXPECT_TRUE(incidents()[0].startsWith(u"Err:  UL: FTP: Connect error:"_s.trimmed()));
+    for (QPushButton* button : main->CommandPublication) {
+        EXPECT_TRUE(button->isEnabled());
+    }
 }
 
 TEST_F(PublicationPage, DeconnecterEmptiesTheListAndSaysGoodbye) {
@@ -468,6 +522,67 @@ TEST_F(PublicationPage, OtherButtonsAndABlankServerDoNothing) {
     EXPECT_FALSE(main->PvBConnecteFTP);
     EXPECT_TRUE(ftpTexts().isEmpty()) << ftpTexts().join(u'\n').toStdString();
     EXPECT_FALSE(server.log().contains(u"USER"_s));
+}
+
+// The share of pixels of `image` that differ from its most common colour.
+double inkShare(const QImage& image) {
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    int most = 0;
+    for (const int count : counts) {
+        most = std::max(most, count);
+    }
+    const double all = static_cast<double>(image.width()) * image.height();
+    return all > 0 ? (all - most) / all : 0.0;
+}
+
+TEST_F(PublicationPage, TheDrawnPageShowsItsBoxesAndStarsInTheMaskedOnes) {
+    main->show();
+    QWidget* page = main->ListViewPublication[0]->parentWidget();
+    main->SftTabsMain->setCurrentPage(main->SftTabsMain->indexOf(page));
+    QCoreApplication::processEvents();
+    main->TxtServer->setText(u"ftp.example.org"_s);
+    main->TextPort->setText(u"2121"_s);
+    main->TxtUser->setText(u"podcaster"_s);
+    main->TxtPassword->setText(u"secret"_s);
+    const QImage drawn = page->grab().toImage();
+    ASSERT_FALSE(drawn.isNull());
+    // Kept beside the test binary for a look by eye.
+    const QString shot = QCoreApplication::applicationDirPath() + u"/publication_page.png"_s;
+    EXPECT_TRUE(drawn.save(shot));
+    EXPECT_FALSE(QImage(shot).isNull());
+    EXPECT_GT(inkShare(drawn), 0.02);
+    const qreal ratio = drawn.devicePixelRatio();
+    for (QWidget* box : std::initializer_list<QWidget*>{
+             main->TxtServer, main->TextPort, main->TxtUser, main->TxtPassword,
+             main->ComboPublicationConnexion, main->TextDossierFTP, main->ListeUploadFichier,
+             main->CommandPublication[0], main->CommandPublication[3]}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QRect area = box->geometry();
+        ASSERT_TRUE(page->rect().contains(area));
+        // Whole, not squeezed against the page's edge.
+        EXPECT_GE(area.height(), 20);
+        const QImage part = drawn.copy(QRect(area.topLeft() * ratio, area.size() * ratio))
+                                .convertToFormat(QImage::Format_RGB32);
+        // A frame, a caption or a text: never a plain patch of the page.
+        EXPECT_GT(inkShare(part), 0.01);
+    }
+    // The masked boxes draw what a plain box holding as many stars draws.
+    for (platform::controls::TextBox* masked : {main->TxtPassword, main->TextPort}) {
+        SCOPED_TRACE(masked->objectName().toStdString());
+        EXPECT_EQ(masked->displayText(), QString(masked->text().size(), u'*'));
+        platform::controls::TextBox plain(page);
+        plain.setGeometry(masked->geometry());
+        plain.setFont(masked->font());
+        plain.setAlignment(masked->alignment());
+        plain.setText(QString(masked->text().size(), u'*'));
+        plain.show();
+        EXPECT_EQ(masked->grab().toImage(), plain.grab().toImage());
+    }
 }
 
 TEST_F(PublicationPage, NoPasswordInAnyLineOrBox) {

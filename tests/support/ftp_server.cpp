@@ -96,4 +96,14 @@ platform::ftp::FtpSettings FtpServer::settings(int timeoutSeconds) const {
     return s;
 }
 
+void FtpServer::stop() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.terminate();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+}
+
 } // namespace testsupport

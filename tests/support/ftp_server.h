@@ -42,6 +42,8 @@ public:
     [[nodiscard]] platform::ftp::FtpSettings settings(int timeoutSeconds = 10) const;
     [[nodiscard]] static QString user() { return QStringLiteral("podcaster"); }
     [[nodiscard]] static QString password() { return QStringLiteral("s3cret-Pass"); }
+    // Ends the server process now: its port refuses connections from then on.
+    void stop();
 
 private:
     QTemporaryDir dir_;

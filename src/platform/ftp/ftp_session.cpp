@@ -1,5 +1,7 @@
 #include "platform/ftp/ftp_session.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -33,6 +35,9 @@ void initCurlOnce() {
 }
 
 constexpr qint64 kProgressIntervalMs = 50;
+// What QEventLoop::exec answers when it runs no loop at all (the application is ending); the
+// session's own waits only ever quit with 0.
+constexpr int kLoopRefused = -1;
 constexpr int kSafetyIntervalMs = 200;
 // A year: longer than any wait a user sits through.
 constexpr long kNoLimitSeconds = 365L * 24 * 3600;
@@ -43,6 +48,8 @@ constexpr int kUnsentBytesLimit = 128 * 1024;
 // The least wait for the server's reply after the last byte of an upload: a slow server may still
 // be reading what the network holds.
 constexpr long kStoreReplySeconds = 60;
+// The longest wait for the removal of an upload's temporary file after a failure or a cancel.
+constexpr long kRemovePartSeconds = 5;
 // A listing line longer than this is not a listing.
 constexpr qsizetype kLongestListingLine = 64 * 1024;
 
@@ -156,9 +163,7 @@ public:
 
     ~FtpConnection() {
         *alive_ = false;
-        if (loop_ != nullptr) {
-            loop_->quit();
-        }
+        endWait();
         dropEasy();
         closeMulti();
     }
@@ -325,31 +330,33 @@ public:
             emit owner_->progress(total_, total_);
             return call.alive() ? FtpStatus::Ok : FtpStatus::Cancelled;
         }
+        // The server opened the file it was storing: part of it may be on its disk.
+        const bool partMayExist = storeOpened_;
         if (*status == FtpStatus::Cancelled) {
-            return *status;
+            return dropCancelledPart(call, part, partMayExist);
         }
         const bool stored = lastReplyCode() >= 400 && lastCommandWasRename_;
+        const FtpStatus failed = *status;
         const QString error = error_;
         status = stored ? replaceOlderFile(call, part, target) : status;
         if (!status) {
             return FtpStatus::Cancelled;
         }
         if (*status != FtpStatus::Ok) {
-            const QString cause = stored ? error_ : error;
-            (void)runCommands(call, {{QStringLiteral("DELE"), part}});
-            if (!call.alive()) {
+            const FtpStatus cause = stored ? *status : failed;
+            const QString causeText = stored ? error_ : error;
+            const std::optional<QString> left = removePart(call, part);
+            if (!left) {
                 return FtpStatus::Cancelled;
             }
-            error_ = cause;
+            return fail(cause, withPartNote(causeText, partMayExist || stored ? *left : QString()));
         }
         return *status;
     }
 
     void cancel() {
         cancelled_ = true;
-        if (loop_ != nullptr) {
-            loop_->quit();
-        }
+        endWait();
     }
 
     QString lastError() const { return error_; }
@@ -434,6 +441,43 @@ private:
         return true;
     }
 
+    // A cancel leaves no part of the file on the server when the server can be reached at once.
+    // A session end removes nothing: nothing may hold up the program's end, and a later upload
+    // of the same name writes over what is left.
+    FtpStatus dropCancelledPart(const Call& call, const QString& part, bool partMayExist) {
+        const QString cancelled = error_;
+        if (!partMayExist || platform::win::SessionEnd::ending()) {
+            return fail(FtpStatus::Cancelled, cancelled);
+        }
+        // The cancel was for the transfer; the removal is a call of its own, cancelled again by
+        // a second cancel.
+        cancelled_ = false;
+        const std::optional<QString> left = removePart(call, part);
+        if (!left) {
+            return FtpStatus::Cancelled;
+        }
+        return fail(FtpStatus::Cancelled, withPartNote(cancelled, *left));
+    }
+
+    // Deletes the temporary file of an upload. Empty when the server deleted it, else why not;
+    // none when the session was destroyed meanwhile. The user waits for it after a failure or a
+    // cancel, so it gets a few seconds whatever the session's time-out.
+    std::optional<QString> removePart(const Call& call, const QString& part) {
+        const std::optional<FtpStatus> removed =
+            runCommands(call, {{QStringLiteral("DELE"), part}}, kRemovePartSeconds);
+        if (!removed || !call.alive()) {
+            return std::nullopt;
+        }
+        return *removed == FtpStatus::Ok ? QString() : error_;
+    }
+
+    static QString withPartNote(const QString& cause, const QString& whyLeft) {
+        return whyLeft.isEmpty()
+                   ? cause
+                   : cause + QStringLiteral(" (the partial file could not be removed: ") + whyLeft +
+                         u')';
+    }
+
     // Deletes the file that a rename may not replace, then renames again.
     std::optional<FtpStatus> replaceOlderFile(const Call& call, const QString& part,
                                               const QString& target) {
@@ -442,8 +486,10 @@ private:
                                   {QStringLiteral("RNTO"), target}});
     }
 
+    // Sends `commands` on the connection; `limitSeconds` above 0 bounds the whole call.
     std::optional<FtpStatus> runCommands(const Call& call,
-                                         const QList<std::pair<QString, QString>>& commands) {
+                                         const QList<std::pair<QString, QString>>& commands,
+                                         long limitSeconds = 0) {
         CommandList list;
         for (const auto& [verb, argument] : commands) {
             list.add(verb, argument);
@@ -454,6 +500,9 @@ private:
         }
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(easy, CURLOPT_QUOTE, list.get());
+        if (limitSeconds > 0) {
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT, limitSeconds);
+        }
         return run(call);
     }
 
@@ -478,6 +527,7 @@ private:
         errorBuffer_[0] = '\0';
         replies_.clear();
         lastCommandWasRename_ = false;
+        storeOpened_ = false;
         curl_easy_setopt(easy, CURLOPT_CURLU, url_);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -532,27 +582,50 @@ private:
             dropEasy();
             return fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"));
         }
+        if (QAbstractEventDispatcher::instance() == nullptr) {
+            dropEasy();
+            return fail(FtpStatus::Failed, QStringLiteral("No event loop to wait in"));
+        }
         done_ = false;
         result_ = CURLE_OK;
         curl_multi_add_handle(multi_, easy_);
         safetyTimer_.start(kSafetyIntervalMs);
+        bool loopRefused = false;
         while (!done_ && !cancelled_) {
-            QEventLoop loop;
-            loop_ = &loop;
-            loop.exec();
+            if (!loopRefused) {
+                // A nested event loop tells the program a call waits, so its unload waits too.
+                QEventLoop loop;
+                loop_ = &loop;
+                loopRefused = loop.exec() == kLoopRefused;
+            } else {
+                // Once the application has been asked to end, every new event loop returns at
+                // once without looking at any event: the events are processed here instead, each
+                // pass sleeping until one comes, so the transfer still moves to its end.
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            }
             if (!call.alive()) {
                 return std::nullopt;
             }
             loop_ = nullptr;
         }
         safetyTimer_.stop();
-        const bool cancelled = cancelled_ && !done_;
+        // Our progress callback may have stopped the transfer before the wait saw the cancel.
+        const bool cancelled = cancelled_ && (!done_ || result_ == CURLE_ABORTED_BY_CALLBACK);
         const CURLcode result = result_;
         dropEasy();
         if (cancelled) {
             return fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"));
         }
         return finish(result);
+    }
+
+    // Lets the wait of run() look at its flags again.
+    void endWait() {
+        if (loop_ != nullptr) {
+            loop_->quit();
+        } else if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            dispatcher->wakeUp();
+        }
     }
 
     FtpStatus finish(CURLcode result) {
@@ -644,9 +717,7 @@ private:
             if (message->msg == CURLMSG_DONE && message->easy_handle == easy_) {
                 result_ = message->data.result;
                 done_ = true;
-                if (loop_ != nullptr) {
-                    loop_->quit();
-                }
+                endWait();
             }
         }
     }
@@ -710,6 +781,10 @@ private:
         if (line.startsWith("350")) {
             c->lastCommandWasRename_ = true;
         }
+        // The data connection's opening replies: the server is writing the file.
+        if (line.startsWith("125") || line.startsWith("150")) {
+            c->storeOpened_ = true;
+        }
         return size * count;
     }
 
@@ -770,6 +845,7 @@ private:
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     QList<QByteArray> replies_;
     bool lastCommandWasRename_ = false;
+    bool storeOpened_ = false;
     QByteArray authorities_;
     QList<FtpEntry>* listing_ = nullptr;
     QByteArray pendingLine_;
