@@ -92,7 +92,7 @@ protected:
         suiteSound = main->DetermineDossierSonTK(kSong, 0) + kSong + u".s48"_s;
         ASSERT_TRUE(QFileInfo(native(suiteSound)).size() > 0) << suiteSound.toStdString();
         ASSERT_TRUE(QDir().mkpath(native(kUpload)));
-        setSonPublie(kEpisode, u"N"_s);
+        setSoundPublishedMark(kEpisode, u"N"_s);
     }
     void TearDown() override {
         Lib_Public::PbBModeDeveloppement = false;
@@ -208,11 +208,11 @@ protected:
         return testsupport::iniValue(history(), code, key);
     }
 
-    static QString sonPublie(const QString& code) {
+    static QString soundPublishedMark(const QString& code) {
         EXPECT_EQ(db::getEqualKey0(0, 1, 44, code, u"test"_s), 0);
         return db::PbTBtrBuf044.text(db::TBtrBuf044::SonPublie);
     }
-    static void setSonPublie(const QString& code, const QString& value) {
+    static void setSoundPublishedMark(const QString& code, const QString& value) {
         ASSERT_EQ(db::getEqualKey0(0, 1, 44, code, u"test"_s), 0);
         db::PbTBtrBuf044.setText(db::TBtrBuf044::SonPublie, value);
         QString key = code;
@@ -374,7 +374,7 @@ TEST_F(UploadStageTest, SendsSoundImageAndFeedInOrderAndRecordsTheSound) {
                            u"Feedmill: Upload image"_s, kImage, u"Feedmill: Upload XML"_s, kFeed}));
     EXPECT_TRUE(labelHeldIt);
     EXPECT_FALSE(FrmMsg::isLoaded()) << "the splash is gone at the end";
-    EXPECT_EQ(sonPublie(kEpisode), u"O"_s) << "the row carried the episode's own sound";
+    EXPECT_EQ(soundPublishedMark(kEpisode), u"O"_s) << "the row carried the episode's own sound";
     EXPECT_FALSE(main->PvBConnecteFTP);
     EXPECT_TRUE(server.log().contains(u"<- QUIT"_s));
 }
@@ -454,7 +454,7 @@ TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(native(historyFile));
-        setSonPublie(kEpisode, u"N"_s);
+        setSoundPublishedMark(kEpisode, u"N"_s);
         clearLists();
         FtpServer server(c.options);
         ASSERT_TRUE(server.started());
@@ -481,7 +481,7 @@ TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
 
         EXPECT_EQ(c.killAfter > 0, killed);
         EXPECT_FALSE(stored(kSong, u"DateModification"_s).has_value()) << history().data();
-        EXPECT_EQ(sonPublie(kEpisode), u"N"_s);
+        EXPECT_EQ(soundPublishedMark(kEpisode), u"N"_s);
         EXPECT_FALSE(QFile::exists(server.home() + kRemote + kSoundName));
         EXPECT_FALSE(QFile::exists(server.home() + kRemote + u"POD00001_20261213.jpg"_s));
         EXPECT_FALSE(QFile::exists(server.home() + kRemote + u"POD00001.xml"_s));
@@ -512,7 +512,7 @@ TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
         EXPECT_TRUE(publishing::runUploadStage(job()));
         expectThreeArrived(good);
         EXPECT_TRUE(stored(kSong, u"DateModification"_s).has_value());
-        EXPECT_EQ(sonPublie(kEpisode), u"O"_s);
+        EXPECT_EQ(soundPublishedMark(kEpisode), u"O"_s);
     }
 }
 
@@ -599,7 +599,7 @@ TEST_F(UploadStageTest, SessionEndCancelsTheSoundAndRecordsNothing) {
     ASSERT_GE(ending, 0) << "the sound was under way";
     EXPECT_LT(ending, 2000) << "the stage returned soon after the end was asked, ms";
     EXPECT_TRUE(history().isEmpty()) << history().data();
-    EXPECT_EQ(sonPublie(kEpisode), u"N"_s);
+    EXPECT_EQ(soundPublishedMark(kEpisode), u"N"_s);
     EXPECT_TRUE(arrivals(server).isEmpty()) << server.log().toStdString();
     EXPECT_FALSE(QFile::exists(server.home() + kRemote + kSoundName));
     EXPECT_TRUE(loggedText(
@@ -687,7 +687,7 @@ TEST_F(UploadStageTest, QueueRowsWithoutSuiteSoundOrWithForeignNames) {
     EXPECT_FALSE(QFileInfo::exists(native(u"C:\\Tarvik\\x.mp3"_s)));
     EXPECT_FALSE(QFileInfo::exists(native(u"C:\\x.mp3"_s)));
     EXPECT_EQ(stores(server).size(), 2);
-    EXPECT_EQ(sonPublie(kEpisode), u"N"_s) << "no row carried the episode's own sound";
+    EXPECT_EQ(soundPublishedMark(kEpisode), u"N"_s) << "no row carried the episode's own sound";
 }
 
 TEST_F(UploadStageTest, WithoutQueueTheEpisodeSoundGoesAndOnlyThatEpisodeIsMarked) {
