@@ -160,18 +160,18 @@ private:
             mainwindow::mainWindow<Frm_MainSound>().DetermineDossierSonTK(code, 0);
         const QString suiteSound = folder + code.trimmed() + u".s48"_s;
         std::optional<SoundDates> dates;
-        bool send = true;
+        bool changed = true;
         if (!folder.isEmpty() && Lib_Main::File_Exist(suiteSound, kProcedure, true)) {
             dates = datesOfFile(suiteSound);
             log(u"UDP: File: "_s + history_.path() + u" |CodeMorceau: "_s + code);
             const SoundDates stored = history_.stored(code);
             log(u"UDP: File: "_s + suiteSound + u" |Creation: Found: "_s + dates->creation +
                 u" |Read: "_s + stored.creation);
-            send = stored.modification != dates->modification;
+            changed = stored.modification != dates->modification;
         } else {
             log(u"UDP: File not found: "_s + suiteSound);
         }
-        if (!send) {
+        if (!changed) {
             log(kPrefix + u"Sound file not uploaded: "_s + row.localFile + u": Same dates"_s);
             return;
         }
@@ -189,7 +189,7 @@ private:
             soundSent_ = true;
             return;
         }
-        if (!this->send(uploadPath)) {
+        if (!send(uploadPath)) {
             return;
         }
         soundSent_ = true;

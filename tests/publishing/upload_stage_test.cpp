@@ -606,6 +606,42 @@ TEST_F(UploadStageTest, SessionEndCancelsTheSoundAndRecordsNothing) {
         u"UDP: Upload Auto: Upload: Data file: No Export because no sound file uploaded"_s));
 }
 
+TEST_F(UploadStageTest, ErrorFlagsAreLoggedAtEachStepAndTheUploadFlagStopsTheSending) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(qsizetype{20000});
+
+    // The folder flag alone is only logged.
+    Lib_Public::PbBErrorSetCurrentDirectoryFTP = true;
+    EXPECT_TRUE(publishing::runUploadStage(job()));
+    EXPECT_EQ(stageTexts().count(u"PbBErrorSetCurrentDirectoryFTP: True"_s), 3);
+    EXPECT_EQ(stageTexts().count(u"PbBErrorUploadFTP: False"_s), 3);
+    EXPECT_EQ(arrivals(server).size(), 3);
+
+    // The upload flag: nothing is sent, no splash, the connection stays open, the flag is
+    // cleared at the end.
+    QFile::remove(native(historyFile));
+    clearLists();
+    Lib_Public::PbBErrorUploadFTP = true;
+    const qsizetype quits = server.log().count(u"<- QUIT"_s);
+    QStringList splash;
+    publishing::UploadSplashObserver::Guard watch([&](const QString& text) { splash << text; });
+    EXPECT_FALSE(publishing::runUploadStage(job()));
+    QStringList expected{u"UDP: Upload Auto: Open Connection"_s};
+    expected << framed(u"UDP: Upload Auto: Start"_s) << framed(u"UDP: Upload Auto: End"_s);
+    EXPECT_EQ(stageTexts(), expected);
+    EXPECT_EQ(arrivals(server).size(), 3);
+    EXPECT_EQ(server.log().count(u"<- QUIT"_s), quits);
+    EXPECT_TRUE(splash.isEmpty());
+    EXPECT_FALSE(FrmMsg::isLoaded());
+    EXPECT_FALSE(Lib_Public::PbBErrorUploadFTP);
+    EXPECT_TRUE(Lib_Public::PbBErrorSetCurrentDirectoryFTP) << "only the upload flag is cleared";
+    EXPECT_TRUE(history().isEmpty());
+    main->FileTransferUL[0]->Disconnect();
+}
+
 TEST_F(UploadStageTest, DevelopmentModeSendsNothingAndRecordsNothing) {
     FtpServer server;
     ASSERT_TRUE(server.started());
