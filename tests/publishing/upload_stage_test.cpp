@@ -642,6 +642,48 @@ TEST_F(UploadStageTest, ErrorFlagsAreLoggedAtEachStepAndTheUploadFlagStopsTheSen
     main->FileTransferUL[0]->Disconnect();
 }
 
+TEST_F(UploadStageTest, HistoryThatCannotBeWrittenIsOneErrorAndTheSoundStillCounts) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(qsizetype{20000});
+    // The history's name is taken by a folder: no save can replace it.
+    ASSERT_TRUE(QDir().mkpath(native(historyFile)));
+
+    EXPECT_TRUE(publishing::runUploadStage(job()));
+
+    expectThreeArrived(server);
+    EXPECT_EQ(testsupport::errorEntries(u"FrmSetup:LabelDataArrivalUDP_Change"_s).size(), 1)
+        << incidents().join(u'\n').toStdString();
+    EXPECT_FALSE(loggedText(u"UDP: 00000001: DateCreation: "_s));
+    EXPECT_EQ(soundPublishedMark(kEpisode), u"O"_s);
+}
+
+TEST_F(UploadStageTest, SoundThatCannotBeCopiedIsNotSent) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(qsizetype{20000});
+    // The upload folder's name is taken by a file: the copy fails, and nothing may go in its
+    // place.
+    const QString blocked = u"C:\\Tarvik\\Blocked\\"_s;
+    site.writeFile(blocked.chopped(1), "not a folder");
+    publishing::UploadJob j = job();
+    j.uploadFolder = blocked;
+    j.soundPath = blocked + kSoundName;
+
+    EXPECT_FALSE(publishing::runUploadStage(j));
+
+    EXPECT_TRUE(stores(server).isEmpty()) << server.log().toStdString();
+    EXPECT_FALSE(loggedText(u"UDP: Upload Auto: Upload: Sound file: "_s + blocked + kSoundName));
+    EXPECT_TRUE(loggedText(
+        u"UDP: Upload Auto: Upload: Data file: No Export because no sound file uploaded"_s));
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_EQ(soundPublishedMark(kEpisode), u"N"_s);
+}
+
 TEST_F(UploadStageTest, DevelopmentModeSendsNothingAndRecordsNothing) {
     FtpServer server;
     ASSERT_TRUE(server.started());
