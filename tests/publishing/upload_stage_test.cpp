@@ -431,6 +431,8 @@ struct FailureCase {
     qint64 killAfter = 0;
     const char* incident;
     bool notConnected = false;
+    // What the server answered, as its log holds it (empty: nothing to look for).
+    const char* reply = "";
 };
 
 TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
@@ -442,9 +444,11 @@ TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
     slow.uploadBytesPerSecond = 200 * 1024;
     const FailureCase cases[] = {
         {"stopped", {}, true, false, 0, "Err:  UL: FTP: Connect error:", true},
-        {"wrong password", {}, false, true, 0, "Err:  UL: FTP: Connect error:", true},
-        {"read-only", readOnly, false, false, 0, "Err:  UL: FTP: UploadFile error:", false},
-        {"full disk", fullDisk, false, false, 0, "Err:  UL: FTP: UploadFile error:", false},
+        {"wrong password", {}, false, true, 0, "Err:  UL: FTP: Connect error:", true, "-> 530 "},
+        {"read-only", readOnly, false, false, 0, "Err:  UL: FTP: UploadFile error:", false,
+         "-> 550 "},
+        {"full disk", fullDisk, false, false, 0, "Err:  UL: FTP: UploadFile error:", false,
+         "-> 426 "},
         {"killed", slow, false, false, 1200 * 1024, "Err:  UL: FTP: UploadFile error:", false},
     };
     // Larger than what the sockets between client and server hold: the bytes still move when
@@ -480,6 +484,7 @@ TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
         QObject::disconnect(watch);
 
         EXPECT_EQ(c.killAfter > 0, killed);
+        EXPECT_TRUE(server.log().contains(QString::fromLatin1(c.reply)));
         EXPECT_FALSE(stored(kSong, u"DateModification"_s).has_value()) << history().data();
         EXPECT_EQ(soundPublishedMark(kEpisode), u"N"_s);
         EXPECT_FALSE(QFile::exists(server.home() + kRemote + kSoundName));
