@@ -8,19 +8,22 @@
 
 #include <benchmark/benchmark.h>
 
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_site.h"
 #include "demo_site_program.h"
 #include "feed/flux.h"
+#include "platform/btrieve/btr_constants.h"
 #include "platform/win/paths.h"
 #include "publishing/upload_stage.h"
 
 using namespace Qt::StringLiterals;
 
 // The upload stage of one publication on the started program (connection, walk into the remote
-// folder, history, a one-hour sound of about 58 MB, the show image and the feed file, the log
-// lines, disconnection) against a pyftpdlib server on 127.0.0.1, beside the curl tool sending
-// the same three files into the same folder over one connection of its own. Runs alternate, the
-// best of each is kept.
+// folder, history, a one-hour sound of about 58 MB, the show image and the feed file, the mark
+// of the published episode among 10,000, the log lines, disconnection) against a pyftpdlib server
+// on 127.0.0.1, beside the curl tool sending the same three files into the same folder over one
+// connection of its own. Runs alternate, the best of each is kept.
 namespace {
 
 // One hour at 128 kbit/s.
@@ -61,7 +64,42 @@ bool writeFile(const QString& windowsPath, qint64 size, char seed) {
     return true;
 }
 
+// The episodes file holds 10,000 episodes, the published one last in code order.
+constexpr int kEpisodes = 10000;
+const QString kPublished = u"ART99999"_s;
+
+bool fillEpisodes() {
+    namespace db = Lib_Data_BTRieve;
+    namespace op = platform::btrieve::op;
+    if (db::getEqualKey0(0, 1, 44, u"ART00001"_s, u"bench"_s) != 0) {
+        return false;
+    }
+    const QByteArray model = db::PbTBtrBuf044.image();
+    int count = 0;
+    QString key;
+    db::BTRieve(0, op::GetFirst, key, 0, 44, 1, u"bench"_s);
+    while (db::PbIBtrStatus == 0) {
+        ++count;
+        db::BTRieve(0, op::GetNext, key, 0, 44, 1, u"bench"_s);
+    }
+    for (int i = 0; count < kEpisodes; ++i, ++count) {
+        db::PbTBtrBuf044.image() = model;
+        const QString code =
+            count + 1 == kEpisodes ? kPublished : u"ART"_s + QString::number(50000 + i);
+        db::PbTBtrBuf044.setText(db::TBtrBuf044::Id, code);
+        key = code;
+        db::BTRieve(0, op::Insert, key, 0, 44, 1, u"bench"_s);
+        if (db::PbIBtrStatus != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool startWorld(World& w) {
+    if (!fillEpisodes()) {
+        return false;
+    }
     if (!w.dir.isValid() || !QDir(w.dir.path()).mkpath(u"home/feeds/morning"_s)) {
         return false;
     }
@@ -94,7 +132,7 @@ bool startWorld(World& w) {
     w.job.dataPath = kFeed;
     w.job.soundReady = w.job.imageReady = w.job.dataReady = true;
     w.job.queue = {{kSoundName, sound, u"00000001"_s}};
-    w.job.episodeCode = u"ART00001"_s;
+    w.job.episodeCode = kPublished;
     w.history = platform::win::toNativePath(Lib_Site::PbTBase[0].DossierShared +
                                             u"TK7_PodCast_Sons_Uploades.ini"_s);
     return true;
