@@ -46,6 +46,9 @@ FtpServer::FtpServer(const FtpServerOptions& options) {
     if (options.tls) {
         args << QStringLiteral("--tls-folder") << dir_.filePath(QStringLiteral("tls"));
     }
+    if (options.diskBytes > 0) {
+        args << QStringLiteral("--disk-bytes") << QString::number(options.diskBytes);
+    }
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral("/usr/bin/python3"), args);
     const QDeadlineTimer deadline(20000);
@@ -103,6 +106,13 @@ void FtpServer::stop() {
             process_.kill();
             process_.waitForFinished(5000);
         }
+    }
+}
+
+void FtpServer::kill() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
     }
 }
 

@@ -19,6 +19,9 @@ struct FtpServerOptions {
     bool noRenameOver = false;
     // Explicit TLS required on control and data, with a certificate of an authority of its own.
     bool tls = false;
+    // The disk is full once uploads have written this many bytes: the write fails with ENOSPC,
+    // the server answers 426 and the partial file stays.
+    qint64 diskBytes = 0;
 };
 
 // A pyftpdlib server on 127.0.0.1 for one test: its own port, user, password and home folder in
@@ -44,6 +47,9 @@ public:
     [[nodiscard]] static QString password() { return QStringLiteral("s3cret-Pass"); }
     // Ends the server process now: its port refuses connections from then on.
     void stop();
+
+    // Ends the server at once (SIGKILL), as a crash or a pulled cable would; its folder stays.
+    void kill();
 
 private:
     QTemporaryDir dir_;

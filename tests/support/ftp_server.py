@@ -3,6 +3,7 @@
 first line of its output). Options make it misbehave the ways the tests need."""
 
 import argparse
+import errno
 import logging
 import os
 import sys
@@ -26,6 +27,8 @@ def parse_arguments():
     parser.add_argument("--no-rename-over", action="store_true",
                         help="RNTO onto an existing file is refused")
     parser.add_argument("--tls-folder", default="", help="where the authority and keys go")
+    parser.add_argument("--disk-bytes", type=int, default=0,
+                        help="bytes the disk takes before it is full (ENOSPC)")
     return parser.parse_args()
 
 
@@ -139,6 +142,41 @@ def control_handler_class(base, options):
     return TestFTPHandler
 
 
+class _FullDiskFile:
+    """A file being written on a disk that holds `room[0]` more bytes: what fits is written, then
+    the write fails with ENOSPC and the partial file stays, as on a real full disk."""
+
+    def __init__(self, file, room):
+        self._file = file
+        self._room = room
+
+    def write(self, data):
+        if len(data) > self._room[0]:
+            fitting = self._room[0]
+            self._file.write(data[:fitting])
+            self._room[0] = 0
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+        self._room[0] -= len(data)
+        return self._file.write(data)
+
+    def __getattr__(self, name):
+        return getattr(self._file, name)
+
+
+def filesystem_class(options):
+    from pyftpdlib.filesystems import AbstractedFS
+    room = [options.disk_bytes]
+
+    class FullDiskFS(AbstractedFS):
+        def open(self, filename, mode):
+            file = super().open(filename, mode)
+            if "w" in mode or "a" in mode:
+                return _FullDiskFile(file, room)
+            return file
+
+    return FullDiskFS
+
+
 def main():
     options = parse_arguments()
     logging.basicConfig(filename=options.log, level=logging.DEBUG,
@@ -161,6 +199,8 @@ def main():
         base = ThrottledDTPHandler if options.upload_rate else DTPHandler
         handler.dtp_handler = data_handler_class(base, options)
     handler.authorizer = authorizer
+    if options.disk_bytes:
+        handler.abstracted_fs = filesystem_class(options)
     server = FTPServer(("127.0.0.1", 0), handler)
     print("PORT", server.socket.getsockname()[1], flush=True)
     server.serve_forever()

@@ -550,7 +550,7 @@ std::vector<QByteArray> emissions() {
         b.setText(F::HeureAPublier, *e.date ? u"080000"_s : QString());
         b.setText(F::FTPServeur, u"ftp.radio.example"_s);
         b.setText(F::FTPUser, u"podcast"_s);
-        b.setText(F::FTPDossier, u"/podcast/"_s + QString::fromUtf16(e.page));
+        b.setText(F::FTPDossier, u"/podcast/"_s + QString::fromUtf16(e.page) + u"/"_s);
         b.setInteger(F::FTPCnx, 1);
         b.setText(F::WebMaster, u"web@radio.example"_s);
         b.setText(F::Copyright, u"© Radio Tarvik Démo"_s);

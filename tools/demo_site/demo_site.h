@@ -6,7 +6,7 @@ namespace demosite {
 
 // The builder's version: a site made by an older builder is rebuilt (scripts/run.sh compares
 // the version file that the command line tool writes into the site).
-inline constexpr int kVersion = 8;
+inline constexpr int kVersion = 9;
 inline constexpr char kVersionFile[] = "demo-site-version";
 
 // Builds a complete one-base site of the suite under the current drive map: the suite's

@@ -1,0 +1,292 @@
+// The last stage of a publication request: the sounds, the show image and the feed file go to
+// the show's FTP server through the publication page, with the history of the sounds sent.
+#include "publishing/upload_stage.h"
+
+#include <optional>
+
+#include "common/errors.h"
+#include "common/frm_msg.h"
+#include "common/lib_main_doevents.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_log.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_site.h"
+#include "feed/flux.h"
+#include "mainwindow/frm_main_access.h"
+#include "platform/btrieve/btr_constants.h"
+#include "platform/win/session_end.h"
+#include "publishing/frm_main_publishing.h"
+#include "publishing/ftp_error_flags.h"
+#include "publishing/upload_history.h"
+#include "publishing/upload_name.h"
+#include "sound/frm_main_sound.h"
+
+using namespace Qt::StringLiterals;
+
+namespace publishing {
+namespace {
+
+namespace db = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+namespace st = platform::btrieve::status;
+
+constexpr int16_t kEpisodesFile = 44;
+const QString kProcedure = u"FrmSetup:LabelDataArrivalUDP_Change"_s;
+const QString kPrefix = u"UDP: Upload Auto: "_s;
+
+QString trueFalse(bool value) {
+    return value ? u"True"_s : u"False"_s;
+}
+
+class UploadStage {
+public:
+    explicit UploadStage(const UploadJob& job)
+        : job_(job)
+        , scope_(kProcedure, job.NoZone)
+        , development_(Lib_Public::PbBModeDeveloppement)
+        , history_(Lib_Site::PbTBase[0].DossierShared) {}
+
+    bool run() {
+        scope_.step([&] {
+            if (!development_) {
+                log(kPrefix + u"Open Connection"_s);
+            }
+            page().LaunchUpLoad(0, QString());
+        });
+        framed(kPrefix + u"Start"_s);
+        if (!Lib_Public::PbBErrorUploadFTP) {
+            scope_.step([&] {
+                FrmMsg::instance()->show();
+                Lib_Main::DoEvents();
+            });
+            soundSent_ = false;
+            scope_.step([&] { sounds(); });
+            scope_.step([&] { image(); });
+            scope_.step([&] { data(); });
+            scope_.step([&] { FrmMsg::unload(); });
+            scope_.step([&] {
+                if (!development_) {
+                    log(kPrefix + u"Close Connection"_s);
+                    page().LaunchUpLoad(3, QString());
+                }
+            });
+        }
+        framed(kPrefix + u"End"_s);
+        Lib_Public::PbBErrorUploadFTP = false;
+        return feedSent_;
+    }
+
+private:
+    static Frm_MainPublishing& page() { return mainwindow::mainWindow<Frm_MainPublishing>(); }
+
+    void log(const QString& text) const {
+        Lib_Public::TraceLog(job_.NoZone, -1, -1, text, false, true);
+    }
+    void framed(const QString& text) const {
+        Lib_Public::TraceLogEncadre(job_.NoZone, -1, -1, text, u"="_s, false);
+    }
+    void splash(const QString& text) const {
+        FrmMsg::instance()->LabelMsgInit->setText(text);
+        UploadSplashObserver::notify(text);
+    }
+    void folderLine() const { log(kPrefix + u"Upload: FTP Folder: "_s + PbTFlux.FTPDossier); }
+
+    // True when the file reached the server. A session end sends nothing more.
+    bool send(const QString& path) const {
+        if (platform::win::SessionEnd::ending()) {
+            return false;
+        }
+        return page().LaunchUpLoad(2, path);
+    }
+
+    void stepFlags() const {
+        if (Lib_Public::PbBErrorUploadFTP && Lib_Public::PbBErrorSetCurrentDirectoryFTP) {
+            Lib_Public::PbBErrorUploadFTP = false;
+            Lib_Public::PbBErrorSetCurrentDirectoryFTP = false;
+        }
+        log(u"PbBErrorUploadFTP: "_s + trueFalse(Lib_Public::PbBErrorUploadFTP));
+        log(u"PbBErrorSetCurrentDirectoryFTP: "_s +
+            trueFalse(Lib_Public::PbBErrorSetCurrentDirectoryFTP));
+    }
+
+    void sounds() {
+        stepFlags();
+        log(u"-Sounds Files-----------------------: Start"_s);
+        if (!job_.soundReady) {
+            log(kPrefix + u"No Sound file to upload"_s);
+        } else {
+            splash(u"Feedmill: Upload son"_s);
+            Lib_Main::DoEvents();
+            log(kPrefix + u"Upload: Sound: Nb sound files: "_s +
+                QString::number(job_.queue.size()));
+            folderLine();
+            if (job_.queue.empty()) {
+                episodeSound();
+            } else {
+                for (const UploadEntry& row : job_.queue) {
+                    scope_.step([&] { queuedSound(row); });
+                }
+            }
+        }
+        log(u"-Sounds Files-----------------------: End"_s);
+    }
+
+    // No queue row: the published episode's own sound at the sound path.
+    void episodeSound() {
+        log(kPrefix + u"Upload: Sound file: "_s + job_.soundPath);
+        splash(job_.soundPath);
+        if (development_) {
+            soundSent_ = true;
+            return;
+        }
+        if (send(job_.soundPath)) {
+            soundSent_ = true;
+            markEpisode();
+        }
+    }
+
+    void queuedSound(const UploadEntry& row) {
+        if (!isPlainFileName(row.soundName)) {
+            log(kPrefix + u"Sound file not uploaded: "_s + row.soundName + u": Not a file name"_s);
+            return;
+        }
+        const QString uploadPath = job_.uploadFolder + row.soundName;
+        const QString& code = row.songCode;
+        // The suite sound decides: a track whose folder is unknown has none, and its name is
+        // never looked for in the current folder.
+        const QString folder =
+            mainwindow::mainWindow<Frm_MainSound>().DetermineDossierSonTK(code, 0);
+        const QString suiteSound = folder + code.trimmed() + u".s48"_s;
+        std::optional<SoundDates> dates;
+        bool changed = true;
+        if (!folder.isEmpty() && Lib_Main::File_Exist(suiteSound, kProcedure, true)) {
+            dates = datesOfFile(suiteSound);
+            log(u"UDP: File: "_s + history_.path() + u" |CodeMorceau: "_s + code);
+            const SoundDates stored = history_.stored(code);
+            log(u"UDP: File: "_s + suiteSound + u" |Creation: Found: "_s + dates->creation +
+                u" |Read: "_s + stored.creation);
+            changed = stored.modification != dates->modification;
+        } else {
+            log(u"UDP: File not found: "_s + suiteSound);
+        }
+        if (!changed) {
+            log(kPrefix + u"Sound file not uploaded: "_s + row.localFile + u": Same dates"_s);
+            return;
+        }
+        if (!Lib_Main::File_Exist(row.localFile, kProcedure, true)) {
+            log(kPrefix + u"Sound file not found: "_s + row.localFile);
+            return;
+        }
+        // A copy that failed would send what an earlier request left under that name.
+        if (row.localFile != uploadPath && !Lib_Main::File_Copy(row.localFile, uploadPath)) {
+            return;
+        }
+        log(kPrefix + u"Upload: Sound file: "_s + uploadPath);
+        splash(uploadPath);
+        if (development_) {
+            soundSent_ = true;
+            return;
+        }
+        if (!send(uploadPath)) {
+            return;
+        }
+        soundSent_ = true;
+        if (dates) {
+            if (history_.record(code, *dates)) {
+                log(u"UDP: "_s + code + u": DateCreation: "_s + dates->creation +
+                    u" |DateModification: "_s + dates->modification);
+            } else {
+                scope_.report(common::err::PathFileAccessError,
+                              u"Upload history not written: "_s + history_.path());
+            }
+        }
+        if (isEpisodeSound(uploadPath, row.localFile)) {
+            markEpisode();
+        }
+    }
+
+    [[nodiscard]] bool isEpisodeSound(const QString& uploadPath, const QString& localFile) const {
+        return !job_.soundPath.isEmpty() &&
+               (uploadPath.compare(job_.soundPath, Qt::CaseInsensitive) == 0 ||
+                localFile.compare(job_.soundPath, Qt::CaseInsensitive) == 0);
+    }
+
+    // The published episode itself, read again by its key: the buffer may hold whatever record
+    // the feed writers read last. Nothing runs between the read and the update.
+    void markEpisode() const {
+        if (job_.episodeCode.isEmpty()) {
+            return;
+        }
+        const int32_t station = db::stationOf(job_.NoZone);
+        if (db::getEqualKey0(job_.NoZone, station, kEpisodesFile, job_.episodeCode, kProcedure) !=
+            st::Success) {
+            db::reportUnlessReported(job_.NoZone, kEpisodesFile, job_.episodeCode, kProcedure);
+            return;
+        }
+        const auto mark = [] { db::PbTBtrBuf044.setText(db::TBtrBuf044::SonPublie, u"O"_s); };
+        mark();
+        QString key = job_.episodeCode;
+        db::BTRieve(job_.NoZone, op::Update, key, 0, kEpisodesFile, station, kProcedure, mark);
+    }
+
+    void image() {
+        stepFlags();
+        log(u"-Image File-------------------------: Start"_s);
+        if (!job_.imageReady) {
+            log(kPrefix + u"No Image file to upload"_s);
+        } else if (!soundSent_) {
+            log(kPrefix + u"Upload: Image file: No Export because no sound file uploaded"_s);
+        } else {
+            splash(u"Feedmill: Upload image"_s);
+            Lib_Main::DoEvents();
+            log(kPrefix + u"Upload: Image"_s);
+            folderLine();
+            log(kPrefix + u"Upload: Image file: "_s + job_.imagePath);
+            splash(job_.imagePath);
+            if (!development_) {
+                send(job_.imagePath);
+            }
+        }
+        log(u"-Image File-------------------------: End"_s);
+    }
+
+    void data() {
+        stepFlags();
+        log(u"-Data File--------------------------: Start"_s);
+        if (!job_.dataReady) {
+            log(kPrefix + u"No Data file to upload"_s);
+        } else if (!soundSent_) {
+            log(kPrefix + u"Upload: Data file: No Export because no sound file uploaded"_s);
+        } else {
+            splash(u"Feedmill: Upload XML"_s);
+            Lib_Main::DoEvents();
+            log(kPrefix + u"Upload: xml / html"_s);
+            folderLine();
+            log(kPrefix + u"Upload: XML file  : "_s + job_.dataPath);
+            splash(job_.dataPath);
+            if (!Lib_Main::File_Exist(job_.dataPath, kProcedure, false)) {
+                log(u"UDP: File not found: "_s + job_.dataPath);
+            } else if (!development_) {
+                feedSent_ = send(job_.dataPath);
+            }
+        }
+        log(u"-Data File--------------------------: Fin"_s);
+    }
+
+    const UploadJob& job_;
+    common::ErrorScope scope_;
+    const bool development_;
+    const UploadHistory history_;
+    bool soundSent_ = false;
+    bool feedSent_ = false;
+};
+
+} // namespace
+
+bool runUploadStage(const UploadJob& job) {
+    return UploadStage(job).run();
+}
+
+} // namespace publishing

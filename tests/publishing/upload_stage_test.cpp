@@ -1,0 +1,813 @@
+// The upload stage of a publication on the started program, against the test FTP server: what
+// reaches the server's disk and in which order, the log lines, the history of the sounds sent,
+// the published episode's mark, and what a failed or refused transfer leaves. The server's disk
+// and log, curl's downloads, mutagen and xmllint are the outside checks.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTimer>
+#include <csignal>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "common/frm_msg.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_public_globals.h"
+#include "common/log_lists.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_site.h"
+#include "feed/flux.h"
+#include "ftp_server.h"
+#include "ini_file.h"
+#include "log_capture.h"
+#include "mainwindow/frm_main.h"
+#include "outside_tool.h"
+#include "platform/btrieve/btr_constants.h"
+#include "platform/win/paths.h"
+#include "platform/win/session_end.h"
+#include "publishing/file_transfer.h"
+#include "publishing/ftp_error_flags.h"
+#include "publishing/upload_queue.h"
+#include "publishing/upload_stage.h"
+#include "recorder_rows.h"
+#include "settings/frm_setup.h"
+#include "started_program.h"
+
+using namespace Qt::StringLiterals;
+using testsupport::FtpServer;
+using testsupport::FtpServerOptions;
+namespace db = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+
+namespace {
+
+const QString kUpload = u"C:\\Tarvik\\Upload\\"_s;
+const QString kSoundName = u"POD00001_ART00001_20261213.mp3"_s;
+const QString kLocalSound = u"C:\\Tarvik\\Sons\\ART00001.mp3"_s;
+const QString kImage = u"C:\\Tarvik\\Upload\\POD00001_20261213.jpg"_s;
+const QString kFeed = u"C:\\Tarvik\\Upload\\POD00001.xml"_s;
+const QString kRemote = u"/feeds/morning/"_s;
+const QString kSong = u"00000001"_s;
+const QString kEpisode = u"ART00001"_s;
+
+const QByteArray kFeedText =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rss version=\"2.0\"><channel>"
+    "<title>Le Journal de l'\xc3\x89t\xc3\xa9</title><link>https://radio.example/</link>"
+    "<description>Matin</description><item><title>Les vacances \xc3\xa0 la mer</title>"
+    "<enclosure url=\"https://radio.example/feeds/morning/POD00001_ART00001_20261213.mp3\" "
+    "length=\"1\" type=\"audio/mpeg\"/></item></channel></rss>\n";
+
+bool isStageText(const QString& text) {
+    static const QRegularExpression frame(u"^=+$"_s);
+    return text.startsWith(u"UDP: "_s) || text.startsWith(u"PbBError"_s) || text.startsWith(u'-') ||
+           frame.match(text).hasMatch();
+}
+
+QStringList framed(const QString& text) {
+    return {QString(text.size(), u'='), text, QString(text.size(), u'=')};
+}
+
+QStringList stepStart() {
+    return {u"PbBErrorUploadFTP: False"_s, u"PbBErrorSetCurrentDirectoryFTP: False"_s};
+}
+
+class UploadStageTest : public testsupport::StartedProgram {
+protected:
+    void SetUp() override {
+        // An earlier program's unload asked the application to end: every event loop started
+        // since then would return at once. One short run of the application's loop forgets it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        StartedProgram::SetUp();
+        Lib_Public::PbBErrorUploadFTP = false;
+        Lib_Public::PbBErrorSetCurrentDirectoryFTP = false;
+        PbTFlux = TFlux{};
+        testsupport::clearLog();
+        historyFile = Lib_Site::PbTBase[0].DossierShared + u"TK7_PodCast_Sons_Uploades.ini"_s;
+        suiteSound = main->DetermineDossierSonTK(kSong, 0) + kSong + u".s48"_s;
+        ASSERT_TRUE(QFileInfo(native(suiteSound)).size() > 0) << suiteSound.toStdString();
+        ASSERT_TRUE(QDir().mkpath(native(kUpload)));
+        setSoundPublishedMark(kEpisode, u"N"_s);
+    }
+    void TearDown() override {
+        Lib_Public::PbBModeDeveloppement = false;
+        PbTFlux = TFlux{};
+        if (Frm_Main::isLoaded() && main->PvBConnecteFTP) {
+            main->LaunchUpLoad(3, {});
+        }
+        StartedProgram::TearDown();
+    }
+
+    QString native(const QString& windowsPath) const {
+        return platform::win::toNativePath(windowsPath);
+    }
+
+    // A server whose disk holds the show's remote folder.
+    static void makeFolder(const FtpServer& server) {
+        ASSERT_TRUE(QDir(server.home()).mkpath(kRemote.mid(1)));
+    }
+    static void useServer(const FtpServer& server, const QString& password = {}) {
+        PbTFlux.FTPServeur = u"127.0.0.1"_s;
+        PbTFlux.FTPNoPort = static_cast<int16_t>(server.port());
+        PbTFlux.FTPUser = FtpServer::user();
+        PbTFlux.FTPPW = password.isNull() ? FtpServer::password() : password;
+        PbTFlux.FTPDossier = kRemote;
+    }
+
+    // The published episode's sound as a real MP3 of `seconds`, the show image and the feed.
+    void makeFiles(int seconds = 2) {
+        QDir().mkpath(QFileInfo(native(kLocalSound)).path());
+        testsupport::runTool(u"ffmpeg"_s,
+                             {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                              u"sine=frequency=440:duration=%1"_s.arg(seconds), u"-ar"_s,
+                              u"44100"_s, u"-ac"_s, u"2"_s, u"-b:a"_s, u"128k"_s, u"-f"_s, u"mp3"_s,
+                              native(kLocalSound)});
+        QByteArray jpeg("\xff\xd8\xff\xe0", 4);
+        jpeg += QByteArray(3000, 'j');
+        site.writeFile(kImage, jpeg);
+        site.writeFile(kFeed, kFeedText);
+    }
+    // A local sound of `bytes` that is not audio: transfers that need a size, not a sound.
+    void makeFiles(qsizetype bytes) {
+        QByteArray sound(bytes, '\0');
+        for (qsizetype i = 0; i < bytes; ++i) {
+            sound[i] = static_cast<char>((i * 13 + 7) % 253);
+        }
+        site.writeFile(kLocalSound, sound);
+        site.writeFile(kImage, QByteArray(3000, 'j'));
+        site.writeFile(kFeed, kFeedText);
+    }
+
+    // The published episode's own sound queued under its upload name.
+    static publishing::UploadJob job(publishing::UploadList queue = {
+                                         {kSoundName, kLocalSound, kSong}}) {
+        publishing::UploadJob j;
+        j.uploadFolder = kUpload;
+        j.soundPath = kUpload + kSoundName;
+        j.imagePath = kImage;
+        j.dataPath = kFeed;
+        j.soundReady = true;
+        j.imageReady = true;
+        j.dataReady = true;
+        j.queue = std::move(queue);
+        j.episodeCode = kEpisode;
+        return j;
+    }
+
+    // Every line logged since the test began: the day files, then the lists still held.
+    QStringList logged() const {
+        QStringList lines;
+        if (!Lib_Public::PbSDossierLog.isEmpty()) {
+            const QDir folder(native(Lib_Public::PbSDossierLog));
+            for (const QString& name : folder.entryList({u"*.Log"_s}, QDir::Files)) {
+                QFile file(folder.filePath(name));
+                if (file.open(QIODevice::ReadOnly)) {
+                    lines << QString::fromLatin1(file.readAll()).split(u'\n');
+                }
+            }
+        }
+        lines << testsupport::logListLines();
+        for (QString& line : lines) {
+            if (line.endsWith(u'\r')) {
+                line.chop(1);
+            }
+        }
+        return lines;
+    }
+    // The stage's own lines, in order, from the first "Open Connection" or framed start on.
+    QStringList stageTexts() const {
+        QStringList texts;
+        for (const QString& line : logged()) {
+            const QString text = testsupport::logText(line);
+            if (isStageText(text)) {
+                texts << text;
+            }
+        }
+        return texts;
+    }
+    bool loggedText(const QString& text) const { return stageTexts().contains(text); }
+    static QStringList incidents() {
+        QStringList texts;
+        for (const QString& line : common::logControls().ListeIncidents.lines()) {
+            texts << testsupport::logText(line).trimmed();
+        }
+        return texts;
+    }
+    static void clearLists() { testsupport::clearLog(); }
+
+    QByteArray history() const {
+        QFile file(native(historyFile));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    std::optional<QString> stored(const QString& code, const QString& key) const {
+        return testsupport::iniValue(history(), code, key);
+    }
+
+    static QString soundPublishedMark(const QString& code) {
+        EXPECT_EQ(db::getEqualKey0(0, 1, 44, code, u"test"_s), 0);
+        return db::PbTBtrBuf044.text(db::TBtrBuf044::SonPublie);
+    }
+    static void setSoundPublishedMark(const QString& code, const QString& value) {
+        ASSERT_EQ(db::getEqualKey0(0, 1, 44, code, u"test"_s), 0);
+        db::PbTBtrBuf044.setText(db::TBtrBuf044::SonPublie, value);
+        QString key = code;
+        db::BTRieve(0, op::Update, key, 0, 44, 1, u"test"_s);
+        ASSERT_EQ(db::PbIBtrStatus, 0);
+    }
+    // Every episode record as stored, by code.
+    static std::map<QString, QByteArray> episodeRecords() {
+        std::map<QString, QByteArray> records;
+        QString key;
+        db::BTRieve(0, op::GetFirst, key, 0, 44, 1, u"test"_s);
+        while (db::PbIBtrStatus == 0) {
+            records[db::PbTBtrBuf044.text(db::TBtrBuf044::Id)] =
+                db::PbTBtrBuf044.image().left(4000);
+            db::BTRieve(0, op::GetNext, key, 0, 44, 1, u"test"_s);
+        }
+        return records;
+    }
+
+    // The remote paths the server renamed onto, in order: each file arrived whole.
+    static QStringList arrivals(const FtpServer& server) {
+        QStringList paths;
+        static const QRegularExpression rnto(u"<- RNTO (.+)$"_s);
+        for (const QString& line : server.log().split(u'\n')) {
+            const QRegularExpressionMatch m = rnto.match(line.trimmed());
+            if (m.hasMatch()) {
+                paths << m.captured(1);
+            }
+        }
+        return paths;
+    }
+    // Every STOR went to a temporary name.
+    static QStringList stores(const FtpServer& server) {
+        QStringList paths;
+        static const QRegularExpression stor(u"<- STOR (.+)$"_s);
+        for (const QString& line : server.log().split(u'\n')) {
+            const QRegularExpressionMatch m = stor.match(line.trimmed());
+            if (m.hasMatch()) {
+                paths << m.captured(1);
+            }
+        }
+        return paths;
+    }
+    static QByteArray onServer(const FtpServer& server, const QString& remote) {
+        QFile file(server.home() + remote);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QByteArray local(const QString& windowsPath) const { return site.readFile(windowsPath); }
+
+    // The three files arrived whole, in order, each under its own name.
+    void expectThreeArrived(const FtpServer& server) {
+        const QStringList expected{kRemote + kSoundName, kRemote + u"POD00001_20261213.jpg"_s,
+                                   kRemote + u"POD00001.xml"_s};
+        EXPECT_EQ(arrivals(server), expected) << server.log().toStdString();
+        for (const QString& stor : stores(server)) {
+            EXPECT_TRUE(stor.endsWith(u".part"_s)) << stor.toStdString();
+        }
+        const QString sources[] = {kLocalSound, kImage, kFeed};
+        for (int i = 0; i < 3; ++i) {
+            const QByteArray stored = onServer(server, expected[i]);
+            EXPECT_TRUE(stored == local(sources[i]))
+                << expected[i].toStdString() << ": " << stored.size() << " bytes";
+        }
+    }
+
+    QString historyFile;
+    QString suiteSound;
+};
+
+TEST_F(UploadStageTest, SendsSoundImageAndFeedInOrderAndRecordsTheSound) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(3);
+    ASSERT_TRUE(history().isEmpty()) << "a fresh site has no history";
+    QStringList splash;
+    bool labelHeldIt = true;
+    publishing::UploadSplashObserver::Guard watch([&](const QString& text) {
+        splash << text;
+        labelHeldIt = labelHeldIt && FrmMsg::isLoaded() && FrmMsg::instance()->isVisible() &&
+                      FrmMsg::instance()->LabelMsgInit->text() == text;
+    });
+    const publishing::UploadJob j = job();
+
+    EXPECT_TRUE(publishing::runUploadStage(j));
+
+    expectThreeArrived(server);
+    // Downloaded again by another client, the files are what the upload folder holds.
+    const QString downloads = site.root() + u"/downloads"_s;
+    ASSERT_TRUE(QDir().mkpath(downloads));
+    for (const QString& name : {kSoundName, u"POD00001_20261213.jpg"_s, u"POD00001.xml"_s}) {
+        testsupport::runTool(u"curl"_s, {u"-sS"_s, u"-o"_s, downloads + u'/' + name,
+                                         u"ftp://%1:%2@127.0.0.1:%3%4%5"_s.arg(
+                                             FtpServer::user(), FtpServer::password(),
+                                             QString::number(server.port()), kRemote, name)});
+        QFile got(downloads + u'/' + name);
+        ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << name.toStdString();
+        EXPECT_TRUE(got.readAll() == local(kUpload + name)) << name.toStdString();
+    }
+    const QString info = testsupport::runTool(
+        u"/usr/bin/python3"_s,
+        {u"-c"_s,
+         u"import sys, mutagen.mp3\ni = mutagen.mp3.MP3(sys.argv[1]).info\n"
+         "print(i.version, i.layer, i.sample_rate, round(i.bitrate / 1000), round(i.length, 1))"_s,
+         downloads + u'/' + kSoundName});
+    EXPECT_EQ(info.trimmed(), u"1 3 44100 128 3.0"_s);
+    testsupport::runTool(u"xmllint"_s, {u"--noout"_s, downloads + u"/POD00001.xml"_s});
+
+    // The history holds the suite sound's dates as the system reads them.
+    const QString modification =
+        testsupport::runTool(u"/usr/bin/date"_s, {u"-r"_s, native(suiteSound), u"+%Y%m%d%H%M%S"_s})
+            .trimmed();
+    const qint64 birth =
+        testsupport::runTool(u"/usr/bin/stat"_s, {u"-c"_s, u"%W"_s, native(suiteSound)})
+            .trimmed()
+            .toLongLong();
+    const QString creation =
+        birth == 0 ? modification
+                   : QDateTime::fromSecsSinceEpoch(birth).toString(u"yyyyMMddHHmmss"_s);
+    EXPECT_EQ(stored(kSong, u"DateModification"_s), modification);
+    EXPECT_EQ(stored(kSong, u"DateCreation"_s), creation);
+
+    QStringList expected{u"UDP: Upload Auto: Open Connection"_s};
+    expected << framed(u"UDP: Upload Auto: Start"_s) << stepStart()
+             << u"-Sounds Files-----------------------: Start"_s
+             << u"UDP: Upload Auto: Upload: Sound: Nb sound files: 1"_s
+             << u"UDP: Upload Auto: Upload: FTP Folder: /feeds/morning/"_s
+             << u"UDP: File: "_s + historyFile + u" |CodeMorceau: 00000001"_s
+             << u"UDP: File: "_s + suiteSound + u" |Creation: Found: "_s + creation + u" |Read: "_s
+             << u"UDP: Upload Auto: Upload: Sound file: "_s + kUpload + kSoundName
+             << u"UDP: 00000001: DateCreation: "_s + creation + u" |DateModification: "_s +
+                    modification
+             << u"-Sounds Files-----------------------: End"_s << stepStart()
+             << u"-Image File-------------------------: Start"_s
+             << u"UDP: Upload Auto: Upload: Image"_s
+             << u"UDP: Upload Auto: Upload: FTP Folder: /feeds/morning/"_s
+             << u"UDP: Upload Auto: Upload: Image file: "_s + kImage
+             << u"-Image File-------------------------: End"_s << stepStart()
+             << u"-Data File--------------------------: Start"_s
+             << u"UDP: Upload Auto: Upload: xml / html"_s
+             << u"UDP: Upload Auto: Upload: FTP Folder: /feeds/morning/"_s
+             << u"UDP: Upload Auto: Upload: XML file  : "_s + kFeed
+             << u"-Data File--------------------------: Fin"_s
+             << u"UDP: Upload Auto: Close Connection"_s << framed(u"UDP: Upload Auto: End"_s);
+    EXPECT_EQ(stageTexts(), expected);
+    // Every line of the stage has the base index 0 in its first column and none is an incident.
+    for (const QString& line : logged()) {
+        if (isStageText(testsupport::logText(line))) {
+            EXPECT_TRUE(testsupport::logColumnsAndText(line).startsWith(testsupport::logColumns(0)))
+                << line.toStdString();
+        }
+    }
+    EXPECT_TRUE(incidents().isEmpty()) << incidents().join(u'\n').toStdString();
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
+
+    EXPECT_EQ(splash,
+              (QStringList{u"Feedmill: Upload son"_s, kUpload + kSoundName,
+                           u"Feedmill: Upload image"_s, kImage, u"Feedmill: Upload XML"_s, kFeed}));
+    EXPECT_TRUE(labelHeldIt);
+    EXPECT_FALSE(FrmMsg::isLoaded()) << "the splash is gone at the end";
+    EXPECT_EQ(soundPublishedMark(kEpisode), u"O"_s) << "the row carried the episode's own sound";
+    EXPECT_FALSE(main->PvBConnecteFTP);
+    EXPECT_TRUE(server.log().contains(u"<- QUIT"_s));
+}
+
+TEST_F(UploadStageTest, UnchangedSoundIsNotSentAgainUntilItsFileChanges) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(qsizetype{20000});
+    ASSERT_TRUE(publishing::runUploadStage(job()));
+    const QByteArray first = history();
+    ASSERT_FALSE(first.isEmpty());
+    const qsizetype storesBefore = stores(server).size();
+    ASSERT_EQ(storesBefore, 3);
+
+    // The same job again: nothing goes, the history is left as it was.
+    clearLists();
+    EXPECT_FALSE(publishing::runUploadStage(job()));
+    EXPECT_EQ(stores(server).size(), storesBefore);
+    EXPECT_EQ(history(), first);
+    EXPECT_TRUE(loggedText(u"UDP: Upload Auto: Sound file not uploaded: "_s + kLocalSound +
+                           u": Same dates"_s));
+    EXPECT_TRUE(loggedText(
+        u"UDP: Upload Auto: Upload: Image file: No Export because no sound file uploaded"_s));
+    EXPECT_TRUE(loggedText(
+        u"UDP: Upload Auto: Upload: Data file: No Export because no sound file uploaded"_s));
+
+    // A changed creation date alone sends nothing.
+    ASSERT_TRUE(Lib_Main::EcritureIni(historyFile, kSong, u"DateCreation"_s, u"19990101000000"_s));
+    const QByteArray creationChanged = history();
+    clearLists();
+    EXPECT_FALSE(publishing::runUploadStage(job()));
+    EXPECT_EQ(stores(server).size(), storesBefore);
+    EXPECT_EQ(history(), creationChanged);
+
+    // The suite sound touched: it goes again, with its new dates.
+    testsupport::runTool(u"/usr/bin/touch"_s,
+                         {u"-d"_s, u"2026-12-14 09:30:15"_s, native(suiteSound)});
+    clearLists();
+    EXPECT_TRUE(publishing::runUploadStage(job()));
+    EXPECT_EQ(stores(server).size(), storesBefore + 3);
+    EXPECT_EQ(stored(kSong, u"DateModification"_s), u"20261214093015"_s);
+    EXPECT_NE(history(), first);
+}
+
+struct FailureCase {
+    const char* name;
+    FtpServerOptions options;
+    // The server is gone before the stage starts.
+    bool stopped = false;
+    bool wrongPassword = false;
+    // The server is killed once this many bytes of the sound went.
+    qint64 killAfter = 0;
+    const char* incident;
+    bool notConnected = false;
+    // What the server answered, as its log holds it (empty: nothing to look for).
+    const char* reply = "";
+};
+
+TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
+    FtpServerOptions readOnly;
+    readOnly.readOnly = true;
+    FtpServerOptions fullDisk;
+    fullDisk.diskBytes = 512 * 1024;
+    FtpServerOptions slow;
+    slow.uploadBytesPerSecond = 200 * 1024;
+    const FailureCase cases[] = {
+        {"stopped", {}, true, false, 0, "Err:  UL: FTP: Connect error:", true},
+        {"wrong password", {}, false, true, 0, "Err:  UL: FTP: Connect error:", true, "-> 530 "},
+        {"read-only", readOnly, false, false, 0, "Err:  UL: FTP: UploadFile error:", false,
+         "-> 550 "},
+        {"full disk", fullDisk, false, false, 0, "Err:  UL: FTP: UploadFile error:", false,
+         "-> 426 "},
+        {"killed", slow, false, false, 1200 * 1024, "Err:  UL: FTP: UploadFile error:", false},
+    };
+    // Larger than what the sockets between client and server hold: the bytes still move when
+    // the server dies.
+    makeFiles(qsizetype{3 * 1024 * 1024});
+    const QString wrong = u"s3cr&t-Wrong"_s;
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(native(historyFile));
+        setSoundPublishedMark(kEpisode, u"N"_s);
+        clearLists();
+        FtpServer server(c.options);
+        ASSERT_TRUE(server.started());
+        makeFolder(server);
+        useServer(server, c.wrongPassword ? wrong : QString());
+        if (c.stopped) {
+            server.kill();
+        }
+        bool killed = false;
+        QMetaObject::Connection watch;
+        if (c.killAfter > 0) {
+            watch = QObject::connect(main->FileTransferUL[0],
+                                     &publishing::FileTransfer::FileTransferProgress, main,
+                                     [&](qint64 done, qint64) {
+                                         if (!killed && done >= c.killAfter) {
+                                             killed = true;
+                                             server.kill();
+                                         }
+                                     });
+        }
+
+        EXPECT_FALSE(publishing::runUploadStage(job()));
+        QObject::disconnect(watch);
+
+        EXPECT_EQ(c.killAfter > 0, killed);
+        EXPECT_TRUE(server.log().contains(QString::fromLatin1(c.reply)));
+        EXPECT_FALSE(stored(kSong, u"DateModification"_s).has_value()) << history().data();
+        EXPECT_EQ(soundPublishedMark(kEpisode), u"N"_s);
+        EXPECT_FALSE(QFile::exists(server.home() + kRemote + kSoundName));
+        EXPECT_FALSE(QFile::exists(server.home() + kRemote + u"POD00001_20261213.jpg"_s));
+        EXPECT_FALSE(QFile::exists(server.home() + kRemote + u"POD00001.xml"_s));
+        EXPECT_TRUE(loggedText(
+            u"UDP: Upload Auto: Upload: Image file: No Export because no sound file uploaded"_s));
+        EXPECT_TRUE(loggedText(
+            u"UDP: Upload Auto: Upload: Data file: No Export because no sound file uploaded"_s));
+        bool incident = false;
+        for (const QString& text : incidents()) {
+            incident = incident || text.startsWith(QString::fromLatin1(c.incident).trimmed());
+        }
+        EXPECT_TRUE(incident) << incidents().join(u'\n').toStdString();
+        bool notConnected = false;
+        for (const QString& line : logged()) {
+            notConnected = notConnected || testsupport::logText(line) == u"Upload: Not connected"_s;
+        }
+        EXPECT_EQ(notConnected, c.notConnected);
+        const QString everything =
+            logged().join(u'\n') + incidents().join(u'\n') + main->FileTransferUL[0]->ErrorText();
+        EXPECT_FALSE(everything.contains(FtpServer::password()));
+        EXPECT_FALSE(everything.contains(wrong));
+
+        // The server made good: the same job sends the three files whole.
+        FtpServer good;
+        ASSERT_TRUE(good.started());
+        makeFolder(good);
+        useServer(good);
+        EXPECT_TRUE(publishing::runUploadStage(job()));
+        expectThreeArrived(good);
+        EXPECT_TRUE(stored(kSong, u"DateModification"_s).has_value());
+        EXPECT_EQ(soundPublishedMark(kEpisode), u"O"_s);
+    }
+}
+
+TEST_F(UploadStageTest, SlowServerKeepsTheWindowAliveAndMovesTheBar) {
+    FtpServerOptions options;
+    options.uploadBytesPerSecond = 200 * 1024;
+    FtpServer server(options);
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    constexpr int kSize = 3 * 1024 * 1024;
+    makeFiles(qsizetype{kSize});
+    QElapsedTimer clock;
+    // The sound's bar, as the page shows it at each progress event, and when.
+    QList<std::pair<qint64, int>> bar;
+    QObject::connect(
+        main->FileTransferUL[0], &publishing::FileTransfer::FileTransferProgress, main, [&] {
+            if (!main->ProgressBar1->isHidden() && main->ProgressBar1->maximum() == kSize) {
+                bar << std::pair{clock.elapsed(), main->ProgressBar1->value()};
+            }
+        });
+    // Each pause of the event loop: when it ended and how long it was.
+    QList<std::pair<qint64, qint64>> pauses;
+    qint64 last = -1;
+    QTimer probe;
+    probe.setInterval(10);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0) {
+            pauses << std::pair{now, now - last};
+        }
+        last = now;
+    });
+    clock.start();
+    probe.start();
+
+    EXPECT_TRUE(publishing::runUploadStage(job()));
+
+    probe.stop();
+    EXPECT_GT(clock.elapsed(), 10000) << "the throttle held the sound for seconds";
+    ASSERT_GT(bar.size(), 5);
+    for (qsizetype i = 1; i < bar.size(); ++i) {
+        EXPECT_LE(bar[i - 1].second, bar[i].second) << "the bar never goes back";
+    }
+    EXPECT_EQ(bar.back().second, kSize);
+    EXPECT_LT(bar.front().second, kSize / 2);
+    // The window keeps answering while the bytes move. The transfer's one wait for the server's
+    // confirmation after the last byte (the throttled server still reads what the sockets hold)
+    // is the FTP session's own: measured, not bounded here.
+    QList<qint64> widest;
+    for (const auto& pause : pauses) {
+        widest << pause.second;
+    }
+    std::sort(widest.begin(), widest.end(), std::greater<>());
+    ASSERT_GE(widest.size(), 2);
+    EXPECT_LT(widest[1], 1000) << "the longest time without events but that wait, ms";
+    RecordProperty("confirmation_wait_ms", std::to_string(widest[0]));
+    RecordProperty("widest_other_pause_ms", std::to_string(widest[1]));
+    expectThreeArrived(server);
+}
+
+TEST_F(UploadStageTest, SessionEndCancelsTheSoundAndRecordsNothing) {
+    FtpServerOptions options;
+    options.uploadBytesPerSecond = 200 * 1024;
+    FtpServer server(options);
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(qsizetype{3 * 1024 * 1024});
+    QElapsedTimer sinceEnd;
+    QObject::connect(main->FileTransferUL[0], &publishing::FileTransfer::FileTransferProgress, main,
+                     [&](qint64 done, qint64) {
+                         if (!sinceEnd.isValid() && done >= 600 * 1024) {
+                             sinceEnd.start();
+                             platform::win::SessionEnd::requestEnd(SIGTERM);
+                         }
+                     });
+
+    const bool sent = publishing::runUploadStage(job());
+    const qint64 ending = sinceEnd.isValid() ? sinceEnd.elapsed() : -1;
+    platform::win::SessionEnd::resetForTests();
+
+    EXPECT_FALSE(sent);
+    ASSERT_GE(ending, 0) << "the sound was under way";
+    EXPECT_LT(ending, 2000) << "the stage returned soon after the end was asked, ms";
+    EXPECT_TRUE(history().isEmpty()) << history().data();
+    EXPECT_EQ(soundPublishedMark(kEpisode), u"N"_s);
+    EXPECT_TRUE(arrivals(server).isEmpty()) << server.log().toStdString();
+    EXPECT_FALSE(QFile::exists(server.home() + kRemote + kSoundName));
+    EXPECT_TRUE(loggedText(
+        u"UDP: Upload Auto: Upload: Data file: No Export because no sound file uploaded"_s));
+}
+
+TEST_F(UploadStageTest, ErrorFlagsAreLoggedAtEachStepAndTheUploadFlagStopsTheSending) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(qsizetype{20000});
+
+    // The folder flag alone is only logged.
+    Lib_Public::PbBErrorSetCurrentDirectoryFTP = true;
+    EXPECT_TRUE(publishing::runUploadStage(job()));
+    EXPECT_EQ(stageTexts().count(u"PbBErrorSetCurrentDirectoryFTP: True"_s), 3);
+    EXPECT_EQ(stageTexts().count(u"PbBErrorUploadFTP: False"_s), 3);
+    EXPECT_EQ(arrivals(server).size(), 3);
+
+    // The upload flag: nothing is sent, no splash, the connection stays open, the flag is
+    // cleared at the end.
+    QFile::remove(native(historyFile));
+    clearLists();
+    Lib_Public::PbBErrorUploadFTP = true;
+    const qsizetype quits = server.log().count(u"<- QUIT"_s);
+    QStringList splash;
+    publishing::UploadSplashObserver::Guard watch([&](const QString& text) { splash << text; });
+    EXPECT_FALSE(publishing::runUploadStage(job()));
+    QStringList expected{u"UDP: Upload Auto: Open Connection"_s};
+    expected << framed(u"UDP: Upload Auto: Start"_s) << framed(u"UDP: Upload Auto: End"_s);
+    EXPECT_EQ(stageTexts(), expected);
+    EXPECT_EQ(arrivals(server).size(), 3);
+    EXPECT_EQ(server.log().count(u"<- QUIT"_s), quits);
+    EXPECT_TRUE(splash.isEmpty());
+    EXPECT_FALSE(FrmMsg::isLoaded());
+    EXPECT_FALSE(Lib_Public::PbBErrorUploadFTP);
+    EXPECT_TRUE(Lib_Public::PbBErrorSetCurrentDirectoryFTP) << "only the upload flag is cleared";
+    EXPECT_TRUE(history().isEmpty());
+    main->FileTransferUL[0]->Disconnect();
+}
+
+TEST_F(UploadStageTest, HistoryThatCannotBeWrittenIsOneErrorAndTheSoundStillCounts) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(qsizetype{20000});
+    // The history's name is taken by a folder: no save can replace it.
+    ASSERT_TRUE(QDir().mkpath(native(historyFile)));
+
+    EXPECT_TRUE(publishing::runUploadStage(job()));
+
+    expectThreeArrived(server);
+    EXPECT_EQ(testsupport::errorEntries(u"FrmSetup:LabelDataArrivalUDP_Change"_s).size(), 1)
+        << incidents().join(u'\n').toStdString();
+    EXPECT_FALSE(loggedText(u"UDP: 00000001: DateCreation: "_s));
+    EXPECT_EQ(soundPublishedMark(kEpisode), u"O"_s);
+}
+
+TEST_F(UploadStageTest, SoundThatCannotBeCopiedIsNotSent) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(qsizetype{20000});
+    // The upload folder's name is taken by a file: the copy fails, and nothing may go in its
+    // place.
+    const QString blocked = u"C:\\Tarvik\\Blocked\\"_s;
+    site.writeFile(blocked.chopped(1), "not a folder");
+    publishing::UploadJob j = job();
+    j.uploadFolder = blocked;
+    j.soundPath = blocked + kSoundName;
+
+    EXPECT_FALSE(publishing::runUploadStage(j));
+
+    EXPECT_TRUE(stores(server).isEmpty()) << server.log().toStdString();
+    EXPECT_FALSE(loggedText(u"UDP: Upload Auto: Upload: Sound file: "_s + blocked + kSoundName));
+    EXPECT_TRUE(loggedText(
+        u"UDP: Upload Auto: Upload: Data file: No Export because no sound file uploaded"_s));
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_EQ(soundPublishedMark(kEpisode), u"N"_s);
+}
+
+TEST_F(UploadStageTest, DevelopmentModeSendsNothingAndRecordsNothing) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(qsizetype{20000});
+    const auto before = episodeRecords();
+    Lib_Public::PbBModeDeveloppement = true;
+
+    EXPECT_FALSE(publishing::runUploadStage(job()));
+
+    EXPECT_TRUE(stores(server).isEmpty()) << server.log().toStdString();
+    EXPECT_FALSE(server.log().contains(u"<- QUIT"_s)) << "the connection is left open";
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_EQ(episodeRecords(), before);
+    const QStringList texts = stageTexts();
+    EXPECT_FALSE(texts.contains(u"UDP: Upload Auto: Open Connection"_s));
+    EXPECT_FALSE(texts.contains(u"UDP: Upload Auto: Close Connection"_s));
+    for (const QString& line : {u"UDP: Upload Auto: Upload: Sound file: "_s + kUpload + kSoundName,
+                                u"UDP: Upload Auto: Upload: Image file: "_s + kImage,
+                                u"UDP: Upload Auto: Upload: XML file  : "_s + kFeed}) {
+        EXPECT_TRUE(texts.contains(line)) << line.toStdString();
+    }
+    EXPECT_TRUE(local(kUpload + kSoundName) == local(kLocalSound)) << "the copy is still made";
+}
+
+TEST_F(UploadStageTest, QueueRowsWithoutSuiteSoundOrWithForeignNames) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server);
+    useServer(server);
+    makeFiles(qsizetype{20000});
+    // A track that the recorder table knows but whose suite sound is missing.
+    ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(u"00004321"_s, u"1"_s));
+    const QString known = main->DetermineDossierSonTK(u"00004321"_s, 0);
+    ASSERT_FALSE(known.isEmpty());
+    const QString missingLocal = u"C:\\Tarvik\\Sons\\gone.mp3"_s;
+    const publishing::UploadList queue{
+        {u"unknown.mp3"_s, kLocalSound, u"99999999"_s},
+        {u"nosuite.mp3"_s, kLocalSound, u"00004321"_s},
+        {u"gone.mp3"_s, missingLocal, kSong},
+        {u"sub/x.mp3"_s, kLocalSound, u"00000002"_s},
+        {u".."_s, kLocalSound, u"00000002"_s},
+        {u"C:x.mp3"_s, kLocalSound, u"00000002"_s},
+        {QString(), kLocalSound, u"00000002"_s},
+    };
+    publishing::UploadJob j = job(queue);
+    j.imageReady = false;
+    j.dataReady = false;
+    const auto uploadFolder = [this] {
+        const QStringList names =
+            QDir(native(kUpload)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        return QSet<QString>(names.begin(), names.end());
+    };
+    const QSet<QString> uploadBefore = uploadFolder();
+
+    EXPECT_FALSE(publishing::runUploadStage(j)) << "no feed was sent";
+
+    EXPECT_EQ(arrivals(server),
+              (QStringList{kRemote + u"unknown.mp3"_s, kRemote + u"nosuite.mp3"_s}));
+    const QStringList texts = stageTexts();
+    for (const QString& line : {
+             u"UDP: File not found: 99999999.s48"_s,
+             u"UDP: File not found: "_s + known + u"00004321.s48"_s,
+             u"UDP: Upload Auto: Sound file not found: "_s + missingLocal,
+             u"UDP: Upload Auto: Sound file not uploaded: sub/x.mp3: Not a file name"_s,
+             u"UDP: Upload Auto: Sound file not uploaded: ..: Not a file name"_s,
+             u"UDP: Upload Auto: Sound file not uploaded: C:x.mp3: Not a file name"_s,
+             u"UDP: Upload Auto: Sound file not uploaded: : Not a file name"_s,
+             u"UDP: Upload Auto: No Image file to upload"_s,
+             u"UDP: Upload Auto: No Data file to upload"_s,
+         }) {
+        EXPECT_TRUE(texts.contains(line)) << line.toStdString();
+    }
+    // No section for a row without a suite sound, nor for a sound that did not go.
+    EXPECT_TRUE(history().isEmpty()) << history().data();
+    EXPECT_EQ(uploadFolder(), QSet<QString>(uploadBefore) << u"nosuite.mp3"_s << u"unknown.mp3"_s);
+    EXPECT_FALSE(QFileInfo::exists(native(kUpload + u"sub"_s)));
+    EXPECT_FALSE(QFileInfo::exists(native(u"C:\\Tarvik\\x.mp3"_s)));
+    EXPECT_FALSE(QFileInfo::exists(native(u"C:\\x.mp3"_s)));
+    EXPECT_EQ(stores(server).size(), 2);
+    EXPECT_EQ(soundPublishedMark(kEpisode), u"N"_s) << "no row carried the episode's own sound";
+}
+
+TEST_F(UploadStageTest, WithoutQueueTheEpisodeSoundGoesAndOnlyThatEpisodeIsMarked) {
+    FtpServerOptions readOnly;
+    readOnly.readOnly = true;
+    makeFiles(qsizetype{20000});
+    site.writeFile(kUpload + kSoundName, local(kLocalSound));
+    const auto before = episodeRecords();
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "read-only" : "writable");
+        FtpServer server(refused ? readOnly : FtpServerOptions{});
+        ASSERT_TRUE(server.started());
+        makeFolder(server);
+        useServer(server);
+        clearLists();
+        // The buffer holds another episode, as the feed writer leaves it.
+        ASSERT_EQ(db::getEqualKey0(0, 1, 44, u"ART00003"_s, u"test"_s), 0);
+
+        EXPECT_EQ(publishing::runUploadStage(job({})), !refused);
+
+        EXPECT_TRUE(loggedText(u"UDP: Upload Auto: Upload: Sound: Nb sound files: 0"_s));
+        EXPECT_TRUE(loggedText(u"UDP: Upload Auto: Upload: Sound file: "_s + kUpload + kSoundName));
+        EXPECT_TRUE(history().isEmpty()) << "no history on this road";
+        const auto after = episodeRecords();
+        ASSERT_EQ(after.size(), before.size());
+        for (const auto& [code, record] : before) {
+            SCOPED_TRACE(code.toStdString());
+            QByteArray expected = record;
+            if (code == kEpisode && !refused) {
+                expected[db::TBtrBuf044::SonPublie.offset] = 'O';
+            }
+            EXPECT_EQ(after.at(code), expected);
+        }
+        if (!refused) {
+            expectThreeArrived(server);
+        }
+    }
+}
+
+} // namespace
