@@ -178,7 +178,7 @@ TEST_F(RequestArrivalTest, HostileDatagramsCannotForgeLinesNorStopTheListener) {
     load();
     const QByteArray big(65507, 'A');
     const QByteArray forged = "x\r\n12:00:00:000 :0: : :UDP: Upload Auto: End";
-    const QByteArray withNul("x\0y", 3);
+    const QByteArray withNullByte("x\0y", 3);
     struct Case {
         const char* name;
         QByteArray datagram;
@@ -187,7 +187,7 @@ TEST_F(RequestArrivalTest, HostileDatagramsCannotForgeLinesNorStopTheListener) {
     const Case cases[] = {
         {"largest datagram", big, QString::fromLatin1(big)},
         {"line break", forged, u"x\\x0D\\x0A12:00:00:000 :0: : :UDP: Upload Auto: End"_s},
-        {"NUL byte", withNul, u"x\\x00y"_s},
+        {"NUL byte", withNullByte, u"x\\x00y"_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
