@@ -96,6 +96,35 @@ TEST_F(RequestProgramTest, ADatagramOfTheStartUpIsHandledAfterTheMainWindowsLoad
     EXPECT_EQ(published[0].showCode, u"POD00001"_s);
 }
 
+TEST_F(RequestProgramTest, AUsersQuitWaitsForTheRunningRequest) {
+    if (!qgetenv(kChildFolder).isEmpty()) {
+        GTEST_SKIP() << "the parent's test";
+    }
+    // The start-up's request runs now; the user quits while it processes events.
+    bool unloadedWhileRunning = false;
+    int runs = 0;
+    publishing::PublishEpisodeObserver::Guard quitting([&](const publishing::PublicationRequest&) {
+        ++runs;
+        // As a click on the quit comes: from the events that the request processes.
+        QTimer::singleShot(0, main, [this] { main->Unload(1); });
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 300) {
+            Lib_Main::DoEvents();
+            Lib_Main::shortPause();
+            unloadedWhileRunning = unloadedWhileRunning || Lib_Public::PbBFermetureEnCours;
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    while (Frm_Main::isLoaded() && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(unloadedWhileRunning);
+    EXPECT_FALSE(Frm_Main::isLoaded()) << "the quit ran once the request had ended";
+}
+
 // Runs only as the child of the test below: one request held running, one waiting, then the
 // program's event loop until a session end unloads it.
 TEST_F(RequestProgramTest, ChildHoldsOneRequestRunningAndOneWaiting) {
