@@ -1,5 +1,5 @@
-// The binding half of the options window's UDP listeners: the computer's name and address, and
-// binding or closing a listener when its "Activer" box changes.
+// The options window's UDP listeners: the computer's name and address, binding or closing a
+// listener when its "Activer" box changes, and reading its datagrams into the request labels.
 #include <QHostAddress>
 #include <QNetworkDatagram>
 #include <QRegularExpression>
