@@ -1,9 +1,46 @@
 // The hand-over of a request to the publication: a change of a listener's hidden label.
+#include "common/date_vb.h"
 #include "common/errors.h"
 #include "common/hidden_label.h"
+#include "common/lib_main_ini.h"
+#include "common/lib_public_log.h"
+#include "common/log_lists.h"
+#include "common/vb_text.h"
+#include "mainwindow/frm_main_access.h"
+#include "platform/controls/check_box.h"
+#include "publishing/frm_main_publishing.h"
 #include "publishing/frm_setup_publishing.h"
+#include "publishing/ftp_error_flags.h"
+#include "publishing/log_safe_text.h"
+#include "publishing/publication_request.h"
+#include "publishing/request_runner.h"
+#include "publishing/request_tag.h"
+#include "publishing/request_text.h"
+#include "publishing/track_ini_path.h"
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kProcedure = u"FrmSetup:LabelDataArrivalUDP_Change"_s;
+
+void clearFtpErrorFlags() {
+    Lib_Public::PbBErrorUploadFTP = false;
+    Lib_Public::PbBErrorSetCurrentDirectoryFTP = false;
+}
+
+void receiptEntry(const QString& text) {
+    Lib_Public::TraceLogEncadre(-1, -1, -1, u"UDP: Receipt: "_s + publishing::logSafeText(text),
+                                u"="_s, false);
+}
+
+// The log keeps lines until it holds a batch; a request's lines reach the day file when it ends.
+void writeLogNow() {
+    QString date;
+    Lib_Public::TraceLogForce(common::logControls().ListeLog, date, false);
+}
+
+} // namespace
 
 void FrmSetupPublishing::labelDataArrivalChanged(int16_t Index) {
     // The listeners are bound while the start-up still processes events; a request must not run
@@ -18,27 +55,137 @@ void FrmSetupPublishing::labelDataArrivalChanged(int16_t Index) {
 
 void FrmSetupPublishing::endOfStartup() {
     m_startupEnded = true;
+    // TODO(publishing): put back the stamps of a publication that an earlier end cut short,
+    // here, before any held request is handled.
     const std::vector<HeldRequest> held = std::exchange(m_heldRequests, {});
     for (const HeldRequest& r : held) {
         HiddenLabel* label = LabelDataArrivalUDP.at(static_cast<std::size_t>(r.index));
         const QString now = label->Caption();
         label->restoreCaption(r.caption);
         LabelDataArrivalUDP_Change(r.index);
-        label->restoreCaption(now);
+        // The end steps of a request dropped at once emptied the label meanwhile.
+        if (label->Caption() == r.caption) {
+            label->restoreCaption(now);
+        }
     }
 }
 
-// TODO(publishing): the publication pipeline of the request.
+publishing::RequestRunner& FrmSetupPublishing::runner() {
+    if (m_runner == nullptr) {
+        // A child of the window: it goes with it, dropping what still waits.
+        m_runner = new publishing::RequestRunner(LabelDataArrivalUDP.at(0)->parent());
+    }
+    return *m_runner;
+}
+
+bool FrmSetupPublishing::requestRunning() const {
+    return m_runner != nullptr && m_runner->running();
+}
+
+QString FrmSetupPublishing::ExtraireBalise(const QString& text, const QString& tag) {
+    common::ErrorScope scope(u"FrmSetup:ExtraireBalise"_s);
+    return scope.step([&] { return publishing::extractTag(text, tag); }, QString());
+}
+
 void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
-    common::ErrorScope scope(u"FrmSetup:LabelDataArrivalUDP_Change"_s);
+    common::ErrorScope scope(kProcedure);
+    const auto i = static_cast<std::size_t>(Index);
+    if (LabelDataArrivalObserver::observed()) {
+        LabelDataArrivalObserver::notify(Index, LabelDataArrivalUDP.at(i)->Caption());
+        return;
+    }
+    const QString text = LabelDataArrivalUDP.at(i)->Caption();
+    if (PvBUDPEnCours.at(i)) {
+        if (!common::trimBlanks(text).isEmpty()) {
+            scope.step([&] {
+                Lib_Public::TraceLogEncadre(-1, -1, -1,
+                                            u"UDP: Receipt: "_s + publishing::logSafeText(text) +
+                                                u" But InProcess: Aborted"_s,
+                                            u"="_s, false);
+            });
+        }
+        return;
+    }
+    PvBUDPEnCours[i] = true;
+    clearFtpErrorFlags();
+    if (common::trimBlanks(text).isEmpty()) {
+        endRequest(Index, false);
+        return;
+    }
+    scope.step([&] { receiptEntry(text); });
+    std::optional<publishing::ParsedRequest> parsed;
     scope.step([&] {
-        LabelDataArrivalObserver::notify(
-            Index, LabelDataArrivalUDP.at(static_cast<std::size_t>(Index))->Caption());
+        parsed = publishing::parseRequest(text, &FrmSetupPublishing::ExtraireBalise,
+                                          &publishing::trackIniUsable);
+    });
+    if (!parsed) {
+        endRequest(Index, true);
+        return;
+    }
+    const bool queued = scope.step([&] {
+        runner().submit({.listener = Index, .text = text, .run = [this, Index, request = *parsed] {
+                             runAcceptedRequest(Index, request);
+                         }});
+    });
+    if (!queued) {
+        endRequest(Index, true);
+    }
+}
+
+void FrmSetupPublishing::runAcceptedRequest(int16_t Index,
+                                            const publishing::ParsedRequest& request) {
+    common::ErrorScope scope(kProcedure);
+    const bool track = request.form == publishing::PublicationRequest::Form::Track;
+    scope.step([&] {
+        if (CheckRadioEnvoi.at(0)->Value() == 1) {
+            mainwindow::mainWindow<Frm_MainPublishing>().GestionPodCastVantorel(
+                0, track ? request.iniPath : QString());
+            return;
+        }
+        publishing::PublicationRequest context;
+        context.form = request.form;
+        context.NoZone = 0;
+        context.time = common::DateVb::now();
+        if (track) {
+            context.songCode =
+                Lib_Main::LectureIni(request.iniPath, u"CodeMorceau"_s, u"Id"_s, QString());
+            context.trackSound =
+                Lib_Main::LectureIni(request.iniPath, u"FichierSon"_s, u"Serveur"_s, QString());
+        } else {
+            context.showCode = request.showCode;
+            context.episodeCode = request.episodeCode;
+        }
+        Lib_Public::TraceLog(0, -1, -1, u"UDP: SongId: "_s + context.songCode, false, true);
+        if (track && context.songCode.isEmpty()) {
+            return;
+        }
+        publishing::publishEpisode(context);
+    });
+    endRequest(Index, true);
+}
+
+void FrmSetupPublishing::endRequest(int16_t Index, bool resetCaption) {
+    common::ErrorScope scope(kProcedure);
+    const auto i = static_cast<std::size_t>(Index);
+    if (resetCaption) {
+        scope.step([&] { LabelDataArrivalUDP.at(i)->setCaption(QString()); });
+    }
+    clearFtpErrorFlags();
+    PvBUDPEnCours.at(i) = false;
+    if (resetCaption) {
+        scope.step(writeLogNow);
+    }
+}
+
+void FrmSetupPublishing::CommandTest_Click() {
+    common::ErrorScope scope(u"FrmSetup:CommandTest_Click"_s);
+    scope.step([&] {
+        LabelDataArrivalUDP.at(0)->setCaption(QString());
+        LabelDataArrivalUDP.at(0)->setCaption(u"<POD:"_s + kSampleRequestIni + u">"_s);
     });
 }
 
-// TODO(publishing): the sample request of development mode, and the FTP rows' commands.
-void FrmSetupPublishing::CommandTest_Click() {}
+// TODO(publishing): the FTP rows' commands.
 void FrmSetupPublishing::CommandFTPTester_Click(int16_t Index) {
     (void)Index;
 }

@@ -9,6 +9,9 @@
 #include "common/hidden_label.h"
 #include "common/observer_seam.h"
 #include "common/window_facet.h"
+#include "platform/win/network.h"
+#include "publishing/allowed_senders.h"
+#include "publishing/sender_refusals.h"
 
 class FrmSetup;
 class QPushButton;
@@ -16,6 +19,10 @@ class QUdpSocket;
 namespace common {
 class HiddenListBox;
 }
+namespace publishing {
+class RequestRunner;
+struct ParsedRequest;
+} // namespace publishing
 namespace platform::controls {
 class CheckBox;
 class TextBox;
@@ -33,6 +40,12 @@ public:
     void TexteUDPLibelleSource_Change(int16_t Index);
     void LabelDataArrivalUDP_Change(int16_t Index);
     static QString LibSockectErr(int32_t number);
+    // Reads every datagram waiting on listener `Index` (Qt raises no further readyRead for a
+    // socket whose slot left one unread); `bytesTotal` is not used.
+    void SocketUDP_DataArrival(int16_t Index, int32_t bytesTotal);
+    // A socket failure outside a read: logged, then the listener closed.
+    void SocketUDP_Error(int16_t Index, int32_t Number, const QString& Description,
+                         const QString& Source);
 
     void CommandFTPTester_Click(int16_t Index);
     void CommandFTPTrfEmission_Click(int16_t Index);
@@ -41,6 +54,8 @@ public:
     // The end of the main window's load: requests held since the listeners were bound run now,
     // in the order they came.
     void endOfStartup();
+    // True while an accepted request runs its steps (its pipeline or its automatic podcast).
+    [[nodiscard]] bool requestRunning() const;
 
     // "Réseau": the computer's name and address, which the listeners' start fills in.
     platform::controls::TextBox* TexteComputerName = nullptr;
@@ -60,6 +75,13 @@ public:
     std::array<HiddenLabel*, kNbUdp> LabelDataArrivalUDP{};
     std::array<common::HiddenListBox*, 3> ListeSonsAUploader{};
     QPushButton* CommandTest = nullptr;
+    // "Envoi direct" options; (0) sends every request to the automatic podcast.
+    std::array<platform::controls::CheckBox*, 4> CheckRadioEnvoi{};
+
+    // The request of development mode's "Test" button: a per-track file in base 0's podcast
+    // data folder.
+    static inline const QString kSampleRequestIni =
+        QStringLiteral("C:\\TK_Data\\PodCast\\00001234_PodCast.ini");
 
 protected:
     // Binds listener `Index` to its address and port, or reports why it cannot.
@@ -80,6 +102,31 @@ protected:
         QString caption;
     };
     std::vector<HeldRequest> m_heldRequests;
+
+    // True while a request of that listener is handled, from its acceptance to its end steps.
+    std::array<bool, kNbUdp> PvBUDPEnCours{};
+
+private:
+    static QString ExtraireBalise(const QString& text, const QString& tag);
+    // Steps 7 to 9 of an accepted request, from the request runner.
+    void runAcceptedRequest(int16_t Index, const publishing::ParsedRequest& request);
+    // The end steps: the caption emptied (when `resetCaption`), the flags cleared.
+    void endRequest(int16_t Index, bool resetCaption);
+    publishing::RequestRunner& runner();
+    // Connects listener `Index`'s socket to the arrival and error handlers, once.
+    void wireListener(int16_t Index);
+    // Whether the sender may hand over requests; a refused one is counted and logged at times.
+    bool senderAllowed(int16_t Index, const QString& sender, uint32_t address);
+    void readAllowedSenders();
+
+    publishing::RequestRunner* m_runner = nullptr;
+    std::array<bool, kNbUdp> m_listenerWired{};
+    // While a bind or a read runs, a failure is its caller's (a failed read is the datagram's
+    // silent loss), not a socket error that closes the listener.
+    std::array<bool, kNbUdp> m_callerHandlesErrors{};
+    std::optional<publishing::AllowedSenders> m_allowedSenders;
+    QList<platform::win::InterfaceAddress> m_interfaces;
+    std::array<publishing::RefusalThrottle, kNbUdp> m_refusals{};
 };
 
 // Runs of the request handler, as tests see them.

@@ -1,21 +1,29 @@
-// The binding half of the options window's UDP listeners: the computer's name and address, and
-// binding or closing a listener when its "Activer" box changes.
+// The options window's UDP listeners: the computer's name and address, binding or closing a
+// listener when its "Activer" box changes, and reading its datagrams into the request labels.
 #include <QHostAddress>
+#include <QNetworkDatagram>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUdpSocket>
 #include <array>
 
 #include "common/errors.h"
 #include "common/lib_main_doevents.h"
+#include "common/lib_main_ini.h"
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
+#include "common/lib_public_settings.h"
 #include "common/log_lists.h"
+#include "common/vb_text.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/control_error.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/ansi.h"
+#include "platform/win/clock.h"
 #include "platform/win/network.h"
 #include "publishing/frm_setup_publishing.h"
+#include "publishing/log_safe_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -171,6 +179,7 @@ QString FrmSetupPublishing::LibSockectErr(int32_t number) {
 
 void FrmSetupPublishing::InitUDP() {
     common::ErrorScope scope(u"FrmSetup:InitUDP"_s);
+    scope.step([&] { readAllowedSenders(); });
     scope.step([&] {
         TexteComputerName->setText(Lib_Main::ComputerName());
         TexteAdresseIP->setText(QString());
@@ -211,6 +220,8 @@ void FrmSetupPublishing::CheckUDPInActif_Click(int16_t Index) {
         socket->close();
         const bool active = CheckUDPInActif.at(i)->Value() == 1;
         if (active) {
+            readAllowedSenders();
+            wireListener(Index);
             bindListener(Index);
         }
         // A failed bind leaves the boxes disabled as after a bind.
@@ -226,7 +237,9 @@ void FrmSetupPublishing::bindListener(int16_t Index) {
     const auto i = static_cast<std::size_t>(Index);
     const QString address = TexteUDPIPSource.at(i)->Text();
     const QString port = TexteUDPPortSource.at(i)->Text();
+    m_callerHandlesErrors[i] = true;
     const platform::Result<void> bound = bindSocket(*SocketUDP[i], address, port);
+    m_callerHandlesErrors[i] = false;
     if (bound) {
         return;
     }
@@ -248,4 +261,137 @@ void FrmSetupPublishing::TexteUDPLibelleSource_Change(int16_t Index) {
     if (!Lib_Public::PbBSetupChargement) {
         Lib_Public::PbBSetupModifGeneral = true;
     }
+}
+
+// The arrival half: datagrams read into the request labels, socket errors, the senders heard.
+
+namespace {
+
+// Datagrams read in one go before the event loop gets its turn again; the rest are read from a
+// timer at once, so a flood does not hold the window.
+constexpr int kDatagramsPerTurn = 256;
+// A read that keeps failing would otherwise spin while the socket says a datagram waits.
+constexpr int kFailedReadsPerTurn = 16;
+
+} // namespace
+
+void FrmSetupPublishing::wireListener(int16_t Index) {
+    const auto i = static_cast<std::size_t>(Index);
+    if (m_listenerWired.at(i)) {
+        return;
+    }
+    m_listenerWired[i] = true;
+    QUdpSocket* socket = SocketUDP.at(i);
+    QObject::connect(socket, &QUdpSocket::readyRead, socket, [this, Index, socket] {
+        SocketUDP_DataArrival(Index, static_cast<int32_t>(socket->pendingDatagramSize()));
+    });
+    QObject::connect(socket, &QUdpSocket::errorOccurred, socket,
+                     [this, Index, socket](QAbstractSocket::SocketError) {
+                         if (m_callerHandlesErrors.at(static_cast<std::size_t>(Index))) {
+                             return;
+                         }
+                         const common::Error e = socketError(*socket);
+                         SocketUDP_Error(Index, e.number(), e.description(), e.source());
+                     });
+}
+
+void FrmSetupPublishing::readAllowedSenders() {
+    if (m_allowedSenders) {
+        return;
+    }
+    const QString text = Lib_Main::LectureIni(Lib_Public::NomFichierSettings(QString(), u".Ini"_s),
+                                              u"UDP_IN"_s, u"ExpediteursAutorises"_s, QString());
+    m_allowedSenders = publishing::AllowedSenders::fromText(text);
+    for (const QString& entry : m_allowedSenders->skippedEntries()) {
+        Lib_Public::TraceLog(-1, -1, -1,
+                             u"UDP: ExpediteursAutorises: entry skipped: "_s +
+                                 publishing::logSafeText(entry),
+                             false, true);
+    }
+    m_interfaces = platform::win::interfaceAddresses();
+}
+
+bool FrmSetupPublishing::senderAllowed(int16_t Index, const QString& sender, uint32_t address) {
+    readAllowedSenders();
+    if (m_allowedSenders->allows(address, m_interfaces)) {
+        return true;
+    }
+    // An interface may have come up since the list was read.
+    if (m_allowedSenders->machineDefault()) {
+        m_interfaces = platform::win::interfaceAddresses();
+        if (m_allowedSenders->allows(address, m_interfaces)) {
+            return true;
+        }
+    }
+    const std::optional<publishing::RefusalNote> note =
+        m_refusals.at(static_cast<std::size_t>(Index))
+            .refused(platform::win::clock::uptimeMilliseconds());
+    if (note) {
+        QString line = u"UDP: Index: "_s + QString::number(Index) + u" <From: "_s + sender +
+                       u"> Refused: sender not allowed"_s;
+        if (note->notLogged > 0) {
+            line += u" (+"_s + QString::number(note->notLogged) + u" not logged)"_s;
+        }
+        Lib_Public::TraceLog(-1, -1, -1, line, note->incident, true);
+    }
+    return false;
+}
+
+void FrmSetupPublishing::SocketUDP_DataArrival(int16_t Index, int32_t bytesTotal) {
+    (void)bytesTotal;
+    common::ErrorScope scope(u"FrmSetup:SocketUDP_DataArrival"_s);
+    const auto i = static_cast<std::size_t>(Index);
+    QUdpSocket* socket = SocketUDP.at(i);
+    int read = 0;
+    int failed = 0;
+    while (socket->hasPendingDatagrams()) {
+        if (read == kDatagramsPerTurn || failed == kFailedReadsPerTurn) {
+            QTimer::singleShot(0, socket, [this, Index, socket] {
+                if (socket->hasPendingDatagrams()) {
+                    SocketUDP_DataArrival(Index,
+                                          static_cast<int32_t>(socket->pendingDatagramSize()));
+                }
+            });
+            return;
+        }
+        m_callerHandlesErrors[i] = true;
+        const QNetworkDatagram datagram = socket->receiveDatagram();
+        m_callerHandlesErrors[i] = false;
+        if (!datagram.isValid()) {
+            ++failed;
+            continue;
+        }
+        ++read;
+        bool ipv4 = false;
+        const uint32_t address = datagram.senderAddress().toIPv4Address(&ipv4);
+        const QString sender = QHostAddress(address).toString();
+        if (!ipv4 || !senderAllowed(Index, sender, address)) {
+            continue;
+        }
+        const QString text = platform::win::fromAnsi(datagram.data());
+        if (common::trimBlanks(text).isEmpty()) {
+            continue;
+        }
+        scope.step([&] { TexteUDPDonneeRecues.at(i)->setText(text); });
+        scope.step([&] {
+            Lib_Public::TraceLog(-1, -1, -1,
+                                 u"UDP: Index: "_s + QString::number(Index) + u" <From: "_s +
+                                     sender + u">"_s + publishing::logSafeText(text),
+                                 false, true);
+        });
+        scope.step([&] { LabelDataArrivalUDP.at(i)->setCaption(text); });
+    }
+}
+
+void FrmSetupPublishing::SocketUDP_Error(int16_t Index, int32_t Number, const QString& Description,
+                                         const QString& Source) {
+    common::ErrorScope scope(u"FrmSetup:SocketUDP_Error"_s);
+    scope.step([&] {
+        Lib_Public::TraceLog(-1, -1, -1,
+                             u"Err: SocketUDP # "_s + QString::number(Index) + u": Err: "_s +
+                                 QString::number(Number) + u" "_s + Description + u" Source: "_s +
+                                 Source,
+                             false, true);
+    });
+    scope.step([&] { SocketUDP.at(static_cast<std::size_t>(Index))->close(); });
 }

@@ -119,7 +119,6 @@ public:
     TextBox* TexteDefaultWebSite = nullptr;
     ComboBox* ComboEmissionLangue = nullptr;
     ComboBox* ComboEmissionEncodage = nullptr;
-    std::array<CheckBox*, 4> CheckRadioEnvoi{};
     TextBox* TextUploadFormatSon = nullptr;
     // Elements 0, 1, 12 and 13 exist on this window.
     std::array<QPushButton*, 14> CommandEmission{};

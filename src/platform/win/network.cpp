@@ -22,7 +22,8 @@ QList<InterfaceAddress> realInterfaceAddresses() {
             out.push_back({.address = a.toString(),
                            .ipv4 = a.protocol() == QAbstractSocket::IPv4Protocol,
                            .up = flags.testFlag(QNetworkInterface::IsUp),
-                           .loopback = flags.testFlag(QNetworkInterface::IsLoopBack)});
+                           .loopback = flags.testFlag(QNetworkInterface::IsLoopBack),
+                           .prefixLength = entry.prefixLength()});
         }
     }
     return out;

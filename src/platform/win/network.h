@@ -12,6 +12,8 @@ struct InterfaceAddress {
     bool ipv4 = false;
     bool up = false;
     bool loopback = false;
+    // Bits of the address that name its subnet; -1 when the system does not tell.
+    int prefixLength = -1;
 };
 
 // Every address of every interface, in the system's order.

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace testsupport {
+
+// Datagrams sent by another process (Debian's python3 running udp_sender.py), so that they come
+// through the system's network stack as an on-air system's would.
+struct UdpSend {
+    quint16 port = 0;
+    // The address they come from: 127.0.0.2 plays another machine.
+    QString source = QStringLiteral("127.0.0.1");
+    int delayMs = 0;
+    int gapMs = 0;
+    int repeat = 1;
+    // Flood: datagrams a second for a time, also sent to the ports listed.
+    int floodRate = 0;
+    double floodSeconds = 0;
+    QList<quint16> alsoPorts{};
+};
+
+// The sender's command line.
+QStringList udpSenderArguments(const UdpSend& send, const QList<QByteArray>& payloads);
+// Sends and waits for the sender to end; a sender that cannot run fails the test.
+void sendDatagrams(const UdpSend& send, const QList<QByteArray>& payloads);
+// Starts the sender and returns at once (datagrams that come while the program is busy).
+std::unique_ptr<QProcess> startSendingDatagrams(const UdpSend& send,
+                                                const QList<QByteArray>& payloads);
+// The python program that runs the sender.
+QString pythonProgram();
+
+} // namespace testsupport
