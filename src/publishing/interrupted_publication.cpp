@@ -21,9 +21,12 @@ namespace {
 const QString kSection = u"Publication"_s;
 const QString kSource = u"FrmSetup:LabelDataArrivalUDP_Change"_s;
 
-// A stamp field never written holds NUL bytes, which a profile line cannot carry: such a value
-// is written as "hex:" and its bytes.
+// A stamp field never written holds NUL bytes and a blank one spaces, which a profile line does
+// not keep: such a value is written as "hex:" and its bytes.
 QString encoded(const QString& value) {
+    if (value != value.trimmed() || value.startsWith(u"hex:"_s)) {
+        return u"hex:"_s + QString::fromLatin1(value.toLatin1().toHex());
+    }
     for (const QChar c : value) {
         if (c.unicode() < 0x20) {
             return u"hex:"_s + QString::fromLatin1(value.toLatin1().toHex());

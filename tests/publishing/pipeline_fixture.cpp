@@ -124,6 +124,8 @@ void PipelineTest::putShow(const ShowRow& row) {
     b.setText(S::FormatFichierSon, row.pattern);
     b.setText(S::FTPServeur, row.ftpServer);
     b.setText(S::FTPDossier, row.ftpFolder);
+    // The built-in HTML page, not a template of the station's.
+    b.setText(S::FluxStandard, u"O"_s);
     b.setText(S::DateAPublier, row.date);
     b.setText(S::HeureAPublier, row.time);
     ASSERT_NO_FATAL_FAILURE(insert(43));
@@ -177,6 +179,17 @@ QByteArray PipelineTest::image(int16_t file, const QString& code) {
         return {};
     }
     return db::recordImage(file).left(4000);
+}
+
+void PipelineTest::updateField(int16_t file, const QString& code, const db::Field& f,
+                               const QString& value) {
+    ASSERT_EQ(db::getEqualKey0(0, 1, file, code, u"Test:Read"_s), st::Success);
+    db::RecordBuffer& b =
+        file == 43 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043) : db::PbTBtrBuf044;
+    b.setText(f, value);
+    QString key = code;
+    db::BTRieve(0, op::Update, key, 0, file, 1, u"Test:Update"_s);
+    ASSERT_EQ(db::PbIBtrStatus, st::Success);
 }
 
 QString PipelineTest::field(int16_t file, const QString& code, const db::Field& f) {

@@ -79,6 +79,10 @@ protected:
     void putCategory(const QString& code, const QString& label);
     // The stored image of a record, read by key 0; empty when it is missing.
     QByteArray image(int16_t file, const QString& code);
+    // Writes one text field of a stored record through the record layer, as another station's
+    // save would.
+    void updateField(int16_t file, const QString& code, const Lib_Data_BTRieve::Field& f,
+                     const QString& value);
     // One text field of a stored record, as stored.
     QString field(int16_t file, const QString& code, const Lib_Data_BTRieve::Field& f);
 
