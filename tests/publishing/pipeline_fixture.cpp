@@ -10,6 +10,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_settings.h"
 #include "common/log_lists.h"
+#include "database/btr_creation.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers_catalogue.h"
 #include "database/lib_data_btrieve_ouverture.h"
@@ -17,9 +18,11 @@
 #include "log_capture.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btr_constants.h"
+#include "platform/btrieve/btrcall.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/ansi.h"
 #include "platform/win/paths.h"
 #include "settings/frm_setup.h"
 #include "suite_sound.h"
@@ -37,13 +40,28 @@ namespace {
 const QString kData = u"C:\\TK_Data\\"_s;
 const QString kAppPaths = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\"_s;
 
-void openForBase0(int16_t file, const QString& label) {
-    ASSERT_EQ(testsupport::createCatalogueFile(file, kData, db::PbSBtrBlocPosition[0][file][1]),
-              st::Success)
+// Opens file `file` of base 0 at `path` as the start-up leaves it.
+void openForBase0(int16_t file, const QString& path, const QString& label) {
+    platform::btrieve::PositionBlock& block = db::PbSBtrBlocPosition[0][file][1];
+    block = {};
+    QByteArray key = platform::win::toAnsi(path);
+    int32_t length = 0;
+    ASSERT_EQ(BTRCALL(op::Open, block, db::recordImage(file), length, key, 255, 0), st::Success)
         << file;
     db::PbIBtrFichierDemande[0][file][1] = -1;
     db::PbBBtrFichierOuvert[0][file][1] = true;
     db::PbSBtrLibelleFichier[0][file] = label;
+    db::PbIBtrLngEnregistrement[file] = static_cast<int16_t>(db::recordImage(file).size());
+}
+
+// Makes file `file` empty from its catalogue row; its path.
+QString createFile(int16_t file) {
+    QString path;
+    EXPECT_EQ(
+        db::createEmptyFile(testsupport::descriptionOf(file), u"ON"_s, kData, 1, false, {}, path),
+        st::Success)
+        << file;
+    return path;
 }
 
 void insert(int16_t file) {
@@ -61,7 +79,15 @@ QByteArray withoutFields(QByteArray image, std::initializer_list<db::Field> fiel
     return image;
 }
 
+QString childOfSite() {
+    return qEnvironmentVariable("FEEDMILL_PIPELINE_PARENT_SITE");
+}
+
 void PipelineTest::SetUp() {
+    if (!childOfSite().isEmpty()) {
+        // The parent's drive map: the same records, folders and settings files.
+        qputenv("TARVIK_ROOT", (childOfSite() + u"/drives"_s).toUtf8());
+    }
     QDir().mkpath(native(u"C:\\Log\\"_s));
     Lib_Public::PbSDossierLog = u"C:\\Log\\"_s;
     Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
@@ -82,9 +108,25 @@ void PipelineTest::SetUp() {
         const char* label;
     } files[] = {{21, "Vedi021"}, {22, "Vedi022"}, {26, "Vedi026"},
                  {43, "Vedi043"}, {44, "Vedi044"}, {45, "Vedi045"}};
-    for (const auto& f : files) {
-        ASSERT_NO_FATAL_FAILURE(openForBase0(f.file, QString::fromLatin1(f.label)));
-        db::PbIBtrLngEnregistrement[f.file] = static_cast<int16_t>(db::recordImage(f.file).size());
+    // A child run works on its parent's files: it opens them as they are.
+    const QString list = site.root() + u"/record-files.txt"_s;
+    QStringList paths;
+    if (childOfSite().isEmpty()) {
+        QFile out(list);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        for (const auto& f : files) {
+            paths << createFile(f.file);
+            out.write(paths.back().toUtf8() + '\n');
+        }
+    } else {
+        QFile in(childOfSite() + u"/record-files.txt"_s);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        paths = QString::fromUtf8(in.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(paths.size(), std::size(files));
+    }
+    for (size_t i = 0; i < std::size(files); ++i) {
+        ASSERT_NO_FATAL_FAILURE(openForBase0(files[i].file, paths.at(static_cast<qsizetype>(i)),
+                                             QString::fromLatin1(files[i].label)));
     }
     Lib_Public::PbLNoStation[0] = 1;
 

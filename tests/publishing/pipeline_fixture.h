@@ -67,6 +67,9 @@ struct HandOffSeen {
     QStringList queueNames;
 };
 
+// The parent test's site when this binary runs as its child, else empty.
+QString childOfSite();
+
 class PipelineTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override;
