@@ -117,6 +117,33 @@ TEST_F(PipelineWorldTest, TheFeedViewsWaitWhileARequestHoldsTheFeedRecord) {
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+TEST_F(PipelineWorldTest, AProgramEndAskedDuringTheConversionStopsTheRequest) {
+    ASSERT_NO_FATAL_FAILURE(slowTrackEpisode());
+    const QByteArray showBefore = image(43, u"POD00001"_s);
+    const QByteArray episodeBefore = image(44, u"ART00001"_s);
+    bool asked = false;
+    // The unload waits for the running request; the request sees it at its next step.
+    QTimer::singleShot(500, [&] {
+        main->Unload(1);
+        asked = main->unloadRequested();
+    });
+
+    publish(trackRequest(kSong, kTrack));
+
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(handOffs.empty());
+    EXPECT_TRUE(image(43, u"POD00001"_s) == showBefore);
+    // The conversion ran to its end: the episode keeps its new, whole sound, not its stamp.
+    const auto stampOnly = [](const QByteArray& episode) {
+        return pipelinetest::withoutFields(episode,
+                                           {A::FichierLocal, A::IdxType, A::FormatSon,
+                                            A::FrequenceSon, A::BitRate, A::TailleFichierSon});
+    };
+    EXPECT_TRUE(stampOnly(image(44, u"ART00001"_s)) == stampOnly(episodeBefore));
+    EXPECT_EQ(field(44, u"ART00001"_s, A::DateAPublier), QString(8, u' '));
+    EXPECT_TRUE(logTexts().contains(u"UDP: Not published: stamp put back: ART00001"_s));
+}
+
 TEST_F(PipelineWorldTest, AFailedScanReadIsReportedOnceAndItsBufferNotExamined) {
     setOption(1, false);
     EpisodeRow refused;
