@@ -205,8 +205,9 @@ void Publication::run() {
                           .episodeKey = chosen->facts.id,
                           .previousStamps = m_backup.value_or(StampBackup{}),
                           .feedSent = false};
+    // The stamps stand once the feed file is on the server, whatever happens afterwards.
     const bool sent = m_scope.step([&] { return handToUpload(handOff); }, false);
-    finish(sent && !stopping());
+    finish(sent);
 }
 
 std::optional<ChosenEpisode> Publication::chooseEpisode() {
