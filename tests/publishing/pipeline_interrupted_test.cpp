@@ -115,7 +115,10 @@ TEST_F(PipelineInterruptedTest, ASessionEndStopsTheConverterAndGivesTheStampsBac
     auto child = startChild();
     QElapsedTimer elapsed;
     elapsed.start();
-    ASSERT_EQ(::kill(static_cast<pid_t>(child->process().processId()), SIGTERM), 0);
+    // A pid of 0 would signal this whole process group.
+    const auto pid = static_cast<pid_t>(child->process().processId());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(child->next(), "ended");
     ASSERT_TRUE(child->process().waitForFinished(5000));
     EXPECT_LT(elapsed.elapsed(), 5000);
