@@ -81,7 +81,7 @@ public:
 
 private:
     std::optional<ChosenEpisode> chooseEpisode();
-    // Steps 4 (mode), 5 (show), then the stamps; false when the episode is passed over.
+    // The mode, then the show, then the stamps; false when the episode is passed over.
     bool takeEpisode(ChosenEpisode& chosen);
     void readSongAndCategory(ChosenEpisode& chosen);
     void prepareEpisodeSound(const ChosenEpisode& chosen);
@@ -129,7 +129,7 @@ void Publication::run() {
     }
     const QString showCode = chosen->facts.showId;
 
-    // Step 8: the names.
+    // The names.
     m_publicationCode = m_settings.singleEpisode ? chosen->facts.id : QString();
     m_scope.step([&] {
         m_soundName = m_main->DetermineNomFichierSon(
@@ -151,11 +151,11 @@ void Publication::run() {
 
     // From here to the request's end the feed record is the request's.
     const FeedRecordHold hold;
-    // Step 9: the feed record.
+    // The feed record.
     m_scope.step([&] {
         FrmDetailDonnees::instance()->TransfertFile2Structure(kZone, showCode, m_publicationCode);
     });
-    // Step 10: the show image.
+    // The show image.
     m_scope.step([&] {
         const QString image = PbTFlux.Image.FichierLocal;
         if (presentAndNotEmpty(image)) {
@@ -173,7 +173,7 @@ void Publication::run() {
     }
     writeFeed(*chosen);
 
-    // Step 14: readiness.
+    // Readiness.
     const Readiness ready = m_scope.step(
         [&] {
             return readinessOf({.soundPath = m_soundPath,
@@ -258,13 +258,13 @@ std::optional<ChosenEpisode> Publication::chooseEpisode() {
 }
 
 bool Publication::takeEpisode(ChosenEpisode& chosen) {
-    // Step 4: the mode comes first.
+    // The mode comes first.
     if (!modeAllows(chosen.mode, chosen.facts.stampedDate)) {
         return false;
     }
     const QString episodeDate = db::PbTBtrBuf044.text(A::DateAPublier);
     const QString episodeTime = db::PbTBtrBuf044.text(A::HeureAPublier);
-    // Step 5: the show, read and tested before any stamp.
+    // The show, read and tested before any stamp.
     if (db::getEqualKey0(kZone, kStation, kShows, chosen.facts.showId, kSource) != st::Success) {
         return false;
     }
@@ -289,9 +289,9 @@ bool Publication::takeEpisode(ChosenEpisode& chosen) {
     if (modeStamps(chosen.mode)) {
         m_scope.step([&] { stampEpisode(chosen.facts.id, m_stamp); });
     }
-    // Step 6: the song's title and its category's label.
+    // The song's title and its category's label.
     readSongAndCategory(chosen);
-    // Step 7: the show's stamp.
+    // The show's stamp.
     m_scope.step([&] { stampShow(chosen.facts.showId, m_stamp); });
     return true;
 }
@@ -354,7 +354,7 @@ void Publication::convertTrack(const QString& target) {
 }
 
 void Publication::prepareEpisodeSound(const ChosenEpisode& chosen) {
-    // Step 11: the episode read again, since the feed record's load read other episodes.
+    // The episode read again, since the feed record's load read other episodes.
     const bool found = m_scope.step(
         [&] {
             return db::getEqualKey0(kZone, kStation, kEpisodes, chosen.facts.id, kSource) ==
@@ -365,7 +365,7 @@ void Publication::prepareEpisodeSound(const ChosenEpisode& chosen) {
         found ? db::PbTBtrBuf044.textToLength(A::FichierLocal).trimmed() : QString();
     const PublicationMode mode =
         found ? publicationModeOf(db::PbTBtrBuf044.text(A::Publication)) : chosen.mode;
-    // Step 12: one article when the feed holds the published episode only, none otherwise.
+    // One article when the feed holds the published episode only, none otherwise.
     if (m_publicationCode.isEmpty()) {
         return;
     }
@@ -403,7 +403,7 @@ void Publication::prepareEpisodeSound(const ChosenEpisode& chosen) {
 }
 
 void Publication::writeFeed(const ChosenEpisode& chosen) {
-    // Step 13: the queue emptied, then the feed file.
+    // The queue emptied, then the feed file.
     for (common::HiddenListBox* list : m_settings.queue) {
         list->Clear();
     }
@@ -425,7 +425,7 @@ void Publication::writeFeed(const ChosenEpisode& chosen) {
 }
 
 void Publication::convertQueuedSounds() {
-    // Step 15: queued sounds with no local file are made from the suite's sound.
+    // Queued sounds with no local file are made from the suite's sound.
     const QStringList locals = m_settings.queue[1]->lines();
     const QStringList songs = m_settings.queue[2]->lines();
     for (qsizetype j = 0; j < locals.size() && j < songs.size(); ++j) {
