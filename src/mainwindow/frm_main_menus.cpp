@@ -14,6 +14,7 @@
 #include "platform/controls/picture_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
+#include "publishing/feed_record_hold.h"
 #include "records/frm_detail_donnees.h"
 #include "settings/frm_setup.h"
 
@@ -118,6 +119,10 @@ void Frm_Main::CommandVisualiser_Click() {
 }
 
 void Frm_Main::viewFeed(const std::function<QString()>& ecrire) {
+    // A running publication holds the feed record: loading it here would put the page's show in.
+    if (publishing::feedRecordHeld()) {
+        return;
+    }
     const QString emissionId = TexteEmission[emission::texte::Code]->text();
     if (emissionId.trimmed().isEmpty()) {
         platform::win::MsgBox(u"Vous devez sélectionner une émission"_s, 16, windowTitle());

@@ -1,15 +1,485 @@
 // The publication pipeline of one request: the episode, its stamps, its sound, the show image and
-// the feed file, then the uploads.
+// the feed file, then the hand-off to the uploads.
+#include <optional>
+
+#include "common/errors.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_main_systeme.h"
+#include "common/lib_public_chemins.h"
+#include "common/lib_public_log.h"
+#include "common/log_lists.h"
+#include "common/numbers.h"
+#include "database/key_range_scan.h"
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "feed/flux.h"
+#include "mainwindow/frm_main.h"
+#include "platform/btrieve/btr_constants.h"
+#include "platform/win/session_end.h"
+#include "publishing/episode_choice.h"
+#include "publishing/feed_record_hold.h"
+#include "publishing/ftp_error_flags.h"
+#include "publishing/interrupted_publication.h"
+#include "publishing/publication_names.h"
+#include "publishing/publication_readiness.h"
+#include "publishing/publication_records.h"
 #include "publishing/publication_request.h"
+#include "publishing/publication_settings.h"
+#include "publishing/upload_hand_off.h"
+#include "records/frm_detail_donnees.h"
+
+using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
+namespace st = platform::btrieve::status;
+using A = db::TBtrBuf044;
+using S = db::TBtrBuf043;
 
 namespace publishing {
+
+namespace {
+
+const QString kSource = u"FrmSetup:LabelDataArrivalUDP_Change"_s;
+constexpr int16_t kZone = 0;
+constexpr int32_t kStation = 1;
+constexpr int16_t kCodes = 21;
+constexpr int16_t kSongs = 22;
+constexpr int16_t kShows = 43;
+constexpr int16_t kEpisodes = 44;
+constexpr int kCodeLength = 8;
+// The main window owns the file operations; no dialog is ever shown.
+constexpr int32_t kMainWindowOwner = 0;
+
+void trace(const QString& text) {
+    Lib_Public::TraceLog(kZone, -1, -1, text, false, true);
+}
+
+bool presentAndNotEmpty(const QString& path) {
+    return Lib_Main::File_Exist(path, kSource, true);
+}
+
+// What the scan keeps of the episode it publishes and of its show.
+struct ChosenEpisode {
+    EpisodeFacts facts;
+    PublicationMode mode = PublicationMode::AtSetDate;
+    QString title;
+    QString order;
+    QString showTitle;
+    QString showPattern;
+    QString songTitle;
+    QString category;
+};
+
+// One request through the pipeline. A program end stops it at its next step, and whatever ends
+// it without the feed file on the server gives the stamps back.
+class Publication {
+public:
+    explicit Publication(const PublicationRequest& request)
+        : m_request(request)
+        , m_stamp(stampOf(request.time)) {}
+
+    void run();
+
+private:
+    std::optional<ChosenEpisode> chooseEpisode();
+    // The mode, then the show, then the stamps; false when the episode is passed over.
+    bool takeEpisode(ChosenEpisode& chosen);
+    void readSongAndCategory(ChosenEpisode& chosen);
+    void prepareEpisodeSound(const ChosenEpisode& chosen);
+    void convertTrack(const QString& target);
+    void writeFeed(const ChosenEpisode& chosen);
+    void convertQueuedSounds();
+    void finish(bool published);
+    // True when the program is ending: the request stops here.
+    bool stopping();
+    QString workingCopy(const QString& source);
+
+    const PublicationRequest& m_request;
+    const PublicationStamp m_stamp;
+    common::ErrorScope m_scope{kSource, kZone};
+    PublicationSettings m_settings;
+    Frm_Main* m_main = nullptr;
+    std::optional<StampBackup> m_backup;
+    bool m_stopped = false;
+
+    QString m_publicationCode;
+    QString m_soundName;
+    QString m_soundPath;
+    bool m_soundPathRefused = false;
+    QString m_imageName;
+    QString m_imagePath;
+    QString m_feedPath;
+    QString m_dataPath;
+};
+
+bool Publication::stopping() {
+    if (!m_stopped) {
+        m_stopped = platform::win::SessionEnd::ending() ||
+                    (Frm_Main::isLoaded() && Frm_Main::instance()->unloadRequested());
+    }
+    return m_stopped;
+}
+
+void Publication::run() {
+    m_main = Frm_Main::instance();
+    m_settings = readPublicationSettings(m_scope);
+    const std::optional<ChosenEpisode> chosen = chooseEpisode();
+    if (!chosen || stopping()) {
+        finish(false);
+        return;
+    }
+    const QString showCode = chosen->facts.showId;
+
+    // The names.
+    m_publicationCode = m_settings.singleEpisode ? chosen->facts.id : QString();
+    m_scope.step([&] {
+        m_soundName = m_main->DetermineNomFichierSon(
+            chosen->showPattern.trimmed(), m_request.time, chosen->songTitle, chosen->category,
+            chosen->facts.showId, chosen->showTitle.trimmed(), m_publicationCode,
+            chosen->title.trimmed(), chosen->order);
+    });
+    m_soundPath = m_settings.uploadFolder + m_soundName;
+    // The record field would cut a longer path: such a sound is refused, never cut.
+    if (m_soundPath.size() > kSoundPathWidth) {
+        m_soundPathRefused = true;
+        trace(u"UDP: Err: Sound path too long (255 max): "_s + m_soundPath);
+    }
+    m_imageName = imageName(showCode, m_request.time);
+    m_imagePath = m_settings.uploadFolder + m_imageName;
+    m_feedPath = m_settings.uploadFolder +
+                 feedName(showCode, m_request.time,
+                          {.datedName = m_settings.datedFeedName, .html = m_settings.htmlFeed});
+
+    // From here to the request's end the feed record is the request's.
+    const FeedRecordHold hold;
+    // The feed record.
+    m_scope.step([&] {
+        FrmDetailDonnees::instance()->TransfertFile2Structure(kZone, showCode, m_publicationCode);
+    });
+    // The show image.
+    m_scope.step([&] {
+        const QString image = PbTFlux.Image.FichierLocal;
+        if (presentAndNotEmpty(image)) {
+            static_cast<void>(Lib_Main::File_Copy(image, m_imagePath, 0));
+        }
+    });
+    if (stopping()) {
+        finish(false);
+        return;
+    }
+    prepareEpisodeSound(*chosen);
+    if (stopping()) {
+        finish(false);
+        return;
+    }
+    writeFeed(*chosen);
+
+    // Readiness.
+    const Readiness ready = m_scope.step(
+        [&] {
+            return readinessOf({.soundPath = m_soundPath,
+                                .soundFile = presentAndNotEmpty(m_soundPath),
+                                .queuedSounds = m_settings.queue[0]->ListCount(),
+                                .dataPath = m_dataPath,
+                                .dataFile = presentAndNotEmpty(m_dataPath),
+                                .imagePath = m_imagePath,
+                                .imageFile = presentAndNotEmpty(m_imagePath)});
+        },
+        Readiness());
+    for (const QString& line : ready.lines) {
+        trace(line);
+    }
+    Lib_Public::PbBErrorUploadFTP = false;
+
+    convertQueuedSounds();
+    if (stopping()) {
+        finish(false);
+        return;
+    }
+
+    UploadHandOff handOff{.soundPath = m_soundPath,
+                          .imagePath = m_imagePath,
+                          .dataPath = m_dataPath,
+                          .soundReady = ready.sound,
+                          .imageReady = ready.image,
+                          .dataReady = ready.data,
+                          .episodeKey = chosen->facts.id,
+                          .previousStamps = m_backup.value_or(StampBackup{}),
+                          .feedSent = false};
+    // The stamps stand once the feed file is on the server, whatever happens afterwards.
+    const bool sent = m_scope.step([&] { return handToUpload(handOff); }, false);
+    finish(sent);
+}
+
+std::optional<ChosenEpisode> Publication::chooseEpisode() {
+    std::optional<ChosenEpisode> chosen;
+    const db::KeyRangeScan scan{.noZone = kZone,
+                                .fileNo = kEpisodes,
+                                .keyNo = 0,
+                                .noStation = kStation,
+                                .source = kSource,
+                                .range = db::prefixRange(QString(), kCodeLength)};
+    m_scope.step([&] {
+        db::scanKeyRange(scan, [&](int16_t status, const QString& key) {
+            if (status != st::Success) {
+                // Reported once; the buffer still holds the record read before.
+                db::reportUnlessReported(kZone, kEpisodes, key, m_settings.setupTitle);
+                return db::ScanStep::Next;
+            }
+            if (stopping()) {
+                return db::ScanStep::Stop;
+            }
+            const db::TBtrBuf044& e = db::PbTBtrBuf044;
+            ChosenEpisode candidate;
+            candidate.facts = {.id = e.text(A::Id),
+                               .showId = e.text(A::IdEmission),
+                               .songId = e.text(A::IdMorceau),
+                               .publish = e.text(A::Publier),
+                               .mode = e.text(A::Publication),
+                               .stampedDate = e.textToLength(A::DateAPublier)};
+            if (!matchesRequest(m_request, candidate.facts)) {
+                return db::ScanStep::Next;
+            }
+            if (const std::optional<QString> line =
+                    episodeRefusalLine(m_request, candidate.facts)) {
+                trace(*line);
+                return db::ScanStep::Next;
+            }
+            candidate.mode = publicationModeOf(candidate.facts.mode);
+            candidate.title = e.textToLength(A::Libelle);
+            candidate.order = e.text(A::Ordre);
+            if (!takeEpisode(candidate)) {
+                return db::ScanStep::Next;
+            }
+            chosen = std::move(candidate);
+            return db::ScanStep::Stop;
+        });
+    });
+    return chosen;
+}
+
+bool Publication::takeEpisode(ChosenEpisode& chosen) {
+    // The mode comes first.
+    if (!modeAllows(chosen.mode, chosen.facts.stampedDate)) {
+        return false;
+    }
+    const QString episodeDate = db::PbTBtrBuf044.text(A::DateAPublier);
+    const QString episodeTime = db::PbTBtrBuf044.text(A::HeureAPublier);
+    // The show, read and tested before any stamp.
+    if (db::getEqualKey0(kZone, kStation, kShows, chosen.facts.showId, kSource) != st::Success) {
+        return false;
+    }
+    const db::TBtrBuf043& show = db::PbTBtrBuf043;
+    if (const std::optional<QString> line = showRefusalLine(m_request, show.text(S::Publier))) {
+        trace(*line);
+        return false;
+    }
+    chosen.showTitle = show.textToLength(S::Libelle);
+    chosen.showPattern = show.textToLength(S::FormatFichierSon);
+    m_backup = StampBackup{.episodeCode = chosen.facts.id,
+                           .showCode = chosen.facts.showId,
+                           .episodeDate = episodeDate,
+                           .episodeTime = episodeTime,
+                           .showDate = show.text(S::DateAPublier),
+                           .showTime = show.text(S::HeureAPublier),
+                           .given = m_stamp};
+    // Written before the first stamp, so that a killed process leaves what to put back.
+    if (!m_scope.step([&] { return recordPublicationInProgress(*m_backup); }, false)) {
+        trace(u"Err: Unable to write: "_s + interruptedPublicationFile());
+    }
+    if (modeStamps(chosen.mode)) {
+        m_scope.step([&] { stampEpisode(chosen.facts.id, m_stamp); });
+    }
+    // The song's title and its category's label.
+    readSongAndCategory(chosen);
+    // The show's stamp.
+    m_scope.step([&] { stampShow(chosen.facts.showId, m_stamp); });
+    return true;
+}
+
+void Publication::readSongAndCategory(ChosenEpisode& chosen) {
+    if (chosen.facts.songId.trimmed().isEmpty()) {
+        return;
+    }
+    m_scope.step([&] {
+        if (db::getEqualKey0(kZone, kStation, kSongs, chosen.facts.songId, kSource) !=
+            st::Success) {
+            return;
+        }
+        chosen.songTitle = db::PbTBtrBuf022.textToLength(db::TBtrBuf022::Titre).trimmed();
+        const QString categoryKey =
+            u"CATEG"_s + db::PbTBtrBuf022.text(db::TBtrBuf022::CodeCategorie);
+        if (db::getEqualKey0(kZone, kStation, kCodes, categoryKey, kSource) == st::Success) {
+            chosen.category = db::PbTBtrBuf021.textToLength(db::TBtrBuf021::Libelle).trimmed();
+        }
+    });
+}
+
+QString Publication::workingCopy(const QString& source) {
+    Lib_Public::EclateRepFicExt(source);
+    return m_settings.uploadFolder + Lib_Public::PbTRepFicExt.Fic + u".mp2"_s;
+}
+
+void Publication::convertTrack(const QString& target) {
+    const QString copy = m_scope.step([&] { return workingCopy(m_request.trackSound); }, QString());
+    m_scope.step([&] { static_cast<void>(Lib_Main::File_Copy(m_request.trackSound, copy, 0)); });
+    if (stopping()) {
+        return;
+    }
+    bool wait = true;
+    const bool converted = m_scope.step(
+        [&] {
+            return m_main->ConvertSon(kZone, m_settings.format, m_settings.frequency,
+                                      m_settings.bitRate, copy, target, wait);
+        },
+        false);
+    if (!converted) {
+        // The working copy stays in the upload folder.
+        return;
+    }
+    m_scope.step([&] {
+        if (presentAndNotEmpty(target)) {
+            EpisodeSound sound{.path = target,
+                               .format = m_settings.format,
+                               .frequency = m_settings.frequency,
+                               .bitRate = m_settings.bitRate,
+                               .size = std::nullopt};
+            m_scope.step([&] {
+                sound.size =
+                    common::toInt32(static_cast<double>(Lib_Main::GetFileInfo(target).Taille));
+            });
+            writeEpisodeSound(m_backup->episodeCode, sound);
+        }
+    });
+    m_scope.step([&] { static_cast<void>(Lib_Main::File_Delete(copy, 0, kMainWindowOwner)); });
+}
+
+void Publication::prepareEpisodeSound(const ChosenEpisode& chosen) {
+    // The episode read again, since the feed record's load read other episodes.
+    const bool found = m_scope.step(
+        [&] {
+            return db::getEqualKey0(kZone, kStation, kEpisodes, chosen.facts.id, kSource) ==
+                   st::Success;
+        },
+        false);
+    const QString localSound =
+        found ? db::PbTBtrBuf044.textToLength(A::FichierLocal).trimmed() : QString();
+    const PublicationMode mode =
+        found ? publicationModeOf(db::PbTBtrBuf044.text(A::Publication)) : chosen.mode;
+    // One article when the feed holds the published episode only, none otherwise.
+    if (m_publicationCode.isEmpty()) {
+        return;
+    }
+    for (int16_t i = 0; i < PbTFlux.NbArticles; ++i) {
+        TFluxArticle& article = PbTFlux.Articles.at(static_cast<size_t>(i));
+        if (article.Id != m_publicationCode || m_soundPathRefused) {
+            continue;
+        }
+        if (m_request.form == PublicationRequest::Form::Track) {
+            const bool again =
+                mode == PublicationMode::EachBroadcast || mode == PublicationMode::Unstamped;
+            if (!article.FichierLocal.trimmed().isEmpty() && !again) {
+                continue;
+            }
+            article.FichierLocal = m_soundPath;
+            convertTrack(m_soundPath);
+        } else {
+            article.FichierLocal = m_soundPath;
+            m_scope.step([&] {
+                if (!presentAndNotEmpty(localSound)) {
+                    return;
+                }
+                Lib_Public::TraceLog(-1, -1, -1,
+                                     u"File_Copy: "_s + localSound + u" to "_s + m_soundPath, false,
+                                     true);
+                if (localSound.compare(m_soundPath, Qt::CaseInsensitive) != 0) {
+                    static_cast<void>(Lib_Main::File_Copy(localSound, m_soundPath, 0));
+                }
+            });
+        }
+        if (stopping()) {
+            return;
+        }
+    }
+}
+
+void Publication::writeFeed(const ChosenEpisode& chosen) {
+    // The queue emptied, then the feed file.
+    for (common::HiddenListBox* list : m_settings.queue) {
+        list->Clear();
+    }
+    if (m_settings.htmlFeed) {
+        trace(u"html file: "_s + m_feedPath);
+        m_dataPath = m_scope.step(
+            [&] { return m_main->FluxGenererHTML(true, m_feedPath, m_imageName); }, QString());
+    } else {
+        trace(u"xml file: "_s + m_feedPath);
+        const bool convert = false;
+        m_dataPath = m_scope.step(
+            [&] {
+                return m_main->FluxGenereXML(
+                    chosen.facts.showId, m_publicationCode, m_feedPath, m_imagePath, m_imageName,
+                    m_settings.singleEpisode ? m_soundName : u"*"_s, convert);
+            },
+            QString());
+    }
+}
+
+void Publication::convertQueuedSounds() {
+    // Queued sounds with no local file are made from the suite's sound.
+    const QStringList locals = m_settings.queue[1]->lines();
+    const QStringList songs = m_settings.queue[2]->lines();
+    for (qsizetype j = 0; j < locals.size() && j < songs.size(); ++j) {
+        if (stopping()) {
+            return;
+        }
+        const QString local = locals.at(j);
+        if (presentAndNotEmpty(local)) {
+            continue;
+        }
+        const QString song = songs.at(j);
+        const QString suiteSound =
+            m_scope.step([&] { return m_main->DetermineDossierSonTK(song, kZone); }, QString()) +
+            song.trimmed() + u".s48"_s;
+        if (!presentAndNotEmpty(suiteSound)) {
+            trace(u"UDP: Sound file to convert not found: "_s + suiteSound);
+            continue;
+        }
+        trace(u"UDP: Sound file to convert: "_s + suiteSound);
+        const QString copy = m_scope.step([&] { return workingCopy(suiteSound); }, QString());
+        m_scope.step([&] { static_cast<void>(Lib_Main::File_Copy(suiteSound, copy, 0)); });
+        bool wait = true;
+        const bool converted = m_scope.step(
+            [&] {
+                return m_main->ConvertSon(kZone, m_settings.format, m_settings.frequency,
+                                          m_settings.bitRate, copy, local, wait);
+            },
+            false);
+        if (!converted) {
+            trace(u"UDP: Err: Convert: "_s + suiteSound + u" to "_s + local);
+        }
+        m_scope.step([&] { static_cast<void>(Lib_Main::File_Delete(copy, 0, kMainWindowOwner)); });
+    }
+}
+
+void Publication::finish(bool published) {
+    if (!m_backup) {
+        return;
+    }
+    if (!published) {
+        m_scope.step([&] { putStampsBack(*m_backup); });
+        trace(u"UDP: Not published: stamp put back: "_s + m_backup->episodeCode);
+    }
+    m_scope.step([] { clearPublicationInProgress(); });
+}
+
+} // namespace
 
 void publishEpisode(const PublicationRequest& request) {
     if (PublishEpisodeObserver::observed()) {
         PublishEpisodeObserver::notify(request);
         return;
     }
-    // TODO(publishing): the pipeline's steps.
+    Publication(request).run();
 }
 
 } // namespace publishing

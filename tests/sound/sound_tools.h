@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "outside_tool.h"
+#include "suite_sound.h"
 
 namespace soundtest {
 
@@ -39,10 +40,7 @@ inline void makeSound(const QString& native, double lead = 2, double tone = 6, d
             u"pcm_s16le"_s, native});
 }
 
-// The suite's copy of a sound: MPEG-1 Layer II, 48 kHz, 256 kbit/s.
-inline void makeS48(const QString& wav, const QString& s48) {
-    ffmpeg({u"-i"_s, wav, u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48});
-}
+using testsupport::makeS48;
 
 // The first audio stream as ffprobe gives it: codec_name, sample_rate, channels, bit_rate.
 inline QMap<QString, QString> probe(const QString& native) {

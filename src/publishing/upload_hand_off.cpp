@@ -1,0 +1,16 @@
+// The hand-off from the pipeline to the upload stage.
+#include "publishing/upload_hand_off.h"
+
+namespace publishing {
+
+bool handToUpload(UploadHandOff& handOff) {
+    handOff.feedSent = false;
+    if (UploadHandOffObserver::observed()) {
+        UploadHandOffObserver::notify(handOff);
+        return handOff.feedSent;
+    }
+    // No upload stage sends the files yet: nothing reached the server.
+    return false;
+}
+
+} // namespace publishing

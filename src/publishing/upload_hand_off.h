@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include "common/observer_seam.h"
+#include "publishing/publication_names.h"
+
+namespace publishing {
+
+// The stamps an episode and its show had before a request stamped them, and the stamp the
+// request gave: enough to put them back when nothing was published.
+struct StampBackup {
+    QString episodeCode;
+    QString showCode;
+    QString episodeDate;
+    QString episodeTime;
+    QString showDate;
+    QString showTime;
+    PublicationStamp given;
+
+    bool operator==(const StampBackup&) const = default;
+};
+
+// What the pipeline hands to the upload stage. The queue stays in `ListeSonsAUploader(0..2)`,
+// the FTP settings and the remote folder in the feed record `PbTFlux`, held until the request's
+// end. The upload stage sets `feedSent` when the feed file reached the server.
+struct UploadHandOff {
+    QString soundPath;
+    QString imagePath;
+    QString dataPath;
+    bool soundReady = false;
+    bool imageReady = false;
+    bool dataReady = false;
+    QString episodeKey;
+    StampBackup previousStamps;
+    bool feedSent = false;
+};
+
+// Hands the prepared files to the upload stage; true when the feed file reached the server.
+[[nodiscard]] bool handToUpload(UploadHandOff& handOff);
+
+// The hand-off as tests see it: while a guard watches, the guard's observer is the upload stage
+// and answers through `feedSent`.
+struct UploadHandOffTag;
+using UploadHandOffObserver = common::ObserverSeam<UploadHandOffTag, UploadHandOff&>;
+
+} // namespace publishing
