@@ -12,6 +12,7 @@
 #include "common/lib_public_log.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/msgbox.h"
+#include "publishing/request_runner.h"
 #include "settings/frm_setup.h"
 #include "sound/lib_public_son.h"
 
@@ -24,7 +25,9 @@ constexpr int kDeferredUnloadRetryMs = 50;
 // True while code of a handler is processing window events: a long operation, or a box that
 // waits for its answer in its own event loop.
 bool longOperationRunning() {
-    return Lib_Main::DoEventsDepth() > 0 || QThread::currentThread()->loopLevel() > 1;
+    // A publication request counts as one even at a moment it processes no event.
+    return Lib_Main::DoEventsDepth() > 0 || QThread::currentThread()->loopLevel() > 1 ||
+           publishing::requestRunning();
 }
 } // namespace
 

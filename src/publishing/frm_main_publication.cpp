@@ -93,28 +93,27 @@ class Frm_MainPublishing::TransferGuard {
 public:
     explicit TransferGuard(Frm_MainPublishing& page)
         : page_(page) {
-        if (page_.transfersRunning_++ == 0) {
-            enable(false);
-        }
+        page_.holdCommands(true);
     }
-    ~TransferGuard() {
-        if (--page_.transfersRunning_ == 0) {
-            enable(true);
-        }
-    }
+    ~TransferGuard() { page_.holdCommands(false); }
     TransferGuard(const TransferGuard&) = delete;
     TransferGuard& operator=(const TransferGuard&) = delete;
 
 private:
-    void enable(bool on) {
-        for (QPushButton* button : page_.CommandPublication) {
-            if (button != nullptr) {
-                button->setEnabled(on);
-            }
-        }
-    }
     Frm_MainPublishing& page_;
 };
+
+void Frm_MainPublishing::holdCommands(bool hold) {
+    const bool change = hold ? transfersRunning_++ == 0 : --transfersRunning_ == 0;
+    if (!change) {
+        return;
+    }
+    for (QPushButton* button : CommandPublication) {
+        if (button != nullptr) {
+            button->setEnabled(!hold);
+        }
+    }
+}
 
 void Frm_MainPublishing::buildPublicationPage(QWidget* page) {
     Frm_Main& main = self();

@@ -41,6 +41,10 @@ public:
     // Enters the folder of the list's selected row on control `NoUL` and lists it.
     void ULDbleClick(int16_t NoUL);
     void PvTFTP_FileTransferProgress(qint64 lCurrentBytes, qint64 lTotalBytes);
+    // The page's buttons are off from a hold to its release: while one of the page's own
+    // commands runs, and while a publication request runs (its transfers go through the page's
+    // one connection). Holds nest.
+    void holdCommands(bool hold);
 
     // The automatic podcast of an on-air track: converts, tags, describes and sends the track
     // that the per-track INI file `FichierIni` names ("" for a show/episode request).

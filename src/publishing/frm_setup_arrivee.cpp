@@ -11,6 +11,7 @@
 #include "publishing/frm_main_publishing.h"
 #include "publishing/frm_setup_publishing.h"
 #include "publishing/ftp_error_flags.h"
+#include "publishing/interrupted_publication.h"
 #include "publishing/log_safe_text.h"
 #include "publishing/publication_request.h"
 #include "publishing/request_runner.h"
@@ -55,8 +56,9 @@ void FrmSetupPublishing::labelDataArrivalChanged(int16_t Index) {
 
 void FrmSetupPublishing::endOfStartup() {
     m_startupEnded = true;
-    // TODO(publishing): put back the stamps of a publication that an earlier end cut short,
-    // here, before any held request is handled.
+    // A publication that an earlier end cut short gets its stamps back before any held request
+    // can choose an episode.
+    publishing::restoreInterruptedPublication();
     const std::vector<HeldRequest> held = std::exchange(m_heldRequests, {});
     for (const HeldRequest& r : held) {
         HiddenLabel* label = LabelDataArrivalUDP.at(static_cast<std::size_t>(r.index));

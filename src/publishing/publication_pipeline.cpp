@@ -26,6 +26,7 @@
 #include "publishing/publication_request.h"
 #include "publishing/publication_settings.h"
 #include "publishing/upload_hand_off.h"
+#include "publishing/upload_queue.h"
 #include "records/frm_detail_donnees.h"
 
 using namespace Qt::StringLiterals;
@@ -196,7 +197,9 @@ void Publication::run() {
         return;
     }
 
-    UploadHandOff handOff{.soundPath = m_soundPath,
+    UploadHandOff handOff{.uploadFolder = m_settings.uploadFolder,
+                          .queue = uploadListOf(m_settings.queue),
+                          .soundPath = m_soundPath,
                           .imagePath = m_imagePath,
                           .dataPath = m_dataPath,
                           .soundReady = ready.sound,

@@ -6,7 +6,9 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/win/session_end.h"
+#include "publishing/frm_main_publishing.h"
 #include "publishing/log_safe_text.h"
 
 using namespace Qt::StringLiterals;
@@ -77,15 +79,25 @@ void RequestRunner::startNext() {
     m_waiting.pop_front();
     m_running = true;
     ++g_running;
+    // The publication page's buttons stay off for the whole request.
+    Frm_MainPublishing* page =
+        mainwindow::mainWindowLoaded() ? &mainwindow::mainWindow<Frm_MainPublishing>() : nullptr;
+    if (page != nullptr) {
+        page->holdCommands(true);
+    }
     struct Ended {
         RequestRunner* runner;
+        Frm_MainPublishing* page;
         ~Ended() {
             runner->m_running = false;
             --g_running;
+            if (page != nullptr && mainwindow::mainWindowLoaded()) {
+                page->holdCommands(false);
+            }
         }
     };
     {
-        const Ended ended{this};
+        const Ended ended{this, page};
         request.run();
     }
     schedule(0);

@@ -1,6 +1,8 @@
 // The hand-off from the pipeline to the upload stage.
 #include "publishing/upload_hand_off.h"
 
+#include "publishing/upload_stage.h"
+
 namespace publishing {
 
 bool handToUpload(UploadHandOff& handOff) {
@@ -9,8 +11,18 @@ bool handToUpload(UploadHandOff& handOff) {
         UploadHandOffObserver::notify(handOff);
         return handOff.feedSent;
     }
-    // No upload stage sends the files yet: nothing reached the server.
-    return false;
+    const UploadJob job{.NoZone = 0,
+                        .uploadFolder = handOff.uploadFolder,
+                        .soundPath = handOff.soundPath,
+                        .imagePath = handOff.imagePath,
+                        .dataPath = handOff.dataPath,
+                        .soundReady = handOff.soundReady,
+                        .imageReady = handOff.imageReady,
+                        .dataReady = handOff.dataReady,
+                        .queue = handOff.queue,
+                        .episodeCode = handOff.episodeKey};
+    handOff.feedSent = runUploadStage(job);
+    return handOff.feedSent;
 }
 
 } // namespace publishing

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTimer>
 #include <QUdpSocket>
 #include <csignal>
@@ -13,11 +14,13 @@
 #include "common/lib_public_log.h"
 #include "common/program_end.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
 #include "platform/win/session_end.h"
+#include "publishing/frm_main_publishing.h"
 #include "publishing/publication_request.h"
 #include "started_program.h"
 #include "udp_sender.h"
@@ -123,6 +126,31 @@ TEST_F(RequestProgramTest, AUsersQuitWaitsForTheRunningRequest) {
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(unloadedWhileRunning);
     EXPECT_FALSE(Frm_Main::isLoaded()) << "the quit ran once the request had ended";
+}
+
+// The publication page's buttons are off for the whole request (its transfers go through the
+// page's one connection), and back on once it has ended.
+TEST_F(RequestProgramTest, ThePublicationPagesButtonsAreOffWhileARequestRuns) {
+    if (!qgetenv(kChildFolder).isEmpty()) {
+        GTEST_SKIP() << "the parent's test";
+    }
+    Frm_MainPublishing& page = mainwindow::mainWindow<Frm_MainPublishing>();
+    std::vector<bool> during;
+    publishing::PublishEpisodeObserver::Guard watch([&](const publishing::PublicationRequest&) {
+        for (const QPushButton* button : page.CommandPublication) {
+            during.push_back(button->isEnabled());
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    while (during.empty() && t.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_EQ(during.size(), page.CommandPublication.size());
+    for (std::size_t i = 0; i < during.size(); ++i) {
+        EXPECT_FALSE(during[i]) << "button " << i << " during the request";
+        EXPECT_TRUE(page.CommandPublication[i]->isEnabled()) << "button " << i << " after it";
+    }
 }
 
 // Runs only as the child of the test below: one request held running, one waiting, then the
