@@ -26,6 +26,10 @@ PodcastSoundFiles podcastSoundFiles(const QString& soundFolder, const QString& n
                                     const QString& format) {
     PodcastSoundFiles files;
     files.format = sound::cleanInsertedValue(common::trimBlanks(format).toLower());
+    // The point before the extension is added below.
+    while (files.format.startsWith(u'.')) {
+        files.format.remove(0, 1);
+    }
     if (common::trimBlanks(files.format).isEmpty()) {
         files.format = u"mp3"_s;
     }
