@@ -53,10 +53,8 @@ TEST(PodcastSoundFiles, NamesTheTargetAndItsWorkingCopyInTheSoundFolder) {
 
 TEST(PodcastSoundFiles, NamesFromTheTrackFileStayInTheirFolder) {
     const std::pair<QString, QString> cases[] = {
-        {u"Jingle"_s, u"Jingle"_s},
-        {u"sub/x"_s, u"sub_x"_s},
-        {u"..\\..\\x"_s, u"._._x"_s},
-        {u"C:\\Windows\\x"_s, u"C__Windows_x"_s},
+        {u"Jingle"_s, u"Jingle"_s},         {u"sub/x"_s, u"sub_x"_s},
+        {u"..\\..\\x"_s, u"._._x"_s},       {u"C:\\Windows\\x"_s, u"C__Windows_x"_s},
         {u"a\tb?*\"<>|"_s, u"a_b______"_s},
     };
     for (const auto& [value, name] : cases) {
@@ -85,7 +83,8 @@ TEST(TrackPicture, JpegBeforeBitmapAndNoneForACodeThatLeavesTheFolder) {
         QString expected;
     };
     const Case cases[] = {
-        {u"00000001"_s, {folder + u"00000001.jpg"_s, folder + u"00000001.bmp"_s},
+        {u"00000001"_s,
+         {folder + u"00000001.jpg"_s, folder + u"00000001.bmp"_s},
          folder + u"00000001.jpg"_s},
         {u"00000001"_s, {folder + u"00000001.bmp"_s}, folder + u"00000001.bmp"_s},
         {u"00000001"_s, {}, QString()},
@@ -96,8 +95,8 @@ TEST(TrackPicture, JpegBeforeBitmapAndNoneForACodeThatLeavesTheFolder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         QStringList asked;
-        const QString picture = publishing::trackPicture(
-            u"C:\\Partage\\"_s, c.code, [&](const QString& path) {
+        const QString picture =
+            publishing::trackPicture(u"C:\\Partage\\"_s, c.code, [&](const QString& path) {
                 asked << path;
                 return c.present.contains(path);
             });
