@@ -1,290 +1,9 @@
-// The automatic podcast of an on-air track on a whole start of the program on the demo site: a
-// per-track file written as the on-air system writes it, the real converter stand-in and tag
-// writing, the test FTP server, and outside readers of what the server received.
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QListWidget>
-#include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <functional>
-#include <optional>
+// The automatic podcast's main case, its category label and the names of its files.
+#include "podcast_run.h"
 
-#include <gtest/gtest.h>
-
-#include "common/lib_public_globals.h"
-#include "common/lib_public_log.h"
-#include "common/log_lists.h"
-#include "database/lib_data_btrieve.h"
-#include "database/lib_data_btrieve_buffers.h"
-#include "error_entries.h"
-#include "ftp_server.h"
-#include "ini_file.h"
-#include "local_clock.h"
-#include "log_capture.h"
-#include "mainwindow/frm_main.h"
-#include "mainwindow/frm_main_access.h"
-#include "outside_tool.h"
-#include "platform/btrieve/btr_constants.h"
-#include "platform/controls/check_box.h"
-#include "platform/controls/combo_box.h"
-#include "platform/controls/sft_tabs.h"
-#include "platform/controls/text_box.h"
-#include "platform/win/paths.h"
-#include "publishing/ftp_error_flags.h"
-#include "started_program.h"
-
-using namespace Qt::StringLiterals;
-using testsupport::FtpServer;
-using testsupport::IniSection;
+using namespace podcasttest;
 
 namespace {
-
-const QString kIni = u"C:\\OnAir\\Titre en cours.ini"_s;
-const QString kTrackSound = u"C:\\TK_Sons\\Musique\\00000001.s48"_s;
-const QString kPicture = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
-
-// Runs a python script under Debian's python (mutagen, feedparser, podcastparser); its output.
-[[maybe_unused]] QString python(const QString& script, const QStringList& args) {
-    const testsupport::ToolRun r =
-        testsupport::runToolApart(u"/usr/bin/python3"_s, QStringList{u"-c"_s, script} + args);
-    EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    return r.out.trimmed();
-}
-
-class PodcastRun : public testsupport::StartedProgram {
-protected:
-    void SetUp() override {
-        // An earlier program's unload asked the application to end: one short run of the
-        // application's loop forgets it.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-        ASSERT_NO_FATAL_FAILURE(StartedProgram::SetUp());
-        clock.set(QDate(2026, 12, 13), QTime(5, 56, 24));
-        Lib_Public::PbBErrorUploadFTP = false;
-        Lib_Public::PbBErrorSetCurrentDirectoryFTP = false;
-        FrmSetup* setup = FrmSetup::instance();
-        setup->CheckRadioEnvoi[0]->setValue(1);
-        setup->TexteNomRadio->setText(u"Radio <Test> & Co"_s);
-        setup->TexteDefaultWebSite->setText(u"http://radio.example/?a=1&b=2"_s);
-        ASSERT_EQ(setup->TextUploadFormatSon->Text(), u"<ddMMYYYY>_<Lib_TK>"_s);
-        ASSERT_TRUE(server.started());
-        ASSERT_TRUE(QDir().mkpath(server.home() + u"/auto"_s));
-        testsupport::clearLog();
-    }
-    void TearDown() override {
-        if (Frm_Main::isLoaded() && main->PvBConnecteFTP) {
-            main->LaunchUpLoad(3, {});
-        }
-        StartedProgram::TearDown();
-    }
-
-    // The per-track file of the main case, with `changes` put over its keys.
-    std::vector<IniSection> mainCase(
-        const std::vector<std::tuple<QString, QString, std::optional<QString>>>& changes = {}) {
-        std::vector<IniSection> sections{
-            {u"FTP"_s,
-             {{u"Server"_s, u"127.0.0.1"_s},
-              {u"NoPort"_s, QString::number(server.port())},
-              {u"User"_s, FtpServer::user()},
-              {u"Pw"_s, FtpServer::password()},
-              {u"Cnx"_s, u"1"_s}}},
-            {u"Son"_s,
-             {{u"NomExport"_s, u"Jingle"_s},
-              {u"DossierExport"_s, u"/auto/"_s},
-              {u"Fréquence"_s, u"48000"_s}}},
-            {u"Image"_s, {{u"NomExport"_s, u"x"_s}}},
-            {u"XML"_s,
-             {{u"NomExport"_s, u"x"_s},
-              {u"Emission"_s, u"Émission du matin & co"_s},
-              {u"Description"_s, u"L'invité"_s}}},
-            {u"CodeMorceau"_s, {{u"Id"_s, u"00000001"_s}}},
-            {u"FichierSon"_s, {{u"Serveur"_s, kTrackSound}}},
-        };
-        for (const auto& [section, key, value] : changes) {
-            auto s = std::ranges::find_if(sections,
-                                          [&](const IniSection& x) { return x.name == section; });
-            if (s == sections.end()) {
-                sections.push_back({section, {}});
-                s = std::prev(sections.end());
-            }
-            auto k = std::ranges::find_if(s->keys, [&](const auto& p) { return p.first == key; });
-            if (k != s->keys.end()) {
-                s->keys.erase(k);
-            }
-            if (value) {
-                s->keys.emplace_back(key, *value);
-            }
-        }
-        return sections;
-    }
-    void run(const std::vector<IniSection>& sections) {
-        site.writeFile(kIni, testsupport::iniBytes(sections));
-        mainwindow::mainWindow<Frm_MainPublishing>().GestionPodCastVantorel(0, kIni);
-    }
-
-    // Every line logged since the test began, "c1:c2:c3:text": the day files, then the lists.
-    QStringList logged() const {
-        QStringList lines;
-        const QDir folder(site.native(Lib_Public::PbSDossierLog));
-        for (const QString& name : folder.entryList({u"*.Log"_s}, QDir::Files)) {
-            QFile file(folder.filePath(name));
-            if (file.open(QIODevice::ReadOnly)) {
-                lines << QString::fromLatin1(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
-            }
-        }
-        lines << testsupport::logListLines();
-        for (QString& line : lines) {
-            line = testsupport::logColumnsAndText(line);
-        }
-        return lines;
-    }
-    // The texts of the run's own lines, in order.
-    QStringList runTexts() const {
-        static const QRegularExpression ours(
-            uR"(^(UDP|Launch Convert|Err: UDP|PbBError|\+ \d |=+$))"_s);
-        QStringList texts;
-        for (const QString& line : logged()) {
-            const QString text = line.section(u':', 3);
-            if (ours.match(text).hasMatch()) {
-                texts << text;
-            }
-        }
-        return texts;
-    }
-
-    QString sounds() const { return Lib_Public::PbSDossierSonLocal[0]; }
-    QString native(const QString& windowsPath) const { return site.native(windowsPath); }
-    bool exists(const QString& windowsPath) const {
-        return QFileInfo::exists(site.native(windowsPath));
-    }
-    // What the server received: the file downloaded back by curl.
-    QByteArray download(const QString& remote) {
-        const QString out = dir.filePath(u"download"_s);
-        QFile::remove(out);
-        testsupport::runTool(u"curl"_s, {u"-s"_s, u"-S"_s, u"--user"_s,
-                                         FtpServer::user() + u':' + FtpServer::password(),
-                                         u"ftp://127.0.0.1:%1%2"_s.arg(server.port()).arg(remote),
-                                         u"-o"_s, out});
-        QFile f(out);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    QString downloadTo(const QString& remote, const QString& name) {
-        const QString path = dir.filePath(name);
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(download(remote));
-        return path;
-    }
-    // The files the server stored under their final names, in the order of the renames.
-    QStringList received() const {
-        QStringList names;
-        static const QRegularExpression rename(uR"(RNTO (\S+))"_s);
-        for (auto it = rename.globalMatch(server.log()); it.hasNext();) {
-            names << it.next().captured(1);
-        }
-        return names;
-    }
-
-    // A record of the database, written over or inserted.
-    static void putRecord(int16_t file, const QString& code, const std::function<void()>& fill) {
-        namespace btr = Lib_Data_BTRieve;
-        QString key = code;
-        btr::BTRieve(0, platform::btrieve::op::GetEqual, key, 0, file, 1, u"test"_s);
-        const bool there = btr::PbIBtrStatus == 0;
-        fill();
-        key = code;
-        btr::BTRieve(0, there ? platform::btrieve::op::Update : platform::btrieve::op::Insert, key,
-                     0, file, 1, u"test"_s);
-        ASSERT_EQ(btr::PbIBtrStatus, 0);
-    }
-    static void putTrack(const QString& code, const QString& category) {
-        putRecord(22, code, [&] {
-            auto& b = Lib_Data_BTRieve::PbTBtrBuf022;
-            b.image().fill(' ');
-            b.setText(Lib_Data_BTRieve::TBtrBuf022::Code, code);
-            b.setText(Lib_Data_BTRieve::TBtrBuf022::Titre, u"Titre "_s + code);
-            b.setText(Lib_Data_BTRieve::TBtrBuf022::CodeCategorie, category);
-        });
-    }
-    static void putCodeRecord(const QString& type, const QString& code, const QString& label,
-                              const QString& longLabel) {
-        putRecord(21, type + code, [&] {
-            auto& b = Lib_Data_BTRieve::PbTBtrBuf021;
-            b.image().fill(' ');
-            b.setText(Lib_Data_BTRieve::TBtrBuf021::Type, type);
-            b.setText(Lib_Data_BTRieve::TBtrBuf021::Code, code);
-            b.setText(Lib_Data_BTRieve::TBtrBuf021::Libelle, label);
-            QString data(940, u' ');
-            data.replace(651, longLabel.size(), longLabel);
-            b.setText(Lib_Data_BTRieve::TBtrBuf021::Donnees, data);
-        });
-    }
-
-    Frm_MainPublishing& page() const { return mainwindow::mainWindow<Frm_MainPublishing>(); }
-    // Whether the server stored any file.
-    bool stored() const { return server.log().contains(u"STOR"_s); }
-    // The day file's lines.
-    QString dayFile() const {
-        QString text;
-        const QDir folder(site.native(Lib_Public::PbSDossierLog));
-        for (const QString& name : folder.entryList({u"*.Log"_s}, QDir::Files)) {
-            QFile file(folder.filePath(name));
-            if (file.open(QIODevice::ReadOnly)) {
-                text += QString::fromLatin1(file.readAll());
-            }
-        }
-        return text;
-    }
-    static QByteArray bytesOf(const QString& nativePath) {
-        QFile f(nativePath);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
-    }
-
-    testsupport::LocalClock clock;
-    FtpServer server;
-    QTemporaryDir dir;
-};
-
-// The lines of a run that converts and tags its sound, the files sent being those not empty.
-QStringList sendingLines(const QString& soundName, const QString& target, const QString& picture,
-                         const QString& feed) {
-    QStringList lines{u"======================="_s,
-                      u"UDP: Upload Auto: Start"_s,
-                      u"======================="_s,
-                      u"UDP: Upload Auto: Server: 127.0.0.1 |User: podcaster |Folder: /auto/ "
-                      u"|SoundFile: "_s +
-                          soundName,
-                      u"Launch Convert: Frm_Main:GestionPodCastVantorel"_s,
-                      u"UDP: Upload Auto: Load FrmTagMp3"_s,
-                      u"UDP: Upload Auto: FrmTagMp3: Set Tag"_s,
-                      u"UDP: Upload Auto: Unload FrmTagMp3"_s,
-                      u"================================"_s,
-                      u"UDP: Upload Auto: Open Connexion"_s,
-                      u"================================"_s};
-    const QString kinds[] = {u"Sound"_s, u"Image"_s, u"Data"_s};
-    const QString fileLines[] = {u"Sound file: "_s, u"Image file: "_s, u"Data file  : "_s};
-    const QString files[] = {target, picture, feed};
-    for (int i = 0; i < 3; ++i) {
-        const QString dashes = u"+ %1 "_s.arg(i + 1) + QString(32, u'-');
-        lines << u"PbBErrorUploadFTP: False"_s << u"PbBErrorSetCurrentDirectoryFTP: False"_s
-              << dashes;
-        if (files[i].isEmpty()) {
-            lines << u"UDP: Upload Auto: No "_s + kinds[i] + u" file to upload"_s;
-        } else {
-            lines << u"UDP: Upload Auto: Upload: "_s + kinds[i]
-                  << u"UDP: Upload Auto: Upload: FTP Folder: /auto/"_s
-                  << u"UDP: Upload Auto: Upload: "_s + fileLines[i] + files[i];
-        }
-        lines << dashes;
-    }
-    lines << u"================================="_s << u"UDP: Upload Auto: Close Connexion"_s
-          << u"================================="_s << u"====================="_s
-          << u"UDP: Upload Auto: End"_s << u"====================="_s;
-    return lines;
-}
 
 TEST_F(PodcastRun, MainCaseSendsTheTaggedSoundThePictureAndTheFeed) {
     run(mainCase());
@@ -389,6 +108,100 @@ print(email.utils.parsedate_to_datetime(d.entries[0].published))
     EXPECT_FALSE(exists(sounds() + u"13122026_Jingle.mp2"_s));
     EXPECT_FALSE(page().PvDeletions.empty());
     EXPECT_TRUE(m.TimerDelete->isActive());
+}
+
+TEST_F(PodcastRun, CategoryLabelOfThePatternComesFromTheTrackAndItsCategory) {
+    ASSERT_NO_FATAL_FAILURE(putTrack(u"00000099"_s, u"ZZZZZ"_s));
+    FrmSetup::instance()->TextUploadFormatSon->setText(u"<Lib_Categorie>"_s);
+    struct Case {
+        QString track;
+        QString longLabel;
+        QString name;
+    };
+    const Case cases[] = {
+        {u"99999999"_s, {}, u"Lib Catégorie.mp3"_s},
+        {u"00000099"_s, {}, u"Catégorie_ ZZZZZ.mp3"_s},
+        {u"00000001"_s, {}, u"Chanson française.mp3"_s},
+        {u"00000001"_s, u"  Variété des années 50"_s, u"Variété des années 50.mp3"_s},
+        {u"00000001"_s, u"    "_s, u"Chanson française.mp3"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        if (!c.longLabel.isNull()) {
+            ASSERT_NO_FATAL_FAILURE(putCodeRecord(u"CAT_2"_s, u"00001"_s, u"x"_s, c.longLabel));
+        }
+        testsupport::clearLog();
+        // No sound: the run ends once the name is known.
+        run(mainCase({{u"CodeMorceau"_s, u"Id"_s, c.track},
+                      {u"FichierSon"_s, u"Serveur"_s, u"C:\\absent.s48"_s}}));
+        EXPECT_TRUE(runTexts().contains(u"UDP: Upload Auto: Server: 127.0.0.1 |User: podcaster "
+                                        u"|Folder: /auto/ |SoundFile: "_s +
+                                        c.name))
+            << runTexts().join(u'\n').toStdString();
+        EXPECT_TRUE(testsupport::errorEntries().isEmpty());
+    }
+    EXPECT_FALSE(stored());
+}
+
+TEST_F(PodcastRun, NamesFromTheTrackFileGiveTheTargetAndItsWorkingCopy) {
+    FrmSetup::instance()->TextUploadFormatSon->setText(u" "_s);
+    struct Case {
+        QString name;
+        QString format;
+        // The name as the run logs it, before its extension.
+        QString shown;
+        QString target;
+        QString copy;
+    };
+    const Case cases[] = {
+        {u"Jingle"_s, {}, u"Jingle"_s, u"Jingle.mp3"_s, u"Jingle.mp2"_s},
+        {u"Spot.MP3"_s, {}, u"Spot.MP3"_s, u"Spot.MP3"_s, u"Spot.mp2"_s},
+        {u"a.b"_s, {}, u"a.b"_s, u"a.b.mp3"_s, u"a.mp2"_s},
+        {u"..\\..\\x"_s, {}, u"._._x"_s, u"._._x.mp3"_s, u"._.mp2"_s},
+        {u"sub/x"_s, {}, u"sub_x"_s, u"sub_x.mp3"_s, u"sub_x.mp2"_s},
+        {u"Jingle2"_s, u"MP2"_s, u"Jingle2"_s, u"Jingle2.mp2"_s, u"Jingle2_source.mp2"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        testsupport::clearLog();
+        const qsizetype before = received().size();
+        run(mainCase({{u"Son"_s, u"NomExport"_s, c.name},
+                      {u"Son"_s, u"Format"_s,
+                       c.format.isEmpty() ? std::nullopt : std::optional(c.format)}}));
+        const QString target = sounds() + c.target;
+        EXPECT_TRUE(QFileInfo(native(target)).isFile());
+        EXPECT_EQ(QFileInfo(native(target)).dir(), QDir(native(sounds())));
+        EXPECT_FALSE(exists(sounds() + c.copy)) << "the working copy goes once converted";
+        EXPECT_TRUE(logged().contains(u"0: : :Convert: Source file: "_s + sounds() + c.copy))
+            << logged().join(u'\n').toStdString();
+        EXPECT_EQ(
+            received().mid(before),
+            (QStringList{u"/auto/"_s + c.target, u"/auto/00000001.jpg"_s, u"/auto/Podcast.xml"_s}));
+        EXPECT_EQ(runTexts(), sendingLines(c.shown, target, kPicture,
+                                           Lib_Public::PbSDossierLocal[0] + u"Podcast.xml"_s));
+        EXPECT_TRUE(testsupport::errorEntries().isEmpty());
+    }
+}
+
+TEST_F(PodcastRun, AnotherFormatIsConvertedAndSentWithoutTags) {
+    FrmSetup::instance()->TextUploadFormatSon->setText(QString());
+    run(mainCase({{u"Son"_s, u"Format"_s, u"ogg"_s}}));
+    const QString target = sounds() + u"Jingle.ogg"_s;
+    EXPECT_EQ(received(), (QStringList{u"/auto/Jingle.ogg"_s, u"/auto/00000001.jpg"_s,
+                                       u"/auto/Podcast.xml"_s}));
+    const QString sent = downloadTo(u"/auto/Jingle.ogg"_s, u"Jingle.ogg"_s);
+    EXPECT_EQ(
+        testsupport::runTool(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s,
+                                            u"stream=codec_name"_s, u"-of"_s, u"csv=p=0"_s, sent})
+            .trimmed(),
+        u"vorbis"_s);
+    QStringList expected = sendingLines(u"Jingle"_s, target, kPicture,
+                                        Lib_Public::PbSDossierLocal[0] + u"Podcast.xml"_s);
+    expected.erase(expected.begin() + 5, expected.begin() + 8);
+    expected.insert(5, u"UDP: Upload Auto: FrmTagMp3: No tags for format: ogg"_s);
+    EXPECT_EQ(runTexts(), expected);
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty())
+        << testsupport::errorEntries().join(u'\n').toStdString();
 }
 
 } // namespace
