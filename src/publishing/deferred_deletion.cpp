@@ -15,6 +15,12 @@ void DeferredDeletion::arm(const QString& path, const common::DateVb& due) {
     m_pending.push_back({path, due});
 }
 
+bool DeferredDeletion::pending(const QString& path) const {
+    return std::ranges::any_of(m_pending, [&](const Pending& p) {
+        return p.path.compare(path, Qt::CaseInsensitive) == 0;
+    });
+}
+
 QStringList DeferredDeletion::takeDue(const common::DateVb& now) {
     QStringList due;
     if (runInProgress()) {

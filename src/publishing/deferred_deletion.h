@@ -16,6 +16,8 @@ public:
     // The paths due at `now`, taken off the list; none while a run is in progress.
     [[nodiscard]] QStringList takeDue(const common::DateVb& now);
     [[nodiscard]] bool empty() const { return m_pending.empty(); }
+    // True when `path` waits for its deletion: an earlier run made it.
+    [[nodiscard]] bool pending(const QString& path) const;
     void clear() { m_pending.clear(); }
 
     // A run of the automatic podcast holds its files: nothing is due until it ends.

@@ -139,8 +139,14 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     // this run converted goes further.
     const publishing::PodcastSoundFiles files = publishing::podcastSoundFiles(
         Lib_Public::PbSDossierSonLocal.at(static_cast<size_t>(z)), soundName, track.format);
-    const bool targetBefore =
-        scope.step([&] { return Lib_Main::File_Exist(files.target, kCaller, false); }, true);
+    // A target already there is someone else's file (an episode's sound in the same folder),
+    // unless an earlier run made it and it still waits for its deletion.
+    const bool othersTarget = scope.step(
+        [&] {
+            return Lib_Main::File_Exist(files.target, kCaller, false) &&
+                   !PvDeletions.pending(files.target);
+        },
+        true);
     bool converted = false;
     scope.step([&] {
         if (!fileThere(track.sourceSound) ||
@@ -283,7 +289,7 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
         if (!fileThere(files.target)) {
             return;
         }
-        if (targetBefore) {
+        if (othersTarget) {
             log(u"UDP: Upload Auto: Not deleted, not made by this run: "_s + files.target);
             return;
         }

@@ -146,6 +146,8 @@ TEST(DeferredDeletion, EachPathKeepsItsOwnDueTimeAndNothingGoesDuringARun) {
     EXPECT_TRUE(d.takeDue(t0.addSeconds(299)).isEmpty());
     // Arming the same path again moves its time, whatever the case of its letters.
     d.arm(u"C:\\A.mp3"_s, t0.addSeconds(500));
+    EXPECT_TRUE(d.pending(u"C:\\a.MP3"_s));
+    EXPECT_FALSE(d.pending(u"C:\\c.mp3"_s));
     EXPECT_TRUE(d.takeDue(t0.addSeconds(300)).isEmpty());
     {
         const publishing::DeferredDeletion::RunHold hold(d);
@@ -156,6 +158,7 @@ TEST(DeferredDeletion, EachPathKeepsItsOwnDueTimeAndNothingGoesDuringARun) {
     EXPECT_EQ(d.takeDue(t0.addSeconds(400)), QStringList{u"C:\\b.mp3"_s});
     EXPECT_FALSE(d.empty());
     EXPECT_EQ(d.takeDue(t0.addSeconds(500)), QStringList{u"C:\\a.mp3"_s});
+    EXPECT_FALSE(d.pending(u"C:\\a.mp3"_s));
     EXPECT_TRUE(d.empty());
     d.arm(u"C:\\c.mp3"_s, t0);
     d.clear();

@@ -124,6 +124,7 @@ protected:
     }
     void run(const std::vector<IniSection>& sections) {
         site.writeFile(kIni, testsupport::iniBytes(sections));
+        m_logStart = logged().size();
         mainwindow::mainWindow<Frm_MainPublishing>().GestionPodCastVantorel(0, kIni);
     }
 
@@ -148,7 +149,7 @@ protected:
         static const QRegularExpression ours(
             uR"(^(UDP|Launch Convert|Err: UDP|PbBError|\+ \d |=+$))"_s);
         QStringList texts;
-        for (const QString& line : logged()) {
+        for (const QString& line : logged().mid(m_logStart)) {
             const QString text = line.section(u':', 3);
             if (ours.match(text).hasMatch()) {
                 texts << text;
@@ -245,6 +246,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<absent>");
     }
 
+    // The lines logged before the last run.
+    qsizetype m_logStart = 0;
     testsupport::LocalClock clock;
     FtpServer server;
     QTemporaryDir dir;
