@@ -19,6 +19,7 @@
 #include "platform/controls/combo_box.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/session_end.h"
 #include "publishing/ftp_error_flags.h"
 #include "publishing/podcast_feed.h"
 #include "publishing/podcast_names.h"
@@ -243,9 +244,13 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
         });
     }
 
+    // A session end stops the sending: the program ends without waiting for the transfers.
+    const auto ending = [] { return platform::win::SessionEnd::ending(); };
     scope.step([&] { main.SftTabsMain->setCurrentPage(kPublicationPage); });
     framed(u"UDP: Upload Auto: Open Connexion"_s);
-    scope.step([&] { CommandPublication_Click(kConnect); });
+    if (!ending()) {
+        scope.step([&] { CommandPublication_Click(kConnect); });
+    }
     struct Upload {
         QString path;
         QString kind;
@@ -256,7 +261,7 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
         {picture, u"Image"_s, u"UDP: Upload Auto: Upload: Image file: "_s},
         {feedPath, u"Data"_s, u"UDP: Upload Auto: Upload: Data file  : "_s},
     }};
-    for (size_t i = 0; i < uploads.size(); ++i) {
+    for (size_t i = 0; i < uploads.size() && !ending(); ++i) {
         const Upload& upload = uploads.at(i);
         if (Lib_Public::PbBErrorUploadFTP && Lib_Public::PbBErrorSetCurrentDirectoryFTP) {
             Lib_Public::PbBErrorUploadFTP = false;
