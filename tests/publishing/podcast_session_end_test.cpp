@@ -1,5 +1,6 @@
 // A session end during an automatic podcast: the converter stops, the transfer is cancelled, the
-// run ends at once, and what it leaves on disk is absent or whole.
+// run ends at once, and what it leaves on disk is absent or whole. A user's quit waits for the
+// run's end.
 #include <QElapsedTimer>
 #include <csignal>
 
@@ -94,6 +95,43 @@ TEST_F(PodcastSessionEnd, DuringTheSoundsUploadTheRestIsNotSentAndTheFeedIsWhole
     const QString feed = native(Lib_Public::PbSDossierLocal[0] + u"Podcast.xml"_s);
     testsupport::runTool(u"xmllint"_s, {u"--noout"_s, feed});
     EXPECT_EQ(seconds(native(sounds() + u"13122026_Jingle.mp3"_s)), 60);
+}
+
+TEST_F(PodcastSessionEnd, AUsersQuitDuringTheUploadsWaitsForTheRunsEnd) {
+    bool asked = false;
+    bool stillLoaded = false;
+    // The quit comes as a user's click does: an event that the run's next wait processes.
+    QObject::connect(main->FileTransferUL[0], &publishing::FileTransfer::FileTransferProgress, main,
+                     [&](qint64 current, qint64) {
+                         if (!asked && current > 0) {
+                             asked = true;
+                             QTimer::singleShot(0, main, [&] {
+                                 answer = platform::win::mb::vbYes;
+                                 main->Unload(1);
+                                 stillLoaded = !main->isUnloaded();
+                             });
+                         }
+                     });
+    // The run starts from the application's event loop, as a request does in the program; the
+    // unload ends that loop.
+    bool ran = false;
+    QTimer::singleShot(0, main, [&] {
+        run(mainCase());
+        ran = true;
+    });
+    QTimer safety;
+    safety.setSingleShot(true);
+    QObject::connect(&safety, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    safety.start(30000);
+    QCoreApplication::exec();
+    safety.stop();
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(stillLoaded);
+    EXPECT_EQ(received(), (QStringList{u"/auto/13122026_Jingle.mp3"_s, u"/auto/00000001.jpg"_s,
+                                       u"/auto/Podcast.xml"_s}));
+    EXPECT_TRUE(runTexts().contains(u"UDP: Upload Auto: End"_s));
+    EXPECT_TRUE(main->isUnloaded());
 }
 
 } // namespace
