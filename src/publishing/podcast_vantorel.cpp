@@ -305,18 +305,3 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     Lib_Public::PbBErrorUploadFTP = false;
     Lib_Public::PbBErrorSetCurrentDirectoryFTP = false;
 }
-
-void Frm_MainPublishing::TimerDelete_Timer() {
-    common::ErrorScope scope(u"Frm_Main:TimerDelete_Timer"_s);
-    scope.step([&] {
-        for (const QString& path : PvDeletions.takeDue(common::DateVb::now())) {
-            if (Lib_Main::File_Exist(path, u"Frm_Main:TimerDelete_Timer"_s, true)) {
-                Lib_Public::TraceLog(-1, -1, -1, u"UDP: Delete file: "_s + path, false, true);
-                static_cast<void>(Lib_Main::File_Delete(path, 0, 0));
-            }
-        }
-    });
-    if (PvDeletions.empty()) {
-        self().TimerDelete->stop();
-    }
-}
