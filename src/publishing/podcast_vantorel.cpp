@@ -37,6 +37,12 @@ constexpr int16_t kCodeFile = 21;
 constexpr qsizetype kLongLabelStart = 651;
 constexpr qsizetype kLongLabelLength = 40;
 constexpr int kDeletionDelaySeconds = 300;
+// The track's sound is copied silently, files only, showing nothing (5764); the copy adds its
+// own no-confirmation flag.
+constexpr int32_t kCopyFlags = Lib_Main::FOF_SILENT | Lib_Main::FOF_FILESONLY |
+                               Lib_Main::FOF_NOCONFIRMMKDIR | Lib_Main::FOF_NOERRORUI |
+                               Lib_Main::FOF_NORECURSION;
+static_assert(kCopyFlags == 5764);
 constexpr int kPublicationPage = 2;
 constexpr int16_t kConnect = 0;
 constexpr int16_t kUpload = 2;
@@ -151,11 +157,7 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     bool converted = false;
     scope.step([&] {
         if (!fileThere(track.sourceSound) ||
-            !Lib_Main::File_Copy(track.sourceSound, files.workingCopy,
-                                 Lib_Main::FOF_SILENT | Lib_Main::FOF_NOCONFIRMATION |
-                                     Lib_Main::FOF_FILESONLY | Lib_Main::FOF_NOCONFIRMMKDIR |
-                                     Lib_Main::FOF_NOERRORUI | Lib_Main::FOF_NORECURSION,
-                                 0)) {
+            !Lib_Main::File_Copy(track.sourceSound, files.workingCopy, kCopyFlags, 0)) {
             log(u"Err: UDP: Upload Auto: Unable to find: "_s + track.sourceSound);
             return;
         }
