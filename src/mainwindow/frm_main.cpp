@@ -74,6 +74,7 @@ void Frm_Main::buildControls() {
     TimerVeille = makeTimer(u"TimerVeille"_s, kStandbyTimerMs, false);
     TimerIncidents = makeTimer(u"TimerIncidents"_s, kTimerIncidentsMs, false);
     TimerDelete = makeTimer(u"TimerDelete"_s, kTimerDeleteMs, false);
+    connect(TimerDelete, &QTimer::timeout, this, [this] { TimerDelete_Timer(); });
     buildPreview();
     SkinFramework = new platform::controls::SkinFramework(this);
     SkinFramework->setObjectName(u"SkinFramework"_s);

@@ -6,6 +6,7 @@
 
 #include "common/observer_seam.h"
 #include "common/window_facet.h"
+#include "publishing/deferred_deletion.h"
 
 class Frm_Main;
 class QListWidget;
@@ -49,6 +50,11 @@ public:
     // The automatic podcast of an on-air track: converts, tags, describes and sends the track
     // that the per-track INI file `FichierIni` names ("" for a show/episode request).
     void GestionPodCastVantorel(int16_t NoZone, const QString& FichierIni);
+    // Tick of the main window's TimerDelete: deletes the podcasts' converted sounds that are due,
+    // then stops the timer when none is left.
+    void TimerDelete_Timer();
+    // The converted sounds waiting for their deletion; dropped with the window.
+    publishing::DeferredDeletion PvDeletions;
 
     // The page's FTP control; only index 0 exists.
     std::array<publishing::FileTransfer*, 1> FileTransferUL{};

@@ -1,0 +1,299 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTime>
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include <benchmark/benchmark.h>
+
+#include "common/lib_public_globals.h"
+#include "common/log_lists.h"
+#include "demo_site_program.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/paths.h"
+#include "settings/frm_setup.h"
+
+using namespace Qt::StringLiterals;
+
+// One automatic podcast of a ten-minute track on the started program, to the feed's "226" on a
+// pyftpdlib server on 127.0.0.1, beside its peers one after another: ffmpeg converting the same
+// source with the converter stand-in's options, mutagen writing the same frames in one save, and
+// the curl tool sending the three files over one connection. Runs alternate; the best of each is
+// kept, with the shares of the run's conversion, tagging, uploads and own steps from its log.
+namespace {
+
+const QString kSource = u"C:\\TK_Sons\\Musique\\long.s48"_s;
+const QString kIni = u"C:\\OnAir\\long.ini"_s;
+const QString kPicture = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
+const QString kUser = u"bench"_s;
+const QString kPassword = u"bench-pass"_s;
+
+struct World {
+    QTemporaryDir dir;
+    QProcess server;
+    int port = 0;
+};
+
+World* s_world = nullptr;
+
+bool run(const QString& program, const QStringList& arguments) {
+    QProcess p;
+    p.start(program, arguments);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QString native(const QString& windowsPath) {
+    return platform::win::toNativePath(windowsPath);
+}
+
+double secondsOf(const QElapsedTimer& t) {
+    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+}
+
+bool startServer(World& w) {
+    if (!w.dir.isValid() || !QDir(w.dir.path()).mkpath(u"home/auto"_s)) {
+        return false;
+    }
+    w.server.start(u"/usr/bin/python3"_s,
+                   {QStringLiteral(FEEDMILL_FTP_SERVER_SCRIPT), u"--home"_s,
+                    w.dir.filePath(u"home"_s), u"--user"_s, kUser, u"--password"_s, kPassword,
+                    u"--log"_s, w.dir.filePath(u"server.log"_s)});
+    QByteArray out;
+    while (!out.contains('\n') && w.server.waitForReadyRead(20000)) {
+        out += w.server.readAllStandardOutput();
+    }
+    if (!out.startsWith("PORT ")) {
+        return false;
+    }
+    w.port = out.mid(5).trimmed().toInt();
+    return true;
+}
+
+// ffmpeg alone, with the options that the converter stand-in gives it for this conversion.
+bool ffmpegOnly(const QString& target) {
+    return run(u"ffmpeg"_s, {u"-nostdin"_s,
+                             u"-y"_s,
+                             u"-hide_banner"_s,
+                             u"-nostats"_s,
+                             u"-loglevel"_s,
+                             u"error"_s,
+                             u"-i"_s,
+                             native(kSource),
+                             u"-map"_s,
+                             u"0:a:0"_s,
+                             u"-map_metadata"_s,
+                             u"-1"_s,
+                             u"-ar"_s,
+                             u"48000"_s,
+                             u"-ac"_s,
+                             u"2"_s,
+                             u"-c:a"_s,
+                             u"libmp3lame"_s,
+                             u"-b:a"_s,
+                             u"128k"_s,
+                             u"-f"_s,
+                             u"mp3"_s,
+                             u"-id3v2_version"_s,
+                             u"0"_s,
+                             u"-write_id3v1"_s,
+                             u"0"_s,
+                             target});
+}
+
+// mutagen writing the frames that the automatic tagging writes, comment and picture in one save.
+bool mutagenOnly(const QString& file) {
+    return run(u"/usr/bin/python3"_s, {u"-c"_s, uR"(
+import sys
+from mutagen.id3 import ID3, TIT2, TPE1, TCON, TLAN, TYER, TDAT, TPUB, TSSE, COMM, APIC
+t = ID3()
+t.add(TIT2(encoding=1, text="La vie en rose"))
+t.add(TPE1(encoding=1, text="ÉDITH PIAF"))
+t.add(TCON(encoding=1, text="Speech"))
+t.add(TLAN(encoding=1, text="French (France): fr-fr"))
+t.add(TYER(encoding=1, text="2026"))
+t.add(TDAT(encoding=1, text="13/12/2026"))
+t.add(TPUB(encoding=1, text="Radio Tarvik Démo"))
+t.add(TSSE(encoding=1, text="Tarvik"))
+t.add(COMM(encoding=1, lang="fra", desc="Description du commentaire",
+           text="La vie en rose\nChanson d'été à la française.\n"))
+t.add(APIC(encoding=1, mime="image/jpeg", type=3, desc="Description de l'image",
+           data=open(sys.argv[2], "rb").read()))
+t.save(sys.argv[1], v2_version=3)
+)"_s,
+                                       file, native(kPicture)});
+}
+
+// The curl tool sending the three files to the remote folder over one connection.
+bool curlOnly(const QStringList& files) {
+    return run(u"curl"_s,
+               {u"-s"_s, u"--user"_s, kUser + u':' + kPassword, u"-T"_s,
+                u"{"_s + files.join(u',') + u"}"_s,
+                u"ftp://127.0.0.1:%1/peers/"_s.arg(s_world->port), u"--ftp-create-dirs"_s});
+}
+
+// Every log line so far: the day files, then the lists.
+QStringList logLines() {
+    QStringList lines;
+    const QDir folder(native(Lib_Public::PbSDossierLog));
+    for (const QString& name : folder.entryList({u"*.Log"_s}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            lines << QString::fromLatin1(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts);
+        }
+    }
+    const common::LogControls& c = common::logControls();
+    return lines + c.ListeLogTemp + c.ListeLog;
+}
+
+// The time of the last line holding `text`, in milliseconds of the day; -1 when none.
+int lastTime(const QStringList& lines, const QString& text) {
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        if (lines[i].contains(text)) {
+            const QTime t = QTime::fromString(lines[i].left(12), u"HH:mm:ss:zzz"_s);
+            return t.isValid() ? t.msecsSinceStartOfDay() : -1;
+        }
+    }
+    return -1;
+}
+
+struct Shares {
+    double conversion = 0;
+    double tagging = 0;
+    double uploads = 0;
+};
+
+Shares sharesOfLastRun() {
+    const QStringList lines = logLines();
+    const auto span = [&](const QString& from, const QString& to) {
+        const int a = lastTime(lines, from);
+        const int b = lastTime(lines, to);
+        return a < 0 || b < 0 ? 0.0 : (b - a) / 1000.0;
+    };
+    return {span(u"Launch Convert: Frm_Main:GestionPodCastVantorel"_s,
+                 u"UDP: Upload Auto: Load FrmTagMp3"_s),
+            span(u"UDP: Upload Auto: Load FrmTagMp3"_s, u"UDP: Upload Auto: Unload FrmTagMp3"_s),
+            span(u"UDP: Upload Auto: Open Connexion"_s, u"UDP: Upload Auto: Close Connexion"_s)};
+}
+
+void BM_PodcastOfATenMinuteTrackAgainstItsPeers(benchmark::State& state) {
+    if (s_world == nullptr) {
+        state.SkipWithError("the FTP server or the ten-minute sound could not be made");
+        return;
+    }
+    Frm_Main* main = Frm_Main::instance();
+    const QString peerSound = s_world->dir.filePath(u"peer.mp3"_s);
+    const QString feed = native(Lib_Public::PbSDossierLocal[0] + u"Podcast.xml"_s);
+    double ours = std::numeric_limits<double>::max();
+    double peers = std::numeric_limits<double>::max();
+    double ffmpeg = 0;
+    double mutagen = 0;
+    double curl = 0;
+    Shares best;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        main->GestionPodCastVantorel(0, kIni);
+        const double run = secondsOf(t);
+        state.PauseTiming();
+        if (!QFile(s_world->dir.filePath(u"server.log"_s)).exists() ||
+            !QFileInfo::exists(s_world->dir.filePath(u"home/auto/Podcast.xml"_s))) {
+            state.SkipWithError("the run did not send its feed");
+            return;
+        }
+        if (run < ours) {
+            ours = run;
+            best = sharesOfLastRun();
+        }
+        t.restart();
+        const bool converted = ffmpegOnly(peerSound);
+        const double f = secondsOf(t);
+        t.restart();
+        const bool tagged = converted && mutagenOnly(peerSound);
+        const double m = secondsOf(t);
+        t.restart();
+        const bool sent = tagged && curlOnly({peerSound, native(kPicture), feed});
+        const double c = secondsOf(t);
+        if (!sent) {
+            state.SkipWithError("a peer failed");
+            return;
+        }
+        if (f + m + c < peers) {
+            peers = f + m + c;
+            ffmpeg = f;
+            mutagen = m;
+            curl = c;
+        }
+        state.ResumeTiming();
+    }
+    state.counters["ours_min_s"] = ours;
+    state.counters["peers_min_s"] = peers;
+    state.counters["ours_over_peers"] = ours / peers;
+    state.counters["peer_ffmpeg_s"] = ffmpeg;
+    state.counters["peer_mutagen_s"] = mutagen;
+    state.counters["peer_curl_s"] = curl;
+    state.counters["conversion_pct"] = 100.0 * best.conversion / ours;
+    state.counters["tagging_pct"] = 100.0 * best.tagging / ours;
+    state.counters["uploads_pct"] = 100.0 * best.uploads / ours;
+    state.counters["own_steps_pct"] =
+        100.0 * (ours - best.conversion - best.tagging - best.uploads) / ours;
+}
+
+} // namespace
+
+BENCHMARK(BM_PodcastOfATenMinuteTrackAgainstItsPeers)->Unit(benchmark::kSecond)->Iterations(3);
+
+namespace {
+
+// The ten-minute track sound as the demo site makes its titles, the FTP server, the per-track
+// file and the options of direct sending.
+void prepare() {
+    static World world;
+    const QString s48 = native(kSource);
+    QDir().mkpath(QFileInfo(s48).path());
+    if (!startServer(world) ||
+        !run(u"ffmpeg"_s,
+             {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+              u"aevalsrc=exprs='0.3*sin(2*PI*440*t)+0.3*sin(2*PI*660*t)':s=48000:d=600"_s, u"-ac"_s,
+              u"2"_s, u"-c:a"_s, u"libtwolame"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48})) {
+        std::fprintf(stderr, "the FTP server or the ten-minute sound could not be made\n");
+        return;
+    }
+    const QString ini = native(kIni);
+    QDir().mkpath(QFileInfo(ini).path());
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return;
+    }
+    // Windows-1252, as the on-air system writes it.
+    file.write(QStringLiteral("[FTP]\r\nServer=127.0.0.1\r\nNoPort=%1\r\nUser=%2\r\nPw=%3\r\n"
+                              "Cnx=1\r\n[Son]\r\nNomExport=Long\r\nDossierExport=/auto/\r\n"
+                              "Fr\u00E9quence=48000\r\n[Image]\r\nNomExport=x\r\n[XML]\r\n"
+                              "NomExport=x\r\nEmission=\u00C9mission du matin\r\n"
+                              "Description=L'invit\u00E9\r\n[CodeMorceau]\r\nId=00000001\r\n"
+                              "[FichierSon]\r\nServeur=%4\r\n")
+                   .arg(world.port)
+                   .arg(kUser, kPassword, kSource)
+                   .toLatin1());
+    file.close();
+    FrmSetup* setup = FrmSetup::instance();
+    setup->TexteNomRadio->setText(u"Radio Bench"_s);
+    setup->TexteDefaultWebSite->setText(u"http://radio.example/"_s);
+    s_world = &world;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = bench::runOnDemoSite(argc, argv, prepare);
+    if (s_world != nullptr) {
+        s_world->server.kill();
+        s_world->server.waitForFinished();
+    }
+    return s_world != nullptr ? code : 1;
+}

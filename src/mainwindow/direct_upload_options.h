@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace mainwindow {
+
+// The options window's settings of the direct upload of an on-air track, as its boxes hold them
+// now (the options window is loaded on first use).
+struct DirectUploadOptions {
+    // "EnvoiDirectFormatSon": the converted sound's name pattern.
+    QString pattern;
+    // The station's web site and name.
+    QString webSite;
+    QString stationName;
+};
+
+[[nodiscard]] DirectUploadOptions directUploadOptions();
+
+} // namespace mainwindow
