@@ -39,9 +39,3 @@ void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
 
 // TODO(publishing): the sample request of development mode, and the FTP rows' commands.
 void FrmSetupPublishing::CommandTest_Click() {}
-void FrmSetupPublishing::CommandFTPTester_Click(int16_t Index) {
-    (void)Index;
-}
-void FrmSetupPublishing::CommandFTPTrfEmission_Click(int16_t Index) {
-    (void)Index;
-}
