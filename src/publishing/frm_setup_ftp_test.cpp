@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRect>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <array>
 
@@ -216,6 +217,11 @@ bool FrmSetupFTPTest::event(QEvent* event) {
         return true;
     }
     return QWidget::event(event);
+}
+
+void FrmSetupFTPTest::deleteAfterWait() {
+    // From the event loop, once the handler that held it back has returned.
+    QTimer::singleShot(0, this, [this] { delete this; });
 }
 
 void FrmSetupFTPTest::keyPressEvent(QKeyEvent* event) {

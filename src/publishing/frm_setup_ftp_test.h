@@ -110,7 +110,7 @@ private:
         ~Waiting() {
             if (--window_.m_waiting == 0 && window_.m_deleteAfterWait) {
                 window_.m_deleteAfterWait = false;
-                window_.deleteLater();
+                window_.deleteAfterWait();
             }
         }
         Waiting(const Waiting&) = delete;
@@ -124,6 +124,8 @@ private:
     // Changes folder to the text; on a refusal the folder box shows the last listed folder again.
     void changeFolderOrRestore(const QString& folder);
     void setFolderBox(const QString& text);
+    // Destroys the window held back during a wait, from the event loop.
+    void deleteAfterWait();
 
     int m_waiting = 0;
     bool m_deleteAfterWait = false;
