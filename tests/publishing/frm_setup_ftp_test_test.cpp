@@ -22,6 +22,7 @@
 #include "common/lib_public_settings.h"
 #include "common/twips.h"
 #include "ftp_server.h"
+#include "ftp_test_window_fixture.h"
 #include "outside_tool.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/list_view.h"
@@ -41,95 +42,7 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-class FtpTestWindow : public testsupport::TestSiteFixture {
-protected:
-    void SetUp() override {
-        seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
-            boxes.push_back(r);
-            return mb::vbOK;
-        });
-    }
-    void TearDown() override {
-        FrmSetupFTPTest::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        platform::ftp::setExtraTrustedAuthority({});
-    }
-
-    FrmSetupFTPTest* open() {
-        window = FrmSetupFTPTest::instance();
-        window->show();
-        return window;
-    }
-    // A fresh window for the next request.
-    FrmSetupFTPTest* reopen() {
-        FrmSetupFTPTest::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        boxes.clear();
-        return open();
-    }
-    void test(const FtpServer& s, const QString& folder, int16_t index = 3) {
-        window->TesterCnx(u"127.0.0.1"_s, s.port(), FtpServer::user(), FtpServer::password(),
-                          folder, index);
-    }
-    static void makeFolder(const FtpServer& s, const QString& path) {
-        ASSERT_TRUE(QDir().mkpath(s.home() + path));
-    }
-    static void makeFile(const FtpServer& s, const QString& path, qint64 size = 3) {
-        QFile f(s.home() + path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        // A sparse file: a size of ten digits costs no disk.
-        ASSERT_TRUE(f.resize(size));
-    }
-    // The names of the listing, top to bottom.
-    QStringList names() const { return column(0); }
-    QStringList column(int c) const {
-        QStringList texts;
-        for (int row = 0; row < window->listFiles->topLevelItemCount(); ++row) {
-            texts << window->listFiles->topLevelItem(row)->text(c);
-        }
-        return texts;
-    }
-    QTreeWidgetItem* row(const QString& name) const {
-        for (int r = 0; r < window->listFiles->topLevelItemCount(); ++r) {
-            if (window->listFiles->topLevelItem(r)->text(0) == name) {
-                return window->listFiles->topLevelItem(r);
-            }
-        }
-        ADD_FAILURE() << "no row " << name.toStdString();
-        return nullptr;
-    }
-    // The folders the server was asked to enter, in order.
-    static QStringList cwds(const FtpServer& s) {
-        static const QRegularExpression kCwd(u"<- CWD (.*)$"_s,
-                                             QRegularExpression::MultilineOption);
-        QStringList folders;
-        for (auto it = kCwd.globalMatch(s.log()); it.hasNext();) {
-            folders << it.next().captured(1).trimmed();
-        }
-        return folders;
-    }
-    void pressEnter(QWidget* target) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
-        QCoreApplication::sendEvent(target, &press);
-    }
-    // The one message shown since the last check, as the window's convention wants it.
-    QString lastMessage() {
-        if (boxes.size() != 1) {
-            ADD_FAILURE() << boxes.size() << " messages";
-            boxes.clear();
-            return {};
-        }
-        const platform::win::MsgBoxRequest r = boxes.front();
-        boxes.clear();
-        EXPECT_EQ(r.buttons, mb::vbCritical + mb::vbOKOnly);
-        EXPECT_EQ(r.title, QString());
-        return r.prompt;
-    }
-
-    testsupport::SeamGuards seams;
-    std::vector<platform::win::MsgBoxRequest> boxes;
-    FrmSetupFTPTest* window = nullptr;
-};
+using testsupport::FtpTestWindow;
 
 TEST_F(FtpTestWindow, LoadsAsDesignedWithItsCaptionsAndStartValues) {
     open();
