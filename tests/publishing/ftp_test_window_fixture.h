@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <vector>
 
@@ -28,6 +29,10 @@ using namespace Qt::StringLiterals;
 class FtpTestWindow : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
+        // An earlier program's unload in this binary asked the application to end: every event
+        // loop started since then would return at once. One short run of the loop forgets it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             boxes.push_back(r);
             return platform::win::mb::vbOK;
