@@ -324,15 +324,15 @@ TEST_F(FtpTestWindow, CloseBoxLeavesTheStateAndFermerDisconnectsFirst) {
     ASSERT_TRUE(server.started());
     makeFile(server, u"/feed.xml"_s);
     const QString positions = Lib_Public::NomFichierSettings(u"_Positions"_s, u".Ini"_s);
-    for (const bool fermer : {false, true}) {
-        SCOPED_TRACE(fermer ? "Fermer" : "close box");
+    for (const bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "Fermer" : "close box");
         reopen();
         test(server, u"/"_s);
         ASSERT_EQ(window->cmdConnect->text(), u"Disconnect"_s);
-        window->move(fermer ? 70 : 30, 20);
+        window->move(byButton ? 70 : 30, 20);
         const QPointer<FrmSetupFTPTest> shown(window);
         const qsizetype quits = server.log().count(u"<- QUIT"_s);
-        if (fermer) {
+        if (byButton) {
             window->CommandFermer->click();
             EXPECT_EQ(server.log().count(u"<- QUIT"_s), quits + 1);
             EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
@@ -344,7 +344,7 @@ TEST_F(FtpTestWindow, CloseBoxLeavesTheStateAndFermerDisconnectsFirst) {
         }
         EXPECT_FALSE(FrmSetupFTPTest::isLoaded());
         EXPECT_EQ(Lib_Main::LectureIni(positions, u"FrmPos"_s, u"FrmSetupFTPTest_Left"_s, u"?"_s),
-                  QString::number(common::twips::fromPixels(fermer ? 70 : 30)));
+                  QString::number(common::twips::fromPixels(byButton ? 70 : 30)));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(shown.isNull());
     }
