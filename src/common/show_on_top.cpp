@@ -7,8 +7,10 @@ namespace common {
 
 void showOnTop(QWidget* form, QWidget* owner) {
     form->winId();
-    owner->winId();
-    form->windowHandle()->setTransientParent(owner->windowHandle());
+    if (owner != nullptr) {
+        owner->winId();
+        form->windowHandle()->setTransientParent(owner->windowHandle());
+    }
     form->show();
     form->raise();
     form->activateWindow();

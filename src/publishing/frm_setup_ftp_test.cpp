@@ -225,10 +225,14 @@ void FrmSetupFTPTest::deleteAfterWait() {
 }
 
 void FrmSetupFTPTest::keyPressEvent(QKeyEvent* event) {
-    // Enter elsewhere than in the folder box presses the default button.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        cmdConnect->isEnabled()) {
-        cmdConnect->click();
+    // Enter elsewhere than in the folder box presses the button that has the focus, else the
+    // default button.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        QPushButton* pressed = focused != nullptr ? focused : cmdConnect;
+        if (pressed->isEnabled()) {
+            pressed->click();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

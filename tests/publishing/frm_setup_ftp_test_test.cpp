@@ -333,7 +333,9 @@ TEST_F(FtpTestWindow, CloseBoxLeavesTheStateAndFermerDisconnectsFirst) {
         const QPointer<FrmSetupFTPTest> shown(window);
         const qsizetype quits = server.log().count(u"<- QUIT"_s);
         if (byButton) {
-            window->CommandFermer->click();
+            // Enter on a button that has the focus presses that button, not "Connect".
+            window->CommandFermer->setFocus();
+            pressEnter(window->CommandFermer);
             EXPECT_EQ(server.log().count(u"<- QUIT"_s), quits + 1);
             EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
         } else {
