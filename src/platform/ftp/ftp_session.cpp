@@ -254,11 +254,13 @@ public:
         if (text.isEmpty() || !isCommandSafe(text)) {
             return fail(FtpStatus::BadName, QStringLiteral("Invalid folder name"));
         }
-        // The server's folder may be another one after an earlier call: the text is read from
-        // the session's current folder, which is entered first. The URL names no folder, so
-        // libcurl moves nowhere of its own.
+        // The server's folder may be another one after an earlier call: a relative text is read
+        // from the session's current folder, which is entered first. The URL names no folder,
+        // so libcurl moves nowhere of its own.
         CommandList commands;
-        commands.add(QStringLiteral("CWD"), current_);
+        if (!text.startsWith(u'/')) {
+            commands.add(QStringLiteral("CWD"), current_);
+        }
         commands.add(QStringLiteral("CWD"), text);
         commands.add(QStringLiteral("PWD"));
         CURL* easy = newTransfer(QByteArrayLiteral("/"));

@@ -66,9 +66,9 @@ public:
     // becomes the one the server confirmed.
     [[nodiscard]] FtpStatus changeFolder(const QString& folder);
     [[nodiscard]] QString currentFolder() const;
-    // Sends the text to the server as it stands in one CWD, from the current folder ("/a/..",
-    // "\data\.." or a bare name reach the server unchanged); the current folder becomes the
-    // one the server then names.
+    // Sends the text to the server as it stands in one CWD ("/a/..", "\data\.." or a bare name
+    // reach the server unchanged), a relative one from the current folder; the current folder
+    // becomes the one the server then names.
     [[nodiscard]] FtpStatus changeFolderAsGiven(const QString& text);
     // The entries of the current folder; after a failure part-way, the entries read whole.
     [[nodiscard]] FtpStatus listCurrentFolder(QList<FtpEntry>& entries);
