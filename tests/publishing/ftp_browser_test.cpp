@@ -163,6 +163,11 @@ TEST_F(FtpBrowser, OpenFailureKeepsTheRowsTheBoxAndTheCurrentFolder) {
     EXPECT_EQ(names(), QStringList{u"ep.mp3"_s});
     expectFolderBoxAtItsEnd(u"/emissions/2024"_s);
     EXPECT_EQ(window->PvSDossierCourant, u"/emissions/2024"_s);
+    // A whole path still leads out of the folder that went.
+    typeFolder(u"/emissions"_s);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(names(), QStringList());
+    expectFolderBoxAtItsEnd(u"/emissions"_s);
 }
 
 TEST_F(FtpBrowser, BrokenListingKeepsTheRowsReadAndStillShowsTheFolder) {
