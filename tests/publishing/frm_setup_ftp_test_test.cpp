@@ -352,6 +352,16 @@ TEST_F(FtpTestWindow, CloseBoxLeavesTheStateAndFermerDisconnectsFirst) {
     }
 }
 
+TEST_F(FtpTestWindow, EnterInTheFolderBoxBeforeAnyConnectionAsksAllTheSame) {
+    open();
+    window->editRemoteFolder->setText(u"/emissions"_s);
+    pressEnter(window->editRemoteFolder);
+    EXPECT_EQ(lastMessage(), u"Impossible de changer de dossier. Erreur:\r\nNot connected"_s);
+    // Back to the last listed folder: none yet.
+    EXPECT_EQ(window->editRemoteFolder->Text(), QString());
+    EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+}
+
 TEST_F(FtpTestWindow, FocusOnTheUserOrPasswordBoxSelectsItsText) {
     open();
     for (platform::controls::TextBox* box : {window->editUserName, window->editPassword}) {
