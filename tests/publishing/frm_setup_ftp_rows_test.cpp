@@ -158,6 +158,14 @@ TEST_F(FtpRows, TestButtonOnARowWithoutServerConnectsNothing) {
     EXPECT_EQ(w->cmdConnect->text(), u"Connect"_s);
     EXPECT_FALSE(server.log().contains(u"USER"_s));
     EXPECT_TRUE(boxes.empty());
+    // The window's messages: stop icon, OK, the main window's caption.
+    w->cmdUp->setEnabled(true);
+    w->cmdUp->click();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].prompt, u"Impossible de changer de dossier. Erreur:\r\nNot connected"_s);
+    EXPECT_EQ(boxes[0].buttons, mb::vbCritical + mb::vbOKOnly);
+    EXPECT_FALSE(main->windowTitle().isEmpty());
+    EXPECT_EQ(boxes[0].title, main->windowTitle());
 }
 
 TEST_F(FtpRows, EmissionCopiesTheRowOntoTheShowPageAsTyping) {
