@@ -1,12 +1,12 @@
 // The show page's buttons and its change handlers.
 #include <QPushButton>
-#include <QWindow>
 
 #include "common/cls_time.h"
 #include "common/date_vb.h"
 #include "common/errors.h"
 #include "common/maker.h"
 #include "common/numbers.h"
+#include "common/show_on_top.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/frm_main_commandes.h"
 #include "platform/controls/fp_spread.h"
@@ -27,16 +27,6 @@ constexpr int16_t kEpisodesTab = 1;
 
 const QString kImageFilter = u"jpeg|*.jpg; *.jpeg|gif|*.gif;|bmp|*.bmp;|tous|*.*;"_s;
 const QString kNoShow = u"Il n'y a pas d'émission de sélectionnée"_s;
-
-// A window shown modeless above its owner.
-void showOnTop(QWidget* form, QWidget* owner) {
-    form->winId();
-    owner->winId();
-    form->windowHandle()->setTransientParent(owner->windowHandle());
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
 
 } // namespace
 
@@ -77,7 +67,7 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
         scope.step([&] {
             FrmSetup* setup = FrmSetup::instance();
             setup->SftTabsOptions->setCurrentPage(kFtpTab);
-            showOnTop(setup, this);
+            common::showOnTop(setup, this);
         });
         break;
     case emission::commande::Articles:
@@ -101,8 +91,7 @@ void Frm_Main::CommandEmission_Click(int16_t Index) {
         break;
     case emission::commande::ChoisirServeur:
         scope.step([&] {
-            FrmSetupFTPTest* test = FrmSetupFTPTest::instance();
-            showOnTop(test, FrmSetup::instance());
+            FrmSetupFTPTest* test = FrmSetupFTPTest::showOver(FrmSetup::instance());
             const auto port = static_cast<int32_t>(
                 common::roundHalfEven(common::leadingNumber(texte(emission::texte::Port))));
             test->TesterCnx(texte(emission::texte::Serveur), port,

@@ -41,7 +41,8 @@ void FileTransfer::Cancel() {
 }
 
 int32_t FileTransfer::ChangeDirectory(const QString& folder) {
-    return result(session_.changeFolder(folder));
+    return result(FoldersAsGiven ? session_.changeFolderAsGiven(folder)
+                                 : session_.changeFolder(folder));
 }
 
 int32_t FileTransfer::OpenDirectory(const QString& folder, bool /*details*/) {

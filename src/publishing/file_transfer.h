@@ -29,6 +29,12 @@ public:
     QString UserName;
     QString Password;
     bool Secure = false;
+    // Kept for the callers that set them; the session's own TLS and mode stand for both.
+    int32_t SecureOptions = 0;
+    int32_t ControlMode = 0;
+    // ChangeDirectory sends its text to the server as it stands (the test window's browser),
+    // rather than as a path resolved from the current folder.
+    bool FoldersAsGiven = false;
 
     int32_t Connect();
     void Disconnect();

@@ -186,11 +186,3 @@ void FrmSetupPublishing::CommandTest_Click() {
         LabelDataArrivalUDP.at(0)->setCaption(u"<POD:"_s + kSampleRequestIni + u">"_s);
     });
 }
-
-// TODO(publishing): the FTP rows' commands.
-void FrmSetupPublishing::CommandFTPTester_Click(int16_t Index) {
-    (void)Index;
-}
-void FrmSetupPublishing::CommandFTPTrfEmission_Click(int16_t Index) {
-    (void)Index;
-}

@@ -7,33 +7,127 @@
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
 
+class QGroupBox;
+class QLabel;
+class QPushButton;
 namespace platform::controls {
+class CheckBox;
+class ListView;
 class TextBox;
+} // namespace platform::controls
+namespace publishing {
+class FileTransfer;
 }
 
-// The FTP test window: the connection under test, from a row of the options window or from the
-// show page (index -1).
+// The FTP test window: tries a connection from a row of the options window or from the show
+// page (index -1), browses the server's folders and copies the settings back. Its own FTP
+// control goes with it: unloading it ends its connection.
 class FrmSetupFTPTest : public QWidget, public common::FormInstance<FrmSetupFTPTest> {
     Q_OBJECT
     friend common::FormInstance<FrmSetupFTPTest>;
 
 public:
-    // Fills the window with the connection and keeps `Index`; a blank server stops there.
+    // Loads the window and shows it modeless above the options window `owner`, as both its
+    // callers open it; the window already open is reused.
+    static FrmSetupFTPTest* showOver(QWidget* owner);
+
+    // Fills the fields, connects, and walks down the remote folder `Dossier`.
     void TesterCnx(const QString& Serveur, int32_t NoPort, const QString& User, const QString& PW,
                    const QString& Dossier, int16_t Index);
-    // Tests see each connection handed to the window.
+    // Tests see each connection handed to the window; while they watch, the window fills its
+    // fields and connects nothing.
     struct TesterCnxTag;
     using TesterCnxObserver =
         common::ObserverSeam<TesterCnxTag, const QString&, int32_t, const QString&, const QString&,
                              const QString&, int16_t>;
 
-    platform::controls::TextBox* serverBox = nullptr;
-    platform::controls::TextBox* portBox = nullptr;
-    platform::controls::TextBox* userBox = nullptr;
-    platform::controls::TextBox* passwordBox = nullptr;
-    platform::controls::TextBox* folderBox = nullptr;
-    int16_t PvIIndex = -1;
+    // The connection part.
+    void cmdConnect_Click();
+    void CommandTransferer_Click();
+    void CommandFermer_Click();
+    void editUserName_GotFocus();
+    void editPassword_GotFocus();
+    void Form_Load();
+    void Form_Unload();
+
+    // The remote folder browser.
+    void ListDir();
+    void ChangeFolder(const QString& Name);
+    [[nodiscard]] static QString FilePerms(const int32_t& Attributes, const bool& IsFolder);
+    [[nodiscard]] static QString LeftPad(const int64_t& Value, const int16_t& Width);
+    void listFiles_DblClick();
+    void cmdUp_Click();
+    void editRemoteFolder_KeyPress(int16_t& KeyAscii);
+    // `ColumnHeader` counted from 1 ("Name" = 1).
+    void listFiles_ColumnClick(int ColumnHeader);
+
+    QGroupBox* frameConnect = nullptr;
+    QLabel* labelServer = nullptr;
+    platform::controls::TextBox* editServerName = nullptr;
+    QLabel* labelPort = nullptr;
+    platform::controls::TextBox* editPort = nullptr;
+    QLabel* labelTimeout = nullptr;
+    platform::controls::TextBox* editTimeout = nullptr;
+    platform::controls::CheckBox* chkSecure = nullptr;
+    QLabel* labelUserName = nullptr;
+    platform::controls::TextBox* editUserName = nullptr;
+    QLabel* labelPassword = nullptr;
+    platform::controls::TextBox* editPassword = nullptr;
+    QPushButton* cmdConnect = nullptr;
+    QLabel* labelRemoteFolder = nullptr;
+    platform::controls::TextBox* editRemoteFolder = nullptr;
+    QPushButton* cmdUp = nullptr;
+    platform::controls::ListView* listFiles = nullptr;
+    QPushButton* CommandTransferer = nullptr;
+    QPushButton* CommandFermer = nullptr;
+    publishing::FileTransfer* FileTransfer1 = nullptr;
+
+    // Where "Transférer" writes: 0 to 11 a row of the options window, -1 the show page.
+    int16_t PvIIndex = 0;
+    // The browser: the folder of the last listing, the sort column and order.
+    QString PvSDossierCourant;
+    int16_t PvISortKey = 0;
+    int16_t PvISortOrder = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Holds back the window's destruction while one of its FTP calls still waits.
+    bool event(QEvent* event) override;
 
 private:
     FrmSetupFTPTest();
+
+    // Held by every handler that may wait for the server or let events run: the window is not
+    // destroyed below one of them, and is once the last has returned.
+    class Waiting {
+    public:
+        explicit Waiting(FrmSetupFTPTest& window)
+            : window_(window) {
+            ++window_.m_waiting;
+        }
+        ~Waiting() {
+            if (--window_.m_waiting == 0 && window_.m_deleteAfterWait) {
+                window_.m_deleteAfterWait = false;
+                window_.deleteAfterWait();
+            }
+        }
+        Waiting(const Waiting&) = delete;
+        Waiting& operator=(const Waiting&) = delete;
+
+    private:
+        FrmSetupFTPTest& window_;
+    };
+    // The message boxes of the window: stop icon, OK, the main window's caption.
+    void message(const QString& text);
+    // Changes folder to the text; on a refusal the folder box shows the last listed folder again.
+    void changeFolderOrRestore(const QString& folder);
+    void setFolderBox(const QString& text);
+    // Destroys the window held back during a wait, from the event loop.
+    void deleteAfterWait();
+
+    int m_waiting = 0;
+    bool m_deleteAfterWait = false;
+    bool m_unloaded = false;
 };

@@ -248,6 +248,46 @@ public:
         return *status;
     }
 
+    FtpStatus changeFolderAsGiven(const QString& text) {
+        Call call(*this);
+        if (!call.entered()) {
+            return FtpStatus::Busy;
+        }
+        if (!connected_) {
+            return fail(FtpStatus::NotConnected, QStringLiteral("Not connected"));
+        }
+        if (text.isEmpty() || !isCommandSafe(text)) {
+            return fail(FtpStatus::BadName, QStringLiteral("Invalid folder name"));
+        }
+        // The server's folder may be another one after an earlier call: a relative text is read
+        // from the session's current folder, which is entered first. The URL names no folder,
+        // so libcurl moves nowhere of its own.
+        CommandList commands;
+        if (!text.startsWith(u'/')) {
+            commands.add(QStringLiteral("CWD"), current_);
+        }
+        commands.add(QStringLiteral("CWD"), text);
+        commands.add(QStringLiteral("PWD"));
+        CURL* easy = newTransfer(QByteArrayLiteral("/"));
+        if (easy == nullptr) {
+            return lastStatus_;
+        }
+        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(easy, CURLOPT_QUOTE, commands.get());
+        const std::optional<FtpStatus> status = run(call);
+        if (!status) {
+            return FtpStatus::Cancelled;
+        }
+        if (*status == FtpStatus::Ok) {
+            if (const std::optional<QString> confirmed = lastPwdFolder()) {
+                current_ = *confirmed;
+            } else {
+                return fail(FtpStatus::Failed, QStringLiteral("No current folder in the reply"));
+            }
+        }
+        return *status;
+    }
+
     FtpStatus listCurrentFolder(QList<FtpEntry>& entries) {
         entries.clear();
         Call call(*this);
@@ -875,6 +915,10 @@ bool FtpSession::isConnected() const {
 
 FtpStatus FtpSession::changeFolder(const QString& folder) {
     return connection_->changeFolder(folder);
+}
+
+FtpStatus FtpSession::changeFolderAsGiven(const QString& text) {
+    return connection_->changeFolderAsGiven(text);
 }
 
 QString FtpSession::currentFolder() const {

@@ -66,6 +66,10 @@ public:
     // becomes the one the server confirmed.
     [[nodiscard]] FtpStatus changeFolder(const QString& folder);
     [[nodiscard]] QString currentFolder() const;
+    // Sends the text to the server as it stands in one CWD ("/a/..", "\data\.." or a bare name
+    // reach the server unchanged), a relative one from the current folder; the current folder
+    // becomes the one the server then names.
+    [[nodiscard]] FtpStatus changeFolderAsGiven(const QString& text);
     // The entries of the current folder; after a failure part-way, the entries read whole.
     [[nodiscard]] FtpStatus listCurrentFolder(QList<FtpEntry>& entries);
     // Stores a local file under a remote name (relative to the current folder or absolute): the

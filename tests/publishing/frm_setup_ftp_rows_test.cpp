@@ -1,0 +1,297 @@
+// The FTP connection rows of the options window and "Transférer" of the test window, on the
+// started program: the test window opens over the options window, the rows and the show page take
+// the connection back.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidgetItem>
+#include <QWindow>
+#include <set>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "common/lib_main_ini.h"
+#include "common/lib_public_globals.h"
+#include "common/lib_public_settings.h"
+#include "ftp_server.h"
+#include "log_capture.h"
+#include "mainwindow/frm_main.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/combo_box.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/text_box.h"
+#include "platform/win/paths.h"
+#include "publishing/frm_setup_ftp_test.h"
+#include "started_program.h"
+
+using namespace Qt::StringLiterals;
+using testsupport::FtpServer;
+namespace mb = platform::win::mb;
+
+namespace {
+
+class FtpRows : public testsupport::StartedProgram {
+protected:
+    void SetUp() override {
+        // An earlier program's unload asked the application to end: every event loop started
+        // since then would return at once. One short run of the application's loop forgets it.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        StartedProgram::SetUp();
+        seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
+            boxes.push_back(r);
+            return answer;
+        });
+        setup = FrmSetup::instance();
+        Lib_Public::PbBSetupModifInternet = false;
+        main->PbBEmissionModifiee = false;
+    }
+    void TearDown() override {
+        FrmSetupFTPTest::unload();
+        QCoreApplication::processEvents();
+        StartedProgram::TearDown();
+    }
+
+    void fillRow(size_t i, const QStringList& texts, int mode) {
+        setup->TexteFTPServeur[i]->setText(texts[0]);
+        setup->TexteFTPNoPort[i]->setText(texts[1]);
+        setup->TexteFTPUser[i]->setText(texts[2]);
+        setup->TexteFTPPW[i]->setText(texts[3]);
+        setup->TexteFTPDossier[i]->setText(texts[4]);
+        setup->ComboFTPCnx[i]->setListIndex(mode);
+    }
+    QStringList row(size_t i) const {
+        return {setup->TexteFTPServeur[i]->Text(), setup->TexteFTPNoPort[i]->Text(),
+                setup->TexteFTPUser[i]->Text(), setup->TexteFTPPW[i]->Text(),
+                setup->TexteFTPDossier[i]->Text()};
+    }
+    QStringList showPage() const {
+        return {main->TexteEmission[emission::texte::Serveur]->Text(),
+                main->TexteEmission[emission::texte::Port]->Text(),
+                main->TexteEmission[emission::texte::Utilisateur]->Text(),
+                main->TexteEmission[emission::texte::MotDePasse]->Text(),
+                main->TexteEmission[emission::texte::Dossier]->Text()};
+    }
+    void fillShowPage(const QStringList& texts) {
+        main->TexteEmission[emission::texte::Serveur]->setText(texts[0]);
+        main->TexteEmission[emission::texte::Port]->setText(texts[1]);
+        main->TexteEmission[emission::texte::Utilisateur]->setText(texts[2]);
+        main->TexteEmission[emission::texte::MotDePasse]->setText(texts[3]);
+        main->TexteEmission[emission::texte::Dossier]->setText(texts[4]);
+    }
+    FrmSetupFTPTest* fields(const QStringList& texts, int16_t index) {
+        FrmSetupFTPTest* w = FrmSetupFTPTest::showOver(setup);
+        w->TesterCnx(texts[0], 0, texts[2], texts[3], u"/"_s, index);
+        w->editPort->setText(texts[1]);
+        w->editRemoteFolder->setText(texts[4]);
+        return w;
+    }
+    void expectTooLong(int width) {
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_EQ(boxes[0].prompt,
+                  u"Texte trop long pour ce champ : %1 caractères au plus."_s.arg(width));
+        EXPECT_EQ(boxes[0].buttons, mb::vbCritical);
+        EXPECT_EQ(boxes[0].title, main->windowTitle());
+        boxes.clear();
+    }
+    // Every line logged since the test began: the day files, then the lists still held.
+    static QStringList logged() {
+        QStringList lines;
+        if (!Lib_Public::PbSDossierLog.isEmpty()) {
+            const QDir folder(platform::win::toNativePath(Lib_Public::PbSDossierLog));
+            for (const QString& name : folder.entryList({u"*.Log"_s}, QDir::Files)) {
+                QFile file(folder.filePath(name));
+                if (file.open(QIODevice::ReadOnly)) {
+                    lines << QString::fromLatin1(file.readAll()).split(u'\n');
+                }
+            }
+        }
+        return lines + testsupport::logListLines();
+    }
+
+    FrmSetup* setup = nullptr;
+    std::vector<platform::win::MsgBoxRequest> boxes;
+};
+
+TEST_F(FtpRows, TestButtonOpensTheWindowOverTheOptionsWindowWithTheRowsValues) {
+    QStringList calls;
+    FrmSetupFTPTest::TesterCnxObserver::Guard g([&](const QString& s, int32_t port,
+                                                    const QString& u, const QString& p,
+                                                    const QString& d, int16_t index) {
+        calls << u"%1 %2 %3 %4 %5 %6"_s.arg(s).arg(port).arg(u, p, d).arg(index);
+    });
+    for (const QString& port : {u"21"_s, u"abc"_s, u"20.5"_s, u" 21.5 "_s}) {
+        fillRow(5, {u"ftp.example"_s, port, u"moi"_s, u"pw"_s, u"/pod/"_s}, 0);
+        setup->CommandFTPTester[5]->click();
+    }
+    EXPECT_EQ(calls, (QStringList{
+                         u"ftp.example 21 moi pw /pod/ 5"_s, u"ftp.example 0 moi pw /pod/ 5"_s,
+                         u"ftp.example 20 moi pw /pod/ 5"_s, u"ftp.example 22 moi pw /pod/ 5"_s}));
+    FrmSetupFTPTest* w = FrmSetupFTPTest::instance();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->editPort->Text(), u"22"_s);
+    EXPECT_EQ(w->windowHandle()->transientParent(), setup->windowHandle());
+    // The show page's "Serveur..." opens the same window, over the same owner.
+    main->CommandEmission_Click(emission::commande::ChoisirServeur);
+    EXPECT_EQ(FrmSetupFTPTest::instance(), w);
+    EXPECT_EQ(w->windowHandle()->transientParent(), setup->windowHandle());
+    EXPECT_EQ(w->PvIIndex, -1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FtpRows, TestButtonOnARowWithoutServerConnectsNothing) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    fillRow(1,
+            {QString(), QString::number(server.port()), FtpServer::user(), FtpServer::password(),
+             u"/"_s},
+            1);
+    setup->CommandFTPTester[1]->click();
+    FrmSetupFTPTest* w = FrmSetupFTPTest::instance();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->editPort->Text(), QString::number(server.port()));
+    EXPECT_EQ(w->editUserName->Text(), FtpServer::user());
+    EXPECT_EQ(w->cmdConnect->text(), u"Connect"_s);
+    EXPECT_FALSE(server.log().contains(u"USER"_s));
+    EXPECT_TRUE(boxes.empty());
+    // The window's messages: stop icon, OK, the main window's caption.
+    w->cmdUp->setEnabled(true);
+    w->cmdUp->click();
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].prompt, u"Impossible de changer de dossier. Erreur:\r\nNot connected"_s);
+    EXPECT_EQ(boxes[0].buttons, mb::vbCritical + mb::vbOKOnly);
+    EXPECT_FALSE(main->windowTitle().isEmpty());
+    EXPECT_EQ(boxes[0].title, main->windowTitle());
+}
+
+TEST_F(FtpRows, EmissionCopiesTheRowOntoTheShowPageAsTyping) {
+    fillShowPage({u"old"_s, u"1"_s, u"old"_s, u"old"_s, u"/old/"_s});
+    main->ComboEmission[emission::combo::Connexion]->setListIndex(0);
+    fillRow(2, {u"ftp.example"_s, u"2121x"_s, QString(), u"pw"_s, QString()}, 1);
+    setup->CheckFTPRetry[2]->setValue(0);
+    main->PbBEmissionModifiee = false;
+    Lib_Public::PbBSetupModifInternet = false;
+    setup->CommandFTPTrfEmission[2]->click();
+    EXPECT_EQ(showPage(),
+              (QStringList{u"ftp.example"_s, u"2121x"_s, QString(), u"pw"_s, QString()}));
+    EXPECT_EQ(main->ComboEmission[emission::combo::Connexion]->ListIndex(), 1);
+    EXPECT_TRUE(main->PbBEmissionModifiee);
+    EXPECT_FALSE(Lib_Public::PbBSetupModifInternet);
+    EXPECT_TRUE(boxes.empty());
+
+    // A password wider than the show's field is refused whole; the other boxes are written.
+    setup->TexteFTPPW[2]->setText(QString(21, u'p'));
+    setup->TexteFTPServeur[2]->setText(u"ftp.other"_s);
+    setup->CommandFTPTrfEmission[2]->click();
+    expectTooLong(20);
+    EXPECT_EQ(showPage(), (QStringList{u"ftp.other"_s, u"2121x"_s, QString(), u"pw"_s, QString()}));
+}
+
+TEST_F(FtpRows, TransfererWritesTheFieldsWhereTheIndexPoints) {
+    const QStringList typed{u"  "_s, u" 21x"_s, u" moi "_s, u"pw"_s, u"/f/"_s};
+    fillRow(3, {u"a"_s, u"21"_s, u"b"_s, u"c"_s, u"/d/"_s}, 1);
+    Lib_Public::PbBSetupModifInternet = false;
+    FrmSetupFTPTest* w = fields(typed, 3);
+    w->editTimeout->setText(u"5"_s);
+    w->CommandTransferer->click();
+    EXPECT_EQ(row(3), typed);
+    EXPECT_TRUE(Lib_Public::PbBSetupModifInternet);
+    EXPECT_EQ(setup->ComboFTPCnx[3]->ListIndex(), 1);
+    EXPECT_TRUE(w->isVisible());
+
+    const QStringList before{u"s"_s, u"1"_s, u"u"_s, u"p"_s, u"/x/"_s};
+    fillShowPage(before);
+    main->ComboEmission[emission::combo::Connexion]->setListIndex(1);
+    main->PbBEmissionModifiee = false;
+    Lib_Public::PbBSetupModifInternet = false;
+    w = fields(typed, -1);
+    w->CommandTransferer->click();
+    EXPECT_EQ(showPage(), typed);
+    EXPECT_TRUE(main->PbBEmissionModifiee);
+    EXPECT_FALSE(Lib_Public::PbBSetupModifInternet);
+    EXPECT_EQ(main->ComboEmission[emission::combo::Connexion]->ListIndex(), 1);
+    EXPECT_TRUE(boxes.empty());
+
+    // Too wide for the show: that box keeps its text, the others take theirs.
+    w->editPassword->setText(QString(21, u'p'));
+    w->editServerName->setText(u"ftp.example"_s);
+    w->CommandTransferer->click();
+    expectTooLong(20);
+    EXPECT_EQ(showPage(), (QStringList{u"ftp.example"_s, typed[1], typed[2], u"pw"_s, typed[4]}));
+
+    // Any other index writes nowhere.
+    fillShowPage(before);
+    fillRow(3, before, 0);
+    w = fields(typed, -2);
+    w->CommandTransferer->click();
+    EXPECT_EQ(showPage(), before);
+    EXPECT_EQ(row(3), before);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A new user's road: a connection row typed, tried, corrected in the browser and saved.
+TEST_F(FtpRows, ARowTriedBrowsedCorrectedAndSaved) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(QDir().mkpath(server.home() + u"/podcast/journal/2024"_s));
+    QFile episode(server.home() + u"/podcast/journal/2024/matin.mp3"_s);
+    ASSERT_TRUE(episode.open(QIODevice::WriteOnly));
+    episode.write("ID3");
+    episode.close();
+    setup->show();
+    fillRow(0,
+            {u"127.0.0.1"_s, QString::number(server.port()), FtpServer::user(),
+             FtpServer::password(), u"/podcast/journal/"_s},
+            1);
+    setup->CommandFTPTester[0]->click();
+    FrmSetupFTPTest* w = FrmSetupFTPTest::instance();
+    ASSERT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), u"Test FTP"_s);
+    EXPECT_EQ(w->editRemoteFolder->Text(), u"/podcast/journal"_s);
+    ASSERT_EQ(w->listFiles->topLevelItemCount(), 1);
+    QTreeWidgetItem* year = w->listFiles->topLevelItem(0);
+    EXPECT_EQ(year->text(0), u"2024"_s);
+    year->setSelected(true);
+    emit w->listFiles->itemDoubleClicked(year, 0);
+    EXPECT_EQ(w->editRemoteFolder->Text(), u"/podcast/journal/2024"_s);
+    ASSERT_EQ(w->listFiles->topLevelItemCount(), 1);
+
+    // The window as the user sees it, connected and listing.
+    QCoreApplication::processEvents();
+    const QImage shot = w->grab().toImage();
+    const QString shotFile = site.root() + u"/ftp_test_window.png"_s;
+    ASSERT_TRUE(shot.save(shotFile));
+    std::set<QRgb> colours;
+    for (int y = 0; y < shot.height(); y += 4) {
+        for (int x = 0; x < shot.width(); x += 4) {
+            colours.insert(shot.pixel(x, y));
+        }
+    }
+    EXPECT_GT(colours.size(), 3U);
+    EXPECT_EQ(shot.size(), w->size());
+
+    w->CommandTransferer->click();
+    EXPECT_EQ(setup->TexteFTPDossier[0]->Text(), u"/podcast/journal/2024"_s);
+    EXPECT_TRUE(Lib_Public::PbBSetupModifInternet);
+    setup->CommandSave->click();
+    EXPECT_FALSE(Lib_Public::PbBSetupModifInternet);
+    const QString file = Lib_Public::NomFichierSettings(u"_Internet"_s, u".Ini"_s);
+    EXPECT_EQ(Lib_Main::LectureIni(file, u"ServeurFTP_0"_s, u"Dossier"_s, QString()),
+              u"/podcast/journal/2024"_s);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(platform::win::toNativePath(file)).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    w->CommandFermer->click();
+    EXPECT_TRUE(server.log().contains(u"<- QUIT"_s));
+
+    EXPECT_TRUE(boxes.empty());
+    for (const QString& line : logged()) {
+        EXPECT_FALSE(line.contains(FtpServer::password())) << line.toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,376 @@
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QTreeWidgetItem>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include "common/lib_main_ini.h"
+#include "common/lib_public_fenetres.h"
+#include "common/lib_public_settings.h"
+#include "common/twips.h"
+#include "ftp_server.h"
+#include "ftp_test_window_fixture.h"
+#include "outside_tool.h"
+#include "platform/controls/check_box.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/text_box.h"
+#include "platform/ftp/ftp_session.h"
+#include "platform/win/msgbox.h"
+#include "publishing/file_transfer.h"
+#include "publishing/frm_setup_ftp_test.h"
+#include "seam_guard.h"
+#include "silent_listener.h"
+#include "test_site.h"
+
+using namespace Qt::StringLiterals;
+using testsupport::FtpServer;
+using testsupport::FtpServerOptions;
+namespace mb = platform::win::mb;
+
+namespace {
+
+using testsupport::FtpTestWindow;
+
+TEST_F(FtpTestWindow, LoadsAsDesignedWithItsCaptionsAndStartValues) {
+    open();
+    EXPECT_EQ(window->windowTitle(), u"Test FTP"_s);
+    EXPECT_EQ(window->frameConnect->title(), u"Paramètres"_s);
+    const std::vector<std::pair<QLabel*, QString>> labels{
+        {window->labelServer, u"Server Name:"_s}, {window->labelPort, u"Port:"_s},
+        {window->labelTimeout, u"Timeout:"_s},    {window->labelUserName, u"User Name:"_s},
+        {window->labelPassword, u"Password:"_s},  {window->labelRemoteFolder, u"Dossier"_s}};
+    for (const auto& [label, text] : labels) {
+        EXPECT_EQ(label->text(), text);
+    }
+    EXPECT_EQ(window->editPort->Text(), u"21"_s);
+    EXPECT_TRUE(window->editPort->alignment() & Qt::AlignRight);
+    EXPECT_EQ(window->editTimeout->Text(), u"60"_s);
+    EXPECT_EQ(window->chkSecure->text(), u"Secure"_s);
+    EXPECT_EQ(window->chkSecure->Value(), 0);
+    EXPECT_EQ(window->editPassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+    EXPECT_TRUE(window->cmdConnect->isDefault());
+    EXPECT_EQ(window->cmdUp->text(), u"Dossier parent"_s);
+    EXPECT_FALSE(window->cmdUp->isEnabled());
+    EXPECT_EQ(window->CommandTransferer->text(), u"Transférer"_s);
+    EXPECT_EQ(window->CommandFermer->text(), u"Fermer"_s);
+    EXPECT_EQ(window->FileTransfer1->ControlMode, 1);
+    const QStringList captions{u"Name"_s, u"Size"_s,  u"Permissions"_s,
+                               u"Date"_s, u"Owner"_s, u"Group"_s};
+    const QList<int> widths{2000, 1000, 1000, 2000, 1000, 1000};
+    ASSERT_EQ(window->listFiles->columnCount(), 6);
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(window->listFiles->headerItem()->text(c), captions[c]);
+        EXPECT_EQ(window->listFiles->columnWidth(c), common::twips::toPixels(widths[c]));
+    }
+    EXPECT_EQ(window->listFiles->geometry(), common::twips::toPixels(QRect(0, 2520, 8145, 3075)));
+    EXPECT_EQ(window->cmdConnect->geometry(), common::twips::toPixels(QRect(6780, 120, 1335, 375)));
+    EXPECT_EQ(window->width(), common::twips::toPixels(8205 - common::twips::kNonClientWidth));
+    EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(FtpTestWindow, TesterCnxWalksTheFolderOneNameAtATime) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    for (const QString& folder : {u"/b"_s, u"/a/b"_s, u"/emissions/2024"_s, u"/2024"_s}) {
+        makeFolder(server, folder);
+        makeFile(server, folder + u"/inside.txt"_s);
+    }
+    makeFile(server, u"/plain"_s);
+    ASSERT_TRUE(QFile::link(server.home() + u"/a"_s, server.home() + u"/link"_s));
+    struct Case {
+        QString folder;
+        QString box;
+        QStringList entered;
+    } const cases[] = {
+        {u"/missing/b"_s, u"/b"_s, {u"b"_s}},
+        {u"/a//b"_s, u"/a/b"_s, {u"a"_s, u"b"_s}},
+        {u"/"_s, u"/"_s, {}},
+        // Text before the first "/" is never looked for.
+        {u"emissions/2024"_s, u"/2024"_s, {u"2024"_s}},
+        {u"emissions"_s, u"/"_s, {}},
+        // A file or a link of that name is passed over.
+        {u"/plain/b"_s, u"/b"_s, {u"b"_s}},
+        {u"/link/b"_s, u"/b"_s, {u"b"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        reopen();
+        const qsizetype before = cwds(server).size();
+        test(server, c.folder);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(window->cmdConnect->text(), u"Disconnect"_s);
+        EXPECT_EQ(window->editRemoteFolder->Text(), c.box);
+        EXPECT_EQ(window->PvSDossierCourant, c.box);
+        // Each name entered is one CWD of the name as it stands; the session's own moves name
+        // whole paths.
+        QStringList entered;
+        for (const QString& folder : cwds(server).mid(before)) {
+            if (!folder.startsWith(u'/')) {
+                entered << folder;
+            }
+        }
+        EXPECT_EQ(entered, c.entered);
+        if (c.box != u"/"_s) {
+            EXPECT_EQ(names(), QStringList{u"inside.txt"_s});
+        }
+    }
+}
+
+TEST_F(FtpTestWindow, BlankServerFillsTheFieldsAndConnectsNothing) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    open();
+    window->editRemoteFolder->setText(u"/before"_s);
+    window->TesterCnx(u"   "_s, server.port(), u" moi "_s, u"pw"_s, u"/emissions"_s, 3);
+    EXPECT_EQ(window->editServerName->Text(), u"   "_s);
+    EXPECT_EQ(window->editPort->Text(), QString::number(server.port()));
+    EXPECT_EQ(window->editUserName->Text(), u" moi "_s);
+    EXPECT_EQ(window->editPassword->Text(), u"pw"_s);
+    EXPECT_EQ(window->editRemoteFolder->Text(), u"/"_s);
+    EXPECT_EQ(window->PvIIndex, 3);
+    EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(server.log().contains(u"USER"_s));
+}
+
+TEST_F(FtpTestWindow, WrongPasswordShowsTheFailureAndComesBackToConnect) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    open();
+    window->TesterCnx(u"127.0.0.1"_s, server.port(), FtpServer::user(), u"wrong-Secret"_s, u"/"_s,
+                      3);
+    const QString text = lastMessage();
+    EXPECT_TRUE(text.startsWith(u"Echec de la connexion. Erreur: \r\n"_s)) << text.toStdString();
+    EXPECT_GT(text.size(), 34);
+    EXPECT_FALSE(text.contains(u"wrong-Secret"_s));
+    EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+    EXPECT_TRUE(window->cmdConnect->isEnabled());
+    EXPECT_FALSE(window->cmdUp->isEnabled());
+    EXPECT_EQ(window->listFiles->topLevelItemCount(), 0);
+}
+
+TEST_F(FtpTestWindow, SecondRequestWhileConnectedRefillsDisconnectsAndWalksNothing) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server, u"/emissions"_s);
+    makeFile(server, u"/emissions/ep.mp3"_s);
+    open();
+    test(server, u"/emissions"_s);
+    ASSERT_EQ(names(), QStringList{u"ep.mp3"_s});
+    const QStringList before = cwds(server);
+    window->TesterCnx(u"127.0.0.1"_s, server.port(), u"autre"_s, u"pw2"_s, u"/emissions"_s, -1);
+    EXPECT_EQ(window->editUserName->Text(), u"autre"_s);
+    EXPECT_EQ(window->editPassword->Text(), u"pw2"_s);
+    EXPECT_EQ(window->editRemoteFolder->Text(), u"/"_s);
+    EXPECT_EQ(window->PvIIndex, -1);
+    EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+    EXPECT_EQ(window->listFiles->topLevelItemCount(), 0);
+    EXPECT_FALSE(window->cmdUp->isEnabled());
+    // No folder looked for: the session's own moves name whole paths.
+    for (const QString& folder : cwds(server).mid(before.size())) {
+        EXPECT_TRUE(folder.startsWith(u'/')) << folder.toStdString();
+    }
+    EXPECT_TRUE(server.log().contains(u"<- QUIT"_s));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FtpTestWindow, CancelDuringAConnectDisablesTheButtonUntilTheCallReturns) {
+    testsupport::SilentListener silent;
+    ASSERT_GT(silent.port(), 0);
+    open();
+    window->editServerName->setText(u"127.0.0.1"_s);
+    window->editPort->setText(QString::number(silent.port()));
+    QString captionDuring;
+    bool enabledAfterCancel = true;
+    QTimer::singleShot(300, window, [&] {
+        captionDuring = window->cmdConnect->text();
+        window->cmdConnect->click();
+        enabledAfterCancel = window->cmdConnect->isEnabled();
+    });
+    window->cmdConnect->click();
+    EXPECT_EQ(captionDuring, u"Cancel"_s);
+    EXPECT_FALSE(enabledAfterCancel);
+    EXPECT_TRUE(lastMessage().startsWith(u"Echec de la connexion. Erreur: \r\n"_s));
+    EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+    EXPECT_TRUE(window->cmdConnect->isEnabled());
+}
+
+TEST_F(FtpTestWindow, ConnectListsAndDisconnectEmptiesAndSaysGoodbye) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFile(server, u"/feed.xml"_s);
+    open();
+    window->editServerName->setText(u" 127.0.0.1 "_s);
+    window->editPort->setText(QString::number(server.port()));
+    window->editUserName->setText(FtpServer::user() + u" "_s);
+    window->editPassword->setText(FtpServer::password());
+    // Enter in a box of the connection presses the default button.
+    pressEnter(window->editUserName);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(window->cmdConnect->text(), u"Disconnect"_s);
+    EXPECT_TRUE(window->cmdUp->isEnabled());
+    EXPECT_EQ(names(), QStringList{u"feed.xml"_s});
+    EXPECT_EQ(window->editRemoteFolder->Text(), u"/"_s);
+    EXPECT_EQ(window->editRemoteFolder->cursorPosition(), 1);
+    EXPECT_FALSE(window->editRemoteFolder->hasSelectedText());
+    EXPECT_FALSE(server.log().contains(u"<- QUIT"_s));
+    window->cmdConnect->click();
+    EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+    EXPECT_EQ(window->listFiles->topLevelItemCount(), 0);
+    EXPECT_FALSE(window->cmdUp->isEnabled());
+    EXPECT_TRUE(server.log().contains(u"<- QUIT"_s));
+}
+
+TEST_F(FtpTestWindow, SecureUsesVerifiedTlsAndKeepsItsOptionsOnceSet) {
+    FtpServerOptions options;
+    options.tls = true;
+    FtpServer server(options);
+    ASSERT_TRUE(server.started());
+    makeFile(server, u"/secret.txt"_s);
+    open();
+    window->chkSecure->setValue(1);
+    // Not trusted yet: the certificate is refused.
+    test(server, u"/"_s);
+    EXPECT_TRUE(lastMessage().startsWith(u"Echec de la connexion. Erreur: \r\n"_s));
+    EXPECT_TRUE(window->FileTransfer1->Secure);
+    EXPECT_EQ(window->FileTransfer1->SecureOptions, 8192);
+    platform::ftp::setExtraTrustedAuthority(server.authorityFile());
+    window->cmdConnect->click();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(window->cmdConnect->text(), u"Disconnect"_s);
+    EXPECT_EQ(names(), QStringList{u"secret.txt"_s});
+    window->cmdConnect->click();
+    // Unticked: clear text, which this server refuses; the options stay as they were.
+    window->chkSecure->setValue(0);
+    window->cmdConnect->click();
+    EXPECT_TRUE(lastMessage().startsWith(u"Echec de la connexion. Erreur: \r\n"_s));
+    EXPECT_FALSE(window->FileTransfer1->Secure);
+    EXPECT_EQ(window->FileTransfer1->SecureOptions, 8192);
+}
+
+TEST_F(FtpTestWindow, PortAndTimeoutAreTheNumbersAtTheStartOfTheirBoxes) {
+    struct Case {
+        QString port;
+        QString timeout;
+        int32_t expectedPort;
+        int32_t expectedTimeout;
+    } const cases[] = {
+        {u"abc"_s, QString(), 0, 0},
+        {u" 20.5x"_s, u"7.5"_s, 20, 8},
+        {u"9.5"_s, u"abc"_s, 10, 0},
+    };
+    open();
+    // Nothing listens on these ports of this host: each try ends at once.
+    window->editServerName->setText(u"127.0.0.1"_s);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.port.toStdString());
+        window->editPort->setText(c.port);
+        window->editTimeout->setText(c.timeout);
+        window->cmdConnect->click();
+        EXPECT_EQ(window->FileTransfer1->Port, c.expectedPort);
+        EXPECT_EQ(window->FileTransfer1->Timeout, c.expectedTimeout);
+        EXPECT_TRUE(lastMessage().startsWith(u"Echec de la connexion. Erreur: \r\n"_s));
+        EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+    }
+}
+
+TEST_F(FtpTestWindow, CloseBoxDuringAConnectCancelsItAndTheWindowGoesAfterTheCall) {
+    testsupport::SilentListener silent;
+    ASSERT_GT(silent.port(), 0);
+    open();
+    window->editServerName->setText(u"127.0.0.1"_s);
+    window->editPort->setText(QString::number(silent.port()));
+    window->move(40, 50);
+    const QPointer<FrmSetupFTPTest> alive(window);
+    bool aliveAfterClose = false;
+    QTimer::singleShot(300, window, [&] {
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveAfterClose = !alive.isNull();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    window->cmdConnect->click();
+    EXPECT_LT(clock.elapsed(), 10000);
+    // The window outlived its close until the call had returned.
+    EXPECT_TRUE(aliveAfterClose);
+    EXPECT_FALSE(FrmSetupFTPTest::isLoaded());
+    EXPECT_TRUE(boxes.empty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(alive.isNull());
+    const QString positions = Lib_Public::NomFichierSettings(u"_Positions"_s, u".Ini"_s);
+    EXPECT_EQ(Lib_Main::LectureIni(positions, u"FrmPos"_s, u"FrmSetupFTPTest_Left"_s, u"?"_s),
+              QString::number(common::twips::fromPixels(40)));
+}
+
+TEST_F(FtpTestWindow, CloseBoxLeavesTheStateAndFermerDisconnectsFirst) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFile(server, u"/feed.xml"_s);
+    const QString positions = Lib_Public::NomFichierSettings(u"_Positions"_s, u".Ini"_s);
+    for (const bool byButton : {false, true}) {
+        SCOPED_TRACE(byButton ? "Fermer" : "close box");
+        reopen();
+        test(server, u"/"_s);
+        ASSERT_EQ(window->cmdConnect->text(), u"Disconnect"_s);
+        window->move(byButton ? 70 : 30, 20);
+        const QPointer<FrmSetupFTPTest> shown(window);
+        const qsizetype quits = server.log().count(u"<- QUIT"_s);
+        if (byButton) {
+            // Enter on a button that has the focus presses that button, not "Connect".
+            window->CommandFermer->setFocus();
+            pressEnter(window->CommandFermer);
+            EXPECT_EQ(server.log().count(u"<- QUIT"_s), quits + 1);
+            EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+        } else {
+            window->close();
+            // No press of "Disconnect": the caption and the listing stay as they were.
+            EXPECT_EQ(window->cmdConnect->text(), u"Disconnect"_s);
+            EXPECT_EQ(names(), QStringList{u"feed.xml"_s});
+        }
+        EXPECT_FALSE(FrmSetupFTPTest::isLoaded());
+        EXPECT_EQ(Lib_Main::LectureIni(positions, u"FrmPos"_s, u"FrmSetupFTPTest_Left"_s, u"?"_s),
+                  QString::number(common::twips::fromPixels(byButton ? 70 : 30)));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(shown.isNull());
+    }
+}
+
+TEST_F(FtpTestWindow, EnterInTheFolderBoxBeforeAnyConnectionAsksAllTheSame) {
+    open();
+    window->editRemoteFolder->setText(u"/emissions"_s);
+    pressEnter(window->editRemoteFolder);
+    EXPECT_EQ(lastMessage(), u"Impossible de changer de dossier. Erreur:\r\nNot connected"_s);
+    // Back to the last listed folder: none yet.
+    EXPECT_EQ(window->editRemoteFolder->Text(), QString());
+    EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+}
+
+TEST_F(FtpTestWindow, FocusOnTheUserOrPasswordBoxSelectsItsText) {
+    open();
+    for (platform::controls::TextBox* box : {window->editUserName, window->editPassword}) {
+        box->setText(u"podcaster"_s);
+        box->deselect();
+        QFocusEvent focus(QEvent::FocusIn, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(box, &focus);
+        EXPECT_EQ(box->selectedText(), u"podcaster"_s);
+    }
+}
+
+} // namespace
