@@ -9,6 +9,8 @@ namespace mainwindow {
 struct DirectUploadOptions {
     // "EnvoiDirectFormatSon": the converted sound's name pattern.
     QString pattern;
+    // The episodes' podcast format, whose extension the name builder gives a built name.
+    QString podcastFormat;
     // The station's web site and name.
     QString webSite;
     QString stationName;

@@ -45,6 +45,15 @@ PodcastSoundFiles podcastSoundFiles(const QString& soundFolder, const QString& n
     return files;
 }
 
+QString withoutBuiltExtension(const QString& name, const QString& builtFormat) {
+    const QString extension = u"."_s + common::trimBlanks(builtFormat);
+    if (extension.size() > 1 && name.size() > extension.size() &&
+        name.endsWith(extension, Qt::CaseInsensitive)) {
+        return name.left(name.size() - extension.size());
+    }
+    return name;
+}
+
 bool takesMp3Tags(const QString& format) {
     return format == u"mp3"_s || format == u"mp2"_s;
 }

@@ -22,6 +22,11 @@ struct PodcastSoundFiles {
 [[nodiscard]] PodcastSoundFiles podcastSoundFiles(const QString& soundFolder, const QString& name,
                                                   const QString& format);
 
+// A name that the pattern built, without the extension of the episodes' podcast format that the
+// name builder gave it, so that the track's own format gives the extension ("x.mp3" with "mp3"
+// gives "x"; a name ending otherwise is kept).
+[[nodiscard]] QString withoutBuiltExtension(const QString& name, const QString& builtFormat);
+
 // A name from the per-track file as the converted sound's name when no pattern builds it: the
 // characters a file name refuses become "_", a run of points one point.
 [[nodiscard]] QString soundNameFromTrackFile(const QString& value);

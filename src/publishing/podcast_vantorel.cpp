@@ -144,8 +144,13 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
 
     // The sound: a copy of the track's sound converted into the local sound folder. Only what
     // this run converted goes further.
+    // A built name carries the episodes' podcast format; the track's own format names the file.
     const publishing::PodcastSoundFiles files = publishing::podcastSoundFiles(
-        Lib_Public::PbSDossierSonLocal.at(static_cast<size_t>(z)), soundName, track.format);
+        Lib_Public::PbSDossierSonLocal.at(static_cast<size_t>(z)),
+        blank(options.pattern)
+            ? soundName
+            : publishing::withoutBuiltExtension(soundName, options.podcastFormat),
+        track.format);
     // A target already there is someone else's file (an episode's sound in the same folder),
     // unless an earlier run made it and it still waits for its deletion.
     const bool othersTarget = scope.step(

@@ -51,6 +51,28 @@ TEST(PodcastSoundFiles, NamesTheTargetAndItsWorkingCopyInTheSoundFolder) {
     }
 }
 
+// A built name loses the extension that the name builder gave it from the episodes' format.
+TEST(PodcastSoundFiles, ABuiltNameLosesTheBuildersExtensionOnly) {
+    struct Case {
+        QString name;
+        QString builtFormat;
+        QString kept;
+    };
+    const Case cases[] = {
+        {u"13122026_Jingle.mp3"_s, u"mp3"_s, u"13122026_Jingle"_s},
+        {u"13122026_Jingle.MP3"_s, u"mp3"_s, u"13122026_Jingle"_s},
+        {u"a.b.ogg"_s, u"ogg"_s, u"a.b"_s},
+        {u"Jingle.wav"_s, u"mp3"_s, u"Jingle.wav"_s},
+        {u"Jinglemp3"_s, u"mp3"_s, u"Jinglemp3"_s},
+        {u".mp3"_s, u"mp3"_s, u".mp3"_s},
+        {u"Jingle.mp3"_s, u""_s, u"Jingle.mp3"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(publishing::withoutBuiltExtension(c.name, c.builtFormat), c.kept);
+    }
+}
+
 TEST(PodcastSoundFiles, NamesFromTheTrackFileStayInTheirFolder) {
     const std::pair<QString, QString> cases[] = {
         {u"Jingle"_s, u"Jingle"_s},         {u"sub/x"_s, u"sub_x"_s},

@@ -183,6 +183,17 @@ TEST_F(PodcastRun, NamesFromTheTrackFileGiveTheTargetAndItsWorkingCopy) {
     }
 }
 
+// With the pattern, the built name's extension (the episodes' podcast format) gives way to the
+// track's own format: "13122026_Jingle.ogg", never "13122026_Jingle.mp3.ogg".
+TEST_F(PodcastRun, ABuiltNameTakesTheTracksFormat) {
+    ASSERT_EQ(FrmSetup::instance()->ComboPodcastSonFormat->Text().toLower(), u"mp3"_s);
+    run(mainCase({{u"Son"_s, u"Format"_s, u"ogg"_s}}));
+    const QStringList sent = received();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_TRUE(sent.constFirst().endsWith(u"_Jingle.ogg"_s)) << sent.join(u' ').toStdString();
+    EXPECT_FALSE(sent.constFirst().contains(u".mp3"_s));
+}
+
 TEST_F(PodcastRun, AnotherFormatIsConvertedAndSentWithoutTags) {
     FrmSetup::instance()->TextUploadFormatSon->setText(QString());
     run(mainCase({{u"Son"_s, u"Format"_s, u"ogg"_s}}));
