@@ -10,6 +10,7 @@
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/systeme_systray.h"
+#include "publishing/ftp_error_flags.h"
 #include "records/carte_detail.h"
 #include "records/frm_select_data.h"
 #include "settings/frm_setup.h"
@@ -61,6 +62,7 @@ constexpr ModuleReset kResets[] = {
     {u"Lib_DirectX", &Lib_DirectX::resetAudioState},
     {u"Lib_Public (sound folders)", &Lib_Public::resetDossiersSonVerifies},
     {u"colourpicker (renderer counts)", &colourpicker::resetRendererCalls},
+    {u"publishing (FTP error flags)", &Lib_Public::resetFtpErrorFlags},
 };
 
 } // namespace

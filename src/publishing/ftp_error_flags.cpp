@@ -5,4 +5,9 @@ namespace Lib_Public {
 bool PbBErrorUploadFTP = false;
 bool PbBErrorSetCurrentDirectoryFTP = false;
 
+void resetFtpErrorFlags() {
+    PbBErrorUploadFTP = false;
+    PbBErrorSetCurrentDirectoryFTP = false;
+}
+
 } // namespace Lib_Public

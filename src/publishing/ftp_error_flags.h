@@ -7,4 +7,7 @@ namespace Lib_Public {
 extern bool PbBErrorUploadFTP;
 extern bool PbBErrorSetCurrentDirectoryFTP;
 
+// Both flags cleared, as at start.
+void resetFtpErrorFlags();
+
 } // namespace Lib_Public

@@ -13,6 +13,7 @@
 #include "mainwindow/program_reset.h"
 #include "mainwindow/systeme_systray.h"
 #include "platform/win/msgbox.h"
+#include "publishing/ftp_error_flags.h"
 #include "records/carte_detail.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
@@ -101,6 +102,14 @@ TEST_F(ProgramResetTest, EveryModuleValueIsBackAsAtStart) {
              return !Lib_DirectX::PbTLecteurDirectX[8].Ouvert &&
                     !Lib_DirectX::PbBPeripheriqueIndisponible[31] &&
                     Lib_DirectX::PbFVersionVEDeride == 0.0f;
+         }},
+        {"FTP error flags",
+         [] {
+             Lib_Public::PbBErrorUploadFTP = true;
+             Lib_Public::PbBErrorSetCurrentDirectoryFTP = true;
+         },
+         [] {
+             return !Lib_Public::PbBErrorUploadFTP && !Lib_Public::PbBErrorSetCurrentDirectoryFTP;
          }},
     };
     for (const Case& c : kCases) {
