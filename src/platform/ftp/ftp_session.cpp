@@ -46,12 +46,13 @@ constexpr int kSafetyIntervalMs = 200;
 // A year: longer than any wait a user sits through.
 constexpr long kNoLimitSeconds = 365L * 24 * 3600;
 // Bytes written but not yet on the wire, at most: the last bytes of an upload then leave soon
-// after the file's end is read, and libcurl's wait for the server's final reply, which holds the
-// thread, stays short.
+// after the file's end is read, and where libcurl itself waits for the server's final reply,
+// holding the thread (over TLS), that wait stays shorter.
 constexpr int kUnsentBytesLimit = 128 * 1024;
 // The least wait for the server's reply after the last byte of an upload: a slow server may still
 // be reading what the network holds.
 constexpr long kStoreReplySeconds = 60;
+// The newest sockets remembered, to find an upload's data and control connections among them.
 constexpr std::size_t kSocketsKept = 8;
 // How often the control connection is looked at while the server reads an upload's last bytes.
 constexpr int kReplyWatchMs = 10;
