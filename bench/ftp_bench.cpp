@@ -21,13 +21,17 @@ using namespace Qt::StringLiterals;
 // temporary name and rename, disconnect; its progress moving a progress bar) beside the curl
 // tool sending the same file to the same server, runs alternating, the best of each kept. Then a
 // 20 MB upload to a server that reads 2 MB a second: the processor time our process takes, and
-// how late a 10 ms timer of the window runs meanwhile.
+// how late a 10 ms timer of the window runs meanwhile. Last a 3 MB upload to a server that reads
+// 200 KB a second, which is still reading for seconds after our last byte: how late the timer
+// runs, during the data and in that last wait.
 namespace {
 
 constexpr qint64 kFileSize = 50 * 1024 * 1024;
 constexpr qint64 kThrottledFileSize = 20 * 1024 * 1024;
 constexpr qint64 kThrottledRate = 2 * 1024 * 1024;
 constexpr int kProbeMs = 10;
+constexpr qint64 kSlowFileSize = 3 * 1024 * 1024;
+constexpr qint64 kSlowRate = 200 * 1024;
 
 struct World {
     QTemporaryDir dir;
@@ -37,6 +41,9 @@ struct World {
     QProcess throttledServer;
     int throttledPort = 0;
     QString throttledFile;
+    QProcess slowServer;
+    int slowPort = 0;
+    QString slowFile;
 };
 
 World* s_world = nullptr;
@@ -82,13 +89,17 @@ bool startWorld(World& w) {
     }
     w.file = w.dir.filePath(u"son.mp3"_s);
     w.throttledFile = w.dir.filePath(u"son20.mp3"_s);
-    if (!writeFile(w.file, kFileSize) || !writeFile(w.throttledFile, kThrottledFileSize)) {
+    w.slowFile = w.dir.filePath(u"son3.mp3"_s);
+    if (!writeFile(w.file, kFileSize) || !writeFile(w.throttledFile, kThrottledFileSize) ||
+        !writeFile(w.slowFile, kSlowFileSize)) {
         return false;
     }
     w.port = startServer(w.server, w, u"home"_s, {});
     w.throttledPort = startServer(w.throttledServer, w, u"slow"_s,
                                   {u"--upload-rate"_s, QString::number(kThrottledRate)});
-    return w.port > 0 && w.throttledPort > 0;
+    w.slowPort =
+        startServer(w.slowServer, w, u"slower"_s, {u"--upload-rate"_s, QString::number(kSlowRate)});
+    return w.port > 0 && w.throttledPort > 0 && w.slowPort > 0;
 }
 
 platform::ftp::FtpSettings settingsFor(int port) {
@@ -236,10 +247,62 @@ void BM_Upload20MegabytesAt2MegabytesASecond(benchmark::State& state) {
     }
 }
 
+void BM_Upload3MegabytesAt200KilobytesASecond(benchmark::State& state) {
+    if (s_world == nullptr) {
+        state.SkipWithError("the FTP servers or the files could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        platform::ftp::FtpSession session;
+        if (session.connectTo(settingsFor(s_world->slowPort)) != platform::ftp::FtpStatus::Ok) {
+            state.SkipWithError("no connection to the slow server");
+            return;
+        }
+        QElapsedTimer clock;
+        qint64 lastTick = 0;
+        qint64 lastProgress = 0;
+        qint64 lateData = 0;
+        qint64 lateEnd = 0;
+        QTimer probe;
+        probe.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            const qint64 late = now - lastTick - kProbeMs;
+            qint64& worst = now <= lastProgress + 500 ? lateData : lateEnd;
+            worst = std::max(worst, late);
+            lastTick = now;
+        });
+        QObject::connect(&session, &platform::ftp::FtpSession::progress,
+                         [&](qint64 done, qint64 total) {
+                             if (done < total) {
+                                 lastProgress = clock.elapsed();
+                             }
+                         });
+        clock.start();
+        probe.start(kProbeMs);
+        const bool ok =
+            session.upload(s_world->slowFile, u"slower.mp3"_s) == platform::ftp::FtpStatus::Ok;
+        const qint64 wall = clock.elapsed();
+        // The timer's last tick may come before a final freeze: the return counts too.
+        lateEnd = std::max(lateEnd, wall - lastTick - kProbeMs);
+        probe.stop();
+        session.disconnectFromServer();
+        if (!ok) {
+            state.SkipWithError("the slow upload failed");
+            return;
+        }
+        state.counters["seconds"] = static_cast<double>(wall) / 1000.0;
+        state.counters["last_reading_ms"] = static_cast<double>(wall - lastProgress);
+        state.counters["probe_late_data_max_ms"] = static_cast<double>(lateData);
+        state.counters["probe_late_end_max_ms"] = static_cast<double>(lateEnd);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Upload50MegabytesOursAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Upload20MegabytesAt2MegabytesASecond)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Upload3MegabytesAt200KilobytesASecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     // The progress bar is a widget: no display needed.
@@ -254,7 +317,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (QProcess* server : {&world.server, &world.throttledServer}) {
+    for (QProcess* server : {&world.server, &world.throttledServer, &world.slowServer}) {
         server->terminate();
         server->waitForFinished(5000);
     }

@@ -564,18 +564,20 @@ TEST_F(UploadStageTest, SlowServerKeepsTheWindowAliveAndMovesTheBar) {
     }
     EXPECT_EQ(bar.back().second, kSize);
     EXPECT_LT(bar.front().second, kSize / 2);
-    // The window keeps answering while the bytes move. The transfer's one wait for the server's
-    // confirmation after the last byte (the throttled server still reads what the sockets hold)
-    // is the FTP session's own: measured, not bounded here.
-    QList<qint64> widest;
-    for (const auto& pause : pauses) {
-        widest << pause.second;
+    // The window keeps answering while the bytes move and while the throttled server still reads
+    // what the network holds after the last byte, until its confirmation.
+    ASSERT_GT(pauses.size(), 100);
+    qint64 widest = 0;
+    qint64 widestEnd = 0;
+    for (const auto& [end, length] : pauses) {
+        if (length > widest) {
+            widest = length;
+            widestEnd = end;
+        }
     }
-    std::sort(widest.begin(), widest.end(), std::greater<>());
-    ASSERT_GE(widest.size(), 2);
-    EXPECT_LT(widest[1], 1000) << "the longest time without events but that wait, ms";
-    RecordProperty("confirmation_wait_ms", std::to_string(widest[0]));
-    RecordProperty("widest_other_pause_ms", std::to_string(widest[1]));
+    EXPECT_LE(widest, 1000) << "the longest time without events, ms, ending at " << widestEnd
+                            << " ms of " << clock.elapsed();
+    RecordProperty("widest_pause_ms", std::to_string(widest));
     expectThreeArrived(server);
 }
 

@@ -9,10 +9,14 @@
 #include <QTimer>
 #include <climits>
 #include <map>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include <curl/curl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include "platform/ftp/ftp_listing.h"
@@ -42,12 +46,16 @@ constexpr int kSafetyIntervalMs = 200;
 // A year: longer than any wait a user sits through.
 constexpr long kNoLimitSeconds = 365L * 24 * 3600;
 // Bytes written but not yet on the wire, at most: the last bytes of an upload then leave soon
-// after the file's end is read, and libcurl's wait for the server's final reply, which holds the
-// thread, stays short.
+// after the file's end is read, and where libcurl itself waits for the server's final reply,
+// holding the thread (over TLS), that wait stays shorter.
 constexpr int kUnsentBytesLimit = 128 * 1024;
 // The least wait for the server's reply after the last byte of an upload: a slow server may still
 // be reading what the network holds.
 constexpr long kStoreReplySeconds = 60;
+// The newest sockets remembered, to find an upload's data and control connections among them.
+constexpr std::size_t kSocketsKept = 8;
+// How often the control connection is looked at while the server reads an upload's last bytes.
+constexpr int kReplyWatchMs = 10;
 // The longest wait for the removal of an upload's temporary file after a failure or a cancel.
 constexpr long kRemovePartSeconds = 5;
 // A listing line longer than this is not a listing.
@@ -156,6 +164,7 @@ public:
         timer_.setSingleShot(true);
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { onTimeout(); });
         QObject::connect(&safetyTimer_, &QTimer::timeout, &timer_, [this] { runAll(); });
+        QObject::connect(&replyWatch_, &QTimer::timeout, &timer_, [this] { watchStoreReply(); });
         QObject::connect(platform::win::SessionEnd::notifier(),
                          &platform::win::SessionEnd::sessionEnding, &timer_, [this] { cancel(); });
         openMulti();
@@ -347,10 +356,13 @@ public:
         }
         source_ = &file;
         total_ = file.size();
+        given_ = 0;
+        sourceShort_ = false;
         sentReported_ = -1;
         progressClock_.start();
+        // No size for libcurl: it then asks the read callback for the file's end, which is where
+        // the end of the data is sent early (sendEndOfFile).
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(total_));
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpConnection::onRead);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
@@ -366,6 +378,12 @@ public:
             return FtpStatus::Cancelled;
         }
         source_ = nullptr;
+        if (sourceShort_ && *status == FtpStatus::Cancelled && !cancelled_) {
+            status = fail(FtpStatus::TransferFailed,
+                          QStringLiteral("Uploaded unaligned file size (%1 out of %2 bytes)")
+                              .arg(given_)
+                              .arg(total_));
+        }
         if (*status == FtpStatus::Ok) {
             emit owner_->progress(total_, total_);
             return call.alive() ? FtpStatus::Ok : FtpStatus::Cancelled;
@@ -568,6 +586,7 @@ private:
         replies_.clear();
         lastCommandWasRename_ = false;
         storeOpened_ = false;
+        endSent_ = false;
         curl_easy_setopt(easy, CURLOPT_CURLU, url_);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
         curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
@@ -575,6 +594,7 @@ private:
         curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &FtpConnection::onReply);
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &FtpConnection::onNewSocket);
+        curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
         const QByteArray user = settings_.user.toUtf8();
         const QByteArray password = settings_.password.toUtf8();
         curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
@@ -604,6 +624,7 @@ private:
     }
 
     void dropEasy() {
+        replyWatch_.stop();
         if (easy_ != nullptr) {
             curl_multi_remove_handle(multi_, easy_);
             curl_easy_cleanup(easy_);
@@ -806,7 +827,13 @@ private:
         return 0;
     }
 
-    static int onNewSocket(void*, curl_socket_t socket, curlsocktype) {
+    static int onNewSocket(void* self, curl_socket_t socket, curlsocktype) {
+        auto& opened = static_cast<FtpConnection*>(self)->opened_;
+        // A closed socket's number comes back for a later one: the newest few are enough.
+        if (opened.size() >= kSocketsKept) {
+            opened.erase(opened.begin());
+        }
+        opened.push_back(socket);
         const int limit = kUnsentBytesLimit;
         ::setsockopt(socket, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &limit, sizeof limit);
         return CURL_SOCKOPT_OK;
@@ -841,8 +868,107 @@ private:
 
     static size_t onRead(char* buffer, size_t size, size_t count, void* self) {
         auto* c = static_cast<FtpConnection*>(self);
-        const qint64 read = c->source_->read(buffer, static_cast<qint64>(size * count));
-        return read < 0 ? CURL_READFUNC_ABORT : static_cast<size_t>(read);
+        if (c->endSent_) {
+            return 0;
+        }
+        // The file as it was when the upload began: bytes added since are not sent, and a file
+        // cut short fails the upload.
+        const qint64 wanted = std::min(static_cast<qint64>(size * count), c->total_ - c->given_);
+        const qint64 read = wanted > 0 ? c->source_->read(buffer, wanted) : 0;
+        if (read < 0) {
+            return CURL_READFUNC_ABORT;
+        }
+        if (read == 0 && c->given_ < c->total_) {
+            c->sourceShort_ = true;
+            return CURL_READFUNC_ABORT;
+        }
+        c->given_ += read;
+        if (read == 0 && c->sendEndOfFile()) {
+            return CURL_READFUNC_PAUSE;
+        }
+        return static_cast<size_t>(read);
+    }
+
+    // At the file's end, every byte read is with the system already. libcurl would now wait for
+    // the server's final reply without coming back to the event loop, while a slow server still
+    // reads what the network holds (seconds of it: the server's system takes megabytes): the end
+    // of the data goes to the server now instead, the transfer rests, and the control connection
+    // is watched from the event loop until the reply is there, so that libcurl's wait finds it at
+    // once. TLS data cannot be ended under libcurl's feet: there libcurl waits as before.
+    bool sendEndOfFile() {
+        if (settings_.secure || opened_.empty()) {
+            return false;
+        }
+        const curl_socket_t data = opened_.back();
+        const curl_socket_t control = controlSocket(data);
+        if (control == CURL_SOCKET_BAD || ::shutdown(data, SHUT_WR) != 0) {
+            return false;
+        }
+        endSent_ = true;
+        controlSocket_ = control;
+        // A resting transfer whose receiving rests too is not held to the least speed: the
+        // server's last reading is no stall of ours.
+        curl_easy_pause(easy_, CURLPAUSE_ALL);
+        replyClock_.start();
+        replyWatch_.start(kReplyWatchMs);
+        return true;
+    }
+
+    // The control connection beside the data connection `data`: the newest other socket of ours
+    // that is connected to the same server on the control port; none when `data` is not a data
+    // connection.
+    curl_socket_t controlSocket(curl_socket_t data) const {
+        const std::optional<std::pair<QByteArray, int>> server = peerOf(data);
+        if (!server || server->second == settings_.port) {
+            return CURL_SOCKET_BAD;
+        }
+        for (auto socket = opened_.rbegin() + 1; socket != opened_.rend(); ++socket) {
+            const std::optional<std::pair<QByteArray, int>> peer = peerOf(*socket);
+            if (peer && peer->first == server->first && peer->second == settings_.port) {
+                return *socket;
+            }
+        }
+        return CURL_SOCKET_BAD;
+    }
+
+    // The address and port a TCP socket is connected to.
+    static std::optional<std::pair<QByteArray, int>> peerOf(curl_socket_t socket) {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getpeername(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return std::nullopt;
+        }
+        if (address.ss_family == AF_INET) {
+            const auto* in = reinterpret_cast<const sockaddr_in*>(&address);
+            return std::pair{
+                QByteArray(reinterpret_cast<const char*>(&in->sin_addr), sizeof in->sin_addr),
+                static_cast<int>(ntohs(in->sin_port))};
+        }
+        if (address.ss_family == AF_INET6) {
+            const auto* in = reinterpret_cast<const sockaddr_in6*>(&address);
+            return std::pair{
+                QByteArray(reinterpret_cast<const char*>(&in->sin6_addr), sizeof in->sin6_addr),
+                static_cast<int>(ntohs(in->sin6_port))};
+        }
+        return std::nullopt;
+    }
+
+    // Lets the transfer end once the server has said something on the control connection (or
+    // closed it), or once the wait is as long as libcurl's own would have been.
+    void watchStoreReply() {
+        if (inAction_ || easy_ == nullptr) {
+            return;
+        }
+        pollfd control{controlSocket_, POLLIN, 0};
+        const bool replied = ::poll(&control, 1, 0) != 0;
+        const long limitSeconds = settings_.timeoutSeconds > 0
+                                      ? std::max<long>(settings_.timeoutSeconds, kStoreReplySeconds)
+                                      : kNoLimitSeconds;
+        if (!replied && replyClock_.elapsed() < limitSeconds * 1000) {
+            return;
+        }
+        replyWatch_.stop();
+        curl_easy_pause(easy_, CURLPAUSE_CONT);
     }
 
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
@@ -880,6 +1006,13 @@ private:
     CURLU* url_ = nullptr;
     QTimer timer_;
     QTimer safetyTimer_;
+    QTimer replyWatch_;
+    QElapsedTimer replyClock_;
+    // The sockets libcurl opened for us, oldest first.
+    std::vector<curl_socket_t> opened_;
+    curl_socket_t controlSocket_ = CURL_SOCKET_BAD;
+    // The data connection's end went to the server; the read callback has nothing more.
+    bool endSent_ = false;
     std::map<curl_socket_t, Watch> sockets_;
     QEventLoop* loop_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
@@ -891,6 +1024,8 @@ private:
     QByteArray pendingLine_;
     QFile* source_ = nullptr;
     qint64 total_ = 0;
+    qint64 given_ = 0;
+    bool sourceShort_ = false;
     curl_off_t sentReported_ = -1;
     QElapsedTimer progressClock_;
 };

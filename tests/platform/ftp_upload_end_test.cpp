@@ -1,0 +1,191 @@
+// The end of an upload to a server that reads slowly: after our last byte the server still reads
+// what the network holds for seconds, and the window must keep running meanwhile, a cancel must
+// still end the call at once, and the file must still arrive whole (or fail when it changed).
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "ftp_server.h"
+#include "platform/ftp/ftp_session.h"
+#include "qt_print.h"
+
+using platform::ftp::FtpSession;
+using platform::ftp::FtpStatus;
+using testsupport::FtpServer;
+using testsupport::FtpServerOptions;
+
+namespace {
+
+constexpr qint64 kProbeMs = 10;
+
+QString patternFile(const QTemporaryDir& dir, qint64 size) {
+    const QString path = dir.filePath(QStringLiteral("sound.mp3"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>(i % 251);
+    }
+    EXPECT_EQ(file.write(bytes), size);
+    return path;
+}
+
+// How long the window's events stopped at most, from a timer of `kProbeMs` that runs while it
+// lives; a stop that lasts until the reading counts too.
+class EventProbe {
+public:
+    EventProbe() {
+        clock_.start();
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 now = clock_.elapsed();
+            widest_ = std::max(widest_, now - last_);
+            last_ = now;
+            ++ticks_;
+        });
+        timer_.start(kProbeMs);
+    }
+    qint64 widestGap() const { return std::max(widest_, clock_.elapsed() - last_); }
+    int ticks() const { return ticks_; }
+    qint64 elapsed() const { return clock_.elapsed(); }
+
+private:
+    QElapsedTimer clock_;
+    QTimer timer_;
+    qint64 last_ = 0;
+    qint64 widest_ = 0;
+    int ticks_ = 0;
+};
+
+// A 1.5 MB sound to a server that reads 100 KB a second, with the shortest stall allowed: the
+// server is still reading for seconds after our last byte (its system holds that much), which
+// neither freezes the window nor counts as a stalled transfer.
+TEST(FtpUploadEnd, TheServersLastReadingLeavesTheWindowRunning) {
+    FtpServerOptions options;
+    options.uploadBytesPerSecond = 100 * 1024;
+    FtpServer server(options);
+    ASSERT_TRUE(server.started());
+    QTemporaryDir local;
+    constexpr qint64 kSize = 1536 * 1024;
+    const QString source = patternFile(local, kSize);
+    FtpSession session;
+    ASSERT_EQ(session.connectTo(server.settings(1)), FtpStatus::Ok);
+    qint64 lastPartialProgress = 0;
+    EventProbe probe;
+    QObject::connect(&session, &FtpSession::progress, [&](qint64 done, qint64 total) {
+        if (done < total) {
+            lastPartialProgress = probe.elapsed();
+        }
+    });
+
+    EXPECT_EQ(session.upload(source, QStringLiteral("sound.mp3")), FtpStatus::Ok)
+        << session.lastError().toStdString();
+
+    const qint64 ended = probe.elapsed();
+    EXPECT_GT(ended - lastPartialProgress, 2000)
+        << "the server read for a while after our last byte, ms";
+    EXPECT_LE(probe.widestGap(), 1000) << "ms without events, of " << ended;
+    EXPECT_GT(probe.ticks(), ended / kProbeMs / 4);
+    QFile arrived(server.home() + QStringLiteral("/sound.mp3"));
+    ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
+    QFile sent(source);
+    ASSERT_TRUE(sent.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(arrived.readAll() == sent.readAll()) << "the file arrived whole";
+    EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/sound.mp3.part")));
+}
+
+// A cancel while the server still reads the last bytes ends the call at once; what the server
+// stored is removed and nothing appears under the file's name.
+TEST(FtpUploadEnd, ACancelWhileTheServerReadsTheLastBytesEndsTheCall) {
+    FtpServerOptions options;
+    options.uploadBytesPerSecond = 200 * 1024;
+    FtpServer server(options);
+    ASSERT_TRUE(server.started());
+    QTemporaryDir local;
+    constexpr qint64 kSize = 3 * 1024 * 1024;
+    const QString source = patternFile(local, kSize);
+    FtpSession session;
+    ASSERT_EQ(session.connectTo(server.settings()), FtpStatus::Ok);
+    const QString part = server.home() + QStringLiteral("/sound.mp3.part");
+    // The server's disk holds all but the last 640 KB: the rest is in the network and in the
+    // server's buffers, ours included, seconds of its reading.
+    qint64 storedAtCancel = -1;
+    QElapsedTimer sinceCancel;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const qint64 stored = QFileInfo(part).size();
+        if (!sinceCancel.isValid() && stored >= kSize - 640 * 1024) {
+            storedAtCancel = stored;
+            sinceCancel.start();
+            session.cancel();
+        }
+    });
+    watch.start(20);
+
+    EXPECT_EQ(session.upload(source, QStringLiteral("sound.mp3")), FtpStatus::Cancelled);
+
+    ASSERT_TRUE(sinceCancel.isValid()) << "the cancel came before the end";
+    EXPECT_LT(sinceCancel.elapsed(), 1500) << "the call ended soon after the cancel, ms";
+    EXPECT_GE(storedAtCancel, kSize - 640 * 1024);
+    EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/sound.mp3")));
+    EXPECT_TRUE(server.log().contains(QStringLiteral("<- DELE /sound.mp3.part")))
+        << server.log().toStdString();
+    EXPECT_FALSE(server.log().contains(QStringLiteral("<- RNTO"))) << server.log().toStdString();
+}
+
+// The file as it was when the upload began is what goes: bytes added during the upload stay
+// behind, and a file cut short during the upload fails it and leaves nothing on the server.
+TEST(FtpUploadEnd, AFileChangedDuringTheUploadSendsItsFirstSizeOrFails) {
+    struct Case {
+        const char* name;
+        qint64 sizeDuringUpload;
+        FtpStatus status;
+    };
+    constexpr qint64 kSize = 2 * 1024 * 1024;
+    const Case cases[] = {
+        {"grown", 3 * 1024 * 1024, FtpStatus::Ok},
+        {"cut short", 512 * 1024, FtpStatus::TransferFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpServer server;
+        ASSERT_TRUE(server.started());
+        QTemporaryDir local;
+        const QString source = patternFile(local, kSize);
+        const QByteArray original = [&] {
+            QFile file(source);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        FtpSession session;
+        ASSERT_EQ(session.connectTo(server.settings()), FtpStatus::Ok);
+        // Once the call waits for the server, before its first byte goes.
+        bool changed = false;
+        QTimer::singleShot(0, &session, [&] {
+            changed = true;
+            QFile file(source);
+            EXPECT_TRUE(file.resize(c.sizeDuringUpload));
+        });
+
+        EXPECT_EQ(session.upload(source, QStringLiteral("sound.mp3")), c.status)
+            << session.lastError().toStdString();
+
+        EXPECT_TRUE(changed);
+        QFile arrived(server.home() + QStringLiteral("/sound.mp3"));
+        if (c.status == FtpStatus::Ok) {
+            ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(arrived.readAll() == original) << "the first 2 MB, whole";
+        } else {
+            EXPECT_FALSE(arrived.exists()) << arrived.size();
+            EXPECT_TRUE(session.lastError().startsWith(QStringLiteral("Uploaded unaligned")))
+                << session.lastError().toStdString();
+            EXPECT_EQ(QDir(server.home()).entryList(QDir::Files), QStringList{});
+        }
+    }
+}
+
+} // namespace
