@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <csignal>
 #include <map>
@@ -563,7 +564,15 @@ TEST_F(UploadStageTest, SlowServerKeepsTheWindowAliveAndMovesTheBar) {
         EXPECT_LE(bar[i - 1].second, bar[i].second) << "the bar never goes back";
     }
     EXPECT_EQ(bar.back().second, kSize);
-    EXPECT_LT(bar.front().second, kSize / 2);
+    // The system's buffers may take a large part of the file before the first report; from
+    // there the bar moves with the server's reading.
+    QSet<int> before;
+    for (const auto& [when, value] : bar) {
+        if (value < kSize) {
+            before.insert(value);
+        }
+    }
+    EXPECT_GE(before.size(), 3) << "the bar moved before the end";
     // The window keeps answering while the bytes move and while the throttled server still reads
     // what the network holds after the last byte, until its confirmation.
     ASSERT_GT(pauses.size(), 100);
