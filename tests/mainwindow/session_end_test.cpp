@@ -24,6 +24,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/win/ansi.h"
 #include "program.h"
+#include "signal_child.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -124,7 +125,7 @@ public:
     End terminate(int signalNumber = SIGTERM) {
         QElapsedTimer timer;
         timer.start();
-        ::kill(static_cast<pid_t>(pid()), signalNumber);
+        EXPECT_TRUE(testsupport::signalChild(pid(), signalNumber));
         return finish(timer);
     }
     End finish(QElapsedTimer timer = {}) {
@@ -354,7 +355,8 @@ TEST_F(SessionEndTest, SigtermAtRandomMomentsOfTheStart) {
             if (wait > 0) {
                 QThread::msleep(static_cast<unsigned long>(wait));
             }
-            ::kill(static_cast<pid_t>(runs[static_cast<size_t>(i)]->pid()), SIGTERM);
+            EXPECT_TRUE(testsupport::signalChild(runs[static_cast<size_t>(i)]->pid(), SIGTERM))
+                << "trial " << first + i;
         }
         for (int i = 0; i < kAtOnce; ++i) {
             SCOPED_TRACE(u"trial %1, SIGTERM after %2 ms"_s.arg(first + i)

@@ -22,6 +22,7 @@
 #include "platform/win/ansi.h"
 #include "program.h"
 #include "publishing/file_transfer.h"
+#include "signal_child.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -125,7 +126,7 @@ TEST_F(UploadSessionEnd, SigtermDuringAnUploadCancelsItAndTheProgramEndsInOrder)
 
     QElapsedTimer clock;
     clock.start();
-    ::kill(static_cast<pid_t>(child.process().processId()), SIGTERM);
+    ASSERT_TRUE(testsupport::signalChild(child.process().processId(), SIGTERM));
     EXPECT_EQ(child.next(), "not uploaded");
     ASSERT_TRUE(child.process().waitForFinished(20000));
     const qint64 endMs = clock.elapsed();
