@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // What the benchmarks that set the program beside outside tools share: running a tool, timing,
 // the ffmpeg conversion the converter stand-in asks for, suite sounds and the local FTP server.
@@ -82,6 +83,22 @@ inline int startFtpServer(QProcess& server, const QString& root, const QString& 
     }
     return out.startsWith("PORT ") ? out.mid(5).trimmed().toInt() : 0;
 }
+
+inline const QString kFtpUser = QStringLiteral("bench");
+inline const QString kFtpPassword = QStringLiteral("bench-pass");
+
+// A benchmark's temporary folder and the FTP server that serves its "home" to kFtpUser.
+struct FtpWorld {
+    QTemporaryDir dir;
+    QProcess server;
+    int port = 0;
+
+    // False when the server did not start.
+    bool startServer() {
+        port = startFtpServer(server, dir.path(), kFtpUser, kFtpPassword);
+        return port != 0;
+    }
+};
 #endif
 
 } // namespace bench

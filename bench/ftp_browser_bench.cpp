@@ -28,14 +28,10 @@ namespace {
 
 constexpr int kFiles = 10000;
 
-const QString kUser = u"bench"_s;
-const QString kPassword = u"bench-pass"_s;
+const QString& kUser = bench::kFtpUser;
+const QString& kPassword = bench::kFtpPassword;
 
-struct World {
-    QTemporaryDir dir;
-    QProcess server;
-    int port = 0;
-};
+using World = bench::FtpWorld;
 
 World* s_world = nullptr;
 int s_messages = 0;
@@ -60,11 +56,7 @@ bool startWorld(World& w) {
             return false;
         }
     }
-    w.port = bench::startFtpServer(w.server, w.dir.path(), kUser, kPassword);
-    if (w.port == 0) {
-        return false;
-    }
-    return true;
+    return w.startServer();
 }
 
 bool curlOnce(const World& w) {

@@ -32,14 +32,10 @@ namespace {
 const QString kSource = u"C:\\TK_Sons\\Musique\\long.s48"_s;
 const QString kIni = u"C:\\OnAir\\long.ini"_s;
 const QString kPicture = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
-const QString kUser = u"bench"_s;
-const QString kPassword = u"bench-pass"_s;
+const QString& kUser = bench::kFtpUser;
+const QString& kPassword = bench::kFtpPassword;
 
-struct World {
-    QTemporaryDir dir;
-    QProcess server;
-    int port = 0;
-};
+using World = bench::FtpWorld;
 
 World* s_world = nullptr;
 
@@ -51,11 +47,7 @@ bool startServer(World& w) {
     if (!w.dir.isValid() || !QDir(w.dir.path()).mkpath(u"home/auto"_s)) {
         return false;
     }
-    w.port = bench::startFtpServer(w.server, w.dir.path(), kUser, kPassword);
-    if (w.port == 0) {
-        return false;
-    }
-    return true;
+    return w.startServer();
 }
 
 // ffmpeg alone, with the options that the converter stand-in gives it for this conversion.

@@ -29,18 +29,15 @@ namespace {
 
 // One hour at 128 kbit/s.
 constexpr qint64 kSoundBytes = 3600LL * 128000 / 8;
-const QString kUser = u"bench"_s;
-const QString kPassword = u"bench-pass"_s;
+const QString& kUser = bench::kFtpUser;
+const QString& kPassword = bench::kFtpPassword;
 const QString kUpload = u"C:\\Tarvik\\Upload\\"_s;
 const QString kSoundName = u"POD00001_ART00001_20261213.mp3"_s;
 const QString kImage = u"C:\\Tarvik\\Upload\\POD00001_20261213.jpg"_s;
 const QString kFeed = u"C:\\Tarvik\\Upload\\POD00001.xml"_s;
 const QString kRemote = u"/feeds/morning/"_s;
 
-struct World {
-    QTemporaryDir dir;
-    QProcess server;
-    int port = 0;
+struct World : bench::FtpWorld {
     publishing::UploadJob job;
     QString history;
 };
@@ -109,8 +106,7 @@ bool startWorld(World& w) {
         !writeFile(kFeed, 6 * 1024, 'x')) {
         return false;
     }
-    w.port = bench::startFtpServer(w.server, w.dir.path(), kUser, kPassword);
-    if (w.port == 0) {
+    if (!w.startServer()) {
         return false;
     }
     PbTFlux.FTPServeur = u"127.0.0.1"_s;
