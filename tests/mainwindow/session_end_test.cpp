@@ -24,6 +24,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/win/ansi.h"
 #include "program.h"
+#include "program_child.h"
 #include "signal_child.h"
 #include "test_site.h"
 
@@ -225,12 +226,7 @@ TEST(ProgramChild, Run) {
     if (qgetenv(kChildMode).isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&poll] {
-        if (!Frm_Main::isLoaded() || !Frm_Main::instance()->isVisible()) {
-            return;
-        }
-        poll.stop();
+    testsupport::runProgramActingOnceShown([] {
         if (qgetenv(kChildMode) == "convert") {
             // Said from inside the conversion's wait, once the converter runs.
             QTimer::singleShot(300, [] { testsupport::sayToParent("converting"); });
@@ -246,10 +242,6 @@ TEST(ProgramChild, Run) {
         QTimer::singleShot(200, [] { testsupport::sayToParent("asking"); });
         Frm_Main::instance()->Quitter();
     });
-    poll.start(50);
-    const int code = runProgram();
-    std::fflush(nullptr);
-    std::_Exit(code);
 }
 
 // Each box of the start: SIGTERM closes it without an answer, the start stops, the orderly
