@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_peers.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_sons.h"
@@ -30,41 +31,9 @@ const QString kS48 = u"C:\\Sons\\Jingles 2\\JIN00123.s48"_s;
 const QString kTarget = u"E:\\Sortie\\episode.mp3"_s;
 bool s_ready = false;
 
-bool run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // ffmpeg alone, with the options that the converter stand-in gives it for that conversion.
 bool ffmpegOnly(const QString& sortie) {
-    return run(u"ffmpeg"_s, {u"-nostdin"_s,
-                             u"-y"_s,
-                             u"-hide_banner"_s,
-                             u"-nostats"_s,
-                             u"-loglevel"_s,
-                             u"error"_s,
-                             u"-i"_s,
-                             platform::win::toNativePath(kS48),
-                             u"-map"_s,
-                             u"0:a:0"_s,
-                             u"-map_metadata"_s,
-                             u"-1"_s,
-                             u"-ar"_s,
-                             u"44100"_s,
-                             u"-ac"_s,
-                             u"2"_s,
-                             u"-c:a"_s,
-                             u"libmp3lame"_s,
-                             u"-b:a"_s,
-                             u"128k"_s,
-                             u"-f"_s,
-                             u"mp3"_s,
-                             u"-id3v2_version"_s,
-                             u"0"_s,
-                             u"-write_id3v1"_s,
-                             u"0"_s,
-                             sortie});
+    return bench::ffmpegToMp3Alone(platform::win::toNativePath(kS48), sortie, u"44100"_s);
 }
 
 void BM_Convertir30Minutes(benchmark::State& state) {
@@ -123,10 +92,8 @@ void prepare() {
     QDir().mkpath(QFileInfo(s48).path());
     QDir().mkpath(platform::win::toNativePath(u"E:\\Sortie\\"_s));
     s_ready = db::PbIBtrStatus == 0 &&
-              run(u"ffmpeg"_s,
-                  {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                   u"sine=frequency=440:sample_rate=48000:duration=1800"_s, u"-ac"_s, u"2"_s,
-                   u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48});
+              bench::makeSuiteSound(u"sine=frequency=440:sample_rate=48000:duration=1800"_s,
+                                    u"mp2"_s, s48);
     if (!s_ready) {
         std::fprintf(stderr, "the 30-minute suite sound could not be made\n");
     }

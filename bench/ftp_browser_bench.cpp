@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_peers.h"
 #include "bench_world.h"
 #include "common/lib_public_globals.h"
 #include "platform/controls/list_view.h"
@@ -27,14 +28,10 @@ namespace {
 
 constexpr int kFiles = 10000;
 
-const QString kUser = u"bench"_s;
-const QString kPassword = u"bench-pass"_s;
+const QString& kUser = bench::kFtpUser;
+const QString& kPassword = bench::kFtpPassword;
 
-struct World {
-    QTemporaryDir dir;
-    QProcess server;
-    int port = 0;
-};
+using World = bench::FtpWorld;
 
 World* s_world = nullptr;
 int s_messages = 0;
@@ -59,19 +56,7 @@ bool startWorld(World& w) {
             return false;
         }
     }
-    w.server.start(u"/usr/bin/python3"_s,
-                   {QStringLiteral(FEEDMILL_FTP_SERVER_SCRIPT), u"--home"_s,
-                    w.dir.filePath(u"home"_s), u"--user"_s, kUser, u"--password"_s, kPassword,
-                    u"--log"_s, w.dir.filePath(u"server.log"_s)});
-    QByteArray out;
-    while (!out.contains('\n') && w.server.waitForReadyRead(20000)) {
-        out += w.server.readAllStandardOutput();
-    }
-    if (!out.startsWith("PORT ")) {
-        return false;
-    }
-    w.port = out.mid(5).trimmed().toInt();
-    return true;
+    return w.startServer();
 }
 
 bool curlOnce(const World& w) {
@@ -83,10 +68,6 @@ bool curlOnce(const World& w) {
         return false;
     }
     return curl.readAllStandardOutput().count('\n') == kFiles;
-}
-
-double secondsOf(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
 // The window connected and in the folder, its list not sorted.
@@ -127,8 +108,8 @@ void BM_ListTenThousandFilesAndSortOursAgainstCurl(benchmark::State& state) {
         QElapsedTimer sortTime;
         sortTime.start();
         window->listFiles_ColumnClick(2);
-        sort = std::min(sort, secondsOf(sortTime));
-        ours = std::min(ours, secondsOf(t));
+        sort = std::min(sort, bench::secondsOf(sortTime));
+        ours = std::min(ours, bench::secondsOf(t));
         state.PauseTiming();
         if (window->listFiles->topLevelItemCount() != kFiles || s_messages != 0) {
             state.SkipWithError("our listing failed");
@@ -139,7 +120,7 @@ void BM_ListTenThousandFilesAndSortOursAgainstCurl(benchmark::State& state) {
             state.SkipWithError("the curl tool's listing failed");
             return;
         }
-        curl = std::min(curl, secondsOf(t));
+        curl = std::min(curl, bench::secondsOf(t));
         state.ResumeTiming();
     }
     state.counters["ours_min_s"] = ours;

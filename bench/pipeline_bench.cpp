@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include "bench_peers.h"
 #include "common/date_vb.h"
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
@@ -37,41 +38,9 @@ const QString kUpload = u"E:\\Upload\\"_s;
 constexpr int kEpisodes = 10000;
 bool s_ready = false;
 
-bool run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // ffmpeg alone, with the options that the converter stand-in gives it for that conversion.
 bool ffmpegOnly(const QString& target) {
-    return run(u"ffmpeg"_s, {u"-nostdin"_s,
-                             u"-y"_s,
-                             u"-hide_banner"_s,
-                             u"-nostats"_s,
-                             u"-loglevel"_s,
-                             u"error"_s,
-                             u"-i"_s,
-                             platform::win::toNativePath(kTrack),
-                             u"-map"_s,
-                             u"0:a:0"_s,
-                             u"-map_metadata"_s,
-                             u"-1"_s,
-                             u"-ar"_s,
-                             u"44100"_s,
-                             u"-ac"_s,
-                             u"2"_s,
-                             u"-c:a"_s,
-                             u"libmp3lame"_s,
-                             u"-b:a"_s,
-                             u"128k"_s,
-                             u"-f"_s,
-                             u"mp3"_s,
-                             u"-id3v2_version"_s,
-                             u"0"_s,
-                             u"-write_id3v1"_s,
-                             u"0"_s,
-                             target});
+    return bench::ffmpegToMp3Alone(platform::win::toNativePath(kTrack), target, u"44100"_s);
 }
 
 double cpuSeconds() {
@@ -184,11 +153,9 @@ void prepare() {
     const QString s48 = platform::win::toNativePath(kTrack);
     QDir().mkpath(QFileInfo(s48).path());
     QDir().mkpath(platform::win::toNativePath(kUpload));
-    s_ready = inserted &&
-              run(u"ffmpeg"_s,
-                  {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-                   u"sine=frequency=440:sample_rate=48000:duration=600"_s, u"-ac"_s, u"2"_s,
-                   u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48});
+    s_ready =
+        inserted && bench::makeSuiteSound(u"sine=frequency=440:sample_rate=48000:duration=600"_s,
+                                          u"mp2"_s, s48);
     if (!s_ready) {
         std::fprintf(stderr, "the episodes or the 10-minute suite sound could not be made\n");
     }

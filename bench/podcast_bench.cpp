@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_peers.h"
 #include "common/lib_public_globals.h"
 #include "common/log_lists.h"
 #include "demo_site_program.h"
@@ -31,84 +32,32 @@ namespace {
 const QString kSource = u"C:\\TK_Sons\\Musique\\long.s48"_s;
 const QString kIni = u"C:\\OnAir\\long.ini"_s;
 const QString kPicture = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
-const QString kUser = u"bench"_s;
-const QString kPassword = u"bench-pass"_s;
+const QString& kUser = bench::kFtpUser;
+const QString& kPassword = bench::kFtpPassword;
 
-struct World {
-    QTemporaryDir dir;
-    QProcess server;
-    int port = 0;
-};
+using World = bench::FtpWorld;
 
 World* s_world = nullptr;
 
-bool run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 QString native(const QString& windowsPath) {
     return platform::win::toNativePath(windowsPath);
-}
-
-double secondsOf(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
 bool startServer(World& w) {
     if (!w.dir.isValid() || !QDir(w.dir.path()).mkpath(u"home/auto"_s)) {
         return false;
     }
-    w.server.start(u"/usr/bin/python3"_s,
-                   {QStringLiteral(FEEDMILL_FTP_SERVER_SCRIPT), u"--home"_s,
-                    w.dir.filePath(u"home"_s), u"--user"_s, kUser, u"--password"_s, kPassword,
-                    u"--log"_s, w.dir.filePath(u"server.log"_s)});
-    QByteArray out;
-    while (!out.contains('\n') && w.server.waitForReadyRead(20000)) {
-        out += w.server.readAllStandardOutput();
-    }
-    if (!out.startsWith("PORT ")) {
-        return false;
-    }
-    w.port = out.mid(5).trimmed().toInt();
-    return true;
+    return w.startServer();
 }
 
 // ffmpeg alone, with the options that the converter stand-in gives it for this conversion.
 bool ffmpegOnly(const QString& target) {
-    return run(u"ffmpeg"_s, {u"-nostdin"_s,
-                             u"-y"_s,
-                             u"-hide_banner"_s,
-                             u"-nostats"_s,
-                             u"-loglevel"_s,
-                             u"error"_s,
-                             u"-i"_s,
-                             native(kSource),
-                             u"-map"_s,
-                             u"0:a:0"_s,
-                             u"-map_metadata"_s,
-                             u"-1"_s,
-                             u"-ar"_s,
-                             u"48000"_s,
-                             u"-ac"_s,
-                             u"2"_s,
-                             u"-c:a"_s,
-                             u"libmp3lame"_s,
-                             u"-b:a"_s,
-                             u"128k"_s,
-                             u"-f"_s,
-                             u"mp3"_s,
-                             u"-id3v2_version"_s,
-                             u"0"_s,
-                             u"-write_id3v1"_s,
-                             u"0"_s,
-                             target});
+    return bench::ffmpegToMp3Alone(native(kSource), target, u"48000"_s);
 }
 
 // mutagen writing the frames that the automatic tagging writes, comment and picture in one save.
 bool mutagenOnly(const QString& file) {
-    return run(u"/usr/bin/python3"_s, {u"-c"_s, uR"(
+    return bench::runsCleanly(u"/usr/bin/python3"_s, {u"-c"_s, uR"(
 import sys
 from mutagen.id3 import ID3, TIT2, TPE1, TCON, TLAN, TYER, TDAT, TPUB, TSSE, COMM, APIC
 t = ID3()
@@ -126,15 +75,15 @@ t.add(APIC(encoding=1, mime="image/jpeg", type=3, desc="Description de l'image",
            data=open(sys.argv[2], "rb").read()))
 t.save(sys.argv[1], v2_version=3)
 )"_s,
-                                       file, native(kPicture)});
+                                                      file, native(kPicture)});
 }
 
 // The curl tool sending the three files to the remote folder over one connection.
 bool curlOnly(const QStringList& files) {
-    return run(u"curl"_s,
-               {u"-s"_s, u"--user"_s, kUser + u':' + kPassword, u"-T"_s,
-                u"{"_s + files.join(u',') + u"}"_s,
-                u"ftp://127.0.0.1:%1/peers/"_s.arg(s_world->port), u"--ftp-create-dirs"_s});
+    return bench::runsCleanly(u"curl"_s, {u"-s"_s, u"--user"_s, kUser + u':' + kPassword, u"-T"_s,
+                                          u"{"_s + files.join(u',') + u"}"_s,
+                                          u"ftp://127.0.0.1:%1/peers/"_s.arg(s_world->port),
+                                          u"--ftp-create-dirs"_s});
 }
 
 // Every log line so far: the day files, then the lists.
@@ -199,7 +148,7 @@ void BM_PodcastOfATenMinuteTrackAgainstItsPeers(benchmark::State& state) {
         QElapsedTimer t;
         t.start();
         main->GestionPodCastVantorel(0, kIni);
-        const double run = secondsOf(t);
+        const double run = bench::secondsOf(t);
         state.PauseTiming();
         if (!QFile(s_world->dir.filePath(u"server.log"_s)).exists() ||
             !QFileInfo::exists(s_world->dir.filePath(u"home/auto/Podcast.xml"_s))) {
@@ -212,13 +161,13 @@ void BM_PodcastOfATenMinuteTrackAgainstItsPeers(benchmark::State& state) {
         }
         t.restart();
         const bool converted = ffmpegOnly(peerSound);
-        const double f = secondsOf(t);
+        const double f = bench::secondsOf(t);
         t.restart();
         const bool tagged = converted && mutagenOnly(peerSound);
-        const double m = secondsOf(t);
+        const double m = bench::secondsOf(t);
         t.restart();
         const bool sent = tagged && curlOnly({peerSound, native(kPicture), feed});
-        const double c = secondsOf(t);
+        const double c = bench::secondsOf(t);
         if (!sent) {
             state.SkipWithError("a peer failed");
             return;
@@ -257,10 +206,9 @@ void prepare() {
     const QString s48 = native(kSource);
     QDir().mkpath(QFileInfo(s48).path());
     if (!startServer(world) ||
-        !run(u"ffmpeg"_s,
-             {u"-nostdin"_s, u"-y"_s, u"-loglevel"_s, u"error"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
-              u"aevalsrc=exprs='0.3*sin(2*PI*440*t)+0.3*sin(2*PI*660*t)':s=48000:d=600"_s, u"-ac"_s,
-              u"2"_s, u"-c:a"_s, u"libtwolame"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48})) {
+        !bench::makeSuiteSound(
+            u"aevalsrc=exprs='0.3*sin(2*PI*440*t)+0.3*sin(2*PI*660*t)':s=48000:d=600"_s,
+            u"libtwolame"_s, s48)) {
         std::fprintf(stderr, "the FTP server or the ten-minute sound could not be made\n");
         return;
     }

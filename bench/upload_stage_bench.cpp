@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_peers.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_site.h"
@@ -28,18 +29,15 @@ namespace {
 
 // One hour at 128 kbit/s.
 constexpr qint64 kSoundBytes = 3600LL * 128000 / 8;
-const QString kUser = u"bench"_s;
-const QString kPassword = u"bench-pass"_s;
+const QString& kUser = bench::kFtpUser;
+const QString& kPassword = bench::kFtpPassword;
 const QString kUpload = u"C:\\Tarvik\\Upload\\"_s;
 const QString kSoundName = u"POD00001_ART00001_20261213.mp3"_s;
 const QString kImage = u"C:\\Tarvik\\Upload\\POD00001_20261213.jpg"_s;
 const QString kFeed = u"C:\\Tarvik\\Upload\\POD00001.xml"_s;
 const QString kRemote = u"/feeds/morning/"_s;
 
-struct World {
-    QTemporaryDir dir;
-    QProcess server;
-    int port = 0;
+struct World : bench::FtpWorld {
     publishing::UploadJob job;
     QString history;
 };
@@ -108,18 +106,9 @@ bool startWorld(World& w) {
         !writeFile(kFeed, 6 * 1024, 'x')) {
         return false;
     }
-    w.server.start(u"/usr/bin/python3"_s,
-                   {QStringLiteral(FEEDMILL_FTP_SERVER_SCRIPT), u"--home"_s,
-                    w.dir.filePath(u"home"_s), u"--user"_s, kUser, u"--password"_s, kPassword,
-                    u"--log"_s, w.dir.filePath(u"server.log"_s)});
-    QByteArray out;
-    while (!out.contains('\n') && w.server.waitForReadyRead(20000)) {
-        out += w.server.readAllStandardOutput();
-    }
-    if (!out.startsWith("PORT ")) {
+    if (!w.startServer()) {
         return false;
     }
-    w.port = out.mid(5).trimmed().toInt();
     PbTFlux.FTPServeur = u"127.0.0.1"_s;
     PbTFlux.FTPNoPort = static_cast<int16_t>(w.port);
     PbTFlux.FTPUser = kUser;
@@ -139,18 +128,12 @@ bool startWorld(World& w) {
 }
 
 bool curlOnce(const World& w) {
-    QProcess curl;
-    curl.start(u"curl"_s, {u"-s"_s, u"--user"_s, kUser + u':' + kPassword, u"-T"_s,
-                           u"{%1,%2,%3}"_s.arg(platform::win::toNativePath(w.job.soundPath),
-                                               platform::win::toNativePath(kImage),
-                                               platform::win::toNativePath(kFeed)),
-                           u"ftp://127.0.0.1:%1%2"_s.arg(w.port).arg(kRemote)});
-    return curl.waitForFinished(-1) && curl.exitStatus() == QProcess::NormalExit &&
-           curl.exitCode() == 0;
-}
-
-double secondsOf(const QElapsedTimer& t) {
-    return static_cast<double>(t.nsecsElapsed()) / 1e9;
+    return bench::runsCleanly(u"curl"_s,
+                              {u"-s"_s, u"--user"_s, kUser + u':' + kPassword, u"-T"_s,
+                               u"{%1,%2,%3}"_s.arg(platform::win::toNativePath(w.job.soundPath),
+                                                   platform::win::toNativePath(kImage),
+                                                   platform::win::toNativePath(kFeed)),
+                               u"ftp://127.0.0.1:%1%2"_s.arg(w.port).arg(kRemote)});
 }
 
 void BM_UploadStageAgainstCurl(benchmark::State& state) {
@@ -171,14 +154,14 @@ void BM_UploadStageAgainstCurl(benchmark::State& state) {
             state.SkipWithError("the upload stage did not send the feed");
             return;
         }
-        ours = std::min(ours, secondsOf(t));
+        ours = std::min(ours, bench::secondsOf(t));
         state.PauseTiming();
         t.restart();
         if (!curlOnce(*s_world)) {
             state.SkipWithError("the curl tool's upload failed");
             return;
         }
-        curl = std::min(curl, secondsOf(t));
+        curl = std::min(curl, bench::secondsOf(t));
         state.ResumeTiming();
     }
     state.counters["stage_min_s"] = ours;

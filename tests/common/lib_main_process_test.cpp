@@ -20,6 +20,7 @@
 #include "platform/win/process.h"
 #include "platform/win/shutdown.h"
 #include "seam_guard.h"
+#include "signal_child.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -166,7 +167,7 @@ TEST_F(ProcessTest, TheSignalThatEndedAProcessOutlivesTheRelease) {
         if (c.signal != 0) {
             EXPECT_EQ(platform::win::processExitCode(id), 259) << "still running";
             EXPECT_EQ(platform::win::endingSignal(id), std::nullopt) << "while it runs";
-            ASSERT_EQ(::kill(static_cast<pid_t>(id), c.signal), 0);
+            ASSERT_TRUE(testsupport::signalChild(id, c.signal));
         }
         EXPECT_EQ(Lib_Main::AttenteFinProcessusExterne(id, 0), c.code);
         EXPECT_EQ(platform::win::processExitCode(id), std::nullopt) << "released by the wait";

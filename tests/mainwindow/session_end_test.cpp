@@ -24,6 +24,8 @@
 #include "mainwindow/frm_main.h"
 #include "platform/win/ansi.h"
 #include "program.h"
+#include "program_child.h"
+#include "signal_child.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -124,7 +126,7 @@ public:
     End terminate(int signalNumber = SIGTERM) {
         QElapsedTimer timer;
         timer.start();
-        ::kill(static_cast<pid_t>(pid()), signalNumber);
+        EXPECT_TRUE(testsupport::signalChild(pid(), signalNumber));
         return finish(timer);
     }
     End finish(QElapsedTimer timer = {}) {
@@ -224,12 +226,7 @@ TEST(ProgramChild, Run) {
     if (qgetenv(kChildMode).isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&poll] {
-        if (!Frm_Main::isLoaded() || !Frm_Main::instance()->isVisible()) {
-            return;
-        }
-        poll.stop();
+    testsupport::runProgramActingOnceShown([] {
         if (qgetenv(kChildMode) == "convert") {
             // Said from inside the conversion's wait, once the converter runs.
             QTimer::singleShot(300, [] { testsupport::sayToParent("converting"); });
@@ -245,10 +242,6 @@ TEST(ProgramChild, Run) {
         QTimer::singleShot(200, [] { testsupport::sayToParent("asking"); });
         Frm_Main::instance()->Quitter();
     });
-    poll.start(50);
-    const int code = runProgram();
-    std::fflush(nullptr);
-    std::_Exit(code);
 }
 
 // Each box of the start: SIGTERM closes it without an answer, the start stops, the orderly
@@ -354,7 +347,8 @@ TEST_F(SessionEndTest, SigtermAtRandomMomentsOfTheStart) {
             if (wait > 0) {
                 QThread::msleep(static_cast<unsigned long>(wait));
             }
-            ::kill(static_cast<pid_t>(runs[static_cast<size_t>(i)]->pid()), SIGTERM);
+            EXPECT_TRUE(testsupport::signalChild(runs[static_cast<size_t>(i)]->pid(), SIGTERM))
+                << "trial " << first + i;
         }
         for (int i = 0; i < kAtOnce; ++i) {
             SCOPED_TRACE(u"trial %1, SIGTERM after %2 ms"_s.arg(first + i)

@@ -19,6 +19,7 @@
 #include "common/lib_public_settings.h"
 #include "ftp_server.h"
 #include "log_capture.h"
+#include "logged_lines.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
@@ -99,19 +100,7 @@ protected:
         boxes.clear();
     }
     // Every line logged since the test began: the day files, then the lists still held.
-    static QStringList logged() {
-        QStringList lines;
-        if (!Lib_Public::PbSDossierLog.isEmpty()) {
-            const QDir folder(platform::win::toNativePath(Lib_Public::PbSDossierLog));
-            for (const QString& name : folder.entryList({u"*.Log"_s}, QDir::Files)) {
-                QFile file(folder.filePath(name));
-                if (file.open(QIODevice::ReadOnly)) {
-                    lines << QString::fromLatin1(file.readAll()).split(u'\n');
-                }
-            }
-        }
-        return lines + testsupport::logListLines();
-    }
+    static QStringList logged() { return testsupport::loggedSoFar(); }
 
     FrmSetup* setup = nullptr;
     std::vector<platform::win::MsgBoxRequest> boxes;

@@ -181,6 +181,13 @@ void PipelineTest::putShow(const ShowRow& row) {
     }
 }
 
+void PipelineTest::putStampedShow() {
+    ShowRow show;
+    show.date = u"20250101"_s;
+    show.time = u"101500"_s;
+    ASSERT_NO_FATAL_FAILURE(putShow(show));
+}
+
 void PipelineTest::putEpisode(const EpisodeRow& row) {
     db::TBtrBuf044& b = db::PbTBtrBuf044;
     b.clear();

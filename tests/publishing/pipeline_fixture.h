@@ -32,6 +32,9 @@ using namespace Qt::StringLiterals;
 inline const QString kUpload = u"C:\\Upload\\"_s;
 inline const QString kSettings = u"C:\\Settings\\"_s;
 inline const QString kSounds = u"D:\\Sons\\"_s;
+// The track that most tests publish, and its suite sound.
+inline const QString kSong = u"TK000001"_s;
+inline const QString kTrack = u"D:\\Sons\\TK000001.s48"_s;
 
 struct EpisodeRow {
     QString id;
@@ -80,6 +83,8 @@ protected:
     void putEpisode(const EpisodeRow& row);
     void putSong(const QString& code, const QString& title, const QString& category);
     void putCategory(const QString& code, const QString& label);
+    // Show POD00001, its last publication stamped 2025-01-01 at 10:15:00.
+    void putStampedShow();
     // The stored image of a record, read by key 0; empty when it is missing.
     QByteArray image(int16_t file, const QString& code);
     // Writes one text field of a stored record through the record layer, as another station's

@@ -19,23 +19,19 @@
 
 using namespace Qt::StringLiterals;
 using pipelinetest::EpisodeRow;
+using pipelinetest::kSong;
+using pipelinetest::kTrack;
 using pipelinetest::kUpload;
-using pipelinetest::ShowRow;
 
 namespace {
 
-const QString kSong = u"TK000001"_s;
-const QString kTrack = u"D:\\Sons\\TK000001.s48"_s;
 const QString kSound = u"C:\\Upload\\POD00001_ART00001_20261213.mp3"_s;
 
 class PipelineInterruptedTest : public pipelinetest::PipelineTest {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(PipelineTest::SetUp());
-        ShowRow show;
-        show.date = u"20250101"_s;
-        show.time = u"101500"_s;
-        ASSERT_NO_FATAL_FAILURE(putShow(show));
+        ASSERT_NO_FATAL_FAILURE(putStampedShow());
         EpisodeRow e;
         e.id = u"ART00001"_s;
         e.song = kSong;

@@ -16,15 +16,15 @@
 
 using namespace Qt::StringLiterals;
 using pipelinetest::EpisodeRow;
+using pipelinetest::kSong;
 using pipelinetest::kSounds;
+using pipelinetest::kTrack;
 using pipelinetest::kUpload;
 using pipelinetest::ShowRow;
 using A = Lib_Data_BTRieve::TBtrBuf044;
 
 namespace {
 
-const QString kSong = u"TK000001"_s;
-const QString kTrack = u"D:\\Sons\\TK000001.s48"_s;
 const QString kSoundName = u"POD00001_ART00001_20261213"_s;
 
 // The first audio stream as ffprobe gives it.
@@ -56,6 +56,21 @@ protected:
         e.time = date.isEmpty() ? QString() : u"101500"_s;
         e.localSound = localSound;
         ASSERT_NO_FATAL_FAILURE(putEpisode(e));
+    }
+    // Every sound folder of recorder 1 is the jingles folder, the folders found earlier forgotten;
+    // the track JIN00001 of that recorder has its suite sound there.
+    void jingleWithItsSuiteSound() {
+        Lib_Public::resetDossiersSonVerifies();
+        Lib_Sons::resetSoundFolders();
+        for (int slot = 0; slot < 4; ++slot) {
+            Lib_Sons::PbSDossierSon[0][1][static_cast<size_t>(slot)] = u"D:\\Jingles\\"_s;
+        }
+        ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(u"JIN00001"_s, u"1"_s));
+        ASSERT_NO_FATAL_FAILURE(makeSuiteSound(u"D:\\Jingles\\JIN00001.s48"_s));
+    }
+    static void forgetSoundFolders() {
+        Lib_Sons::resetSoundFolders();
+        Lib_Public::resetDossiersSonVerifies();
     }
     QString text(const QString& code, const Lib_Data_BTRieve::Field& f) {
         return field(44, code, f).trimmed().remove(QChar(0));
@@ -280,14 +295,8 @@ TEST_F(PipelineSoundTest, TheSamePathInOtherLetterCaseIsNotCopiedOntoItself) {
 TEST_F(PipelineSoundTest, QueuedSoundsAreMadeFromTheSuiteSounds) {
     // Two dated episodes without sounds of their own, one track with its suite sound, one without.
     setOption(1, false);
-    Lib_Public::resetDossiersSonVerifies();
-    Lib_Sons::resetSoundFolders();
-    for (int slot = 0; slot < 4; ++slot) {
-        Lib_Sons::PbSDossierSon[0][1][static_cast<size_t>(slot)] = u"D:\\Jingles\\"_s;
-    }
-    ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(u"JIN00001"_s, u"1"_s));
+    ASSERT_NO_FATAL_FAILURE(jingleWithItsSuiteSound());
     ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(u"JIN00002"_s, u"1"_s));
-    ASSERT_NO_FATAL_FAILURE(makeSuiteSound(u"D:\\Jingles\\JIN00001.s48"_s));
     for (const auto& [id, song] :
          {std::pair{u"ART00001"_s, u"JIN00001"_s}, {u"ART00002"_s, u"JIN00002"_s}}) {
         EpisodeRow e;
@@ -314,19 +323,12 @@ TEST_F(PipelineSoundTest, QueuedSoundsAreMadeFromTheSuiteSounds) {
     EXPECT_FALSE(fileThere(kUpload + names[1]));
     EXPECT_FALSE(fileThere(kUpload + u"JIN00001.mp2"_s)) << "the working copy is deleted";
     EXPECT_TRUE(handOffs[0].handOff.soundReady) << "the queue holds sounds";
-    Lib_Sons::resetSoundFolders();
-    Lib_Public::resetDossiersSonVerifies();
+    forgetSoundFolders();
 }
 
 TEST_F(PipelineSoundTest, AFailedQueuedConversionIsLoggedAndItsCopyDeleted) {
     setOption(1, false);
-    Lib_Public::resetDossiersSonVerifies();
-    Lib_Sons::resetSoundFolders();
-    for (int slot = 0; slot < 4; ++slot) {
-        Lib_Sons::PbSDossierSon[0][1][static_cast<size_t>(slot)] = u"D:\\Jingles\\"_s;
-    }
-    ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(u"JIN00001"_s, u"1"_s));
-    ASSERT_NO_FATAL_FAILURE(makeSuiteSound(u"D:\\Jingles\\JIN00001.s48"_s));
+    ASSERT_NO_FATAL_FAILURE(jingleWithItsSuiteSound());
     EpisodeRow e;
     e.id = u"ART00001"_s;
     e.song = u"JIN00001"_s;
@@ -344,8 +346,7 @@ TEST_F(PipelineSoundTest, AFailedQueuedConversionIsLoggedAndItsCopyDeleted) {
     EXPECT_TRUE(logTexts().contains(u"UDP: Err: Convert: D:\\Jingles\\JIN00001.s48 to "_s + local))
         << logTexts().join(u'\n').toStdString();
     EXPECT_FALSE(fileThere(kUpload + u"JIN00001.mp2"_s));
-    Lib_Sons::resetSoundFolders();
-    Lib_Public::resetDossiersSonVerifies();
+    forgetSoundFolders();
 }
 
 TEST_F(PipelineSoundTest, EmptyFilesCountAsMissing) {

@@ -13,7 +13,6 @@
 
 using namespace Qt::StringLiterals;
 using pipelinetest::EpisodeRow;
-using pipelinetest::ShowRow;
 using A = Lib_Data_BTRieve::TBtrBuf044;
 using S = Lib_Data_BTRieve::TBtrBuf043;
 
@@ -25,10 +24,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(PipelineTest::SetUp());
         // Stamps alone: no sound to prepare.
         setOption(1, false);
-        ShowRow show;
-        show.date = u"20250101"_s;
-        show.time = u"101500"_s;
-        ASSERT_NO_FATAL_FAILURE(putShow(show));
+        ASSERT_NO_FATAL_FAILURE(putStampedShow());
         EpisodeRow first;
         first.id = u"ART00001"_s;
         first.mode = u"1"_s;

@@ -18,14 +18,13 @@
 
 using namespace Qt::StringLiterals;
 using pipelinetest::EpisodeRow;
+using pipelinetest::kSong;
+using pipelinetest::kTrack;
 using pipelinetest::kUpload;
 using pipelinetest::ShowRow;
 using A = Lib_Data_BTRieve::TBtrBuf044;
 
 namespace {
-
-const QString kSong = u"TK000001"_s;
-const QString kTrack = u"D:\\Sons\\TK000001.s48"_s;
 
 class PipelineWorldTest : public pipelinetest::PipelineTest {
 protected:

@@ -15,6 +15,7 @@
 #include "feed/flux.h"
 #include "ftp_server.h"
 #include "log_capture.h"
+#include "logged_lines.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/list_view.h"
@@ -56,25 +57,7 @@ protected:
     }
 
     // Every line logged since the test began: the day files, then the lists still held.
-    QStringList logged() const {
-        QStringList lines;
-        if (!Lib_Public::PbSDossierLog.isEmpty()) {
-            const QDir folder(platform::win::toNativePath(Lib_Public::PbSDossierLog));
-            for (const QString& name : folder.entryList({u"*.Log"_s}, QDir::Files)) {
-                QFile file(folder.filePath(name));
-                if (file.open(QIODevice::ReadOnly)) {
-                    lines << QString::fromLatin1(file.readAll()).split(u'\n');
-                }
-            }
-        }
-        lines << testsupport::logListLines();
-        for (QString& line : lines) {
-            if (line.endsWith(u'\r')) {
-                line.chop(1);
-            }
-        }
-        return lines;
-    }
+    QStringList logged() const { return testsupport::loggedSoFar(); }
     QStringList texts() const {
         QStringList texts;
         for (const QString& line : logged()) {

@@ -22,6 +22,7 @@
 #include "platform/win/session_end.h"
 #include "publishing/frm_main_publishing.h"
 #include "publishing/publication_request.h"
+#include "signal_child.h"
 #include "started_program.h"
 #include "udp_sender.h"
 
@@ -198,7 +199,7 @@ TEST(RequestSessionEnd, SigtermDropsTheWaitingRequestAndEndsInOrder) {
     ASSERT_EQ(child.next(), QByteArray("held"));
     QElapsedTimer t;
     t.start();
-    ::kill(static_cast<pid_t>(child.process().processId()), SIGTERM);
+    ASSERT_TRUE(testsupport::signalChild(child.process().processId(), SIGTERM));
     ASSERT_TRUE(child.process().waitForFinished(20000));
     EXPECT_LT(t.elapsed(), 5000);
     EXPECT_EQ(child.process().exitStatus(), QProcess::NormalExit);

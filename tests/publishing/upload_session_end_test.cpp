@@ -21,7 +21,9 @@
 #include "mainwindow/frm_main.h"
 #include "platform/win/ansi.h"
 #include "program.h"
+#include "program_child.h"
 #include "publishing/file_transfer.h"
+#include "signal_child.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -41,12 +43,7 @@ TEST(UploadChild, Run) {
     if (qgetenv(kChildMode).isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&poll] {
-        if (!Frm_Main::isLoaded() || !Frm_Main::instance()->isVisible()) {
-            return;
-        }
-        poll.stop();
+    testsupport::runProgramActingOnceShown([] {
         Frm_Main* main = Frm_Main::instance();
         PbTFlux.FTPServeur = u"127.0.0.1"_s;
         PbTFlux.FTPNoPort = static_cast<int16_t>(qEnvironmentVariableIntValue(kPortVariable));
@@ -68,10 +65,6 @@ TEST(UploadChild, Run) {
         const bool sent = main->LaunchUpLoad(2, qEnvironmentVariable(kFileVariable));
         testsupport::sayToParent(sent ? "uploaded" : "not uploaded");
     });
-    poll.start(50);
-    const int code = runProgram();
-    std::fflush(nullptr);
-    std::_Exit(code);
 }
 
 // Every day file of the log under `root`, as text.
@@ -125,7 +118,7 @@ TEST_F(UploadSessionEnd, SigtermDuringAnUploadCancelsItAndTheProgramEndsInOrder)
 
     QElapsedTimer clock;
     clock.start();
-    ::kill(static_cast<pid_t>(child.process().processId()), SIGTERM);
+    ASSERT_TRUE(testsupport::signalChild(child.process().processId(), SIGTERM));
     EXPECT_EQ(child.next(), "not uploaded");
     ASSERT_TRUE(child.process().waitForFinished(20000));
     const qint64 endMs = clock.elapsed();

@@ -26,6 +26,7 @@
 #include "ftp_server.h"
 #include "ini_file.h"
 #include "log_capture.h"
+#include "logged_lines.h"
 #include "mainwindow/frm_main.h"
 #include "outside_tool.h"
 #include "platform/btrieve/btr_constants.h"
@@ -119,6 +120,12 @@ protected:
         PbTFlux.FTPPW = password.isNull() ? FtpServer::password() : password;
         PbTFlux.FTPDossier = kRemote;
     }
+    // A started server with the show's remote folder, named by the feed's settings.
+    static void serve(const FtpServer& server, const QString& password = {}) {
+        ASSERT_TRUE(server.started());
+        makeFolder(server);
+        useServer(server, password);
+    }
 
     // The published episode's sound as a real MP3 of `seconds`, the show image and the feed.
     void makeFiles(int seconds = 2) {
@@ -161,25 +168,7 @@ protected:
     }
 
     // Every line logged since the test began: the day files, then the lists still held.
-    QStringList logged() const {
-        QStringList lines;
-        if (!Lib_Public::PbSDossierLog.isEmpty()) {
-            const QDir folder(native(Lib_Public::PbSDossierLog));
-            for (const QString& name : folder.entryList({u"*.Log"_s}, QDir::Files)) {
-                QFile file(folder.filePath(name));
-                if (file.open(QIODevice::ReadOnly)) {
-                    lines << QString::fromLatin1(file.readAll()).split(u'\n');
-                }
-            }
-        }
-        lines << testsupport::logListLines();
-        for (QString& line : lines) {
-            if (line.endsWith(u'\r')) {
-                line.chop(1);
-            }
-        }
-        return lines;
-    }
+    QStringList logged() const { return testsupport::loggedSoFar(); }
     // The stage's own lines, in order, from the first "Open Connection" or framed start on.
     QStringList stageTexts() const {
         QStringList texts;
@@ -233,30 +222,22 @@ protected:
         return records;
     }
 
+    // The paths the server received with the command `verb`, in order.
+    static QStringList received(const FtpServer& server, const QString& verb) {
+        QStringList paths;
+        const QRegularExpression command(u"<- "_s + verb + u" (.+)$"_s);
+        for (const QString& line : server.log().split(u'\n')) {
+            const QRegularExpressionMatch m = command.match(line.trimmed());
+            if (m.hasMatch()) {
+                paths << m.captured(1);
+            }
+        }
+        return paths;
+    }
     // The remote paths the server renamed onto, in order: each file arrived whole.
-    static QStringList arrivals(const FtpServer& server) {
-        QStringList paths;
-        static const QRegularExpression rnto(u"<- RNTO (.+)$"_s);
-        for (const QString& line : server.log().split(u'\n')) {
-            const QRegularExpressionMatch m = rnto.match(line.trimmed());
-            if (m.hasMatch()) {
-                paths << m.captured(1);
-            }
-        }
-        return paths;
-    }
+    static QStringList arrivals(const FtpServer& server) { return received(server, u"RNTO"_s); }
     // Every STOR went to a temporary name.
-    static QStringList stores(const FtpServer& server) {
-        QStringList paths;
-        static const QRegularExpression stor(u"<- STOR (.+)$"_s);
-        for (const QString& line : server.log().split(u'\n')) {
-            const QRegularExpressionMatch m = stor.match(line.trimmed());
-            if (m.hasMatch()) {
-                paths << m.captured(1);
-            }
-        }
-        return paths;
-    }
+    static QStringList stores(const FtpServer& server) { return received(server, u"STOR"_s); }
     static QByteArray onServer(const FtpServer& server, const QString& remote) {
         QFile file(server.home() + remote);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -285,9 +266,7 @@ protected:
 
 TEST_F(UploadStageTest, SendsSoundImageAndFeedInOrderAndRecordsTheSound) {
     FtpServer server;
-    ASSERT_TRUE(server.started());
-    makeFolder(server);
-    useServer(server);
+    ASSERT_NO_FATAL_FAILURE(serve(server));
     makeFiles(3);
     ASSERT_TRUE(history().isEmpty()) << "a fresh site has no history";
     QStringList splash;
@@ -382,9 +361,7 @@ TEST_F(UploadStageTest, SendsSoundImageAndFeedInOrderAndRecordsTheSound) {
 
 TEST_F(UploadStageTest, UnchangedSoundIsNotSentAgainUntilItsFileChanges) {
     FtpServer server;
-    ASSERT_TRUE(server.started());
-    makeFolder(server);
-    useServer(server);
+    ASSERT_NO_FATAL_FAILURE(serve(server));
     makeFiles(qsizetype{20000});
     ASSERT_TRUE(publishing::runUploadStage(job()));
     const QByteArray first = history();
@@ -462,9 +439,7 @@ TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
         setSoundPublishedMark(kEpisode, u"N"_s);
         clearLists();
         FtpServer server(c.options);
-        ASSERT_TRUE(server.started());
-        makeFolder(server);
-        useServer(server, c.wrongPassword ? wrong : QString());
+        ASSERT_NO_FATAL_FAILURE(serve(server, c.wrongPassword ? wrong : QString()));
         if (c.stopped) {
             server.kill();
         }
@@ -512,9 +487,7 @@ TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
 
         // The server made good: the same job sends the three files whole.
         FtpServer good;
-        ASSERT_TRUE(good.started());
-        makeFolder(good);
-        useServer(good);
+        ASSERT_NO_FATAL_FAILURE(serve(good));
         EXPECT_TRUE(publishing::runUploadStage(job()));
         expectThreeArrived(good);
         EXPECT_TRUE(stored(kSong, u"DateModification"_s).has_value());
@@ -594,9 +567,7 @@ TEST_F(UploadStageTest, SessionEndCancelsTheSoundAndRecordsNothing) {
     FtpServerOptions options;
     options.uploadBytesPerSecond = 200 * 1024;
     FtpServer server(options);
-    ASSERT_TRUE(server.started());
-    makeFolder(server);
-    useServer(server);
+    ASSERT_NO_FATAL_FAILURE(serve(server));
     makeFiles(qsizetype{3 * 1024 * 1024});
     QElapsedTimer sinceEnd;
     QObject::connect(main->FileTransferUL[0], &publishing::FileTransfer::FileTransferProgress, main,
@@ -624,9 +595,7 @@ TEST_F(UploadStageTest, SessionEndCancelsTheSoundAndRecordsNothing) {
 
 TEST_F(UploadStageTest, ErrorFlagsAreLoggedAtEachStepAndTheUploadFlagStopsTheSending) {
     FtpServer server;
-    ASSERT_TRUE(server.started());
-    makeFolder(server);
-    useServer(server);
+    ASSERT_NO_FATAL_FAILURE(serve(server));
     makeFiles(qsizetype{20000});
 
     // The folder flag alone is only logged.
@@ -660,9 +629,7 @@ TEST_F(UploadStageTest, ErrorFlagsAreLoggedAtEachStepAndTheUploadFlagStopsTheSen
 
 TEST_F(UploadStageTest, HistoryThatCannotBeWrittenIsOneErrorAndTheSoundStillCounts) {
     FtpServer server;
-    ASSERT_TRUE(server.started());
-    makeFolder(server);
-    useServer(server);
+    ASSERT_NO_FATAL_FAILURE(serve(server));
     makeFiles(qsizetype{20000});
     // The history's name is taken by a folder: no save can replace it.
     ASSERT_TRUE(QDir().mkpath(native(historyFile)));
@@ -678,9 +645,7 @@ TEST_F(UploadStageTest, HistoryThatCannotBeWrittenIsOneErrorAndTheSoundStillCoun
 
 TEST_F(UploadStageTest, SoundThatCannotBeCopiedIsNotSent) {
     FtpServer server;
-    ASSERT_TRUE(server.started());
-    makeFolder(server);
-    useServer(server);
+    ASSERT_NO_FATAL_FAILURE(serve(server));
     makeFiles(qsizetype{20000});
     // The upload folder's name is taken by a file: the copy fails, and nothing may go in its
     // place.
@@ -702,9 +667,7 @@ TEST_F(UploadStageTest, SoundThatCannotBeCopiedIsNotSent) {
 
 TEST_F(UploadStageTest, DevelopmentModeSendsNothingAndRecordsNothing) {
     FtpServer server;
-    ASSERT_TRUE(server.started());
-    makeFolder(server);
-    useServer(server);
+    ASSERT_NO_FATAL_FAILURE(serve(server));
     makeFiles(qsizetype{20000});
     const auto before = episodeRecords();
     Lib_Public::PbBModeDeveloppement = true;
@@ -728,9 +691,7 @@ TEST_F(UploadStageTest, DevelopmentModeSendsNothingAndRecordsNothing) {
 
 TEST_F(UploadStageTest, QueueRowsWithoutSuiteSoundOrWithForeignNames) {
     FtpServer server;
-    ASSERT_TRUE(server.started());
-    makeFolder(server);
-    useServer(server);
+    ASSERT_NO_FATAL_FAILURE(serve(server));
     makeFiles(qsizetype{20000});
     // A track that the recorder table knows but whose suite sound is missing.
     ASSERT_NO_FATAL_FAILURE(testsupport::putRecorderRow(u"00004321"_s, u"1"_s));
@@ -793,9 +754,7 @@ TEST_F(UploadStageTest, WithoutQueueTheEpisodeSoundGoesAndOnlyThatEpisodeIsMarke
     for (const bool refused : {true, false}) {
         SCOPED_TRACE(refused ? "read-only" : "writable");
         FtpServer server(refused ? readOnly : FtpServerOptions{});
-        ASSERT_TRUE(server.started());
-        makeFolder(server);
-        useServer(server);
+        ASSERT_NO_FATAL_FAILURE(serve(server));
         clearLists();
         // The buffer holds another episode, as the feed writer leaves it.
         ASSERT_EQ(db::getEqualKey0(0, 1, 44, u"ART00003"_s, u"test"_s), 0);

@@ -22,6 +22,7 @@
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
 #include "seam_guard.h"
+#include "signal_child.h"
 #include "sound/lib_public_son.h"
 #include "sound_fixture.h"
 #include "sound_tools.h"
@@ -470,7 +471,7 @@ TEST_F(ConvertSonDispatchTest, TheStandInKilledLeavesNoFfmpegAndNoPartFile) {
     }
     ASSERT_FALSE(parts().isEmpty());
     ASSERT_GE(membersOfGroup(group).size(), 2) << "the stand-in and its ffmpeg";
-    ::kill(group, SIGKILL);
+    ASSERT_TRUE(testsupport::signalChild(group, SIGKILL));
     ASSERT_TRUE(standIn.waitForFinished(10000));
     waited.restart();
     while ((!membersOfGroup(group).isEmpty() || !parts().isEmpty()) && waited.elapsed() < 10000) {
@@ -523,7 +524,7 @@ TEST_F(ConvertSonDispatchTest, AConverterEndedByASignalIsNamedInTheIncident) {
             const pid_t standIn = childRunning(kStandIn);
             if (killed == 0 && standIn != 0 && !parts().isEmpty()) {
                 killed = standIn;
-                ::kill(standIn, c.signal);
+                EXPECT_TRUE(testsupport::signalChild(standIn, c.signal));
             }
         });
         watch.start(50);

@@ -18,6 +18,7 @@
 #include "platform/controls/text_box.h"
 #include "platform/converter/conversion_job.h"
 #include "platform/win/paths.h"
+#include "signal_child.h"
 #include "sound/lib_directx.h"
 #include "sound_fixture.h"
 #include "sound_tools.h"
@@ -375,7 +376,7 @@ TEST_F(StandInFailureTest, SigtermStopsFfmpegAndLeavesNoFile) {
     QThread::msleep(700);
     ASSERT_EQ(p.state(), QProcess::Running) << "the conversion ended too soon to be stopped";
     ASSERT_FALSE(temporaries(u"C:\\Out\\"_s).isEmpty()) << "ffmpeg writes under its temporary name";
-    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(testsupport::signalChild(p.processId(), SIGTERM));
     ASSERT_TRUE(p.waitForFinished(10000));
     EXPECT_EQ(p.exitCode(), 8);
     EXPECT_EQ(site.readFile(u"C:\\Out\\L.ogg"_s), "OLD");

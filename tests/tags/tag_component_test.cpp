@@ -6,7 +6,9 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 
 #include "platform/controls/control_error.h"
 #include "platform/tags/tag_component.h"
+#include "signal_child.h"
 #include "tag_files.h"
 #include "test_site.h"
 
@@ -412,6 +415,10 @@ qint64 tagEnd(const QByteArray& b) {
 // child with SIGKILL that many microseconds after its start.
 int inChild(const std::function<int()>& work, int killAfterUs = 0) {
     const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+        return -1;
+    }
     if (pid == 0) {
         int code = 99;
         try {
@@ -423,7 +430,7 @@ int inChild(const std::function<int()>& work, int killAfterUs = 0) {
     }
     if (killAfterUs > 0) {
         ::usleep(static_cast<useconds_t>(killAfterUs));
-        ::kill(pid, SIGKILL);
+        EXPECT_TRUE(testsupport::signalChild(pid, SIGKILL));
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
