@@ -57,7 +57,7 @@ void BM_TrackRequest10Minutes(benchmark::State& state) {
     }
     bool sent = false;
     const publishing::UploadHandOffObserver::Guard upload([&](publishing::UploadHandOff& h) {
-        sent = h.soundReady && h.dataReady;
+        sent = h.job.soundReady && h.job.dataReady;
         h.feedSent = true;
     });
     double request = 0;

@@ -197,15 +197,16 @@ void Publication::run() {
         return;
     }
 
-    UploadHandOff handOff{.uploadFolder = m_settings.uploadFolder,
-                          .queue = uploadListOf(m_settings.queue),
-                          .soundPath = m_soundPath,
-                          .imagePath = m_imagePath,
-                          .dataPath = m_dataPath,
-                          .soundReady = ready.sound,
-                          .imageReady = ready.image,
-                          .dataReady = ready.data,
-                          .episodeKey = chosen->facts.id,
+    UploadHandOff handOff{.job = {.NoZone = kZone,
+                                  .uploadFolder = m_settings.uploadFolder,
+                                  .soundPath = m_soundPath,
+                                  .imagePath = m_imagePath,
+                                  .dataPath = m_dataPath,
+                                  .soundReady = ready.sound,
+                                  .imageReady = ready.image,
+                                  .dataReady = ready.data,
+                                  .queue = uploadListOf(m_settings.queue),
+                                  .episodeCode = chosen->facts.id},
                           .previousStamps = m_backup.value_or(StampBackup{}),
                           .feedSent = false};
     // The stamps stand once the feed file is on the server, whatever happens afterwards.

@@ -4,7 +4,7 @@
 
 #include "common/observer_seam.h"
 #include "publishing/publication_names.h"
-#include "publishing/upload_list.h"
+#include "publishing/upload_stage.h"
 
 namespace publishing {
 
@@ -22,19 +22,12 @@ struct StampBackup {
     bool operator==(const StampBackup&) const = default;
 };
 
-// What the pipeline hands to the upload stage: the queue as `ListeSonsAUploader(0..2)` holds it;
-// the FTP settings and the remote folder stay in the feed record `PbTFlux`, held until the
-// request's end. The upload stage sets `feedSent` when the feed file reached the server.
+// What the pipeline hands to the upload stage: the job it sends (the queue as
+// `ListeSonsAUploader(0..2)` holds it; the FTP settings and the remote folder stay in the feed
+// record `PbTFlux`, held until the request's end), and the stamps to put back. The upload stage
+// sets `feedSent` when the feed file reached the server.
 struct UploadHandOff {
-    QString uploadFolder;
-    UploadList queue;
-    QString soundPath;
-    QString imagePath;
-    QString dataPath;
-    bool soundReady = false;
-    bool imageReady = false;
-    bool dataReady = false;
-    QString episodeKey;
+    UploadJob job;
     StampBackup previousStamps;
     bool feedSent = false;
 };

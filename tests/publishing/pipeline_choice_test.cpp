@@ -268,7 +268,7 @@ TEST_P(PipelineChoiceTest, PublishesTheEpisodeTheRequestAndTheFlagsChoose) {
         EXPECT_TRUE(handOffs.empty());
     } else {
         ASSERT_EQ(handOffs.size(), 1u);
-        EXPECT_EQ(handOffs[0].handOff.episodeKey, c.published);
+        EXPECT_EQ(handOffs[0].handOff.job.episodeCode, c.published);
     }
     QStringList choiceLines;
     for (const QString& l : logLines()) {

@@ -92,7 +92,7 @@ TEST_F(PipelineSaveTest, TheEpisodePageSavedDuringTheConversionKeepsItsFieldsAnd
     setup->ComboPodcastSonFormat->setCurrentIndex(setup->ComboPodcastSonFormat->findText(u"mp3"_s));
     QString handedSound;
     const publishing::UploadHandOffObserver::Guard upload([&](publishing::UploadHandOff& h) {
-        handedSound = h.soundPath;
+        handedSound = h.job.soundPath;
         h.feedSent = true;
     });
 

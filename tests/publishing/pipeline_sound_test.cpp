@@ -129,14 +129,14 @@ TEST_F(PipelineSoundTest, NamesFollowTheShowPatternAndTheOptions) {
         const QString sound =
             QString(c.sound).replace(u"POD00001_ART00001"_s, u"POD00002_"_s + e.id);
         const QString feed = QString(c.feed).replace(u"POD00001"_s, u"POD00002"_s);
-        EXPECT_EQ(h.soundPath, kUpload + sound);
-        EXPECT_EQ(h.imagePath, kUpload + u"POD00002_20261213.jpg"_s);
-        EXPECT_EQ(h.dataPath, kUpload + feed);
-        EXPECT_TRUE(h.dataReady);
-        EXPECT_TRUE(h.imageReady);
+        EXPECT_EQ(h.job.soundPath, kUpload + sound);
+        EXPECT_EQ(h.job.imagePath, kUpload + u"POD00002_20261213.jpg"_s);
+        EXPECT_EQ(h.job.dataPath, kUpload + feed);
+        EXPECT_TRUE(h.job.dataReady);
+        EXPECT_TRUE(h.job.imageReady);
         // The XML writer queues the episode's sound under its name; the HTML page queues none.
-        EXPECT_EQ(h.soundReady, !c.html);
-        EXPECT_EQ(site.readFile(h.imagePath), site.readFile(u"C:\\Images\\logo.png"_s))
+        EXPECT_EQ(h.job.soundReady, !c.html);
+        EXPECT_EQ(site.readFile(h.job.imagePath), site.readFile(u"C:\\Images\\logo.png"_s))
             << "a PNG is copied as it is, under .jpg";
         EXPECT_TRUE(logLines().contains(u"0: : :"_s + c.line + kUpload + feed))
             << logLines().join(u'\n').toStdString();
@@ -163,7 +163,7 @@ TEST_F(PipelineSoundTest, TrackSoundIsConvertedIntoTheEpisode) {
     EXPECT_EQ(number(u"ART00001"_s, A::TailleFichierSon), QFileInfo(native(target)).size());
     EXPECT_FALSE(fileThere(kUpload + u"TK000001.mp2"_s)) << "the working copy is deleted";
     ASSERT_EQ(handOffs.size(), 1u);
-    EXPECT_TRUE(handOffs[0].handOff.soundReady);
+    EXPECT_TRUE(handOffs[0].handOff.job.soundReady);
     EXPECT_EQ(handOffs[0].queueNames, QStringList{kSoundName + u".mp3"_s});
 }
 
@@ -271,7 +271,7 @@ TEST_F(PipelineSoundTest, ShowRoadCopiesTheEpisodesOwnSound) {
             EXPECT_TRUE(logTexts().contains(u"UDP: Sound: File not found: "_s + target));
         }
         ASSERT_EQ(handOffs.size(), 1u);
-        EXPECT_EQ(handOffs[0].handOff.soundReady, c.copied);
+        EXPECT_EQ(handOffs[0].handOff.job.soundReady, c.copied);
     }
 }
 
@@ -322,7 +322,7 @@ TEST_F(PipelineSoundTest, QueuedSoundsAreMadeFromTheSuiteSounds) {
     EXPECT_EQ(probe(native(kUpload + names[0])).value(u"codec_name"_s), u"mp3"_s);
     EXPECT_FALSE(fileThere(kUpload + names[1]));
     EXPECT_FALSE(fileThere(kUpload + u"JIN00001.mp2"_s)) << "the working copy is deleted";
-    EXPECT_TRUE(handOffs[0].handOff.soundReady) << "the queue holds sounds";
+    EXPECT_TRUE(handOffs[0].handOff.job.soundReady) << "the queue holds sounds";
     forgetSoundFolders();
 }
 
@@ -376,9 +376,9 @@ TEST_F(PipelineSoundTest, EmptyFilesCountAsMissing) {
         texts.contains(u"UDP: JPG: File not found: "_s + kUpload + u"POD00002_20261213.jpg"_s));
     EXPECT_FALSE(texts.contains(u"UDP: XML: File not found: "_s + kUpload + u"POD00002.html"_s));
     ASSERT_EQ(handOffs.size(), 1u);
-    EXPECT_FALSE(handOffs[0].handOff.soundReady);
-    EXPECT_FALSE(handOffs[0].handOff.imageReady);
-    EXPECT_TRUE(handOffs[0].handOff.dataReady);
+    EXPECT_FALSE(handOffs[0].handOff.job.soundReady);
+    EXPECT_FALSE(handOffs[0].handOff.job.imageReady);
+    EXPECT_TRUE(handOffs[0].handOff.job.dataReady);
 }
 
 TEST_F(PipelineSoundTest, FeedFilesReadFromOutsideGiveTheTitleBack) {
@@ -400,7 +400,7 @@ TEST_F(PipelineSoundTest, FeedFilesReadFromOutsideGiveTheTitleBack) {
         publish(showRequest(u"POD00002"_s, u"ART00001"_s));
 
         ASSERT_EQ(handOffs.size(), 1u);
-        const QString path = native(handOffs[0].handOff.dataPath);
+        const QString path = native(handOffs[0].handOff.job.dataPath);
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         if (!html) {
             const testsupport::ToolRun lint =
@@ -421,7 +421,7 @@ TEST_F(PipelineSoundTest, FeedFilesReadFromOutsideGiveTheTitleBack) {
                       ".encode())\n"_s,
              path, title});
         EXPECT_EQ(r.code, 0) << r.err.toStdString();
-        EXPECT_EQ(r.out, u"yes"_s) << site.readFile(handOffs[0].handOff.dataPath).toStdString();
+        EXPECT_EQ(r.out, u"yes"_s) << site.readFile(handOffs[0].handOff.job.dataPath).toStdString();
     }
 }
 

@@ -81,7 +81,7 @@ TEST_F(PipelineStampsTest, NotSentGivesBothRecordsBackByteForByteAndTheNextReque
     answerSent = true;
     publish(showRequest(u"POD00001"_s));
     ASSERT_EQ(handOffs.size(), 2u);
-    EXPECT_EQ(handOffs[1].handOff.episodeKey, u"ART00001"_s);
+    EXPECT_EQ(handOffs[1].handOff.job.episodeCode, u"ART00001"_s);
     EXPECT_EQ(field(44, u"ART00001"_s, A::DateAPublier), u"20261213"_s);
 }
 
