@@ -404,4 +404,57 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
     }
 }
 
+// A session end in the middle of a run, during the conversion and during the sound's upload:
+// the converter stops, the transfer is cancelled, and the program ends in order with code 0
+// within 5 s, leaving no temporary file, its files absent or whole, and nothing else sent.
+TEST_F(PodcastProgram, SigtermDuringARunEndsInOrderWithinFiveSeconds) {
+    const QString source = longSound();
+    testsupport::FtpServerOptions slowOptions;
+    slowOptions.uploadBytesPerSecond = 32 * 1024;
+    FtpServer slow(slowOptions);
+    ASSERT_TRUE(slow.started());
+    ASSERT_TRUE(QDir().mkpath(slow.home() + u"/auto"_s));
+    const QDir sounds(native(kSounds));
+    const auto temporaries = [&] {
+        return sounds.entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
+    };
+    struct Case {
+        const char* moment;
+        std::function<bool()> reached;
+    };
+    const Case cases[] = {
+        {"conversion", [&] { return !temporaries().isEmpty(); }},
+        {"upload", [&] { return slow.log().contains(u"STOR"_s); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.moment);
+        writeTrackIni(source, slow.port());
+        ASSERT_NO_FATAL_FAILURE(start());
+        const QList<pid_t> before = childrenOf(program->processId());
+        sendRequest();
+        ASSERT_TRUE(waitFor(c.reached, 120000));
+        const QList<pid_t> converters = childrenOf(program->processId());
+        QElapsedTimer t;
+        t.start();
+        ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+        ASSERT_TRUE(program->waitForFinished(20000));
+        EXPECT_LT(t.elapsed(), 5000);
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0) << program->readAll().toStdString();
+        for (const pid_t p : converters) {
+            if (!before.contains(p)) {
+                EXPECT_NE(::kill(p, 0), 0) << "the converter " << p << " was stopped";
+            }
+        }
+        EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+        EXPECT_TRUE(renamed(slow).isEmpty());
+        EXPECT_FALSE(slow.log().contains(u"00000001.jpg"_s));
+        EXPECT_FALSE(slow.log().contains(u"Podcast.xml"_s));
+        expectAbsentOrWhole(600);
+        const QString log = dayFiles();
+        EXPECT_EQ(log.count(u"---------- Form_Unload: Start"_s), 1 + (&c - cases));
+        EXPECT_FALSE(log.contains(FtpServer::password()));
+    }
+}
+
 } // namespace
