@@ -87,6 +87,7 @@ protected:
 };
 
 TEST_F(PodcastDatagram, ARequestFromTheNetworkPublishesTheTrackAndItsLinesReachTheDayFile) {
+    const QByteArray trackSound = site.readFile(kTrackSound);
     ASSERT_NO_FATAL_FAILURE(sendRequest(mainCase()));
     const QString target = sounds() + u"13122026_Jingle.mp3"_s;
     const QString feed = Lib_Public::PbSDossierLocal[0] + u"Podcast.xml"_s;
@@ -94,6 +95,10 @@ TEST_F(PodcastDatagram, ARequestFromTheNetworkPublishesTheTrackAndItsLinesReachT
     EXPECT_EQ(received(), (QStringList{u"/auto/13122026_Jingle.mp3"_s, u"/auto/00000001.jpg"_s,
                                        u"/auto/Podcast.xml"_s}))
         << server.log().toStdString();
+
+    // The on-air system's files are only read.
+    EXPECT_EQ(site.readFile(kIni), testsupport::iniBytes(mainCase()));
+    EXPECT_EQ(site.readFile(kTrackSound), trackSound);
 
     // What the server has, read by outside tools.
     const QString sound = downloadTo(u"/auto/13122026_Jingle.mp3"_s, u"son.mp3"_s);
