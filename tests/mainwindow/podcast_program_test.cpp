@@ -139,7 +139,7 @@ protected:
             program->kill();
             program->waitForFinished();
         }
-        killConverters();
+        endLeftoverChildren();
     }
 
     QString native(const QString& drivePath) const {
@@ -221,7 +221,7 @@ protected:
             ::kill(c, SIGKILL);
         }
     }
-    void killConverters() {
+    void endLeftoverChildren() {
         if (program) {
             for (const pid_t c : childrenOf(program->processId())) {
                 ::kill(c, SIGKILL);
