@@ -401,6 +401,10 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
         writeTrackIni(source, server.port());
         ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_NO_FATAL_FAILURE(expectPublishedWhole(server, 600));
+        // Neither a converter's temporary nor a working copy of the killed runs is left.
+        const QStringList left =
+            sounds.entryList({u".*.part"_s, u"*_Jingle.mp2"_s}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
     }
 }
 
