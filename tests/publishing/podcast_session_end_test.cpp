@@ -2,6 +2,7 @@
 // run ends at once, and what it leaves on disk is absent or whole. A user's quit waits for the
 // run's end.
 #include <QElapsedTimer>
+#include <QPointer>
 #include <csignal>
 
 #include "platform/win/session_end.h"
@@ -115,6 +116,8 @@ TEST_F(PodcastSessionEnd, AUsersQuitDuringTheUploadsWaitsForTheRunsEnd) {
     // The run starts from the application's event loop, as a request does in the program; the
     // unload ends that loop.
     bool ran = false;
+    // The unload destroys the window later, once its code has returned.
+    const QPointer<Frm_Main> window = main;
     QTimer::singleShot(0, main, [&] {
         run(mainCase());
         ran = true;
@@ -131,7 +134,7 @@ TEST_F(PodcastSessionEnd, AUsersQuitDuringTheUploadsWaitsForTheRunsEnd) {
     EXPECT_EQ(received(), (QStringList{u"/auto/13122026_Jingle.mp3"_s, u"/auto/00000001.jpg"_s,
                                        u"/auto/Podcast.xml"_s}));
     EXPECT_TRUE(runTexts().contains(u"UDP: Upload Auto: End"_s));
-    EXPECT_TRUE(main->isUnloaded());
+    EXPECT_TRUE(window.isNull() || window->isUnloaded());
 }
 
 } // namespace
