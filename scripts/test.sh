@@ -21,6 +21,11 @@ options=(-DCMAKE_BUILD_TYPE=Release)
 if [ "${CI:-}" = "true" ]; then
     build=build-ci
     options+=(-DFEEDMILL_WERROR=ON "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS")
+    # The benchmarks are built by every CI run on four processors or more; on fewer, their
+    # forty programs would take a tenth of the run's time limit.
+    if [ "$(nproc)" -lt 4 ]; then
+        options+=(-DFEEDMILL_BENCH=OFF)
+    fi
 fi
 if [ "${1:-}" = "--sanitize" ]; then
     build=build-sanitize
