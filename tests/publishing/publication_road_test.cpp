@@ -2,14 +2,20 @@
 // pipeline's sound, image and feed, and the upload stage's transfers to the test FTP server.
 // The server's disk and log, curl's downloads, mutagen, xmllint and feedparser are the outside
 // checks.
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "common/lib_main_ini.h"
 #include "common/lib_public_globals.h"
@@ -19,6 +25,7 @@
 #include "log_capture.h"
 #include "outside_tool.h"
 #include "platform/win/ansi.h"
+#include "platform/win/session_end.h"
 #include "publication_road_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -303,6 +310,51 @@ TEST_F(PublicationRoad, AFailedTransferLeavesNothingAndTheSameDatagramLaterSends
         EXPECT_EQ(stored(u"DateModification"_s), modificationDate());
         EXPECT_EQ(soundPublishedMark(), u"O"_s);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PublicationRoad, ASessionEndDuringTheSoundCancelsItAndRecordsNothing) {
+    // The server reads slowly: the sound's bytes wait in the sockets and the client waits for
+    // the server's answer to the store, the moment a session end must still stop it.
+    FtpServerOptions slow;
+    slow.uploadBytesPerSecond = 16 * 1024;
+    ASSERT_NO_FATAL_FAILURE(startServer(slow));
+    ASSERT_NO_FATAL_FAILURE(updateField(44, kEpisode, A::SonPublie, u"N"_s));
+    const QString stampBefore = field(44, kEpisode, A::DateAPublier);
+    const QString partFile = server->home() + kRemote + kSoundName + u".part"_s;
+    // The signal comes as the session's end sends it, from outside the event loop.
+    ASSERT_NE(platform::win::SessionEnd::install(), nullptr);
+    std::atomic<bool> stop{false};
+    std::atomic<bool> signalled{false};
+    std::thread watcher([&] {
+        while (!stop && !QFileInfo::exists(partFile)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (!stop) {
+            signalled = ::kill(::getpid(), SIGTERM) == 0;
+        }
+    });
+
+    sendTrackRequest();
+    stop = true;
+    watcher.join();
+    // Later tests of this process find the session running and SIGTERM as it was.
+    QCoreApplication::processEvents();
+    platform::win::SessionEnd::resetForTests();
+    std::signal(SIGTERM, SIG_DFL);
+
+    ASSERT_TRUE(signalled);
+    EXPECT_FALSE(QFile::exists(server->home() + kRemote + kSoundName))
+        << server->log().toStdString();
+    EXPECT_FALSE(arrivals().contains(kRemote + kSoundName));
+    EXPECT_TRUE(history().isEmpty()) << history().toStdString();
+    EXPECT_EQ(soundPublishedMark(), u"N"_s);
+    EXPECT_EQ(field(44, kEpisode, A::DateAPublier), stampBefore);
+    EXPECT_TRUE(logTexts().contains(u"UDP: Not published: stamp put back: ART00001"_s))
+        << logTexts().join(u'\n').toStdString();
 }
 
 } // namespace
