@@ -150,13 +150,18 @@ void PublicationRoadTest::sendAndWait(const QByteArray& datagram) {
         [&] { return setup->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(datagram); },
         5000))
         << "the datagram never arrived; shown before: " << shown.toStdString();
-    ASSERT_TRUE(pumpUntil(
+    ASSERT_TRUE(waitForRequests()) << "the request never ended";
+    pumpUntil([] { return false; }, 20);
+}
+
+bool PublicationRoadTest::waitForRequests() {
+    const bool ended = pumpUntil(
         [&] {
             return !setup->requestRunning() && setup->LabelDataArrivalUDP[0]->Caption().isEmpty();
         },
-        60000))
-        << "the request never ended";
+        60000);
     pumpUntil([] { return false; }, 20);
+    return ended;
 }
 
 QString PublicationRoadTest::historyPath() const {

@@ -43,6 +43,8 @@ protected:
     void sendTrackRequest();
     // Sends a datagram and waits for the request it starts to end.
     void sendAndWait(const QByteArray& datagram);
+    // Processes events until no request runs or waits; false when they never end.
+    bool waitForRequests();
 
     // The history file's bytes; empty when there is none.
     QByteArray history() const;

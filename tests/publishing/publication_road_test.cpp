@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "common/hidden_label.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve_buffers.h"
@@ -27,6 +28,7 @@
 #include "platform/win/ansi.h"
 #include "platform/win/session_end.h"
 #include "publication_road_fixture.h"
+#include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
 using namespace roadtest;
@@ -355,6 +357,81 @@ TEST_F(PublicationRoad, ASessionEndDuringTheSoundCancelsItAndRecordsNothing) {
     EXPECT_EQ(field(44, kEpisode, A::DateAPublier), stampBefore);
     EXPECT_TRUE(logTexts().contains(u"UDP: Not published: stamp put back: ART00001"_s))
         << logTexts().join(u'\n').toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// An episode with its own local sound, published by its page's "Publier" button, the feed
+// written as HTML.
+class PublishButtonRoad : public PublicationRoad {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PublicationRoad::SetUp());
+        setOption(2, true);
+        QDir().mkpath(native(u"C:\\Sons\\"_s));
+        testsupport::runTool(u"ffmpeg"_s,
+                             {u"-nostdin"_s, u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s,
+                              u"-i"_s, u"sine=frequency=660:duration=2"_s, u"-ar"_s, u"44100"_s,
+                              u"-b:a"_s, u"128k"_s, u"-f"_s, u"mp3"_s, native(kOwnSound)});
+        pipelinetest::EpisodeRow own;
+        own.id = u"ART00002"_s;
+        own.order = u"00002"_s;
+        own.title = u"Le marché du samedi"_s;
+        own.mode = u"2"_s;
+        own.localSound = kOwnSound;
+        ASSERT_NO_FATAL_FAILURE(putEpisode(own));
+        ASSERT_NO_FATAL_FAILURE(updateField(44, u"ART00002"_s, A::SonPublie, u"N"_s));
+    }
+    // Writes the request of the episode page's "Publier" into listener 0's label, as the button
+    // does, and waits for its end.
+    void pressPublish() {
+        HiddenLabel* label = setup->LabelDataArrivalUDP[0];
+        label->setCaption(QString());
+        label->setCaption(u"<POD><EmissionId:POD00001><ArticleId:ART00002>"_s);
+        ASSERT_TRUE(waitForRequests());
+    }
+
+    const QString kOwnSound = u"C:\\Sons\\Marche.mp3"_s;
+};
+
+TEST_F(PublishButtonRoad, PublierSendsTheEpisodesOwnSoundTheImageAndTheHtmlPage) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QByteArray otherBefore = image(44, kEpisode);
+
+    ASSERT_NO_FATAL_FAILURE(pressPublish());
+
+    const QStringList renamed = arrivals();
+    ASSERT_EQ(renamed.size(), 3) << logTexts().join(u'\n').toStdString();
+    const QString soundName = renamed[0].mid(kRemote.size());
+    EXPECT_TRUE(soundName.startsWith(u"POD00001_ART00002_"_s)) << soundName.toStdString();
+    EXPECT_EQ(renamed.mid(1), (QStringList{kRemote + kImageName, kRemote + u"POD00001.html"_s}));
+    EXPECT_TRUE(onServer(renamed[0]) == site.readFile(kOwnSound));
+    const QString parsed = testsupport::runTool(
+        u"/usr/bin/python3"_s,
+        {u"-c"_s,
+         u"import sys, html5lib\n"
+         "doc = html5lib.parse(open(sys.argv[1], 'rb'), namespaceHTMLElements=False)\n"
+         "print(doc.find('body') is not None)\n"
+         "print('Le marché du samedi' in ''.join(doc.find('body').itertext()))"_s,
+         server->home() + kRemote + u"POD00001.html"_s});
+    EXPECT_EQ(parsed.trimmed().split(u'\n'), (QStringList{u"True"_s, u"True"_s}));
+    EXPECT_EQ(field(44, u"ART00002"_s, A::SonPublie), u"O"_s);
+    EXPECT_TRUE(image(44, kEpisode) == otherBefore) << "another episode's record changed";
+}
+
+TEST_F(PublishButtonRoad, AReadOnlyUserLeavesTheEpisodeUnmarked) {
+    FtpServerOptions readOnly;
+    readOnly.readOnly = true;
+    ASSERT_NO_FATAL_FAILURE(startServer(readOnly));
+
+    ASSERT_NO_FATAL_FAILURE(pressPublish());
+
+    EXPECT_TRUE(server->log().contains(u"-> 550 "_s)) << server->log().toStdString();
+    EXPECT_TRUE(arrivals().isEmpty());
+    EXPECT_EQ(field(44, u"ART00002"_s, A::SonPublie), u"N"_s);
+    EXPECT_TRUE(logTexts().contains(kNoData));
 }
 
 } // namespace
