@@ -225,6 +225,27 @@ TEST_F(PublicationRoad, TheSameDatagramAgainSendsNothingUntilTheSuiteSoundChange
     EXPECT_EQ(stored(u"DateCreation"_s), creationDate());
 }
 
+TEST_F(PublicationRoad, InDevelopmentModeTheDatagramSendsAndRecordsNothing) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    ASSERT_NO_FATAL_FAILURE(updateField(44, kEpisode, A::SonPublie, u"N"_s));
+    const QString stampBefore = field(44, kEpisode, A::DateAPublier);
+    Lib_Public::PbBModeDeveloppement = true;
+
+    sendTrackRequest();
+    Lib_Public::PbBModeDeveloppement = false;
+
+    EXPECT_TRUE(stores().isEmpty()) << server->log().toStdString();
+    EXPECT_FALSE(server->log().contains(u"<- QUIT"_s));
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_EQ(soundPublishedMark(), u"N"_s);
+    EXPECT_EQ(field(44, kEpisode, A::DateAPublier), stampBefore);
+    const QStringList texts = logTexts();
+    EXPECT_FALSE(texts.contains(u"UDP: Upload Auto: Open Connection"_s));
+    EXPECT_TRUE(texts.contains(u"UDP: Upload Auto: Upload: Sound file: "_s + pipelinetest::kUpload +
+                               kSoundName))
+        << texts.join(u'\n').toStdString();
+}
+
 struct Failure {
     const char* name;
     FtpServerOptions options;
