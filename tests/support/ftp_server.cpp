@@ -49,6 +49,9 @@ FtpServer::FtpServer(const FtpServerOptions& options) {
     if (options.diskBytes > 0) {
         args << QStringLiteral("--disk-bytes") << QString::number(options.diskBytes);
     }
+    if (options.portBelow > 0) {
+        args << QStringLiteral("--port-below") << QString::number(options.portBelow);
+    }
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(QStringLiteral("/usr/bin/python3"), args);
     const QDeadlineTimer deadline(20000);

@@ -22,6 +22,9 @@ struct FtpServerOptions {
     // The disk is full once uploads have written this many bytes: the write fails with ENOSPC,
     // the server answers 426 and the partial file stays.
     qint64 diskBytes = 0;
+    // The server listens on a free port under this number (0: any port the system gives); a
+    // show's port field holds a signed 16-bit number.
+    int portBelow = 0;
 };
 
 // A pyftpdlib server on 127.0.0.1 for one test: its own port, user, password and home folder in

@@ -29,6 +29,8 @@ def parse_arguments():
     parser.add_argument("--tls-folder", default="", help="where the authority and keys go")
     parser.add_argument("--disk-bytes", type=int, default=0,
                         help="bytes the disk takes before it is full (ENOSPC)")
+    parser.add_argument("--port-below", type=int, default=0,
+                        help="listen on a free port under this number (0: any)")
     return parser.parse_args()
 
 
@@ -201,9 +203,25 @@ def main():
     handler.authorizer = authorizer
     if options.disk_bytes:
         handler.abstracted_fs = filesystem_class(options)
-    server = FTPServer(("127.0.0.1", 0), handler)
+    server = bind_server(handler, options.port_below)
     print("PORT", server.socket.getsockname()[1], flush=True)
     server.serve_forever()
+
+
+def bind_server(handler, port_below):
+    """The server on a free port of 127.0.0.1; under `port_below` when it is set (a record field
+    that holds a signed 16-bit port takes nothing above 32767)."""
+    if not port_below:
+        return FTPServer(("127.0.0.1", 0), handler)
+    import random
+    candidates = list(range(20000, port_below))
+    random.shuffle(candidates)
+    for port in candidates[:200]:
+        try:
+            return FTPServer(("127.0.0.1", port), handler)
+        except OSError:
+            continue
+    raise SystemExit("no free port under %d" % port_below)
 
 
 if __name__ == "__main__":

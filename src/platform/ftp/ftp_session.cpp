@@ -973,6 +973,12 @@ private:
 
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent) {
         auto* c = static_cast<FtpConnection*>(self);
+        // libcurl waits for the server's answer to a stored file without returning to the event
+        // loop, so the session end's signal is not read then: its flag, set by the signal
+        // handler itself, cancels the transfer before the rename.
+        if (platform::win::SessionEnd::ending()) {
+            c->cancelled_ = true;
+        }
         if (c->cancelled_) {
             return 1;
         }

@@ -1,0 +1,380 @@
+// The program itself as a process on a fresh demo site: a datagram from another process makes it
+// publish an episode to the test FTP server; killed or ended during the sound's transfer, it
+// leaves no trace of a sound sent, and a new start sends everything.
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
+#include <QUdpSocket>
+#include <csignal>
+#include <functional>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_buffers_catalogue.h"
+#include "database/lib_data_btrieve_ouverture.h"
+#include "demo_site_copy.h"
+#include "ftp_server.h"
+#include "ini_file.h"
+#include "outside_tool.h"
+#include "platform/btrieve/btr_constants.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/win/ansi.h"
+#include "test_site.h"
+#include "udp_sender.h"
+
+using namespace Qt::StringLiterals;
+using testsupport::FtpServer;
+using testsupport::FtpServerOptions;
+namespace db = Lib_Data_BTRieve;
+namespace op = platform::btrieve::op;
+namespace st = platform::btrieve::status;
+using S = db::TBtrBuf043;
+using A = db::TBtrBuf044;
+
+namespace {
+
+const QString kRemote = u"/podcast/journal/"_s;
+const QString kTrackIni = u"C:\\Tarvik\\Local\\Serveur_Ini\\Feedmill\\00\\00000001_PodCast.ini"_s;
+const QString kSuiteSound = u"C:\\TK_Sons\\Musique\\00000001.s48"_s;
+const QString kShowImage = u"C:\\Tarvik\\Local\\Images\\POD00001.jpg"_s;
+const QString kUpload = u"C:\\Tarvik\\Upload\\"_s;
+const QString kSettingsFile = u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill.Ini"_s;
+const QString kHistoryName = u"TK7_PodCast_Sons_Uploades.ini"_s;
+const QString kEpisode = u"ART00001"_s;
+
+quint16 freeUdpPort() {
+    QUdpSocket probe;
+    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    return probe.localPort();
+}
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) {
+            return false;
+        }
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+QStringList commandArguments(const QString& log, const QString& command) {
+    QStringList out;
+    const QRegularExpression pattern(u"<- "_s + command + u" (.+)$"_s);
+    for (const QString& line : log.split(u'\n')) {
+        const QRegularExpressionMatch m = pattern.match(line.trimmed());
+        if (m.hasMatch()) {
+            out << m.captured(1);
+        }
+    }
+    return out;
+}
+
+// The show and episode files of the site, opened through the record layer in the test's own
+// process while the program does not run.
+class SiteRecords {
+public:
+    SiteRecords() {
+        db::InitGeneralData();
+        open(43, u"C:\\TK_Data\\VediA43.bt6"_s);
+        open(44, u"C:\\TK_Data\\VediA44.bt6"_s);
+    }
+    ~SiteRecords() {
+        for (int16_t file : {int16_t{43}, int16_t{44}}) {
+            QByteArray key;
+            int32_t length = 0;
+            (void)BTRCALL(op::Close, db::PbSBtrBlocPosition[0][file][1], db::recordImage(file),
+                          length, key, 255, 0);
+            db::PbBBtrFichierOuvert[0][file][1] = false;
+        }
+    }
+    SiteRecords(const SiteRecords&) = delete;
+    SiteRecords& operator=(const SiteRecords&) = delete;
+
+    db::RecordBuffer& read(int16_t file, const QString& code) {
+        EXPECT_EQ(db::getEqualKey0(0, 1, file, code, u"Test:Read"_s), st::Success)
+            << code.toStdString();
+        return file == 43 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043) : db::PbTBtrBuf044;
+    }
+    void write(int16_t file, const QString& code,
+               const std::function<void(db::RecordBuffer&)>& edit) {
+        db::RecordBuffer& b = read(file, code);
+        edit(b);
+        QString key = code;
+        db::BTRieve(0, op::Update, key, 0, file, 1, u"Test:Update"_s);
+        ASSERT_EQ(db::PbIBtrStatus, st::Success);
+    }
+
+private:
+    static void open(int16_t file, const QString& path) {
+        platform::btrieve::PositionBlock& block = db::PbSBtrBlocPosition[0][file][1];
+        block = {};
+        QByteArray key = platform::win::toAnsi(path);
+        int32_t length = 0;
+        ASSERT_EQ(BTRCALL(op::Open, block, db::recordImage(file), length, key, 255, 0), st::Success)
+            << path.toStdString();
+        db::PbIBtrFichierDemande[0][file][1] = -1;
+        db::PbBBtrFichierOuvert[0][file][1] = true;
+        db::PbIBtrLngEnregistrement[file] = static_cast<int16_t>(db::recordImage(file).size());
+    }
+};
+
+class PublicationProgram : public testsupport::TestSiteFixture {
+protected:
+    void SetUp() override {
+        QString error;
+        const QString pristine = testsupport::pristineDemoSite(&error);
+        ASSERT_FALSE(pristine.isEmpty()) << error.toStdString();
+        // The copy is this test's own drive map, so the record layer here sees the program's files.
+        ASSERT_EQ(testsupport::copyFolder(pristine, site.root()), QString());
+        ASSERT_TRUE(QDir().mkpath(site.root() + u"/home"_s));
+        ASSERT_TRUE(QDir().mkpath(site.native(kUpload)));
+        port = freeUdpPort();
+    }
+    void TearDown() override {
+        if (program && program->state() != QProcess::NotRunning) {
+            program->kill();
+            program->waitForFinished();
+        }
+    }
+
+    // A server on loopback with the show's remote folder; the show's FTP fields point at it and
+    // the episode goes out as the program publishes it.
+    void prepareSite(const FtpServerOptions& options = {}) {
+        FtpServerOptions o = options;
+        o.portBelow = 32768;
+        server = std::make_unique<FtpServer>(o);
+        ASSERT_TRUE(server->started());
+        ASSERT_TRUE(QDir(server->home()).mkpath(kRemote.mid(1)));
+        {
+            SiteRecords records;
+            ASSERT_NO_FATAL_FAILURE(records.write(43, u"POD00001"_s, [&](db::RecordBuffer& b) {
+                b.setText(S::FTPServeur, u"127.0.0.1"_s);
+                b.setText(S::FTPNoPort, QString::number(server->port()));
+                b.setText(S::FTPUser, FtpServer::user());
+                b.setText(S::FTPPW, FtpServer::password());
+                b.setText(S::FTPDossier, kRemote);
+            }));
+            ASSERT_NO_FATAL_FAILURE(records.write(
+                44, kEpisode, [](db::RecordBuffer& b) { b.setText(A::Publication, u"2"_s); }));
+            stampBefore = records.read(44, kEpisode).text(A::DateAPublier);
+            markBefore = records.read(44, kEpisode).text(A::SonPublie);
+        }
+        site.writeFile(
+            kSettingsFile,
+            testsupport::iniBytes({{u"Dossiers"_s, {{u"Upload"_s, kUpload}}},
+                                   {u"UDP_IN"_s,
+                                    {{u"Actif_0"_s, u"1"_s},
+                                     {u"IP_0"_s, u"127.0.0.1"_s},
+                                     {u"Port_0"_s, QString::number(port)}}},
+                                   {u"Radio"_s, {{u"UploaderUniquementArticle"_s, u"1"_s}}}}));
+        site.writeFile(kTrackIni,
+                       testsupport::iniBytes({{u"CodeMorceau"_s, {{u"Id"_s, u"00000001"_s}}},
+                                              {u"FichierSon"_s, {{u"Serveur"_s, kSuiteSound}}}}));
+    }
+
+    // Starts the program as scripts/smoke.sh does, and waits until its listener holds the port.
+    void start() {
+        const QString root = site.root();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"TARVIK_ROOT"_s, root + u"/drives"_s);
+        env.insert(u"TARVIK_PROGRAM_FOLDER"_s, u"C:\\Tarvik\\"_s);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.insert(u"TARVIK_AUDIO_NULL_ONLY"_s, u"1"_s);
+        env.insert(u"HOME"_s, root + u"/home"_s);
+        env.insert(u"XDG_CONFIG_HOME"_s, root + u"/home/.config"_s);
+        env.insert(u"XDG_DATA_HOME"_s, root + u"/home/.local/share"_s);
+        env.insert(u"XDG_CACHE_HOME"_s, root + u"/home/.cache"_s);
+        program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(env);
+        program->setProcessChannelMode(QProcess::MergedChannels);
+        program->start(QStringLiteral(FEEDMILL_PROGRAM), {u"/Wait=0"_s});
+        ASSERT_TRUE(program->waitForStarted());
+        ASSERT_TRUE(waitFor(
+            [&] {
+                QUdpSocket probe;
+                return program->state() != QProcess::Running ||
+                       !probe.bind(QHostAddress(u"127.0.0.1"_s), port,
+                                   QAbstractSocket::DontShareAddress);
+            },
+            90000))
+            << "the program never listened";
+        ASSERT_EQ(program->state(), QProcess::Running) << program->readAll().toStdString();
+    }
+    void sendRequest() const {
+        testsupport::sendDatagrams({.port = port}, {(u"<POD:"_s + kTrackIni + u">"_s).toLatin1()});
+    }
+    struct End {
+        int code = -1;
+        bool normal = false;
+        qint64 ms = 0;
+    };
+    End endWith(int signalNumber) {
+        QElapsedTimer t;
+        t.start();
+        ::kill(static_cast<pid_t>(program->processId()), signalNumber);
+        EXPECT_TRUE(program->waitForFinished(20000));
+        return {program->exitCode(), program->exitStatus() == QProcess::NormalExit, t.elapsed()};
+    }
+
+    QString soundName() const {
+        return u"POD00001_ART00001_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s) + u".mp3"_s;
+    }
+    QStringList threeRemotes() const {
+        return {kRemote + soundName(),
+                kRemote + u"POD00001_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s) + u".jpg"_s,
+                kRemote + u"POD00001.xml"_s};
+    }
+    bool feedArrived() const {
+        return commandArguments(server->log(), u"RNTO"_s).contains(kRemote + u"POD00001.xml"_s);
+    }
+    QString soundPart() const { return server->home() + kRemote + soundName() + u".part"_s; }
+    // The history file wherever the site keeps it; empty when there is none.
+    QByteArray history() const {
+        QDirIterator it(site.root() + u"/drives"_s, {kHistoryName}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        if (!it.hasNext()) {
+            return {};
+        }
+        QFile f(it.next());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Every day file of the site's log, as text.
+    QString dayFiles() const {
+        QString text;
+        QDirIterator it(site.root() + u"/drives"_s, {u"*.Log"_s}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) {
+                text += platform::win::fromAnsi(f.readAll());
+            }
+        }
+        return text;
+    }
+    bool historyHoldsTheSong() const {
+        return testsupport::iniValue(history(), u"00000001"_s, u"DateModification"_s).has_value();
+    }
+    // The three files arrived whole, each through a temporary name, the last three in order.
+    void expectThreeArrived() const {
+        const QStringList renamed = commandArguments(server->log(), u"RNTO"_s);
+        EXPECT_EQ(renamed.mid(renamed.size() - 3), threeRemotes()) << server->log().toStdString();
+        for (const QString& remote : threeRemotes()) {
+            QFile onServer(server->home() + remote);
+            ASSERT_TRUE(onServer.open(QIODevice::ReadOnly)) << remote.toStdString();
+            const QString name = remote.mid(kRemote.size());
+            EXPECT_TRUE(onServer.readAll() == site.readFile(kUpload + name)) << name.toStdString();
+        }
+    }
+
+    quint16 port = 0;
+    std::unique_ptr<FtpServer> server;
+    std::unique_ptr<QProcess> program;
+    QString stampBefore;
+    QString markBefore;
+};
+
+TEST_F(PublicationProgram, ADatagramPublishesTheEpisodeAndTheEndKeepsItsRecord) {
+    ASSERT_NO_FATAL_FAILURE(prepareSite());
+    ASSERT_NO_FATAL_FAILURE(start());
+
+    sendRequest();
+    ASSERT_TRUE(waitFor([&] { return feedArrived(); }, 90000)) << server->log().toStdString();
+
+    expectThreeArrived();
+    const QString sound = server->home() + kRemote + soundName();
+    const QString info = testsupport::runTool(
+        u"/usr/bin/python3"_s, {u"-c"_s,
+                                u"import sys, mutagen.mp3\ni = mutagen.mp3.MP3(sys.argv[1]).info\n"
+                                "s = mutagen.mp3.MP3(sys.argv[2]).info\n"
+                                "print(i.version, i.layer, i.sample_rate, round(i.bitrate / 1000), "
+                                "abs(i.length - s.length) < 0.1)"_s,
+                                sound, site.native(kSuiteSound)});
+    EXPECT_EQ(info.trimmed(), u"1 3 44100 128 True"_s);
+    const QString feed = testsupport::runTool(
+        u"/usr/bin/python3"_s,
+        {u"-c"_s,
+         u"import sys, feedparser\nd = feedparser.parse(sys.argv[1])\n"
+         "print(d.bozo)\nprint(d.feed.title)\nprint('|'.join(e.title for e in d.entries))"_s,
+         server->home() + kRemote + u"POD00001.xml"_s});
+    // The feed writes a straight apostrophe as "´".
+    EXPECT_EQ(feed.trimmed().split(u'\n'),
+              (QStringList{u"False"_s, u"Le Journal de l´Été"_s, u"Les vacances à la mer"_s}));
+    QFile image(server->home() + threeRemotes()[1]);
+    ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(image.readAll() == site.readFile(kShowImage));
+    EXPECT_TRUE(historyHoldsTheSong()) << history().toStdString();
+
+    const End end = endWith(SIGTERM);
+    EXPECT_TRUE(end.normal);
+    EXPECT_EQ(end.code, 0);
+    SiteRecords records;
+    const db::RecordBuffer& episode = records.read(44, kEpisode);
+    EXPECT_EQ(episode.text(A::FichierLocal).trimmed(), kUpload + soundName());
+    EXPECT_EQ(episode.integer(A::IdxType), 2);
+    EXPECT_EQ(episode.longValue(A::TailleFichierSon), QFileInfo(sound).size());
+    EXPECT_EQ(episode.text(A::SonPublie), u"O"_s);
+}
+
+TEST_F(PublicationProgram, KilledDuringTheSoundItLeavesNoHistoryAndANewStartSendsAll) {
+    FtpServerOptions slow;
+    slow.uploadBytesPerSecond = 16 * 1024;
+    ASSERT_NO_FATAL_FAILURE(prepareSite(slow));
+    ASSERT_NO_FATAL_FAILURE(start());
+    sendRequest();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(soundPart()).size() > 0; }, 90000))
+        << server->log().toStdString();
+
+    const End end = endWith(SIGKILL);
+    EXPECT_FALSE(end.normal);
+    EXPECT_FALSE(historyHoldsTheSong());
+    EXPECT_FALSE(QFile::exists(server->home() + kRemote + soundName()));
+    {
+        SiteRecords records;
+        EXPECT_EQ(records.read(44, kEpisode).text(A::SonPublie), markBefore);
+    }
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    sendRequest();
+    ASSERT_TRUE(waitFor([&] { return feedArrived(); }, 90000)) << server->log().toStdString();
+    expectThreeArrived();
+    EXPECT_TRUE(historyHoldsTheSong());
+    const End second = endWith(SIGTERM);
+    EXPECT_EQ(second.code, 0);
+}
+
+TEST_F(PublicationProgram, ASessionEndDuringTheSoundEndsTheProgramInOrderWithinSeconds) {
+    FtpServerOptions slow;
+    slow.uploadBytesPerSecond = 16 * 1024;
+    ASSERT_NO_FATAL_FAILURE(prepareSite(slow));
+    ASSERT_NO_FATAL_FAILURE(start());
+    sendRequest();
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(soundPart()).size() > 0; }, 90000))
+        << server->log().toStdString();
+
+    const End end = endWith(SIGTERM);
+    EXPECT_TRUE(end.normal);
+    EXPECT_EQ(end.code, 0) << program->readAll().toStdString();
+    EXPECT_LT(end.ms, 5000);
+    EXPECT_FALSE(QFile::exists(server->home() + kRemote + soundName()))
+        << end.ms << "\n"
+        << server->log().toStdString() << dayFiles().toStdString();
+    EXPECT_FALSE(historyHoldsTheSong());
+    SiteRecords records;
+    EXPECT_EQ(records.read(44, kEpisode).text(A::DateAPublier), stampBefore);
+    EXPECT_EQ(records.read(44, kEpisode).text(A::SonPublie), markBefore);
+}
+
+} // namespace
