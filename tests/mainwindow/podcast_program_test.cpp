@@ -25,6 +25,7 @@
 #include "platform/win/ansi.h"
 #include "test_site.h"
 #include "udp_sender.h"
+#include "wait_for.h"
 
 using namespace Qt::StringLiterals;
 using testsupport::FtpServer;
@@ -57,31 +58,6 @@ int seconds(const QString& nativePath) {
 
 bool xmlWellFormed(const QString& nativePath) {
     return testsupport::runToolApart(u"xmllint"_s, {u"--noout"_s, nativePath}).code == 0;
-}
-
-// Whether something holds this UDP port of 127.0.0.1.
-bool portTaken(quint16 port) {
-    QUdpSocket probe;
-    return !probe.bind(QHostAddress::LocalHost, port);
-}
-
-quint16 freePort() {
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    return probe.localPort();
-}
-
-// Waits for `done`, polling every 50 ms.
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) {
-            return false;
-        }
-        QThread::msleep(50);
-    }
-    return true;
 }
 
 // The processes whose parent is `pid` (the converters the program started).
@@ -122,7 +98,7 @@ protected:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(server.started());
         ASSERT_TRUE(QDir().mkpath(server.home() + u"/auto"_s));
-        port = freePort();
+        port = testsupport::freeUdpPort();
         // The general settings of a new user who ticked direct sending and listener 0.
         writeNative(native(u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill.Ini"_s),
                     testsupport::iniBytes({{u"Radio"_s,
@@ -205,8 +181,11 @@ protected:
         program->setProcessChannelMode(QProcess::MergedChannels);
         program->start(QStringLiteral(FEEDMILL_PROGRAM), {u"/Wait=0"_s});
         ASSERT_TRUE(program->waitForStarted());
-        ASSERT_TRUE(waitFor(
-            [&] { return portTaken(port) || program->state() == QProcess::NotRunning; }, 90000));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                return testsupport::udpPortTaken(port) || program->state() == QProcess::NotRunning;
+            },
+            90000));
         ASSERT_EQ(program->state(), QProcess::Running) << program->readAll().toStdString();
     }
     void sendRequest() {
@@ -267,7 +246,8 @@ protected:
     // with outside readers; `length` is the sound's length in seconds, or -1 not to check it.
     void expectPublishedWhole(const FtpServer& s, int length) {
         sendRequest();
-        ASSERT_TRUE(waitFor([&] { return renamed(s).contains(u"/auto/Podcast.xml"_s); }, 120000))
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return renamed(s).contains(u"/auto/Podcast.xml"_s); }, 120000))
             << s.log().right(3000).toStdString();
         EXPECT_EQ(renamed(s), expectedRemotes());
         const QString sound = download(s, u"/auto/"_s + soundName(), u"son.mp3"_s);
@@ -326,7 +306,8 @@ TEST_F(PodcastProgram, ADatagramPublishesTheTrackAndTheSessionEndsInOrder) {
     ASSERT_NO_FATAL_FAILURE(expectPublishedWhole(server, -1));
 
     // The request's end wrote its lines; the session end adds the unload's.
-    ASSERT_TRUE(waitFor([&] { return dayFiles().contains(u"UDP: Upload Auto: End"_s); }, 10000));
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return dayFiles().contains(u"UDP: Upload Auto: End"_s); }, 10000));
     QElapsedTimer t;
     t.start();
     ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
@@ -377,7 +358,7 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
         ASSERT_NO_FATAL_FAILURE(start());
         sendRequest();
         // The converter writes under a hidden temporary name.
-        ASSERT_TRUE(waitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] { return !sounds.entryList({u".*.part"_s}, QDir::Files | QDir::Hidden).isEmpty(); },
             60000));
         ASSERT_NO_FATAL_FAILURE(killProgram());
@@ -389,7 +370,7 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
         writeTrackIni(source, slow.port());
         ASSERT_NO_FATAL_FAILURE(start());
         sendRequest();
-        ASSERT_TRUE(waitFor([&] { return slow.log().contains(u"STOR"_s); }, 120000))
+        ASSERT_TRUE(testsupport::waitFor([&] { return slow.log().contains(u"STOR"_s); }, 120000))
             << slow.log().right(2000).toStdString();
         QThread::msleep(500);
         ASSERT_NO_FATAL_FAILURE(killProgram());
@@ -436,7 +417,7 @@ TEST_F(PodcastProgram, SigtermDuringARunEndsInOrderWithinFiveSeconds) {
         ASSERT_NO_FATAL_FAILURE(start());
         const QList<pid_t> before = childrenOf(program->processId());
         sendRequest();
-        ASSERT_TRUE(waitFor(c.reached, 120000));
+        ASSERT_TRUE(testsupport::waitFor(c.reached, 120000));
         const QList<pid_t> converters = childrenOf(program->processId());
         QElapsedTimer t;
         t.start();

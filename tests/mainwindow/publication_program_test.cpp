@@ -31,6 +31,7 @@
 #include "platform/win/ansi.h"
 #include "test_site.h"
 #include "udp_sender.h"
+#include "wait_for.h"
 
 using namespace Qt::StringLiterals;
 using testsupport::FtpServer;
@@ -51,36 +52,6 @@ const QString kUpload = u"C:\\Tarvik\\Upload\\"_s;
 const QString kSettingsFile = u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill.Ini"_s;
 const QString kHistoryName = u"TK7_PodCast_Sons_Uploades.ini"_s;
 const QString kEpisode = u"ART00001"_s;
-
-quint16 freeUdpPort() {
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    return probe.localPort();
-}
-
-bool waitFor(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) {
-            return false;
-        }
-        QThread::msleep(20);
-    }
-    return true;
-}
-
-QStringList commandArguments(const QString& log, const QString& command) {
-    QStringList out;
-    const QRegularExpression pattern(u"<- "_s + command + u" (.+)$"_s);
-    for (const QString& line : log.split(u'\n')) {
-        const QRegularExpressionMatch m = pattern.match(line.trimmed());
-        if (m.hasMatch()) {
-            out << m.captured(1);
-        }
-    }
-    return out;
-}
 
 // The show and episode files of the site, opened through the record layer in the test's own
 // process while the program does not run.
@@ -141,7 +112,7 @@ protected:
         ASSERT_EQ(testsupport::copyFolder(pristine, site.root()), QString());
         ASSERT_TRUE(QDir().mkpath(site.root() + u"/home"_s));
         ASSERT_TRUE(QDir().mkpath(site.native(kUpload)));
-        port = freeUdpPort();
+        port = testsupport::freeUdpPort();
     }
     void TearDown() override {
         if (program && program->state() != QProcess::NotRunning) {
@@ -202,7 +173,7 @@ protected:
         program->setProcessChannelMode(QProcess::MergedChannels);
         program->start(QStringLiteral(FEEDMILL_PROGRAM), {u"/Wait=0"_s});
         ASSERT_TRUE(program->waitForStarted());
-        ASSERT_TRUE(waitFor(
+        ASSERT_TRUE(testsupport::waitFor(
             [&] {
                 QUdpSocket probe;
                 return program->state() != QProcess::Running ||
@@ -238,7 +209,8 @@ protected:
                 kRemote + u"POD00001.xml"_s};
     }
     bool feedArrived() const {
-        return commandArguments(server->log(), u"RNTO"_s).contains(kRemote + u"POD00001.xml"_s);
+        return testsupport::FtpServer::commandArguments(server->log(), u"RNTO"_s)
+            .contains(kRemote + u"POD00001.xml"_s);
     }
     QString soundPart() const { return server->home() + kRemote + soundName() + u".part"_s; }
     // The history file wherever the site keeps it; empty when there is none.
@@ -269,7 +241,8 @@ protected:
     }
     // The three files arrived whole, each through a temporary name, the last three in order.
     void expectThreeArrived() const {
-        const QStringList renamed = commandArguments(server->log(), u"RNTO"_s);
+        const QStringList renamed =
+            testsupport::FtpServer::commandArguments(server->log(), u"RNTO"_s);
         EXPECT_EQ(renamed.mid(renamed.size() - 3), threeRemotes()) << server->log().toStdString();
         for (const QString& remote : threeRemotes()) {
             QFile onServer(server->home() + remote);
@@ -291,7 +264,8 @@ TEST_F(PublicationProgram, ADatagramPublishesTheEpisodeAndTheEndKeepsItsRecord) 
     ASSERT_NO_FATAL_FAILURE(start());
 
     sendRequest();
-    ASSERT_TRUE(waitFor([&] { return feedArrived(); }, 90000)) << server->log().toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return feedArrived(); }, 90000))
+        << server->log().toStdString();
 
     expectThreeArrived();
     const QString sound = server->home() + kRemote + soundName();
@@ -334,7 +308,7 @@ TEST_F(PublicationProgram, KilledDuringTheSoundItLeavesNoHistoryAndANewStartSend
     ASSERT_NO_FATAL_FAILURE(prepareSite(slow));
     ASSERT_NO_FATAL_FAILURE(start());
     sendRequest();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(soundPart()).size() > 0; }, 90000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(soundPart()).size() > 0; }, 90000))
         << server->log().toStdString();
 
     const End end = endWith(SIGKILL);
@@ -348,7 +322,8 @@ TEST_F(PublicationProgram, KilledDuringTheSoundItLeavesNoHistoryAndANewStartSend
 
     ASSERT_NO_FATAL_FAILURE(start());
     sendRequest();
-    ASSERT_TRUE(waitFor([&] { return feedArrived(); }, 90000)) << server->log().toStdString();
+    ASSERT_TRUE(testsupport::waitFor([&] { return feedArrived(); }, 90000))
+        << server->log().toStdString();
     expectThreeArrived();
     EXPECT_TRUE(historyHoldsTheSong());
     const End second = endWith(SIGTERM);
@@ -361,7 +336,7 @@ TEST_F(PublicationProgram, ASessionEndDuringTheSoundEndsTheProgramInOrderWithinS
     ASSERT_NO_FATAL_FAILURE(prepareSite(slow));
     ASSERT_NO_FATAL_FAILURE(start());
     sendRequest();
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(soundPart()).size() > 0; }, 90000))
+    ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(soundPart()).size() > 0; }, 90000))
         << server->log().toStdString();
 
     const End end = endWith(SIGTERM);

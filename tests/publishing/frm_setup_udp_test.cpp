@@ -8,6 +8,7 @@
 #include "common/lib_main_systeme.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
+#include "udp_sender.h"
 
 using namespace Qt::StringLiterals;
 using settingstest::FrmSetupTest;
@@ -15,11 +16,6 @@ using settingstest::FrmSetupTest;
 namespace {
 
 // A UDP port of 127.0.0.1 that nothing holds now.
-quint16 freePort() {
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    return probe.localPort();
-}
 
 bool canBind(const QString& address, quint16 port) {
     QUdpSocket s;
@@ -39,7 +35,7 @@ protected:
 } // namespace
 
 TEST_F(FrmSetupUdpTest, ActiveListenerIsBoundWhileTheSettingsAreRead) {
-    const quint16 port = freePort();
+    const quint16 port = testsupport::freeUdpPort();
     writeListener(u"127.0.0.1"_s, QString::number(port));
     FrmMsg::instance();
     Lib_Public::PbBMsgInitAffiche = true;
@@ -74,7 +70,7 @@ TEST_F(FrmSetupUdpTest, ActiveListenerIsBoundWhileTheSettingsAreRead) {
 }
 
 TEST_F(FrmSetupUdpTest, FailedBindLogsTheErrorsNameAndBindsNothing) {
-    const quint16 port = freePort();
+    const quint16 port = testsupport::freeUdpPort();
     QUdpSocket holder;
     ASSERT_TRUE(holder.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress));
     const QString p = QString::number(port);
@@ -85,9 +81,9 @@ TEST_F(FrmSetupUdpTest, FailedBindLogsTheErrorsNameAndBindsNothing) {
     };
     const Case cases[] = {
         {u"127.0.0.1"_s, p, "AddressInUse"},
-        {u"203.0.113.1"_s, QString::number(freePort()), "AddressNotAvailable"},
-        {u"abc"_s, QString::number(freePort()), "AddressNotAvailable"},
-        {u"192.168.1.256"_s, QString::number(freePort()), "AddressNotAvailable"},
+        {u"203.0.113.1"_s, QString::number(testsupport::freeUdpPort()), "AddressNotAvailable"},
+        {u"abc"_s, QString::number(testsupport::freeUdpPort()), "AddressNotAvailable"},
+        {u"192.168.1.256"_s, QString::number(testsupport::freeUdpPort()), "AddressNotAvailable"},
         {u"127.0.0.1"_s, u"70000"_s, "InvalidPropertyValue"},
         {u"127.0.0.1"_s, u"9x"_s, "InvalidPropertyValue"},
     };
@@ -111,7 +107,7 @@ TEST_F(FrmSetupUdpTest, FailedBindLogsTheErrorsNameAndBindsNothing) {
 }
 
 TEST_F(FrmSetupUdpTest, AnyAddressShowsTheComputersAndSavesAsRead) {
-    const quint16 port = freePort();
+    const quint16 port = testsupport::freeUdpPort();
     writeSettings({{u"UDP_IN"_s,
                     {{u"IP_0"_s, u"0.0.0.0"_s},
                      {u"Port_0"_s, QString::number(port)},

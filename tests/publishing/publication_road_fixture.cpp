@@ -13,6 +13,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_site.h"
 #include "database/lib_sons.h"
+#include "ftp_server.h"
 #include "ini_file.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
@@ -33,12 +34,6 @@ namespace {
 
 const QString kShared = u"C:\\Shared\\"_s;
 
-quint16 freePort() {
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    return probe.localPort();
-}
-
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;
     t.start();
@@ -50,18 +45,6 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
         QThread::msleep(1);
     }
     return true;
-}
-
-QStringList commandArguments(const QString& log, const QString& command) {
-    QStringList out;
-    const QRegularExpression pattern(u"<- "_s + command + u" (.+)$"_s);
-    for (const QString& line : log.split(u'\n')) {
-        const QRegularExpressionMatch m = pattern.match(line.trimmed());
-        if (m.hasMatch()) {
-            out << m.captured(1);
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -106,7 +89,7 @@ void PublicationRoadTest::SetUp() {
                    testsupport::iniBytes({{u"CodeMorceau"_s, {{u"Id"_s, kSong}}},
                                           {u"FichierSon"_s, {{u"Serveur"_s, kSuiteSound}}}}));
 
-    port = freePort();
+    port = testsupport::freeUdpPort();
     setup->TexteUDPIPSource[0]->setText(u"127.0.0.1"_s);
     setup->TexteUDPPortSource[0]->setText(QString::number(port));
     setup->CheckUDPInActif[0]->setValue(1);
@@ -174,11 +157,11 @@ QByteArray PublicationRoadTest::history() const {
 }
 
 QStringList PublicationRoadTest::arrivals() const {
-    return commandArguments(server->log(), u"RNTO"_s);
+    return testsupport::FtpServer::commandArguments(server->log(), u"RNTO"_s);
 }
 
 QStringList PublicationRoadTest::stores() const {
-    return commandArguments(server->log(), u"STOR"_s);
+    return testsupport::FtpServer::commandArguments(server->log(), u"STOR"_s);
 }
 
 QByteArray PublicationRoadTest::onServer(const QString& remote) const {

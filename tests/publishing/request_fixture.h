@@ -25,11 +25,6 @@ namespace requesttest {
 using namespace Qt::StringLiterals;
 
 // A UDP port of 127.0.0.1 that nothing holds now.
-inline quint16 freePort() {
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    return probe.localPort();
-}
 
 // The options window loaded with listeners 0 and 1 bound on 127.0.0.1, the start-up ended, and
 // recorders in place of the publication pipeline and of the automatic podcast.
@@ -48,7 +43,7 @@ protected:
 
     // Loads the window; `udpKeys` adds keys to section "UDP_IN".
     FrmSetup* load(std::vector<std::pair<QString, QString>> udpKeys = {}, bool endStartup = true) {
-        ports = {freePort(), freePort()};
+        ports = {testsupport::freeUdpPort(), testsupport::freeUdpPort()};
         for (int i = 0; i < 2; ++i) {
             const QString n = QString::number(i);
             udpKeys.emplace_back(u"IP_"_s + n, u"127.0.0.1"_s);

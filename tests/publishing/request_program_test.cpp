@@ -34,12 +34,6 @@ constexpr char kChildFolder[] = "FEEDMILL_REQUEST_CHILD_FOLDER";
 const QString kRunning = u"<POD><EmissionId:POD00001>"_s;
 const QString kWaiting = u"<POD><EmissionId:POD00002>"_s;
 
-quint16 freePort() {
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    return probe.localPort();
-}
-
 // The program started on the demo site, with a datagram sent to listener 0 while the start-up
 // still runs (from its first event processing once the options window is loaded).
 class RequestProgramTest : public testsupport::StartedProgram {
@@ -49,7 +43,7 @@ protected:
             StartedProgram::SetUp();
             return;
         }
-        const quint16 port = freePort();
+        const quint16 port = testsupport::freeUdpPort();
         QTimer during;
         during.setInterval(0);
         QObject::connect(&during, &QTimer::timeout, [&] {

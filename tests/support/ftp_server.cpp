@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,18 @@ void FtpServer::kill() {
         process_.kill();
         process_.waitForFinished(5000);
     }
+}
+
+QStringList FtpServer::commandArguments(const QString& log, const QString& command) {
+    QStringList out;
+    const QRegularExpression pattern(QStringLiteral("<- ") + command + QStringLiteral(" (.+)$"));
+    for (const QString& line : log.split(u'\n')) {
+        const QRegularExpressionMatch m = pattern.match(line.trimmed());
+        if (m.hasMatch()) {
+            out << m.captured(1);
+        }
+    }
+    return out;
 }
 
 } // namespace testsupport

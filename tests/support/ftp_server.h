@@ -54,6 +54,10 @@ public:
     // Ends the server at once (SIGKILL), as a crash or a pulled cable would; its folder stays.
     void kill();
 
+    // The arguments of every `command` ("STOR", "RNTO"...) that a server log shows received, in
+    // order.
+    [[nodiscard]] static QStringList commandArguments(const QString& log, const QString& command);
+
 private:
     QTemporaryDir dir_;
     QProcess process_;

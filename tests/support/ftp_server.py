@@ -1,4 +1,4 @@
-#!/usr/bin/python3
+#!/ usr / bin / python3
 """An FTP server for the tests, on 127.0.0.1 and a port of its own choice ("PORT <n>" on the
 first line of its output). Options make it misbehave the ways the tests need."""
 
@@ -93,17 +93,17 @@ def tls_context(paths):
 
 def data_handler_class(base, options):
     class TestDTPHandler(base):
-        # The base class reads through this alias of its handle_read.
+#The base class reads through this alias of its handle_read.
         def handle_read_event(self):
             super().handle_read_event()
             limit = options.stop_reading_after
             if limit and self.get_transmitted_bytes() >= limit and not self._closed:
-                # The socket stays open but nothing reads it any more: the client stalls.
+#The socket stays open but nothing reads it any more : the client stalls.
                 self.del_channel()
 
         def readable(self):
-            # A TLS client starts its handshake as soon as the data connection opens, before
-            # the command that uses it; the base class would take that for a hang-up.
+#A TLS client starts its handshake as soon as the data connection opens, before
+#the command that uses it; the base class would take that for a hang - up.
             if getattr(self, "_ssl_requested", False) and not self._ssl_established:
                 return True
             return super().readable()

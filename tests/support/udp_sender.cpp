@@ -1,5 +1,8 @@
 #include "udp_sender.h"
 
+#include <QHostAddress>
+#include <QUdpSocket>
+
 #include <gtest/gtest.h>
 
 #include "outside_tool.h"
@@ -46,6 +49,17 @@ std::unique_ptr<QProcess> startSendingDatagrams(const UdpSend& send,
     p->start(pythonProgram(), udpSenderArguments(send, payloads));
     EXPECT_TRUE(p->waitForStarted()) << "python3 could not be started";
     return p;
+}
+
+quint16 freeUdpPort() {
+    QUdpSocket probe;
+    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    return probe.localPort();
+}
+
+bool udpPortTaken(quint16 port) {
+    QUdpSocket probe;
+    return !probe.bind(QHostAddress::LocalHost, port);
 }
 
 } // namespace testsupport

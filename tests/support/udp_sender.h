@@ -34,4 +34,9 @@ std::unique_ptr<QProcess> startSendingDatagrams(const UdpSend& send,
 // The python program that runs the sender.
 QString pythonProgram();
 
+// A UDP port of 127.0.0.1 that nothing holds now.
+quint16 freeUdpPort();
+// Whether something holds this UDP port of 127.0.0.1 (a listener bound by the program).
+bool udpPortTaken(quint16 port);
+
 } // namespace testsupport
