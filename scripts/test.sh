@@ -5,15 +5,17 @@
 #                               then the smoke run on the demo site
 #   scripts/test.sh --sanitize  address and undefined-behaviour sanitizers (findings fatal) and
 #                               -Werror, in build-sanitize/
-# FEEDMILL_JOBS sets the parallel jobs (default: the processors, at most 6).
+# FEEDMILL_JOBS sets the parallel jobs (default: the processors to build, at most 6 of them to
+# run the tests, whose timings want some room).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
 
 jobs="${FEEDMILL_JOBS:-$(nproc)}"
-if [ -z "${FEEDMILL_JOBS:-}" ] && [ "$jobs" -gt 6 ]; then
-    jobs=6
+test_jobs="$jobs"
+if [ -z "${FEEDMILL_JOBS:-}" ] && [ "$test_jobs" -gt 6 ]; then
+    test_jobs=6
 fi
 
 build=build
@@ -41,7 +43,7 @@ fi
 cmake -S . -B "$build" -G Ninja "${options[@]}"
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$test_jobs"
 
 if [ "${CI:-}" = "true" ] && [ "${1:-}" != "--sanitize" ]; then
     if [ ! -x scripts/smoke.sh ]; then
