@@ -44,7 +44,7 @@ struct World : bench::FtpWorld {
 
 World* s_world = nullptr;
 
-bool writeFile(const QString& windowsPath, qint64 size, char seed) {
+bool writeFile(const QString& windowsPath, qint64 size, char fill) {
     const QString path = platform::win::toNativePath(windowsPath);
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -53,7 +53,7 @@ bool writeFile(const QString& windowsPath, qint64 size, char seed) {
     }
     QByteArray block(1024 * 1024, Qt::Uninitialized);
     for (qint64 done = 0; done < size; done += block.size()) {
-        std::fill(block.begin(), block.end(), static_cast<char>(seed + done / block.size()));
+        std::fill(block.begin(), block.end(), static_cast<char>(fill + done / block.size()));
         const qint64 n = std::min<qint64>(block.size(), size - done);
         if (file.write(block.constData(), n) != n) {
             return false;
