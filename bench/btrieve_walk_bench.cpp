@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -129,15 +131,34 @@ Base& base(int records, int perShow = 50) {
 constexpr int kShowBase = 50000;
 constexpr int kShows = kShowBase / kEpisodesPerShow;
 
+// The records met walking key 1 from its first by get next.
+int walkByGetNext(EngineFile& f) {
+    int count = 0;
+    for (int16_t s = f.call(btr::op::GetFirst, 1); s == 0; s = f.call(btr::op::GetNext, 1)) {
+        ++count;
+    }
+    return count;
+}
+
+// The records met by one open cursor over key 1's order, each copied out as a caller needs it.
+int walkOpenCursor(sqlite3_stmt* walk, QByteArray& data) {
+    int count = 0;
+    while (sqlite3_step(walk) == SQLITE_ROW) {
+        copyRecord(data, sqlite3_column_blob(walk, 3), sqlite3_column_bytes(walk, 3));
+        benchmark::DoNotOptimize(data.constData());
+        ++count;
+    }
+    sqlite3_reset(walk);
+    return count;
+}
+
+constexpr const char* kOpenCursorSql = "SELECT id, version, k1, data FROM records ORDER BY k1, id";
+
 void EngineWalkByGetNext(benchmark::State& state) {
     Base& b = base(static_cast<int>(state.range(0)));
     EngineFile f = openEngine(b.path);
     for (auto _ : state) {
-        int count = 0;
-        for (int16_t s = f.call(btr::op::GetFirst, 1); s == 0; s = f.call(btr::op::GetNext, 1)) {
-            ++count;
-        }
-        if (count != b.count) {
+        if (walkByGetNext(f) != b.count) {
             state.SkipWithError("walk incomplete");
         }
     }
@@ -164,22 +185,48 @@ void EngineWalkByGetPrevious(benchmark::State& state) {
 void RawWalkOpenCursor(benchmark::State& state) {
     Base& b = base(static_cast<int>(state.range(0)));
     Sqlite db(b.path);
-    sqlite3_stmt* walk = db.prepare("SELECT id, version, k1, data FROM records ORDER BY k1, id");
+    sqlite3_stmt* walk = db.prepare(kOpenCursorSql);
     QByteArray data(kRecordLength, '\0');
     for (auto _ : state) {
-        int count = 0;
-        while (sqlite3_step(walk) == SQLITE_ROW) {
-            copyRecord(data, sqlite3_column_blob(walk, 3), sqlite3_column_bytes(walk, 3));
-            benchmark::DoNotOptimize(data.constData());
-            ++count;
-        }
-        sqlite3_reset(walk);
-        if (count != b.count) {
+        if (walkOpenCursor(walk, data) != b.count) {
             state.SkipWithError("walk incomplete");
         }
     }
     state.SetItemsProcessed(state.iterations() * b.count);
     sqlite3_finalize(walk);
+}
+
+// The two walks in turn, each iteration, so that a machine shared with other work slows both
+// alike: the counters are each walk's fastest, in milliseconds, and their ratio.
+void WalkSideBySide(benchmark::State& state) {
+    Base& b = base(static_cast<int>(state.range(0)));
+    EngineFile f = openEngine(b.path);
+    Sqlite db(b.path);
+    sqlite3_stmt* walk = db.prepare(kOpenCursorSql);
+    QByteArray data(kRecordLength, '\0');
+    using Clock = std::chrono::steady_clock;
+    double engineBest = 1e300;
+    double rawBest = 1e300;
+    bool engineFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool engine = (turn == 0) == engineFirst;
+            const auto start = Clock::now();
+            const int count = engine ? walkByGetNext(f) : walkOpenCursor(walk, data);
+            const double ms =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (count != b.count) {
+                state.SkipWithError("walk incomplete");
+            }
+            (engine ? engineBest : rawBest) = std::min(engine ? engineBest : rawBest, ms);
+        }
+        engineFirst = !engineFirst;
+    }
+    state.counters["engine_ms"] = engineBest;
+    state.counters["cursor_ms"] = rawBest;
+    state.counters["ratio"] = engineBest / rawBest;
+    sqlite3_finalize(walk);
+    closeEngine(f);
 }
 
 // One show's 500 episodes on key 1, read as the engine's calls allow: get greater or equal on
@@ -380,6 +427,7 @@ void EpisodeFileSize(benchmark::State& state) {
 BENCHMARK(EngineWalkByGetNext)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineWalkByGetPrevious)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWalkOpenCursor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WalkSideBySide)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineShowByGetNext)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineShowByRangeRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawShowOneCursor)->Unit(benchmark::kMicrosecond);

@@ -376,25 +376,16 @@ int16_t BtrFile::prepareAll() {
     }
     for (int k = 0; k < keyCount; ++k) {
         const QByteArray column = keyColumn(k);
-        const QByteArray select = "SELECT id, version, " + column + ", data FROM records WHERE ";
-        const QByteArray order = " ORDER BY " + column + ", id";
-        const bool duplicates = m_spec.keys[static_cast<size_t>(k)].duplicates;
-        for (const auto& [sql, statement] :
-             {std::pair{select +
-                            (duplicates ? "(" + column + ", id) > (?1, ?2)" : column + " > ?1") +
-                            order + " LIMIT ?3",
-                        &m_readAhead[static_cast<size_t>(k)]},
-              std::pair{select +
-                            (duplicates ? "(" + column + ", id) < (?1, ?2)" : column + " < ?1") +
-                            " ORDER BY " + column + " DESC, id DESC LIMIT ?3",
-                        &m_readBehind[static_cast<size_t>(k)]},
-              std::pair{select + column + " >= ?1 AND " + column + " <= ?2" + order,
-                        &m_range[static_cast<size_t>(k)]}}) {
-            const int rc = m_db.prepare(sql, *statement);
-            if (rc != SQLITE_OK) {
-                return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
-            }
+        const QByteArray sql = "SELECT id, version, " + column + ", data FROM records WHERE " +
+                               column + " >= ?1 AND " + column + " <= ?2 ORDER BY " + column +
+                               ", id";
+        const int rc = m_db.prepare(sql, m_range[static_cast<size_t>(k)]);
+        if (rc != SQLITE_OK) {
+            return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
         }
+    }
+    if (const int rc = prepareWalks(); rc != SQLITE_OK) {
+        return rc == SQLITE_ERROR ? status::NotABtrieveFile : statusOf(rc);
     }
     // A new record takes an id above every id the file ever held: the header's user version
     // keeps the highest id deleted, so a process that still holds a deleted record's id and
@@ -449,90 +440,6 @@ int16_t BtrFile::seek(Seek how, int key, const QByteArray& indexKey, int64_t id,
     found.indexKey = QByteArray(statement.columnBlob(2), statement.columnBytes(2));
     return hand(statement.columnBlob(3), statement.columnBytes(3), key, found, record, room,
                 truncated);
-}
-
-int16_t BtrFile::seekStep(bool backwards, int key, const QByteArray& indexKey, int64_t id,
-                          Found& found, QByteArray& record, int32_t room, bool& truncated) {
-    WalWatch::Header now{};
-    const bool fresh = m_aheadKey == key && m_aheadBackwards == backwards &&
-                       m_aheadChanges == m_changes && m_aheadAt < m_aheadCount &&
-                       (m_aheadAt == 0 ? m_aheadFromId == id : m_ahead[m_aheadAt - 1].id == id) &&
-                       m_watch.read(now) && now == m_aheadHeader;
-    if (!fresh) {
-        const int16_t result = readAhead(backwards, key, indexKey, id);
-        if (result != status::Success) {
-            return result;
-        }
-        if (m_aheadCount == 0) {
-            return status::EndOfFile;
-        }
-    }
-    const Ahead& next = m_ahead[m_aheadAt++];
-    found.id = next.id;
-    found.version = next.version;
-    found.indexKey = next.indexKey;
-    return hand(next.stored.constData(), static_cast<int32_t>(next.stored.size()), key, found,
-                record, room, truncated);
-}
-
-int16_t BtrFile::readAhead(bool backwards, int key, const QByteArray& indexKey, int64_t id) {
-    // A walk reads a few records at first, more as it goes on, so a get next that ends a search
-    // reads little more than itself.
-    constexpr int kFirstBatch = 4;
-    constexpr int kLargestBatch = 64;
-    const bool goesOn = m_aheadKey == key && m_aheadBackwards == backwards &&
-                        m_aheadAt == m_aheadCount && m_aheadCount > 0 &&
-                        m_ahead[m_aheadCount - 1].id == id;
-    m_aheadWant = goesOn ? std::min(m_aheadWant * 2, kLargestBatch) : kFirstBatch;
-    m_aheadCount = 0;
-    m_aheadAt = 0;
-    m_aheadKey = -1;
-
-    // The header before and after the read: the same header means no commit came between, so
-    // the records read are the file as that header tells it.
-    WalWatch::Header before{};
-    WalWatch::Header after{};
-    const bool watched = m_walMode && m_watch.read(before);
-    {
-        Statement& statement = (backwards ? m_readBehind : m_readAhead)[static_cast<size_t>(key)];
-        Statement::Use use(statement);
-        statement.bindBlob(1, indexKey);
-        statement.bindInt64(2, id);
-        statement.bindInt64(3, watched ? m_aheadWant : 1);
-        for (;;) {
-            const int rc = statement.step();
-            if (rc == SQLITE_DONE) {
-                break;
-            }
-            if (rc != SQLITE_ROW) {
-                m_aheadCount = 0;
-                return statusOf(rc);
-            }
-            if (m_aheadCount == m_ahead.size()) {
-                m_ahead.emplace_back();
-            }
-            // The buffers of the last batch are used again: no allocation once the walk runs.
-            Ahead& row = m_ahead[m_aheadCount++];
-            row.id = statement.columnInt64(0);
-            row.version = statement.columnInt64(1);
-            copyInto(row.indexKey, statement.columnBlob(2), statement.columnBytes(2));
-            copyInto(row.stored, statement.columnBlob(3), statement.columnBytes(3));
-        }
-    }
-    if (m_walMode && !m_watch.watching() && m_watch.watch(m_path)) {
-        // The first walk maps the index; its records are handed over one by one from now on.
-        m_aheadWant = kFirstBatch;
-    }
-    if (watched && m_watch.read(after) && after == before) {
-        m_aheadKey = key;
-        m_aheadBackwards = backwards;
-        m_aheadFromId = id;
-        m_aheadChanges = m_changes;
-        m_aheadHeader = before;
-    } else {
-        m_aheadCount = std::min<size_t>(m_aheadCount, 1);
-    }
-    return status::Success;
 }
 
 int16_t BtrFile::hand(const char* stored, int32_t bytes, int key, Found& found, QByteArray& record,

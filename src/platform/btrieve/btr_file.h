@@ -85,8 +85,17 @@ private:
                                    Found& found, QByteArray& record, int32_t room, bool& truncated);
     [[nodiscard]] int16_t readAhead(bool backwards, int key, const QByteArray& indexKey,
                                     int64_t id);
+    // Appends the rows of a walk's statement to the records read ahead: `id` binds ?2 unless
+    // negative, `limit` binds ?3 when positive.
+    [[nodiscard]] int16_t readRows(Statement& statement, const QByteArray& indexKey, int64_t id,
+                                   int limit);
+    // SQLite's code, SQLITE_OK when every walk statement is ready (see btr_file_walk.cpp).
+    [[nodiscard]] int prepareWalks();
     [[nodiscard]] int16_t hand(const char* stored, int32_t bytes, int key, Found& found,
                                QByteArray& record, int32_t room, bool& truncated);
+    struct Ahead;
+    [[nodiscard]] int16_t handAhead(Ahead& row, int key, Found& found, QByteArray& record,
+                                    int32_t room, bool& truncated);
     // Any change made through this file's connection: records read ahead are no longer sure.
     void changed() { ++m_changes; }
     void bindKeys(Statement& statement, int firstIndex, const char* record);
@@ -105,17 +114,24 @@ private:
     QByteArray m_unpacked;
 
     // Records read ahead for get next (get previous): those that follow (precede) the position
-    // in the key's order, as
-    // they stood when the log's header was `m_aheadHeader` and this connection had made
-    // `m_aheadChanges` changes. Handed over only while both still hold.
+    // in the key's order, as they stood when the log's header was `m_aheadHeader` and this
+    // connection had made `m_aheadChanges` changes. Handed over only while both still hold.
     struct Ahead {
         int64_t id = 0;
         int64_t version = 0;
         QByteArray indexKey;
-        QByteArray stored;
+        // The record padded back to its length; false `whole` when its stored bytes were not a
+        // record.
+        QByteArray record;
+        bool whole = false;
     };
-    std::array<Statement, kMaxKeys> m_readAhead;
-    std::array<Statement, kMaxKeys> m_readBehind;
+    // A walk's statements on one key, forwards and backwards: the records past the position
+    // under its own key value (duplicates only), then those beyond that value.
+    struct WalkStatements {
+        Statement sameValue;
+        Statement beyond;
+    };
+    std::array<std::array<WalkStatements, kMaxKeys>, 2> m_walks;
     std::array<Statement, kMaxKeys> m_range;
     std::vector<Ahead> m_ahead;
     size_t m_aheadCount = 0;
