@@ -175,14 +175,14 @@ void setAsideOrphanJournal(const QString& nativePath) {
 }
 
 // Copies bytes into a buffer, keeping its room when it has enough.
+} // namespace
+
 void copyInto(QByteArray& into, const char* bytes, int size) {
     into.resize(size);
     if (size > 0) {
         std::memcpy(into.data(), bytes, static_cast<size_t>(size));
     }
 }
-
-} // namespace
 
 int16_t BtrFile::create(const QString& nativePath, const QByteArray& specBuffer) {
     if (specBuffer.size() < kCreateBufferSize) {

@@ -23,6 +23,9 @@ struct Found {
     QByteArray rawKey;   // the key as stored in the record
 };
 
+// `size` bytes from `bytes` into `into`, whose buffer is used again when large enough.
+void copyInto(QByteArray& into, const char* bytes, int size);
+
 // One ".bt6" file: an SQLite database holding the creation buffer and the records, each record
 // with its change counter and one indexed column per key. Statements are prepared once per file.
 class BtrFile {
@@ -93,9 +96,6 @@ private:
     [[nodiscard]] int prepareWalks();
     [[nodiscard]] int16_t hand(const char* stored, int32_t bytes, int key, Found& found,
                                QByteArray& record, int32_t room, bool& truncated);
-    struct Ahead;
-    [[nodiscard]] int16_t handAhead(Ahead& row, int key, Found& found, QByteArray& record,
-                                    int32_t room, bool& truncated);
     // Any change made through this file's connection: records read ahead are no longer sure.
     void changed() { ++m_changes; }
     void bindKeys(Statement& statement, int firstIndex, const char* record);
@@ -120,10 +120,7 @@ private:
         int64_t id = 0;
         int64_t version = 0;
         QByteArray indexKey;
-        // The record padded back to its length; false `whole` when its stored bytes were not a
-        // record.
-        QByteArray record;
-        bool whole = false;
+        QByteArray stored;
     };
     // A walk's statements on one key, forwards and backwards: the records past the position
     // under its own key value (duplicates only), then those beyond that value.

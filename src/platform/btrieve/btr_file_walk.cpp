@@ -62,11 +62,12 @@ int16_t BtrFile::seekStep(bool backwards, int key, const QByteArray& indexKey, i
             return status::EndOfFile;
         }
     }
-    Ahead& next = m_ahead[m_aheadAt++];
+    const Ahead& next = m_ahead[m_aheadAt++];
     found.id = next.id;
     found.version = next.version;
     found.indexKey = next.indexKey;
-    return handAhead(next, key, found, record, room, truncated);
+    return hand(next.stored.constData(), static_cast<int32_t>(next.stored.size()), key, found,
+                record, room, truncated);
 }
 
 int16_t BtrFile::readAhead(bool backwards, int key, const QByteArray& indexKey, int64_t id) {
@@ -144,37 +145,11 @@ int16_t BtrFile::readRows(Statement& statement, const QByteArray& indexKey, int6
         Ahead& row = m_ahead[m_aheadCount++];
         row.id = statement.columnInt64(0);
         row.version = statement.columnInt64(1);
-        const int keyBytes = statement.columnBytes(2);
-        row.indexKey.resize(keyBytes);
-        if (keyBytes > 0) {
-            std::memcpy(row.indexKey.data(), statement.columnBlob(2),
-                        static_cast<size_t>(keyBytes));
-        }
-        row.record.resize(m_spec.recordLength);
-        row.whole = unpack(statement.columnBlob(3), statement.columnBytes(3), row.record.data());
+        // The bytes as stored: a record padded back only when handed over lands in the caller's
+        // buffer, which stays in the processor's cache, and a padded record is short here.
+        copyInto(row.indexKey, statement.columnBlob(2), statement.columnBytes(2));
+        copyInto(row.stored, statement.columnBlob(3), statement.columnBytes(3));
     }
-}
-
-int16_t BtrFile::handAhead(Ahead& row, int key, Found& found, QByteArray& record, int32_t room,
-                           bool& truncated) {
-    if (!row.whole) {
-        return status::IoError;
-    }
-    const int32_t length = m_spec.recordLength;
-    keyValueInto(m_spec.keys[static_cast<size_t>(key)], row.record.constData(), found.rawKey);
-    truncated = room < length;
-    if (!truncated && record.size() == length) {
-        // The caller's buffer and the one read ahead change places: the record is not copied a
-        // second time, and the caller's old buffer takes a record of a later batch.
-        record.swap(row.record);
-        return status::Success;
-    }
-    const int32_t copied = std::min(std::max(room, 0), length);
-    if (record.size() < copied) {
-        record.resize(copied);
-    }
-    std::memcpy(record.data(), row.record.constData(), static_cast<size_t>(copied));
-    return status::Success;
 }
 
 } // namespace platform::btrieve
