@@ -102,48 +102,108 @@ Fixture& fixture() {
     return f;
 }
 
-void EngineGetEqual(benchmark::State& state) {
-    EngineFile f = fixture().open();
-    size_t i = 0;
-    for (auto _ : state) {
-        const QByteArray& id = fixture().randomCodes[i++ % fixture().randomCodes.size()];
+// Get equal on `count` codes drawn at random, from the `at`th on; false at the first failure.
+bool engineGetEquals(EngineFile& f, size_t& at, int count) {
+    const std::vector<QByteArray>& codes = fixture().randomCodes;
+    for (int n = 0; n < count; ++n) {
+        const QByteArray& id = codes[at++ % codes.size()];
         std::memcpy(f.key.data(), id.constData(), 8);
         f.length = kRecordLength;
         if (f.call(btr::op::GetEqual, 0) != 0) {
-            state.SkipWithError("get equal failed");
+            return false;
         }
         benchmark::DoNotOptimize(f.data.constData());
+    }
+    return true;
+}
+
+constexpr const char* kGetEqualSql = "SELECT id, version, data FROM records WHERE k0 = ?1";
+
+bool rawGetEquals(sqlite3_stmt* get, QByteArray& data, size_t& at, int count) {
+    const std::vector<QByteArray>& codes = fixture().randomCodes;
+    for (int n = 0; n < count; ++n) {
+        const QByteArray& id = codes[at++ % codes.size()];
+        sqlite3_bind_blob(get, 1, id.constData(), 8, SQLITE_STATIC);
+        const bool found = sqlite3_step(get) == SQLITE_ROW;
+        if (found) {
+            copyRecord(data, sqlite3_column_blob(get, 2), sqlite3_column_bytes(get, 2));
+        }
+        sqlite3_reset(get);
+        if (!found) {
+            return false;
+        }
+        benchmark::DoNotOptimize(data.constData());
+    }
+    return true;
+}
+
+// The whole file by get next on key 1; the number of records met.
+int engineWalk(EngineFile& f) {
+    int count = 0;
+    f.length = kRecordLength;
+    for (int16_t s = f.call(btr::op::GetFirst, 1); s == 0; s = f.call(btr::op::GetNext, 1)) {
+        ++count;
+        f.length = kRecordLength;
+    }
+    return count;
+}
+
+constexpr const char* kWalkSql = "SELECT id, version, k1, data FROM records ORDER BY k1, id";
+
+int rawWalk(sqlite3_stmt* walk, QByteArray& data) {
+    int count = 0;
+    while (sqlite3_step(walk) == SQLITE_ROW) {
+        copyRecord(data, sqlite3_column_blob(walk, 3), sqlite3_column_bytes(walk, 3));
+        benchmark::DoNotOptimize(data.constData());
+        ++count;
+    }
+    sqlite3_reset(walk);
+    return count;
+}
+
+void EngineGetEqual(benchmark::State& state) {
+    EngineFile f = fixture().open();
+    size_t at = 0;
+    for (auto _ : state) {
+        if (!engineGetEquals(f, at, 1)) {
+            state.SkipWithError("get equal failed");
+        }
     }
 }
 
 void RawGetEqual(benchmark::State& state) {
     Sqlite db(fixture().path);
-    sqlite3_stmt* get = db.prepare("SELECT id, version, data FROM records WHERE k0 = ?1");
+    sqlite3_stmt* get = db.prepare(kGetEqualSql);
     QByteArray data(4008, '\0');
-    size_t i = 0;
+    size_t at = 0;
     for (auto _ : state) {
-        const QByteArray& id = fixture().randomCodes[i++ % fixture().randomCodes.size()];
-        sqlite3_bind_blob(get, 1, id.constData(), 8, SQLITE_STATIC);
-        if (sqlite3_step(get) != SQLITE_ROW) {
+        if (!rawGetEquals(get, data, at, 1)) {
             state.SkipWithError("select failed");
         }
-        copyRecord(data, sqlite3_column_blob(get, 2), sqlite3_column_bytes(get, 2));
-        sqlite3_reset(get);
-        benchmark::DoNotOptimize(data.constData());
     }
+    sqlite3_finalize(get);
+}
+
+// Rounds of 1,000 get equals on each side in turn; the counters are microseconds a round.
+void GetEqualSideBySide(benchmark::State& state) {
+    constexpr int kRound = 1000;
+    constexpr double kMicroseconds = 1000.0;
+    EngineFile f = fixture().open();
+    Sqlite db(fixture().path);
+    sqlite3_stmt* get = db.prepare(kGetEqualSql);
+    QByteArray data(4008, '\0');
+    size_t engineAt = 0;
+    size_t rawAt = 0;
+    benchraw::sideBySide(
+        state, [&] { return engineGetEquals(f, engineAt, kRound); },
+        [&] { return rawGetEquals(get, data, rawAt, kRound); }, kMicroseconds);
     sqlite3_finalize(get);
 }
 
 void EngineWalkKey1(benchmark::State& state) {
     EngineFile f = fixture().open();
     for (auto _ : state) {
-        int count = 0;
-        f.length = kRecordLength;
-        for (int16_t s = f.call(btr::op::GetFirst, 1); s == 0; s = f.call(btr::op::GetNext, 1)) {
-            ++count;
-            f.length = kRecordLength;
-        }
-        if (count != kRecords) {
+        if (engineWalk(f) != kRecords) {
             state.SkipWithError("walk incomplete");
         }
     }
@@ -152,21 +212,26 @@ void EngineWalkKey1(benchmark::State& state) {
 
 void RawWalkKey1(benchmark::State& state) {
     Sqlite db(fixture().path);
-    sqlite3_stmt* walk = db.prepare("SELECT id, version, k1, data FROM records ORDER BY k1, id");
+    sqlite3_stmt* walk = db.prepare(kWalkSql);
     QByteArray data(4008, '\0');
     for (auto _ : state) {
-        int count = 0;
-        while (sqlite3_step(walk) == SQLITE_ROW) {
-            copyRecord(data, sqlite3_column_blob(walk, 3), sqlite3_column_bytes(walk, 3));
-            benchmark::DoNotOptimize(data.constData());
-            ++count;
-        }
-        sqlite3_reset(walk);
-        if (count != kRecords) {
+        if (rawWalk(walk, data) != kRecords) {
             state.SkipWithError("walk incomplete");
         }
     }
     state.SetItemsProcessed(state.iterations() * kRecords);
+    sqlite3_finalize(walk);
+}
+
+// The two walks in turn; the counters are milliseconds a walk.
+void WalkKey1SideBySide(benchmark::State& state) {
+    EngineFile f = fixture().open();
+    Sqlite db(fixture().path);
+    sqlite3_stmt* walk = db.prepare(kWalkSql);
+    QByteArray data(4008, '\0');
+    benchraw::sideBySide(
+        state, [&] { return engineWalk(f) == kRecords; },
+        [&] { return rawWalk(walk, data) == kRecords; });
     sqlite3_finalize(walk);
 }
 
@@ -244,8 +309,10 @@ void RawInsert(benchmark::State& state) {
 
 BENCHMARK(EngineGetEqual);
 BENCHMARK(RawGetEqual);
+BENCHMARK(GetEqualSideBySide)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineWalkKey1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWalkKey1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WalkKey1SideBySide)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWalkKey1BySeeks)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineInsert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawInsert)->Unit(benchmark::kMicrosecond);

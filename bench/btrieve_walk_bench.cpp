@@ -4,8 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -196,35 +194,16 @@ void RawWalkOpenCursor(benchmark::State& state) {
     sqlite3_finalize(walk);
 }
 
-// The two walks in turn, each iteration, so that a machine shared with other work slows both
-// alike: the counters are each walk's fastest, in milliseconds, and their ratio.
+// The two walks in turn, in one run: the counters are each walk's fastest, in milliseconds.
 void WalkSideBySide(benchmark::State& state) {
     Base& b = base(static_cast<int>(state.range(0)));
     EngineFile f = openEngine(b.path);
     Sqlite db(b.path);
     sqlite3_stmt* walk = db.prepare(kOpenCursorSql);
     QByteArray data(kRecordLength, '\0');
-    using Clock = std::chrono::steady_clock;
-    double engineBest = 1e300;
-    double rawBest = 1e300;
-    bool engineFirst = true;
-    for (auto _ : state) {
-        for (int turn = 0; turn < 2; ++turn) {
-            const bool engine = (turn == 0) == engineFirst;
-            const auto start = Clock::now();
-            const int count = engine ? walkByGetNext(f) : walkOpenCursor(walk, data);
-            const double ms =
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            if (count != b.count) {
-                state.SkipWithError("walk incomplete");
-            }
-            (engine ? engineBest : rawBest) = std::min(engine ? engineBest : rawBest, ms);
-        }
-        engineFirst = !engineFirst;
-    }
-    state.counters["engine_ms"] = engineBest;
-    state.counters["cursor_ms"] = rawBest;
-    state.counters["ratio"] = engineBest / rawBest;
+    benchraw::sideBySide(
+        state, [&] { return walkByGetNext(f) == b.count; },
+        [&] { return walkOpenCursor(walk, data) == b.count; });
     sqlite3_finalize(walk);
     closeEngine(f);
 }

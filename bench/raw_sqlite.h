@@ -3,8 +3,11 @@
 // What the record engine benchmarks compare it with: one raw SQLite connection on the same file,
 // with the engine's own connection settings, and the record copy the engine makes.
 #include <QString>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 
+#include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 namespace benchraw {
@@ -42,6 +45,37 @@ inline void copyRecord(QByteArray& into, const void* blob, int bytes) {
     std::memcpy(into.data(), stored, static_cast<size_t>(bytes - 1));
     std::memset(into.data() + bytes - 1, stored[bytes - 1],
                 static_cast<size_t>(kRecordLength - bytes + 1));
+}
+
+// The engine's work and the raw reference in turn, each iteration, the first of them changing
+// from one iteration to the next, so that a machine shared with other work slows both alike.
+// Each callable does one round and answers whether it went as expected. The counters are each
+// side's fastest round, in `unit`s of a millisecond (1 for milliseconds, 1000 for microseconds),
+// and their ratio.
+template <class Engine, class Raw>
+void sideBySide(benchmark::State& state, Engine engine, Raw raw, double unit = 1.0) {
+    using Clock = std::chrono::steady_clock;
+    double engineBest = 1e300;
+    double rawBest = 1e300;
+    bool engineFirst = true;
+    for (auto _ : state) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool isEngine = (turn == 0) == engineFirst;
+            const auto start = Clock::now();
+            const bool ok = isEngine ? engine() : raw();
+            const double took =
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count() * unit;
+            if (!ok) {
+                state.SkipWithError("round incomplete");
+            }
+            double& best = isEngine ? engineBest : rawBest;
+            best = std::min(best, took);
+        }
+        engineFirst = !engineFirst;
+    }
+    state.counters["engine"] = engineBest;
+    state.counters["raw"] = rawBest;
+    state.counters["ratio"] = engineBest / rawBest;
 }
 
 } // namespace benchraw

@@ -124,9 +124,12 @@ QByteArray keyValue(const KeyDef& key, const char* record) {
 }
 
 void keyValueInto(const KeyDef& key, const char* record, QByteArray& out) {
-    out.resize(0);
+    // Called for every record a walk hands over: the buffer keeps its size from call to call.
+    out.resize(key.length);
+    char* at = out.data();
     for (const KeySegment& segment : key.segments) {
-        appendSegment(out, segment, record + segment.offset, false);
+        std::memcpy(at, record + segment.offset, static_cast<size_t>(segment.length));
+        at += segment.length;
     }
 }
 
