@@ -148,19 +148,6 @@ int engineWalk(EngineFile& f) {
     return count;
 }
 
-constexpr const char* kWalkSql = "SELECT id, version, k1, data FROM records ORDER BY k1, id";
-
-int rawWalk(sqlite3_stmt* walk, QByteArray& data) {
-    int count = 0;
-    while (sqlite3_step(walk) == SQLITE_ROW) {
-        copyRecord(data, sqlite3_column_blob(walk, 3), sqlite3_column_bytes(walk, 3));
-        benchmark::DoNotOptimize(data.constData());
-        ++count;
-    }
-    sqlite3_reset(walk);
-    return count;
-}
-
 void EngineGetEqual(benchmark::State& state) {
     EngineFile f = fixture().open();
     size_t at = 0;
@@ -212,10 +199,10 @@ void EngineWalkKey1(benchmark::State& state) {
 
 void RawWalkKey1(benchmark::State& state) {
     Sqlite db(fixture().path);
-    sqlite3_stmt* walk = db.prepare(kWalkSql);
+    sqlite3_stmt* walk = db.prepare(benchraw::kOpenCursorSql);
     QByteArray data(4008, '\0');
     for (auto _ : state) {
-        if (rawWalk(walk, data) != kRecords) {
+        if (benchraw::readAll(walk, data) != kRecords) {
             state.SkipWithError("walk incomplete");
         }
     }
@@ -227,11 +214,11 @@ void RawWalkKey1(benchmark::State& state) {
 void WalkKey1SideBySide(benchmark::State& state) {
     EngineFile f = fixture().open();
     Sqlite db(fixture().path);
-    sqlite3_stmt* walk = db.prepare(kWalkSql);
+    sqlite3_stmt* walk = db.prepare(benchraw::kOpenCursorSql);
     QByteArray data(4008, '\0');
     benchraw::sideBySide(
         state, [&] { return engineWalk(f) == kRecords; },
-        [&] { return rawWalk(walk, data) == kRecords; });
+        [&] { return benchraw::readAll(walk, data) == kRecords; });
     sqlite3_finalize(walk);
 }
 
@@ -309,10 +296,10 @@ void RawInsert(benchmark::State& state) {
 
 BENCHMARK(EngineGetEqual);
 BENCHMARK(RawGetEqual);
-BENCHMARK(GetEqualSideBySide)->Unit(benchmark::kMillisecond);
+BENCHMARK(GetEqualSideBySide)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineWalkKey1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWalkKey1)->Unit(benchmark::kMillisecond);
-BENCHMARK(WalkKey1SideBySide)->Unit(benchmark::kMillisecond);
+BENCHMARK(WalkKey1SideBySide)->MinTime(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWalkKey1BySeeks)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineInsert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawInsert)->Unit(benchmark::kMicrosecond);

@@ -20,7 +20,6 @@ namespace btr = platform::btrieve;
 
 namespace {
 
-using benchraw::copyRecord;
 using benchraw::kRecordLength;
 using benchraw::Sqlite;
 constexpr int kEpisodesPerShow = 500;
@@ -138,20 +137,6 @@ int walkByGetNext(EngineFile& f) {
     return count;
 }
 
-// The records met by one open cursor over key 1's order, each copied out as a caller needs it.
-int walkOpenCursor(sqlite3_stmt* walk, QByteArray& data) {
-    int count = 0;
-    while (sqlite3_step(walk) == SQLITE_ROW) {
-        copyRecord(data, sqlite3_column_blob(walk, 3), sqlite3_column_bytes(walk, 3));
-        benchmark::DoNotOptimize(data.constData());
-        ++count;
-    }
-    sqlite3_reset(walk);
-    return count;
-}
-
-constexpr const char* kOpenCursorSql = "SELECT id, version, k1, data FROM records ORDER BY k1, id";
-
 void EngineWalkByGetNext(benchmark::State& state) {
     Base& b = base(static_cast<int>(state.range(0)));
     EngineFile f = openEngine(b.path);
@@ -183,10 +168,10 @@ void EngineWalkByGetPrevious(benchmark::State& state) {
 void RawWalkOpenCursor(benchmark::State& state) {
     Base& b = base(static_cast<int>(state.range(0)));
     Sqlite db(b.path);
-    sqlite3_stmt* walk = db.prepare(kOpenCursorSql);
+    sqlite3_stmt* walk = db.prepare(benchraw::kOpenCursorSql);
     QByteArray data(kRecordLength, '\0');
     for (auto _ : state) {
-        if (walkOpenCursor(walk, data) != b.count) {
+        if (benchraw::readAll(walk, data) != b.count) {
             state.SkipWithError("walk incomplete");
         }
     }
@@ -199,11 +184,11 @@ void WalkSideBySide(benchmark::State& state) {
     Base& b = base(static_cast<int>(state.range(0)));
     EngineFile f = openEngine(b.path);
     Sqlite db(b.path);
-    sqlite3_stmt* walk = db.prepare(kOpenCursorSql);
+    sqlite3_stmt* walk = db.prepare(benchraw::kOpenCursorSql);
     QByteArray data(kRecordLength, '\0');
     benchraw::sideBySide(
         state, [&] { return walkByGetNext(f) == b.count; },
-        [&] { return walkOpenCursor(walk, data) == b.count; });
+        [&] { return benchraw::readAll(walk, data) == b.count; });
     sqlite3_finalize(walk);
     closeEngine(f);
 }
@@ -268,14 +253,7 @@ void RawShowOneCursor(benchmark::State& state) {
         const QByteArray end = code + '\xff';
         sqlite3_bind_blob(range, 1, code.constData(), kShowCodeWidth, SQLITE_TRANSIENT);
         sqlite3_bind_blob(range, 2, end.constData(), kShowCodeWidth + 1, SQLITE_TRANSIENT);
-        int count = 0;
-        while (sqlite3_step(range) == SQLITE_ROW) {
-            copyRecord(data, sqlite3_column_blob(range, 3), sqlite3_column_bytes(range, 3));
-            benchmark::DoNotOptimize(data.constData());
-            ++count;
-        }
-        sqlite3_reset(range);
-        if (count != kEpisodesPerShow) {
+        if (benchraw::readAll(range, data) != kEpisodesPerShow) {
             state.SkipWithError("show incomplete");
         }
     }
@@ -406,7 +384,7 @@ void EpisodeFileSize(benchmark::State& state) {
 BENCHMARK(EngineWalkByGetNext)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineWalkByGetPrevious)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(RawWalkOpenCursor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(WalkSideBySide)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WalkSideBySide)->Arg(10000)->Arg(100000)->MinTime(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(EngineShowByGetNext)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EngineShowByRangeRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RawShowOneCursor)->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 // What the record engine benchmarks compare it with: one raw SQLite connection on the same file,
 // with the engine's own connection settings, and the record copy the engine makes.
+#include <QByteArray>
 #include <QString>
 #include <algorithm>
 #include <chrono>
@@ -45,6 +46,23 @@ inline void copyRecord(QByteArray& into, const void* blob, int bytes) {
     std::memcpy(into.data(), stored, static_cast<size_t>(bytes - 1));
     std::memset(into.data() + bytes - 1, stored[bytes - 1],
                 static_cast<size_t>(kRecordLength - bytes + 1));
+}
+
+// The walk of key 1 by one open cursor, in the engine's order.
+inline constexpr const char* kOpenCursorSql =
+    "SELECT id, version, k1, data FROM records ORDER BY k1, id";
+
+// Steps `statement` (id, version, key, data) to its end, each record copied out as a caller needs
+// it, then resets it; the number of records met.
+inline int readAll(sqlite3_stmt* statement, QByteArray& data) {
+    int count = 0;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        copyRecord(data, sqlite3_column_blob(statement, 3), sqlite3_column_bytes(statement, 3));
+        benchmark::DoNotOptimize(data.constData());
+        ++count;
+    }
+    sqlite3_reset(statement);
+    return count;
 }
 
 // The engine's work and the raw reference in turn, each iteration, the first of them changing
