@@ -23,6 +23,7 @@
 #include "ini_file.h"
 #include "outside_tool.h"
 #include "platform/win/ansi.h"
+#include "program_process.h"
 #include "test_site.h"
 #include "udp_sender.h"
 #include "wait_for.h"
@@ -91,11 +92,6 @@ protected:
         ASSERT_FALSE(pristine.isEmpty()) << error.toStdString();
         root = site.root() + u"/program"_s;
         ASSERT_EQ(testsupport::copyFolder(pristine, root), QString());
-        for (const char* folder : {"home", "config", "data", "run"}) {
-            ASSERT_TRUE(QDir().mkpath(root + u"/"_s + QLatin1String(folder)));
-        }
-        QFile::setPermissions(root + u"/run"_s,
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ASSERT_TRUE(server.started());
         ASSERT_TRUE(QDir().mkpath(server.home() + u"/auto"_s));
         port = testsupport::freeUdpPort();
@@ -167,26 +163,10 @@ protected:
 
     // Starts the program as the smoke script does, and waits until listener 0 holds its port.
     void start() {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"TARVIK_ROOT"_s, root + u"/drives"_s);
-        env.insert(u"TARVIK_PROGRAM_FOLDER"_s, u"C:\\Tarvik\\"_s);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        env.insert(u"TARVIK_AUDIO_NULL_ONLY"_s, u"1"_s);
-        env.insert(u"HOME"_s, root + u"/home"_s);
-        env.insert(u"XDG_CONFIG_HOME"_s, root + u"/config"_s);
-        env.insert(u"XDG_DATA_HOME"_s, root + u"/data"_s);
-        env.insert(u"XDG_RUNTIME_DIR"_s, root + u"/run"_s);
-        program = std::make_unique<QProcess>();
-        program->setProcessEnvironment(env);
-        program->setProcessChannelMode(QProcess::MergedChannels);
-        program->start(QStringLiteral(FEEDMILL_PROGRAM), {u"/Wait=0"_s});
+        program = testsupport::startOnDemoSite(QStringLiteral(FEEDMILL_PROGRAM), root);
         ASSERT_TRUE(program->waitForStarted());
-        ASSERT_TRUE(testsupport::waitFor(
-            [&] {
-                return testsupport::udpPortTaken(port) || program->state() == QProcess::NotRunning;
-            },
-            90000));
-        ASSERT_EQ(program->state(), QProcess::Running) << program->readAll().toStdString();
+        ASSERT_TRUE(testsupport::waitUntilListening(*program, port))
+            << program->readAll().toStdString();
     }
     void sendRequest() {
         testsupport::sendDatagrams({.port = port}, {(u"<POD:"_s + kTrackIni + u">"_s).toLatin1()});

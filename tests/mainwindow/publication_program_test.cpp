@@ -29,6 +29,7 @@
 #include "platform/btrieve/btr_constants.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
+#include "program_process.h"
 #include "test_site.h"
 #include "udp_sender.h"
 #include "wait_for.h"
@@ -158,31 +159,10 @@ protected:
 
     // Starts the program as scripts/smoke.sh does, and waits until its listener holds the port.
     void start() {
-        const QString root = site.root();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(u"TARVIK_ROOT"_s, root + u"/drives"_s);
-        env.insert(u"TARVIK_PROGRAM_FOLDER"_s, u"C:\\Tarvik\\"_s);
-        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        env.insert(u"TARVIK_AUDIO_NULL_ONLY"_s, u"1"_s);
-        env.insert(u"HOME"_s, root + u"/home"_s);
-        env.insert(u"XDG_CONFIG_HOME"_s, root + u"/home/.config"_s);
-        env.insert(u"XDG_DATA_HOME"_s, root + u"/home/.local/share"_s);
-        env.insert(u"XDG_CACHE_HOME"_s, root + u"/home/.cache"_s);
-        program = std::make_unique<QProcess>();
-        program->setProcessEnvironment(env);
-        program->setProcessChannelMode(QProcess::MergedChannels);
-        program->start(QStringLiteral(FEEDMILL_PROGRAM), {u"/Wait=0"_s});
+        program = testsupport::startOnDemoSite(QStringLiteral(FEEDMILL_PROGRAM), site.root());
         ASSERT_TRUE(program->waitForStarted());
-        ASSERT_TRUE(testsupport::waitFor(
-            [&] {
-                QUdpSocket probe;
-                return program->state() != QProcess::Running ||
-                       !probe.bind(QHostAddress(u"127.0.0.1"_s), port,
-                                   QAbstractSocket::DontShareAddress);
-            },
-            90000))
-            << "the program never listened";
-        ASSERT_EQ(program->state(), QProcess::Running) << program->readAll().toStdString();
+        ASSERT_TRUE(testsupport::waitUntilListening(*program, port))
+            << "the program never listened: " << program->readAll().toStdString();
     }
     void sendRequest() const {
         testsupport::sendDatagrams({.port = port}, {(u"<POD:"_s + kTrackIni + u">"_s).toLatin1()});

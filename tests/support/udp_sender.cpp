@@ -58,8 +58,9 @@ quint16 freeUdpPort() {
 }
 
 bool udpPortTaken(quint16 port) {
+    // Without sharing, so that a listener that let others share its port still counts.
     QUdpSocket probe;
-    return !probe.bind(QHostAddress::LocalHost, port);
+    return !probe.bind(QHostAddress::LocalHost, port, QAbstractSocket::DontShareAddress);
 }
 
 } // namespace testsupport

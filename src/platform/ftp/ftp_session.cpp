@@ -226,14 +226,8 @@ public:
 
     FtpStatus changeFolder(const QString& folder) {
         Call call(*this);
-        if (!call.entered()) {
-            return FtpStatus::Busy;
-        }
-        if (!connected_) {
-            return fail(FtpStatus::NotConnected, QStringLiteral("Not connected"));
-        }
-        if (folder.isEmpty() || !isCommandSafe(folder)) {
-            return fail(FtpStatus::BadName, QStringLiteral("Invalid folder name"));
+        if (const std::optional<FtpStatus> refused = refuseFolderChange(call, folder)) {
+            return *refused;
         }
         CommandList after;
         after.add(QStringLiteral("PWD"));
@@ -243,30 +237,13 @@ public:
         }
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTQUOTE, after.get());
-        const std::optional<FtpStatus> status = run(call);
-        if (!status) {
-            return FtpStatus::Cancelled;
-        }
-        if (*status == FtpStatus::Ok) {
-            if (const std::optional<QString> confirmed = lastPwdFolder()) {
-                current_ = *confirmed;
-            } else {
-                return fail(FtpStatus::Failed, QStringLiteral("No current folder in the reply"));
-            }
-        }
-        return *status;
+        return runAndConfirmFolder(call);
     }
 
     FtpStatus changeFolderAsGiven(const QString& text) {
         Call call(*this);
-        if (!call.entered()) {
-            return FtpStatus::Busy;
-        }
-        if (!connected_) {
-            return fail(FtpStatus::NotConnected, QStringLiteral("Not connected"));
-        }
-        if (text.isEmpty() || !isCommandSafe(text)) {
-            return fail(FtpStatus::BadName, QStringLiteral("Invalid folder name"));
+        if (const std::optional<FtpStatus> refused = refuseFolderChange(call, text)) {
+            return *refused;
         }
         // The server's folder may be another one after an earlier call: a relative text is read
         // from the session's current folder, which is entered first. The URL names no folder,
@@ -283,18 +260,7 @@ public:
         }
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(easy, CURLOPT_QUOTE, commands.get());
-        const std::optional<FtpStatus> status = run(call);
-        if (!status) {
-            return FtpStatus::Cancelled;
-        }
-        if (*status == FtpStatus::Ok) {
-            if (const std::optional<QString> confirmed = lastPwdFolder()) {
-                current_ = *confirmed;
-            } else {
-                return fail(FtpStatus::Failed, QStringLiteral("No current folder in the reply"));
-            }
-        }
-        return *status;
+        return runAndConfirmFolder(call);
     }
 
     FtpStatus listCurrentFolder(QList<FtpEntry>& entries) {
@@ -460,6 +426,37 @@ private:
         lastStatus_ = status;
         error_ = text;
         return status;
+    }
+
+    // Why a folder change cannot go on, or nothing when it can.
+    std::optional<FtpStatus> refuseFolderChange(const Call& call, const QString& folder) {
+        if (!call.entered()) {
+            return FtpStatus::Busy;
+        }
+        if (!connected_) {
+            return fail(FtpStatus::NotConnected, QStringLiteral("Not connected"));
+        }
+        if (folder.isEmpty() || !isCommandSafe(folder)) {
+            return fail(FtpStatus::BadName, QStringLiteral("Invalid folder name"));
+        }
+        return std::nullopt;
+    }
+
+    // Runs a folder change's transfer, then takes the folder the server names in its reply to
+    // PWD as the session's current folder.
+    FtpStatus runAndConfirmFolder(Call& call) {
+        const std::optional<FtpStatus> status = run(call);
+        if (!status) {
+            return FtpStatus::Cancelled;
+        }
+        if (*status == FtpStatus::Ok) {
+            if (const std::optional<QString> confirmed = lastPwdFolder()) {
+                current_ = *confirmed;
+            } else {
+                return fail(FtpStatus::Failed, QStringLiteral("No current folder in the reply"));
+            }
+        }
+        return *status;
     }
 
     void openMulti() {

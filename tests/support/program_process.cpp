@@ -1,0 +1,45 @@
+#include "program_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcessEnvironment>
+
+#include "udp_sender.h"
+#include "wait_for.h"
+
+using namespace Qt::StringLiterals;
+
+namespace testsupport {
+
+std::unique_ptr<QProcess> startOnDemoSite(const QString& programPath, const QString& root) {
+    const QString home = root + u"/home"_s;
+    const QString runtime = root + u"/run"_s;
+    for (const QString& folder : {home, runtime}) {
+        QDir().mkpath(folder);
+    }
+    // Qt wants the runtime folder for its owner alone.
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"TARVIK_ROOT"_s, root + u"/drives"_s);
+    env.insert(u"TARVIK_PROGRAM_FOLDER"_s, u"C:\\Tarvik\\"_s);
+    env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    env.insert(u"TARVIK_AUDIO_NULL_ONLY"_s, u"1"_s);
+    env.insert(u"HOME"_s, home);
+    env.insert(u"XDG_CONFIG_HOME"_s, home + u"/.config"_s);
+    env.insert(u"XDG_DATA_HOME"_s, home + u"/.local/share"_s);
+    env.insert(u"XDG_CACHE_HOME"_s, home + u"/.cache"_s);
+    env.insert(u"XDG_RUNTIME_DIR"_s, runtime);
+    auto program = std::make_unique<QProcess>();
+    program->setProcessEnvironment(env);
+    program->setProcessChannelMode(QProcess::MergedChannels);
+    program->start(programPath, {u"/Wait=0"_s});
+    return program;
+}
+
+bool waitUntilListening(QProcess& program, quint16 port, int ms) {
+    return waitFor([&] { return udpPortTaken(port) || program.state() == QProcess::NotRunning; },
+                   ms) &&
+           program.state() == QProcess::Running;
+}
+
+} // namespace testsupport
