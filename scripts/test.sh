@@ -5,6 +5,9 @@
 #                               then the smoke run on the demo site
 #   scripts/test.sh --sanitize  address and undefined-behaviour sanitizers (findings fatal) and
 #                               -Werror, in build-sanitize/
+#   ... --shuffled ORDER        instead of one process a test, each test binary once whole with
+#                               its tests shuffled in order ORDER: no test may rely on another's
+#                               state (several binaries side by side, the longest first)
 # FEEDMILL_JOBS sets the parallel jobs (default: the processors to build, at most 6 of them to
 # run the tests, whose timings want some room).
 set -euo pipefail
@@ -29,7 +32,24 @@ if [ "${CI:-}" = "true" ]; then
         options+=(-DFEEDMILL_BENCH=OFF)
     fi
 fi
-if [ "${1:-}" = "--sanitize" ]; then
+sanitize=false
+order=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --sanitize) sanitize=true ;;
+    --shuffled)
+        order="${2:?--shuffled needs an order number}"
+        shift
+        ;;
+    *)
+        echo "test: unknown option $1"
+        exit 2
+        ;;
+    esac
+    shift
+done
+
+if [ "$sanitize" = true ]; then
     build=build-sanitize
     # -O1 and line tables only: the sanitizers' reports keep their file and line, and the build
     # costs far less than a full optimisation with whole debugging information.
@@ -40,12 +60,32 @@ if [ "${1:-}" = "--sanitize" ]; then
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}"
 fi
 
+# One test binary whole and shuffled; its output in the build folder, its failures named.
+shuffled_run() {
+    local binary="$1" order="$2" out
+    out="$(dirname "$binary")/../shuffle-$(basename "$binary")-$order.txt"
+    if ! "$binary" --gtest_shuffle --gtest_random_seed="$order" >"$out" 2>&1; then
+        echo "shuffled: failed: $(basename "$binary") order $order (output in $out)"
+        grep -E '^\[  FAILED  \] [^ ]+$' "$out" | sort -u || true
+        tail -n 20 "$out"
+        return 1
+    fi
+}
+export -f shuffled_run
+
 cmake -S . -B "$build" -G Ninja "${options[@]}"
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$test_jobs"
+if [ -n "$order" ]; then
+    echo "shuffled: order $order"
+    for binary in $(ls -S "$build"/tests/feedmill_*_tests); do
+        printf '%s %s\n' "$binary" "$order"
+    done | xargs -P "$jobs" -n 2 bash -c 'shuffled_run "$0" "$1"'
+else
+    ctest --test-dir "$build" --output-on-failure -j "$test_jobs"
+fi
 
-if [ "${CI:-}" = "true" ] && [ "${1:-}" != "--sanitize" ]; then
+if [ "${CI:-}" = "true" ] && [ "$sanitize" = false ]; then
     if [ ! -x scripts/smoke.sh ]; then
         echo "test: scripts/smoke.sh is not executable (git update-index --chmod=+x scripts/smoke.sh)"
         exit 1
