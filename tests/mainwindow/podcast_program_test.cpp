@@ -23,6 +23,7 @@
 #include "ini_file.h"
 #include "outside_tool.h"
 #include "platform/win/ansi.h"
+#include "podcast_track_ini.h"
 #include "program_process.h"
 #include "test_site.h"
 #include "udp_sender.h"
@@ -132,23 +133,7 @@ protected:
     // and the FTP server on `ftpPort`.
     void writeTrackIni(const QString& sound, int ftpPort) {
         writeNative(native(kTrackIni),
-                    testsupport::iniBytes({{u"FTP"_s,
-                                            {{u"Server"_s, u"127.0.0.1"_s},
-                                             {u"NoPort"_s, QString::number(ftpPort)},
-                                             {u"User"_s, FtpServer::user()},
-                                             {u"Pw"_s, FtpServer::password()},
-                                             {u"Cnx"_s, u"1"_s}}},
-                                           {u"Son"_s,
-                                            {{u"NomExport"_s, u"Jingle"_s},
-                                             {u"DossierExport"_s, u"/auto/"_s},
-                                             {u"Fréquence"_s, u"48000"_s}}},
-                                           {u"Image"_s, {{u"NomExport"_s, u"x"_s}}},
-                                           {u"XML"_s,
-                                            {{u"NomExport"_s, u"x"_s},
-                                             {u"Emission"_s, u"Émission du matin & co"_s},
-                                             {u"Description"_s, u"L'invité"_s}}},
-                                           {u"CodeMorceau"_s, {{u"Id"_s, u"00000001"_s}}},
-                                           {u"FichierSon"_s, {{u"Serveur"_s, sound}}}}));
+                    testsupport::iniBytes(testsupport::podcastTrackSections(ftpPort, sound)));
     }
     // A ten-minute MPEG-1 Layer II track sound, as the demo site makes its titles.
     QString longSound() {

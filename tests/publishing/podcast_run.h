@@ -35,6 +35,7 @@
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/paths.h"
+#include "podcast_track_ini.h"
 #include "publishing/ftp_error_flags.h"
 #include "started_program.h"
 
@@ -86,25 +87,8 @@ protected:
     // The per-track file of the main case, with `changes` put over its keys.
     std::vector<IniSection> mainCase(
         const std::vector<std::tuple<QString, QString, std::optional<QString>>>& changes = {}) {
-        std::vector<IniSection> sections{
-            {u"FTP"_s,
-             {{u"Server"_s, u"127.0.0.1"_s},
-              {u"NoPort"_s, QString::number(server.port())},
-              {u"User"_s, FtpServer::user()},
-              {u"Pw"_s, FtpServer::password()},
-              {u"Cnx"_s, u"1"_s}}},
-            {u"Son"_s,
-             {{u"NomExport"_s, u"Jingle"_s},
-              {u"DossierExport"_s, u"/auto/"_s},
-              {u"Fréquence"_s, u"48000"_s}}},
-            {u"Image"_s, {{u"NomExport"_s, u"x"_s}}},
-            {u"XML"_s,
-             {{u"NomExport"_s, u"x"_s},
-              {u"Emission"_s, u"Émission du matin & co"_s},
-              {u"Description"_s, u"L'invité"_s}}},
-            {u"CodeMorceau"_s, {{u"Id"_s, u"00000001"_s}}},
-            {u"FichierSon"_s, {{u"Serveur"_s, kTrackSound}}},
-        };
+        std::vector<IniSection> sections =
+            testsupport::podcastTrackSections(server.port(), kTrackSound);
         for (const auto& [section, key, value] : changes) {
             auto s = std::ranges::find_if(sections,
                                           [&](const IniSection& x) { return x.name == section; });
