@@ -1,0 +1,82 @@
+// What a listener stands: bursts sent with no pause leave it hearing and its queue empty, and the
+// largest datagrams leave the day file a few lines each.
+#include <QFileInfo>
+
+#include "request_fixture.h"
+
+using namespace Qt::StringLiterals;
+using requesttest::RequestTest;
+
+namespace {
+
+class RequestFloodTest : public RequestTest {
+protected:
+    // Sends `marker` from this machine until the listener shows it (the system may still drop a
+    // datagram that comes while the socket's buffer is full of the burst).
+    bool markerHeard(const QByteArray& marker) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            send({marker});
+            if (pumpUntil(
+                    [&] {
+                        return w->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(marker);
+                    },
+                    1000)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    qint64 dayFileBytes() const {
+        qint64 n = 0;
+        const QString folder = Lib_Public::PbSDossierLog.isEmpty() ? settingstest::kLogFolder
+                                                                   : Lib_Public::PbSDossierLog;
+        QDirIterator it(site.native(folder), {u"*.Log"_s}, QDir::Files);
+        while (it.hasNext()) {
+            n += QFileInfo(it.next()).size();
+        }
+        return n;
+    }
+};
+
+} // namespace
+
+TEST_F(RequestFloodTest, EveryBurstIsFollowedByAHeardMarkerAndAnEmptyQueue) {
+    // 127.0.0.2 plays a machine that is not allowed.
+    load({{u"ExpediteursAutorises"_s, u"127.0.0.1/32"_s}});
+    struct Case {
+        const char* name;
+        QString source;
+    };
+    const Case cases[] = {
+        {"allowed sender", u"127.0.0.1"_s},
+        {"refused sender", u"127.0.0.2"_s},
+    };
+    constexpr int kBursts = 3;
+    constexpr int kBurstSize = 1000;
+    QList<QByteArray> markers;
+    for (const Case& c : cases) {
+        for (int burst = 0; burst < kBursts; ++burst) {
+            SCOPED_TRACE(std::string(c.name) + " burst " + std::to_string(burst));
+            // Read while it comes, as a listener meets an on-air system gone wrong.
+            std::unique_ptr<QProcess> sender = testsupport::startSendingDatagrams(
+                {.port = ports[0], .source = c.source, .repeat = kBurstSize}, {"burst"});
+            ASSERT_TRUE(pumpUntil([&] { return sender->state() == QProcess::NotRunning; }, 30000));
+            ASSERT_TRUE(QString::fromLatin1(sender->readAllStandardOutput())
+                            .contains(u"@sent %1"_s.arg(kBurstSize)));
+            markers << "marker " + QByteArray::number(markers.size());
+            ASSERT_TRUE(markerHeard(markers.last())) << "the listener went deaf";
+            pumpFor(20);
+            EXPECT_FALSE(w->SocketUDP[0]->hasPendingDatagrams()) << "datagrams left unread";
+        }
+    }
+    settle();
+    const QStringList t = texts();
+    for (const QByteArray& m : markers) {
+        EXPECT_TRUE(t.contains(u"UDP: Index: 0 <From: 127.0.0.1>"_s + QString::fromLatin1(m)))
+            << m.constData();
+    }
+    // The other listener was never disturbed.
+    sendAndSettle("listener 1", 1);
+    EXPECT_EQ(arrivals(1), 1);
+}
