@@ -436,7 +436,7 @@ void FrmSetupPublishing::handleDatagram(int16_t Index, const QNetworkDatagram& d
     scope.step([&] {
         Lib_Public::TraceLog(-1, -1, -1,
                              u"UDP: Index: "_s + QString::number(Index) + u" <From: "_s + sender +
-                                 u">"_s + publishing::logSafeText(text),
+                                 u">"_s + publishing::loggedText(text),
                              false, true);
     });
     scope.step([&] { LabelDataArrivalUDP.at(i)->setCaption(text); });

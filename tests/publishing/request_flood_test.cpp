@@ -2,6 +2,7 @@
 // largest datagrams leave the day file a few lines each.
 #include <QFileInfo>
 
+#include "publishing/log_safe_text.h"
 #include "request_fixture.h"
 
 using namespace Qt::StringLiterals;
@@ -79,4 +80,39 @@ TEST_F(RequestFloodTest, EveryBurstIsFollowedByAHeardMarkerAndAnEmptyQueue) {
     // The other listener was never disturbed.
     sendAndSettle("listener 1", 1);
     EXPECT_EQ(arrivals(1), 1);
+}
+
+TEST_F(RequestFloodTest, TheLargestDatagramsAddAFewLinesEachToTheDayFile) {
+    load();
+    settle();
+    const qint64 before = dayFileBytes();
+    constexpr int kDatagrams = 100;
+    constexpr qsizetype kLargest = 65507;
+    // Each one's arrival line and receipt entry: a cut text of 256 characters, its length, the
+    // frames and times (about 1,300 bytes); whole, they were four lines of 65,507.
+    constexpr qint64 kBytesPerDatagram = 2000;
+    // Read while they come, with a small gap: the system's buffer holds only a few of this size,
+    // and what it drops on a busy machine is sent again.
+    for (int round = 0; round < 5 && arrivals(0) < kDatagrams - 1; ++round) {
+        const int missing = kDatagrams - 1 - static_cast<int>(arrivals(0));
+        std::unique_ptr<QProcess> sender = testsupport::startSendingDatagrams(
+            {.port = ports[0], .gapMs = 5, .repeat = missing}, {QByteArray(kLargest, 'A')});
+        ASSERT_TRUE(pumpUntil([&] { return sender->state() == QProcess::NotRunning; }, 30000));
+        settle();
+    }
+    ASSERT_EQ(arrivals(0), kDatagrams - 1);
+    // The last one is a request whose show code lies past the part that the log shows.
+    QByteArray request = "<POD>";
+    const QByteArray tag = "<EmissionId:POD00042>";
+    request += QByteArray(kLargest - request.size() - tag.size(), ' ') + tag;
+    ASSERT_EQ(request.size(), kLargest);
+    sendAndSettle(request);
+    ASSERT_EQ(arrivals(0), kDatagrams);
+    ASSERT_EQ(published.size(), 1U);
+    EXPECT_EQ(published[0].showCode, u"POD00042"_s) << "the request reads the whole text";
+    const qint64 grown = dayFileBytes() - before;
+    RecordProperty("day_file_growth_bytes", static_cast<int>(grown));
+    EXPECT_LT(grown, kDatagrams * kBytesPerDatagram);
+    EXPECT_TRUE(framed(u"UDP: Receipt: "_s + QString(publishing::kLoggedTextChars, u'A') +
+                       u"... (65507 characters)"_s));
 }
