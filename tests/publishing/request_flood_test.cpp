@@ -1,6 +1,7 @@
 // What a listener stands: bursts sent with no pause leave it hearing and its queue empty, and the
 // largest datagrams leave the day file a few lines each.
 #include <QFileInfo>
+#include <QSocketNotifier>
 
 #include "publishing/log_safe_text.h"
 #include "request_fixture.h"
@@ -80,6 +81,29 @@ TEST_F(RequestFloodTest, EveryBurstIsFollowedByAHeardMarkerAndAnEmptyQueue) {
     // The other listener was never disturbed.
     sendAndSettle("listener 1", 1);
     EXPECT_EQ(arrivals(1), 1);
+}
+
+TEST_F(RequestFloodTest, AReadinessThatFindsTheQueueEmptyLeavesTheListenerHearing) {
+    load();
+    // The event loop's word that the socket is readable, handed over after its queue was emptied
+    // (as when a handler that ran first in the same turn read it): Qt raises readyRead with
+    // nothing to read, and watches the socket again only after a read.
+    int notifiers = 0;
+    for (QSocketNotifier* n : w->SocketUDP[0]->findChildren<QSocketNotifier*>()) {
+        if (n->type() == QSocketNotifier::Read && n->isEnabled()) {
+            QEvent readable(QEvent::SockAct);
+            QCoreApplication::sendEvent(n, &readable);
+            ++notifiers;
+        }
+    }
+    ASSERT_EQ(notifiers, 1);
+    for (const QByteArray text : {"first after it", "second after it"}) {
+        SCOPED_TRACE(text.constData());
+        send({text});
+        EXPECT_TRUE(pumpUntil(
+            [&] { return w->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(text); }, 2000));
+    }
+    EXPECT_FALSE(w->SocketUDP[0]->hasPendingDatagrams());
 }
 
 TEST_F(RequestFloodTest, TheLargestDatagramsAddAFewLinesEachToTheDayFile) {
