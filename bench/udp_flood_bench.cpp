@@ -1,7 +1,8 @@
 // A flood of datagrams from another process on loopback, aimed at listener 0 while its request
 // runs, and sent in the same run to a reference receiver (python3 counting datagrams): how many
 // we read of what the reference read, how many requests ran, how much memory grew, how late a
-// 10 ms timer got. Then the cost of one refused datagram and the highest rate we keep up with.
+// 10 ms timer got. Then the cost of one refused datagram, bursts with no pause (how much is read,
+// whether the listener still hears) and the highest rate we keep up with.
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -21,6 +22,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
+#include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "publishing/log_safe_text.h"
 #include "publishing/publication_request.h"
@@ -207,7 +209,7 @@ void BM_RefusedDatagram(benchmark::State& state) {
         for (auto _ : state) {
             const QString text = u"<POD><EmissionId:F%1>"_s.arg(++n, 7, 10, QLatin1Char('0'));
             Lib_Public::TraceLog(
-                -1, -1, -1, u"UDP: Index: 0 <From: 127.0.0.1>"_s + publishing::logSafeText(text),
+                -1, -1, -1, u"UDP: Index: 0 <From: 127.0.0.1>"_s + publishing::loggedText(text),
                 false, true);
             label->setCaption(text);
         }
@@ -221,6 +223,52 @@ void BM_RefusedDatagram(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RefusedDatagram)->Iterations(20000)->Unit(benchmark::kMicrosecond);
+
+// Bursts of 1,000 datagrams sent with no pause, each followed by a marker: how many of a burst we
+// read (the system drops what comes while the socket's buffer is full) and whether the listener
+// still hears the marker afterwards.
+void BM_BurstThenMarker(benchmark::State& state) {
+    World world;
+    constexpr int kBurst = 1000;
+    int bursts = 0;
+    int heard = 0;
+    qsizetype read = 0;
+    QUdpSocket markerSender;
+    for (auto _ : state) {
+        const qsizetype before = world.arrivals();
+        QProcess sender;
+        sender.start(u"/usr/bin/python3"_s,
+                     {QStringLiteral(FEEDMILL_UDP_SENDER_SCRIPT), u"--port"_s,
+                      QString::number(world.port), u"--repeat"_s, QString::number(kBurst),
+                      QString::fromLatin1(QByteArray("burst").toHex())});
+        while (sender.state() != QProcess::NotRunning) {
+            Lib_Main::DoEvents();
+            sender.waitForFinished(1);
+        }
+        QElapsedTimer drain;
+        drain.start();
+        while (drain.elapsed() < 200) {
+            Lib_Main::DoEvents();
+            Lib_Main::shortPause();
+        }
+        read += world.arrivals() - before;
+        const QByteArray marker = "marker " + QByteArray::number(++bursts);
+        markerSender.writeDatagram(marker, QHostAddress::LocalHost, world.port);
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 1000 &&
+               world.w->TexteUDPDonneeRecues[0]->Text() != QString::fromLatin1(marker)) {
+            Lib_Main::DoEvents();
+            Lib_Main::shortPause();
+        }
+        heard += world.w->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(marker) ? 1 : 0;
+    }
+    state.counters["burst"] = kBurst;
+    state.counters["read_per_burst"] = static_cast<double>(read) / std::max(bursts, 1);
+    state.counters["markers_heard"] = heard;
+    state.counters["bursts"] = bursts;
+}
+BENCHMARK(BM_BurstThenMarker)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The read ratio at higher rates, two seconds each.
 void BM_FloodRates(benchmark::State& state) {

@@ -31,7 +31,7 @@ void clearFtpErrorFlags() {
 }
 
 void receiptEntry(const QString& text) {
-    Lib_Public::TraceLogEncadre(-1, -1, -1, u"UDP: Receipt: "_s + publishing::logSafeText(text),
+    Lib_Public::TraceLogEncadre(-1, -1, -1, u"UDP: Receipt: "_s + publishing::loggedText(text),
                                 u"="_s, false);
 }
 
@@ -101,7 +101,7 @@ void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
         if (!common::trimBlanks(text).isEmpty()) {
             scope.step([&] {
                 Lib_Public::TraceLogEncadre(-1, -1, -1,
-                                            u"UDP: Receipt: "_s + publishing::logSafeText(text) +
+                                            u"UDP: Receipt: "_s + publishing::loggedText(text) +
                                                 u" But InProcess: Aborted"_s,
                                             u"="_s, false);
             });

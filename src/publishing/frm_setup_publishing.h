@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QNetworkDatagram>
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -40,8 +42,8 @@ public:
     void TexteUDPLibelleSource_Change(int16_t Index);
     void LabelDataArrivalUDP_Change(int16_t Index);
     static QString LibSockectErr(int32_t number);
-    // Reads every datagram waiting on listener `Index` (Qt raises no further readyRead for a
-    // socket whose slot left one unread); `bytesTotal` is not used.
+    // Reads every datagram waiting on listener `Index`, keeps those of allowed senders and has
+    // them handled from the event loop; `bytesTotal` is not used.
     void SocketUDP_DataArrival(int16_t Index, int32_t bytesTotal);
     // A socket failure outside a read: logged, then the listener closed.
     void SocketUDP_Error(int16_t Index, int32_t Number, const QString& Description,
@@ -115,6 +117,13 @@ private:
     publishing::RequestRunner& runner();
     // Connects listener `Index`'s socket to the arrival and error handlers, once.
     void wireListener(int16_t Index);
+    // A datagram read from an allowed sender waits for handleReadDatagrams, which shows, logs and
+    // hands over the waiting datagrams in the order they came.
+    void keepReadDatagram(int16_t Index, QNetworkDatagram&& datagram);
+    void handleReadDatagrams(int16_t Index);
+    void handleDatagram(int16_t Index, const QNetworkDatagram& datagram);
+    // Datagrams read but not handled go when their listener closes.
+    void dropReadDatagrams(int16_t Index);
     // Whether the sender may hand over requests; a refused one is counted and logged at times.
     bool senderAllowed(int16_t Index, const QString& sender, uint32_t address);
     void readAllowedSenders();
@@ -124,6 +133,10 @@ private:
     // While a bind or a read runs, a failure is its caller's (a failed read is the datagram's
     // silent loss), not a socket error that closes the listener.
     std::array<bool, kNbUdp> m_callerHandlesErrors{};
+    std::array<std::deque<QNetworkDatagram>, kNbUdp> m_readDatagrams;
+    std::array<qint64, kNbUdp> m_readBytes{};
+    std::array<bool, kNbUdp> m_handling{};
+    std::array<bool, kNbUdp> m_handlingPosted{};
     std::optional<publishing::AllowedSenders> m_allowedSenders;
     QList<platform::win::InterfaceAddress> m_interfaces;
     std::array<publishing::RefusalThrottle, kNbUdp> m_refusals{};

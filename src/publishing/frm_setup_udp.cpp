@@ -1,7 +1,9 @@
 // The options window's UDP listeners: the computer's name and address, binding or closing a
 // listener when its "Activer" box changes, and reading its datagrams into the request labels.
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QNetworkDatagram>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUdpSocket>
@@ -218,6 +220,7 @@ void FrmSetupPublishing::CheckUDPInActif_Click(int16_t Index) {
         const auto i = static_cast<std::size_t>(Index);
         QUdpSocket* socket = SocketUDP.at(i);
         socket->close();
+        dropReadDatagrams(Index);
         const bool active = CheckUDPInActif.at(i)->Value() == 1;
         if (active) {
             readAllowedSenders();
@@ -267,11 +270,19 @@ void FrmSetupPublishing::TexteUDPLibelleSource_Change(int16_t Index) {
 
 namespace {
 
-// Datagrams read in one go before the event loop gets its turn again; the rest are read from a
-// timer at once, so a flood does not hold the window.
-constexpr int kDatagramsPerTurn = 256;
+// A read of this size takes any datagram whole (an IPv4 datagram carries at most 65,507 bytes).
+constexpr qint64 kLargestDatagram = 65536;
+// Reads in one turn of the socket's readyRead; a read that stops there still re-arms the socket.
+constexpr int kReadsPerTurn = 1000;
 // A read that keeps failing would otherwise spin while the socket says a datagram waits.
 constexpr int kFailedReadsPerTurn = 16;
+// Datagrams read but not handled yet, per listener: beyond this, a datagram is dropped as the
+// system drops one that comes to a full socket buffer, so a flood cannot take the memory.
+constexpr qint64 kWaitingBytesLimit = 8 * 1024 * 1024;
+// Bytes a waiting datagram costs besides its data.
+constexpr qint64 kWaitingDatagramCost = 128;
+// Handling gives the event loop its turn this often, so the window draws during a flood.
+constexpr qint64 kHandlingTurnMs = 20;
 
 } // namespace
 
@@ -337,50 +348,104 @@ bool FrmSetupPublishing::senderAllowed(int16_t Index, const QString& sender, uin
     return false;
 }
 
+// Qt 6.4 marks a socket as read from when it raises readyRead and watches it again only after a
+// read: a readyRead answered without any read (the queue emptied by someone else meanwhile)
+// leaves the socket unwatched for good, and so does one that processes events after its last
+// read. So this handler only reads, always at least once, and leaves the handling (which may
+// process events) to handleReadDatagrams from the event loop.
 void FrmSetupPublishing::SocketUDP_DataArrival(int16_t Index, int32_t bytesTotal) {
     (void)bytesTotal;
     common::ErrorScope scope(u"FrmSetup:SocketUDP_DataArrival"_s);
     const auto i = static_cast<std::size_t>(Index);
     QUdpSocket* socket = SocketUDP.at(i);
-    int read = 0;
     int failed = 0;
-    while (socket->hasPendingDatagrams()) {
-        if (read == kDatagramsPerTurn || failed == kFailedReadsPerTurn) {
-            QTimer::singleShot(0, socket, [this, Index, socket] {
-                if (socket->hasPendingDatagrams()) {
-                    SocketUDP_DataArrival(Index,
-                                          static_cast<int32_t>(socket->pendingDatagramSize()));
-                }
-            });
-            return;
-        }
+    for (int n = 0; n < kReadsPerTurn; ++n) {
+        // -1 when nothing waits: the read is made all the same, and takes whole a datagram that
+        // came meanwhile.
+        const qint64 size = socket->pendingDatagramSize();
         m_callerHandlesErrors[i] = true;
-        const QNetworkDatagram datagram = socket->receiveDatagram();
+        QNetworkDatagram datagram = socket->receiveDatagram(size >= 0 ? size : kLargestDatagram);
         m_callerHandlesErrors[i] = false;
         if (!datagram.isValid()) {
-            ++failed;
+            if (!socket->hasPendingDatagrams() || ++failed == kFailedReadsPerTurn) {
+                break;
+            }
             continue;
         }
-        ++read;
-        bool ipv4 = false;
-        const uint32_t address = datagram.senderAddress().toIPv4Address(&ipv4);
-        const QString sender = QHostAddress(address).toString();
-        if (!ipv4 || !senderAllowed(Index, sender, address)) {
-            continue;
-        }
-        const QString text = platform::win::fromAnsi(datagram.data());
-        if (common::trimBlanks(text).isEmpty()) {
-            continue;
-        }
-        scope.step([&] { TexteUDPDonneeRecues.at(i)->setText(text); });
-        scope.step([&] {
-            Lib_Public::TraceLog(-1, -1, -1,
-                                 u"UDP: Index: "_s + QString::number(Index) + u" <From: "_s +
-                                     sender + u">"_s + publishing::logSafeText(text),
-                                 false, true);
-        });
-        scope.step([&] { LabelDataArrivalUDP.at(i)->setCaption(text); });
+        scope.step([&] { keepReadDatagram(Index, std::move(datagram)); });
     }
+    if (!m_readDatagrams.at(i).empty() && !m_handlingPosted.at(i)) {
+        m_handlingPosted[i] = true;
+        QTimer::singleShot(0, socket, [this, Index] { handleReadDatagrams(Index); });
+    }
+}
+
+void FrmSetupPublishing::keepReadDatagram(int16_t Index, QNetworkDatagram&& datagram) {
+    const auto i = static_cast<std::size_t>(Index);
+    bool ipv4 = false;
+    const uint32_t address = datagram.senderAddress().toIPv4Address(&ipv4);
+    if (!ipv4 || !senderAllowed(Index, QHostAddress(address).toString(), address)) {
+        return;
+    }
+    const qint64 cost = datagram.data().size() + kWaitingDatagramCost;
+    if (m_readBytes.at(i) + cost > kWaitingBytesLimit) {
+        return;
+    }
+    m_readBytes[i] += cost;
+    m_readDatagrams[i].push_back(std::move(datagram));
+}
+
+void FrmSetupPublishing::handleReadDatagrams(int16_t Index) {
+    const auto i = static_cast<std::size_t>(Index);
+    m_handlingPosted[i] = false;
+    // Called again from an event loop that the handling runs: the outer call goes on.
+    if (m_handling.at(i)) {
+        return;
+    }
+    m_handling[i] = true;
+    // The window (and this object) may go while a request's label change processes events.
+    const QPointer<QUdpSocket> alive = SocketUDP.at(i);
+    QElapsedTimer turn;
+    turn.start();
+    while (!m_readDatagrams[i].empty()) {
+        if (turn.elapsed() >= kHandlingTurnMs) {
+            m_handlingPosted[i] = true;
+            QTimer::singleShot(0, alive, [this, Index] { handleReadDatagrams(Index); });
+            break;
+        }
+        const QNetworkDatagram datagram = std::move(m_readDatagrams[i].front());
+        m_readDatagrams[i].pop_front();
+        m_readBytes[i] -= datagram.data().size() + kWaitingDatagramCost;
+        handleDatagram(Index, datagram);
+        if (alive.isNull()) {
+            return;
+        }
+    }
+    m_handling[i] = false;
+}
+
+void FrmSetupPublishing::handleDatagram(int16_t Index, const QNetworkDatagram& datagram) {
+    common::ErrorScope scope(u"FrmSetup:SocketUDP_DataArrival"_s);
+    const auto i = static_cast<std::size_t>(Index);
+    const QString text = platform::win::fromAnsi(datagram.data());
+    if (common::trimBlanks(text).isEmpty()) {
+        return;
+    }
+    const QString sender = QHostAddress(datagram.senderAddress().toIPv4Address()).toString();
+    scope.step([&] { TexteUDPDonneeRecues.at(i)->setText(text); });
+    scope.step([&] {
+        Lib_Public::TraceLog(-1, -1, -1,
+                             u"UDP: Index: "_s + QString::number(Index) + u" <From: "_s + sender +
+                                 u">"_s + publishing::loggedText(text),
+                             false, true);
+    });
+    scope.step([&] { LabelDataArrivalUDP.at(i)->setCaption(text); });
+}
+
+void FrmSetupPublishing::dropReadDatagrams(int16_t Index) {
+    const auto i = static_cast<std::size_t>(Index);
+    m_readDatagrams.at(i).clear();
+    m_readBytes.at(i) = 0;
 }
 
 void FrmSetupPublishing::SocketUDP_Error(int16_t Index, int32_t Number, const QString& Description,
@@ -394,4 +459,6 @@ void FrmSetupPublishing::SocketUDP_Error(int16_t Index, int32_t Number, const QS
                              false, true);
     });
     scope.step([&] { SocketUDP.at(static_cast<std::size_t>(Index))->close(); });
+    // What was read before the error goes with the listener.
+    dropReadDatagrams(Index);
 }

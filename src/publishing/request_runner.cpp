@@ -110,7 +110,7 @@ void RequestRunner::dropWaiting() {
     const std::deque<Request> dropped = std::exchange(m_waiting, {});
     for (const Request& r : dropped) {
         Lib_Public::TraceLogEncadre(
-            -1, -1, -1, u"UDP: Receipt: "_s + logSafeText(r.text) + u" But Shutdown: Aborted"_s,
+            -1, -1, -1, u"UDP: Receipt: "_s + loggedText(r.text) + u" But Shutdown: Aborted"_s,
             u"="_s, false);
     }
     writeLogNow();

@@ -5,6 +5,7 @@
 
 #include "common/lib_main_doevents.h"
 #include "platform/win/paths.h"
+#include "publishing/log_safe_text.h"
 #include "request_fixture.h"
 #include "scoped_env.h"
 
@@ -185,7 +186,9 @@ TEST_F(RequestArrivalTest, HostileDatagramsCannotForgeLinesNorStopTheListener) {
         QString logged;
     };
     const Case cases[] = {
-        {"largest datagram", big, QString::fromLatin1(big)},
+        // Logged cut, with its length; the box and the request keep it whole.
+        {"largest datagram", big,
+         QString(publishing::kLoggedTextChars, u'A') + u"... (65507 characters)"_s},
         {"line break", forged, u"x\\x0D\\x0A12:00:00:000 :0: : :UDP: Upload Auto: End"_s},
         {"NUL byte", withNullByte, u"x\\x00y"_s},
     };

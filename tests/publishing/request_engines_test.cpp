@@ -104,6 +104,29 @@ TEST(LogSafeText, ControlCharactersAreWrittenAsEscapes) {
     }
 }
 
+TEST(LogSafeText, AReceivedTextIsLoggedCutWithItsLength) {
+    const qsizetype bound = publishing::kLoggedTextChars;
+    const QString full(bound, u'a');
+    const QString escapes = QString(bound - 2, u'a') + u"\r\n"_s;
+    const struct {
+        const char* name;
+        QString in, out;
+    } cases[] = {
+        {"short", u"<POD><EmissionId:POD00001>"_s, u"<POD><EmissionId:POD00001>"_s},
+        {"as long as the bound", full, full},
+        {"one more", full + u"b"_s, full + u"... (257 characters)"_s},
+        {"largest datagram", QString(65507, u'A'),
+         QString(bound, u'A') + u"... (65507 characters)"_s},
+        // An escape is never cut in two; the length is the text's as received.
+        {"escapes at the bound", escapes, QString(bound - 2, u'a') + u"... (256 characters)"_s},
+        {"short with escapes", u"x\r\ny"_s, u"x\\x0D\\x0Ay"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(publishing::loggedText(c.in), c.out);
+    }
+}
+
 TEST(AllowedSenders, RangesAndTheMachineDefault) {
     using platform::win::InterfaceAddress;
     const QList<InterfaceAddress> interfaces{
