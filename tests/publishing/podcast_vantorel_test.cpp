@@ -157,8 +157,15 @@ TEST_F(PodcastRun, NamesFromTheTrackFileGiveTheTargetAndItsWorkingCopy) {
         {u"Jingle"_s, {}, u"Jingle"_s, u"Jingle.mp3"_s, u"Jingle.mp2"_s},
         {u"Spot.MP3"_s, {}, u"Spot.MP3"_s, u"Spot.MP3"_s, u"Spot.mp2"_s},
         {u"a.b"_s, {}, u"a.b"_s, u"a.b.mp3"_s, u"a.mp2"_s},
-        {u"..\\..\\x"_s, {}, u"._._x"_s, u"._._x.mp3"_s, u"._.mp2"_s},
+        {u"..\\..\\x"_s, {}, u"_._x"_s, u"_._x.mp3"_s, u"_.mp2"_s},
         {u"sub/x"_s, {}, u"sub_x"_s, u"sub_x.mp3"_s, u"sub_x.mp2"_s},
+        // A drive, and a name that a leading point would hide from the server's listings.
+        {u"C:\\TK_Sons\\Musique\\00000001"_s,
+         {},
+         u"C__TK_Sons_Musique_00000001"_s,
+         u"C__TK_Sons_Musique_00000001.mp3"_s,
+         u"C__TK_Sons_Musique_00000001.mp2"_s},
+        {u".Spot"_s, {}, u"Spot"_s, u"Spot.mp3"_s, u"Spot.mp2"_s},
         {u"Jingle2"_s, u"MP2"_s, u"Jingle2"_s, u"Jingle2.mp2"_s, u"Jingle2_source.mp2"_s},
     };
     for (const Case& c : cases) {

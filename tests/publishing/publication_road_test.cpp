@@ -225,6 +225,23 @@ TEST_F(PublicationRoad, TheSameDatagramAgainSendsNothingUntilTheSuiteSoundChange
     EXPECT_EQ(stored(u"DateCreation"_s), creationDate());
 }
 
+TEST_F(PublicationRoad, AShowFolderWithOrWithoutItsFinalSlashGetsTheSameFiles) {
+    // As typed on the show page, and as the test window's "Transférer" hands it over.
+    for (const QString& folder : {u"/feeds/morning"_s, u"/feeds/morning/"_s}) {
+        SCOPED_TRACE(folder.toStdString());
+        QFile::remove(native(historyPath()));
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        ASSERT_NO_FATAL_FAILURE(
+            updateField(43, kShow, Lib_Data_BTRieve::TBtrBuf043::FTPDossier, folder));
+        ASSERT_NO_FATAL_FAILURE(sendTrackRequest());
+        expectThreeArrived();
+        EXPECT_EQ(QDir(server->home() + u"/feeds"_s)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{u"morning"_s});
+        EXPECT_EQ(soundPublishedMark(), u"O"_s);
+    }
+}
+
 TEST_F(PublicationRoad, InDevelopmentModeTheDatagramSendsAndRecordsNothing) {
     ASSERT_NO_FATAL_FAILURE(startServer());
     ASSERT_NO_FATAL_FAILURE(updateField(44, kEpisode, A::SonPublie, u"N"_s));
