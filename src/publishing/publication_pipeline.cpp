@@ -62,21 +62,29 @@ bool presentAndNotEmpty(const QString& path) {
     return Lib_Main::File_Exist(path, kSource, true);
 }
 
-// A working copy recorded as owed a deletion for as long as the request handles it: a process
-// killed meanwhile leaves it to the next start. The request itself deletes it, or keeps it
-// after a failed conversion of the track.
+// A working copy recorded as owed a deletion while the request handles it: a program ended
+// meanwhile (a kill, a session end) leaves it to the next start. The request deletes it, or
+// keeps it on purpose after a failed conversion of the track.
 class OwedWorkingCopy {
 public:
     explicit OwedWorkingCopy(QString path)
         : m_path(std::move(path)) {
         static_cast<void>(oweDeletion(m_path));
     }
-    ~OwedWorkingCopy() { forgetDeletion(m_path); }
+    ~OwedWorkingCopy() {
+        if (m_kept || !Lib_Main::File_Exist(m_path, kSource, false)) {
+            forgetDeletion(m_path);
+        }
+    }
     OwedWorkingCopy(const OwedWorkingCopy&) = delete;
     OwedWorkingCopy& operator=(const OwedWorkingCopy&) = delete;
 
+    // The copy stays where it is, no longer owed a deletion.
+    void keep() { m_kept = true; }
+
 private:
     QString m_path;
+    bool m_kept = false;
 };
 
 // What the scan keeps of the episode it publishes and of its show.
@@ -125,6 +133,7 @@ private:
 
     QString m_publicationCode;
     QString m_soundName;
+    bool m_soundNameless = false;
     QString m_soundPath;
     bool m_soundPathRefused = false;
     QString m_imageName;
@@ -159,9 +168,12 @@ void Publication::run() {
             chosen->facts.showId, chosen->showTitle.trimmed(), m_publicationCode,
             chosen->title.trimmed(), chosen->order);
     });
-    // A pattern that gives no title would name every episode's sound ".mp3", a file the
-    // servers hide and each publication sends over the last: nothing is published.
-    if (namesOnlyAnExtension(m_soundName)) {
+    // A pattern that gives no title would name the sound ".mp3", a file the servers hide and
+    // each publication sends over the last. The episode published alone in its feed is then
+    // not published; a feed of every episode names each sound itself, and this one is not
+    // looked for.
+    m_soundNameless = namesOnlyAnExtension(m_soundName);
+    if (m_soundNameless && !m_publicationCode.isEmpty()) {
         Lib_Public::TraceLog(kZone, -1, -1,
                              u"UDP: Err: Sound file name empty, pattern: "_s +
                                  chosen->showPattern.trimmed(),
@@ -209,7 +221,7 @@ void Publication::run() {
     const Readiness ready = m_scope.step(
         [&] {
             return readinessOf({.soundPath = m_soundPath,
-                                .soundFile = presentAndNotEmpty(m_soundPath),
+                                .soundFile = !m_soundNameless && presentAndNotEmpty(m_soundPath),
                                 .queuedSounds = m_settings.queue[0]->ListCount(),
                                 .dataPath = m_dataPath,
                                 .dataFile = presentAndNotEmpty(m_dataPath),
@@ -360,7 +372,7 @@ QString Publication::workingCopy(const QString& source) {
 void Publication::convertTrack(const QString& target) {
     const QString copy = m_scope.step([&] { return workingCopy(m_request.trackSound); }, QString());
     // Only a program ended before the copy's fate is known leaves it to the next start.
-    const OwedWorkingCopy owed(copy);
+    OwedWorkingCopy owed(copy);
     m_scope.step([&] { static_cast<void>(Lib_Main::File_Copy(m_request.trackSound, copy, 0)); });
     if (stopping()) {
         return;
@@ -373,7 +385,10 @@ void Publication::convertTrack(const QString& target) {
         },
         false);
     if (!converted) {
-        // The working copy stays in the upload folder.
+        // The working copy stays in the upload folder, unless the program is ending.
+        if (!stopping()) {
+            owed.keep();
+        }
         return;
     }
     m_scope.step([&] {
