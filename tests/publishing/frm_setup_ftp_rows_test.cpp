@@ -224,7 +224,7 @@ TEST_F(FtpRows, TransfererWritesTheFieldsWhereTheIndexPoints) {
 
 // The uploads write a file's name right after the folder: whatever hands a folder over gives it
 // its final "/".
-TEST_F(FtpRows, TransfererAndEmissionWriteTheFolderWithItsFinalSlash) {
+TEST_F(FtpRows, TheTestWindowAndTheCopyButtonWriteTheFolderWithItsFinalSlash) {
     const struct {
         QString given;
         QString written;
