@@ -29,7 +29,9 @@ bool write(const QStringList& paths) {
     if (paths.isEmpty()) {
         return !QFile::exists(native) || QFile::remove(native);
     }
-    if (platform::win::commitWholeFile(native, bytes)) {
+    // Replaced whole, not synced: a power cut that loses the last change only leaves a file
+    // for the user to delete, and a run does not wait on the disk for it.
+    if (platform::win::commitWholeFile(native, bytes, {.durable = false, .refuseReadOnly = true})) {
         Lib_Public::TraceLog(0, -1, -1, u"Err: Unable to write: "_s + owedDeletionsFile());
         return false;
     }
