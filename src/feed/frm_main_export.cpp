@@ -17,6 +17,7 @@
 #include "platform/controls/text_box.h"
 #include "publishing/upload_list.h"
 #include "settings/frm_setup.h"
+#include "sound/show_pattern.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -53,9 +54,9 @@ QString defaultPath(Frm_Main& w, const db::RecordBuffer& e, const common::DateVb
     return scope.step(
         [&] {
             const QString name = w.DetermineNomFichierSon(
-                feed::fieldText(e, S::FormatFichierSon), P, feed::fieldText(e, S::Libelle),
-                feed::fieldText(e, S::Categorie), e.text(S::Id), feed::fieldText(e, S::Libelle),
-                QString(), QString(), QString());
+                sound::showPattern(feed::fieldText(e, S::FormatFichierSon)), P,
+                feed::fieldText(e, S::Libelle), feed::fieldText(e, S::Categorie), e.text(S::Id),
+                feed::fieldText(e, S::Libelle), QString(), QString(), QString());
             return common::trimBlanks(name).isEmpty()
                        ? QString()
                        : Lib_Public::CheckRep(FrmSetup::instance()->TexteDossier[1]->text()) +
@@ -94,9 +95,9 @@ void addEpisodes(Frm_Main& w, feed::ExportFile& f, const db::RecordBuffer& e,
             return FichierSon;
         }
         return w.DetermineNomFichierSon(
-            feed::fieldText(e, S::FormatFichierSon), common::DateVb::now(), QString(), QString(),
-            a.text(A::IdEmission), feed::fieldText(e, S::Libelle), a.text(A::Id),
-            feed::fieldText(a, A::Libelle), a.text(A::Ordre));
+            sound::showPattern(feed::fieldText(e, S::FormatFichierSon)), common::DateVb::now(),
+            QString(), QString(), a.text(A::IdEmission), feed::fieldText(e, S::Libelle),
+            a.text(A::Id), feed::fieldText(a, A::Libelle), a.text(A::Ordre));
     };
     QString lastKey;
     const auto onRead = [&](int16_t status, const QString& key) {

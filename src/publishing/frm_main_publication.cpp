@@ -24,6 +24,7 @@
 #include "publishing/ftp_error_flags.h"
 #include "publishing/lib_podcast.h"
 #include "publishing/listing_row.h"
+#include "publishing/remote_path.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::ComboBox;
@@ -268,8 +269,9 @@ bool Frm_MainPublishing::LaunchUpLoad(int16_t NoBtn, const QString& FichierAUplo
                     return false;
                 }
                 Lib_Public::EclateRepFicExt(FichierAUploader);
-                const QString remoteName = PbTFlux.FTPDossier + Lib_Public::PbTRepFicExt.Fic +
-                                           Lib_Public::PbTRepFicExt.Ext;
+                const QString remoteName =
+                    publishing::remotePath(PbTFlux.FTPDossier, Lib_Public::PbTRepFicExt.Fic +
+                                                                   Lib_Public::PbTRepFicExt.Ext);
                 return uploadPage(FichierAUploader, remoteName);
             }
             case 3:
@@ -302,8 +304,9 @@ void Frm_MainPublishing::CommandPublication_Click(int16_t Index) {
             }
             const QString localFile = TxtFichier->Text();
             Lib_Public::EclateRepFicExt(localFile);
-            uploadPage(localFile, TextDossierCible->Text() + Lib_Public::PbTRepFicExt.Fic +
-                                      Lib_Public::PbTRepFicExt.Ext);
+            uploadPage(localFile, publishing::remotePath(TextDossierCible->Text(),
+                                                         Lib_Public::PbTRepFicExt.Fic +
+                                                             Lib_Public::PbTRepFicExt.Ext));
             break;
         }
         case 3:

@@ -13,6 +13,7 @@
 #include "publishing/ftp_error_flags.h"
 #include "publishing/interrupted_publication.h"
 #include "publishing/log_safe_text.h"
+#include "publishing/owed_deletions.h"
 #include "publishing/publication_request.h"
 #include "publishing/request_runner.h"
 #include "publishing/request_tag.h"
@@ -59,6 +60,8 @@ void FrmSetupPublishing::endOfStartup() {
     // A publication that an earlier end cut short gets its stamps back before any held request
     // can choose an episode.
     publishing::restoreInterruptedPublication();
+    // Files an earlier end cut short left behind: nothing of this start uses them yet.
+    publishing::settleOwedDeletions([](const QString&) { return false; });
     const std::vector<HeldRequest> held = std::exchange(m_heldRequests, {});
     for (const HeldRequest& r : held) {
         HiddenLabel* label = LabelDataArrivalUDP.at(static_cast<std::size_t>(r.index));

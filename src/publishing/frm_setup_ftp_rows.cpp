@@ -7,6 +7,7 @@
 #include "publishing/frm_setup_ftp_test.h"
 #include "publishing/frm_setup_publishing.h"
 #include "publishing/ftp_field_boxes.h"
+#include "publishing/remote_path.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,7 +38,8 @@ void FrmSetupPublishing::CommandFTPTrfEmission_Click(int16_t Index) {
         publishing::writeField(show.port, row.port->Text());
         publishing::writeField(show.user, row.user->Text());
         publishing::writeField(show.password, row.password->Text());
-        publishing::writeField(show.folder, row.folder->Text());
+        // The folder goes with its final "/": the uploads write the file's name right after it.
+        publishing::writeField(show.folder, publishing::withFinalSlash(row.folder->Text()));
         show.mode->setListIndex(row.mode->ListIndex());
     });
 }

@@ -28,6 +28,7 @@
 #include "publishing/folder_walk.h"
 #include "publishing/ftp_browser.h"
 #include "publishing/ftp_field_boxes.h"
+#include "publishing/remote_path.h"
 
 using namespace Qt::StringLiterals;
 using common::twips::toPixels;
@@ -388,7 +389,8 @@ void FrmSetupFTPTest::CommandTransferer_Click() {
         publishing::writeField(target.port, editPort->Text());
         publishing::writeField(target.user, editUserName->Text());
         publishing::writeField(target.password, editPassword->Text());
-        publishing::writeField(target.folder, editRemoteFolder->Text());
+        // The folder goes with its final "/": the uploads write the file's name right after it.
+        publishing::writeField(target.folder, publishing::withFinalSlash(editRemoteFolder->Text()));
     });
 }
 

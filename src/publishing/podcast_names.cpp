@@ -18,10 +18,6 @@ QString titleOf(const QString& name) {
 
 } // namespace
 
-QString soundNameFromTrackFile(const QString& value) {
-    return sound::cleanInsertedValue(value);
-}
-
 PodcastSoundFiles podcastSoundFiles(const QString& soundFolder, const QString& name,
                                     const QString& format) {
     PodcastSoundFiles files;

@@ -27,10 +27,6 @@ struct PodcastSoundFiles {
 // gives "x"; a name ending otherwise is kept).
 [[nodiscard]] QString withoutBuiltExtension(const QString& name, const QString& builtFormat);
 
-// A name from the per-track file as the converted sound's name when no pattern builds it: the
-// characters a file name refuses become "_", a run of points one point.
-[[nodiscard]] QString soundNameFromTrackFile(const QString& value);
-
 // True for a format whose files carry the MP3 tags that the tag editor writes.
 [[nodiscard]] bool takesMp3Tags(const QString& format);
 

@@ -1,6 +1,7 @@
 // The automatic podcast of an on-air track: the per-track file's settings, the conversion of the
 // track's sound, its tags, the one-item feed and the three uploads through the publication page.
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "common/cls_time.h"
@@ -21,9 +22,12 @@
 #include "platform/controls/text_box.h"
 #include "platform/win/session_end.h"
 #include "publishing/ftp_error_flags.h"
+#include "publishing/outside_name.h"
+#include "publishing/owed_deletions.h"
 #include "publishing/podcast_feed.h"
 #include "publishing/podcast_names.h"
 #include "publishing/track_settings.h"
+#include "publishing/upload_name.h"
 #include "tags/frm_tag_mp3.h"
 
 using namespace Qt::StringLiterals;
@@ -106,6 +110,10 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
         Lib_Public::TraceLogEncadre(z, -1, -1, text, u"="_s, false);
     };
     publishing::DeferredDeletion::RunHold hold(PvDeletions);
+    // What an earlier run cut short left behind goes first; a sound waiting for its deferred
+    // deletion stays until then.
+    const auto waiting = [this](const QString& path) { return PvDeletions.pending(path); };
+    scope.step([&] { publishing::settleOwedDeletions(waiting); });
 
     const publishing::TrackSettings track = scope.step(
         [&] { return publishing::readTrackSettings(FichierIni); }, publishing::TrackSettings{});
@@ -118,14 +126,18 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     framed(u"UDP: Upload Auto: Start"_s);
     const mainwindow::DirectUploadOptions options = scope.step(
         [] { return mainwindow::directUploadOptions(); }, mainwindow::DirectUploadOptions{});
-    QString soundName = publishing::soundNameFromTrackFile(track.soundName);
+    // The name comes from outside: whatever it holds, the sound stays in its folder.
+    QString soundName = publishing::fileNameFromOutside(track.soundName);
     if (!blank(options.pattern)) {
-        soundName = scope.step(
+        const QString built = scope.step(
             [&] {
                 return main.DetermineNomFichierSon(options.pattern, common::DateVb::now(),
                                                    track.soundName, label, {}, {}, {}, {}, {});
             },
             soundName);
+        soundName = publishing::namesOnlyAnExtension(built)
+                        ? QString()
+                        : publishing::fileNameFromOutside(built);
     }
     if (blank(track.server)) {
         log(u"UDP: Err: Server Name empty"_s);
@@ -142,6 +154,15 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     log(u"UDP: Upload Auto: Server: "_s + track.server + u" |User: "_s + track.user +
         u" |Folder: "_s + track.remoteFolder + u" |SoundFile: "_s + soundName);
 
+    // A sound without a name would go as ".mp3", a file the servers hide and each run sends
+    // over the last.
+    if (blank(soundName)) {
+        Lib_Public::TraceLog(z, -1, -1,
+                             u"Err: UDP: Upload Auto: Sound file name empty: nothing converted"_s,
+                             true, true);
+        return;
+    }
+
     // The sound: a copy of the track's sound converted into the local sound folder. Only what
     // this run converted goes further.
     // A built name carries the episodes' podcast format; the track's own format names the file.
@@ -151,14 +172,35 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
             ? soundName
             : publishing::withoutBuiltExtension(soundName, options.podcastFormat),
         track.format);
-    // A target already there is someone else's file (an episode's sound in the same folder),
-    // unless an earlier run made it and it still waits for its deletion.
-    const bool othersTarget = scope.step(
-        [&] {
-            return Lib_Main::File_Exist(files.target, kCaller, false) &&
-                   !PvDeletions.pending(files.target);
-        },
-        true);
+    // A file already there under the target's or the working copy's name is someone else's (an
+    // episode's sound in the same folder) unless this program made it and still owes its
+    // deletion: the run never writes over it, and sends nothing.
+    const auto othersFile = [&](const QString& path) {
+        return Lib_Main::File_Exist(path, kCaller, false) && !PvDeletions.pending(path) &&
+               !publishing::owesDeletion(path);
+    };
+    for (const QString& path : {files.target, files.workingCopy}) {
+        if (scope.step([&] { return othersFile(path); }, true)) {
+            Lib_Public::TraceLog(
+                z, -1, -1,
+                u"Err: UDP: Upload Auto: Not overwritten, not made by this program: "_s + path,
+                true, true);
+            return;
+        }
+    }
+    // Both files are recorded before they are made, so that a run cut short leaves them to the
+    // next; each is forgotten once it is gone.
+    scope.step([&] {
+        static_cast<void>(publishing::oweDeletion(files.workingCopy));
+        static_cast<void>(publishing::oweDeletion(files.target));
+    });
+    const auto forgetGone = qScopeGuard([&] {
+        for (const QString& path : {files.workingCopy, files.target}) {
+            if (!Lib_Main::File_Exist(path, kCaller, false)) {
+                publishing::forgetDeletion(path);
+            }
+        }
+    });
     bool converted = false;
     scope.step([&] {
         if (!fileThere(track.sourceSound) ||
@@ -296,13 +338,9 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     framed(u"UDP: Upload Auto: Close Connexion"_s);
     scope.step([&] { CommandPublication_Click(kDisconnect); });
 
-    // The converted sound goes five minutes after the run, unless this run did not make it.
+    // The converted sound goes five minutes after the run.
     scope.step([&] {
         if (!fileThere(files.target)) {
-            return;
-        }
-        if (othersTarget) {
-            log(u"UDP: Upload Auto: Not deleted, not made by this run: "_s + files.target);
             return;
         }
         PvDeletions.arm(files.target, common::DateVb::now().addSeconds(kDeletionDelaySeconds));

@@ -20,14 +20,18 @@
 #include "publishing/feed_record_hold.h"
 #include "publishing/ftp_error_flags.h"
 #include "publishing/interrupted_publication.h"
+#include "publishing/outside_name.h"
+#include "publishing/owed_deletions.h"
 #include "publishing/publication_names.h"
 #include "publishing/publication_readiness.h"
 #include "publishing/publication_records.h"
 #include "publishing/publication_request.h"
 #include "publishing/publication_settings.h"
 #include "publishing/upload_hand_off.h"
+#include "publishing/upload_name.h"
 #include "publishing/upload_queue.h"
 #include "records/frm_detail_donnees.h"
+#include "sound/show_pattern.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -57,6 +61,31 @@ void trace(const QString& text) {
 bool presentAndNotEmpty(const QString& path) {
     return Lib_Main::File_Exist(path, kSource, true);
 }
+
+// A working copy recorded as owed a deletion while the request handles it: a program ended
+// meanwhile (a kill, a session end) leaves it to the next start. The request deletes it, or
+// keeps it on purpose after a failed conversion of the track.
+class OwedWorkingCopy {
+public:
+    explicit OwedWorkingCopy(QString path)
+        : m_path(std::move(path)) {
+        static_cast<void>(oweDeletion(m_path));
+    }
+    ~OwedWorkingCopy() {
+        if (m_kept || !Lib_Main::File_Exist(m_path, kSource, false)) {
+            forgetDeletion(m_path);
+        }
+    }
+    OwedWorkingCopy(const OwedWorkingCopy&) = delete;
+    OwedWorkingCopy& operator=(const OwedWorkingCopy&) = delete;
+
+    // The copy stays where it is, no longer owed a deletion.
+    void keep() { m_kept = true; }
+
+private:
+    QString m_path;
+    bool m_kept = false;
+};
 
 // What the scan keeps of the episode it publishes and of its show.
 struct ChosenEpisode {
@@ -104,6 +133,7 @@ private:
 
     QString m_publicationCode;
     QString m_soundName;
+    bool m_soundNameless = false;
     QString m_soundPath;
     bool m_soundPathRefused = false;
     QString m_imageName;
@@ -138,6 +168,19 @@ void Publication::run() {
             chosen->facts.showId, chosen->showTitle.trimmed(), m_publicationCode,
             chosen->title.trimmed(), chosen->order);
     });
+    // A pattern that gives no title would name the sound ".mp3", a file the servers hide and
+    // each publication sends over the last. The episode published alone in its feed is then
+    // not published; a feed of every episode names each sound itself, and this one is not
+    // looked for.
+    m_soundNameless = namesOnlyAnExtension(m_soundName);
+    if (m_soundNameless && !m_publicationCode.isEmpty()) {
+        Lib_Public::TraceLog(kZone, -1, -1,
+                             u"UDP: Err: Sound file name empty, pattern: "_s +
+                                 chosen->showPattern.trimmed(),
+                             true, true);
+        finish(false);
+        return;
+    }
     m_soundPath = m_settings.uploadFolder + m_soundName;
     // The record field would cut a longer path: such a sound is refused, never cut.
     if (m_soundPath.size() > kSoundPathWidth) {
@@ -178,7 +221,7 @@ void Publication::run() {
     const Readiness ready = m_scope.step(
         [&] {
             return readinessOf({.soundPath = m_soundPath,
-                                .soundFile = presentAndNotEmpty(m_soundPath),
+                                .soundFile = !m_soundNameless && presentAndNotEmpty(m_soundPath),
                                 .queuedSounds = m_settings.queue[0]->ListCount(),
                                 .dataPath = m_dataPath,
                                 .dataFile = presentAndNotEmpty(m_dataPath),
@@ -278,7 +321,8 @@ bool Publication::takeEpisode(ChosenEpisode& chosen) {
         return false;
     }
     chosen.showTitle = show.textToLength(S::Libelle);
-    chosen.showPattern = show.textToLength(S::FormatFichierSon);
+    // A show saved without a pattern of its own is named after the default its page shows.
+    chosen.showPattern = sound::showPattern(show.textToLength(S::FormatFichierSon));
     m_backup = StampBackup{.episodeCode = chosen.facts.id,
                            .showCode = chosen.facts.showId,
                            .episodeDate = episodeDate,
@@ -319,12 +363,16 @@ void Publication::readSongAndCategory(ChosenEpisode& chosen) {
 }
 
 QString Publication::workingCopy(const QString& source) {
+    // The source's title may come from a per-track file: whatever it holds, the copy stays in
+    // the upload folder.
     Lib_Public::EclateRepFicExt(source);
-    return m_settings.uploadFolder + Lib_Public::PbTRepFicExt.Fic + u".mp2"_s;
+    return m_settings.uploadFolder + fileNameFromOutside(Lib_Public::PbTRepFicExt.Fic) + u".mp2"_s;
 }
 
 void Publication::convertTrack(const QString& target) {
     const QString copy = m_scope.step([&] { return workingCopy(m_request.trackSound); }, QString());
+    // Only a program ended before the copy's fate is known leaves it to the next start.
+    OwedWorkingCopy owed(copy);
     m_scope.step([&] { static_cast<void>(Lib_Main::File_Copy(m_request.trackSound, copy, 0)); });
     if (stopping()) {
         return;
@@ -337,7 +385,10 @@ void Publication::convertTrack(const QString& target) {
         },
         false);
     if (!converted) {
-        // The working copy stays in the upload folder.
+        // The working copy stays in the upload folder, unless the program is ending.
+        if (!stopping()) {
+            owed.keep();
+        }
         return;
     }
     m_scope.step([&] {
@@ -441,15 +492,21 @@ void Publication::convertQueuedSounds() {
             continue;
         }
         const QString song = songs.at(j);
-        const QString suiteSound =
-            m_scope.step([&] { return m_main->DetermineDossierSonTK(song, kZone); }, QString()) +
-            song.trimmed() + u".s48"_s;
-        if (!presentAndNotEmpty(suiteSound)) {
+        // A track whose folder is unknown (a row without a song code among them) has no suite
+        // sound: its name is never looked for in the current folder.
+        const QString folder =
+            song.trimmed().isEmpty()
+                ? QString()
+                : m_scope.step([&] { return m_main->DetermineDossierSonTK(song, kZone); },
+                               QString());
+        const QString suiteSound = folder + song.trimmed() + u".s48"_s;
+        if (folder.isEmpty() || !presentAndNotEmpty(suiteSound)) {
             trace(u"UDP: Sound file to convert not found: "_s + suiteSound);
             continue;
         }
         trace(u"UDP: Sound file to convert: "_s + suiteSound);
         const QString copy = m_scope.step([&] { return workingCopy(suiteSound); }, QString());
+        const OwedWorkingCopy owed(copy);
         m_scope.step([&] { static_cast<void>(Lib_Main::File_Copy(suiteSound, copy, 0)); });
         bool wait = true;
         const bool converted = m_scope.step(

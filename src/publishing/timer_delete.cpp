@@ -6,6 +6,7 @@
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_log.h"
 #include "mainwindow/frm_main.h"
+#include "publishing/owed_deletions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +17,10 @@ void Frm_MainPublishing::TimerDelete_Timer() {
             if (Lib_Main::File_Exist(path, u"Frm_Main:TimerDelete_Timer"_s, true)) {
                 Lib_Public::TraceLog(-1, -1, -1, u"UDP: Delete file: "_s + path, false, true);
                 static_cast<void>(Lib_Main::File_Delete(path, 0, 0));
+            }
+            // Owed no more once it is gone; one the deletion missed waits for the next run.
+            if (!Lib_Main::File_Exist(path, u"Frm_Main:TimerDelete_Timer"_s, false)) {
+                publishing::forgetDeletion(path);
             }
         }
     });

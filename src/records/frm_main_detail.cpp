@@ -21,6 +21,7 @@
 #include "records/page_controls.h"
 #include "records/page_values.h"
 #include "settings/frm_setup.h"
+#include "sound/show_pattern.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::CheckBox;
@@ -121,8 +122,7 @@ void showLine(const RowOnPage& a, const PageMapLine& line) {
             records::timeOfDayOfCell(value, now).toQDateTime());
         break;
     case Conversion::DefaultPattern:
-        static_cast<TextBox*>(widget)->setText(
-            value.isEmpty() ? FrmSetup::instance()->TexteEmissionFormatSon->Text() : value);
+        static_cast<TextBox*>(widget)->setText(sound::showPattern(value));
         break;
     case Conversion::DateGmt:
         if (a.Idx == 0) {

@@ -131,9 +131,15 @@ protected:
 
     // The per-track file as the on-air system writes it (Windows-1252), for the sound `sound`
     // and the FTP server on `ftpPort`.
-    void writeTrackIni(const QString& sound, int ftpPort) {
-        writeNative(native(kTrackIni),
-                    testsupport::iniBytes(testsupport::podcastTrackSections(ftpPort, sound)));
+    void writeTrackIni(const QString& sound, int ftpPort, const QString& name = u"Jingle"_s) {
+        std::vector<testsupport::IniSection> sections =
+            testsupport::podcastTrackSections(ftpPort, sound);
+        for (testsupport::IniSection& s : sections) {
+            if (s.name == u"Son"_s) {
+                s.keys[0] = {u"NomExport"_s, name};
+            }
+        }
+        writeNative(native(kTrackIni), testsupport::iniBytes(sections));
     }
     // A ten-minute MPEG-1 Layer II track sound, as the demo site makes its titles.
     QString longSound() {
@@ -200,8 +206,8 @@ protected:
         }
         return text;
     }
-    static QString soundName() {
-        return QDate::currentDate().toString(u"ddMMyyyy"_s) + u"_Jingle.mp3"_s;
+    static QString soundName(const QString& name = u"Jingle"_s) {
+        return QDate::currentDate().toString(u"ddMMyyyy"_s) + u"_"_s + name + u".mp3"_s;
     }
     QStringList expectedRemotes() const {
         return {u"/auto/"_s + soundName(), u"/auto/00000001.jpg"_s, u"/auto/Podcast.xml"_s};
@@ -247,8 +253,8 @@ print(email.utils.parsedate_to_datetime(d.entries[0].published).tzname())
                   u"False Émission du matin & co True\nÉmission du matin & co 1 L´invité\nUTC"_s);
     }
     // After a kill: the target and the local feed are each absent or whole.
-    void expectAbsentOrWhole(int length) {
-        const QString target = native(kSounds + soundName());
+    void expectAbsentOrWhole(int length, const QString& name = u"Jingle"_s) {
+        const QString target = native(kSounds + soundName(name));
         if (QFileInfo::exists(target)) {
             EXPECT_EQ(seconds(target), length) << "a target that is there is whole";
         }
@@ -307,7 +313,9 @@ TEST_F(PodcastProgram, ADatagramPublishesTheTrackAndTheSessionEndsInOrder) {
 }
 
 // Killed while it converts a ten-minute track, then while it sends the sound to a slow server:
-// nothing it leaves is cut short, and a new start publishes the same track whole.
+// nothing it leaves is cut short, and a new start publishes the same track whole. Each killed
+// run had a name of its own: what it left (a working copy, a converted sound) is deleted by the
+// next start, and nothing else in the folder.
 TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
     const QString source = longSound();
     testsupport::FtpServerOptions slowOptions;
@@ -316,10 +324,15 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
     ASSERT_TRUE(slow.started());
     ASSERT_TRUE(QDir().mkpath(slow.home() + u"/auto"_s));
     const QDir sounds(native(kSounds));
+    const QString others = native(kSounds + u"ART00002.mp3"_s);
+    writeNative(others, "an episode's own sound");
+    const QString firstCopy =
+        native(kSounds + soundName(u"Premier"_s)).replace(u".mp3"_s, u".mp2"_s);
+    const QString secondSound = native(kSounds + soundName(u"Second"_s));
 
     {
         SCOPED_TRACE("during the conversion");
-        writeTrackIni(source, server.port());
+        writeTrackIni(source, server.port(), u"Premier"_s);
         ASSERT_NO_FATAL_FAILURE(start());
         sendRequest();
         // The converter writes under a hidden temporary name.
@@ -328,11 +341,12 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
             60000));
         ASSERT_NO_FATAL_FAILURE(killProgram());
         EXPECT_FALSE(server.log().contains(u"STOR"_s));
-        expectAbsentOrWhole(600);
+        expectAbsentOrWhole(600, u"Premier"_s);
+        EXPECT_TRUE(QFileInfo::exists(firstCopy)) << "the killed run's working copy is left";
     }
     {
         SCOPED_TRACE("during the sound's upload");
-        writeTrackIni(source, slow.port());
+        writeTrackIni(source, slow.port(), u"Second"_s);
         ASSERT_NO_FATAL_FAILURE(start());
         sendRequest();
         ASSERT_TRUE(testsupport::waitFor([&] { return slow.log().contains(u"STOR"_s); }, 120000))
@@ -340,7 +354,9 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
         QThread::msleep(500);
         ASSERT_NO_FATAL_FAILURE(killProgram());
         EXPECT_TRUE(renamed(slow).isEmpty()) << "the sound never got its name";
-        expectAbsentOrWhole(600);
+        expectAbsentOrWhole(600, u"Second"_s);
+        EXPECT_FALSE(QFileInfo::exists(firstCopy)) << "the start deleted the first one's leftover";
+        EXPECT_TRUE(QFileInfo::exists(secondSound)) << "the killed run's converted sound is left";
     }
     {
         SCOPED_TRACE("a new start");
@@ -349,8 +365,12 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
         ASSERT_NO_FATAL_FAILURE(expectPublishedWhole(server, 600));
         // Neither a converter's temporary nor a working copy of the killed runs is left.
         const QStringList left =
-            sounds.entryList({u".*.part"_s, u"*_Jingle.mp2"_s}, QDir::Files | QDir::Hidden);
+            sounds.entryList({u".*.part"_s, u"*.mp2"_s}, QDir::Files | QDir::Hidden);
         EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        EXPECT_FALSE(QFileInfo::exists(secondSound));
+        EXPECT_TRUE(
+            dayFiles().contains(u"Leftover file deleted: "_s + kSounds + soundName(u"Second"_s)));
+        EXPECT_EQ(bytesOf(others), QByteArray("an episode's own sound"));
     }
 }
 

@@ -222,6 +222,35 @@ TEST_F(FtpRows, TransfererWritesTheFieldsWhereTheIndexPoints) {
     EXPECT_TRUE(boxes.empty());
 }
 
+// The uploads write a file's name right after the folder: whatever hands a folder over gives it
+// its final "/".
+TEST_F(FtpRows, TheTestWindowAndTheCopyButtonWriteTheFolderWithItsFinalSlash) {
+    const struct {
+        QString given;
+        QString written;
+    } cases[] = {
+        {u"/a/b"_s, u"/a/b/"_s},           {u"/a/b/"_s, u"/a/b/"_s}, {u"/"_s, u"/"_s},
+        {u"emissions"_s, u"emissions/"_s}, {QString(), QString()},
+    };
+    // No server: the window connects nothing.
+    const QStringList account{QString(), u"21"_s, u"moi"_s, u"pw"_s};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given.toStdString());
+        FrmSetupFTPTest* w = fields(account + QStringList{c.given}, 4);
+        w->CommandTransferer->click();
+        EXPECT_EQ(setup->TexteFTPDossier[4]->Text(), c.written);
+        w = fields(account + QStringList{c.given}, -1);
+        w->CommandTransferer->click();
+        EXPECT_EQ(main->TexteEmission[emission::texte::Dossier]->Text(), c.written);
+
+        fillShowPage({u"s"_s, u"1"_s, u"u"_s, u"p"_s, u"/x/"_s});
+        fillRow(6, account + QStringList{c.given}, 0);
+        setup->CommandFTPTrfEmission[6]->click();
+        EXPECT_EQ(showPage(), account + QStringList{c.written});
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
 // A new user's road: a connection row typed, tried, corrected in the browser and saved.
 TEST_F(FtpRows, ARowTriedBrowsedCorrectedAndSaved) {
     FtpServer server;
@@ -264,13 +293,13 @@ TEST_F(FtpRows, ARowTriedBrowsedCorrectedAndSaved) {
     EXPECT_EQ(shot.size(), w->size());
 
     w->CommandTransferer->click();
-    EXPECT_EQ(setup->TexteFTPDossier[0]->Text(), u"/podcast/journal/2024"_s);
+    EXPECT_EQ(setup->TexteFTPDossier[0]->Text(), u"/podcast/journal/2024/"_s);
     EXPECT_TRUE(Lib_Public::PbBSetupModifInternet);
     setup->CommandSave->click();
     EXPECT_FALSE(Lib_Public::PbBSetupModifInternet);
     const QString file = Lib_Public::NomFichierSettings(u"_Internet"_s, u".Ini"_s);
     EXPECT_EQ(Lib_Main::LectureIni(file, u"ServeurFTP_0"_s, u"Dossier"_s, QString()),
-              u"/podcast/journal/2024"_s);
+              u"/podcast/journal/2024/"_s);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(platform::win::toNativePath(file)).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);

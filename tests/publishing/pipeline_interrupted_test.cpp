@@ -15,7 +15,10 @@
 #include "outside_tool.h"
 #include "pipeline_fixture.h"
 #include "platform/win/session_end.h"
+#include "publishing/frm_setup_publishing.h"
 #include "publishing/interrupted_publication.h"
+#include "publishing/owed_deletions.h"
+#include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
 using pipelinetest::EpisodeRow;
@@ -67,6 +70,18 @@ protected:
         EXPECT_NEAR(r.out.trimmed().toDouble(), 2.0, 0.1);
     }
 
+    // The working copy of the stopped publication is left to the next start, which deletes it.
+    void expectCopyDeletedAtTheNextStart() {
+        const QString copy = kUpload + u"TK000001.mp2"_s;
+        EXPECT_TRUE(fileThere(copy));
+        EXPECT_TRUE(publishing::owesDeletion(copy));
+        site.writeFile(kUpload + u"TK000002.mp2"_s, "another working file");
+        setup->endOfStartup();
+        EXPECT_FALSE(fileThere(copy));
+        EXPECT_TRUE(publishing::owedDeletions().isEmpty());
+        EXPECT_EQ(site.readFile(kUpload + u"TK000002.mp2"_s), "another working file");
+    }
+
     QByteArray showBefore;
     QByteArray episodeBefore;
 };
@@ -105,6 +120,7 @@ TEST_F(PipelineInterruptedTest, AKilledPublicationsStampsComeBackAtTheNextStart)
     EXPECT_TRUE(incident) << logLines().join(u'\n').toStdString();
     EXPECT_FALSE(sectionLeft());
     expectNoHalfSound();
+    expectCopyDeletedAtTheNextStart();
 }
 
 TEST_F(PipelineInterruptedTest, ASessionEndStopsTheConverterAndGivesTheStampsBack) {
@@ -127,6 +143,7 @@ TEST_F(PipelineInterruptedTest, ASessionEndStopsTheConverterAndGivesTheStampsBac
     EXPECT_TRUE(logTexts().contains(u"UDP: Not published: stamp put back: ART00001"_s))
         << logTexts().join(u'\n').toStdString();
     expectNoHalfSound();
+    expectCopyDeletedAtTheNextStart();
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
 #include "database/lib_sons.h"
 #include "outside_tool.h"
 #include "pipeline_fixture.h"
+#include "platform/win/paths.h"
 #include "recorder_rows.h"
 #include "scoped_env.h"
 #include "sound/lib_public_son.h"
@@ -324,6 +326,36 @@ TEST_F(PipelineSoundTest, QueuedSoundsAreMadeFromTheSuiteSounds) {
     EXPECT_FALSE(fileThere(kUpload + u"JIN00001.mp2"_s)) << "the working copy is deleted";
     EXPECT_TRUE(handOffs[0].handOff.job.soundReady) << "the queue holds sounds";
     forgetSoundFolders();
+}
+
+// A queued row without a song code has no suite sound: ".s48" is not looked for in the
+// program's current folder, even when one lies there.
+TEST_F(PipelineSoundTest, AQueuedRowWithoutSongCodeIsNeverLookedForInTheCurrentFolder) {
+    setOption(1, false);
+    EpisodeRow e;
+    e.id = u"ART00001"_s;
+    e.mode = u"2"_s;
+    e.date = u"20261201"_s;
+    e.time = u"080000"_s;
+    ASSERT_NO_FATAL_FAILURE(putEpisode(e));
+    const QString current = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(current); });
+    const QString folder = site.root() + u"/current"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    ASSERT_NO_FATAL_FAILURE(makeSuiteSound(platform::win::fromNativePath(folder) + u"\\.s48"_s, 1));
+    ASSERT_TRUE(QFileInfo::exists(folder + u"/.s48"_s));
+
+    publish(showRequest(u"POD00001"_s));
+
+    ASSERT_EQ(handOffs.size(), 1u);
+    ASSERT_EQ(handOffs[0].queueNames.size(), 1);
+    const QStringList texts = logTexts();
+    EXPECT_TRUE(texts.contains(u"UDP: Sound file to convert not found: .s48"_s))
+        << texts.join(u'\n').toStdString();
+    EXPECT_FALSE(texts.join(u'\n').contains(u"UDP: Sound file to convert: "_s));
+    EXPECT_FALSE(fileThere(kUpload + handOffs[0].queueNames[0]));
+    EXPECT_TRUE(QDir(folder).entryList({u"*.mp2"_s}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST_F(PipelineSoundTest, AFailedQueuedConversionIsLoggedAndItsCopyDeleted) {

@@ -8,6 +8,7 @@
 #include "common/date_vb.h"
 #include "ini_file.h"
 #include "publishing/deferred_deletion.h"
+#include "publishing/outside_name.h"
 #include "publishing/podcast_feed.h"
 #include "publishing/podcast_names.h"
 #include "publishing/track_settings.h"
@@ -73,18 +74,26 @@ TEST(PodcastSoundFiles, ABuiltNameLosesTheBuildersExtensionOnly) {
     }
 }
 
+// Names from the per-track file stay in their folder and are never hidden by a leading point.
 TEST(PodcastSoundFiles, NamesFromTheTrackFileStayInTheirFolder) {
     const std::pair<QString, QString> cases[] = {
-        {u"Jingle"_s, u"Jingle"_s},         {u"sub/x"_s, u"sub_x"_s},
-        {u"..\\..\\x"_s, u"._._x"_s},       {u"C:\\Windows\\x"_s, u"C__Windows_x"_s},
+        {u"Jingle"_s, u"Jingle"_s},
+        {u"sub/x"_s, u"sub_x"_s},
+        {u"..\\..\\x"_s, u"_._x"_s},
+        {u"a/../../b"_s, u"a_._._b"_s},
+        {u"C:\\Windows\\x"_s, u"C__Windows_x"_s},
+        {u"D:x"_s, u"D_x"_s},
         {u"a\tb?*\"<>|"_s, u"a_b______"_s},
+        {u".cache"_s, u"cache"_s},
+        {u"..."_s, QString()},
+        {u"a..b"_s, u"a.b"_s},
     };
     for (const auto& [value, name] : cases) {
         SCOPED_TRACE(value.toStdString());
-        EXPECT_EQ(publishing::soundNameFromTrackFile(value), name);
-        const QString target = publishing::podcastSoundFiles(
-                                   kSounds, publishing::soundNameFromTrackFile(value), u"mp3"_s)
-                                   .target;
+        EXPECT_EQ(publishing::fileNameFromOutside(value), name);
+        const QString target =
+            publishing::podcastSoundFiles(kSounds, publishing::fileNameFromOutside(value), u"mp3"_s)
+                .target;
         EXPECT_FALSE(target.mid(kSounds.size()).contains(u'\\'));
         EXPECT_FALSE(target.mid(kSounds.size()).contains(u".."_s));
     }

@@ -142,6 +142,15 @@ protected:
         return texts;
     }
 
+    // The texts of the incidents listed.
+    static QStringList incidentTexts() {
+        QStringList texts;
+        for (const QString& line : common::logControls().ListeIncidents.lines()) {
+            texts << testsupport::logText(line);
+        }
+        return texts;
+    }
+
     QString sounds() const { return Lib_Public::PbSDossierSonLocal[0]; }
     QString native(const QString& windowsPath) const { return site.native(windowsPath); }
     bool exists(const QString& windowsPath) const {

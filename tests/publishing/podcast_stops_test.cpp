@@ -33,8 +33,11 @@ TEST_F(PodcastRun, ASoundItCannotMakeStopsTheRunEvenOverAnEarlierTarget) {
                 site.writeFile(source, *c.source);
             }
             const QByteArray before("an earlier run's sound, another track's");
+            page().PvDeletions.clear();
             if (earlier) {
+                // Made by an earlier run of this program, still waiting for its deletion.
                 site.writeFile(kLeftover, before);
+                page().PvDeletions.arm(kLeftover, common::DateVb::now().addSeconds(300));
             }
             testsupport::clearLog();
             run(mainCase({{u"FichierSon"_s, u"Serveur"_s, source}}));
@@ -49,13 +52,14 @@ TEST_F(PodcastRun, ASoundItCannotMakeStopsTheRunEvenOverAnEarlierTarget) {
             EXPECT_EQ(runTexts(), expected);
             EXPECT_EQ(bytesOf(native(kLeftover)), earlier ? before : QByteArray("<absent>"));
             EXPECT_FALSE(server.log().contains(u"USER"_s)) << "nothing is sent";
-            EXPECT_TRUE(page().PvDeletions.empty());
+            EXPECT_EQ(page().PvDeletions.pending(kLeftover), earlier) << "no deletion armed";
             EXPECT_FALSE(main->TimerDelete->isActive());
         }
     }
 }
 
-TEST_F(PodcastRun, BlankSettingsAreLoggedAndTheRunGoesOn) {
+// A blank name would send the sound as ".mp3", a file the servers hide: the run stops there.
+TEST_F(PodcastRun, BlankSettingsAreLoggedAndABlankNameStopsTheRun) {
     FrmSetup::instance()->TextUploadFormatSon->setText(QString());
     run(mainCase({{u"FTP"_s, u"Server"_s, u" "_s},
                   {u"FTP"_s, u"User"_s, std::nullopt},
@@ -67,10 +71,23 @@ TEST_F(PodcastRun, BlankSettingsAreLoggedAndTheRunGoesOn) {
               (QStringList{u"UDP: Err: Server Name empty"_s, u"UDP: Err: User Name empty"_s,
                            u"UDP: Err: Folder Name empty"_s, u"UDP: Err: File Name empty"_s,
                            u"UDP: Upload Auto: Server:  |User:  |Folder:  |SoundFile: "_s}));
-    EXPECT_EQ(texts.mid(texts.size() - 2),
-              (QStringList{u"UDP: Upload Auto: End"_s, u"====================="_s}));
-    EXPECT_TRUE(exists(sounds() + u".mp3"_s));
+    EXPECT_EQ(texts.mid(8),
+              QStringList{u"Err: UDP: Upload Auto: Sound file name empty: nothing converted"_s});
+    EXPECT_TRUE(incidentTexts().contains(
+        u"Err: UDP: Upload Auto: Sound file name empty: nothing converted"_s));
+    EXPECT_FALSE(exists(sounds() + u".mp3"_s));
+    EXPECT_FALSE(exists(sounds() + u".mp2"_s));
     EXPECT_FALSE(server.log().contains(u"USER"_s));
+    // A name of points alone, or a pattern that builds none, is as blank.
+    for (const auto& [pattern, name] :
+         {std::pair{QString(), u"..."_s}, {u"<Lib_TK>"_s, QString()}, {u"<Lib_TK>"_s, u"   "_s}}) {
+        SCOPED_TRACE((pattern + u" / "_s + name).toStdString());
+        FrmSetup::instance()->TextUploadFormatSon->setText(pattern);
+        run(mainCase({{u"Son"_s, u"NomExport"_s, name}}));
+        EXPECT_EQ(runTexts().constLast(),
+                  u"Err: UDP: Upload Auto: Sound file name empty: nothing converted"_s);
+        EXPECT_FALSE(server.log().contains(u"USER"_s));
+    }
 }
 
 TEST_F(PodcastRun, PictureIsTheTracksJpegElseItsBitmapElseNone) {
@@ -181,15 +198,30 @@ TEST_F(PodcastRun, AServerThatRefusesGivesTheTransferIncidentsAndTheDeletionIsAr
     }
 }
 
-TEST_F(PodcastRun, ATargetItDidNotMakeIsNotDeleted) {
-    // An episode's own sound of that name in the same folder.
-    site.writeFile(kLeftover, QByteArray("an episode's sound"));
-    run(mainCase());
-    EXPECT_TRUE(runTexts().contains(u"UDP: Upload Auto: Not deleted, not made by this run: "_s +
-                                    kLeftover));
-    EXPECT_EQ(received().size(), 3);
-    EXPECT_TRUE(page().PvDeletions.empty());
-    EXPECT_FALSE(main->TimerDelete->isActive());
+// An episode's own sound, named as the run names its converted sound or its working copy: the
+// run writes over neither, sends nothing, and says why in an incident.
+TEST_F(PodcastRun, AFileItDidNotMakeKeepsItsBytesAndNothingIsSent) {
+    FrmSetup::instance()->TextUploadFormatSon->setText(u"<Lib_TK>"_s);
+    const QString own = sounds() + u"ART00002.mp3"_s;
+    const QString copy = sounds() + u"ART00002.mp2"_s;
+    const QByteArray episode("ID3 an episode's own sound");
+    for (const QString& taken : {own, copy}) {
+        SCOPED_TRACE(taken.toStdString());
+        QFile::remove(native(own));
+        QFile::remove(native(copy));
+        site.writeFile(taken, episode);
+        testsupport::clearLog();
+        run(mainCase({{u"Son"_s, u"NomExport"_s, u"ART00002"_s}}));
+        const QString line =
+            u"Err: UDP: Upload Auto: Not overwritten, not made by this program: "_s + taken;
+        EXPECT_EQ(runTexts().constLast(), line);
+        EXPECT_TRUE(incidentTexts().contains(line));
+        EXPECT_EQ(bytesOf(native(taken)), episode);
+        EXPECT_FALSE(exists(taken == own ? copy : own)) << "nothing converted";
+        EXPECT_FALSE(server.log().contains(u"USER"_s));
+        EXPECT_TRUE(page().PvDeletions.empty());
+        EXPECT_FALSE(main->TimerDelete->isActive());
+    }
 }
 
 } // namespace

@@ -145,6 +145,15 @@ TEST_F(PodcastRun, CategoryLabelOfThePatternComesFromTheTrackAndItsCategory) {
 
 TEST_F(PodcastRun, NamesFromTheTrackFileGiveTheTargetAndItsWorkingCopy) {
     FrmSetup::instance()->TextUploadFormatSon->setText(u" "_s);
+    // Files beside the track's sound and above the sound folder, named as a name that left
+    // its folder would name them.
+    const QByteArray sentinel("not the podcast's");
+    const QStringList sentinels{u"C:\\TK_Sons\\Musique\\00000001.mp2"_s,
+                                u"C:\\TK_Sons\\Musique\\00000001.mp3"_s,
+                                u"C:\\Tarvik\\Local\\x.mp3"_s, u"C:\\Tarvik\\Local\\x.mp2"_s};
+    for (const QString& path : sentinels) {
+        site.writeFile(path, sentinel);
+    }
     struct Case {
         QString name;
         QString format;
@@ -157,8 +166,20 @@ TEST_F(PodcastRun, NamesFromTheTrackFileGiveTheTargetAndItsWorkingCopy) {
         {u"Jingle"_s, {}, u"Jingle"_s, u"Jingle.mp3"_s, u"Jingle.mp2"_s},
         {u"Spot.MP3"_s, {}, u"Spot.MP3"_s, u"Spot.MP3"_s, u"Spot.mp2"_s},
         {u"a.b"_s, {}, u"a.b"_s, u"a.b.mp3"_s, u"a.mp2"_s},
-        {u"..\\..\\x"_s, {}, u"._._x"_s, u"._._x.mp3"_s, u"._.mp2"_s},
+        {u"..\\..\\x"_s, {}, u"_._x"_s, u"_._x.mp3"_s, u"_.mp2"_s},
         {u"sub/x"_s, {}, u"sub_x"_s, u"sub_x.mp3"_s, u"sub_x.mp2"_s},
+        // A drive, and a name that a leading point would hide from the server's listings.
+        {u"C:\\TK_Sons\\Musique\\00000001"_s,
+         {},
+         u"C__TK_Sons_Musique_00000001"_s,
+         u"C__TK_Sons_Musique_00000001.mp3"_s,
+         u"C__TK_Sons_Musique_00000001.mp2"_s},
+        {u".Spot"_s, {}, u"Spot"_s, u"Spot.mp3"_s, u"Spot.mp2"_s},
+        {u"../../../../TK_Sons/Musique/00000001"_s,
+         {},
+         u"_._._._TK_Sons_Musique_00000001"_s,
+         u"_._._._TK_Sons_Musique_00000001.mp3"_s,
+         u"_._._.mp2"_s},
         {u"Jingle2"_s, u"MP2"_s, u"Jingle2"_s, u"Jingle2.mp2"_s, u"Jingle2_source.mp2"_s},
     };
     for (const Case& c : cases) {
@@ -180,7 +201,20 @@ TEST_F(PodcastRun, NamesFromTheTrackFileGiveTheTargetAndItsWorkingCopy) {
         EXPECT_EQ(runTexts(), sendingLines(c.shown, target, kPicture,
                                            Lib_Public::PbSDossierLocal[0] + u"Podcast.xml"_s));
         EXPECT_TRUE(testsupport::errorEntries().isEmpty());
+        for (const QString& path : sentinels) {
+            EXPECT_EQ(site.readFile(path), sentinel) << path.toStdString();
+        }
     }
+}
+
+// The remote folder of the per-track file with or without its final "/": the same place.
+TEST_F(PodcastRun, AFolderWithoutItsFinalSlashIsStillThatFolder) {
+    run(mainCase({{u"Son"_s, u"DossierExport"_s, u"/auto"_s}}));
+    EXPECT_EQ(received(), (QStringList{u"/auto/13122026_Jingle.mp3"_s, u"/auto/00000001.jpg"_s,
+                                       u"/auto/Podcast.xml"_s}));
+    EXPECT_EQ(QDir(server.home()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{u"auto"_s});
+    EXPECT_TRUE(runTexts().contains(u"UDP: Upload Auto: Upload: FTP Folder: /auto"_s));
 }
 
 // With the pattern, the built name's extension (the episodes' podcast format) gives way to the

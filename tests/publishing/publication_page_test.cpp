@@ -352,7 +352,9 @@ TEST_F(PublicationPage, UploadStoresTheFileUnderTheFolderTextAndTheName) {
     QObject::connect(main->FileTransferUL[0], &publishing::FileTransfer::FileTransferProgress, main,
                      [&] { barShown << !main->ProgressBar1->isHidden(); });
     EXPECT_TRUE(main->LaunchUpLoad(2, file));
-    QFile stored(server.home() + u"/feeds/morningep1.mp3"_s);
+    // The folder lacks its final "/": the file still goes into it.
+    EXPECT_FALSE(QFile::exists(server.home() + u"/feeds/morningep1.mp3"_s));
+    QFile stored(server.home() + u"/feeds/morning/ep1.mp3"_s);
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), content);
     ASSERT_FALSE(barShown.isEmpty());

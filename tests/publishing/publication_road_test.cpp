@@ -225,6 +225,73 @@ TEST_F(PublicationRoad, TheSameDatagramAgainSendsNothingUntilTheSuiteSoundChange
     EXPECT_EQ(stored(u"DateCreation"_s), creationDate());
 }
 
+TEST_F(PublicationRoad, AShowFolderWithOrWithoutItsFinalSlashGetsTheSameFiles) {
+    // As typed on the show page, and as the test window's "Transférer" hands it over.
+    for (const QString& folder : {u"/feeds/morning"_s, u"/feeds/morning/"_s}) {
+        SCOPED_TRACE(folder.toStdString());
+        QFile::remove(native(historyPath()));
+        ASSERT_NO_FATAL_FAILURE(startServer());
+        ASSERT_NO_FATAL_FAILURE(
+            updateField(43, kShow, Lib_Data_BTRieve::TBtrBuf043::FTPDossier, folder));
+        ASSERT_NO_FATAL_FAILURE(sendTrackRequest());
+        expectThreeArrived();
+        EXPECT_EQ(QDir(server->home() + u"/feeds"_s)
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{u"morning"_s});
+        EXPECT_EQ(soundPublishedMark(), u"O"_s);
+    }
+}
+
+// The per-track file names the track's sound; the working copy takes that name's title, which
+// may hold anything. Whatever it holds, the copy is made and deleted in the upload folder: the
+// files beside the track's sound stay byte for byte.
+TEST_F(PublicationRoad, ATrackSoundNamedOddlyLeavesTheFilesBesideItAlone) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    const QString folder = u"C:\\Jingles\\"_s;
+    const QByteArray sentinel("the suite's own working file");
+    site.writeFile(folder + u"JIN00001.mp2"_s, sentinel);
+    site.writeFile(folder + u"D_JIN00001.mp2"_s, sentinel);
+    const struct {
+        QString value; // "Serveur" of the per-track file
+        QString file;  // the file it names
+    } cases[] = {
+        {folder + u"x/../../Jingles/JIN00001.s48"_s, folder + u"JIN00001.s48"_s},
+        {folder + u"D:JIN00001.s48"_s, folder + u"D:JIN00001.s48"_s},
+        {folder + u"..JIN00001.s48"_s, folder + u"..JIN00001.s48"_s},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(makeSuiteSound(c.file, 1));
+    }
+    const auto besideTheSource = [&] {
+        QMap<QString, QByteArray> files;
+        const QDir dir(native(folder));
+        for (const QString& name :
+             dir.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            files[name] = site.readFile(folder + name);
+        }
+        return files;
+    };
+    const QMap<QString, QByteArray> before = besideTheSource();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value.toStdString());
+        QFile::remove(native(pipelinetest::kUpload + kSoundName));
+        site.writeFile(kTrackIni,
+                       testsupport::iniBytes({{u"CodeMorceau"_s, {{u"Id"_s, kSong}}},
+                                              {u"FichierSon"_s, {{u"Serveur"_s, c.value}}}}));
+        ASSERT_NO_FATAL_FAILURE(sendTrackRequest());
+        EXPECT_EQ(besideTheSource(), before);
+        EXPECT_EQ(field(44, kEpisode, A::FichierLocal).trimmed(),
+                  pipelinetest::kUpload + kSoundName)
+            << "the track was converted";
+        EXPECT_TRUE(fileThere(pipelinetest::kUpload + kSoundName));
+        EXPECT_TRUE(QDir(native(pipelinetest::kUpload))
+                        .entryList({u"*.mp2"_s}, QDir::Files | QDir::Hidden)
+                        .isEmpty())
+            << "the working copy is gone";
+    }
+    EXPECT_TRUE(testsupport::errorEntries().isEmpty());
+}
+
 TEST_F(PublicationRoad, InDevelopmentModeTheDatagramSendsAndRecordsNothing) {
     ASSERT_NO_FATAL_FAILURE(startServer());
     ASSERT_NO_FATAL_FAILURE(updateField(44, kEpisode, A::SonPublie, u"N"_s));
