@@ -292,6 +292,8 @@ TEST_F(TagComponentTest, FilesOtherThanMpegAudioKeepTheirBytesAndRaise75) {
         {u"mp3.wav"_s, {u"-c:a"_s, u"libmp3lame"_s}},
         {u"mp3.mp4"_s, {u"-c:a"_s, u"libmp3lame"_s}},
         {u"mp3.mkv"_s, {u"-c:a"_s, u"libmp3lame"_s}},
+        // An MPEG program stream (pack header 00 00 01 BA) of Layer II under an MP3's name.
+        {u"mp2_programme.mp3"_s, {u"-c:a"_s, u"mp2"_s, u"-f"_s, u"mpeg"_s}},
     };
     for (const auto& [name, args] : sounds) {
         const QString file = path(name);
@@ -606,9 +608,10 @@ TEST_F(TagComponentTest, Id3v24TagSavedWithANewYearHoldsEachDateOnceAndKeepsTheO
     const QString file = mp3();
     python(uR"(
 import sys
-from mutagen.id3 import ID3, TDRC, TDRL, TMOO, RVA2, TIPL, TIT2
+from mutagen.id3 import ID3, TDRC, TDRL, TMOO, RVA2, TIPL, TIT2, TSOP
 t = ID3()
 t.add(TIT2(encoding=3, text=['Titre']))
+t.add(TSOP(encoding=3, text=['Artiste, Le']))
 t.add(TDRC(encoding=3, text=['2021-05-03T10:20']))
 t.add(TDRL(encoding=3, text=['2021-06-01']))
 t.add(TMOO(encoding=3, text=['Calme']))
@@ -639,6 +642,7 @@ print('version=%d.%d' % t.version[:2])
     EXPECT_EQ(lines.filter(QRegularExpression(u"^TYER="_s)), QStringList{u"TYER=2024"_s});
     EXPECT_EQ(lines.filter(QRegularExpression(u"^TDAT="_s)), QStringList{u"TDAT=0305"_s});
     EXPECT_TRUE(lines.filter(QRegularExpression(u"^TDRC="_s)).isEmpty());
+    EXPECT_TRUE(lines.contains(u"TSOP=Artiste, Le"_s));
     for (const QString& kept : {u"TDRL=2021-06-01"_s, u"TMOO=Calme"_s, u"RVA2=track|-3.5"_s,
                                 u"IPLS=producer:Léa"_s, u"version=2.3"_s}) {
         EXPECT_TRUE(lines.contains(kept)) << kept.toStdString() << "\n"
@@ -647,6 +651,9 @@ print('version=%d.%d' % t.version[:2])
     const tagtest::ToolRun id3v2 = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
     EXPECT_EQ(id3v2.code, 0);
     EXPECT_EQ(id3v2.out.count(u"TYER"_s), 1);
+    // Each frame once, TSOP included (TagLib writes it in ID3v2.3 too; mutagen's reading above
+    // keeps one frame per identifier).
+    EXPECT_EQ(id3v2.out.count(u"TSOP"_s), 1) << id3v2.out.toStdString();
 }
 
 TEST_F(TagComponentTest, Id3v22TagIsShownAndWrittenBackAsId3v23) {

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -705,20 +706,13 @@ FileStart readStart(const QString& native) {
 // A container that may hold MPEG audio but is not an MPEG audio file: a tag put in front of it
 // would break it.
 bool isContainer(const QByteArray& b) {
-    static const std::array<QByteArray, 13> kSignatures{
-        QByteArray("RIFF"),
-        QByteArray("RIFX"),
-        QByteArray("RF64"),
-        QByteArray("BW64"),
-        QByteArray("FORM"),
-        QByteArray("OggS"),
-        QByteArray("fLaC"),
-        QByteArray("MAC "),
-        QByteArray("wvpk"),
-        QByteArray(".snd"),
-        QByteArray("caff"),
+    static const std::array<QByteArray, 14> kSignatures{
+        QByteArray("RIFF"), QByteArray("RIFX"), QByteArray("RF64"), QByteArray("BW64"),
+        QByteArray("FORM"), QByteArray("OggS"), QByteArray("fLaC"), QByteArray("MAC "),
+        QByteArray("wvpk"), QByteArray(".snd"), QByteArray("caff"),
         QByteArray("\x1A\x45\xDF\xA3", 4),
-        QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8)};
+        // An MPEG program stream's pack header: its audio packets hold MPEG frames.
+        QByteArray("\x00\x00\x01\xBA", 4), QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8)};
     return std::any_of(kSignatures.begin(), kSignatures.end(),
                        [&](const QByteArray& sig) { return b.startsWith(sig); }) ||
            b.mid(4, 4) == "ftyp";
@@ -936,19 +930,23 @@ QByteArray renderKept(TagLib::ID3v2::Frame* frame) {
 // the old one's room (with no more padding than TagLib would leave) takes exactly its size, so
 // that it is written in place.
 QByteArray renderV23(TagLib::ID3v2::Tag* tag, qint64 oldSize, qint64 fileSize) {
-    QByteArray kept;
-    for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
-        if (keptAsItIs(frame->frameID())) {
-            kept += renderKept(frame);
-        }
-    }
     const TagLib::ByteVector rendered = tag->render(TagLib::ID3v2::v3);
     const QByteArray all(rendered.data(), static_cast<qsizetype>(rendered.size()));
+    std::set<QByteArray> renderedIds;
     qsizetype end = 10;
     while (end + 10 <= all.size() && all[end] != 0) {
+        renderedIds.insert(all.mid(end, 4));
         end += 10 + qsizetype{bigEndian(all.constData() + end + 4)};
     }
     end = std::min(end, all.size());
+    // Only the frames TagLib left out: the ones it does write in ID3v2.3 (TSOP) appear once.
+    QByteArray kept;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
+        const TagLib::ByteVector id = frame->frameID();
+        if (keptAsItIs(id) && !renderedIds.contains(QByteArray(id.data(), 4))) {
+            kept += renderKept(frame);
+        }
+    }
     const QByteArray frames = all.mid(10, end - 10) + kept;
     if (frames.isEmpty()) {
         return {};
@@ -966,6 +964,21 @@ QByteArray renderV23(TagLib::ID3v2::Tag* tag, qint64 oldSize, qint64 fileSize) {
     out.append(frames);
     out.append(QByteArray(total - out.size(), '\0'));
     return out;
+}
+
+// The ID3v2.3 forms of an ID3v2.4 recording time ("2021-05-03T10:20"): the year, the day and
+// month ("0305") and the hour and minute ("1020"), each empty when the time does not hold it;
+// nothing when it does not start with a year.
+QStringList datePartsOfTdrc(const QString& tdrc) {
+    static const QRegularExpression kTime(
+        QStringLiteral(R"(^\s*(\d{4})(?:-(\d{2})(?:-(\d{2})(?:[T ](\d{2})(?::(\d{2}))?)?)?)?)"));
+    const QRegularExpressionMatch m = kTime.match(tdrc);
+    if (!m.hasMatch()) {
+        return {};
+    }
+    const QString dayMonth = m.hasCaptured(3) ? m.captured(3) + m.captured(2) : QString();
+    const QString hourMinute = m.hasCaptured(5) ? m.captured(4) + m.captured(5) : QString();
+    return {m.captured(1), dayMonth, hourMinute};
 }
 
 } // namespace
@@ -1085,6 +1098,9 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
             m_touched.insert(raw.id);
         }
     }
+    if (version == 4) {
+        takeDatesOfTdrc();
+    }
     TagLib::ID3v2::Tag* v2 = file.ID3v2Tag();
     for (TagLib::ID3v2::Frame* frame : v2->frameList("APIC")) {
         auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
@@ -1110,6 +1126,21 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
         const TagLib::ByteVector lang = comm->language();
         c.m_language = QByteArray(lang.data(), static_cast<qsizetype>(lang.size()));
         m_comments.m_items.push_back(c);
+    }
+}
+
+void TagComponent::takeDatesOfTdrc() {
+    const QStringList parts = datePartsOfTdrc(GetFrame(QStringLiteral("TDRC")));
+    if (parts.isEmpty() || m_frames.contains(QStringLiteral("TYER"))) {
+        return;
+    }
+    static const std::array<QString, 3> kIds{QStringLiteral("TYER"), QStringLiteral("TDAT"),
+                                             QStringLiteral("TIME")};
+    for (size_t i = 0; i < kIds.size(); ++i) {
+        if (!parts[static_cast<qsizetype>(i)].isEmpty()) {
+            m_frames[kIds[i]] = parts[static_cast<qsizetype>(i)];
+            m_touched.insert(kIds[i]);
+        }
     }
 }
 

@@ -137,6 +137,10 @@ public:
 
 private:
     void clearFileFacts();
+    // An ID3v2.4 tag keeps its dates in TDRC: its year, day and month, hour and minute are held
+    // as the ID3v2.3 frames that the program shows and writes (TYER, TDAT, TIME), so that a save
+    // keeps them.
+    void takeDatesOfTdrc();
     // Puts the frames set, the pictures and the comments held in memory into TagLib's tag.
     void applyFrames(TagLib::ID3v2::Tag* tag) const;
 
