@@ -439,6 +439,13 @@ int inChild(const std::function<int()>& work, int killAfterUs = 0) {
     return status;
 }
 
+// The hidden files beside `file` that a write of it may make (".name.XXXXXX", the journal).
+QStringList hiddenBeside(const QString& file) {
+    const QFileInfo info(file);
+    return QDir(info.path())
+        .entryList({u"."_s + info.fileName() + u".*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
 TEST_F(TagComponentTest, InterruptedGrowingWritesLeaveTheOldFileOrTheNewOneWhole) {
     const QString file = path(u"heure.mp3"_s);
     const QByteArray audio = hourOfAudio(site.root());
@@ -480,13 +487,15 @@ TEST_F(TagComponentTest, InterruptedGrowingWritesLeaveTheOldFileOrTheNewOneWhole
             ++newSeen;
             EXPECT_EQ(now, saved) << "run " << run << " status " << status;
         }
-        // A killed write leaves at most its hidden unfinished file, never a changed sound.
-        for (const QString& left :
-             QDir(site.root()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            if (left.startsWith(u".heure.mp3."_s)) {
-                QFile::remove(site.root() + u"/"_s + left);
-            }
-        }
+        // A killed write leaves at most its hidden unfinished file, never a changed sound; the
+        // next write of the file (in a process started after the kill) removes it.
+        EXPECT_EQ(inChild([&] {
+                      TagComponent next;
+                      next.RemoveTagsC(file);
+                      return 0;
+                  }),
+                  0);
+        EXPECT_EQ(hiddenBeside(file), QStringList()) << "run " << run;
     }
     std::cout << "kills that left the old file: " << oldSeen << ", the new one: " << newSeen
               << "\n";
@@ -560,6 +569,148 @@ TEST_F(TagComponentTest, AWriteBeyondTheFileSizeLimitRaises75AndKeepsTheFile) {
                                                  QFile::ReadUser | QFile::WriteUser |
                                                  QFile::ReadGroup);
     EXPECT_EQ(python(tagtest::kMutagenReader, {file}).count(u"APIC="_s), 1);
+}
+
+// A save as the window makes it (the ID3v1 tag, then the ID3v2 tag of the same size) killed at
+// any moment, most often while it writes: after the next open the file is the old one or the new
+// one byte for byte, the two tags in step and the audio never touched.
+TEST_F(TagComponentTest, KilledInPlaceSavesLeaveBothTagsOldOrBothNew) {
+    const QString file = path(u"heure.mp3"_s);
+    const QByteArray audio = hourOfAudio(site.root());
+    writeFile(file, audio);
+    const auto cover = [&](const QString& name, char fill) {
+        const QString picture = path(name);
+        writeFile(picture, "\xFF\xD8\xFF\xE0" + QByteArray(5 * 1024 * 1024, fill));
+        return picture;
+    };
+    const QString oldCover = cover(u"ancienne.jpg"_s, 'a');
+    const QString newCover = cover(u"nouvelle.jpg"_s, 'n');
+    {
+        TagComponent first;
+        first.setV1Title(u"Ancien"_s);
+        first.WriteID3v1(file);
+        first.SetFrame(u"TIT2"_s, u"Ancien"_s);
+        first.Pictures().Add(oldCover, u"Pochette"_s);
+        first.WriteID3v2(file);
+    }
+    const QByteArray old = tagtest::fileBytes(file);
+    const auto save = [&] {
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        tag.setV1Title(u"Nouveau"_s);
+        tag.WriteID3v1(file);
+        tag.SetFrame(u"TIT2"_s, u"Nouveau"_s);
+        tag.Pictures().Item(1).ReplaceImage(newCover, QString());
+        tag.WriteID3v2(file);
+        return 0;
+    };
+    ASSERT_EQ(inChild(save), 0);
+    const QByteArray saved = tagtest::fileBytes(file);
+    ASSERT_EQ(saved.size(), old.size()) << "the new tag fits the old one's room";
+    ASSERT_NE(saved.left(tagEnd(saved)), old.left(tagEnd(old)));
+    ASSERT_NE(saved.right(128), old.right(128));
+    EXPECT_EQ(saved.mid(tagEnd(saved), audio.size()), audio);
+
+    // What a kill can leave, named part by part.
+    const auto describe = [&](const QByteArray& now) {
+        const QByteArray tag = now.left(tagEnd(old));
+        const QByteArray v1 = now.right(128);
+        return std::string("ID3v2 ") +
+               (tag == old.left(tagEnd(old))
+                    ? "old"
+                    : (tag == saved.left(tagEnd(saved)) ? "new" : "torn")) +
+               ", ID3v1 " +
+               (v1 == old.right(128) ? "old" : (v1 == saved.right(128) ? "new" : "torn")) +
+               ", audio " + (now.mid(tagEnd(old), audio.size()) == audio ? "kept" : "changed");
+    };
+    int oldSeen = 0;
+    int newSeen = 0;
+    int journals = 0;
+    for (int run = 0; run < 16; ++run) {
+        writeFile(file, old);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::_exit(save());
+        }
+        // Most kills land just after the first change of the ID3v2 tag's bytes or of the ID3v1
+        // tag's (a write under way); the others at any moment of the save.
+        QFile watched(file);
+        ASSERT_TRUE(watched.open(QIODevice::ReadOnly));
+        const bool watchTag = run % 4 < 2;
+        const bool watchEnd = run % 4 == 2;
+        const bool whileWriting = watchTag || watchEnd;
+        QElapsedTimer timer;
+        timer.start();
+        int status = 0;
+        const qint64 anyMoment = QRandomGenerator::global()->bounded(400000);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            const bool changed =
+                watchTag && (watched.seek(0), watched.read(64 * 1024)) != old.left(64 * 1024);
+            const bool endChanged =
+                watchEnd && (watched.seek(old.size() - 128), watched.read(128)) != old.right(128);
+            if (changed || endChanged ||
+                (!whileWriting && timer.nsecsElapsed() / 1000 > anyMoment)) {
+                ::usleep(static_cast<useconds_t>(QRandomGenerator::global()->bounded(3000)));
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+        }
+        // The next open puts back what a killed change had begun.
+        journals += QFileInfo::exists(path(u".heure.mp3.tag-journal"_s)) ? 1 : 0;
+        TagComponent reader;
+        reader.ReadFile(file, true);
+        const QByteArray now = tagtest::fileBytes(file);
+        if (now == old) {
+            ++oldSeen;
+        } else if (now == saved) {
+            ++newSeen;
+        } else {
+            ADD_FAILURE() << "run " << run << ": " << describe(now);
+        }
+        EXPECT_EQ(reader.V1Title(), now == saved ? u"Nouveau"_s : u"Ancien"_s);
+    }
+    std::cout << "kills that left the old file: " << oldSeen << ", the new one: " << newSeen
+              << "; journals played back: " << journals << "\n";
+    // Whatever the kills left beside the sound goes at its next write, in a later process.
+    EXPECT_EQ(inChild([&] {
+                  TagComponent next;
+                  next.RemoveTagsC(file);
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(hiddenBeside(file), QStringList());
+}
+
+// A save that replaces the file leaves a second link to it as it was, both tags old.
+TEST_F(TagComponentTest, ASecondLinkKeepsTheOldFileWholeWhenASaveReplacesIt) {
+    const QString file = mp3();
+    python(tagtest::kMutagenTagger, {file, uR"({"TIT2": "Ancien"})"_s});
+    {
+        TagComponent first;
+        first.setV1Title(u"Ancien"_s);
+        first.WriteID3v1(file);
+    }
+    const QByteArray old = tagtest::fileBytes(file);
+    const QString link = path(u"lien.mp3"_s);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    const QString picture = path(u"image.jpg"_s);
+    writeFile(picture, "\xFF\xD8\xFF\xE0" + QByteArray(200 * 1024, 'p'));
+
+    TagComponent tag;
+    tag.ReadFile(file, true);
+    tag.setV1Title(u"Nouveau"_s);
+    tag.WriteID3v1(file);
+    tag.SetFrame(u"TIT2"_s, u"Nouveau"_s);
+    tag.Pictures().Add(picture, u"Pochette"_s);
+    tag.WriteID3v2(file);
+
+    EXPECT_EQ(tagtest::fileBytes(link), old);
+    const QStringList now = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
+    EXPECT_TRUE(now.contains(u"TIT2=Nouveau"_s)) << now.join(u'\n').toStdString();
+    EXPECT_TRUE(now.filter(u"v1=Nouveau|"_s).size() == 1) << now.join(u'\n').toStdString();
+    EXPECT_EQ(hiddenBeside(file), QStringList());
 }
 
 // ---- Frames that are the program's and frames that are not
