@@ -389,7 +389,12 @@ InPlaceChange::InPlaceChange(const QString& native, const QString& path)
 }
 
 InPlaceChange::~InPlaceChange() {
-    commit();
+    try {
+        commit();
+    } catch (const ControlError&) {
+        // Nobody to tell: the journal stays (or the old bytes are back) for the next open.
+        closeJournal();
+    }
     if (m_fd >= 0) {
         ::close(m_fd);
     }
@@ -481,11 +486,9 @@ void InPlaceChange::write(qint64 offset, const QByteArray& data) {
         old = old.mid(first, last - first);
     }
     journal(from, old);
+    // On disk at the commit: until then the journal answers for these bytes.
     try {
         writeAllAt(m_fd, bytes.constData(), bytes.size(), from, m_path);
-        if (::fdatasync(m_fd) != 0) {
-            raiseSystem(m_path, "cannot sync", errno);
-        }
     } catch (const ControlError&) {
         // The old bytes go back at once; if even that fails the journal stays for the next open.
         try {
@@ -519,10 +522,20 @@ void InPlaceChange::closeJournal() {
 }
 
 void InPlaceChange::commit() {
-    if (m_journal >= 0) {
+    if (m_journal < 0) {
+        return;
+    }
+    // The change's bytes are on disk before its journal goes; if they cannot be, the old ones go
+    // back.
+    if (::fdatasync(m_fd) != 0) {
+        const int error = errno;
+        undo();
         ::unlink(m_journalName.constData());
         closeJournal();
+        raiseSystem(m_path, "cannot sync", error);
     }
+    ::unlink(m_journalName.constData());
+    closeJournal();
 }
 
 void recoverInterruptedChange(const QString& native) {

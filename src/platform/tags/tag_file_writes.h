@@ -30,11 +30,11 @@ public:
     InPlaceChange(const InPlaceChange&) = delete;
     InPlaceChange& operator=(const InPlaceChange&) = delete;
 
-    // Writes `data` at `offset` (at most at the end: bytes added after it) and puts it on disk.
-    // Only the bytes that differ are written. A failure puts every byte of the change back and
-    // raises 75.
+    // Writes `data` at `offset` (at most at the end: bytes added after it). Only the bytes that
+    // differ are written. A failure puts every byte of the change back and raises 75.
     void write(qint64 offset, const QByteArray& data);
-    // The change stands: its journal goes.
+    // The change stands: its bytes are put on disk and its journal goes. When they cannot be put
+    // on disk the old bytes go back and 75 is raised.
     void commit();
     // Puts the file's old bytes and size back, on disk; the journal stays until commit().
     void undo();
