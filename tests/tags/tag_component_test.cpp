@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,13 +13,16 @@
 #include <iostream>
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/controls/control_error.h"
 #include "platform/tags/tag_component.h"
+#include "platform/tags/tag_file_writes.h"
 #include "signal_child.h"
 #include "tag_files.h"
 #include "test_site.h"
@@ -681,6 +685,104 @@ TEST_F(TagComponentTest, KilledInPlaceSavesLeaveBothTagsOldOrBothNew) {
               }),
               0);
     EXPECT_EQ(hiddenBeside(file), QStringList());
+}
+
+// What killed writes leave beside a sound, met at its next open or write.
+TEST_F(TagComponentTest, LeftoversOfKilledWritesAreHandledAtTheNextOpenOrWrite) {
+    const QString file = mp3();
+    python(tagtest::kMutagenTagger, {file, uR"({"TIT2": "Ancien titre"})"_s});
+    const QByteArray old = tagtest::fileBytes(file);
+    const QString journal = path(u".son.mp3.tag-journal"_s);
+    // A change of the tag's last padding byte.
+    QByteArray changed = old.left(tagEnd(old));
+    changed[changed.size() - 1] = 'X';
+    // A change begun and never finished: its process ends without a word.
+    const auto killedChange = [&] {
+        EXPECT_EQ(inChild([&] {
+                      auto* change = new platform::tags::InPlaceChange(file, file);
+                      change->write(0, changed);
+                      ::_exit(0);
+                      return 0;
+                  }),
+                  0);
+        EXPECT_TRUE(QFileInfo::exists(journal));
+        EXPECT_NE(tagtest::fileBytes(file), old);
+    };
+
+    {
+        SCOPED_TRACE("a journal whose change was killed: the old bytes go back");
+        killedChange();
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        EXPECT_EQ(tag.GetFrame(u"TIT2"_s), u"Ancien titre"_s);
+        EXPECT_EQ(tagtest::fileBytes(file), old);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+    }
+    {
+        SCOPED_TRACE("a journal of a file replaced since: dropped, the new file kept");
+        killedChange();
+        const QByteArray replaced = tagtest::fileBytes(file);
+        const QString copy = path(u"copie.mp3"_s);
+        writeFile(copy, replaced);
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::rename(copy, file));
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        EXPECT_EQ(tagtest::fileBytes(file), replaced);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        writeFile(file, old);
+    }
+    {
+        SCOPED_TRACE("a journal cut short before its header was whole: dropped");
+        writeFile(journal, "FMTAG");
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        EXPECT_EQ(tagtest::fileBytes(file), old);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+    }
+    {
+        SCOPED_TRACE("a change still under way: its journal is left alone");
+        platform::tags::InPlaceChange change(file, file);
+        change.write(0, changed);
+        TagComponent other;
+        other.ReadFile(file, true);
+        EXPECT_EQ(other.GetFrame(u"TIT2"_s), u"Ancien titre"_s);
+        EXPECT_EQ(tagtest::fileBytes(file).left(tagEnd(old)), changed);
+        EXPECT_TRUE(QFileInfo::exists(journal));
+        // A second in-place change of the same file meanwhile is refused.
+        other.setV1Title(u"Titre"_s);
+        EXPECT_EQ(errorOf([&] { other.WriteID3v1(file); }), 75);
+        change.undo();
+        change.commit();
+        EXPECT_EQ(tagtest::fileBytes(file), old);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+    }
+
+    // Hidden copies: only those no write holds and older than this process go.
+    const auto hidden = [&](const QString& name, qint64 ageSeconds) {
+        const QString p = path(name);
+        writeFile(p, "copie");
+        const qint64 when = QDateTime::currentSecsSinceEpoch() - ageSeconds;
+        const timeval times[2] = {{when, 0}, {when, 0}};
+        EXPECT_EQ(::utimes(QFile::encodeName(p).constData(), times), 0);
+        return p;
+    };
+    const QString stale = hidden(u".son.mp3.a1B2c3"_s, 86400);
+    const QString held = hidden(u".son.mp3.d4E5f6"_s, 86400);
+    const QString recent = hidden(u".son.mp3.g7H8i9"_s, -60);
+    const QString otherName = hidden(u".son.mp3.autre-nom"_s, 86400);
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(holder.handle(), LOCK_EX), 0);
+    TagComponent tag;
+    tag.ReadFile(file, true);
+    EXPECT_TRUE(QFileInfo::exists(stale)) << "an open leaves them; a write removes them";
+    tag.setV1Title(u"Titre"_s);
+    tag.WriteID3v1(file);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_TRUE(QFileInfo::exists(otherName));
 }
 
 // A save that replaces the file leaves a second link to it as it was, both tags old.
