@@ -785,6 +785,27 @@ TEST_F(TagComponentTest, LeftoversOfKilledWritesAreHandledAtTheNextOpenOrWrite) 
     EXPECT_TRUE(QFileInfo::exists(otherName));
 }
 
+// Saves by fresh readings of the file, as each opening of the window makes them: the program's
+// TXXX stays one frame with its value, other taggers' described one stays as it was.
+TEST_F(TagComponentTest, RepeatedSavesKeepOneTxxx) {
+    const QString file = mp3();
+    python(tagtest::kMutagenTagger,
+           {file, uR"({"TXXX": "Valeur", "TXXX:replaygain_track_gain": "-6.5 dB"})"_s});
+    for (int save = 0; save < 3; ++save) {
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        EXPECT_EQ(tag.GetFrame(u"TXXX"_s), u"Valeur"_s) << "save " << save;
+        tag.SetFrame(u"TIT2"_s, save % 2 == 0 ? u"Titre A"_s : u"Titre B"_s);
+        tag.SetFrame(u"TXXX"_s, tag.GetFrame(u"TXXX"_s));
+        tag.WriteID3v2(file);
+    }
+    const tagtest::ToolRun listed = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
+    EXPECT_EQ(listed.out.count(u"TXXX"_s), 2) << listed.out.toStdString();
+    const QStringList lines = python(tagtest::kMutagenReader, {file}).split(u'\n');
+    EXPECT_TRUE(lines.contains(u"TXXX=|Valeur"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(u"TXXX=replaygain_track_gain|-6.5 dB"_s));
+}
+
 // A save that replaces the file leaves a second link to it as it was, both tags old.
 TEST_F(TagComponentTest, ASecondLinkKeepsTheOldFileWholeWhenASaveReplacesIt) {
     const QString file = mp3();

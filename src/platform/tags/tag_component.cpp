@@ -847,6 +847,7 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     m_hasId3v2 = file.hasID3v2Tag();
     m_frames.clear();
     m_touched.clear();
+    m_ownTxxxTexts.clear();
     m_pictures.m_items.clear();
     m_comments.m_items.clear();
     if (!m_hasId3v2) {
@@ -854,6 +855,9 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     }
     int version = 0;
     for (const RawFrame& raw : readRawFrames(native, &version)) {
+        if (raw.id == u"TXXX" && raw.description.isEmpty()) {
+            m_ownTxxxTexts.insert(raw.text);
+        }
         // Of the frames with sub-fields, only the program's own are its fields: the UFID of its
         // owner, the TXXX and WXXX without a description. Other taggers' ones stay in the file.
         if (raw.id == u"UFID" && raw.description != QLatin1String(kUfidOwner)) {
@@ -933,8 +937,15 @@ void TagComponent::applyFrames(TagLib::ID3v2::Tag* tag) const {
                        (id == u"TDOR" && m_touched.contains(QStringLiteral("TORY"))) ||
                        (id == u"TIPL" && m_touched.contains(QStringLiteral("IPLS")));
         if (id == u"TXXX") {
+            // TagLib drops a TXXX's empty description as it reads the frame and takes the value
+            // for the description: the program's TXXX then shows as a described one without a
+            // value, its description a value the file's own bytes hold without description.
             auto* f = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
-            replace = replace && f != nullptr && f->description().isEmpty();
+            const bool valueAsDescription =
+                f != nullptr && f->fieldList().size() <= 2 &&
+                (f->fieldList().size() < 2 || f->fieldList()[1].isEmpty()) &&
+                m_ownTxxxTexts.contains(fromTag(f->description()));
+            replace = replace && f != nullptr && (f->description().isEmpty() || valueAsDescription);
         } else if (id == u"WXXX") {
             auto* f = dynamic_cast<TagLib::ID3v2::UserUrlLinkFrame*>(frame);
             replace = replace && f != nullptr && f->description().isEmpty();

@@ -158,6 +158,8 @@ private:
     std::unique_ptr<InPlaceChange> m_change;
     std::map<QString, QString> m_frames;
     std::set<QString> m_touched;
+    // The values of the file's TXXX frames without description, as its bytes hold them.
+    std::set<QString> m_ownTxxxTexts;
     TagPictures m_pictures;
     TagComments m_comments;
 
