@@ -1,9 +1,11 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <array>
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +97,105 @@ void BM_MutagenLoad(benchmark::State& state) {
     state.counters["mutagen_ms"] = ms;
 }
 BENCHMARK(BM_MutagenLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- A save in place on a one-hour file with a 5 MB cover ----------------------------------
+
+// The same hour of sound, its tag the twenty frames, a 5 MB cover and room to spare, so that a
+// save of a title of another length rewrites the tag in place and moves the cover.
+struct CoverHourFile {
+    CoverHourFile() {
+        path = dir.path() + u"/couverture.mp3"_s;
+        QFile::copy(hourFile().path, path);
+        const QString picture = dir.path() + u"/couverture.jpg"_s;
+        QFile img(picture);
+        img.open(QIODevice::WriteOnly);
+        QByteArray bytes(5 * 1024 * 1024, '\0');
+        for (auto& b : bytes) {
+            b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+        }
+        img.write("\xFF\xD8\xFF\xE0" + bytes);
+        img.close();
+        platform::tags::TagComponent tag;
+        tag.ReadFile(path, true);
+        tag.setV1Title(u"Titre"_s);
+        tag.WriteID3v1(path);
+        tag.Pictures().Remove(1);
+        tag.Pictures().Add(picture, u"Pochette"_s);
+        tag.WriteID3v2(path);
+    }
+    QTemporaryDir dir;
+    QString path;
+};
+
+CoverHourFile& coverHourFile() {
+    static CoverHourFile file;
+    return file;
+}
+
+// The titles a save alternates: the same length (a few bytes change) or another one (the cover
+// moves: the whole tag is written again).
+const std::array<QString, 2> kSameLength{u"Titre A"_s, u"Titre B"_s};
+const std::array<QString, 2> kOtherLength{u"Titre"_s, u"Un titre plus long"_s};
+
+// A save as the window makes it: the ID3v1 tag, then the ID3v2 tag, both in place.
+void BM_SaveInPlaceWithA5MBCover(benchmark::State& state) {
+    const QString path = coverHourFile().path;
+    const auto& titles = state.range(0) == 0 ? kSameLength : kOtherLength;
+    platform::tags::TagComponent tag;
+    tag.ReadFile(path, true);
+    const auto save = [&](const QString& title) {
+        tag.setV1Title(title);
+        tag.WriteID3v1(path);
+        tag.SetFrame(u"TIT2"_s, title);
+        tag.WriteID3v2(path);
+    };
+    // Once before the timing: the first save after a reading may take more room.
+    save(titles[0]);
+    const qint64 size = QFileInfo(path).size();
+    size_t turn = 0;
+    for (auto _ : state) {
+        save(titles[++turn % 2]);
+    }
+    state.counters["in_place"] = QFileInfo(path).size() == size ? 1 : 0;
+}
+BENCHMARK(BM_SaveInPlaceWithA5MBCover)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("title_of_another_length")
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+
+// mutagen saving the same change of the same file (ID3v2.3 and ID3v1 together, in place), the
+// interpreter's start-up and the file's loading taken off; with and without a sync at the end.
+void BM_MutagenSaveInPlaceWithA5MBCover(benchmark::State& state) {
+    const QString path = coverHourFile().path;
+    const auto& titles = state.range(0) == 0 ? kSameLength : kOtherLength;
+    const QString script =
+        u"import sys, os, time\nfrom mutagen.id3 import ID3, TIT2\n"
+        u"titles = sys.argv[2:4]; best = [1e9, 1e9]\n"
+        u"for i in range(10):\n"
+        u" t = ID3(sys.argv[1]); t.add(TIT2(encoding=1, text=[titles[i % 2]]))\n"
+        u" s = time.perf_counter(); t.save(sys.argv[1], v1=2, v2_version=3)\n"
+        u" a = time.perf_counter()\n"
+        u" fd = os.open(sys.argv[1], os.O_RDONLY); os.fsync(fd); os.close(fd)\n"
+        u" b = time.perf_counter(); best = [min(best[0], a - s), min(best[1], b - s)]\n"
+        u"print(best[0] * 1000, best[1] * 1000)"_s;
+    QStringList ms;
+    for (auto _ : state) {
+        QProcess p;
+        p.start(u"/usr/bin/python3"_s, {u"-c"_s, script, path, titles[0], titles[1]});
+        p.waitForFinished(120000);
+        ms = QString::fromLatin1(p.readAllStandardOutput().trimmed()).split(u' ');
+    }
+    state.counters["mutagen_ms"] = ms.value(0).toDouble();
+    state.counters["mutagen_with_sync_ms"] = ms.value(1).toDouble();
+}
+BENCHMARK(BM_MutagenSaveInPlaceWithA5MBCover)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("title_of_another_length")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 

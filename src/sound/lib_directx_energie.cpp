@@ -57,7 +57,8 @@ QByteArray soundLevels(QFile& son, qint64 blocs) {
     return levels;
 }
 
-void build(common::ErrorScope& scope, const QString& FichierSon, const QString& profileName,
+// True when the new profile is on disk; a failure is reported here, once.
+bool build(common::ErrorScope& scope, const QString& FichierSon, const QString& profileName,
            int32_t DureeMorceau, int32_t& NbEchantillon) {
     QFile son(platform::win::toNativePath(FichierSon));
     if (!son.open(QIODevice::ReadOnly)) {
@@ -80,11 +81,13 @@ void build(common::ErrorScope& scope, const QString& FichierSon, const QString& 
     for (qsizetype debut = 0; debut < levels.size(); debut += lp::kLevelsPerRecord) {
         write(profile, open, lp::record(DureeMorceau, n, levels.mid(debut, lp::kLevelsPerRecord)));
     }
-    if (open && !profile.commit()) {
+    const bool built = open && profile.commit();
+    if (open && !built) {
         scope.report(common::err::DeviceIoError, cause(profile));
     }
     Lib_Public::TraceLog(-1, -1, -1, u"Create Gpx End"_s);
     son.close();
+    return built;
 }
 
 } // namespace
@@ -126,15 +129,20 @@ void EnergieLit(int32_t& NbEchantillon, const QString& FichierSon, int32_t Duree
         return;
     }
     // An incomplete profile is built again whatever its stored duration.
+    bool buildFailed = false;
     if (state == lp::Contents::Incomplete ||
         std::llabs(lp::storedDuration(contents) - static_cast<qint64>(DureeMorceau)) >
             kAllowedDurationGap) {
-        build(scope, FichierSon, profileName, DureeMorceau, NbEchantillon);
+        buildFailed = !build(scope, FichierSon, profileName, DureeMorceau, NbEchantillon);
     }
 
     QFile profile(native);
     if (!profile.open(QIODevice::ReadOnly)) {
-        scope.report(common::err::FileNotFound, profile.errorString());
+        // A build that failed was reported with its cause; the profile it did not leave is the
+        // same failure, not a second one.
+        if (!buildFailed) {
+            scope.report(common::err::FileNotFound, profile.errorString());
+        }
         NbEchantillon = 0;
         TableEnergie = QByteArray(1, '\0');
         return;

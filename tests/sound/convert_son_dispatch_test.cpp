@@ -19,6 +19,7 @@
 #include "platform/controls/check_box.h"
 #include "platform/converter/scripting.h"
 #include "platform/win/paths.h"
+#include "platform/win/process.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
 #include "seam_guard.h"
@@ -532,6 +533,119 @@ TEST_F(ConvertSonDispatchTest, AConverterEndedByASignalIsNamedInTheIncident) {
         watch.stop();
         ASSERT_NE(killed, 0) << "the stand-in was never seen writing";
         EXPECT_TRUE(incident(c.incident)) << logLines().join(u'\n').toStdString();
+        EXPECT_FALSE(exists(u"E:\\Pub\\long.mp3"_s));
+    }
+}
+
+namespace {
+
+// A field of /proc/<pid>/stat after "pid (name)": 0 the state, 1 the parent, 2 the group, 3 the
+// session.
+QByteArray statField(pid_t pid, int field) {
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ').value(field);
+}
+
+// The living processes (not the ended ones still in the table) whose command line names `text`.
+QList<pid_t> livingWith(const QString& text) {
+    QList<pid_t> found;
+    for (const ProcessRow& row : processes()) {
+        QFile line(u"/proc/%1/cmdline"_s.arg(row.pid));
+        if (line.open(QIODevice::ReadOnly) && statField(row.pid, 0) != "Z" &&
+            QString::fromLocal8Bit(line.readAll().replace('\0', ' ')).contains(text)) {
+            found << row.pid;
+        }
+    }
+    return found;
+}
+
+QByteArray commandName(pid_t pid) {
+    QFile comm(u"/proc/%1/comm"_s.arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll().trimmed() : QByteArray();
+}
+
+} // namespace
+
+TEST_F(ConvertSonDispatchTest, TheStandInKilledHoweverStartedLeavesNoFfmpegAndNoPartFile) {
+    soundtest::makeSound(site.native(u"D:\\A\\Long.wav"_s), 0, 900, 0);
+    QDir().mkpath(site.native(u"E:\\Pub\\"_s));
+    const QString folder = QDir(site.native(u"E:\\Pub\\"_s)).absolutePath();
+    const QStringList arguments{u"-infile=D:\\A\\Long.wav"_s,
+                                u"-outfile=E:\\Pub\\long.mp3"_s,
+                                u"-convert_to=mp3 (Lame)"_s,
+                                u"-freq=44100"_s,
+                                u"-b=128"_s,
+                                u"-c=2"_s};
+    const auto parts = [&] {
+        return QDir(folder).entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
+    };
+    enum class Start { OwnSession, ByTheProgram };
+    enum class Kill { TheStandIn, EveryOneOfItsName };
+    const struct {
+        const char* name;
+        Start start;
+        Kill kill;
+    } cases[] = {
+        {"started under setsid, killed", Start::OwnSession, Kill::TheStandIn},
+        {"started by the program, killed", Start::ByTheProgram, Kill::TheStandIn},
+        {"started by the program, killed by its name", Start::ByTheProgram,
+         Kill::EveryOneOfItsName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess session;
+        pid_t standIn = 0;
+        int32_t started = 0;
+        if (c.start == Start::OwnSession) {
+            session.start(u"setsid"_s, QStringList{kStandIn} + arguments);
+            ASSERT_TRUE(session.waitForStarted());
+            standIn = static_cast<pid_t>(session.processId());
+        } else {
+            started = platform::win::startProcess(kStandIn, arguments, QString());
+            ASSERT_NE(started, 0);
+            standIn = started;
+        }
+        // Waits until ffmpeg writes into its ".part".
+        QElapsedTimer waited;
+        waited.start();
+        while ((parts().isEmpty() || livingWith(folder).isEmpty()) && waited.elapsed() < 20000) {
+            QThread::msleep(20);
+        }
+        ASSERT_FALSE(parts().isEmpty());
+        if (c.start == Start::OwnSession) {
+            ASSERT_EQ(statField(standIn, 3).toInt(), standIn) << "the stand-in leads its session";
+        }
+        // By its name: what it started under the same name first, the stand-in last, so that
+        // none of them sees another end before its own.
+        QList<pid_t> killed;
+        if (c.kill == Kill::EveryOneOfItsName) {
+            for (const ProcessRow& row : processes()) {
+                if (row.parent == standIn && commandName(row.pid) == commandName(standIn)) {
+                    killed << row.pid;
+                }
+            }
+        }
+        killed << standIn;
+        for (const pid_t pid : killed) {
+            EXPECT_TRUE(testsupport::signalChild(pid, SIGKILL));
+        }
+        if (c.start == Start::OwnSession) {
+            ASSERT_TRUE(session.waitForFinished(10000));
+        } else {
+            platform::win::waitForProcess(started, 10000);
+            platform::win::releaseProcess(started);
+        }
+        // The guard acts at once; ffmpeg left alone would go on for several seconds more.
+        waited.restart();
+        while ((!livingWith(folder).isEmpty() || !parts().isEmpty()) && waited.elapsed() < 3000) {
+            QThread::msleep(50);
+        }
+        EXPECT_EQ(livingWith(folder), QList<pid_t>()) << "no ffmpeg left converting";
+        EXPECT_EQ(parts(), QStringList());
         EXPECT_FALSE(exists(u"E:\\Pub\\long.mp3"_s));
     }
 }

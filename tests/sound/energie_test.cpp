@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "error_entries.h"
 #include "log_capture.h"
 #include "platform/controls/picture_box.h"
 #include "sound/lib_directx.h"
@@ -220,20 +221,33 @@ TEST_F(EnergyFileTest, AProfileCutShortIsBuiltAgainWhole) {
         QFile::remove(site.native(kProfile));
     };
 
-    // Built under a file-size limit that stops it after the first record.
+    // Built under a file-size limit that stops it after the first record: the failed build is
+    // one error entry, with its cause; the profile it could not leave is not a second one.
     withoutProfile();
+    const QString errorsFile = site.native(u"D:\\Sons\\errors.txt"_s);
     const pid_t pid = ::fork();
     if (pid == 0) {
         std::signal(SIGXFSZ, SIG_IGN);
+        testsupport::clearLog();
         const rlimit limit{kRecord + 100, kRecord + 100};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         lit(kSon, 240000);
-        ::_exit(0);
+        QFile out(errorsFile);
+        const bool written = out.open(QIODevice::WriteOnly) &&
+                             out.write(testsupport::errorEntries().join(u'\n').toUtf8()) >= 0 &&
+                             out.flush();
+        ::_exit(written && nb == 0 && table.size() == 1 ? 0 : 1);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
     ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "an empty profile after the failed build";
     EXPECT_EQ(QFileInfo(site.native(kProfile)).size(), 0) << "no partial profile is left";
+    const QStringList errors = QString::fromUtf8(site.readFile(u"D:\\Sons\\errors.txt"_s))
+                                   .split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'\n').toStdString();
+    EXPECT_TRUE(errors[0].contains(u"Err:57"_s)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains(u"File too large"_s)) << errors[0].toStdString();
 
     // Profiles cut short by earlier versions: a partial record, or whole records short of the
     // count.

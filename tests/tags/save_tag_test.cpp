@@ -1,6 +1,7 @@
 // Writing the window's fields into the file: results read by mutagen, id3v2 and the raw bytes.
 #include <QCoreApplication>
 #include <QFile>
+#include <QRegularExpression>
 #include <map>
 #include <string_view>
 
@@ -225,3 +226,89 @@ TEST_F(SaveTagTest, ASecondSaveWithTheSameFieldsKeepsTheFileSize) {
 }
 
 } // namespace
+
+namespace {
+
+// The year as four outside readers find it, "mutagen|eyeD3|id3v2|ffprobe".
+QString yearsOfReaders(const QString& file) {
+    const QString python = tagtest::python(uR"(
+import sys, logging, eyed3
+from mutagen.id3 import ID3
+t = ID3(sys.argv[1])
+print(str(t['TDRC'].text[0])[:4] if 'TDRC' in t else '')
+eyed3.log.setLevel(logging.ERROR)
+d = eyed3.load(sys.argv[1]).tag.getBestDate()
+print(d.year if d else '')
+)"_s,
+                                           {file});
+    const tagtest::ToolRun id3v2 = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
+    EXPECT_EQ(id3v2.code, 0) << id3v2.err.toStdString();
+    const QRegularExpression tyer(u"^TYER[^:]*: *(\\S*)"_s, QRegularExpression::MultilineOption);
+    const tagtest::ToolRun ffprobe = tagtest::runToolApart(
+        u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format_tags=date"_s, u"-of"_s,
+                       u"default=nw=1:nk=1"_s, file});
+    EXPECT_EQ(ffprobe.code, 0) << ffprobe.err.toStdString();
+    return QStringList{python.split(u'\n')}.join(u'|') + u'|' + tyer.match(id3v2.out).captured(1) +
+           u'|' + ffprobe.out.trimmed().left(4);
+}
+
+} // namespace
+
+TEST_F(SaveTagTest, TheYearAndDateOfAnyTagSurviveASaveAndEveryReaderAgrees) {
+    const struct {
+        const char* name;
+        const char* frames; // mutagen's frames, in Python
+        int version;
+        QString year;
+        QDate date;
+    } tags[] = {
+        {"ID3v2.4 recording time", "TDRC(encoding=3, text=['2021-05-03T10:20'])", 4, u"2021"_s,
+         QDate(2021, 5, 3)},
+        {"ID3v2.4 year alone", "TDRC(encoding=3, text=['2018'])", 4, u"2018"_s, QDate()},
+        {"ID3v2.3 year and day", "TYER(encoding=0, text=['2019']), TDAT(encoding=0, text=['1503'])",
+         3, u"2019"_s, QDate(2019, 3, 15)},
+    };
+    for (const auto& tag : tags) {
+        for (const bool edited : {false, true}) {
+            SCOPED_TRACE(std::string(tag.name) + (edited ? ", year edited" : ", no edit"));
+            const QString file = path(u"date.mp3"_s);
+            tagtest::makeMp3(file);
+            tagtest::python(uR"(
+import sys
+from mutagen.id3 import ID3, TIT2, TDRC, TYER, TDAT
+t = ID3()
+t.add(TIT2(encoding=1, text=['Titre']))
+for f in [%1]: t.add(f)
+t.save(sys.argv[1], v2_version=int(sys.argv[2]))
+)"_s.arg(QString::fromLatin1(tag.frames)),
+                            {file, QString::number(tag.version)});
+            ASSERT_EQ(yearsOfReaders(file).section(u'|', 0, 1), tag.year + u'|' + tag.year);
+
+            FrmTagMP3* w = FrmTagMP3::instance();
+            w->TxtMp3File.setText(file);
+            EXPECT_EQ(w->TexteAnnee->text(), tag.year);
+            if (tag.date.isValid()) {
+                EXPECT_EQ(w->DTPickerArticlePublicationDate->Value().value_or(QDateTime()).date(),
+                          tag.date);
+            }
+            const QString year = edited ? u"2024"_s : tag.year;
+            if (edited) {
+                w->TexteAnnee->setText(year);
+            }
+            w->SaveTag();
+            EXPECT_TRUE(testsupport::errorEntries().isEmpty());
+            EXPECT_EQ(yearsOfReaders(file), QStringList(4, year).join(u'|'));
+
+            // Read again, the window shows what it saved.
+            w->TxtMp3File.setText(QString());
+            w->TxtMp3File.setText(file);
+            EXPECT_EQ(w->TexteAnnee->text(), year);
+            if (tag.date.isValid()) {
+                EXPECT_EQ(w->DTPickerArticlePublicationDate->Value().value_or(QDateTime()).date(),
+                          tag.date);
+            }
+            FrmTagMP3::unload();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+}

@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,13 +13,16 @@
 #include <iostream>
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/controls/control_error.h"
 #include "platform/tags/tag_component.h"
+#include "platform/tags/tag_file_writes.h"
 #include "signal_child.h"
 #include "tag_files.h"
 #include "test_site.h"
@@ -292,6 +296,8 @@ TEST_F(TagComponentTest, FilesOtherThanMpegAudioKeepTheirBytesAndRaise75) {
         {u"mp3.wav"_s, {u"-c:a"_s, u"libmp3lame"_s}},
         {u"mp3.mp4"_s, {u"-c:a"_s, u"libmp3lame"_s}},
         {u"mp3.mkv"_s, {u"-c:a"_s, u"libmp3lame"_s}},
+        // An MPEG program stream (pack header 00 00 01 BA) of Layer II under an MP3's name.
+        {u"mp2_programme.mp3"_s, {u"-c:a"_s, u"mp2"_s, u"-f"_s, u"mpeg"_s}},
     };
     for (const auto& [name, args] : sounds) {
         const QString file = path(name);
@@ -437,6 +443,13 @@ int inChild(const std::function<int()>& work, int killAfterUs = 0) {
     return status;
 }
 
+// The hidden files beside `file` that a write of it may make (".name.XXXXXX", the journal).
+QStringList hiddenBeside(const QString& file) {
+    const QFileInfo info(file);
+    return QDir(info.path())
+        .entryList({u"."_s + info.fileName() + u".*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
 TEST_F(TagComponentTest, InterruptedGrowingWritesLeaveTheOldFileOrTheNewOneWhole) {
     const QString file = path(u"heure.mp3"_s);
     const QByteArray audio = hourOfAudio(site.root());
@@ -478,13 +491,15 @@ TEST_F(TagComponentTest, InterruptedGrowingWritesLeaveTheOldFileOrTheNewOneWhole
             ++newSeen;
             EXPECT_EQ(now, saved) << "run " << run << " status " << status;
         }
-        // A killed write leaves at most its hidden unfinished file, never a changed sound.
-        for (const QString& left :
-             QDir(site.root()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
-            if (left.startsWith(u".heure.mp3."_s)) {
-                QFile::remove(site.root() + u"/"_s + left);
-            }
-        }
+        // A killed write leaves at most its hidden unfinished file, never a changed sound; the
+        // next write of the file (in a process started after the kill) removes it.
+        EXPECT_EQ(inChild([&] {
+                      TagComponent next;
+                      next.RemoveTagsC(file);
+                      return 0;
+                  }),
+                  0);
+        EXPECT_EQ(hiddenBeside(file), QStringList()) << "run " << run;
     }
     std::cout << "kills that left the old file: " << oldSeen << ", the new one: " << newSeen
               << "\n";
@@ -560,6 +575,267 @@ TEST_F(TagComponentTest, AWriteBeyondTheFileSizeLimitRaises75AndKeepsTheFile) {
     EXPECT_EQ(python(tagtest::kMutagenReader, {file}).count(u"APIC="_s), 1);
 }
 
+// A save as the window makes it (the ID3v1 tag, then the ID3v2 tag of the same size) killed at
+// any moment, most often while it writes: after the next open the file is the old one or the new
+// one byte for byte, the two tags in step and the audio never touched.
+TEST_F(TagComponentTest, KilledInPlaceSavesLeaveBothTagsOldOrBothNew) {
+    const QString file = path(u"heure.mp3"_s);
+    const QByteArray audio = hourOfAudio(site.root());
+    writeFile(file, audio);
+    const auto cover = [&](const QString& name, char fill) {
+        const QString picture = path(name);
+        writeFile(picture, "\xFF\xD8\xFF\xE0" + QByteArray(5 * 1024 * 1024, fill));
+        return picture;
+    };
+    const QString oldCover = cover(u"ancienne.jpg"_s, 'a');
+    const QString newCover = cover(u"nouvelle.jpg"_s, 'n');
+    {
+        TagComponent first;
+        first.setV1Title(u"Ancien"_s);
+        first.WriteID3v1(file);
+        first.SetFrame(u"TIT2"_s, u"Ancien"_s);
+        first.Pictures().Add(oldCover, u"Pochette"_s);
+        first.WriteID3v2(file);
+    }
+    const QByteArray old = tagtest::fileBytes(file);
+    const auto save = [&] {
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        tag.setV1Title(u"Nouveau"_s);
+        tag.WriteID3v1(file);
+        tag.SetFrame(u"TIT2"_s, u"Nouveau"_s);
+        tag.Pictures().Item(1).ReplaceImage(newCover, QString());
+        tag.WriteID3v2(file);
+        return 0;
+    };
+    ASSERT_EQ(inChild(save), 0);
+    const QByteArray saved = tagtest::fileBytes(file);
+    ASSERT_EQ(saved.size(), old.size()) << "the new tag fits the old one's room";
+    ASSERT_NE(saved.left(tagEnd(saved)), old.left(tagEnd(old)));
+    ASSERT_NE(saved.right(128), old.right(128));
+    EXPECT_EQ(saved.mid(tagEnd(saved), audio.size()), audio);
+
+    // What a kill can leave, named part by part.
+    const auto describe = [&](const QByteArray& now) {
+        const QByteArray tag = now.left(tagEnd(old));
+        const QByteArray v1 = now.right(128);
+        return std::string("ID3v2 ") +
+               (tag == old.left(tagEnd(old))
+                    ? "old"
+                    : (tag == saved.left(tagEnd(saved)) ? "new" : "torn")) +
+               ", ID3v1 " +
+               (v1 == old.right(128) ? "old" : (v1 == saved.right(128) ? "new" : "torn")) +
+               ", audio " + (now.mid(tagEnd(old), audio.size()) == audio ? "kept" : "changed");
+    };
+    int oldSeen = 0;
+    int newSeen = 0;
+    int journals = 0;
+    for (int run = 0; run < 16; ++run) {
+        writeFile(file, old);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::_exit(save());
+        }
+        // Most kills land just after the first change of the ID3v2 tag's bytes or of the ID3v1
+        // tag's (a write under way); the others at any moment of the save.
+        QFile watched(file);
+        ASSERT_TRUE(watched.open(QIODevice::ReadOnly));
+        const bool watchTag = run % 4 < 2;
+        const bool watchEnd = run % 4 == 2;
+        const bool whileWriting = watchTag || watchEnd;
+        QElapsedTimer timer;
+        timer.start();
+        int status = 0;
+        const qint64 anyMoment = QRandomGenerator::global()->bounded(400000);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            const bool changed =
+                watchTag && (watched.seek(0), watched.read(64 * 1024)) != old.left(64 * 1024);
+            const bool endChanged =
+                watchEnd && (watched.seek(old.size() - 128), watched.read(128)) != old.right(128);
+            if (changed || endChanged ||
+                (!whileWriting && timer.nsecsElapsed() / 1000 > anyMoment)) {
+                ::usleep(static_cast<useconds_t>(QRandomGenerator::global()->bounded(3000)));
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+        }
+        // The next open puts back what a killed change had begun.
+        journals += QFileInfo::exists(path(u".heure.mp3.tag-journal"_s)) ? 1 : 0;
+        TagComponent reader;
+        reader.ReadFile(file, true);
+        const QByteArray now = tagtest::fileBytes(file);
+        if (now == old) {
+            ++oldSeen;
+        } else if (now == saved) {
+            ++newSeen;
+        } else {
+            ADD_FAILURE() << "run " << run << ": " << describe(now);
+        }
+        EXPECT_EQ(reader.V1Title(), now == saved ? u"Nouveau"_s : u"Ancien"_s);
+    }
+    std::cout << "kills that left the old file: " << oldSeen << ", the new one: " << newSeen
+              << "; journals played back: " << journals << "\n";
+    // Whatever the kills left beside the sound goes at its next write, in a later process.
+    EXPECT_EQ(inChild([&] {
+                  TagComponent next;
+                  next.RemoveTagsC(file);
+                  return 0;
+              }),
+              0);
+    EXPECT_EQ(hiddenBeside(file), QStringList());
+}
+
+// What killed writes leave beside a sound, met at its next open or write.
+TEST_F(TagComponentTest, LeftoversOfKilledWritesAreHandledAtTheNextOpenOrWrite) {
+    const QString file = mp3();
+    python(tagtest::kMutagenTagger, {file, uR"({"TIT2": "Ancien titre"})"_s});
+    const QByteArray old = tagtest::fileBytes(file);
+    const QString journal = path(u".son.mp3.tag-journal"_s);
+    // A change of the tag's last padding byte.
+    QByteArray changed = old.left(tagEnd(old));
+    changed[changed.size() - 1] = 'X';
+    // A change begun and never finished: its process ends without a word.
+    const auto killedChange = [&] {
+        EXPECT_EQ(inChild([&] {
+                      auto* change = new platform::tags::InPlaceChange(file, file);
+                      change->write(0, changed);
+                      ::_exit(0);
+                      return 0;
+                  }),
+                  0);
+        EXPECT_TRUE(QFileInfo::exists(journal));
+        EXPECT_NE(tagtest::fileBytes(file), old);
+    };
+
+    {
+        SCOPED_TRACE("a journal whose change was killed: the old bytes go back");
+        killedChange();
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        EXPECT_EQ(tag.GetFrame(u"TIT2"_s), u"Ancien titre"_s);
+        EXPECT_EQ(tagtest::fileBytes(file), old);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+    }
+    {
+        SCOPED_TRACE("a journal of a file replaced since: dropped, the new file kept");
+        killedChange();
+        const QByteArray replaced = tagtest::fileBytes(file);
+        const QString copy = path(u"copie.mp3"_s);
+        writeFile(copy, replaced);
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::rename(copy, file));
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        EXPECT_EQ(tagtest::fileBytes(file), replaced);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        writeFile(file, old);
+    }
+    {
+        SCOPED_TRACE("a journal cut short before its header was whole: dropped");
+        writeFile(journal, "FMTAG");
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        EXPECT_EQ(tagtest::fileBytes(file), old);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+    }
+    {
+        SCOPED_TRACE("a change still under way: its journal is left alone");
+        platform::tags::InPlaceChange change(file, file);
+        change.write(0, changed);
+        TagComponent other;
+        other.ReadFile(file, true);
+        EXPECT_EQ(other.GetFrame(u"TIT2"_s), u"Ancien titre"_s);
+        EXPECT_EQ(tagtest::fileBytes(file).left(tagEnd(old)), changed);
+        EXPECT_TRUE(QFileInfo::exists(journal));
+        // A second in-place change of the same file meanwhile is refused.
+        other.setV1Title(u"Titre"_s);
+        EXPECT_EQ(errorOf([&] { other.WriteID3v1(file); }), 75);
+        change.undo();
+        change.commit();
+        EXPECT_EQ(tagtest::fileBytes(file), old);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+    }
+
+    // Hidden copies: only those no write holds and older than this process go.
+    const auto hidden = [&](const QString& name, qint64 ageSeconds) {
+        const QString p = path(name);
+        writeFile(p, "copie");
+        const qint64 when = QDateTime::currentSecsSinceEpoch() - ageSeconds;
+        const timeval times[2] = {{when, 0}, {when, 0}};
+        EXPECT_EQ(::utimes(QFile::encodeName(p).constData(), times), 0);
+        return p;
+    };
+    const QString stale = hidden(u".son.mp3.a1B2c3"_s, 86400);
+    const QString held = hidden(u".son.mp3.d4E5f6"_s, 86400);
+    const QString recent = hidden(u".son.mp3.g7H8i9"_s, -60);
+    const QString otherName = hidden(u".son.mp3.autre-nom"_s, 86400);
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(holder.handle(), LOCK_EX), 0);
+    TagComponent tag;
+    tag.ReadFile(file, true);
+    EXPECT_TRUE(QFileInfo::exists(stale)) << "an open leaves them; a write removes them";
+    tag.setV1Title(u"Titre"_s);
+    tag.WriteID3v1(file);
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(held));
+    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_TRUE(QFileInfo::exists(otherName));
+}
+
+// Saves by fresh readings of the file, as each opening of the window makes them: the program's
+// TXXX stays one frame with its value, other taggers' described one stays as it was.
+TEST_F(TagComponentTest, RepeatedSavesKeepOneTxxx) {
+    const QString file = mp3();
+    python(tagtest::kMutagenTagger,
+           {file, uR"({"TXXX": "Valeur", "TXXX:replaygain_track_gain": "-6.5 dB"})"_s});
+    for (int save = 0; save < 3; ++save) {
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        EXPECT_EQ(tag.GetFrame(u"TXXX"_s), u"Valeur"_s) << "save " << save;
+        tag.SetFrame(u"TIT2"_s, save % 2 == 0 ? u"Titre A"_s : u"Titre B"_s);
+        tag.SetFrame(u"TXXX"_s, tag.GetFrame(u"TXXX"_s));
+        tag.WriteID3v2(file);
+    }
+    const tagtest::ToolRun listed = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
+    EXPECT_EQ(listed.out.count(u"TXXX"_s), 2) << listed.out.toStdString();
+    const QStringList lines = python(tagtest::kMutagenReader, {file}).split(u'\n');
+    EXPECT_TRUE(lines.contains(u"TXXX=|Valeur"_s)) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(u"TXXX=replaygain_track_gain|-6.5 dB"_s));
+}
+
+// A save that replaces the file leaves a second link to it as it was, both tags old.
+TEST_F(TagComponentTest, ASecondLinkKeepsTheOldFileWholeWhenASaveReplacesIt) {
+    const QString file = mp3();
+    python(tagtest::kMutagenTagger, {file, uR"({"TIT2": "Ancien"})"_s});
+    {
+        TagComponent first;
+        first.setV1Title(u"Ancien"_s);
+        first.WriteID3v1(file);
+    }
+    const QByteArray old = tagtest::fileBytes(file);
+    const QString link = path(u"lien.mp3"_s);
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+    const QString picture = path(u"image.jpg"_s);
+    writeFile(picture, "\xFF\xD8\xFF\xE0" + QByteArray(200 * 1024, 'p'));
+
+    TagComponent tag;
+    tag.ReadFile(file, true);
+    tag.setV1Title(u"Nouveau"_s);
+    tag.WriteID3v1(file);
+    tag.SetFrame(u"TIT2"_s, u"Nouveau"_s);
+    tag.Pictures().Add(picture, u"Pochette"_s);
+    tag.WriteID3v2(file);
+
+    EXPECT_EQ(tagtest::fileBytes(link), old);
+    const QStringList now = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n');
+    EXPECT_TRUE(now.contains(u"TIT2=Nouveau"_s)) << now.join(u'\n').toStdString();
+    EXPECT_TRUE(now.filter(u"v1=Nouveau|"_s).size() == 1) << now.join(u'\n').toStdString();
+    EXPECT_EQ(hiddenBeside(file), QStringList());
+}
+
 // ---- Frames that are the program's and frames that are not
 // ---------------------------------------
 
@@ -606,9 +882,10 @@ TEST_F(TagComponentTest, Id3v24TagSavedWithANewYearHoldsEachDateOnceAndKeepsTheO
     const QString file = mp3();
     python(uR"(
 import sys
-from mutagen.id3 import ID3, TDRC, TDRL, TMOO, RVA2, TIPL, TIT2
+from mutagen.id3 import ID3, TDRC, TDRL, TMOO, RVA2, TIPL, TIT2, TSOP
 t = ID3()
 t.add(TIT2(encoding=3, text=['Titre']))
+t.add(TSOP(encoding=3, text=['Artiste, Le']))
 t.add(TDRC(encoding=3, text=['2021-05-03T10:20']))
 t.add(TDRL(encoding=3, text=['2021-06-01']))
 t.add(TMOO(encoding=3, text=['Calme']))
@@ -639,6 +916,7 @@ print('version=%d.%d' % t.version[:2])
     EXPECT_EQ(lines.filter(QRegularExpression(u"^TYER="_s)), QStringList{u"TYER=2024"_s});
     EXPECT_EQ(lines.filter(QRegularExpression(u"^TDAT="_s)), QStringList{u"TDAT=0305"_s});
     EXPECT_TRUE(lines.filter(QRegularExpression(u"^TDRC="_s)).isEmpty());
+    EXPECT_TRUE(lines.contains(u"TSOP=Artiste, Le"_s));
     for (const QString& kept : {u"TDRL=2021-06-01"_s, u"TMOO=Calme"_s, u"RVA2=track|-3.5"_s,
                                 u"IPLS=producer:Léa"_s, u"version=2.3"_s}) {
         EXPECT_TRUE(lines.contains(kept)) << kept.toStdString() << "\n"
@@ -647,6 +925,9 @@ print('version=%d.%d' % t.version[:2])
     const tagtest::ToolRun id3v2 = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
     EXPECT_EQ(id3v2.code, 0);
     EXPECT_EQ(id3v2.out.count(u"TYER"_s), 1);
+    // Each frame once, TSOP included (TagLib writes it in ID3v2.3 too; mutagen's reading above
+    // keeps one frame per identifier).
+    EXPECT_EQ(id3v2.out.count(u"TSOP"_s), 1) << id3v2.out.toStdString();
 }
 
 TEST_F(TagComponentTest, Id3v22TagIsShownAndWrittenBackAsId3v23) {

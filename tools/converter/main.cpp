@@ -13,6 +13,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include "platform/converter/conversion_job.h"
@@ -71,9 +72,12 @@ bool toInt(const QString& text, int& value) {
 // The converter and its ffmpeg form one process group. A guard outside that group waits for the
 // converter's end, however it comes (SIGKILL included: its end of a pipe closes), then ends what
 // is left of the group and removes the unfinished hidden ".part" files of the target. Everything
-// the guard needs is prepared before the fork.
+// the guard needs is prepared before the fork. (The ffmpeg runs also die with the converter on
+// their own: the job asks the system for it.)
 void guardTheGroup(const QString& target) {
-    if (::setpgid(0, 0) != 0) {
+    // A converter started in a session of its own (setsid) leads its group already and may not
+    // make another one: that group is the one to guard.
+    if (::setpgid(0, 0) != 0 && ::getpgrp() != ::getpid()) {
         return;
     }
     const QFileInfo info(target);
@@ -95,6 +99,8 @@ void guardTheGroup(const QString& target) {
         return;
     }
     ::setpgid(0, 0);
+    // Its own name: a stop of the converter by its name leaves the guard to clean up after it.
+    ::prctl(PR_SET_NAME, "converter-guard");
     ::close(ends[1]);
     // The caller reads the converter's outputs to their end: the guard holds none of them.
     const int null = ::open("/dev/null", O_RDWR);

@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -179,6 +182,14 @@ QStringList filters(const Effects& fx, const Analysis& a) {
 bool runProcess(QProcess& process, const QStringList& arguments,
                 const std::function<bool()>& shouldStop,
                 const std::function<void()>& whileWaiting) {
+    // ffmpeg dies with the process that runs the job, however that one ends (a SIGKILL leaves no
+    // one to stop it); one that ended before the request took effect is not waited for.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) {
+            ::_exit(127);
+        }
+    });
     process.start(ffmpegProgram(), arguments);
     if (!process.waitForStarted(10000)) {
         return true; // reported by the exit status

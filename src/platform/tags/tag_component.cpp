@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 #include "platform/controls/control_error.h"
+#include "platform/tags/tag_file_writes.h"
 #include "platform/win/paths.h"
 
 namespace platform::tags {
@@ -41,7 +43,6 @@ namespace {
 using platform::controls::ControlError;
 
 constexpr int32_t kFileNotFound = 53;
-constexpr int32_t kFileAccessError = 75;
 constexpr int32_t kSubscriptOutOfRange = 9;
 // How far after the ID3v2 tag the first MPEG frame header is looked for.
 constexpr qint64 kHeaderSearch = 64 * 1024;
@@ -49,10 +50,6 @@ constexpr int kUfidMaxBytes = 64;
 
 [[noreturn]] void raiseNotFound(const QString& path) {
     throw ControlError(kFileNotFound, QStringLiteral("File not found: %1").arg(path));
-}
-[[noreturn]] void raiseAccess(const QString& path, const QString& why) {
-    throw ControlError(kFileAccessError,
-                       QStringLiteral("Path/File access error: %1 (%2)").arg(path, why));
 }
 
 QString nativeOf(const QString& path) {
@@ -66,233 +63,6 @@ QString existingFile(const QString& path) {
         raiseNotFound(path);
     }
     return native;
-}
-
-// ---- Writing files ---------------------------------------------------------------------------
-// A write that changes a file's size makes the new file beside the old one and renames it over the
-// old one once whole and on disk: a full disk, a size limit or a kill in the middle leaves the old
-// file byte for byte (and at worst a hidden ".name.XXXXXX" file beside it). A write of the same
-// size overwrites the tag's own bytes only, and a new ID3v1 tag is added after the end, never
-// touching the audio.
-
-[[noreturn]] void raiseSystem(const QString& path, const char* step, int error) {
-    raiseAccess(path, QStringLiteral("%1: %2").arg(QLatin1String(step),
-                                                   QString::fromLocal8Bit(std::strerror(error))));
-}
-
-void writeAllAt(int fd, const char* data, qint64 size, qint64 offset, const QString& path) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            raiseSystem(path, "cannot write", n < 0 ? errno : ENOSPC);
-        }
-        data += n;
-        size -= n;
-        offset += n;
-    }
-}
-
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-    // Closes and reports the close's own failure (a delayed write error shows there).
-    int close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd >= 0 ? ::close(fd) : 0;
-    }
-
-private:
-    int m_fd;
-};
-
-// Overwrites bytes of an existing file in place and puts them on disk.
-void overwriteAt(const QString& native, const QString& path, const QByteArray& data,
-                 qint64 offset) {
-    Fd fd(::open(QFile::encodeName(native).constData(), O_WRONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        raiseSystem(path, "cannot open", errno);
-    }
-    writeAllAt(fd.get(), data.constData(), data.size(), offset, path);
-    if (::fdatasync(fd.get()) != 0) {
-        raiseSystem(path, "cannot sync", errno);
-    }
-    if (fd.close() != 0) {
-        raiseSystem(path, "cannot close", errno);
-    }
-}
-
-// Adds bytes after the end of a file (the ID3v1 tag): the audio before them is never rewritten,
-// and a write that fails part-way is cut off again, so the file keeps its old bytes.
-void appendAtEnd(const QString& native, const QString& path, const QByteArray& data, qint64 end) {
-    Fd fd(::open(QFile::encodeName(native).constData(), O_WRONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        raiseSystem(path, "cannot open", errno);
-    }
-    try {
-        writeAllAt(fd.get(), data.constData(), data.size(), end, path);
-        if (::fdatasync(fd.get()) != 0) {
-            raiseSystem(path, "cannot sync", errno);
-        }
-    } catch (const ControlError&) {
-        if (::ftruncate(fd.get(), end) == 0) {
-            ::fdatasync(fd.get());
-        }
-        throw;
-    }
-    if (fd.close() != 0) {
-        raiseSystem(path, "cannot close", errno);
-    }
-}
-
-// The new version of a file, built beside it under a hidden name and renamed over it by commit();
-// dropped unless committed.
-class BesideFile {
-public:
-    BesideFile(const QString& native, const QString& path)
-        : m_path(path) {
-        // Beside the file itself, not beside a link to it.
-        const QFileInfo info(native);
-        m_target = QFile::encodeName(info.canonicalFilePath());
-        m_source.reset(::open(m_target.constData(), O_RDONLY | O_CLOEXEC));
-        if (m_source.get() < 0 || ::fstat(m_source.get(), &m_stat) != 0) {
-            raiseSystem(path, "cannot open", errno);
-        }
-        const QFileInfo canonical(QString::fromLocal8Bit(m_target));
-        std::string name = (QFile::encodeName(canonical.path()) + "/." +
-                            QFile::encodeName(canonical.fileName()) + ".XXXXXX")
-                               .toStdString();
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-        if (fd < 0) {
-            raiseSystem(path, "cannot create the new file", errno);
-        }
-        m_temp.reset(fd);
-        m_tempName = QByteArray::fromStdString(name);
-    }
-    ~BesideFile() {
-        if (!m_tempName.isEmpty()) {
-            ::unlink(m_tempName.constData());
-        }
-    }
-    BesideFile(const BesideFile&) = delete;
-    BesideFile& operator=(const BesideFile&) = delete;
-
-    int sourceFd() const { return m_source.get(); }
-    const QByteArray& tempName() const { return m_tempName; }
-    qint64 sourceSize() const { return m_stat.st_size; }
-
-    void append(const QByteArray& data) {
-        writeAllAt(m_temp.get(), data.constData(), data.size(), m_written, m_path);
-        m_written += data.size();
-    }
-
-    // Bytes [from, to) of the old file, copied by the kernel where it can.
-    void appendRange(qint64 from, qint64 to) {
-        loff_t in = from;
-        loff_t out = m_written;
-        while (in < to) {
-            const ssize_t n = ::copy_file_range(m_source.get(), &in, m_temp.get(), &out,
-                                                static_cast<size_t>(to - in), 0);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n < 0 &&
-                (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
-                copyByHand(in, to, out);
-                break;
-            }
-            if (n < 0) {
-                raiseSystem(m_path, "cannot write", errno);
-            }
-            if (n == 0) {
-                raiseSystem(m_path, "cannot read", EIO);
-            }
-        }
-        m_written += to - from;
-    }
-
-    // Keeps the old file's mode and, where allowed, its owner; puts the new file on disk and
-    // renames it over the old one.
-    void commit() {
-        if (::fchmod(m_temp.get(), m_stat.st_mode & 07777) != 0) {
-            raiseSystem(m_path, "cannot keep the mode", errno);
-        }
-        if (::fchown(m_temp.get(), m_stat.st_uid, m_stat.st_gid) != 0) {
-            // Only the owner may be given away; the group is kept when the process belongs to it.
-            (void)::fchown(m_temp.get(), static_cast<uid_t>(-1), m_stat.st_gid);
-        }
-        if (::fsync(m_temp.get()) != 0) {
-            raiseSystem(m_path, "cannot sync", errno);
-        }
-        if (m_temp.close() != 0) {
-            raiseSystem(m_path, "cannot close", errno);
-        }
-        if (::rename(m_tempName.constData(), m_target.constData()) != 0) {
-            raiseSystem(m_path, "cannot replace", errno);
-        }
-        m_tempName.clear();
-        const QByteArray folder =
-            QFile::encodeName(QFileInfo(QString::fromLocal8Bit(m_target)).path());
-        Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (dir.get() >= 0) {
-            ::fsync(dir.get());
-        }
-    }
-
-private:
-    void copyByHand(loff_t in, qint64 to, loff_t out) {
-        QByteArray buffer(1 << 20, Qt::Uninitialized);
-        while (in < to) {
-            const ssize_t n =
-                ::pread(m_source.get(), buffer.data(),
-                        static_cast<size_t>(std::min<qint64>(buffer.size(), to - in)), in);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                raiseSystem(m_path, "cannot read", n < 0 ? errno : EIO);
-            }
-            writeAllAt(m_temp.get(), buffer.constData(), n, out, m_path);
-            in += n;
-            out += n;
-        }
-    }
-
-    QString m_path;
-    QByteArray m_target;
-    QByteArray m_tempName;
-    Fd m_source;
-    Fd m_temp;
-    struct stat m_stat {};
-    qint64 m_written = 0;
-};
-
-// Replaces the file by `head`, its bytes [from, to) and `tail`.
-void replaceBeside(const QString& native, const QString& path, const QByteArray& head, qint64 from,
-                   qint64 to, const QByteArray& tail) {
-    BesideFile beside(native, path);
-    beside.append(head);
-    beside.appendRange(from, to);
-    beside.append(tail);
-    beside.commit();
 }
 
 TagLib::String toTag(const QString& s) {
@@ -705,20 +475,13 @@ FileStart readStart(const QString& native) {
 // A container that may hold MPEG audio but is not an MPEG audio file: a tag put in front of it
 // would break it.
 bool isContainer(const QByteArray& b) {
-    static const std::array<QByteArray, 13> kSignatures{
-        QByteArray("RIFF"),
-        QByteArray("RIFX"),
-        QByteArray("RF64"),
-        QByteArray("BW64"),
-        QByteArray("FORM"),
-        QByteArray("OggS"),
-        QByteArray("fLaC"),
-        QByteArray("MAC "),
-        QByteArray("wvpk"),
-        QByteArray(".snd"),
-        QByteArray("caff"),
+    static const std::array<QByteArray, 14> kSignatures{
+        QByteArray("RIFF"), QByteArray("RIFX"), QByteArray("RF64"), QByteArray("BW64"),
+        QByteArray("FORM"), QByteArray("OggS"), QByteArray("fLaC"), QByteArray("MAC "),
+        QByteArray("wvpk"), QByteArray(".snd"), QByteArray("caff"),
         QByteArray("\x1A\x45\xDF\xA3", 4),
-        QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8)};
+        // An MPEG program stream's pack header: its audio packets hold MPEG frames.
+        QByteArray("\x00\x00\x01\xBA", 4), QByteArray("\x30\x26\xB2\x75\x8E\x66\xCF\x11", 8)};
     return std::any_of(kSignatures.begin(), kSignatures.end(),
                        [&](const QByteArray& sig) { return b.startsWith(sig); }) ||
            b.mid(4, 4) == "ftyp";
@@ -753,6 +516,9 @@ struct Writable {
 Writable openForWrite(const QString& path) {
     Writable w;
     w.native = existingFile(path);
+    // What killed writes left: a journal's old bytes go back, hidden copies go.
+    recoverInterruptedChange(w.native);
+    removeStaleCopies(w.native);
     w.start = requireMpeg(w.native, path);
     if (!QFileInfo(w.native).isWritable()) {
         raiseAccess(path, QStringLiteral("read-only"));
@@ -768,17 +534,18 @@ Writable openForWrite(const QString& path) {
 // Where TagLib found an ID3v2 tag elsewhere than at the start (after stray bytes), the file is
 // copied beside itself, TagLib changes the copy, and the copy replaces the file once whole.
 void changeCopy(const Writable& w, const QString& path,
-                const std::function<bool(TagLib::MPEG::File&)>& change) {
-    BesideFile beside(w.native, path);
-    beside.appendRange(0, beside.sourceSize());
-    {
-        TagLib::MPEG::File copy(beside.tempName().constData(), false);
-        if (!copy.isValid() || copy.readOnly()) {
-            raiseAccess(path, QStringLiteral("cannot write"));
-        }
-        mustSave(change(copy), path);
-    }
-    beside.commit();
+                const std::function<bool(TagLib::MPEG::File&)>& change,
+                InPlaceChange* pending = nullptr) {
+    replaceByChangedCopy(
+        w.native, path,
+        [&](const QByteArray& copyName) {
+            TagLib::MPEG::File copy(copyName.constData(), false);
+            if (!copy.isValid() || copy.readOnly()) {
+                raiseAccess(path, QStringLiteral("cannot write"));
+            }
+            mustSave(change(copy), path);
+        },
+        pending);
 }
 
 QString mimeOfFile(const QString& native, const QByteArray& data) {
@@ -936,19 +703,23 @@ QByteArray renderKept(TagLib::ID3v2::Frame* frame) {
 // the old one's room (with no more padding than TagLib would leave) takes exactly its size, so
 // that it is written in place.
 QByteArray renderV23(TagLib::ID3v2::Tag* tag, qint64 oldSize, qint64 fileSize) {
-    QByteArray kept;
-    for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
-        if (keptAsItIs(frame->frameID())) {
-            kept += renderKept(frame);
-        }
-    }
     const TagLib::ByteVector rendered = tag->render(TagLib::ID3v2::v3);
     const QByteArray all(rendered.data(), static_cast<qsizetype>(rendered.size()));
+    std::set<QByteArray> renderedIds;
     qsizetype end = 10;
     while (end + 10 <= all.size() && all[end] != 0) {
+        renderedIds.insert(all.mid(end, 4));
         end += 10 + qsizetype{bigEndian(all.constData() + end + 4)};
     }
     end = std::min(end, all.size());
+    // Only the frames TagLib left out: the ones it does write in ID3v2.3 (TSOP) appear once.
+    QByteArray kept;
+    for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
+        const TagLib::ByteVector id = frame->frameID();
+        if (keptAsItIs(id) && !renderedIds.contains(QByteArray(id.data(), 4))) {
+            kept += renderKept(frame);
+        }
+    }
     const QByteArray frames = all.mid(10, end - 10) + kept;
     if (frames.isEmpty()) {
         return {};
@@ -966,6 +737,21 @@ QByteArray renderV23(TagLib::ID3v2::Tag* tag, qint64 oldSize, qint64 fileSize) {
     out.append(frames);
     out.append(QByteArray(total - out.size(), '\0'));
     return out;
+}
+
+// The ID3v2.3 forms of an ID3v2.4 recording time ("2021-05-03T10:20"): the year, the day and
+// month ("0305") and the hour and minute ("1020"), each empty when the time does not hold it;
+// nothing when it does not start with a year.
+QStringList datePartsOfTdrc(const QString& tdrc) {
+    static const QRegularExpression kTime(
+        QStringLiteral(R"(^\s*(\d{4})(?:-(\d{2})(?:-(\d{2})(?:[T ](\d{2})(?::(\d{2}))?)?)?)?)"));
+    const QRegularExpressionMatch m = kTime.match(tdrc);
+    if (!m.hasMatch()) {
+        return {};
+    }
+    const QString dayMonth = m.hasCaptured(3) ? m.captured(3) + m.captured(2) : QString();
+    const QString hourMinute = m.hasCaptured(5) ? m.captured(4) + m.captured(5) : QString();
+    return {m.captured(1), dayMonth, hourMinute};
 }
 
 } // namespace
@@ -1012,8 +798,10 @@ void TagComponent::clearFileFacts() {
 }
 
 void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
+    finishChange();
     clearFileFacts();
     const QString native = existingFile(path);
+    recoverInterruptedChange(native);
     QFile probe(native);
     if (!probe.open(QIODevice::ReadOnly)) {
         raiseAccess(path, QStringLiteral("unreadable"));
@@ -1059,6 +847,7 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     m_hasId3v2 = file.hasID3v2Tag();
     m_frames.clear();
     m_touched.clear();
+    m_ownTxxxTexts.clear();
     m_pictures.m_items.clear();
     m_comments.m_items.clear();
     if (!m_hasId3v2) {
@@ -1066,6 +855,9 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     }
     int version = 0;
     for (const RawFrame& raw : readRawFrames(native, &version)) {
+        if (raw.id == u"TXXX" && raw.description.isEmpty()) {
+            m_ownTxxxTexts.insert(raw.text);
+        }
         // Of the frames with sub-fields, only the program's own are its fields: the UFID of its
         // owner, the TXXX and WXXX without a description. Other taggers' ones stay in the file.
         if (raw.id == u"UFID" && raw.description != QLatin1String(kUfidOwner)) {
@@ -1084,6 +876,9 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
         if (version < 4) {
             m_touched.insert(raw.id);
         }
+    }
+    if (version == 4) {
+        takeDatesOfTdrc();
     }
     TagLib::ID3v2::Tag* v2 = file.ID3v2Tag();
     for (TagLib::ID3v2::Frame* frame : v2->frameList("APIC")) {
@@ -1113,6 +908,21 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     }
 }
 
+void TagComponent::takeDatesOfTdrc() {
+    const QStringList parts = datePartsOfTdrc(GetFrame(QStringLiteral("TDRC")));
+    if (parts.isEmpty() || m_frames.contains(QStringLiteral("TYER"))) {
+        return;
+    }
+    static const std::array<QString, 3> kIds{QStringLiteral("TYER"), QStringLiteral("TDAT"),
+                                             QStringLiteral("TIME")};
+    for (size_t i = 0; i < kIds.size(); ++i) {
+        if (!parts[static_cast<qsizetype>(i)].isEmpty()) {
+            m_frames[kIds[i]] = parts[static_cast<qsizetype>(i)];
+            m_touched.insert(kIds[i]);
+        }
+    }
+}
+
 void TagComponent::applyFrames(TagLib::ID3v2::Tag* tag) const {
     // The frames held replace the file's; TagLib's upgraded forms of them go (TDRC for the dates,
     // TDOR for TORY, TIPL for IPLS) so that none comes back beside its replacement.
@@ -1127,8 +937,15 @@ void TagComponent::applyFrames(TagLib::ID3v2::Tag* tag) const {
                        (id == u"TDOR" && m_touched.contains(QStringLiteral("TORY"))) ||
                        (id == u"TIPL" && m_touched.contains(QStringLiteral("IPLS")));
         if (id == u"TXXX") {
+            // TagLib drops a TXXX's empty description as it reads the frame and takes the value
+            // for the description: the program's TXXX then shows as a described one without a
+            // value, its description a value the file's own bytes hold without description.
             auto* f = dynamic_cast<TagLib::ID3v2::UserTextIdentificationFrame*>(frame);
-            replace = replace && f != nullptr && f->description().isEmpty();
+            const bool valueAsDescription =
+                f != nullptr && f->fieldList().size() <= 2 &&
+                (f->fieldList().size() < 2 || f->fieldList()[1].isEmpty()) &&
+                m_ownTxxxTexts.contains(fromTag(f->description()));
+            replace = replace && f != nullptr && (f->description().isEmpty() || valueAsDescription);
         } else if (id == u"WXXX") {
             auto* f = dynamic_cast<TagLib::ID3v2::UserUrlLinkFrame*>(frame);
             replace = replace && f != nullptr && f->description().isEmpty();
@@ -1206,14 +1023,31 @@ void TagComponent::applyFrames(TagLib::ID3v2::Tag* tag) const {
     }
 }
 
+std::unique_ptr<InPlaceChange> TagComponent::changeOf(const QString& path) {
+    std::unique_ptr<InPlaceChange> change = std::move(m_change);
+    if (change && !change->isOf(nativeOf(path))) {
+        change.reset();
+    }
+    return change;
+}
+
+void TagComponent::finishChange() {
+    m_change.reset();
+}
+
 void TagComponent::WriteID3v2(const QString& path) {
+    // The ID3v1 tag just written into the same file and this tag form one change.
+    std::unique_ptr<InPlaceChange> change = changeOf(path);
     Writable w = openForWrite(path);
     if (w.file->hasID3v2Tag() && w.start.tagEnd == 0) {
-        changeCopy(w, path, [this](TagLib::MPEG::File& copy) {
-            applyFrames(copy.ID3v2Tag(true));
-            return copy.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3,
-                             TagLib::File::DoNotDuplicate);
-        });
+        changeCopy(
+            w, path,
+            [this](TagLib::MPEG::File& copy) {
+                applyFrames(copy.ID3v2Tag(true));
+                return copy.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
+                                 TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate);
+            },
+            change.get());
         return;
     }
     TagLib::ID3v2::Tag* tag = w.file->ID3v2Tag(true);
@@ -1221,13 +1055,18 @@ void TagComponent::WriteID3v2(const QString& path) {
     const qint64 oldSize = w.start.tagEnd;
     const QByteArray data = renderV23(tag, oldSize, w.start.size);
     if (oldSize > 0 && data.size() == oldSize) {
-        overwriteAt(w.native, path, data, 0);
+        if (!change) {
+            change = std::make_unique<InPlaceChange>(w.native, path);
+        }
+        change->write(0, data);
+        change->commit();
     } else if (oldSize > 0 || !data.isEmpty()) {
-        replaceBeside(w.native, path, data, oldSize, w.start.size, {});
+        replaceBeside(w.native, path, data, oldSize, w.start.size, {}, change.get());
     }
 }
 
 void TagComponent::WriteID3v1(const QString& path) {
+    finishChange();
     Writable w = openForWrite(path);
     const bool had = w.file->hasID3v1Tag();
     TagLib::ID3v1::Tag* tag = w.file->ID3v1Tag(true);
@@ -1239,23 +1078,25 @@ void TagComponent::WriteID3v1(const QString& path) {
     // As TagLib does, an empty ID3v1 tag is not written: the file keeps none.
     if (tag->isEmpty()) {
         if (had) {
-            replaceBeside(w.native, path, {}, 0, w.start.size - 128, {});
+            replaceBeside(w.native, path, {}, 0, w.start.size - 128, {}, nullptr);
         }
         return;
     }
     const TagLib::ByteVector rendered = tag->render();
     const QByteArray data(rendered.data(), static_cast<qsizetype>(rendered.size()));
-    if (had) {
-        overwriteAt(w.native, path, data, w.start.size - data.size());
-    } else {
-        appendAtEnd(w.native, path, data, w.start.size);
-    }
+    // Written at once, and left open: an ID3v2 write of the same file that follows makes one
+    // change of both (a kill between the two puts this one back too, and a file replaced by the
+    // ID3v2 write leaves its other links as they were). Any other call closes it.
+    auto change = std::make_unique<InPlaceChange>(w.native, path);
+    change->write(had ? w.start.size - data.size() : w.start.size, data);
+    m_change = std::move(change);
 }
 
 void TagComponent::RemoveTagsA(const QString& path) {
+    finishChange();
     Writable w = openForWrite(path);
     if (w.start.tagEnd > 0) {
-        replaceBeside(w.native, path, {}, w.start.tagEnd, w.start.size, {});
+        replaceBeside(w.native, path, {}, w.start.tagEnd, w.start.size, {}, nullptr);
     } else if (w.file->hasID3v2Tag()) {
         changeCopy(w, path,
                    [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::ID3v2); });
@@ -1263,13 +1104,15 @@ void TagComponent::RemoveTagsA(const QString& path) {
 }
 
 void TagComponent::RemoveTagsB(const QString& path) {
+    finishChange();
     Writable w = openForWrite(path);
     if (w.file->hasID3v1Tag()) {
-        replaceBeside(w.native, path, {}, 0, w.start.size - 128, {});
+        replaceBeside(w.native, path, {}, 0, w.start.size - 128, {}, nullptr);
     }
 }
 
 void TagComponent::RemoveTagsC(const QString& path) {
+    finishChange();
     Writable w = openForWrite(path);
     if (w.file->hasAPETag()) {
         changeCopy(w, path,

@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -13,6 +14,8 @@ class Tag;
 }
 
 namespace platform::tags {
+
+class InPlaceChange;
 
 // The owner that our unique file identifiers carry (UFID needs a non-empty owner).
 inline constexpr char kUfidOwner[] = "http://tarvik.fr/feedmill";
@@ -137,14 +140,26 @@ public:
 
 private:
     void clearFileFacts();
+    // The change still open on the file of `path` (its ID3v1 tag written), taken over; none when
+    // the open change is of another file, which is then closed.
+    std::unique_ptr<InPlaceChange> changeOf(const QString& path);
+    // Closes the change still open: what it wrote stands.
+    void finishChange();
+    // An ID3v2.4 tag keeps its dates in TDRC: its year, day and month, hour and minute are held
+    // as the ID3v2.3 frames that the program shows and writes (TYER, TDAT, TIME), so that a save
+    // keeps them.
+    void takeDatesOfTdrc();
     // Puts the frames set, the pictures and the comments held in memory into TagLib's tag.
     void applyFrames(TagLib::ID3v2::Tag* tag) const;
 
     // Frames in memory by identifier; `m_touched` holds every identifier set, and those read from
     // an ID3v2.2 or 2.3 tag, so a write replaces or removes them in the file; the other frames of
     // the file are kept as TagLib read them.
+    std::unique_ptr<InPlaceChange> m_change;
     std::map<QString, QString> m_frames;
     std::set<QString> m_touched;
+    // The values of the file's TXXX frames without description, as its bytes hold them.
+    std::set<QString> m_ownTxxxTexts;
     TagPictures m_pictures;
     TagComments m_comments;
 

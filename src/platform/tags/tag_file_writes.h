@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+#include <sys/stat.h>
+
+// How the tag component changes a sound file: never a byte of the audio, and whole or not at all.
+// A change that keeps the file's size overwrites the tags' own bytes in place under a journal of
+// the bytes it replaces; a change of size builds the new file beside the old one and renames it
+// over it. A kill at any moment leaves the old file or the new one: at once for a rename, at the
+// next open of the file for a journal, which then puts the old bytes back.
+namespace platform::tags {
+
+// Error 75, "Path/File access error: <path> (<why>)".
+[[noreturn]] void raiseAccess(const QString& path, const QString& why);
+
+// One change of a file's own bytes, undone unless committed: before a range is overwritten (or
+// bytes added after the end) the bytes it held and the file's size go to a journal beside the
+// file, ".<name>.tag-journal", on disk before the file is touched. Several writes may form one
+// change (the ID3v1 tag, then the ID3v2 tag). The journal is locked while the change is open;
+// a journal that a killed process left is played back by recoverInterruptedChange.
+class InPlaceChange {
+public:
+    // `native` names an existing file; 75 when it cannot be opened for writing.
+    InPlaceChange(const QString& native, const QString& path);
+    // An open change stands as written: its journal is removed.
+    ~InPlaceChange();
+    InPlaceChange(const InPlaceChange&) = delete;
+    InPlaceChange& operator=(const InPlaceChange&) = delete;
+
+    // Writes `data` at `offset` (at most at the end: bytes added after it). Only the bytes that
+    // differ are written. A failure puts every byte of the change back and raises 75.
+    void write(qint64 offset, const QByteArray& data);
+    // The change stands: its bytes are put on disk and its journal goes. When they cannot be put
+    // on disk the old bytes go back and 75 is raised.
+    void commit();
+    // Puts the file's old bytes and size back, on disk; the journal stays until commit().
+    void undo();
+
+    // True when `native` names the file this change writes (the same inode).
+    [[nodiscard]] bool isOf(const QString& native) const;
+    const QString& native() const { return m_native; }
+
+private:
+    void journal(qint64 offset, const QByteArray& old);
+    void closeJournal();
+
+    QString m_native;
+    QString m_path;
+    QByteArray m_target; // canonical, encoded
+    QByteArray m_journalName;
+    int m_fd = -1;
+    int m_journal = -1;
+    qint64 m_journalEnd = 0;
+    struct stat m_stat {};
+};
+
+// Plays back the journal that a killed change left beside `native`: the old bytes go back and the
+// journal is removed. A journal locked by a change still open, one of another file (the file was
+// replaced since) or one cut short before any byte of the file changed is handled accordingly;
+// a file that cannot be written keeps its journal for a later open.
+void recoverInterruptedChange(const QString& native);
+
+// Removes the hidden copies ".<name>.XXXXXX" that killed writes of `native` left beside it: those
+// no running write holds (each locks its own) and last written before this process started.
+void removeStaleCopies(const QString& native);
+
+// Replaces the file by `head`, its bytes [from, to) and `tail`, built beside it and renamed over
+// it once whole and on disk. `pending`, a change of the same file still open, is undone in the old
+// file just before the rename: a second link to the file keeps its old bytes whole.
+void replaceBeside(const QString& native, const QString& path, const QByteArray& head, qint64 from,
+                   qint64 to, const QByteArray& tail, InPlaceChange* pending);
+
+// A whole copy of the file beside it, changed by `change` (given the copy's path) and renamed
+// over the file; `pending` as for replaceBeside.
+void replaceByChangedCopy(const QString& native, const QString& path,
+                          const std::function<void(const QByteArray&)>& change,
+                          InPlaceChange* pending);
+
+} // namespace platform::tags
