@@ -76,7 +76,7 @@ void makeWhole(const QString& show) {
 // Opens each podcast file once more, as a station that starts now does: a transaction that a
 // killed process left undecided is put back by that open.
 void openAsAStationStarting() {
-    for (const QString& name : {u"VEDIA43"_s, u"VEDIA44"_s, u"VEDIA45"_s}) {
+    for (const QString& name : {u"VediA43"_s, u"VediA44"_s, u"VediA45"_s}) {
         platform::btrieve::PositionBlock block{};
         QByteArray data(4000, '\0');
         int32_t length = 4000;
