@@ -164,9 +164,33 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
         failureReported = true;
         return detail::report(noZone, fileNo, key, layerSource, false, false, finalConflict);
     };
+    const auto markHistory = [&] {
+        auto& line0 = PbSBtrHistorique[noZone][0];
+        if (!line0.startsWith(u"S:")) {
+            line0 = u"S:%1 "_s.arg(lastEngineStatus) + line0;
+        }
+    };
     // A retried update or delete first reads its record again, which gives it the record's
     // present version; an update then takes the caller's changes over that record.
     const bool rereads = (operation == op::Update || operation == op::Delete) && ABuffer(fileNo);
+
+    // An end or abort is never tried again: the engine ends its transaction whatever it answers,
+    // so a second call could only say that none is open. An end that failed is reported, and
+    // what the engine may still hold of the transaction is rolled back, so that no later write
+    // believes itself inside it and goes uncommitted or commits alone.
+    if (operation == op::EndTransaction || operation == op::AbortTransaction) {
+        PbIBtrStatus = callEngine(operation);
+        lastEngineStatus = PbIBtrStatus;
+        if (PbIBtrStatus != st::Success) {
+            reportStatus();
+            if (operation == op::EndTransaction) {
+                static_cast<void>(callEngine(op::AbortTransaction));
+            }
+        }
+        PbBBtrTransaction = false;
+        markHistory();
+        return;
+    }
 
     int tries = 0;
     for (;;) {
@@ -176,8 +200,6 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
         if (status == st::Success) {
             if (operation == op::BeginTransaction || operation == op::BeginConcurrentTransaction) {
                 PbBBtrTransaction = true;
-            } else if (operation == op::EndTransaction || operation == op::AbortTransaction) {
-                PbBBtrTransaction = false;
             }
             break;
         }
@@ -259,11 +281,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
         }
         break;
     }
-
-    auto& line0 = PbSBtrHistorique[noZone][0];
-    if (!line0.startsWith(u"S:")) {
-        line0 = u"S:%1 "_s.arg(lastEngineStatus) + line0;
-    }
+    markHistory();
 }
 
 } // namespace

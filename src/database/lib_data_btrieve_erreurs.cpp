@@ -245,6 +245,13 @@ QString ErreurBTrieveLibelle(int16_t status, const QString& key) {
     case 30:
         text = u"30: The file specified is not a MicroKernel file"_s;
         break;
+    // The statuses of a transaction's end that failed, which the report names in words too.
+    case 38:
+        text = u"38: The transaction control file could not be written"_s;
+        break;
+    case 39:
+        text = u"39: No transaction is open (an End or Abort Transaction needs a Begin)"_s;
+        break;
     case 46:
         text = u"46: Access to the requested file is denied (File locked ?)"_s;
         break;

@@ -103,6 +103,23 @@ bool OuvertureFichierBTrieve(int16_t noZone, int16_t fileNo, QString path, int32
     return false;
 }
 
+bool wantedFilesOpen(int16_t noZone) {
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
+        return false;
+    }
+    const int32_t station = Lib_Public::PbLNoStation[idx(noZone)];
+    if (station < 1 || station > kNbStations) {
+        return false;
+    }
+    for (int16_t f = 0; f < kFileCount; ++f) {
+        if (PbIBtrFichierDemande[idx(noZone)][idx(f)][idx(station)] == -1 &&
+            !PbBBtrFichierOuvert[idx(noZone)][idx(f)][idx(station)]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool BTr_Ouverture(int16_t noZone, int16_t fileSelector, QString& dossier,
                    int16_t& stationSelector) {
     common::ErrorScope scope(kModule + u"BTr_Ouverture"_s, noZone);

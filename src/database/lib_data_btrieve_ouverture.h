@@ -23,6 +23,10 @@ extern PerZoneFileStation<bool> PbBBtrFichierOuvert;
 [[nodiscard]] bool BTr_Ouverture(int16_t noZone, int16_t fileSelector, QString& dossier,
                                  int16_t& stationSelector);
 
+// True when every file wanted for the zone's station is open. A start whose opening failed
+// (reported once, with its cause) leaves out the steps that read the files.
+[[nodiscard]] bool wantedFilesOpen(int16_t noZone);
+
 // Opens one file (`path` ends with the blank that ends the name for the engine), creating
 // files 43 to 45 when missing. On success keeps the position block and the data length.
 [[nodiscard]] bool OuvertureFichierBTrieve(int16_t noZone, int16_t fileNo, QString path,

@@ -8,6 +8,7 @@
 #include "common/errors.h"
 #include "common/lib_public_fenetres.h"
 #include "common/twips.h"
+#include "database/lib_data_btrieve_ouverture.h"
 #include "database/lib_site.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/list_view.h"
@@ -137,5 +138,8 @@ void Frm_Main::InitGeneralTableurs() {
             FrmDetailDonnees::instance()->InitGeneralTableur(idx, theme, force);
         });
     }
-    scope.step([&] { FrmDetailDonnees::instance()->ChargerDonnees(0, PvINoZone); });
+    // Files that could not be opened at the start were reported then: nothing to fill from.
+    if (Lib_Data_BTRieve::wantedFilesOpen(PvINoZone)) {
+        scope.step([&] { FrmDetailDonnees::instance()->ChargerDonnees(0, PvINoZone); });
+    }
 }

@@ -22,6 +22,7 @@
 #include "common/lib_public_settings.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_buffers_catalogue.h"
+#include "database/lib_data_btrieve_ouverture.h"
 #include "database/lib_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
@@ -240,6 +241,9 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
         return;
     }
     scope.step([&] { InitGeneralDonnees(0); });
+    // Files of the base that could not be opened were reported once, with the cause: the steps
+    // that read them are left out, each would only report the same files as not open.
+    const bool filesOpen = Lib_Data_BTRieve::wantedFilesOpen(0);
     if (!timedStep(u"Feedmill: Init: InitGeneralSettings"_s, StartTicks)) {
         return;
     }
@@ -263,18 +267,20 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
         SftTabsMain->setCurrentIndex(1);
         SftTabsMain->setCurrentIndex(0);
     });
-    if (!timedStep(u"Feedmill: Init: InitGeneralCategories"_s, StartTicks)) {
-        return;
+    if (filesOpen) {
+        if (!timedStep(u"Feedmill: Init: InitGeneralCategories"_s, StartTicks)) {
+            return;
+        }
+        scope.step([&] { InitGeneralCategories(PvINoZone); });
+        if (!timedStep(u"Feedmill: Init: InitGeneralArtistes"_s, StartTicks)) {
+            return;
+        }
+        scope.step([&] { Lib_DetailDonnees::InitGeneralArtistes(PvINoZone); });
+        if (!timedStep(u"Feedmill: Init: Load FrmSelectData"_s, StartTicks)) {
+            return;
+        }
+        scope.step([&] { FrmSelectData::instance(); });
     }
-    scope.step([&] { InitGeneralCategories(PvINoZone); });
-    if (!timedStep(u"Feedmill: Init: InitGeneralArtistes"_s, StartTicks)) {
-        return;
-    }
-    scope.step([&] { Lib_DetailDonnees::InitGeneralArtistes(PvINoZone); });
-    if (!timedStep(u"Feedmill: Init: Load FrmSelectData"_s, StartTicks)) {
-        return;
-    }
-    scope.step([&] { FrmSelectData::instance(); });
     PbBEmissionModifiee = false;
     PbBArticleModifie = false;
     m_time = std::make_unique<Cls_Time>();

@@ -95,14 +95,17 @@ private:
     FrmDetailDonnees();
     // Clears and defaults page Idx for a new record, its flag cleared.
     void clearPage(int16_t Idx);
-    // The grid row that the save of page Idx writes, CodeId given a new code (and the page's code
-    // box with it) when it has none; 0 when there is none.
-    int32_t rowToSave(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone, int32_t station,
-                      int16_t Idx, QString& CodeId);
-    // Writes row `row` of grid Idx as record CodeId, an update or an insert.
+    // The grid row that the save of page Idx writes, a new one at the end for a record without
+    // a code; 0 when there is none.
+    int32_t rowToSave(common::ErrorScope& scope, Frm_Main& main, int16_t Idx,
+                      const QString& CodeId);
+    // Writes row `row` of grid Idx as record CodeId, an update or an insert; a new record is
+    // inserted under a new code, given to CodeId once written.
     enum class RecordWrite : uint8_t { Written, LeftDeleted, Failed };
     RecordWrite writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t row, bool isNew,
-                            const QString& CodeId);
+                            QString& CodeId);
+    RecordWrite insertNewRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t row,
+                                QString& code);
     // The question on a record gone from the file; No empties the page and removes its row.
     bool recreate(Frm_Main& main, int16_t Idx, platform::controls::FpSpread& grid,
                   const QString& CodeId);

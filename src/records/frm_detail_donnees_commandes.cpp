@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/lib_public_fenetres.h"
 #include "common/vb_text.h"
+#include "database/lib_data_btrieve.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
@@ -19,11 +20,12 @@
 #include "records/record_delete.h"
 
 using namespace Qt::StringLiterals;
+namespace db = Lib_Data_BTRieve;
 namespace mb = platform::win::mb;
+namespace st = platform::btrieve::status;
 
 namespace {
 
-constexpr int16_t kShowsFile = 43;
 constexpr int16_t kEpisodesFile = 44;
 
 // A command goes on for the show page (0) or the episode page (1) when its question, with Yes
@@ -132,16 +134,16 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
         return;
     }
     const records::DeleteCalls calls{.zone = PvINoZone, .station = PvINoStation, .source = source};
-    // The episodes go first, then the image record, then the show: a process ended on the way
-    // leaves the show with all of its episodes or with none, never an episode without its show.
-    // A show whose episodes could not all be deleted stays, with its image record and its row.
-    if (Idx == 0 && !records::deleteEpisodesOf(calls, code)) {
+    // A show whose delete failed stays whole, with its row.
+    if (Idx == 0 && !records::deleteShow(calls, code, [&] {
+            RecordImageDelete(PvINoZone, PvINoStation, code);
+            return db::PbIBtrStatus == st::Success || db::PbIBtrStatus == st::KeyNotFound;
+        })) {
         return;
     }
-    if (Idx == 0) {
-        RecordImageDelete(PvINoZone, PvINoStation, code);
+    if (Idx == 1) {
+        records::deleteByCode(calls, kEpisodesFile, code);
     }
-    records::deleteByCode(calls, Idx == 0 ? kShowsFile : kEpisodesFile, code);
 
     scope.step([&] {
         records::removeRowOfCode(*(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle), code);

@@ -52,6 +52,8 @@ const QString kOrderScope = u"FrmDetailDonnees:DetermineNoOrdreArticle"_s;
 constexpr int16_t kShowsFile = 43;
 constexpr int16_t kEpisodesFile = 44;
 constexpr int kCodeLength = 8;
+// Codes tried for a new record whose code another station takes at the same moment.
+constexpr int kNewCodeAttempts = 10;
 
 using A = db::TBtrBuf044;
 
@@ -122,33 +124,40 @@ void pageToRow(common::ErrorScope& scope, Frm_Main& main, int16_t page, FpSpread
     }
 }
 
-// False when the episode page names a show that is no longer in the file, after telling the
-// user, or when the show could not be read; an episode page without a show passes.
-bool showStillExists(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone, int32_t station) {
+// Where the show of the episode page stands in the file.
+enum class ShowState : uint8_t { Present, Gone, Unreadable };
+
+// The show the episode page names; a page without a show counts as present. A failed read is
+// reported.
+ShowState showOfEpisode(Frm_Main& main, int16_t NoZone, int32_t station) {
     const QString emissionId =
         common::trimBlanks(main.TexteArticle[article::texte::CodeEmission]->Text());
     if (emissionId.isEmpty()) {
-        return true;
+        return ShowState::Present;
     }
     db::PbSBtrCle = emissionId;
     db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kShowsFile, station, kMenuSave);
     const int16_t status = db::PbIBtrStatus;
     if (status == st::KeyNotFound) {
-        scope.step([&] {
-            static_cast<void>(Lib_Public::Question(u"L'émission de cet article n'existe plus."_s,
-                                                   &main, mb::vbExclamation, main.windowTitle()));
-        });
-        return false;
+        return ShowState::Gone;
     }
     if (status != st::Success) {
         db::reportUnlessReported(NoZone, kShowsFile, emissionId, kMenuSave);
-        return false;
+        return ShowState::Unreadable;
     }
-    return true;
+    return ShowState::Present;
 }
 
-// Begins, ends or aborts the transaction of a show's save; a failure is reported.
-bool showTransaction(int16_t NoZone, int32_t station, int16_t operation) {
+void tellShowGone(common::ErrorScope& scope, Frm_Main& main) {
+    scope.step([&] {
+        static_cast<void>(Lib_Public::Question(u"L'émission de cet article n'existe plus."_s, &main,
+                                               mb::vbExclamation, main.windowTitle()));
+    });
+}
+
+// Begins, ends or aborts the transaction of a save; a failure is reported (by the call layer for
+// an end, which then leaves no transaction open).
+bool saveTransaction(int16_t NoZone, int32_t station, int16_t operation) {
     db::BTRieve(NoZone, operation, db::PbSBtrCle, 0, kShowsFile, station, kMenuSave);
     if (db::PbIBtrStatus != st::Success) {
         db::reportUnlessReported(NoZone, kShowsFile, db::PbSBtrCle, kMenuSave);
@@ -166,9 +175,8 @@ bool FrmDetailDonnees::recreate(Frm_Main& main, int16_t Idx, FpSpread& grid,
     common::ErrorScope scope(kMenuSave);
     const int32_t answer = scope.step(
         [&] {
-            return Lib_Public::Question(
-                u"Cette fiche a été supprimée sur un autre poste. La recréer ?"_s, &main,
-                mb::vbYesNo + mb::vbQuestion, main.windowTitle());
+            return Lib_Public::Question(u"Cette fiche a été supprimée. La recréer ?"_s, &main,
+                                        mb::vbYesNo + mb::vbQuestion, main.windowTitle());
         },
         int32_t{mb::vbNo});
     if (answer == mb::vbYes) {
@@ -194,15 +202,28 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
     const int32_t station = scope.step([&] { return db::stationOf(NoZone); }, int32_t{1});
     const bool isNew = common::trimBlanks(CodeId).isEmpty();
-    const int32_t row = rowToSave(scope, main, NoZone, station, Idx, CodeId);
+    // An episode is written only under a show that exists: one deleted since the page was
+    // filled would leave it under no show, seen from none. Asked here first, so that no other
+    // question comes before this answer; the write asks the file again.
+    if (Idx == 1) {
+        const ShowState show = showOfEpisode(main, NoZone, station);
+        if (show != ShowState::Present) {
+            if (show == ShowState::Gone) {
+                tellShowGone(scope, main);
+            }
+            return false;
+        }
+    }
+    const int32_t row = rowToSave(scope, main, Idx, CodeId);
     if (row == 0) {
         return false;
     }
-    // An episode is written only under a show that exists: one deleted since the page was
-    // filled would leave it under no show, seen from none.
-    if (Idx == 1 && !showStillExists(scope, main, NoZone, station)) {
-        return false;
-    }
+    // A new record that is not saved leaves no row and no code behind.
+    const auto dropNewRow = [&] {
+        if (isNew) {
+            scope.step([&] { records::removeRow(grid, row); });
+        }
+    };
     // An episode without an order number goes after the show's last one.
     if (Idx == 1 &&
         common::trimBlanks(main.TexteArticle[article::texte::Ordre]->Text()).isEmpty()) {
@@ -214,77 +235,122 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
         });
     }
     pageToRow(scope, main, Idx, grid, row);
-    // A show and its image record are written together or not at all; inside a transaction
-    // already open they are that transaction's, committed with it.
-    const bool ownTransaction = Idx == 0 && !db::PbBBtrTransaction;
-    if (ownTransaction && !showTransaction(NoZone, station, op::BeginTransaction)) {
+    // A show and its image record are written together or not at all; an episode together with
+    // the look at its show. Inside a transaction already open they are that transaction's,
+    // committed with it.
+    const bool ownTransaction = !db::PbBBtrTransaction;
+    if (ownTransaction && !saveTransaction(NoZone, station, op::BeginTransaction)) {
+        dropNewRow();
         return false;
     }
-    const RecordWrite written = writeRecord(NoZone, station, Idx, row, isNew, CodeId);
+    QString code = CodeId;
+    const RecordWrite written = writeRecord(NoZone, station, Idx, row, isNew, code);
     bool saved = written == RecordWrite::Written;
+    bool showGone = false;
     if (saved && Idx == 0) {
-        SaveRecordImage(NoZone, static_cast<int16_t>(station), CodeId, row);
+        SaveRecordImage(NoZone, static_cast<int16_t>(station), code, row);
         // Its failure was reported: the show's write goes with it.
         saved = db::PbIBtrStatus == st::Success;
+    } else if (saved) {
+        // Asked once the episode's file is held by this write: a show deleted meanwhile is seen
+        // gone now, or its delete waits for this write and takes the episode with it.
+        const ShowState show = showOfEpisode(main, NoZone, station);
+        showGone = show == ShowState::Gone;
+        saved = show == ShowState::Present;
     }
     if (ownTransaction &&
-        !showTransaction(NoZone, station, saved ? op::EndTransaction : op::AbortTransaction)) {
-        return false;
+        !saveTransaction(NoZone, station, saved ? op::EndTransaction : op::AbortTransaction)) {
+        saved = false;
+    }
+    if (showGone) {
+        // Told once nothing is held any more.
+        tellShowGone(scope, main);
     }
     if (!saved) {
+        dropNewRow();
         return written == RecordWrite::LeftDeleted;
     }
-    (Idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
-    scope.step([&] { records::shownCells(Idx) = records::cellsOfRow(grid, row); });
-    return true;
-}
-
-// The new code and the row are taken together: a failure of either leaves the page's code.
-int32_t FrmDetailDonnees::rowToSave(common::ErrorScope& scope, Frm_Main& main, int16_t NoZone,
-                                    int32_t station, int16_t Idx, QString& CodeId) {
-    // A new row for a record without a code, or for a code that no row holds (the page still
-    // shows a record gone from the grid); never the header row.
-    FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
-    const QString prefix = Idx == 0 ? u"POD"_s : u"ART"_s;
-    const bool isNew = common::trimBlanks(CodeId).isEmpty();
-    QString code = CodeId;
     if (isNew) {
-        const QString codeSuffix = scope.step(
-            [&] {
-                return db::DetermineNouveauCode(NoZone, station, prefix, u"00001"_s, u"ZZZZZ"_s,
-                                                Idx == 0 ? kShowsFile : kEpisodesFile);
-            },
-            QString());
-        if (codeSuffix.isEmpty()) {
-            return 0;
-        }
-        code = prefix + codeSuffix;
-    }
-    const int32_t row = scope.step(
-        [&] {
-            const int32_t found = isNew ? 0 : records::rowOfCode(grid, code);
-            return found != 0 ? found : records::addBlankRow(grid);
-        },
-        int32_t{0});
-    if (row == 0) {
-        return 0;
-    }
-    CodeId = code;
-    if (isNew) {
+        CodeId = code;
         scope.step([&] {
             (Idx == 0 ? main.TexteEmission[emission::texte::Code]
                       : main.TexteArticle[article::texte::Code])
                 ->setText(CodeId);
         });
     }
-    return row;
+    (Idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
+    scope.step([&] { records::shownCells(Idx) = records::cellsOfRow(grid, row); });
+    return true;
+}
+
+// A new row for a record without a code, or for a code that no row holds (the page still shows
+// a record gone from the grid); never the header row.
+int32_t FrmDetailDonnees::rowToSave(common::ErrorScope& scope, Frm_Main& main, int16_t Idx,
+                                    const QString& CodeId) {
+    FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
+    const bool isNew = common::trimBlanks(CodeId).isEmpty();
+    return scope.step(
+        [&] {
+            const int32_t found = isNew ? 0 : records::rowOfCode(grid, CodeId);
+            return found != 0 ? found : records::addBlankRow(grid);
+        },
+        int32_t{0});
+}
+
+// A new record is only ever inserted: a code that another station took since it was found free
+// is passed over for the next free one, so that neither station writes over the other's
+// record. The row's code cell holds the code tried; `code` receives the one written.
+FrmDetailDonnees::RecordWrite FrmDetailDonnees::insertNewRecord(int16_t NoZone, int32_t station,
+                                                                int16_t Idx, int32_t row,
+                                                                QString& code) {
+    Frm_Main& main = *Frm_Main::instance();
+    FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
+    const int16_t file = Idx == 0 ? kShowsFile : kEpisodesFile;
+    db::RecordBuffer& buffer = Idx == 0 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043)
+                                        : static_cast<db::RecordBuffer&>(db::PbTBtrBuf044);
+    const QString prefix = Idx == 0 ? u"POD"_s : u"ART"_s;
+    common::ErrorScope scope(kMenuSave);
+    QString tried;
+    for (int attempt = 0; attempt < kNewCodeAttempts; ++attempt) {
+        const QString codeSuffix = scope.step(
+            [&] {
+                return db::DetermineNouveauCode(NoZone, station, prefix, u"00001"_s, u"ZZZZZ"_s,
+                                                file);
+            },
+            QString());
+        // No code, or the same one again: the duplicate is not the code's, trying more is vain.
+        if (codeSuffix.isEmpty() || prefix + codeSuffix == tried) {
+            break;
+        }
+        tried = prefix + codeSuffix;
+        scope.step([&] { grid.setCellText(1, row, tried); });
+        buffer.clear();
+        TransfertGrid2File(Idx, row);
+        db::PbSBtrCle = QString(kCodeLength, u' ');
+        db::BTRieve(NoZone, op::Insert, db::PbSBtrCle, 0, file, station, kMenuSave);
+        if (db::PbIBtrStatus == st::Success) {
+            code = tried;
+            return RecordWrite::Written;
+        }
+        if (db::PbIBtrStatus != st::DuplicateKey) {
+            break;
+        }
+    }
+    scope.step([&] { grid.setCellText(1, row, QString()); });
+    if (!tried.isEmpty()) {
+        db::reportUnlessReported(NoZone, file, tried, kMenuSave);
+    }
+    return RecordWrite::Failed;
 }
 
 // Longer than an adapter should be: the update, the insert of a record gone meanwhile and the
 // merge of a record saved elsewhere share one status and one report.
 FrmDetailDonnees::RecordWrite FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station,
                                                             int16_t Idx, int32_t row, bool isNew,
-                                                            const QString& CodeId) {
+                                                            QString& CodeId) {
+    if (isNew) {
+        return insertNewRecord(NoZone, station, Idx, row, CodeId);
+    }
     Frm_Main& main = *Frm_Main::instance();
     FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
     const int16_t file = Idx == 0 ? kShowsFile : kEpisodesFile;
@@ -316,7 +382,7 @@ FrmDetailDonnees::RecordWrite FrmDetailDonnees::writeRecord(int16_t NoZone, int3
     if (lookup == st::KeyNotFound) {
         // A code that is no longer in the file: the record was deleted since the page showed
         // it, here or on another station. It is made again only when the user says so.
-        if (!isNew && !recreate(main, Idx, grid, CodeId)) {
+        if (!recreate(main, Idx, grid, CodeId)) {
             return RecordWrite::LeftDeleted;
         }
         buffer.clear();

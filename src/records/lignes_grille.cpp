@@ -23,13 +23,17 @@ int32_t rowOfCode(const FpSpread& grid, const QString& code) {
     return 0;
 }
 
+void removeRow(FpSpread& grid, int32_t row) {
+    grid.deleteRows(row, 1);
+    grid.setRowCount(grid.rowCount() - 1);
+}
+
 bool removeRowOfCode(FpSpread& grid, const QString& code) {
     const int32_t row = rowOfCode(grid, code);
     if (row == 0) {
         return false;
     }
-    grid.deleteRows(row, 1);
-    grid.setRowCount(grid.rowCount() - 1);
+    removeRow(grid, row);
     return true;
 }
 

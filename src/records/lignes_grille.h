@@ -16,6 +16,8 @@ int32_t addBlankRow(platform::controls::FpSpread& grid);
 // The first row whose column 1 holds exactly `code` (case and trailing blanks count); 0 when
 // none does.
 int32_t rowOfCode(const platform::controls::FpSpread& grid, const QString& code);
+// Removes row `row`, the rows below moving up.
+void removeRow(platform::controls::FpSpread& grid, int32_t row);
 // Removes the first row whose column 1 holds exactly `code`, the rows below moving up; false
 // when no row holds it.
 bool removeRowOfCode(platform::controls::FpSpread& grid, const QString& code);

@@ -14,6 +14,7 @@ namespace records {
 
 namespace {
 
+constexpr int16_t kShowsFile = 43;
 constexpr int16_t kEpisodesFile = 44;
 constexpr int kCodeLength = 8;
 // Key 1 of the episodes: show code, order and track code.
@@ -64,23 +65,26 @@ bool deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code) {
     return true;
 }
 
-bool deleteEpisodesOf(const DeleteCalls& calls, const QString& code) {
-    // Inside a transaction already open the deletes are that transaction's, committed with it.
+bool deleteShow(const DeleteCalls& calls, const QString& code,
+                const std::function<bool()>& deleteImage) {
     const bool own = !db::PbBBtrTransaction;
     if (own && call(calls, op::BeginTransaction, 0, kEpisodesFile) != st::Success) {
         report(calls, kEpisodesFile, code);
         return false;
     }
-    const Pass pass = deleteEachEpisode(calls, code);
+    // The show goes first: its file then commits before the episodes' file, so a station that
+    // saves an episode once the episodes' file is free again already finds the show gone.
+    const bool gone = deleteByCode(calls, kShowsFile, code) && deleteImage() &&
+                      deleteEachEpisode(calls, code) == Pass::AllGone;
     if (!own) {
-        return pass == Pass::AllGone;
+        return gone;
     }
-    // A commit that fails leaves every episode of the pass in place.
-    if (call(calls, op::EndTransaction, 0, kEpisodesFile) != st::Success) {
-        report(calls, kEpisodesFile, code);
+    if (!gone) {
+        static_cast<void>(call(calls, op::AbortTransaction, 0, kEpisodesFile));
         return false;
     }
-    return pass == Pass::AllGone;
+    // A commit that fails was reported and leaves everything in place.
+    return call(calls, op::EndTransaction, 0, kEpisodesFile) == st::Success;
 }
 
 } // namespace records

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 // The deletes of the record commands, through the call layer: which records go, in which order,
 // and what a failure leaves.
@@ -18,9 +19,12 @@ struct DeleteCalls {
 // failed read or delete is reported. True when no such record is left.
 bool deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code);
 
-// Deletes the episodes of show `code` in one transaction of the episodes' file, so that a
-// process ended on the way leaves them all. A failing read or delete ends the loop: what was
-// deleted before it is committed and the failure reported. True when none is left.
-bool deleteEpisodesOf(const DeleteCalls& calls, const QString& code);
+// Deletes show `code`, its image record (through `deleteImage`, true when none is left) and its
+// episodes in one transaction: after a failure, or a process ended at any moment, the show, its
+// image record and all of its episodes are all there or all gone. Inside a transaction already
+// open they are that transaction's, committed with it. Failures are reported; true when the
+// show and everything of it are gone.
+bool deleteShow(const DeleteCalls& calls, const QString& code,
+                const std::function<bool()>& deleteImage);
 
 } // namespace records

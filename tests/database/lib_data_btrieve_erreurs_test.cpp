@@ -158,6 +158,8 @@ TEST_F(StatusReport, StatusTexts) {
         {11, u"Err:11: The specified filename is invalid |C:\\x.bt6 \n"_s},
         {12, u"Err:12: The MicroKernel cannot find the specified file |C:\\x.bt6 \n"_s},
         {18, u"Err:18: The disk is full\n"_s},
+        {38, u"Err:38: The transaction control file could not be written\n"_s},
+        {39, u"Err:39: No transaction is open (an End or Abort Transaction needs a Begin)\n"_s},
         {46, u"Err:46: Access to the requested file is denied (File locked ?)\n"_s},
         {2007, u"Err:2007: A pointer parameter is invalid\n"_s},
         {3102, u"Err:3102\n"_s},

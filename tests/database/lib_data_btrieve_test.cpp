@@ -77,6 +77,58 @@ TEST_F(CallLayer, TransactionFlagFollowsSuccessfulBeginAndEnd) {
     }
 }
 
+// An end that fails (a full disk, a control file that cannot be written) is reported once, in
+// words, is not tried again, rolls back what the engine may still hold and leaves no transaction
+// open: the next writer opens its own instead of committing each write alone.
+TEST_F(CallLayer, AFailedEndIsReportedOnceAndLeavesNoTransaction) {
+    struct Case {
+        int16_t operation;
+        int16_t status;
+        QString words;
+    };
+    const Case cases[] = {
+        {op::EndTransaction, 18, u"Err:18: The disk is full\n"_s},
+        {op::EndTransaction, 38, u"Err:38: The transaction control file could not be written\n"_s},
+        {op::EndTransaction, 39, u"Err:39: No transaction is open"_s},
+        {op::EndTransaction, 2, u"Err:2: The application encountered an I/O error\n"_s},
+        {op::AbortTransaction, 38, u"Err:38: "_s},
+    };
+    engine.install();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.operation << "/" << c.status);
+        engine.statuses = {0};
+        call(op::BeginTransaction, 44, QString());
+        ASSERT_TRUE(btr::PbBBtrTransaction);
+        engine.calls.clear();
+        boxes.clear();
+        waits.clear();
+        // Whatever comes after the failure: only one more call, the engine's abort, is made.
+        engine.statuses = {c.status, 39, 39, 39};
+        answers = {mb::vbRetry, mb::vbRetry};
+        call(c.operation, 44, QString());
+        EXPECT_EQ(btr::PbIBtrStatus, c.status);
+        EXPECT_FALSE(btr::PbBBtrTransaction);
+        EXPECT_TRUE(waits.empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].prompt.contains(c.words)) << boxes[0].prompt.toStdString();
+        std::vector<int16_t> operations;
+        for (const auto& e : engine.calls) {
+            operations.push_back(e.operation);
+        }
+        const std::vector<int16_t> expected =
+            c.operation == op::EndTransaction
+                ? std::vector<int16_t>{op::EndTransaction, op::AbortTransaction}
+                : std::vector<int16_t>{op::AbortTransaction};
+        EXPECT_EQ(operations, expected);
+        // The next transaction is its own again.
+        engine.statuses = {0};
+        call(op::BeginTransaction, 44, QString());
+        EXPECT_TRUE(btr::PbBBtrTransaction);
+        call(op::EndTransaction, 44, QString());
+        EXPECT_FALSE(btr::PbBBtrTransaction);
+    }
+}
+
 TEST_F(CallLayer, GetLessTurnsChr255IntoZ) {
     engine.install();
     const QString key = u"POD"_s + QChar(0xFF) + QChar(0xFF);

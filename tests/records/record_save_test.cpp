@@ -577,9 +577,10 @@ TEST_F(RecordSaveTest, DeletingAShowTakesItsEpisodesAndImageRecord) {
     EXPECT_TRUE(testsupport::errorEntries().isEmpty());
 }
 
-// The episodes deleted before a failing delete stay deleted; the show keeps its other episodes,
-// its image record and its row, so no episode is left without its show.
-TEST_F(RecordSaveTest, AFailingEpisodeDeleteIsReportedOnceAndKeepsTheShow) {
+// A show's delete is one transaction: a failing episode delete is reported once and leaves the
+// show, its image record, every one of its episodes and its row, so no episode is ever left
+// without its show.
+TEST_F(RecordSaveTest, AFailingEpisodeDeleteIsReportedOnceAndKeepsTheShowWhole) {
     twoShows();
     showRecord(u"POD00001"_s);
     answer = mb::vbYes;
@@ -596,7 +597,8 @@ TEST_F(RecordSaveTest, AFailingEpisodeDeleteIsReportedOnceAndKeepsTheShow) {
     EXPECT_EQ(countCalls(engine, 44, op::Delete), 2);
     // The question, then the one report (answered Yes, which is no Abort).
     EXPECT_EQ(questions.size(), 2) << questions.join(u'\n').toStdString();
-    EXPECT_EQ(codesOf(44), (QStringList{u"ART00002"_s, u"ART00003"_s, u"ART00009"_s}));
+    EXPECT_EQ(codesOf(44),
+              (QStringList{u"ART00001"_s, u"ART00002"_s, u"ART00003"_s, u"ART00009"_s}));
     EXPECT_EQ(codesOf(43), (QStringList{u"POD00001"_s, u"POD00002"_s}));
     EXPECT_EQ(codesOf(45), QStringList{u"POD00001"_s});
     EXPECT_GT(rowOf(shows, u"POD00001"_s), 0);

@@ -1,13 +1,16 @@
-// The delete of a show of 500 episodes, in a child process killed at random moments: the show
-// is left with all of its episodes or with none, and no episode outlives its show.
+// The delete of a show of 500 episodes, in a child process killed at random moments: the show,
+// its image record and all of its episodes are left all there or all gone, also when the same
+// process first met a commit that failed on a full disk.
 #include <QElapsedTimer>
 #include <QThread>
+#include <csignal>
 #include <iostream>
 #include <map>
 #include <random>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "child_protocol.h"
 #include "common/lib_main_fichiers.h"
@@ -15,6 +18,7 @@
 #include "database/lib_data_codes.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/ansi.h"
 #include "podcast_rows.h"
 #include "started_program.h"
 
@@ -27,8 +31,8 @@ namespace {
 
 constexpr char kChildSite[] = "FEEDMILL_DELETE_SITE";
 constexpr char kChildShow[] = "FEEDMILL_DELETE_SHOW";
+constexpr char kChildFullFirst[] = "FEEDMILL_DELETE_FULL_FIRST";
 constexpr int kEpisodes = 500;
-constexpr int kKills = 20;
 
 using recordstest::call;
 
@@ -69,13 +73,30 @@ void makeWhole(const QString& show) {
     ASSERT_EQ(episodesByShow()[show], kEpisodes);
 }
 
-// A started program on the parent's site that deletes the show when told to.
+// Opens each podcast file once more, as a station that starts now does: a transaction that a
+// killed process left undecided is put back by that open.
+void openAsAStationStarting() {
+    for (const QString& name : {u"VediA43"_s, u"VediA44"_s, u"VediA45"_s}) {
+        platform::btrieve::PositionBlock block{};
+        QByteArray data(4000, '\0');
+        int32_t length = 4000;
+        QByteArray key = platform::win::toAnsi(Lib_Public::PbSDossierData[0] + name + u".bt6 "_s);
+        ASSERT_EQ(BTRCALL(op::Open, block, data, length, key, 255, 0), 0) << name.toStdString();
+        ASSERT_EQ(BTRCALL(op::Close, block, data, length, key, 255, 0), 0);
+    }
+}
+
+// A started program on the parent's site that deletes the show when told to; with
+// `fullDiskFirst`, it first saves the show on a full disk, whose commit fails, then has room
+// again.
 class Deleter : public testsupport::TestChild {
 public:
-    Deleter(const QString& root, const QString& show)
-        : TestChild(u"ShowDeleteChild.Run"_s, {{QString::fromLatin1(kChildSite), root},
-                                               {QString::fromLatin1(kChildShow), show},
-                                               {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}) {}
+    Deleter(const QString& root, const QString& show, bool fullDiskFirst)
+        : TestChild(u"ShowDeleteChild.Run"_s,
+                    {{QString::fromLatin1(kChildSite), root},
+                     {QString::fromLatin1(kChildShow), show},
+                     {QString::fromLatin1(kChildFullFirst), fullDiskFirst ? u"1"_s : u"0"_s},
+                     {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}) {}
 };
 
 class ShowDeleteTest : public testsupport::StartedProgram {};
@@ -102,8 +123,33 @@ TEST(ShowDeleteChild, Run) {
     Frm_Main* main = Frm_Main::instance();
     main->Form_Initialize();
     main->Form_Load();
-    main->TexteEmission[emission::texte::Code]->setText(qEnvironmentVariable(kChildShow));
-    testsupport::sayToParent("ready");
+    const QString show = qEnvironmentVariable(kChildShow);
+    QByteArray ready = "ready";
+    if (qEnvironmentVariable(kChildFullFirst) == u"1"_s) {
+        // The show's page saved while no file may grow (the limit a full disk sets, SIGXFSZ
+        // ignored so a write fails with EFBIG): its transaction's commit fails. Then the room
+        // comes back.
+        FrmDetailDonnees::instance()->TransfertFile2Grid(0, 0, QString(), QString());
+        for (int32_t r = 1; r <= main->fpSpreadEmission->rowCount(); ++r) {
+            if (main->fpSpreadEmission->cellText(1, r) == show) {
+                main->AfficherDetailDonnees(0, r, u"Essai"_s);
+            }
+        }
+        main->TexteEmission[emission::texte::Titre]->setText(u"Sur un disque plein"_s);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        const rlim_t room = limit.rlim_cur;
+        limit.rlim_cur = 0;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        QString code = show;
+        const bool saved = FrmDetailDonnees::instance()->MenuSave(0, 0, code);
+        limit.rlim_cur = room;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ready += saved ? " saved" : " refused";
+    }
+    main->TexteEmission[emission::texte::Code]->setText(show);
+    testsupport::sayToParent(ready);
     std::string line;
     std::getline(std::cin, line);
     answer = mb::vbYes;
@@ -114,7 +160,19 @@ TEST(ShowDeleteChild, Run) {
     std::getline(std::cin, line);
 }
 
-TEST_F(ShowDeleteTest, AKilledDeleteLeavesTheShowWithAllItsEpisodesOrNone) {
+// Each table line: kills of a plain delete, and of a delete in a process whose earlier commit
+// failed on a full disk (its next transactions must still be whole).
+TEST_F(ShowDeleteTest, AKilledDeleteLeavesTheShowItsImageAndItsEpisodesAllThereOrAllGone) {
+    struct Case {
+        const char* name;
+        bool fullDiskFirst;
+        QByteArray ready;
+        int kills;
+    };
+    const Case cases[] = {
+        {"plain delete", false, "ready", 20},
+        {"after a commit failed on a full disk", true, "ready refused", 8},
+    };
     // The code the next new show would take: once the show is gone, a new one takes it again.
     const QString show = newShowCode();
     ASSERT_EQ(show.size(), 8);
@@ -124,7 +182,7 @@ TEST_F(ShowDeleteTest, AKilledDeleteLeavesTheShowWithAllItsEpisodesOrNone) {
     makeWhole(show);
     qint64 span = 0;
     {
-        Deleter child(site.root(), show);
+        Deleter child(site.root(), show, false);
         ASSERT_EQ(child.next(), "ready");
         child.send("delete");
         ASSERT_EQ(child.next(), "go");
@@ -142,35 +200,41 @@ TEST_F(ShowDeleteTest, AKilledDeleteLeavesTheShowWithAllItsEpisodesOrNone) {
     SCOPED_TRACE(testing::Message() << "moments drawn from " << start);
     std::mt19937 random(start);
     std::uniform_int_distribution<qint64> moment(0, span + span / 10);
-    int whole = 0;
-    for (int kill = 0; kill < kKills; ++kill) {
-        SCOPED_TRACE(kill);
-        makeWhole(show);
-        Deleter child(site.root(), show);
-        ASSERT_EQ(child.next(), "ready");
-        child.send("delete");
-        ASSERT_EQ(child.next(), "go");
-        QThread::usleep(static_cast<unsigned long>(moment(random)));
-        child.process().kill();
-        child.process().waitForFinished();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int whole = 0;
+        for (int kill = 0; kill < c.kills; ++kill) {
+            SCOPED_TRACE(kill);
+            makeWhole(show);
+            Deleter child(site.root(), show, c.fullDiskFirst);
+            ASSERT_EQ(child.next(), c.ready);
+            child.send("delete");
+            ASSERT_EQ(child.next(), "go");
+            QThread::usleep(static_cast<unsigned long>(moment(random)));
+            child.process().kill();
+            child.process().waitForFinished();
 
-        const std::map<QString, int> now = episodesByShow();
-        const int left = now.contains(show) ? now.at(show) : 0;
-        const bool exists = showExists(show);
-        EXPECT_TRUE(left == 0 || (exists && left == kEpisodes))
-            << "show " << (exists ? "kept" : "gone") << " with " << left << " episodes";
-        for (const auto& [code, count] : now) {
-            EXPECT_TRUE(showExists(code)) << count << " episodes of " << code.toStdString();
+            openAsAStationStarting();
+            const std::map<QString, int> now = episodesByShow();
+            const int left = now.contains(show) ? now.at(show) : 0;
+            const bool exists = showExists(show);
+            const bool image = call(op::GetEqual, 45, show) == 0;
+            EXPECT_TRUE((exists && image && left == kEpisodes) || (!exists && !image && left == 0))
+                << "show " << (exists ? "kept" : "gone") << ", image " << (image ? "kept" : "gone")
+                << ", " << left << " episodes";
+            for (const auto& [code, count] : now) {
+                EXPECT_TRUE(showExists(code)) << count << " episodes of " << code.toStdString();
+            }
+            whole += exists ? 1 : 0;
+            if (!exists) {
+                // A new show takes the freed code and lists no episode.
+                EXPECT_EQ(newShowCode(), show);
+                FrmDetailDonnees::instance()->TransfertFile2Grid(1, 0, show, QString());
+                EXPECT_EQ(episodes->rowCount(), 0);
+            }
         }
-        whole += exists && left == kEpisodes ? 1 : 0;
-        if (!exists) {
-            // A new show takes the freed code and lists no episode.
-            EXPECT_EQ(newShowCode(), show);
-            FrmDetailDonnees::instance()->TransfertFile2Grid(1, 0, show, QString());
-            EXPECT_EQ(episodes->rowCount(), 0);
-        }
+        RecordProperty(c.fullDiskFirst ? "after_full_disk_killed_whole" : "killed_whole", whole);
     }
-    RecordProperty("killed_with_the_show_whole", whole);
     EXPECT_TRUE(testsupport::errorEntries().isEmpty())
         << testsupport::errorEntries().join(u'\n').toStdString();
 }

@@ -1,9 +1,11 @@
 // Two stations on one site: two real processes, children of the test, each a started program
 // showing the same show and episode, saving and deleting them while the other does too.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThread>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,6 +15,7 @@
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_codes.h"
 #include "demo_site_copy.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
@@ -31,7 +34,9 @@ namespace mb = platform::win::mb;
 namespace {
 
 constexpr char kChildSite[] = "FEEDMILL_STATION_SITE";
-const QString kDeleted = u"Cette fiche a été supprimée sur un autre poste. La recréer ?"_s;
+constexpr int16_t kShowsFile = 43;
+constexpr int16_t kEpisodesFile = 44;
+const QString kDeleted = u"Cette fiche a été supprimée. La recréer ?"_s;
 const QString kShowGone = u"L'émission de cet article n'existe plus."_s;
 
 // The words of a protocol line.
@@ -59,7 +64,15 @@ public:
         seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             questions << r.prompt;
-            return answer;
+            if (!askParent) {
+                return answer;
+            }
+            // The parent answers the first box, after doing what it wants while it is up.
+            askParent = false;
+            testsupport::sayToParent("asking [" + r.prompt.toUtf8() + "]");
+            std::string reply;
+            std::getline(std::cin, reply);
+            return reply == "yes" ? int32_t{mb::vbYes} : int32_t{mb::vbNo};
         });
         // The waits of the retries, shortened; those of a record changed meanwhile (500 ms)
         // are counted, to show the two stations met.
@@ -105,6 +118,61 @@ private:
         return FrmDetailDonnees::instance()->MenuSave(0, page, code);
     }
 
+    // Adds a show with `count` episodes in one transaction; its code, shown on the show page.
+    static QByteArray newShow(int count) {
+        namespace op = platform::btrieve::op;
+        const QString show =
+            u"POD"_s + db::DetermineNouveauCode(0, 1, u"POD"_s, u"00001"_s, u"ZZZZZ"_s, kShowsFile);
+        const QString firstEpisode =
+            db::DetermineNouveauCode(0, 1, u"ART"_s, u"00001"_s, u"ZZZZZ"_s, kEpisodesFile);
+        if (call(op::BeginTransaction, kShowsFile) != 0) {
+            return "failed";
+        }
+        db::RecordBuffer& s = db::PbTBtrBuf043;
+        s.clear();
+        s.setText(db::TBtrBuf043::Id, show);
+        s.setText(db::TBtrBuf043::Libelle, u"Émission à supprimer"_s);
+        bool written = call(op::Insert, kShowsFile) == 0;
+        for (int i = 0; written && i < count; ++i) {
+            db::RecordBuffer& e = db::PbTBtrBuf044;
+            e.clear();
+            e.setText(db::TBtrBuf044::Id,
+                      u"ART"_s + QString::number(firstEpisode.toInt() + i).rightJustified(5, u'0'));
+            e.setText(db::TBtrBuf044::IdEmission, show);
+            e.setText(db::TBtrBuf044::Ordre, QString::number(i + 1).rightJustified(5, u'0'));
+            e.setText(db::TBtrBuf044::Libelle, u"Épisode %1"_s.arg(i + 1));
+            written = call(op::Insert, kEpisodesFile) == 0;
+        }
+        if (call(written ? op::EndTransaction : op::AbortTransaction, kShowsFile) != 0 ||
+            !written) {
+            return "failed";
+        }
+        box(0, emission::texte::Code)->setText(show);
+        return "show " + show.toUtf8();
+    }
+    static int16_t call(int16_t operation, int16_t file, const QString& key = QString(8, u' ')) {
+        db::PbSBtrCle = key;
+        db::BTRieve(0, operation, db::PbSBtrCle, 0, file, 1, u"Test:Poste"_s);
+        return db::PbIBtrStatus;
+    }
+    // The episodes whose show is not in the file, by code.
+    static QByteArray orphans() {
+        namespace op = platform::btrieve::op;
+        QStringList showsOfEpisodes;
+        for (int16_t s = call(op::GetFirst, kEpisodesFile); s == 0;
+             s = call(op::GetNext, kEpisodesFile)) {
+            showsOfEpisodes << db::PbTBtrBuf044.text(db::TBtrBuf044::Id).trimmed() + u'/' +
+                                   db::PbTBtrBuf044.text(db::TBtrBuf044::IdEmission);
+        }
+        QByteArray found;
+        for (const QString& pair : showsOfEpisodes) {
+            if (call(op::GetEqual, kShowsFile, pair.section(u'/', 1)) != 0) {
+                found += ' ' + pair.section(u'/', 0, 0).toUtf8();
+            }
+        }
+        return "orphans" + (found.isEmpty() ? QByteArray(" none") : found);
+    }
+
     // "saves <page> <box> <prefix> <count>": that many saves, each with its own text in the box;
     // answers the last text acknowledged and the records found changed by the other station.
     // "delete <page>", "save <page> <box> <text> <yes|no>", "read <code>" (the episode as stored
@@ -128,6 +196,42 @@ private:
                    QByteArray::number(questions.size()) + " first [" +
                    questions.value(0).replace(u'\n', u'|').toUtf8() + "]";
         }
+        if (w.value(0) == "dupsave") {
+            // "dupsave <page> <text> <microseconds>": duplicates the page, gives the copy its
+            // own title and saves it after the pause.
+            const auto page = static_cast<int16_t>(w.value(1).toInt());
+            answer = mb::vbYes;
+            FrmDetailDonnees::instance()->MenuDuplicate(page);
+            box(page, 1)->setText(QString::fromUtf8(w.value(2)));
+            questions.clear();
+            answer = mb::vbIgnore;
+            QThread::usleep(w.value(3).toULong());
+            const bool saved = save(page);
+            return QByteArray(saved ? "true" : "false") + " page [" + text(page, 0) + "] asked [" +
+                   questions.join(u'|').toUtf8() + "]";
+        }
+        if (w.value(0) == "newshow") {
+            return newShow(w.value(1).toInt());
+        }
+        if (w.value(0) == "setshow") {
+            box(1, article::texte::CodeEmission)->setText(QString::fromUtf8(w.value(1)));
+            return "set";
+        }
+        if (w.value(0) == "orphans") {
+            return orphans();
+        }
+        if (w.value(0) == "raw") {
+            // The stored record of file 43 or 44, byte for byte.
+            const auto file = static_cast<int16_t>(w.value(1).toInt());
+            if (db::getEqualKey0(0, 1, file, QString::fromUtf8(w.value(2)), u"Test:Lecture"_s) !=
+                0) {
+                return "absent";
+            }
+            const db::RecordBuffer& b = file == kShowsFile
+                                            ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043)
+                                            : static_cast<db::RecordBuffer&>(db::PbTBtrBuf044);
+            return "raw " + b.image().toHex();
+        }
         if (w.value(0) == "delete") {
             answer = mb::vbYes;
             FrmDetailDonnees::instance()->MenuDelete(static_cast<int16_t>(w.value(1).toInt()));
@@ -137,7 +241,9 @@ private:
             const int page = w.value(1).toInt();
             box(page, w.value(2).toInt())->setText(QString::fromUtf8(w.value(3)));
             answer = w.value(4) == "yes" ? mb::vbYes : mb::vbNo;
+            askParent = w.value(4) == "ask";
             const bool saved = save(static_cast<int16_t>(page));
+            askParent = false;
             return QByteArray(saved ? "true" : "false") + " page [" + text(page, 0) + "] asked [" +
                    questions.join(u'|').toUtf8() + "]";
         }
@@ -164,6 +270,7 @@ private:
     testsupport::SeamGuards seams;
     QStringList questions;
     int32_t answer = mb::vbNo;
+    bool askParent = false;
     int conflicts = 0;
     uint32_t m_tick = 1000;
 };
@@ -275,4 +382,121 @@ TEST_F(TwoStationsTest, AnEpisodeOfADeletedShowIsRefused) {
                   "false page [" + episode + "] asked [" + kShowGone.toUtf8() + "]");
         EXPECT_EQ(a->ask("read " + episode), "absent");
     }
+}
+
+namespace {
+
+// The text between "<name> [" and the next "]" of a station's answer.
+QByteArray bracketed(const QByteArray& line, const QByteArray& name) {
+    const qsizetype start = line.indexOf(name + " [");
+    if (start < 0) {
+        return "?";
+    }
+    const qsizetype from = start + name.size() + 2;
+    return line.mid(from, line.indexOf(']', from) - from);
+}
+
+} // namespace
+
+// Both stations duplicate the episode they show and save the copy, each with its own title, a
+// few milliseconds apart or at the same moment. Two acknowledged saves are two records, each
+// with its own title; a station that is refused never shows the other's code, and its next save
+// leaves the other's record byte for byte.
+TEST_F(TwoStationsTest, TwoStationsCreatingAtOnceBothKeepTheirRecord) {
+    constexpr int kTrials = 40;
+    std::random_device device;
+    const unsigned start = device();
+    SCOPED_TRACE(testing::Message() << "pauses drawn from " << start);
+    std::mt19937 random(start);
+    std::uniform_int_distribution<int> pause(0, 2000);
+    for (int trial = 1; trial <= kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        const QByteArray titles[2] = {"A" + QByteArray::number(trial),
+                                      "B" + QByteArray::number(trial)};
+        Station* stations[2] = {a.get(), b.get()};
+        for (int s = 0; s < 2; ++s) {
+            stations[s]->send("dupsave 1 " + titles[s] + ' ' + QByteArray::number(pause(random)));
+        }
+        const QByteArray answers[2] = {a->next(), b->next()};
+        const QByteArray codes[2] = {bracketed(answers[0], "page"), bracketed(answers[1], "page")};
+        for (int s = 0; s < 2; ++s) {
+            SCOPED_TRACE(answers[s].constData());
+            const int other = 1 - s;
+            if (answers[s].startsWith("true ")) {
+                EXPECT_TRUE(a->ask("read " + codes[s]).startsWith("libelle [" + titles[s] + "] "))
+                    << "the acknowledged record holds its own station's title";
+                continue;
+            }
+            ASSERT_TRUE(answers[s].startsWith("false ")) << "no other answer";
+            EXPECT_NE(codes[s], codes[other]) << "a refused station shows the other's code";
+            // Its next save is its own again: the other's record stays as it was.
+            const QByteArray before = a->ask("raw 44 " + codes[other]);
+            stations[s]->ask("save 1 1 " + titles[s] + "bis yes");
+            EXPECT_EQ(a->ask("raw 44 " + codes[other]), before);
+        }
+        if (answers[0].startsWith("true ") && answers[1].startsWith("true ")) {
+            EXPECT_NE(codes[0], codes[1]) << "two acknowledged saves are two records";
+        }
+    }
+}
+
+// The record was deleted by one station; the other's save asks whether to make it again, and
+// while the question is up the first station deletes the show: Yes then writes nothing and says
+// that the show is gone.
+TEST_F(TwoStationsTest, AYesAfterTheShowWasDeletedUnderTheQuestionWritesNothing) {
+    ASSERT_EQ(a->ask("delete 1"), "deleted");
+    b->send("save 1 1 Recree ask");
+    const QByteArray asking = b->next();
+    const QByteArray deleted = a->ask("delete 0");
+    b->send("yes");
+    ASSERT_EQ(asking, "asking [" + kDeleted.toUtf8() + "]");
+    ASSERT_EQ(deleted, "deleted");
+    EXPECT_EQ(b->next(), "false page [" + episode + "] asked [" + kDeleted.toUtf8() + "|" +
+                             kShowGone.toUtf8() + "]");
+    EXPECT_EQ(a->ask("read " + episode), "absent");
+    EXPECT_EQ(a->ask("orphans"), "orphans none");
+}
+
+// One station deletes a show of 500 episodes while the other duplicates and saves one of its
+// episodes at a moment drawn during the delete: no episode is left without its show; a save
+// refused says why, and one acknowledged came before the delete, which took it too.
+TEST_F(TwoStationsTest, AnEpisodeSavedDuringItsShowsDeleteLeavesNoOrphan) {
+    constexpr int kTrials = 8;
+    constexpr int kEpisodes = 500;
+    // The span of one delete, for the moments of the saves.
+    QByteArray made = a->ask("newshow " + QByteArray::number(kEpisodes));
+    ASSERT_TRUE(made.startsWith("show ")) << made.constData();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(a->ask("delete 0"), "deleted");
+    const qint64 span = timer.nsecsElapsed() / 1000;
+
+    std::random_device device;
+    const unsigned start = device();
+    SCOPED_TRACE(testing::Message() << "moments drawn from " << start);
+    std::mt19937 random(start);
+    std::uniform_int_distribution<qint64> moment(0, span);
+    int refused = 0;
+    for (int trial = 1; trial <= kTrials; ++trial) {
+        SCOPED_TRACE(trial);
+        made = a->ask("newshow " + QByteArray::number(kEpisodes));
+        ASSERT_TRUE(made.startsWith("show ")) << made.constData();
+        ASSERT_EQ(b->ask("setshow " + made.mid(5)), "set");
+        a->send("delete 0");
+        b->send("dupsave 1 Orphelin" + QByteArray::number(trial) + ' ' +
+                QByteArray::number(moment(random)));
+        ASSERT_EQ(a->next(), "deleted");
+        const QByteArray saved = b->next();
+        SCOPED_TRACE(saved.constData());
+        EXPECT_EQ(a->ask("orphans"), "orphans none");
+        if (saved.startsWith("false ")) {
+            ++refused;
+            EXPECT_EQ(bracketed(saved, "asked"), kShowGone.toUtf8());
+            EXPECT_EQ(bracketed(saved, "page"), "") << "a refused copy takes no code";
+        } else {
+            ASSERT_TRUE(saved.startsWith("true ")) << "no other answer";
+            EXPECT_EQ(a->ask("read " + bracketed(saved, "page")), "absent");
+        }
+    }
+    RecordProperty("saves_refused", refused);
 }

@@ -1,0 +1,161 @@
+// A start whose record files cannot be opened (a full disk, a folder the station may not write
+// in): one box tells why, and the steps that read the files do not run, each with a box of its
+// own. Each start is a started program in a child process, on a site of the test's own.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "child_protocol.h"
+#include "common/lib_main_fichiers.h"
+#include "common/lib_public_globals.h"
+#include "demo_site_copy.h"
+#include "mainwindow/frm_main.h"
+#include "platform/win/clock.h"
+#include "platform/win/msgbox.h"
+#include "records/frm_detail_donnees.h"
+#include "seam_guard.h"
+#include "settings/frm_setup.h"
+#include "test_site.h"
+
+using namespace Qt::StringLiterals;
+namespace mb = platform::win::mb;
+
+namespace {
+
+constexpr char kChildSite[] = "FEEDMILL_UNOPENED_SITE";
+
+// The record folder of the demo site.
+QString dataFolder(const QString& root) {
+    return root + u"/drives/c/TK_Data"_s;
+}
+
+// Gives `folder` and everything in it to nobody, for a child that runs as nobody.
+bool giveToNobody(const QString& folder) {
+    QDir dir(folder);
+    bool given = ::chown(QFile::encodeName(folder).constData(), testsupport::kNobody,
+                         testsupport::kNobody) == 0;
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        given = (entry.isDir() ? giveToNobody(entry.absoluteFilePath())
+                               : ::chown(QFile::encodeName(entry.absoluteFilePath()).constData(),
+                                         testsupport::kNobody, testsupport::kNobody) == 0) &&
+                given;
+    }
+    return given;
+}
+
+class StartWithoutFilesTest : public testsupport::TestSiteFixture {};
+
+} // namespace
+
+// Runs only as the child of the test below: starts the program and tells the boxes it showed.
+TEST(StartWithoutFilesChild, Run) {
+    const QString root = qEnvironmentVariable(kChildSite);
+    if (root.isEmpty()) {
+        GTEST_SKIP() << "only run as a child process";
+    }
+    testsupport::TestSite own;
+    qputenv("TARVIK_ROOT", (root + u"/drives"_s).toUtf8());
+    testsupport::SeamGuards seams;
+    uint32_t tick = 1000;
+    seams.set(&platform::win::clock::setTickSource, [&tick] { return tick += 10; });
+    QStringList boxes;
+    seams.set(&platform::win::setMsgBoxAnswerer, [&boxes](const platform::win::MsgBoxRequest& r) {
+        boxes << r.prompt;
+        return int32_t{mb::vbIgnore};
+    });
+    Lib_Main::resetFolderMemory();
+    Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
+    Frm_Main* main = Frm_Main::instance();
+    main->Form_Initialize();
+    main->Form_Load();
+    testsupport::sayToParent("boxes " + QByteArray::number(boxes.size()) + " [" +
+                             boxes.join(u'|').replace(u'\n', u' ').toUtf8() + "]");
+    main->Unload(1);
+    FrmSetup::unload();
+    FrmDetailDonnees::unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A record folder on a full file system (a small tmpfs of the test's own, filled) and one that
+// the station may read but not write in (a child that runs as nobody): one box, the open's.
+TEST_F(StartWithoutFilesTest, AFileThatCannotBeOpenedGivesOneBox) {
+    ASSERT_EQ(testsupport::buildDemoSite(), QString());
+    const QString data = dataFolder(site.root());
+    const QString kept = site.root() + u"/kept"_s;
+    ASSERT_TRUE(QDir().rename(data, kept));
+    ASSERT_TRUE(QDir().mkpath(data));
+
+    struct Case {
+        const char* name;
+        const char* status;
+        bool asNobody;
+    };
+    const Case cases[] = {
+        {"full disk", "Err:18", false},
+        {"read-only folder", "Err:46", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::function<void()> undo = [] {};
+        if (!c.asNobody) {
+            ASSERT_EQ(::mount("feedmill-test", QFile::encodeName(data).constData(), "tmpfs", 0,
+                              "size=4m"),
+                      0)
+                << "a full file system needs a tmpfs, which root mounts: " << std::strerror(errno);
+            undo = [&data] { ::umount2(QFile::encodeName(data).constData(), MNT_DETACH); };
+        }
+        const auto undone = qScopeGuard([&] { undo(); });
+        for (const QFileInfo& f : QDir(kept).entryInfoList(QDir::Files)) {
+            ASSERT_TRUE(QFile::copy(f.absoluteFilePath(), data + u'/' + f.fileName()));
+        }
+        QString program;
+        std::function<void()> beforeStart;
+        if (c.asNobody) {
+            program = testsupport::programCopyForNobody(site.root() + u"/bin"_s, site.root());
+            ASSERT_FALSE(program.isEmpty());
+            // The backup folder a station's record folder holds, which the start would make.
+            ASSERT_TRUE(QDir().mkpath(data + u"/_Bkp"_s));
+            ASSERT_TRUE(testsupport::openFoldersUpTo(site.root(), site.root()));
+            ASSERT_TRUE(giveToNobody(site.root() + u"/drives"_s));
+            ASSERT_TRUE(QFile::setPermissions(
+                data, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                          QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+            beforeStart = testsupport::becomeNobody;
+        } else {
+            QFile filler(data + u"/remplissage"_s);
+            ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        testsupport::TestChild child(u"StartWithoutFilesChild.Run"_s,
+                                     {{QString::fromLatin1(kChildSite), site.root()},
+                                      {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}},
+                                     beforeStart, program);
+        const QByteArray answer = child.next();
+        EXPECT_TRUE(answer.startsWith("boxes 1 [")) << answer.constData();
+        EXPECT_TRUE(answer.contains(c.status)) << answer.constData();
+        EXPECT_TRUE(child.process().waitForFinished(60000));
+        if (c.asNobody) {
+            ASSERT_TRUE(QFile::setPermissions(
+                data, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        }
+        for (const QFileInfo& f :
+             QDir(data).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            if (f.isDir()) {
+                QDir(f.absoluteFilePath()).removeRecursively();
+            } else {
+                QFile::remove(f.absoluteFilePath());
+            }
+        }
+    }
+}
