@@ -314,6 +314,38 @@ TEST_F(Transaction, AKilledWritersControlFileStaysWhileAFileNeedsIt) {
     }
 }
 
+// Control files of ended processes, as any version wrote them, go at the next open of a file
+// beside them, unless a transaction they say done may still need them.
+TEST_F(Transaction, EndedProcessesControlFilesGoUnlessTheyMayStillDecide) {
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool kept;
+    } kCases[] = {
+        {"empty", "", false},
+        {"never decided", "\nbegin 11 VediA43.bt6 VediA45.bt6\n", false},
+        {"done, its files keep nothing", "\nbegin 12 VediA43.bt6\n\ndone 12\n", false},
+        {"done, files named whole",
+         "\nbegin 13 " + QFile::encodeName(a) + ' ' + QFile::encodeName(b) + "\n\ndone 13\n",
+         false},
+        {"done, a file that cannot be read", "\nbegin 14 Gone.bt6\n\ndone 14\n", true},
+        {"done, files not named", "\ndone 15\n", true},
+        {"a decision cut short", "\nbegin 16 Gone.bt6\n\ndone 16", false},
+    };
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        QFile control(QDir(folder).filePath(u"~fmtxn-1-%1.tcf"_s.arg(i)));
+        ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+        ASSERT_EQ(control.write(kCases[i].content), kCases[i].content.size());
+    }
+    File fa;
+    ASSERT_EQ(fa.open(a), st::Success);
+    const QStringList left = controlFiles();
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        SCOPED_TRACE(kCases[i].name);
+        EXPECT_EQ(left.contains(u"~fmtxn-1-%1.tcf"_s.arg(i)), kCases[i].kept);
+    }
+}
+
 // A control file of a running process stays, whatever opens the files beside it.
 TEST_F(Transaction, ARunningWritersControlFileStays) {
     Writer writer(u"loop"_s, a, b);

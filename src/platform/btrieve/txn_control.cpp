@@ -65,7 +65,10 @@ bool stillDecides(const QByteArray& content, const QDir& folder,
                   const TransactionControl::KeepsImages& keeps) {
     std::map<int64_t, QStringList> written;
     QList<int64_t> done;
-    for (const QByteArray& line : content.split('\n')) {
+    QList<QByteArray> lines = content.split('\n');
+    // A line counts once whole, as for the decision itself: the last one may have been cut.
+    lines.removeLast();
+    for (const QByteArray& line : std::as_const(lines)) {
         const QList<QByteArray> words = line.split(' ');
         bool ok = false;
         const int64_t transaction = words.size() >= 2 ? words[1].toLongLong(&ok) : 0;
