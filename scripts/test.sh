@@ -76,6 +76,15 @@ export -f shuffled_run
 cmake -S . -B "$build" -G Ninja "${options[@]}"
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
+
+# The tests leave the temporary folder as they found it: each test binary works in a folder of
+# its own there and removes it at its end, with what its killed children left in it. They run
+# in a temporary folder of this run's own (other runs may share the machine's), empty at the end.
+suite_temp="$(mktemp -d "${TMPDIR:-/tmp}/feedmill_suite-XXXXXX")"
+trap 'rm -rf "$suite_temp"' EXIT
+# Children that tests run as another user pass through it to the folders opened to them.
+chmod 0711 "$suite_temp"
+export TMPDIR="$suite_temp"
 if [ -n "$order" ]; then
     echo "shuffled: order $order"
     for binary in $(ls -S "$build"/tests/feedmill_*_tests); do
@@ -91,4 +100,11 @@ if [ "${CI:-}" = "true" ] && [ "$sanitize" = false ]; then
         exit 1
     fi
     scripts/smoke.sh "$build"
+fi
+
+left="$(find "$suite_temp" -mindepth 1 -maxdepth 1 -printf '%f\n' | sort)"
+if [ -n "$left" ]; then
+    echo "test: the tests left in the temporary folder:"
+    printf '  %s\n' $left
+    exit 1
 fi

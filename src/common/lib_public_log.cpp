@@ -5,8 +5,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringBuilder>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/date_vb.h"
 #include "common/errors.h"
@@ -47,6 +54,7 @@ struct LogState {
     bool advised48 = false;
     QStringList keptLines;      // lines of failed writes, oldest first
     qsizetype droppedLines = 0; // kept lines dropped past the bound
+    bool failing = false;       // the last write of the day file failed (and was reported)
 };
 LogState PvTEtatLibPublic;
 
@@ -159,21 +167,52 @@ void keep(QStringList lines) {
     }
 }
 
-// Appends the bytes to the file whole or not at all; the system's error number on failure.
-int32_t appendWhole(const QString& windowsPath, const QByteArray& bytes) {
-    const QString native = platform::win::toNativePath(windowsPath);
-    QFile file(native);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        return QFileInfo(native).absoluteDir().exists() ? common::err::PermissionDenied
-                                                        : common::err::PathNotFound;
+struct AppendFailure {
+    int32_t number = 0;
+    QString cause; // the system's own words
+};
+
+// Appends the bytes to the file whole or not at all: a write that stops half-way (a full disk)
+// is cut back, so the file ends on a whole line. The failure when nothing was added.
+std::optional<AppendFailure> appendWhole(const QString& nativePath, const QByteArray& bytes) {
+    const QByteArray encoded = QFile::encodeName(nativePath);
+    const int fd = ::open(encoded.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        const int error = errno;
+        const int32_t number = error == ENOSPC || error == EDQUOT ? common::err::DiskFull
+                               : QFileInfo(nativePath).absoluteDir().exists()
+                                   ? common::err::PermissionDenied
+                                   : common::err::PathNotFound;
+        return AppendFailure{number, qt_error_string(error)};
     }
-    const qint64 before = file.size();
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.resize(before);
-        return common::err::DiskFull;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return AppendFailure{common::err::DeviceIoError, qt_error_string(error)};
     }
-    file.close();
-    return file.error() == QFileDevice::NoError ? 0 : common::err::DeviceIoError;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            const int error = n < 0 ? errno : ENOSPC;
+            static_cast<void>(::ftruncate(fd, st.st_size));
+            ::close(fd);
+            const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
+            return AppendFailure{full ? common::err::DiskFull : common::err::DeviceIoError,
+                                 qt_error_string(error)};
+        }
+        written += n;
+    }
+    // Some file systems report a failed write only when the file is closed.
+    if (::close(fd) != 0) {
+        return AppendFailure{common::err::DeviceIoError, qt_error_string(errno)};
+    }
+    return std::nullopt;
 }
 
 void purge(const common::DateVb& today) {
@@ -301,20 +340,38 @@ void TraceLogForce(QStringList& list, QString& dateText, bool yesterday) {
             bytes += platform::win::toAnsi(line);
             bytes += "\r\n";
         }
-        error = PbSDossierLog.isEmpty() ? common::err::PathNotFound
-                                        : appendWhole(PbSDossierLog + dateText + u".Log"_s, bytes);
-        if (error == 0) {
+        const QString path =
+            PbSDossierLog.isEmpty()
+                ? QString()
+                : platform::win::toNativePath(PbSDossierLog + dateText + u".Log"_s);
+        const std::optional<AppendFailure> failure =
+            path.isEmpty() ? AppendFailure{common::err::PathNotFound, u"no log folder"_s}
+                           : appendWhole(path, bytes);
+        if (!failure) {
             state.droppedLines = 0;
+            state.failing = false;
             if (header) {
                 state.lastHeaderDay = referenceText;
             }
         } else {
             // The header and the loss line go out again at the next write.
             keep(lines.mid(notKept));
+            if (!state.failing) {
+                state.failing = true;
+                error = failure->number;
+                // Said where it can be read whatever becomes of the log: the lines kept meanwhile
+                // reach the standard error only when the program ends.
+                const QString notice =
+                    u"Log: the day file %1 cannot be written (%2); its lines are kept until it can be"_s
+                        .arg(path.isEmpty() ? dateText + u".Log"_s : path, failure->cause);
+                std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+                std::fflush(stderr);
+            }
         }
     });
     if (error != 0) {
-        // Reported once the bookkeeping is whole: the report logs an incident, which writes again.
+        // Reported once the bookkeeping is whole, and once until the file can be written again:
+        // the report logs an incident, which writes again.
         scope.report(error);
     }
     const QString todayText = dayText(today);

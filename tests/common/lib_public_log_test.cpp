@@ -3,8 +3,12 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "common/lib_main_infos_fichier.h"
 #include "common/lib_main_systeme.h"
+#include "file_size_limit.h"
 #include "log_fixture.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
@@ -325,7 +329,10 @@ TEST_F(LogTest, KeptLinesAreBoundedAndTheLossIsLogged) {
     const QString loss = lines[10];
     EXPECT_TRUE(loss.startsWith(u"14:03:07:042 : : : :Log: "_s));
     EXPECT_TRUE(loss.endsWith(u" lines lost: the day file could not be written"_s));
-    EXPECT_GE(loss.section(u' ', 5, 5).toInt(), 500);
+    // Each line logged, the three of the one error entry included, is written or counted lost.
+    const qsizetype written = lines.size() - 11;
+    EXPECT_EQ(written + loss.section(u' ', 5, 5).toInt(), common::kMaxKeptLogLines + 500 + 3);
+    EXPECT_GE(loss.section(u' ', 5, 5).toInt(), 300);
     // The newest lines survive, in order.
     EXPECT_EQ(lines.last(), u"14:03:07:042 : : : :line 10499"_s);
 }
@@ -358,4 +365,63 @@ TEST_F(LogTest, LogFolderThatIsAFileKeepsTheLines) {
     EXPECT_TRUE(common::logControls().ListeIncidents.lines()[0].contains(u"Err:76"_s));
     EXPECT_TRUE(common::keptLogLines().contains(u"14:03:07:042 : : : :held back"_s));
     EXPECT_EQ(site.readFile(u"C:\\Blocked"_s), QByteArray("not a folder"));
+}
+
+// On a full disk the day file keeps whole lines only, the lines wait in memory, and the failure
+// is said once, on the standard error and in the incidents, until the file can be written again.
+TEST_F(LogTest, AFullDiskKeepsTheDayFileWholeAndSaysWhyOnce) {
+    constexpr rlim_t kLimit = 64 * 1024;
+    TraceLog(-1, -1, -1, u"first"_s);
+    flush();
+    // Whole lines up to a little under the limit: the next batch cannot fit.
+    QByteArray filled = dayFile();
+    for (int i = 0; filled.size() + 40 < static_cast<qsizetype>(kLimit) - 30; ++i) {
+        filled +=
+            "14:03:07:042 : : : :pad " + QByteArray::number(i).rightJustified(6, '0') + "\r\n";
+    }
+    site.writeFile(kLogFolder + u"20240315.Log"_s, filled);
+    const QString other = u"C:\\Freed\\"_s;
+    QDir().mkpath(site.native(other));
+    const QString errors = site.root() + u"/stderr.txt"_s;
+    const std::optional<QByteArray> incidents =
+        testsupport::inChildWithFileSizeLimit(kLimit, [&]() -> QByteArray {
+            const int fd = ::open(QFile::encodeName(errors).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0) {
+                return "no standard error";
+            }
+            TraceLog(-1, -1, -1, u"a line that does not fit "_s + QString(60, u'x'));
+            flush();
+            TraceLog(-1, -1, -1, u"an incident"_s, true, true);
+            flush();
+            // Written elsewhere, then back to the full file: a new failure is said again.
+            Lib_Public::PbSDossierLog = other;
+            flush();
+            Lib_Public::PbSDossierLog = kLogFolder;
+            TraceLog(-1, -1, -1, u"later, and too long as well "_s + QString(60, u'x'));
+            flush();
+            return common::logControls().ListeIncidents.lines().join(u'\n').toUtf8();
+        });
+    ASSERT_TRUE(incidents.has_value());
+    EXPECT_EQ(dayFile(), filled) << "the full day file got a cut line";
+
+    const QStringList written = QString::fromLatin1(site.readFile(other + u"20240315.Log"_s))
+                                    .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    EXPECT_TRUE(
+        written.contains(u"14:03:07:042 : : : :a line that does not fit "_s + QString(60, u'x')));
+    EXPECT_TRUE(written.contains(u"14:03:07:042 : : : :an incident"_s));
+
+    QFile stderrFile(errors);
+    ASSERT_TRUE(stderrFile.open(QIODevice::ReadOnly));
+    const QStringList said =
+        QString::fromLocal8Bit(stderrFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QString notice =
+        u"Log: the day file "_s + site.native(kLogFolder + u"20240315.Log"_s) +
+        u" cannot be written (File too large); its lines are kept until it can be"_s;
+    EXPECT_EQ(said, (QStringList{notice, notice}));
+    const QStringList entries = QString::fromUtf8(*incidents).split(u'\n');
+    const auto reports = std::count_if(entries.begin(), entries.end(), [](const QString& e) {
+        return e.contains(u"Err:61 (Disk full)  Source:Lib_Public:TraceLogForce:"_s);
+    });
+    EXPECT_EQ(reports, 2) << incidents->constData();
 }

@@ -238,6 +238,7 @@ TEST_F(Transaction, KilledAtEachStepLeavesBothFilesOldOrBothNew) {
         EXPECT_EQ(keptImages(b), c.keptB);
         expected += c.done;
         EXPECT_EQ(settledCounter(a, b), expected);
+        EXPECT_EQ(controlFiles(), QStringList()) << "the killed writer's control file stays";
     }
 }
 
@@ -267,9 +268,98 @@ TEST_F(Transaction, KilledAtRandomMomentsNeverLeavesOneFileNewAndOneOld) {
         }
         const int counter = settledCounter(a, b);
         EXPECT_GE(counter, acknowledged) << "a transaction said ended was lost";
+        EXPECT_EQ(controlFiles(), QStringList()) << "the killed writer's control file stays";
         acknowledged = counter;
     }
     RecordProperty("transactions_ended", acknowledged);
+}
+
+// The control file of a killed writer goes only once no file needs it: while the other file
+// still keeps the before-images of a transaction it says done, it stays, so that file still
+// finds the transaction done when it is opened.
+TEST_F(Transaction, AKilledWritersControlFileStaysWhileAFileNeedsIt) {
+    const struct {
+        const char* step;
+        int stop;
+        bool neededByB;
+        int counter; // the transactions done so far
+    } kCases[] = {
+        {"recorded, nothing committed", 1, false, 0},
+        {"A committed, not decided", 2, false, 0},
+        {"both committed, not decided", 3, false, 0},
+        {"decided", 4, true, 1},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.step);
+        {
+            Writer writer(u"stop-at"_s, a, b, c.stop);
+            ASSERT_EQ(writer.next(), "ready");
+            EXPECT_EQ(writer.next(), QByteArray());
+            writer.process().waitForFinished();
+        }
+        ASSERT_EQ(controlFiles().size(), 1);
+        {
+            File onlyA;
+            ASSERT_EQ(onlyA.open(a), st::Success);
+        }
+        btr::resetEngine();
+        EXPECT_EQ(controlFiles().size(), c.neededByB ? 1 : 0);
+        {
+            File onlyB;
+            ASSERT_EQ(onlyB.open(b), st::Success);
+        }
+        btr::resetEngine();
+        EXPECT_EQ(controlFiles(), QStringList());
+        EXPECT_EQ(settledCounter(a, b), c.counter);
+    }
+}
+
+// Control files of ended processes, as any version wrote them, go at the next open of a file
+// beside them, unless a transaction they say done may still need them.
+TEST_F(Transaction, EndedProcessesControlFilesGoUnlessTheyMayStillDecide) {
+    const struct {
+        const char* name;
+        QByteArray content;
+        bool kept;
+    } kCases[] = {
+        {"empty", "", false},
+        {"never decided", "\nbegin 11 VediA43.bt6 VediA45.bt6\n", false},
+        {"done, its files keep nothing", "\nbegin 12 VediA43.bt6\n\ndone 12\n", false},
+        {"done, files named whole",
+         "\nbegin 13 " + QFile::encodeName(a) + ' ' + QFile::encodeName(b) + "\n\ndone 13\n",
+         false},
+        {"done, a file that cannot be read", "\nbegin 14 Gone.bt6\n\ndone 14\n", true},
+        {"done, files not named", "\ndone 15\n", true},
+        {"a decision cut short", "\nbegin 16 Gone.bt6\n\ndone 16", false},
+    };
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        QFile control(QDir(folder).filePath(u"~fmtxn-1-%1.tcf"_s.arg(i)));
+        ASSERT_TRUE(control.open(QIODevice::WriteOnly));
+        ASSERT_EQ(control.write(kCases[i].content), kCases[i].content.size());
+    }
+    File fa;
+    ASSERT_EQ(fa.open(a), st::Success);
+    const QStringList left = controlFiles();
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        SCOPED_TRACE(kCases[i].name);
+        EXPECT_EQ(left.contains(u"~fmtxn-1-%1.tcf"_s.arg(i)), kCases[i].kept);
+    }
+}
+
+// A control file of a running process stays, whatever opens the files beside it.
+TEST_F(Transaction, ARunningWritersControlFileStays) {
+    Writer writer(u"loop"_s, a, b);
+    ASSERT_EQ(writer.next(), "ready");
+    ASSERT_TRUE(writer.next().startsWith("ok "));
+    ASSERT_EQ(controlFiles().size(), 1);
+    for (int open = 0; open < 3; ++open) {
+        File fa;
+        ASSERT_EQ(fa.open(a), st::Success);
+        btr::resetEngine();
+        EXPECT_EQ(controlFiles().size(), 1);
+    }
+    const QByteArray line = writer.next();
+    EXPECT_TRUE(line.startsWith("ok ")) << line.constData();
 }
 
 TEST_F(Transaction, AbortLeavesBothFilesOldAndNoTraceOfTheTransaction) {

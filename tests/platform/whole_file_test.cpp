@@ -1,12 +1,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <algorithm>
 #include <cerrno>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "child_protocol.h"
 #include "file_size_limit.h"
 #include "platform/win/whole_file.h"
 #include "test_site.h"
@@ -16,6 +20,25 @@ using platform::win::commitWholeFile;
 using platform::win::WholeFile;
 
 namespace {
+
+constexpr char kChildTarget[] = "FEEDMILL_WHOLE_FILE_TARGET";
+constexpr char kChildMode[] = "FEEDMILL_WHOLE_FILE_MODE";
+constexpr qsizetype kChildContentSize = 256 * 1024;
+
+// What a writer child writes: one letter throughout, so that a file cut or mixed shows.
+QByteArray childContent(char letter) {
+    return QByteArray(kChildContentSize, letter);
+}
+
+// Sets a file's times back an hour: as written by a process that ran before this one.
+bool backdate(const QString& path) {
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 3600;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
+           0;
+}
 
 class WholeFileTest : public testsupport::TestSiteFixture {
 protected:
@@ -152,4 +175,145 @@ TEST_F(WholeFileTest, RefusedTargetsLeaveEverythingAsItWas) {
     EXPECT_EQ(entries(), (QStringList{u"c.txt"_s, u"ro.xml"_s}));
 }
 
+class Writer : public testsupport::TestChild {
+public:
+    Writer(const QString& mode, const QString& target)
+        : TestChild(u"WholeFileChild.Act"_s, {{QString::fromLatin1(kChildMode), mode},
+                                              {QString::fromLatin1(kChildTarget), target}}) {}
+};
+
 } // namespace
+
+// Runs only as the child of the tests below: "hold" writes half of its content and waits for
+// "commit"; "once" writes the whole file at once.
+TEST(WholeFileChild, Act) {
+    const QByteArray mode = qgetenv(kChildMode);
+    if (mode.isEmpty()) {
+        GTEST_SKIP() << "only run as a child process";
+    }
+    const QString target = QString::fromLocal8Bit(qgetenv(kChildTarget));
+    if (mode == "once") {
+        ASSERT_EQ(commitWholeFile(target, childContent('o')), std::nullopt);
+        testsupport::sayToParent("done");
+        return;
+    }
+    const QByteArray content = childContent('h');
+    WholeFile out(target);
+    ASSERT_TRUE(out.open());
+    ASSERT_TRUE(out.write(QByteArrayView(content).first(content.size() / 2)));
+    testsupport::sayToParent("writing");
+    char line[16];
+    ASSERT_NE(std::fgets(line, sizeof line, stdin), nullptr);
+    ASSERT_TRUE(out.write(QByteArrayView(content).sliced(content.size() / 2)) && out.commit());
+    testsupport::sayToParent("committed");
+}
+
+// A new file gets the mode of any new file of the process: its mask applies.
+TEST_F(WholeFileTest, NewFilesFollowTheMask) {
+    const struct {
+        mode_t mask;
+        mode_t expected;
+    } kCases[] = {{077, 0600}, {002, 0664}, {022, 0644}, {027, 0640}};
+    const mode_t saved = ::umask(022);
+    const auto restore = qScopeGuard([saved] { ::umask(saved); });
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << c.mask);
+        ::umask(c.mask);
+        const QString path = folder + u"/Flux-%1.xml"_s.arg(c.mask, 0, 8);
+        EXPECT_EQ(commitWholeFile(path, "<rss/>"), std::nullopt);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        // A replaced file keeps its mode, whatever the mask.
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+        EXPECT_EQ(commitWholeFile(path, "<rss></rss>"), std::nullopt);
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0604u);
+    }
+}
+
+// A write removes the temporary files of its own target that earlier writes left beside it,
+// and only those: of another target, of another name, written since this process started, a
+// folder, or held by a writer still at work stay.
+TEST_F(WholeFileTest, AWriteRemovesTheLeftoversOfEarlierWritesOfItsTarget) {
+    const QString path = folder + u"/Flux.xml"_s;
+    put(path, "old");
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } kCases[] = {
+        {".Flux.xml.Ab12Cd", true, true},   {".Flux.xml.zzzzzz", true, true},
+        {".Flux.xml.Ab12Ce", false, false}, {".Flux.xml.Ab12", true, false},
+        {".Flux.xml.Ab12Cd7", true, false}, {".Flux.xml.Ab-2Cd", true, false},
+        {".Other.xml.Ab12Cd", true, false}, {"Flux.xml.Ab12Cd", true, false},
+        {".Flux.xmlAb12Cd", true, false},
+    };
+    for (const auto& c : kCases) {
+        put(folder + u'/' + QLatin1StringView(c.name), "left");
+        if (c.old) {
+            ASSERT_TRUE(backdate(folder + u'/' + QLatin1StringView(c.name)));
+        }
+    }
+    const QString aFolder = folder + u"/.Flux.xml.Folder"_s;
+    ASSERT_TRUE(QDir().mkdir(aFolder));
+    ASSERT_TRUE(backdate(aFolder));
+    WholeFile live(path);
+    ASSERT_TRUE(live.open());
+    ASSERT_TRUE(live.write("live"));
+    QStringList before = entries();
+    before.removeAll(u"Flux.xml"_s);
+    QString liveTemporary;
+    for (const QString& name : std::as_const(before)) {
+        if (!std::any_of(std::begin(kCases), std::end(kCases),
+                         [&](const auto& c) { return name == QLatin1StringView(c.name); })) {
+            liveTemporary = name;
+        }
+    }
+    ASSERT_FALSE(liveTemporary.isEmpty());
+    ASSERT_TRUE(backdate(folder + u'/' + liveTemporary));
+
+    EXPECT_EQ(commitWholeFile(path, "new"), std::nullopt);
+    EXPECT_EQ(read(path), "new");
+    const QStringList after = entries();
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!after.contains(QLatin1StringView(c.name)), c.removed);
+    }
+    EXPECT_TRUE(QFileInfo(aFolder).isDir());
+    EXPECT_TRUE(after.contains(liveTemporary)) << "a writer at work keeps its file";
+    ASSERT_TRUE(live.commit());
+    EXPECT_EQ(read(path), "live");
+}
+
+// A writer killed in the middle of its write leaves its temporary file; the next write of the
+// same target, in a later process, removes it, but not the one of a writer still at work, which
+// then commits as usual.
+TEST_F(WholeFileTest, KilledWritersLeaveNothingOnceTheNextOneWrote) {
+    const QString path = folder + u"/Flux.xml"_s;
+    put(path, "old");
+    constexpr int kKills = 3;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE(kill);
+        Writer killed(u"hold"_s, path);
+        ASSERT_EQ(killed.next(), "writing");
+        killed.process().kill();
+        killed.process().waitForFinished();
+        // Its own file stays; the one killed before went with its write.
+        EXPECT_EQ(entries().size(), 2);
+    }
+    Writer live(u"hold"_s, path);
+    ASSERT_EQ(live.next(), "writing");
+    {
+        Writer next(u"once"_s, path);
+        ASSERT_EQ(next.next(), "done");
+        next.process().waitForFinished();
+    }
+    EXPECT_EQ(read(path), childContent('o'));
+    EXPECT_EQ(entries().size(), 2) << "the target and the live writer's file";
+    live.send("commit");
+    EXPECT_EQ(live.next(), "committed");
+    live.process().waitForFinished();
+    EXPECT_EQ(read(path), childContent('h'));
+    EXPECT_EQ(entries(), QStringList{u"Flux.xml"_s});
+}

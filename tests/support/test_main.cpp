@@ -5,6 +5,7 @@
 
 #include "common/program_hooks.h"
 #include "program_state.h"
+#include "test_run_folder.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv) {
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // Before anything reads the temporary folder; removed once everything else has ended.
+    const testsupport::TestRunFolder runFolder(argv[0]);
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     common::installProgramHooks();

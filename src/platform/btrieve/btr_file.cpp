@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/txn_control.h"
 
 using namespace Qt::StringLiterals;
 
@@ -270,6 +271,11 @@ int16_t BtrFile::openOnce(const QString& nativePath, bool readOnly) {
     // A file that cannot be written leaves the transactions it keeps to the next writer.
     if (result == status::Success && m_keepsImages && !readOnly) {
         result = recover();
+    }
+    if (result == status::Success && !readOnly) {
+        // What processes killed beside it left and no file needs any more.
+        TransactionControl::removeUnneededIn(QFileInfo(nativePath).absolutePath(),
+                                             &BtrFile::keepsImagesOf);
     }
     if ((result == status::IoError || result == status::AccessDenied) &&
         noRoomLeft(m_db.lastSystemErrno(), nativePath)) {

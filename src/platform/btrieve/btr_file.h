@@ -75,6 +75,9 @@ public:
     void keepUntilLater(int64_t transaction) { m_doneImages.push_back(transaction); }
     // Drops the before-images of the transactions done; true when none is left.
     [[nodiscard]] bool dropDoneImages();
+    // Whether the file at a path may still keep before-images of `transaction`: true unless it
+    // could be read and holds none.
+    [[nodiscard]] static bool keepsImagesOf(const QString& nativePath, int64_t transaction);
 
 private:
     [[nodiscard]] int16_t openOnce(const QString& nativePath, bool readOnly);

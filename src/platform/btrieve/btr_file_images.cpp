@@ -240,6 +240,7 @@ int16_t BtrFile::recover() {
         }
     }
     const QDir folder = QFileInfo(m_path).absoluteDir();
+    QStringList settled;
     for (const Kept& k : kept) {
         const TransactionControl::Outcome outcome =
             TransactionControl::outcomeOf(folder.absoluteFilePath(k.control), k.transaction);
@@ -256,11 +257,40 @@ int16_t BtrFile::recover() {
             if (result != status::Success) {
                 return result;
             }
+            settled.append(folder.absoluteFilePath(k.control));
             break;
         }
         }
     }
+    // The control files of ended processes go once no file needs them.
+    settled.removeDuplicates();
+    for (const QString& control : std::as_const(settled)) {
+        TransactionControl::removeIfUnneeded(control, &BtrFile::keepsImagesOf);
+    }
     return status::Success;
+}
+
+bool BtrFile::keepsImagesOf(const QString& nativePath, int64_t transaction) {
+    Connection db;
+    if (db.open(nativePath, true, false) != SQLITE_OK) {
+        return true;
+    }
+    db.setBusyTimeout(kSnapshotBusyTimeoutMs);
+    Statement kept;
+    const int rc = db.prepare("SELECT 1 FROM btr_txn WHERE txn = ?1", kept);
+    if (rc != SQLITE_OK) {
+        // A file that never took part in such a transaction has no table of them.
+        Statement table;
+        if (db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'btr_txn'",
+                       table) != SQLITE_OK) {
+            return true;
+        }
+        Statement::Use use(table);
+        return table.step() != SQLITE_DONE;
+    }
+    Statement::Use use(kept);
+    kept.bindInt64(1, transaction);
+    return kept.step() != SQLITE_DONE;
 }
 
 } // namespace platform::btrieve

@@ -3,9 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <cerrno>
+#include <map>
+#include <optional>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,6 +40,66 @@ bool syncFolder(const QString& folder) {
     return ::close(fd) == 0 && synced;
 }
 
+// The whole content of an open file, or nothing when it cannot be read.
+std::optional<QByteArray> readAll(int fd) {
+    QByteArray content;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return content;
+        }
+        content.append(chunk, n);
+    }
+}
+
+// Whether a control file's content still decides for a record file: some transaction it says
+// done may still have before-images in one of the files that it wrote.
+bool stillDecides(const QByteArray& content, const QDir& folder,
+                  const TransactionControl::KeepsImages& keeps) {
+    std::map<int64_t, QStringList> written;
+    QList<int64_t> done;
+    QList<QByteArray> lines = content.split('\n');
+    // A line counts once whole, as for the decision itself: the last one may have been cut.
+    lines.removeLast();
+    for (const QByteArray& line : std::as_const(lines)) {
+        const QList<QByteArray> words = line.split(' ');
+        bool ok = false;
+        const int64_t transaction = words.size() >= 2 ? words[1].toLongLong(&ok) : 0;
+        if (!ok) {
+            continue;
+        }
+        if (words[0] == "begin") {
+            QStringList& files = written[transaction];
+            for (qsizetype w = 2; w < words.size(); ++w) {
+                files.append(folder.absoluteFilePath(
+                    QString::fromUtf8(QByteArray::fromPercentEncoding(words[w]))));
+            }
+        } else if (words[0] == "done" && words.size() == 2) {
+            done.append(transaction);
+        }
+    }
+    for (const int64_t transaction : std::as_const(done)) {
+        const auto files = written.find(transaction);
+        if (files == written.end()) {
+            // Which files it wrote is not known: any of them may keep its images.
+            return true;
+        }
+        for (const QString& file : std::as_const(files->second)) {
+            if (keeps(file, transaction)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 TransactionControl::~TransactionControl() {
@@ -52,23 +116,46 @@ int16_t TransactionControl::open(const QString& folder) {
     if (m_fd >= 0) {
         return status::Success;
     }
-    const QString name = QStringLiteral("~fmtxn-%1-%2.tcf")
-                             .arg(QCoreApplication::applicationPid())
-                             .arg(QRandomGenerator::system()->generate64(), 0, 36);
-    const QString path = QDir(folder).filePath(name);
-    const int fd = ::open(QFile::encodeName(path).constData(),
-                          O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, kControlFileMode);
-    if (fd < 0) {
-        return status::TransactionControlFileIoError;
+    // Another process removes a control file that it can lock, as one whose owner ended: a new
+    // file that it locked or removed before this process locked it is given up for another.
+    constexpr int kAttempts = 10;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const QString name = QStringLiteral("~fmtxn-%1-%2.tcf")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::system()->generate64(), 0, 36);
+        const QString path = QDir(folder).filePath(name);
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC,
+                              kControlFileMode);
+        if (fd < 0) {
+            return status::TransactionControlFileIoError;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool taken = errno == EWOULDBLOCK;
+            ::close(fd);
+            static_cast<void>(::unlink(encoded.constData()));
+            if (taken) {
+                continue;
+            }
+            return status::TransactionControlFileIoError;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) != 0 || ::stat(encoded.constData(), &named) != 0 ||
+            opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
+            ::close(fd);
+            continue;
+        }
+        if (!syncFolder(folder)) {
+            ::close(fd);
+            static_cast<void>(QFile::remove(path));
+            return status::TransactionControlFileIoError;
+        }
+        m_fd = fd;
+        m_path = path;
+        return status::Success;
     }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !syncFolder(folder)) {
-        ::close(fd);
-        static_cast<void>(QFile::remove(path));
-        return status::TransactionControlFileIoError;
-    }
-    m_fd = fd;
-    m_path = path;
-    return status::Success;
+    return status::TransactionControlFileIoError;
 }
 
 int16_t TransactionControl::append(const QByteArray& line, bool durable) {
@@ -93,8 +180,10 @@ int16_t TransactionControl::append(const QByteArray& line, bool durable) {
 int16_t TransactionControl::begin(int64_t transaction, const QStringList& files) {
     m_needed = true;
     QByteArray line = "\nbegin " + QByteArray::number(transaction);
+    // Named from the control file's folder, as every station reaches both the same way.
+    const QDir folder = QFileInfo(m_path).absoluteDir();
     for (const QString& file : files) {
-        line += ' ' + file.toUtf8().toPercentEncoding("/");
+        line += ' ' + folder.relativeFilePath(file).toUtf8().toPercentEncoding("/");
     }
     // Only the decision must be on the disk: a transaction not found done is undone, recorded
     // or not. The list of files goes with the decision's write.
@@ -149,6 +238,47 @@ TransactionControl::Outcome TransactionControl::outcomeOf(const QString& path,
     }
     ::close(fd);
     return content.contains(doneLine(transaction)) ? Outcome::Done : Outcome::NotDone;
+}
+
+void TransactionControl::removeIfUnneeded(const QString& path, const KeepsImages& keeps) {
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    // Shared, as a reader takes it: only a running owner holds the file locked.
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+        S_ISREG(opened.st_mode)) {
+        const std::optional<QByteArray> content = readAll(fd);
+        // Still the file of that name: one removed and made again by another process stays.
+        if (content && !stillDecides(*content, QFileInfo(path).absoluteDir(), keeps) &&
+            ::stat(encoded.constData(), &named) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev) {
+            static_cast<void>(::unlink(encoded.constData()));
+        }
+    }
+    ::close(fd);
+}
+
+void TransactionControl::removeUnneededIn(const QString& folder, const KeepsImages& keeps) {
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR* dir = ::opendir(encoded.constData());
+    if (dir == nullptr) {
+        return;
+    }
+    QStringList found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith("~fmtxn-") && name.endsWith(".tcf")) {
+            found.append(QFile::decodeName(encoded + '/' + name));
+        }
+    }
+    ::closedir(dir);
+    for (const QString& path : std::as_const(found)) {
+        removeIfUnneeded(path, keeps);
+    }
 }
 
 } // namespace platform::btrieve

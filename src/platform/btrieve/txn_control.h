@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 namespace platform::btrieve {
 
@@ -39,6 +40,16 @@ public:
 
     // What the control file at `path` says of `transaction`. A missing file never said done.
     [[nodiscard]] static Outcome outcomeOf(const QString& path, int64_t transaction);
+
+    // Whether the record file at a path may still keep before-images of a transaction; true
+    // when that cannot be told.
+    using KeepsImages = std::function<bool(const QString& file, int64_t transaction)>;
+    // Removes the control file at `path` when its owner has ended and no record file can need
+    // it any more: every transaction it says done was dropped by each file it wrote. A
+    // transaction it does not say done is undone as well without the file.
+    static void removeIfUnneeded(const QString& path, const KeepsImages& keeps);
+    // The same for every control file in `folder`; this process's own stay.
+    static void removeUnneededIn(const QString& folder, const KeepsImages& keeps);
 
 private:
     [[nodiscard]] int16_t append(const QByteArray& line, bool durable);

@@ -2,10 +2,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
-#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,23 +19,101 @@ namespace platform::win {
 
 namespace {
 
-// The mode a new file gets from the process's mask, read without changing it (umask() would
-// change it for every thread for a moment).
-mode_t newFileMode() {
-    QFile status(u"/proc/self/status"_s);
-    if (status.open(QIODevice::ReadOnly)) {
-        while (!status.atEnd()) {
-            const QByteArray line = status.readLine();
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok) {
-                    return 0666 & ~static_cast<mode_t>(mask);
-                }
-            }
+// When this process started, to the clock of the files' times: a temporary file written before
+// it cannot be one of its own writes.
+const timespec kProcessStart = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}();
+
+bool before(const timespec& a, const timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+constexpr int kRandomLength = 6;
+
+bool isRandomPart(const char* text) {
+    int length = 0;
+    for (; text[length] != '\0'; ++length) {
+        const char c = text[length];
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
         }
     }
-    return 0644;
+    return length == kRandomLength;
+}
+
+// Makes the temporary file ".<name>.XXXXXX" beside the target, exclusively. A new target is
+// made with the usual 0666 so that the kernel applies the process's mask and the folder's
+// default rights, as for any other new file; a replacement starts owner-only and gets the old
+// file's mode once made. The file is locked for as long as it is written: the lock tells other
+// writers that it is not a leftover.
+int createTemporary(const QString& folder, const QString& name, mode_t mode, QString& path) {
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        QString random(kRandomLength, Qt::Uninitialized);
+        for (QChar& c : random) {
+            c = QLatin1Char(kLetters[QRandomGenerator::global()->bounded(
+                static_cast<int>(sizeof kLetters - 1))]);
+        }
+        path = folder + u"/."_s + name + u'.' + random;
+        const int fd = ::open(QFile::encodeName(path).constData(),
+                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd >= 0) {
+            // A file system without locks still writes: only the cleaning of leftovers needs
+            // them, and it leaves alone any file it cannot lock.
+            static_cast<void>(::flock(fd, LOCK_EX | LOCK_NB));
+            return fd;
+        }
+        if (errno != EEXIST) {
+            return -1;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Removes the temporary files of earlier writes of the same target that a killed process left
+// beside it: those written before this process started and that no writer holds locked. A live
+// writer's file is locked however long its write takes.
+void removeLeftovers(const QString& folder, const QString& name, const QString& own) {
+    const QByteArray folderBytes = QFile::encodeName(folder);
+    const QByteArray prefix = QFile::encodeName(u'.' + name + u'.');
+    const QByteArray ownBytes = QFile::encodeName(own);
+    DIR* dir = ::opendir(folderBytes.constData());
+    if (dir == nullptr) {
+        return;
+    }
+    // Read straight from the folder: a write costs one pass over its names, nothing sorted.
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.constData(), static_cast<size_t>(prefix.size())) !=
+                0 ||
+            !isRandomPart(entry->d_name + prefix.size())) {
+            continue;
+        }
+        const QByteArray path = folderBytes + '/' + entry->d_name;
+        if (path == ownBytes) {
+            continue;
+        }
+        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat opened {};
+        struct stat named {};
+        // Locked, the file cannot be a live writer's; the same file still bears the name.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            before(opened.st_mtim, kProcessStart) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+            static_cast<void>(::unlinkat(::dirfd(dir), entry->d_name, 0));
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
 }
 
 } // namespace
@@ -65,7 +147,7 @@ bool WholeFile::open() {
     m_target = info.isSymLink() ? info.symLinkTarget() : m_path;
     const QByteArray target = QFile::encodeName(m_target);
     struct stat st {};
-    mode_t mode = 0;
+    std::optional<mode_t> oldMode;
     if (::stat(target.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
             return fail(EISDIR, {});
@@ -73,24 +155,23 @@ bool WholeFile::open() {
         if (m_options.refuseReadOnly && ::access(target.constData(), W_OK) != 0) {
             return fail(errno, {});
         }
-        mode = st.st_mode & 07777;
+        oldMode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
         return fail(errno, {});
-    } else {
-        mode = newFileMode();
     }
     const QFileInfo targetInfo(m_target);
-    QByteArray pattern = QFile::encodeName(targetInfo.absolutePath() + u"/."_s +
-                                           targetInfo.fileName() + u".XXXXXX"_s);
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const QString folder = targetInfo.absolutePath();
+    QString temporary;
+    const int fd = createTemporary(folder, targetInfo.fileName(), oldMode ? 0600 : 0666, temporary);
     if (fd < 0) {
         return fail(errno, {});
     }
     m_fd = fd;
-    m_temporary = QFile::decodeName(pattern);
-    if (::fchmod(m_fd, mode) != 0) {
+    m_temporary = temporary;
+    if (oldMode && ::fchmod(m_fd, *oldMode) != 0) {
         return fail(errno, {});
     }
+    removeLeftovers(folder, targetInfo.fileName(), m_temporary);
     return true;
 }
 

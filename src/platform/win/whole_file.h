@@ -17,7 +17,9 @@ struct CommitFailure {
 // A file replaced only when its new content is whole. The content goes to a temporary file
 // beside the target; every write is checked, and `commit` renames it over the target only when
 // all of it reached the file. Until then, and after any failure, the old file stays byte for
-// byte and the temporary file is removed.
+// byte and the temporary file is removed. A new target gets the mode of any new file of the
+// process (its mask applies); a replaced one keeps its mode. The temporaries that killed writers
+// of the same target left beside it are removed by the next write.
 //   WholeFile out(path);                      // a native path
 //   if (out.open() && out.write(a) && out.write(b) && out.commit()) { ... } else out.failure()
 class WholeFile {
