@@ -7,10 +7,12 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "common/errors.h"
 #include "common/key_preview.h"
 #include "common/lib_main_systeme.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
 
 using namespace Qt::StringLiterals;
@@ -115,6 +117,14 @@ void FrmInputBox::keyPressEvent(QKeyEvent* event) {
 void FrmInputBox::mouseMoveEvent(QMouseEvent* event) {
     activateWindow();
     QDialog::mouseMoveEvent(event);
+}
+
+void FrmInputBox::showEvent(QShowEvent* event) {
+    // Qt places a dialog off its owner's centre by a guessed frame: the box goes on the centre.
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        platform::win::centreOnOwner(this, parentWidget());
+    }
 }
 
 void FrmInputBox::setMask(const QString& passWordCar) {

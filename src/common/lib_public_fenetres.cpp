@@ -160,12 +160,13 @@ void AfficherMessageBoxOuInputBox(bool opening) {
 }
 
 int32_t Question(const QString& message, QWidget* window, int32_t style, const QString& title) {
-    Q_UNUSED(window);
     common::ErrorScope scope(u"Lib_Public:Question"_s, -1);
+    // The caller's window owns the box, which opens on it: the active window may be none (no
+    // window manager, or a box that has just closed).
     return scope.step(
         [&] {
             return platform::win::MsgBox(common::trimBlanks(message), style,
-                                         common::trimBlanks(title));
+                                         common::trimBlanks(title), window);
         },
         int32_t{0});
 }

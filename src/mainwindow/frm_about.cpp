@@ -109,7 +109,7 @@ void FrmAbout::showModeless() {
     FrmAbout* box = instance();
     if (QWidget* owner = box->parentWidget(); owner != nullptr && !box->isVisible()) {
         box->adjustSize();
-        box->move(owner->geometry().center() - box->rect().center());
+        platform::win::centreOnOwner(box, owner);
     }
     box->show();
     box->raise();
