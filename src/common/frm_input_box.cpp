@@ -11,6 +11,7 @@
 
 #include "common/errors.h"
 #include "common/key_preview.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_main_systeme.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
@@ -62,6 +63,7 @@ FrmInputBox::FrmInputBox()
     setObjectName(u"FrmInputBox"_s);
     setWindowTitle(u"Saisie"_s);
     setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
+    common::refuseMaximise(this);
     setMouseTracking(true);
     for (std::size_t i = 0; i < LabelInputBox.size(); ++i) {
         auto* l = new common::AutoSizeLabel(this);

@@ -1,6 +1,7 @@
 #include "common/lib_public_fenetres.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -53,6 +54,35 @@ void setTopmost(QWidget* window, bool onTop) {
     if (visible) {
         window->show();
     }
+}
+
+namespace {
+
+class MaximiseRefusal : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            auto* window = static_cast<QWidget*>(watched);
+            const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
+            if ((window->windowState() & grown) != 0) {
+                // Undone once the state change is over: the window system is still applying it.
+                QMetaObject::invokeMethod(
+                    window,
+                    [window, grown] { window->setWindowState(window->windowState() & ~grown); },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void refuseMaximise(QWidget* window) {
+    window->installEventFilter(new MaximiseRefusal(window));
 }
 
 QWidget* mainWindow() {

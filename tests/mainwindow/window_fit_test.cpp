@@ -154,7 +154,16 @@ void checkCaption(QWidget* w, const QString& where, QStringList& misfits) {
         misfits << u"%1: \"%2\" needs %3 px, has %4"_s.arg(where, plain(text)).arg(needed).arg(has);
     };
     if (auto* check = qobject_cast<QCheckBox*>(w); check != nullptr) {
-        if (!check->text().isEmpty() && check->sizeHint().width() > check->width()) {
+        // A check box that wraps its caption says how tall it needs to be.
+        if (check->hasHeightForWidth()) {
+            const int needed = check->heightForWidth(check->width());
+            if (needed > check->height()) {
+                misfits << u"%1: \"%2\" wrapped needs %3 px of height, has %4"_s
+                               .arg(where, plain(check->text()))
+                               .arg(needed)
+                               .arg(check->height());
+            }
+        } else if (!check->text().isEmpty() && check->sizeHint().width() > check->width()) {
             report(check->text(), check->sizeHint().width(), check->width());
         }
     } else if (auto* radio = qobject_cast<QRadioButton*>(w); radio != nullptr) {
