@@ -110,12 +110,16 @@ void checkHeader(const QHeaderView* header, const QString& where, QStringList& m
         return;
     }
     const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // A header that marks the selection draws the titles of selected sections bold.
+    QFont font = header->font();
+    font.setBold(header->highlightSections());
+    const QFontMetrics metrics(font);
     for (int s = 0; s < header->count(); ++s) {
         if (header->isSectionHidden(s) || header->sectionSize(s) == 0) {
             continue;
         }
         const QString title = header->model()->headerData(s, header->orientation()).toString();
-        const int needed = header->fontMetrics().horizontalAdvance(title) + margin;
+        const int needed = metrics.horizontalAdvance(title) + margin;
         if (needed > header->sectionSize(s)) {
             misfits << u"%1: column title \"%2\" needs %3 px, has %4"_s.arg(where, title)
                            .arg(needed)
@@ -219,6 +223,12 @@ void checkCaption(QWidget* w, const QString& where, QStringList& misfits) {
     }
     if (auto* table = qobject_cast<QTableWidget*>(w); table != nullptr) {
         checkCells(table, where, misfits);
+    }
+    // A grid is drawn by its table: its column titles are looked at there.
+    if (qobject_cast<platform::controls::FpSpread*>(w) != nullptr) {
+        for (auto* table : w->findChildren<QTableWidget*>(Qt::FindDirectChildrenOnly)) {
+            checkHeader(table->horizontalHeader(), where, misfits);
+        }
     }
 }
 
