@@ -236,7 +236,7 @@ FrmColorPicker::FrmColorPicker()
                            Qt::WindowCloseButtonHint) {
     setWindowTitle(u"Gestion des couleurs"_s);
     setFixedSize(kClientSize);
-    common::refuseMaximise(this);
+    common::refuseMaximize(this);
     platform::controls::paintBackColor(this, platform::controls::kButtonFace, false);
     buildControls();
 }

@@ -11,8 +11,8 @@
 
 #include "common/errors.h"
 #include "common/key_preview.h"
-#include "common/lib_public_fenetres.h"
 #include "common/lib_main_systeme.h"
+#include "common/lib_public_fenetres.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
 
@@ -63,7 +63,7 @@ FrmInputBox::FrmInputBox()
     setObjectName(u"FrmInputBox"_s);
     setWindowTitle(u"Saisie"_s);
     setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
-    common::refuseMaximise(this);
+    common::refuseMaximize(this);
     setMouseTracking(true);
     for (std::size_t i = 0; i < LabelInputBox.size(); ++i) {
         auto* l = new common::AutoSizeLabel(this);
@@ -125,7 +125,7 @@ void FrmInputBox::showEvent(QShowEvent* event) {
     // Qt places a dialog off its owner's centre by a guessed frame: the box goes on the centre.
     QDialog::showEvent(event);
     if (!event->spontaneous()) {
-        platform::win::centreOnOwner(this, parentWidget());
+        platform::win::centerOnOwner(this, parentWidget());
     }
 }
 

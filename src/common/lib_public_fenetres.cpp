@@ -58,7 +58,7 @@ void setTopmost(QWidget* window, bool onTop) {
 
 namespace {
 
-class MaximiseRefusal : public QObject {
+class MaximizeRefusal : public QObject {
 public:
     using QObject::QObject;
 
@@ -81,8 +81,8 @@ protected:
 
 } // namespace
 
-void refuseMaximise(QWidget* window) {
-    window->installEventFilter(new MaximiseRefusal(window));
+void refuseMaximize(QWidget* window) {
+    window->installEventFilter(new MaximizeRefusal(window));
 }
 
 QWidget* mainWindow() {

@@ -54,7 +54,7 @@ void setTopmost(QWidget* window, bool onTop);
 QWidget* mainWindow();
 // A window of fixed border keeps its size: a maximised or full-screen state, asked by the window
 // system or a caller, is undone at once (a window manager may offer it despite the fixed size).
-void refuseMaximise(QWidget* window);
+void refuseMaximize(QWidget* window);
 
 } // namespace common
 

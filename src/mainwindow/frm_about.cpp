@@ -98,7 +98,7 @@ FrmAbout::FrmAbout() {
     form->addWidget(Line1[0]);
     form->addLayout(buttons);
     form->setSizeConstraint(QLayout::SetFixedSize);
-    common::refuseMaximise(this);
+    common::refuseMaximize(this);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdSysInfo, &QPushButton::clicked, this, [this] { cmdSysInfo_Click(); });
@@ -111,7 +111,7 @@ void FrmAbout::showModeless() {
     FrmAbout* box = instance();
     if (QWidget* owner = box->parentWidget(); owner != nullptr && !box->isVisible()) {
         box->adjustSize();
-        platform::win::centreOnOwner(box, owner);
+        platform::win::centerOnOwner(box, owner);
     }
     box->show();
     box->raise();

@@ -239,7 +239,7 @@ void Frm_Main::buildFrame() {
     // this size only.
     setFixedSize(common::twips::toPixels(kWindowWidth - common::twips::kNonClientWidth),
                  common::twips::toPixels(kWindowHeight - common::twips::nonClientHeight()));
-    common::refuseMaximise(this);
+    common::refuseMaximize(this);
 }
 
 void Frm_Main::resizeEvent(QResizeEvent* event) {

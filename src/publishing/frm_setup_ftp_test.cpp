@@ -133,7 +133,7 @@ FrmSetupFTPTest::FrmSetupFTPTest()
     setObjectName(u"FrmSetupFTPTest"_s);
     setWindowTitle(u"Test FTP"_s);
     setFixedSize(clientSize());
-    common::refuseMaximise(this);
+    common::refuseMaximize(this);
 
     frameConnect = new QGroupBox(u"Paramètres"_s, this);
     frameConnect->setObjectName(u"frameConnect"_s);

@@ -188,7 +188,7 @@ void FrmSetup::buildControls() {
     const int clientHeight = kDesignHeight - common::twips::nonClientHeight();
     // A fixed border: the pages are laid out for this size only.
     setFixedSize(common::twips::toPixels(clientWidth), common::twips::toPixels(clientHeight));
-    common::refuseMaximise(this);
+    common::refuseMaximize(this);
     // The design's widths are the window's outer width: its controls keep within the client area.
     platform::controls::fitClientArea(this, this);
 

@@ -85,9 +85,9 @@ TEST_F(BoxPlacementTest, ChainedBoxesAreCentredOnTheirWindow) {
         SCOPED_TRACE(c.name);
         placeMain(c.bottomRight);
         const QRect owner = main->frameGeometry();
-        const QPoint screenCentre = main->screen()->availableGeometry().center();
-        ASSERT_GE(std::max(std::abs(owner.center().x() - screenCentre.x()),
-                           std::abs(owner.center().y() - screenCentre.y())),
+        const QPoint screenCenter = main->screen()->availableGeometry().center();
+        ASSERT_GE(std::max(std::abs(owner.center().x() - screenCenter.x()),
+                           std::abs(owner.center().y() - screenCenter.y())),
                   10)
             << "the window's centre must differ from the screen's";
         shown.clear();

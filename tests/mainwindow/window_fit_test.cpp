@@ -543,7 +543,7 @@ TEST_F(WindowFitTest, Boxes) {
 
 // The windows of a fixed border keep their size whatever is asked of them, and none offers a
 // maximise box.
-TEST_F(WindowFitTest, FixedWindowsKeepTheirSizeAndHaveNoMaximiseBox) {
+TEST_F(WindowFitTest, FixedWindowsKeepTheirSizeAndHaveNoMaximizeButton) {
     FrmListeFormats::showOwnedBy(FrmSetup::instance());
     FrmAbout::showModeless();
     const QList<QWidget*> windows{main,

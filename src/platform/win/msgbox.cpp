@@ -113,7 +113,7 @@ protected:
         // on the screen's centre without an owner); the box goes on its owner's centre.
         QMessageBox::showEvent(event);
         if (m_owner != nullptr && !event->spontaneous()) {
-            centreOnOwner(this, m_owner);
+            centerOnOwner(this, m_owner);
         }
     }
     void keyPressEvent(QKeyEvent* event) override {
@@ -217,7 +217,7 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWi
     return kNoAnswer;
 }
 
-void centreOnOwner(QWidget* box, const QWidget* owner) {
+void centerOnOwner(QWidget* box, const QWidget* owner) {
     if (box == nullptr || owner == nullptr) {
         return;
     }

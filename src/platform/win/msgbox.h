@@ -60,7 +60,7 @@ bool hasMsgBoxAnswerer();
 
 // Places a box, about to be shown or shown, with its centre on its owner's centre (frames
 // counted as the owner's frame shows them), kept on the owner's screen.
-void centreOnOwner(QWidget* box, const QWidget* owner);
+void centerOnOwner(QWidget* box, const QWidget* owner);
 
 // File and folder choices of the common dialog and the folder browser, answered the same way.
 struct FileDialogRequest {
