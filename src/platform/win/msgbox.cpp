@@ -242,6 +242,10 @@ void centerOnOwner(QWidget* box, const QWidget* owner) {
 void setMsgBoxAnswerer(MsgBoxAnswerer answerer) {
     msgBoxAnswerer() = std::move(answerer);
 }
+void resetMsgBoxOwner() {
+    lastOwner() = nullptr;
+}
+
 bool hasMsgBoxAnswerer() {
     return static_cast<bool>(msgBoxAnswerer());
 }

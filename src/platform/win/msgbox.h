@@ -57,6 +57,8 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title,
                QWidget* owner = nullptr);
 void setMsgBoxAnswerer(MsgBoxAnswerer answerer);
 bool hasMsgBoxAnswerer();
+// Forgets the window of the last box shown.
+void resetMsgBoxOwner();
 
 // Places a box, about to be shown or shown, with its centre on its owner's centre (frames
 // counted as the owner's frame shows them), kept on the owner's screen.
