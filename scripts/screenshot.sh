@@ -2,7 +2,7 @@
 # Starts the program through scripts/run.sh on a virtual display (Xvfb), waits for its main
 # window, writes a PNG of a window and checks its caption and that it is drawn, then ends the
 # program.
-#   scripts/screenshot.sh OUT.png [main|options|about|help|tags]
+#   scripts/screenshot.sh OUT.png [main|options|about|help|tags|ftptest]
 # The main window is taken by default. The others are opened as a user opens them, with keys and
 # clicks that xdotool sends: the options with Ctrl+O, the about box from the "?" menu, the help
 # window of the file-name patterns from the "..." of the options' "Général > Radio" page, "Tag
@@ -14,9 +14,9 @@ cd "$(dirname "$0")/.."
 out="${1:?PNG file}"
 which="${2:-main}"
 case "$which" in
-main | options | about | help | tags) ;;
+main | options | about | help | tags | ftptest) ;;
 *)
-    echo "screenshot: no window '$which' (main, options, about, help or tags)"
+    echo "screenshot: no window '$which' (main, options, about, help, tags or ftptest)"
     exit 2
     ;;
 esac
@@ -144,6 +144,13 @@ help)
     click 740 193 "$options" # "..." beside the pattern of the direct upload
     shot=$(visible_window '"Liste des formats disponibles"') ||
         fail "no help window from the options' \"...\""
+    ;;
+ftptest)
+    options=$(open_options) || fail "no options window after Ctrl+O"
+    sleep 1
+    click 264 10 "$options" # "FTP"
+    click 752 55 "$options" # the test button "..." of the first connection (no server: no connect)
+    shot=$(visible_window '"Test FTP"') || fail "no \"Test FTP\" window from the options' FTP page"
     ;;
 tags)
     click 108 28  # "Articles"

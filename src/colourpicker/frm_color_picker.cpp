@@ -125,7 +125,52 @@ protected:
             option.palette, isEnabled(), caption, QPalette::WindowText);
     }
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+
+public:
+    // The height the wrapped caption needs at a width.
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect = QRect(0, 0, width, QWIDGETSIZE_MAX);
+        const QRect area = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        return fontMetrics()
+            .boundingRect(QRect(0, 0, area.width(), QWIDGETSIZE_MAX),
+                          Qt::TextWordWrap | Qt::TextShowMnemonic, option.text)
+            .height();
+    }
 };
+
+// The mode options' captions drawn with whatever stands in for the design font here: a wider
+// stand-in is brought down until every caption fits its option's design width.
+void fitCaptions(std::initializer_list<QRadioButton*> options) {
+    QFont font = (*options.begin())->font();
+    const auto allFit = [&] {
+        for (const QRadioButton* option : options) {
+            QStyleOptionButton measure;
+            measure.initFrom(option);
+            measure.fontMetrics = QFontMetrics(font);
+            measure.text = option->text();
+            const QSize text = measure.fontMetrics.size(Qt::TextShowMnemonic, measure.text);
+            const int needed =
+                option->style()
+                    ->sizeFromContents(QStyle::CT_RadioButton, &measure, text, option)
+                    .width();
+            if (needed > option->width()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    while (!allFit() && font.pointSizeF() > 6) {
+        font.setPointSizeF(font.pointSizeF() - 0.25);
+    }
+    for (QRadioButton* option : options) {
+        option->setFont(font);
+        // The button keeps the size it measured for its old font until its text is set again.
+        option->setText(option->text());
+    }
+}
 
 void setSwatch(QLabel* swatch, int32_t colour) {
     platform::controls::paintBackColor(swatch, colour, true);
@@ -191,6 +236,7 @@ FrmColorPicker::FrmColorPicker()
                            Qt::WindowCloseButtonHint) {
     setWindowTitle(u"Gestion des couleurs"_s);
     setFixedSize(kClientSize);
+    common::refuseMaximize(this);
     platform::controls::paintBackColor(this, platform::controls::kButtonFace, false);
     buildControls();
 }
@@ -231,6 +277,7 @@ void FrmColorPicker::buildControls() {
     std::tie(optRed, txtRed) = row(u"&Rouge"_s, kRgbOption, kRgbBox, kRowTop[0]);
     std::tie(optGreen, txtGreen) = row(u"&Vert"_s, kRgbOption, kRgbBox, kRowTop[1]);
     std::tie(optBlue, txtBlue) = row(u"&Bleu"_s, kRgbOption, kRgbBox, kRowTop[2]);
+    fitCaptions({optHue, optSat, optBri, optRed, optGreen, optBlue});
     optHue->setChecked(true);
     lblH = label(picOptions, u"°"_s, {kUnitLabelLeft[0], kRowTop[0], 16, 19});
     QFont degree(u"DejaVu Sans"_s);

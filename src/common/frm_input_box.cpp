@@ -7,10 +7,13 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "common/errors.h"
 #include "common/key_preview.h"
 #include "common/lib_main_systeme.h"
+#include "common/lib_public_fenetres.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
 
 using namespace Qt::StringLiterals;
@@ -60,6 +63,7 @@ FrmInputBox::FrmInputBox()
     setObjectName(u"FrmInputBox"_s);
     setWindowTitle(u"Saisie"_s);
     setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
+    common::refuseMaximize(this);
     setMouseTracking(true);
     for (std::size_t i = 0; i < LabelInputBox.size(); ++i) {
         auto* l = new common::AutoSizeLabel(this);
@@ -115,6 +119,14 @@ void FrmInputBox::keyPressEvent(QKeyEvent* event) {
 void FrmInputBox::mouseMoveEvent(QMouseEvent* event) {
     activateWindow();
     QDialog::mouseMoveEvent(event);
+}
+
+void FrmInputBox::showEvent(QShowEvent* event) {
+    // Qt places a dialog off its owner's centre by a guessed frame: the box goes on the centre.
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        platform::win::centerOnOwner(this, parentWidget());
+    }
 }
 
 void FrmInputBox::setMask(const QString& passWordCar) {

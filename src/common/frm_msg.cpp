@@ -6,6 +6,8 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 #include "common/errors.h"
 #include "common/twips.h"
@@ -24,6 +26,8 @@ constexpr int kShadowOffset = 45;
 constexpr QPoint kLabelMsgInit{2280, 900};
 // The corners are cut to ellipses of this size, in pixels.
 constexpr int kCornerEllipse = 24;
+// The step label keeps clear of the rounded corners on either side, in pixels.
+constexpr int kStepSideMargin = kCornerEllipse;
 
 // The title font is drawn with whatever stands in for Arial here; a wider stand-in is brought
 // down until the words fit their design box.
@@ -38,6 +42,31 @@ QFont titleFont(const QString& text, int width) {
 }
 
 } // namespace
+
+SplashStepLabel::SplashStepLabel(QWidget* parent)
+    : QLabel(parent) {}
+
+void SplashStepLabel::setText(const QString& text) {
+    QLabel::setText(text);
+    const int room = parentWidget() != nullptr ? parentWidget()->width() - 2 * kStepSideMargin
+                                               : QLabel::sizeHint().width();
+    const QSize whole = QLabel::sizeHint();
+    resize(std::min(whole.width(), room), whole.height());
+    if (parentWidget() != nullptr) {
+        move((parentWidget()->width() - width()) / 2, y());
+    }
+}
+
+QString SplashStepLabel::shownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+}
+
+void SplashStepLabel::paintEvent(QPaintEvent* event) {
+    Q_UNUSED(event);
+    QPainter p(this);
+    style()->drawItemText(&p, contentsRect(), static_cast<int>(alignment()), palette(), isEnabled(),
+                          shownText(), foregroundRole());
+}
 
 FrmMsg::FrmMsg()
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
@@ -59,7 +88,7 @@ FrmMsg::FrmMsg()
             box.translated(i == 0 ? QPoint() : toPixels(QPoint(kShadowOffset, kShadowOffset))));
         LabelPatientez[i] = l;
     }
-    LabelMsgInit = new common::AutoSizeLabel(this);
+    LabelMsgInit = new SplashStepLabel(this);
     QFont small(u"Arial"_s);
     small.setPointSizeF(8.25);
     LabelMsgInit->setFont(small);

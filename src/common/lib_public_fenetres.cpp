@@ -1,6 +1,7 @@
 #include "common/lib_public_fenetres.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -53,6 +54,35 @@ void setTopmost(QWidget* window, bool onTop) {
     if (visible) {
         window->show();
     }
+}
+
+namespace {
+
+class MaximizeRefusal : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            auto* window = static_cast<QWidget*>(watched);
+            const Qt::WindowStates grown = Qt::WindowMaximized | Qt::WindowFullScreen;
+            if ((window->windowState() & grown) != 0) {
+                // Undone once the state change is over: the window system is still applying it.
+                QMetaObject::invokeMethod(
+                    window,
+                    [window, grown] { window->setWindowState(window->windowState() & ~grown); },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void refuseMaximize(QWidget* window) {
+    window->installEventFilter(new MaximizeRefusal(window));
 }
 
 QWidget* mainWindow() {
@@ -160,12 +190,13 @@ void AfficherMessageBoxOuInputBox(bool opening) {
 }
 
 int32_t Question(const QString& message, QWidget* window, int32_t style, const QString& title) {
-    Q_UNUSED(window);
     common::ErrorScope scope(u"Lib_Public:Question"_s, -1);
+    // The caller's window owns the box, which opens on it: the active window may be none (no
+    // window manager, or a box that has just closed).
     return scope.step(
         [&] {
             return platform::win::MsgBox(common::trimBlanks(message), style,
-                                         common::trimBlanks(title));
+                                         common::trimBlanks(title), window);
         },
         int32_t{0});
 }

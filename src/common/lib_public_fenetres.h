@@ -52,6 +52,9 @@ QString windowName(const QWidget* window);
 void setTopmost(QWidget* window, bool onTop);
 // The main window ("Frm_Main") when it is loaded.
 QWidget* mainWindow();
+// A window of fixed border keeps its size: a maximised or full-screen state, asked by the window
+// system or a caller, is undone at once (a window manager may offer it despite the fixed size).
+void refuseMaximize(QWidget* window);
 
 } // namespace common
 

@@ -15,6 +15,7 @@
 #include "common/lib_main_infos_fichier.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_main_systeme.h"
+#include "common/lib_public_fenetres.h"
 #include "mainwindow/frm_main.h"
 #include "mainwindow/systeme_systray.h"
 #include "platform/win/ansi.h"
@@ -97,6 +98,7 @@ FrmAbout::FrmAbout() {
     form->addWidget(Line1[0]);
     form->addLayout(buttons);
     form->setSizeConstraint(QLayout::SetFixedSize);
+    common::refuseMaximize(this);
 
     connect(cmdOK, &QPushButton::clicked, this, [this] { cmdOk_Click(); });
     connect(cmdSysInfo, &QPushButton::clicked, this, [this] { cmdSysInfo_Click(); });
@@ -109,7 +111,7 @@ void FrmAbout::showModeless() {
     FrmAbout* box = instance();
     if (QWidget* owner = box->parentWidget(); owner != nullptr && !box->isVisible()) {
         box->adjustSize();
-        box->move(owner->geometry().center() - box->rect().center());
+        platform::win::centerOnOwner(box, owner);
     }
     box->show();
     box->raise();

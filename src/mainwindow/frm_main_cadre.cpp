@@ -234,9 +234,12 @@ void Frm_Main::buildFrame() {
     connectGrids();
     connectCommands();
 
-    // Outer size fixed by the design; the client area is what is left inside the borders.
-    resize(common::twips::toPixels(kWindowWidth - common::twips::kNonClientWidth),
-           common::twips::toPixels(kWindowHeight - common::twips::nonClientHeight()));
+    // Outer size fixed by the design; the client area is what is left inside the borders. The
+    // border cannot be dragged and the window cannot be maximised: its pages are laid out for
+    // this size only.
+    setFixedSize(common::twips::toPixels(kWindowWidth - common::twips::kNonClientWidth),
+                 common::twips::toPixels(kWindowHeight - common::twips::nonClientHeight()));
+    common::refuseMaximize(this);
 }
 
 void Frm_Main::resizeEvent(QResizeEvent* event) {

@@ -302,7 +302,12 @@ void Frm_MainPublishing::CommandPublication_Click(int16_t Index) {
             if (!PvBConnecteFTP) {
                 return;
             }
+            // The file comes from boxes that only the automatic podcast fills: with none set
+            // there is nothing to send, as when not connected.
             const QString localFile = TxtFichier->Text();
+            if (localFile.trimmed().isEmpty()) {
+                return;
+            }
             Lib_Public::EclateRepFicExt(localFile);
             uploadPage(localFile, publishing::remotePath(TextDossierCible->Text(),
                                                          Lib_Public::PbTRepFicExt.Fic +

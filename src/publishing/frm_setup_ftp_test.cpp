@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRect>
+#include <QSize>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidgetItem>
@@ -85,6 +86,22 @@ constexpr int32_t kSecureOptions = 8192;
 constexpr int32_t kControlMode = 1;
 constexpr int16_t kEnter = 13;
 
+// The client area of the design's outer size, grown to hold every control of the design: that
+// size leaves the bottom buttons below the client area and the list past its right edge. Under
+// the buttons stays the margin that the connection button keeps above it.
+QSize clientSize() {
+    QRect controls;
+    for (const QRect& r : {kFrameConnect, kEditServerName, kEditPort, kEditTimeout, kChkSecure,
+                           kEditUserName, kEditPassword, kCmdConnect, kEditRemoteFolder, kCmdUp,
+                           kListFiles, kCommandTransferer, kCommandFermer}) {
+        controls |= r;
+    }
+    const QSize design(kOuterWidth - common::twips::kNonClientWidth,
+                       kOuterHeight - common::twips::nonClientHeight());
+    const QSize needed(controls.right() + 1, controls.bottom() + 1 + kCmdConnect.top());
+    return toPixels(design.expandedTo(needed));
+}
+
 QLabel* label(const QString& text, QWidget* parent, const QString& name, QPoint twips) {
     auto* l = new common::AutoSizeLabel(parent);
     l->setObjectName(name);
@@ -116,8 +133,8 @@ FrmSetupFTPTest::FrmSetupFTPTest()
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(u"FrmSetupFTPTest"_s);
     setWindowTitle(u"Test FTP"_s);
-    setFixedSize(toPixels(kOuterWidth - common::twips::kNonClientWidth),
-                 toPixels(kOuterHeight - common::twips::nonClientHeight()));
+    setFixedSize(clientSize());
+    common::refuseMaximize(this);
 
     frameConnect = new QGroupBox(u"Paramètres"_s, this);
     frameConnect->setObjectName(u"frameConnect"_s);

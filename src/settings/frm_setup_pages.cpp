@@ -186,7 +186,9 @@ FrmSetup::Shape* background(FrmSetup::SftTabs* tabs, std::size_t index) {
 void FrmSetup::buildControls() {
     const int clientWidth = kDesignWidth - common::twips::kNonClientWidth;
     const int clientHeight = kDesignHeight - common::twips::nonClientHeight();
-    resize(common::twips::toPixels(clientWidth), common::twips::toPixels(clientHeight));
+    // A fixed border: the pages are laid out for this size only.
+    setFixedSize(common::twips::toPixels(clientWidth), common::twips::toPixels(clientHeight));
+    common::refuseMaximize(this);
     // The design's widths are the window's outer width: its controls keep within the client area.
     platform::controls::fitClientArea(this, this);
 

@@ -111,6 +111,7 @@ FrmListeFormats::FrmListeFormats()
     setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     setFixedSize(toPixels(kWidth - common::twips::kNonClientWidth),
                  toPixels(kHauteur - common::twips::nonClientHeight()));
+    common::refuseMaximize(this);
 
     QFont police = font();
     police.setPointSizeF(kFontSize);

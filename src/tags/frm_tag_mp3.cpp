@@ -133,6 +133,7 @@ FrmTagMP3::FrmTagMP3()
                    Qt::MSWindowsFixedSizeDialogHint);
     setFont(QFont(u"Tahoma"_s, 8));
     setFixedSize(common::twips::toPixels(kClientWidth), common::twips::toPixels(kClientHeight));
+    common::refuseMaximize(this);
     buildControls();
     SftTabsTag_Switched();
 }

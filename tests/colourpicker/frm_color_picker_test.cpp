@@ -694,8 +694,17 @@ TEST_F(FrmColorPickerTest, CaptionsTakeTheDialogsOwnFontAndTheCheckBoxWraps) {
                                                : qPrintable(c->objectName()));
         EXPECT_EQ(c->font().bold(), plain.bold());
         EXPECT_EQ(c->font().weight(), plain.weight());
-        EXPECT_EQ(c->font().pointSizeF(), plain.pointSizeF());
+        EXPECT_EQ(c->font().family(), plain.family());
+        // The mode options are brought down, where the font here is wider than the design's,
+        // until their captions fit their design width.
+        if (auto* option = qobject_cast<QRadioButton*>(c); option != nullptr) {
+            EXPECT_LE(c->font().pointSizeF(), plain.pointSizeF());
+            EXPECT_LE(option->sizeHint().width(), option->width());
+        } else {
+            EXPECT_EQ(c->font().pointSizeF(), plain.pointSizeF());
+        }
     }
+    EXPECT_EQ(w->optHue->font(), w->optSat->font()) << "the options share one size";
     // The check box's caption wraps within its width: no word runs past the text area.
     const QFontMetrics metrics(w->chkWebSafe->font());
     QStyleOptionButton option;

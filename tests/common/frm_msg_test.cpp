@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +68,45 @@ TEST_F(FrmMsgTest, ShowsStepTextsAndCanBeCaptured) {
     EXPECT_EQ(image.size(), QSize(360, 75));
     // The background is drawn, not left blank.
     EXPECT_NE(image.pixelColor(180, 70), image.pixelColor(180, 2));
+}
+
+// A step that names a file shows it within the window: whole when it fits, else with its middle
+// left out, so that both the drive and the file's name are read.
+TEST_F(FrmMsgTest, AStepTooLongForTheWindowKeepsItsStartAndItsEnd) {
+    FrmMsg* splash = FrmMsg::instance();
+    splash->show();
+    const QString start = u"Upload: C:\\TK_Data\\"_s;
+    const QString end = u"\\Upload\\POD00012_ART00034.mp3"_s;
+    struct Case {
+        const char* name;
+        QString text;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"short", start + end, true},
+        {"a long path", start + u"Emissions\\"_s.repeated(12) + end, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        splash->LabelMsgInit->setText(c.text);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(splash->LabelMsgInit->text(), c.text) << "the caption is kept whole";
+        const QRect inside = splash->rect().adjusted(12, 0, -12, 0);
+        EXPECT_TRUE(inside.contains(splash->LabelMsgInit->geometry()))
+            << splash->LabelMsgInit->geometry().x() << " " << splash->LabelMsgInit->width();
+        const QString shown = splash->LabelMsgInit->shownText();
+        if (c.whole) {
+            EXPECT_EQ(shown, c.text);
+        } else {
+            EXPECT_NE(shown, c.text);
+            EXPECT_TRUE(shown.startsWith(start.left(8))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(u"ART00034.mp3"_s)) << shown.toStdString();
+        }
+        EXPECT_LE(splash->LabelMsgInit->fontMetrics().horizontalAdvance(shown),
+                  splash->LabelMsgInit->contentsRect().width());
+        // Centred across the window.
+        EXPECT_LE(std::abs(splash->LabelMsgInit->geometry().center().x() - splash->width() / 2), 1);
+    }
 }
 
 TEST_F(FrmMsgTest, UnloadThenLoadStartsFromTheDesign) {

@@ -32,6 +32,7 @@
 #include "records/frm_detail_donnees.h"
 #include "scripted_engine.h"
 #include "settings/frm_setup.h"
+#include "size_unlocked.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -55,6 +56,7 @@ protected:
     }
     // Sizes the window to an outer height in twips and lays it out.
     void layOut(int outerTwips) {
+        const testsupport::SizeUnlocked unlocked(main);
         main->resize(main->width(),
                      common::twips::toPixels(outerTwips - common::twips::nonClientHeight()));
         main->Form_Resize();
@@ -105,6 +107,7 @@ TEST_F(FrmMainCadreTest, ANegativeHeightGivesZeroAndMinimisedMovesNothing) {
     layOut(9015);
     const int top = SftTabs::top(main->CommandQuitter);
     main->showMinimized();
+    const testsupport::SizeUnlocked unlocked(main);
     main->resize(main->width(), main->height() - 40);
     main->Form_Resize();
     if (main->isMinimized()) {

@@ -11,8 +11,10 @@
 #include <QListWidget>
 #include <QMap>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
@@ -22,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include "colourpicker/frm_color_picker.h"
+#include "common/frm_input_box.h"
+#include "common/frm_msg_box.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
@@ -29,6 +34,7 @@
 #include "common/log_lists.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_ouverture.h"
+#include "event_loops.h"
 #include "mainwindow/frm_about.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/fp_spread.h"
@@ -36,9 +42,11 @@
 #include "platform/controls/system_fonts.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
+#include "publishing/frm_setup_ftp_test.h"
 #include "records/frm_detail_donnees.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
+#include "size_unlocked.h"
 #include "sound/frm_liste_formats.h"
 #include "started_program.h"
 #include "tags/frm_tag_mp3.h"
@@ -102,12 +110,16 @@ void checkHeader(const QHeaderView* header, const QString& where, QStringList& m
         return;
     }
     const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    // A header that marks the selection draws the titles of selected sections bold.
+    QFont font = header->font();
+    font.setBold(header->highlightSections());
+    const QFontMetrics metrics(font);
     for (int s = 0; s < header->count(); ++s) {
         if (header->isSectionHidden(s) || header->sectionSize(s) == 0) {
             continue;
         }
         const QString title = header->model()->headerData(s, header->orientation()).toString();
-        const int needed = header->fontMetrics().horizontalAdvance(title) + margin;
+        const int needed = metrics.horizontalAdvance(title) + margin;
         if (needed > header->sectionSize(s)) {
             misfits << u"%1: column title \"%2\" needs %3 px, has %4"_s.arg(where, title)
                            .arg(needed)
@@ -146,7 +158,16 @@ void checkCaption(QWidget* w, const QString& where, QStringList& misfits) {
         misfits << u"%1: \"%2\" needs %3 px, has %4"_s.arg(where, plain(text)).arg(needed).arg(has);
     };
     if (auto* check = qobject_cast<QCheckBox*>(w); check != nullptr) {
-        if (!check->text().isEmpty() && check->sizeHint().width() > check->width()) {
+        // A check box that wraps its caption says how tall it needs to be.
+        if (check->hasHeightForWidth()) {
+            const int needed = check->heightForWidth(check->width());
+            if (needed > check->height()) {
+                misfits << u"%1: \"%2\" wrapped needs %3 px of height, has %4"_s
+                               .arg(where, plain(check->text()))
+                               .arg(needed)
+                               .arg(check->height());
+            }
+        } else if (!check->text().isEmpty() && check->sizeHint().width() > check->width()) {
             report(check->text(), check->sizeHint().width(), check->width());
         }
     } else if (auto* radio = qobject_cast<QRadioButton*>(w); radio != nullptr) {
@@ -202,6 +223,12 @@ void checkCaption(QWidget* w, const QString& where, QStringList& misfits) {
     }
     if (auto* table = qobject_cast<QTableWidget*>(w); table != nullptr) {
         checkCells(table, where, misfits);
+    }
+    // A grid is drawn by its table: its column titles are looked at there.
+    if (qobject_cast<platform::controls::FpSpread*>(w) != nullptr) {
+        for (auto* table : w->findChildren<QTableWidget*>(Qt::FindDirectChildrenOnly)) {
+            checkHeader(table->horizontalHeader(), where, misfits);
+        }
     }
 }
 
@@ -287,6 +314,10 @@ protected:
         QCoreApplication::processEvents();
     }
     void TearDown() override {
+        FrmSetupFTPTest::unload();
+        FrmColorPicker::unload();
+        FrmInputBox::unload();
+        FrmMsgBox::unload();
         FrmAbout::unload();
         FrmListeFormats::unload();
         FrmTagMP3::unload();
@@ -350,6 +381,9 @@ QStringList pageControlsOutside(QWidget* window, QWidget* area) {
 // made larger it passes the whole check, and back at its own size every control has its own
 // place and size again.
 void checkResized(QWidget* window, QWidget* area) {
+    // The window's border is fixed; its layout still follows its client area (a themed caption
+    // leaves a shorter one).
+    const testsupport::SizeUnlocked unlocked(window);
     const QSize own = window->size();
     const QMap<QString, QRect> ownPlaces = placesOnEveryPage(window);
     window->resize(own - QSize(60, 80));
@@ -385,6 +419,7 @@ TEST_F(WindowFitTest, PurgeStaysReachableWhenTheWindowIsShorter) {
     QCoreApplication::processEvents();
     QWidget* purge = main->CommandIncidentsPurge[0];
     QWidget* list = main->ListeIncidents[0];
+    const testsupport::SizeUnlocked unlocked(main);
     const int fullHeight = main->height();
     for (const int height : {fullHeight, fullHeight * 3 / 4, fullHeight / 2}) {
         SCOPED_TRACE(height);
@@ -435,6 +470,109 @@ TEST_F(WindowFitTest, HelpWindowOfThePatterns) {
     ASSERT_TRUE(FrmListeFormats::isLoaded());
     const QStringList misfits = misfitsOfEveryPage(FrmListeFormats::instance());
     EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+}
+
+// "Test FTP" as the options' "..." opens it: the two buttons under the list lie inside it.
+TEST_F(WindowFitTest, FtpTestWindow) {
+    FrmSetupFTPTest* window = FrmSetupFTPTest::showOver(FrmSetup::instance());
+    // A blank server fills the fields and connects nowhere.
+    window->TesterCnx(u" "_s, 21, u"user"_s, u"secret"_s, u"/"_s, 0);
+    QCoreApplication::processEvents();
+    const QStringList misfits = misfitsOfEveryPage(window);
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+    for (const QWidget* button : {static_cast<QWidget*>(window->CommandTransferer),
+                                  static_cast<QWidget*>(window->CommandFermer)}) {
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(insideWindow(button, window)) << button->objectName().toStdString();
+    }
+}
+
+TEST_F(WindowFitTest, ColourPicker) {
+    FrmColorPicker* picker = FrmColorPicker::instance();
+    picker->show();
+    QCoreApplication::processEvents();
+    const QStringList misfits = misfitsOfEveryPage(picker);
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+}
+
+// The program's own boxes, with their design texts, and the standard message box with the
+// longest question the program asks.
+TEST_F(WindowFitTest, Boxes) {
+    FrmInputBox* input = FrmInputBox::instance();
+    input->show();
+    QCoreApplication::processEvents();
+    QStringList misfits = misfitsOfEveryPage(input);
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+    FrmInputBox::unload();
+
+    EXPECT_EQ(FrmMsgBox::ChoiceBox(u"Première ligne\nSeconde ligne du message"_s,
+                                   {u"Oui"_s, u"Non"_s, u"Annuler"_s}, main, u"Tarvik"_s, -1, -1, 0,
+                                   1, 0, 32, true, 0),
+              0);
+    ASSERT_TRUE(FrmMsgBox::isLoaded());
+    misfits = misfitsOfEveryPage(FrmMsgBox::instance());
+    EXPECT_TRUE(misfits.isEmpty()) << misfits.join(u'\n').toStdString();
+    FrmMsgBox::unload();
+
+    // A real standard box: whatever the fixture answers is put back for the test's end.
+    testsupport::clearEndedLoops();
+    platform::win::setMsgBoxAnswerer({});
+    const auto answerAgain = qScopeGuard([this] {
+        platform::win::setMsgBoxAnswerer(
+            [this](const platform::win::MsgBoxRequest&) { return answer; });
+    });
+    QStringList boxMisfits;
+    bool seen = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible() || seen) {
+            return;
+        }
+        seen = true;
+        boxMisfits = misfitsOfEveryPage(box);
+        box->button(QMessageBox::Cancel)->click();
+    });
+    look.start(5);
+    platform::win::MsgBox(u"Voulez-vous enregistrer les changements sur l'émission ?"_s,
+                          platform::win::mb::vbYesNoCancel + platform::win::mb::vbQuestion,
+                          main->windowTitle(), main);
+    ASSERT_TRUE(seen);
+    EXPECT_TRUE(boxMisfits.isEmpty()) << boxMisfits.join(u'\n').toStdString();
+}
+
+// The windows of a fixed border keep their size whatever is asked of them, and none offers a
+// maximise box.
+TEST_F(WindowFitTest, FixedWindowsKeepTheirSizeAndHaveNoMaximizeButton) {
+    FrmListeFormats::showOwnedBy(FrmSetup::instance());
+    FrmAbout::showModeless();
+    const QList<QWidget*> windows{main,
+                                  FrmSetup::instance(),
+                                  FrmTagMP3::instance(),
+                                  FrmSetupFTPTest::showOver(FrmSetup::instance()),
+                                  FrmListeFormats::instance(),
+                                  FrmColorPicker::instance(),
+                                  FrmAbout::instance(),
+                                  FrmInputBox::instance()};
+    for (QWidget* window : windows) {
+        SCOPED_TRACE(window->objectName().toStdString());
+        window->show();
+        QCoreApplication::processEvents();
+        const QSize own = window->size();
+        EXPECT_EQ(window->minimumSize(), own);
+        EXPECT_EQ(window->maximumSize(), own);
+        EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        for (const QSize asked : {own + QSize(120, 90), own - QSize(120, 90)}) {
+            window->resize(asked);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->size(), own);
+        }
+        window->showMaximized();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->size(), own);
+        window->showNormal();
+        QCoreApplication::processEvents();
+    }
 }
 
 } // namespace

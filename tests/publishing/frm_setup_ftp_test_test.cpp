@@ -78,7 +78,14 @@ TEST_F(FtpTestWindow, LoadsAsDesignedWithItsCaptionsAndStartValues) {
     }
     EXPECT_EQ(window->listFiles->geometry(), common::twips::toPixels(QRect(0, 2520, 8145, 3075)));
     EXPECT_EQ(window->cmdConnect->geometry(), common::twips::toPixels(QRect(6780, 120, 1335, 375)));
-    EXPECT_EQ(window->width(), common::twips::toPixels(8205 - common::twips::kNonClientWidth));
+    // The client area holds every control: the list's right edge (the design's outer width
+    // would leave it 30 twips short) and the buttons under the list, with the connection
+    // button's top margin below them (the design's outer height would cut them at 5700).
+    EXPECT_EQ(window->size(), common::twips::toPixels(QSize(8145, 5640 + 375 + 120)));
+    EXPECT_EQ(window->CommandFermer->geometry(),
+              common::twips::toPixels(QRect(7080, 5640, 1035, 375)));
+    EXPECT_TRUE(window->rect().contains(window->CommandTransferer->geometry()));
+    EXPECT_TRUE(window->rect().contains(window->CommandFermer->geometry()));
     EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);

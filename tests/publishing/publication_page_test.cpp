@@ -341,6 +341,28 @@ TEST_F(PublicationPage, UploadWhileNotConnectedIsRefused) {
     EXPECT_TRUE(logged().isEmpty() || ftpTexts().isEmpty());
 }
 
+// Only the automatic podcast fills the file box: "Uploader" without a file, connected, stops as
+// it does when not connected, with no incident and nothing sent.
+TEST_F(PublicationPage, UploaderWithNoFileSetSendsNothingAndRaisesNoIncident) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    fillPage(server, {});
+    main->CommandPublication_Click(0);
+    ASSERT_TRUE(main->PvBConnecteFTP);
+    main->TextDossierCible->setText(u"/"_s);
+    for (const QString& file : {QString(), u"   "_s}) {
+        SCOPED_TRACE(file.size());
+        clearLists();
+        main->TxtFichier->setText(file);
+        main->CommandPublication_Click(2);
+        EXPECT_TRUE(incidents().isEmpty()) << incidents().join(u'\n').toStdString();
+        EXPECT_TRUE(ftpTexts().isEmpty()) << ftpTexts().join(u'\n').toStdString();
+        EXPECT_TRUE(main->PvBConnecteFTP) << "still connected";
+        EXPECT_TRUE(main->ProgressBar1->isHidden());
+    }
+    EXPECT_EQ(QDir(server.home()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+}
+
 TEST_F(PublicationPage, UploadStoresTheFileUnderTheFolderTextAndTheName) {
     FtpServer server;
     ASSERT_TRUE(server.started());

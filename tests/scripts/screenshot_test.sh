@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scripts/run.sh on a fresh demo site shows the main window on a virtual display: the
 # screenshot script finds it with its caption and takes a drawn picture of it, then of the
-# options window, the about box, the help window of the patterns and "Tag mp3", opened as a
-# user opens them.
+# options window, the about box, the help window of the patterns, "Tag mp3" and "Test FTP",
+# opened as a user opens them; the two buttons of "Test FTP" are drawn whole.
 #   tests/scripts/screenshot_test.sh BUILD_DIR
 set -uo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -23,7 +23,7 @@ if [ "$(head -c 8 "$work/feedmill.png" | od -An -tx1 | tr -d ' \n')" != "89504e4
     echo "FAIL: no PNG written"
     exit 1
 fi
-for which in options about help tags; do
+for which in options about help tags ftptest; do
     out=$(FEEDMILL_BUILD_DIR="$build" FEEDMILL_DEMO_SITE="$work/site" FEEDMILL_JOBS=1 \
         "$root/scripts/screenshot.sh" "$work/$which.png" "$which" 2>&1)
     status=$?
@@ -33,4 +33,10 @@ for which in options about help tags; do
         exit 1
     fi
 done
+# "Transférer" and "Fermer" of "Test FTP", at their design places, are drawn whole.
+if ! /usr/bin/python3 "$root/tests/scripts/buttons_whole.py" "$work/ftptest.png" \
+    400,376,69,25 472,376,69,25; then
+    echo "FAIL: the buttons of \"Test FTP\" are not whole"
+    exit 1
+fi
 echo "screenshot: passed"

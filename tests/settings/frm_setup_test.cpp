@@ -22,6 +22,7 @@
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/shape.h"
 #include "platform/controls/text_box.h"
+#include "size_unlocked.h"
 
 using namespace Qt::StringLiterals;
 using settingstest::FrmSetupTest;
@@ -426,6 +427,7 @@ TEST_F(FrmSetupTest, ButtonsAndOuterTabsFollowTheLooksFrame) {
 
     // Too small for the tab control: height 0, nothing fails.
     w->show();
+    const testsupport::SizeUnlocked unlocked(w);
     w->resize(w->width(), 20);
     EXPECT_EQ(w->SftTabsOptions->height(), 0);
     EXPECT_TRUE(errorsOf(u"FrmSetup:Form_Resize"_s).isEmpty());

@@ -52,6 +52,7 @@ void resetProgramState() {
     resetUpperLayers();
 
     platform::win::profile::resetCache();
+    platform::win::resetMsgBoxOwner();
     platform::win::resetProcessTable();
     platform::converter::resetScripting();
     platform::controls::setNotificationAreaForTests({});

@@ -16,6 +16,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include "converter_version.h"
 #include "platform/converter/conversion_job.h"
 #include "platform/win/paths.h"
 
@@ -23,6 +24,24 @@ using namespace Qt::StringLiterals;
 using platform::converter::JobError;
 
 namespace {
+
+// The fixed part of a version resource (signature, structure version 1.0, file version, product
+// version, flags, system, type, date), as a converter file carries it; the program reads the
+// file version from it. Kept in the file although nothing here reads it.
+[[gnu::used]] const uint32_t kFixedFileInfo[13] = {
+    0xFEEF04BDU,
+    0x00010000U,
+    (uint32_t{converter::kVersionMajor} << 16) | converter::kVersionMinor,
+    (uint32_t{converter::kVersionBuild} << 16) | converter::kVersionRevision,
+    (uint32_t{converter::kVersionMajor} << 16) | converter::kVersionMinor,
+    (uint32_t{converter::kVersionBuild} << 16) | converter::kVersionRevision,
+    0x3FU,
+    0U,
+    0x40004U,
+    1U,
+    0U,
+    0U,
+    0U};
 
 std::atomic<bool> g_stop{false};
 

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -204,6 +205,7 @@ void FpSpread::setCellText(int32_t column, int32_t row, const QString& text) {
         } else {
             header->setText(text);
         }
+        applyWidth(column);
         return;
     }
     checkDataRow(row);
@@ -369,7 +371,29 @@ int FpSpread::columnPixelWidth(int32_t column) const {
     checkColumn(column);
     const int margin =
         2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
-    return qRound(columnWidth(column) * QFontMetricsF(font()).averageCharWidth()) + margin;
+    const int cells =
+        qRound(columnWidth(column) * QFontMetricsF(font()).averageCharWidth()) + margin;
+    return std::max(cells, headerPixelWidth(column));
+}
+
+int FpSpread::headerPixelWidth(int32_t column) const {
+    // The column's title is drawn bold while a row is selected: it is never cut, bold or not.
+    const QHeaderView* header = m_table->horizontalHeader();
+    const QTableWidgetItem* item = m_table->horizontalHeaderItem(column - 1);
+    if (item == nullptr || item->text().isEmpty()) {
+        return 0;
+    }
+    QFont bold = header->font();
+    bold.setBold(true);
+    QStyleOptionHeader option;
+    option.initFrom(header);
+    option.fontMetrics = QFontMetrics(bold);
+    option.text = item->text();
+    const QSize text(option.fontMetrics.horizontalAdvance(option.text),
+                     option.fontMetrics.height());
+    return header->style()
+        ->sizeFromContents(QStyle::CT_HeaderSection, &option, text, header)
+        .width();
 }
 
 void FpSpread::applyWidth(int32_t column) {

@@ -76,7 +76,7 @@ public:
     void hideColumns();
     bool isColumnHidden(int32_t column) const;
     // Width of a column (-1: every column) in characters of the grid font: that many average
-    // character widths plus the cell margins.
+    // character widths plus the cell margins, widened to the column's title when that is wider.
     void setColumnWidth(int32_t column, double characters);
     double columnWidth(int32_t column) const;
     int columnPixelWidth(int32_t column) const;
@@ -145,6 +145,8 @@ private:
     std::pair<int32_t, int32_t> addressedColumns() const;
     template <typename Apply> void formatBlock(Apply apply);
     void applyWidth(int32_t column);
+    // The width the column's title needs, drawn bold.
+    int headerPixelWidth(int32_t column) const;
     void clearRows(int32_t first, int32_t last);
 
     SpreadTable* m_table;

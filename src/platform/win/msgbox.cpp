@@ -5,8 +5,12 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScreen>
+#include <QShowEvent>
+#include <algorithm>
 
 #include "platform/win/paths.h"
 #include "platform/win/session_end.h"
@@ -92,7 +96,8 @@ QString frenchCaption(QMessageBox::StandardButton button) {
 class StandardBox : public QMessageBox {
 public:
     StandardBox(Icon icon, const QString& title, const QString& text, QWidget* owner)
-        : QMessageBox(icon, title, text, NoButton, owner) {}
+        : QMessageBox(icon, title, text, NoButton, owner)
+        , m_owner(owner) {}
 
     void setEscape(QAbstractButton* button) { m_escape = button; }
     // The program ends: the box goes, and its caller learns that nobody answered.
@@ -103,6 +108,14 @@ public:
     bool closedWithoutAnswer() const { return m_noAnswer; }
 
 protected:
+    void showEvent(QShowEvent* event) override {
+        // Qt sizes the box here and places it by its own rule (off centre by a guessed frame,
+        // on the screen's centre without an owner); the box goes on its owner's centre.
+        QMessageBox::showEvent(event);
+        if (m_owner != nullptr && !event->spontaneous()) {
+            centerOnOwner(this, m_owner);
+        }
+    }
     void keyPressEvent(QKeyEvent* event) override {
         if (event->matches(QKeySequence::Cancel)) {
             event->accept();
@@ -121,9 +134,28 @@ protected:
     }
 
 private:
+    QPointer<QWidget> m_owner;
     QAbstractButton* m_escape = nullptr;
     bool m_noAnswer = false;
 };
+
+// The window of the last box shown: a box raised right after another, before the window system
+// has made a window active again, belongs to that same window.
+QPointer<QWidget>& lastOwner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+QWidget* ownerOf(QWidget* given) {
+    if (given != nullptr) {
+        return given->window();
+    }
+    if (QWidget* active = QApplication::activeWindow(); active != nullptr) {
+        return active;
+    }
+    QWidget* last = lastOwner();
+    return last != nullptr && last->isVisible() ? last : nullptr;
+}
 
 // "Texte|*.txt|Tous|*.*" becomes Qt's name filters "Texte (*.txt)" and "Tous (*.*)".
 QStringList qtFilters(const QString& filter) {
@@ -148,9 +180,8 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWi
     }
     // A box raised without an owner belongs to the window the user is working in, as on the
     // system the suite comes from: it is centred on that window, not on the screen.
-    if (owner == nullptr) {
-        owner = QApplication::activeWindow();
-    }
+    owner = ownerOf(owner);
+    lastOwner() = owner;
     StandardBox box(iconOf(buttons), title, prompt, owner);
     const QList<ButtonSpec> specs = buttonsOf(buttons);
     const qsizetype defaultIndex = ((buttons >> 8) & 3);
@@ -186,9 +217,35 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWi
     return kNoAnswer;
 }
 
+void centerOnOwner(QWidget* box, const QWidget* owner) {
+    if (box == nullptr || owner == nullptr) {
+        return;
+    }
+    const QWidget* window = owner->window();
+    const QRect ownerFrame = window->frameGeometry();
+    // Before it is mapped the box has no frame yet: it gets the owner's.
+    const QSize ownFrame = box->isVisible() && box->frameGeometry().size() != box->size()
+                               ? box->frameGeometry().size()
+                               : box->size() + (ownerFrame.size() - window->size());
+    QPoint topLeft = ownerFrame.topLeft() + QPoint((ownerFrame.width() - ownFrame.width()) / 2,
+                                                   (ownerFrame.height() - ownFrame.height()) / 2);
+    if (const QScreen* screen = window->screen(); screen != nullptr) {
+        const QRect room = screen->availableGeometry();
+        topLeft.setX(std::clamp(topLeft.x(), room.left(),
+                                std::max(room.left(), room.right() + 1 - ownFrame.width())));
+        topLeft.setY(std::clamp(topLeft.y(), room.top(),
+                                std::max(room.top(), room.bottom() + 1 - ownFrame.height())));
+    }
+    box->move(topLeft);
+}
+
 void setMsgBoxAnswerer(MsgBoxAnswerer answerer) {
     msgBoxAnswerer() = std::move(answerer);
 }
+void resetMsgBoxOwner() {
+    lastOwner() = nullptr;
+}
+
 bool hasMsgBoxAnswerer() {
     return static_cast<bool>(msgBoxAnswerer());
 }

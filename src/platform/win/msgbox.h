@@ -50,12 +50,19 @@ struct MsgBoxRequest {
 // Every standard message box of the program goes through here. Tests install an answerer, which
 // replies without a window; without one, a real modal Qt message box is shown. Once the program
 // is ending, open boxes close and new ones are not shown: both answer kNoAnswer.
-// Without an owner, the box belongs to the active window and is centred on it.
+// Without an owner, the box belongs to the active window, else to the window of the box before
+// it while that window is shown; it is centred on its owner.
 using MsgBoxAnswerer = std::function<int32_t(const MsgBoxRequest&)>;
 int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title,
                QWidget* owner = nullptr);
 void setMsgBoxAnswerer(MsgBoxAnswerer answerer);
 bool hasMsgBoxAnswerer();
+// Forgets the window of the last box shown.
+void resetMsgBoxOwner();
+
+// Places a box, about to be shown or shown, with its centre on its owner's centre (frames
+// counted as the owner's frame shows them), kept on the owner's screen.
+void centerOnOwner(QWidget* box, const QWidget* owner);
 
 // File and folder choices of the common dialog and the folder browser, answered the same way.
 struct FileDialogRequest {

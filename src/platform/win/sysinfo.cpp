@@ -108,6 +108,65 @@ bool isControlFile(const QFileInfo& file) {
     return name == QStringLiteral("amp3dj.ocx") || name == QStringLiteral("amp3dj64.ocx");
 }
 
+// The fixed part of a version resource, thirteen little-endian double words: its signature and
+// structure version 1.0, the file version (major and minor, build and revision), the product
+// version, the mask of the flags (always 0x3F), the flags, the system, the file's type (1 to 7)...
+constexpr char kFixedInfoMark[] = "\xBD\x04\xEF\xFE\x00\x00\x01\x00";
+constexpr qsizetype kFixedInfoMarkSize = sizeof kFixedInfoMark - 1;
+constexpr qsizetype kFixedInfoSize = 13 * 4;
+constexpr qsizetype kFileVersionAt = 8;
+constexpr qsizetype kFlagsMaskAt = 24;
+constexpr qsizetype kFileTypeAt = 36;
+constexpr uint32_t kFlagsMask = 0x3F;
+constexpr uint32_t kLastFileType = 7;
+// A program file larger than this is not searched.
+constexpr qint64 kVersionSearchLimit = 64 * 1024 * 1024;
+
+uint32_t littleEndian32(const QByteArray& bytes, qsizetype at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<uint8_t>(bytes[at + i]);
+    }
+    return value;
+}
+
+// The file version that a program file carries in its version resource, if it carries one.
+std::optional<VersionResource> fixedFileVersion(const QFileInfo& info) {
+    if (!info.isFile() || info.size() > kVersionSearchLimit) {
+        return std::nullopt;
+    }
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    // The signature alone may also stand in a program's constants: the whole part must hold.
+    const QByteArrayView mark(kFixedInfoMark, kFixedInfoMarkSize);
+    qsizetype at = bytes.indexOf(mark);
+    while (at >= 0 && at + kFixedInfoSize <= bytes.size()) {
+        const uint32_t type = littleEndian32(bytes, at + kFileTypeAt);
+        if (littleEndian32(bytes, at + kFlagsMaskAt) == kFlagsMask && type >= 1 &&
+            type <= kLastFileType) {
+            break;
+        }
+        at = bytes.indexOf(mark, at + 1);
+    }
+    if (at < 0 || at + kFixedInfoSize > bytes.size()) {
+        return std::nullopt;
+    }
+    const uint32_t high = littleEndian32(bytes, at + kFileVersionAt);
+    const uint32_t low = littleEndian32(bytes, at + kFileVersionAt + 4);
+    VersionResource r;
+    r.major = static_cast<uint16_t>(high >> 16);
+    r.minor = static_cast<uint16_t>(high & 0xFFFFU);
+    r.build = static_cast<uint16_t>(low >> 16);
+    r.revision = static_cast<uint16_t>(low & 0xFFFFU);
+    r.fileVersion =
+        QStringLiteral("%1.%2.%3.%4").arg(r.major).arg(r.minor).arg(r.build).arg(r.revision);
+    r.originalFileName = info.fileName();
+    return r;
+}
+
 } // namespace
 
 void setControlFileVersionForTests(std::function<QString()> versionText) {
@@ -133,10 +192,10 @@ std::optional<VersionResource> versionResource(const QString& windowsPath) {
         return r;
     }
     const QFileInfo self(QCoreApplication::applicationFilePath());
-    if (!file.exists() || file.canonicalFilePath() != self.canonicalFilePath()) {
-        return std::nullopt;
+    if (file.exists() && file.canonicalFilePath() == self.canonicalFilePath()) {
+        return ownVersionResource();
     }
-    return ownVersionResource();
+    return fixedFileVersion(file);
 }
 
 } // namespace platform::win

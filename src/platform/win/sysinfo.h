@@ -65,7 +65,8 @@ struct VersionResource {
 // The program's own resource.
 VersionResource ownVersionResource();
 // The resource of a file (a Windows path): the program's for the running executable, the audio
-// player component's for an existing control file ("amp3dj.ocx", "amp3dj64.ocx"), else none.
+// player component's for an existing control file ("amp3dj.ocx", "amp3dj64.ocx"), else the file
+// version of the version resource that a program file carries (the converter's), else none.
 std::optional<VersionResource> versionResource(const QString& windowsPath);
 // Gives the control files the version that `versionText` answers ("04.99.000": major, minor,
 // fourth number; empty: no version); nullptr puts the component's back.

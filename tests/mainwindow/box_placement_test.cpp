@@ -1,0 +1,126 @@
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QScreen>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "event_loops.h"
+#include "mainwindow/frm_main.h"
+#include "platform/win/msgbox.h"
+#include "records/frm_main_records.h"
+#include "started_program.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Where a real box opened, and on which window.
+struct ShownBox {
+    QString prompt;
+    QRect frame;
+};
+
+// The program started on the demo site, its questions asked in real message boxes that a timer
+// answers "Non" as they come, one after the other.
+class BoxPlacementTest : public testsupport::StartedProgram {
+protected:
+    void SetUp() override {
+        StartedProgram::SetUp();
+        testsupport::clearEndedLoops();
+        platform::win::setMsgBoxAnswerer({});
+        QObject::connect(&m_answerer, &QTimer::timeout, [this] { answerShownBox(); });
+        m_answerer.start(5);
+    }
+    void TearDown() override {
+        m_answerer.stop();
+        platform::win::setMsgBoxAnswerer(
+            [this](const platform::win::MsgBoxRequest&) { return answer; });
+        StartedProgram::TearDown();
+    }
+    void answerShownBox() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) {
+            return;
+        }
+        shown.push_back({box->text(), box->frameGeometry()});
+        box->button(QMessageBox::No)->click();
+    }
+    // Places the main window's frame at a corner of the screen's free area.
+    void placeMain(bool bottomRight) {
+        main->show();
+        QCoreApplication::processEvents();
+        const QRect room = main->screen()->availableGeometry();
+        const QSize frame = main->frameGeometry().size();
+        main->move(bottomRight
+                       ? room.bottomRight() - QPoint(frame.width(), frame.height()) + QPoint(1, 1)
+                       : room.topLeft());
+        QCoreApplication::processEvents();
+    }
+    QTimer m_answerer;
+    std::vector<ShownBox> shown;
+};
+
+// A box raised right after another opens on its window too: after the save question, the
+// question of the command ("Créer") or of the quit, with the window at either corner of the
+// screen (so that a box on the screen's centre is told from one on the window's).
+TEST_F(BoxPlacementTest, ChainedBoxesAreCentredOnTheirWindow) {
+    struct Case {
+        const char* name;
+        bool bottomRight;
+        std::function<void(Frm_Main*)> command;
+        QString second;
+    };
+    const Case cases[] = {
+        {"Créer, window bottom right", true, [](Frm_Main* m) { m->ImageAdd_Click(0); },
+         u"Voulez-vous créer une nouvelle émission ?"_s},
+        {"Quitter, window top left", false, [](Frm_Main* m) { m->Quitter(); },
+         u"Voulez-vous quitter le programme ?"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        placeMain(c.bottomRight);
+        const QRect owner = main->frameGeometry();
+        const QPoint screenCenter = main->screen()->availableGeometry().center();
+        ASSERT_GE(std::max(std::abs(owner.center().x() - screenCenter.x()),
+                           std::abs(owner.center().y() - screenCenter.y())),
+                  10)
+            << "the window's centre must differ from the screen's";
+        shown.clear();
+        Frm_MainRecords::PbBEmissionModifiee = true;
+        c.command(main);
+        ASSERT_EQ(shown.size(), 2U);
+        EXPECT_EQ(shown[0].prompt, u"Voulez-vous enregistrer les changements sur l'émission ?"_s);
+        EXPECT_EQ(shown[1].prompt, c.second);
+        for (const ShownBox& box : shown) {
+            SCOPED_TRACE(box.prompt.toStdString());
+            EXPECT_LE(std::abs(box.frame.center().x() - owner.center().x()), 1)
+                << box.frame.center().x() << " / " << owner.center().x();
+            EXPECT_LE(std::abs(box.frame.center().y() - owner.center().y()), 1)
+                << box.frame.center().y() << " / " << owner.center().y();
+        }
+        EXPECT_FALSE(main->isUnloaded()) << "Non keeps the program running";
+    }
+}
+
+// A box without an owner, right after one with its window, opens on that same window even when
+// no window is active.
+TEST_F(BoxPlacementTest, ABoxWithoutOwnerFollowsTheBoxBefore) {
+    placeMain(true);
+    const QRect owner = main->frameGeometry();
+    shown.clear();
+    platform::win::MsgBox(u"Première"_s, platform::win::mb::vbYesNo, main->windowTitle(), main);
+    QApplication::setActiveWindow(nullptr);
+    platform::win::MsgBox(u"Seconde"_s, platform::win::mb::vbYesNo, main->windowTitle());
+    ASSERT_EQ(shown.size(), 2U);
+    for (const ShownBox& box : shown) {
+        SCOPED_TRACE(box.prompt.toStdString());
+        EXPECT_LE((box.frame.center() - owner.center()).manhattanLength(), 2);
+    }
+}
+
+} // namespace
