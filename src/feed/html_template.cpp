@@ -89,14 +89,15 @@ QString render(const Line& line, std::span<const QString> values) {
     return out;
 }
 
-// Values of a column's placeholders, HTML-escaped for text and for attributes in either quotes:
-// titles come from the on-air system's data, and a template may put any value in an attribute.
+// Values of a column's placeholders, escaped for every place of a page: titles come from the
+// on-air system's data, and a template may put a value in text, in an attribute with or without
+// quotes, or in a script's string.
 template <typename Record, size_t N>
 std::array<QString, N> escapedValues(const std::array<Placeholder<Record>, N>& table,
                                      const Record& record, const PlaceholderContext& context) {
     std::array<QString, N> values = placeholderValues(table, record, context);
     for (QString& v : values) {
-        v = escapeHtml(v);
+        v = escapeHtmlEverywhere(v);
     }
     return values;
 }
