@@ -69,18 +69,37 @@ QString escapeHtml(QStringView text) {
 }
 
 QString escapeHtmlEverywhere(QStringView text) {
-    QString out;
-    out.reserve(text.size() * 2);
-    forEachAllowed(text, [&](QStringView piece) {
-        const char16_t c = piece.front().unicode();
-        const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
-                           (c >= u'0' && c <= u'9') || (c >= 0x80 && c != 0x2028 && c != 0x2029);
-        if (plain) {
-            out += piece;
+    // At most 8 characters per character ("&#65535;"), written in place.
+    QString out(text.size() * 8, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const start = to;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+            *to++ = c;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
+            *to++ = c;
+            *to++ = text[++i].unicode();
+        } else if (!allowed(c)) {
+            continue;
+        } else if (c >= 0x80 && c != 0x2028 && c != 0x2029) {
+            *to++ = c;
         } else {
-            out += u"&#"_s + QString::number(c) + u';';
+            char16_t digits[5];
+            int n = 0;
+            for (unsigned v = c; v != 0 || n == 0; v /= 10) {
+                digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+            }
+            *to++ = u'&';
+            *to++ = u'#';
+            while (n > 0) {
+                *to++ = digits[--n];
+            }
+            *to++ = u';';
         }
-    });
+    }
+    out.truncate(to - start);
     return out;
 }
 

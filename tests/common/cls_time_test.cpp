@@ -148,8 +148,13 @@ TEST_F(ClsTimeTest, RepeatedAutumnHourIsItsFirstOccurrenceWhateverCameBefore) {
         {"zone of the clock", QTimeZone("America/New_York"), at(2026, 11, 1, 1, 30, 0),
          at(2026, 11, 1, 5, 30, 0)},
     };
-    const DateVb kBefore[] = {at(2026, 7, 15, 12, 0, 0), at(2026, 12, 15, 12, 0, 0),
-                              at(2026, 3, 29, 2, 30, 0), at(2026, 10, 25, 3, 30, 0)};
+    const struct {
+        const char* name;
+        DateVb date;
+    } kBefore[] = {{"July", at(2026, 7, 15, 12, 0, 0)},
+                   {"December", at(2026, 12, 15, 12, 0, 0)},
+                   {"29 March 02:30", at(2026, 3, 29, 2, 30, 0)},
+                   {"25 October 03:30", at(2026, 10, 25, 3, 30, 0)}};
     for (const auto& c : cases) {
         if (c.zone.isValid()) {
             const QDateTime now(QDate(2026, 8, 1), QTime(12, 0), c.zone);
@@ -157,10 +162,9 @@ TEST_F(ClsTimeTest, RepeatedAutumnHourIsItsFirstOccurrenceWhateverCameBefore) {
         } else {
             clock.set(QDate(2026, 8, 1), QTime(12, 0));
         }
-        for (const DateVb& before : kBefore) {
-            SCOPED_TRACE(std::string(c.name) + ", after " +
-                         before.toQDateTime().toString(u"yyyy-MM-dd HH:mm"_s).toStdString());
-            static_cast<void>(time.GetGMT(before));
+        for (const auto& before : kBefore) {
+            SCOPED_TRACE(std::string(c.name) + ", after " + before.name);
+            static_cast<void>(time.GetGMT(before.date));
             EXPECT_EQ(time.GetGMT(c.repeated), c.out);
         }
     }
