@@ -1,8 +1,8 @@
 #include "common/cls_time.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <cstdlib>
-#include <optional>
 
 #include "common/errors.h"
 #include "common/numbers.h"
@@ -30,11 +30,11 @@ int offsetAtInstant(const QDateTime& reference, qint64 utc) {
 }
 
 // Seconds that the local zone is ahead of Greenwich at the local wall-clock date `local`. The
-// offsets in force within 18 hours either side are the candidates (no zone is further from
+// offsets in force 18 hours before and after are the candidates (no zone is further from
 // Greenwich, and zones do not change twice that fast); a candidate fits when the instant it gives
-// reads back as `local`. The hour repeated when summer time ends fits two: the first occurrence,
+// reads back as `local`. The hour repeated when summer time ends fits both: the first occurrence,
 // the earlier instant, is taken, whatever was converted before. A time skipped in spring fits
-// none: the offset in force before it is taken.
+// neither: the offset in force before it is taken.
 int offsetAt(const common::DateVb& local) {
     const QDateTime reference = platform::win::clock::now();
     const QDateTime wall(local.toQDate(), local.toQTime(), Qt::UTC);
@@ -44,15 +44,19 @@ int offsetAt(const common::DateVb& local) {
     const qint64 asIfGreenwich = wall.toSecsSinceEpoch();
     constexpr qint64 kReach = 18 * 3600;
     const int before = offsetAtInstant(reference, asIfGreenwich - kReach);
-    std::optional<int> first;
-    for (const int candidate : {before, offsetAtInstant(reference, asIfGreenwich),
-                                offsetAtInstant(reference, asIfGreenwich + kReach)}) {
-        const bool fits = offsetAtInstant(reference, asIfGreenwich - candidate) == candidate;
-        if (fits && (!first || candidate > *first)) {
-            first = candidate;
-        }
+    const int after = offsetAtInstant(reference, asIfGreenwich + kReach);
+    const auto fits = [&](int offset) {
+        return offsetAtInstant(reference, asIfGreenwich - offset) == offset;
+    };
+    if (before == after) {
+        return before;
     }
-    return first.value_or(before);
+    const int larger = std::max(before, after);
+    const int smaller = std::min(before, after);
+    if (fits(larger)) {
+        return larger;
+    }
+    return fits(smaller) ? smaller : before;
 }
 
 } // namespace
