@@ -51,6 +51,9 @@ const QString kS3 =
 } // namespace
 
 FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
+    // Each episode's sound is looked for in its folder; the page is built in memory, so a folder
+    // listed once stands for the whole page even when it changed lately.
+    const platform::win::FolderListingScope listingsForThePage;
     FeedFile f;
     f.addLine(u"<!-- Podcast Tarvik ["_s + common::kMakerWebAddress.toString() + u"] -->"_s);
     f.addLine(u"<html>"_s);

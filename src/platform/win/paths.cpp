@@ -64,9 +64,21 @@ std::map<QString, FolderListing>& listings() {
     static std::map<QString, FolderListing> kept;
     return kept;
 }
+// Listings of folders that changed lately, kept while a FolderListingScope lives.
+std::map<QString, FolderListing>& scopedListings() {
+    static std::map<QString, FolderListing> kept;
+    return kept;
+}
+int scopeDepth = 0;
 
 bool sameTime(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The listing was taken of the folder as it stands.
+bool standsFor(const FolderListing& l, const struct stat& st) {
+    return l.device == st.st_dev && l.inode == st.st_ino && sameTime(l.modified, st.st_mtim) &&
+           sameTime(l.changed, st.st_ctim);
 }
 
 // The folder's entries; of names that differ only by case, the first in code order, whatever
@@ -94,6 +106,10 @@ QHash<QString, QString> readEntries(const QString& folder) {
 
 // The name of the entry of `folder` that matches `name` without regard to case.
 std::optional<QString> entryIgnoringCase(const QString& folder, const QString& name) {
+    // The clock is read before the folder's times: a listing is kept only when the folder had
+    // settled before it was looked at.
+    timespec wall{};
+    ::clock_gettime(CLOCK_REALTIME, &wall);
     struct stat st {};
     if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
         return std::nullopt;
@@ -107,12 +123,17 @@ std::optional<QString> entryIgnoringCase(const QString& folder, const QString& n
     QMutexLocker locker(&listingsLock);
     auto& kept = listings();
     if (const auto found = kept.find(folder); found != kept.end()) {
-        const FolderListing& l = found->second;
-        if (l.device == st.st_dev && l.inode == st.st_ino && sameTime(l.modified, st.st_mtim) &&
-            sameTime(l.changed, st.st_ctim) && now - l.taken < kLife) {
-            return lookUp(l.byFoldedName);
+        if (standsFor(found->second, st) && now - found->second.taken < kLife) {
+            return lookUp(found->second.byFoldedName);
         }
         kept.erase(found);
+    }
+    auto& scoped = scopedListings();
+    if (const auto found = scoped.find(folder); scopeDepth > 0 && found != scoped.end()) {
+        if (standsFor(found->second, st)) {
+            return lookUp(found->second.byFoldedName);
+        }
+        scoped.erase(found);
     }
     // The times are read before the listing: a change during it alters them, and the next look
     // lists again.
@@ -123,8 +144,6 @@ std::optional<QString> entryIgnoringCase(const QString& folder, const QString& n
                           .taken = now,
                           .byFoldedName = readEntries(folder)};
     std::optional<QString> entry = lookUp(listing.byFoldedName);
-    timespec wall{};
-    ::clock_gettime(CLOCK_REALTIME, &wall);
     const auto age = [&](const timespec& t) {
         return std::chrono::seconds(wall.tv_sec - t.tv_sec) +
                std::chrono::nanoseconds(wall.tv_nsec - t.tv_nsec);
@@ -136,6 +155,8 @@ std::optional<QString> entryIgnoringCase(const QString& folder, const QString& n
             }));
         }
         kept.emplace(folder, std::move(listing));
+    } else if (scopeDepth > 0) {
+        scoped.insert_or_assign(folder, std::move(listing));
     }
     return entry;
 }
@@ -192,6 +213,20 @@ QString shareTarget(const QString& host, const QString& share) {
 void forgetFolderListings() {
     const QMutexLocker locker(&listingsLock);
     listings().clear();
+    scopedListings().clear();
+    scopeDepth = 0;
+}
+
+FolderListingScope::FolderListingScope() {
+    const QMutexLocker locker(&listingsLock);
+    ++scopeDepth;
+}
+
+FolderListingScope::~FolderListingScope() {
+    const QMutexLocker locker(&listingsLock);
+    if (scopeDepth > 0 && --scopeDepth == 0) {
+        scopedListings().clear();
+    }
 }
 
 QString driveFolder(QChar letter) {
