@@ -5,7 +5,9 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/win/paths.h"
 #include "platform/win/whole_file.h"
@@ -111,11 +113,19 @@ bool hexDigit(QChar c) {
 
 // The ASCII characters a URI's path, query and fragment hold as they are: unreserved,
 // sub-delimiters, ":", "@", "/" and "?".
-bool uriCharacter(char16_t c) {
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
-        return true;
+constexpr std::array<bool, 128> kUriCharacters = [] {
+    std::array<bool, 128> table{};
+    for (char16_t c = 0; c < 128; ++c) {
+        table[c] = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
     }
-    return QStringView(u"-._~:/?@!$&'()*+,;=").contains(QChar(c));
+    for (const char16_t c : std::u16string_view(u"-._~:/?@!$&'()*+,;=")) {
+        table[c] = true;
+    }
+    return table;
+}();
+
+bool uriCharacter(char16_t c) {
+    return c < 128 && kUriCharacters[c];
 }
 
 bool encodedByte(QStringView text, qsizetype i) {
