@@ -1,5 +1,8 @@
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QThread>
 #include <cstdio>
 
 #include <benchmark/benchmark.h>
@@ -137,6 +140,44 @@ void BM_BuiltInPage512(benchmark::State& state) {
     }
 }
 
+// The built-in page beside a sound folder of other files: half the episodes name a sound file
+// that is missing, so each of those paths is matched without regard to case in the folder.
+// Arguments: the other files in the folder (-1 for no folder at all), and whether the folder
+// has settled, as a station's sound folder filled earlier has (1), or changed just before each
+// page (0).
+void BM_BuiltInPageBesideSoundFolder(benchmark::State& state) {
+    const QString folder = platform::win::toNativePath(u"C:\\Sons"_s);
+    const bool settled = state.range(1) != 0;
+    QDir(folder).removeRecursively();
+    if (state.range(0) >= 0) {
+        QDir().mkpath(folder);
+        for (int64_t i = 0; i < state.range(0); ++i) {
+            QFile f(folder + u"/Autre %1.mp3"_s.arg(i));
+            static_cast<void>(f.open(QIODevice::WriteOnly));
+        }
+        const QDateTime changed = QFileInfo(folder).metadataChangeTime();
+        while (settled && changed.msecsTo(QDateTime::currentDateTime()) < 2500) {
+            QThread::msleep(50);
+        }
+    }
+    FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    PbTFlux.FluxStandard = u"O"_s;
+    for (auto _ : state) {
+        if (!settled) {
+            state.PauseTiming();
+            QFile f(folder + u"/change"_s);
+            static_cast<void>(f.open(QIODevice::WriteOnly));
+            f.close();
+            f.remove();
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(mainwindow::mainWindow<Frm_MainFeed>()
+                                     .FluxGenererHTML(false, QString(), QString())
+                                     .size());
+    }
+    QDir(folder).removeRecursively();
+}
+
 void BM_TemplateForm512(benchmark::State& state) {
     const QString show = u"C:\\Modeles\\emission.html"_s;
     const QString item = u"C:\\Modeles\\item.html"_s;
@@ -172,6 +213,14 @@ void BM_TemplateForm512(benchmark::State& state) {
 
 BENCHMARK(BM_RssFile512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BuiltInPage512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_BuiltInPageBesideSoundFolder)
+    ->Args({-1, 1})
+    ->Args({0, 1})
+    ->Args({1000, 1})
+    ->Args({5000, 1})
+    ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 BENCHMARK(BM_TemplateForm512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LoadFeedRecord512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Export512WithLogLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);

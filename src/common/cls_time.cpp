@@ -1,6 +1,7 @@
 #include "common/cls_time.h"
 
 #include <QTimeZone>
+#include <algorithm>
 #include <cstdlib>
 
 #include "common/errors.h"
@@ -11,31 +12,51 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The same wall-clock reading in the zone of `reference` (the clock's local zone).
-QDateTime inZoneOf(const QDateTime& reference, QDate date, QTime time) {
+// Seconds that the zone of `reference` (the clock's local zone) is ahead of Greenwich at the
+// Greenwich instant `utc`, seconds since 1970. Going from an instant to the wall clock is never
+// ambiguous, so the C library's memory of earlier conversions plays no part.
+int offsetAtInstant(const QDateTime& reference, qint64 utc) {
     switch (reference.timeSpec()) {
     case Qt::LocalTime:
-        return QDateTime(date, time, Qt::LocalTime);
+        return QDateTime::fromSecsSinceEpoch(utc, Qt::LocalTime).offsetFromUtc();
     case Qt::TimeZone:
-        return QDateTime(date, time, reference.timeZone());
+        return reference.timeZone().offsetFromUtc(QDateTime::fromSecsSinceEpoch(utc, Qt::UTC));
     case Qt::OffsetFromUTC:
-        return QDateTime(date, time, Qt::OffsetFromUTC, reference.offsetFromUtc());
+        return reference.offsetFromUtc();
     case Qt::UTC:
         break;
     }
-    return QDateTime(date, time, Qt::UTC);
+    return 0;
 }
 
-// Seconds that the local zone is ahead of Greenwich at the local wall-clock date `local`.
+// Seconds that the local zone is ahead of Greenwich at the local wall-clock date `local`. The
+// offsets in force 18 hours before and after are the candidates (no zone is further from
+// Greenwich, and zones do not change twice that fast); a candidate fits when the instant it gives
+// reads back as `local`. The hour repeated when summer time ends fits both: the first occurrence,
+// the earlier instant, is taken, whatever was converted before. A time skipped in spring fits
+// neither: the offset in force before it is taken.
 int offsetAt(const common::DateVb& local) {
     const QDateTime reference = platform::win::clock::now();
-    const QDateTime zoned = inZoneOf(reference, local.toQDate(), local.toQTime());
-    if (zoned.isValid()) {
-        return zoned.offsetFromUtc();
+    const QDateTime wall(local.toQDate(), local.toQTime(), Qt::UTC);
+    if (!wall.isValid()) {
+        return 0;
     }
-    // A wall-clock time skipped by the spring change: the offset in force just before it.
-    const common::DateVb before = local.addSeconds(-3 * 3600);
-    return inZoneOf(reference, before.toQDate(), before.toQTime()).offsetFromUtc();
+    const qint64 asIfGreenwich = wall.toSecsSinceEpoch();
+    constexpr qint64 kReach = 18 * 3600;
+    const int before = offsetAtInstant(reference, asIfGreenwich - kReach);
+    const int after = offsetAtInstant(reference, asIfGreenwich + kReach);
+    const auto fits = [&](int offset) {
+        return offsetAtInstant(reference, asIfGreenwich - offset) == offset;
+    };
+    if (before == after) {
+        return before;
+    }
+    const int larger = std::max(before, after);
+    const int smaller = std::min(before, after);
+    if (fits(larger)) {
+        return larger;
+    }
+    return fits(smaller) ? smaller : before;
 }
 
 } // namespace

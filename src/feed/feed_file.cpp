@@ -3,7 +3,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <string_view>
 
 #include "platform/win/paths.h"
 #include "platform/win/whole_file.h"
@@ -66,54 +70,187 @@ QString escapeHtml(QStringView text) {
     return out;
 }
 
+QString escapeHtmlEverywhere(QStringView text) {
+    // At most 8 characters per character ("&#65535;"), written in place.
+    QString out(text.size() * 8, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const start = to;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
+            *to++ = c;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                   QChar::isLowSurrogate(text[i + 1].unicode())) {
+            *to++ = c;
+            *to++ = text[++i].unicode();
+        } else if (!allowed(c)) {
+            continue;
+        } else if (c >= 0x80 && c != 0x2028 && c != 0x2029) {
+            *to++ = c;
+        } else {
+            char16_t digits[5];
+            int n = 0;
+            for (unsigned v = c; v != 0 || n == 0; v /= 10) {
+                digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+            }
+            *to++ = u'&';
+            *to++ = u'#';
+            while (n > 0) {
+                *to++ = digits[--n];
+            }
+            *to++ = u';';
+        }
+    }
+    out.truncate(to - start);
+    return out;
+}
+
 namespace {
 
 bool hexDigit(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
-// The ASCII characters a URI holds as they are: unreserved, reserved ("#" apart) and "%".
-bool uriCharacter(char16_t c) {
-    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
-        return true;
+// The ASCII characters a URI's path, query and fragment hold as they are: unreserved,
+// sub-delimiters, ":", "@", "/" and "?".
+constexpr std::array<bool, 128> kUriCharacters = [] {
+    std::array<bool, 128> table{};
+    for (char16_t c = 0; c < 128; ++c) {
+        table[c] = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
     }
-    return QStringView(u"-._~:/?[]@!$&'()*+,;=").contains(QChar(c));
+    for (const char16_t c : std::u16string_view(u"-._~:/?@!$&'()*+,;=")) {
+        table[c] = true;
+    }
+    return table;
+}();
+
+bool uriCharacter(char16_t c) {
+    return c < 128 && kUriCharacters[c];
+}
+
+bool encodedByte(QStringView text, qsizetype i) {
+    return text[i] == u'%' && i + 2 < text.size() && hexDigit(text[i + 1]) && hexDigit(text[i + 2]);
+}
+
+// The end of the authority of an address that has one ("scheme://" or "//" first), else -1;
+// `from` gets where it begins.
+qsizetype authorityEnd(QStringView text, UriKind kind, qsizetype& from) {
+    qsizetype i = 0;
+    if (!text.isEmpty() && text[0].isLetter() && text[0].unicode() < 0x80) {
+        while (
+            i < text.size() && text[i].unicode() < 0x80 &&
+            (text[i].isLetterOrNumber() || text[i] == u'+' || text[i] == u'-' || text[i] == u'.')) {
+            ++i;
+        }
+        if (i == text.size() || text[i] != u':') {
+            return -1;
+        }
+        ++i;
+    }
+    if (!text.mid(i).startsWith(u"//")) {
+        return -1;
+    }
+    from = i + 2;
+    qsizetype end = from;
+    const QStringView stops = kind == UriKind::Page ? u"/?#" : u"/?";
+    while (end < text.size() && !stops.contains(text[end])) {
+        ++end;
+    }
+    return end;
+}
+
+void percentEncode(QString& out, QStringView piece) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    for (const char byte : piece.toUtf8()) {
+        const auto b = static_cast<unsigned char>(byte);
+        out += u'%';
+        out += QChar(kHex[b >> 4]);
+        out += QChar(kHex[b & 0x0F]);
+    }
+}
+
+// Appends `text`, percent-encoding what a URI does not hold there; `alsoKept` says which other
+// ASCII characters stay (the brackets of an IPv6 host), `fragmentFree` whether the first "#"
+// may start the fragment (set false once it has).
+void appendEncoded(QString& out, QStringView text, QStringView alsoKept, bool& fragmentFree) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (encodedByte(text, i)) {
+            out += c;
+        } else if (c == u'#' && fragmentFree) {
+            out += c;
+            fragmentFree = false;
+        } else if (c.unicode() < 0x80 && c != u'%' && c != u'#' &&
+                   (uriCharacter(c.unicode()) || alsoKept.contains(c))) {
+            out += c;
+        } else {
+            const qsizetype n = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            percentEncode(out, text.mid(i, n));
+            i += n - 1;
+        }
+    }
+}
+
+// The authority with its host in ASCII form when it has letters beyond ASCII; the brackets of
+// an IPv6 host kept.
+void appendAuthority(QString& out, QStringView authority) {
+    const qsizetype at = authority.lastIndexOf(u'@');
+    const QStringView user = authority.left(at + 1);
+    QStringView host = authority.mid(at + 1);
+    QStringView port;
+    const qsizetype colon = host.lastIndexOf(u':');
+    if (colon >= 0 && colon > host.lastIndexOf(u']')) {
+        port = host.mid(colon);
+        host = host.left(colon);
+    }
+    bool noFragment = false;
+    appendEncoded(out, user, {}, noFragment);
+    const bool beyondAscii =
+        std::any_of(host.begin(), host.end(), [](QChar c) { return c.unicode() >= 0x80; });
+    const QByteArray ace = beyondAscii ? QUrl::toAce(host.toString()) : QByteArray();
+    if (!ace.isEmpty()) {
+        out += QString::fromLatin1(ace);
+    } else {
+        const bool literal = host.startsWith(u'[') && host.endsWith(u']');
+        appendEncoded(out, host, literal ? u"[]" : u"", noFragment);
+    }
+    appendEncoded(out, port, {}, noFragment);
+}
+
+// True when the address is a valid URI as it stands and needs no host conversion.
+bool validAsItStands(QStringView address, UriKind kind) {
+    bool fragmentFree = kind == UriKind::Page;
+    for (qsizetype i = 0; i < address.size(); ++i) {
+        const char16_t c = address[i].unicode();
+        if (c == u'#' && fragmentFree) {
+            fragmentFree = false;
+        } else if (c == u'%' ? !encodedByte(address, i) : c >= 0x80 || !uriCharacter(c)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
 
-QString uriText(QStringView address) {
+QString uriText(QStringView address, UriKind kind) {
     // Most stored addresses are valid already: one look, one copy.
-    bool isValid = true;
-    for (qsizetype i = 0; i < address.size() && isValid; ++i) {
-        const char16_t c = address[i].unicode();
-        isValid = c < 0x80 && c != u'%' ? uriCharacter(c)
-                                        : c == u'%' && i + 2 < address.size() &&
-                                              hexDigit(address[i + 1]) && hexDigit(address[i + 2]);
-    }
-    if (isValid) {
+    if (validAsItStands(address, kind)) {
         return address.toString();
     }
     const QString text = dropForbidden(address);
-    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    const QStringView view(text);
     QString out;
     out.reserve(text.size() + 8);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'%' && i + 2 < text.size() && hexDigit(text[i + 1]) && hexDigit(text[i + 2])) {
-            out += c;
-        } else if (c.unicode() < 0x80 && c != u'%' && uriCharacter(c.unicode())) {
-            out += c;
-        } else {
-            const qsizetype n = c.isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            for (const char byte : text.mid(i, n).toUtf8()) {
-                const auto b = static_cast<unsigned char>(byte);
-                out += u'%';
-                out += QChar(kHex[b >> 4]);
-                out += QChar(kHex[b & 0x0F]);
-            }
-            i += n - 1;
-        }
+    qsizetype from = 0;
+    const qsizetype end = authorityEnd(view, kind, from);
+    bool fragmentFree = kind == UriKind::Page;
+    if (end >= 0) {
+        out += view.left(from);
+        appendAuthority(out, view.mid(from, end - from));
+        appendEncoded(out, view.mid(end), {}, fragmentFree);
+    } else {
+        appendEncoded(out, view, {}, fragmentFree);
     }
     return out;
 }

@@ -19,12 +19,29 @@ namespace feed {
 // becomes "&#39;", so a value cannot end a single-quoted attribute of a template.
 [[nodiscard]] QString escapeHtml(QStringView text);
 
+// A value that no place of an HTML page can be left by: every ASCII character other than a
+// letter or a digit becomes a numeric character reference ("&#39;"), and so do the two line
+// separators older scripts end a line at; the characters XML forbids are dropped. Text and
+// attributes, quoted or not, read it back as stored; nothing of it can end an unquoted
+// attribute, a comment or a script's string, nor escape that string's closing quote.
+[[nodiscard]] QString escapeHtmlEverywhere(QStringView text);
+
+// What an address names, which decides what its "#" means.
+enum class UriKind {
+    // A page (a link, comments, a guid, the image's link): its first "#" starts the fragment.
+    Page,
+    // A file (a sound, an image): a "#" is part of its name.
+    File,
+};
+
 // A stored address written as a valid URI: every character outside RFC 3986 (blanks, controls,
-// letters beyond ASCII, "#", "\"", "<", ">", "\\", "^", "`", "{", "|", "}", and "%" not
-// followed by two hexadecimal digits) is percent-encoded as UTF-8, once. An address already
-// valid, "#" apart, is kept byte for byte, and decoding what is written gives the stored text
-// back. The characters XML forbids are dropped first.
-[[nodiscard]] QString uriText(QStringView address);
+// letters beyond ASCII, "\"", "<", ">", "\\", "^", "`", "{", "|", "}", "[" and "]" outside an
+// IPv6 host, "#" but a page's first, and "%" not followed by two hexadecimal digits) is
+// percent-encoded as UTF-8, once; a host with letters beyond ASCII is written in its ASCII form
+// (IDNA), as browsers and clients look it up. An address already valid is kept byte for byte,
+// and decoding what is written gives the stored text back, host apart. The characters XML
+// forbids are dropped first.
+[[nodiscard]] QString uriText(QStringView address, UriKind kind);
 
 // True when a stored date "YYYYMMDD" names a day of the calendar.
 [[nodiscard]] bool readsAsDate(QStringView yyyymmdd);

@@ -217,11 +217,13 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
 
     // One pass over the show's episodes, in key order (order numbers). Past the table's 512
     // slots the latest by publication moment are kept (ties: the higher order number), then
-    // put back in key order.
+    // put back in key order. A date that does not read as one ranks below every real date: it
+    // is written without a date, and must not push out an episode that has one.
     PbTFlux.NbArticles = 0;
     // The first 512 go straight to their slots; later ones wait beside them until the latest
     // are known.
     std::vector<common::DateVb> moments;
+    std::vector<bool> realDates;
     std::vector<TFluxArticle> overflow;
     const bool allEpisodes = common::trimBlanks(ArticleId).isEmpty();
     const db::KeyRangeScan scan{.noZone = NoZone,
@@ -242,6 +244,7 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
                 moments.push_back(
                     scope.step([&] { return moment(b, A::DateAPublier, A::HeureAPublier); },
                                common::DateVb()));
+                realDates.push_back(feed::readsAsDate(fieldText(b, A::DateAPublier)));
                 TFluxArticle& a = slot < TFlux::kNbArticlesMax
                                       ? PbTFlux.Articles[static_cast<size_t>(slot)]
                                       : overflow.emplace_back();
@@ -259,11 +262,17 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
         };
         std::vector<int32_t> ranks(moments.size());
         std::iota(ranks.begin(), ranks.end(), 0);
-        // Latest first; of one moment, the later in key order first.
+        // Real dates first, latest first; of one moment (or two damaged dates), the later in
+        // key order first.
         const auto isLater = [&](int32_t l, int32_t r) {
+            const bool rl = realDates[static_cast<size_t>(l)];
+            const bool rr = realDates[static_cast<size_t>(r)];
+            if (rl != rr) {
+                return rl;
+            }
             const common::DateVb& ml = moments[static_cast<size_t>(l)];
             const common::DateVb& mr = moments[static_cast<size_t>(r)];
-            return ml != mr ? ml > mr : l > r;
+            return rl && ml != mr ? ml > mr : l > r;
         };
         std::nth_element(ranks.begin(), ranks.begin() + TFlux::kNbArticlesMax, ranks.end(),
                          isLater);

@@ -19,8 +19,8 @@ bool blank(const QString& value) {
 
 // A link of the page: the address as stored, written as a valid URI and escaped; no letter
 // changes, or the server would be asked for another file.
-QString link(const QString& address) {
-    return escapeHtml(uriText(common::trimBlanks(address)));
+QString link(const QString& address, UriKind kind) {
+    return escapeHtml(uriText(common::trimBlanks(address), kind));
 }
 
 // A browser here cannot follow a drive-letter path: local links are file URLs of the native
@@ -51,6 +51,9 @@ const QString kS3 =
 } // namespace
 
 FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
+    // Each episode's sound is looked for in its folder; the page is built in memory, so a folder
+    // listed once stands for the whole page even when it changed lately.
+    const platform::win::FolderListingScope listingsForThePage;
     FeedFile f;
     f.addLine(u"<!-- Podcast Tarvik ["_s + common::kMakerWebAddress.toString() + u"] -->"_s);
     f.addLine(u"<html>"_s);
@@ -75,8 +78,8 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
     if (blank(x.Lien)) {
         f.addLine(u"<STYLE=\"text-decoration: none;\">"_s + title);
     } else {
-        f.addLine(u"<a href=\""_s + link(x.Lien) + u"\" STYLE=\"text-decoration: none;\">"_s +
-                  title);
+        f.addLine(u"<a href=\""_s + link(x.Lien, UriKind::Page) +
+                  u"\" STYLE=\"text-decoration: none;\">"_s + title);
     }
     f.addLine(u"</div>"_s);
     f.addLine(QString());
@@ -86,9 +89,9 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
         if (!in.upload) {
             source = escapeHtml(localUrl(image));
         } else if (!in.imageName.isEmpty()) {
-            source = link(in.imageName);
+            source = link(in.imageName, UriKind::File);
         } else {
-            source = link(in.remoteFolder + webName(image));
+            source = link(in.remoteFolder + webName(image), UriKind::File);
         }
         f.addLine(u"<div style=\"Float: Right\">"_s);
         f.addLine(u"<p style=\"margin-left: 5; margin-right: 5; margin-top: 10\"><img src=\""_s +
@@ -118,7 +121,7 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
         if (blank(a.Lien)) {
             f.addLine(u"<p><STYLE=\"text-decoration: none;\">"_s + episodeTitle);
         } else {
-            f.addLine(u"<p><a href=\""_s + link(a.Lien) +
+            f.addLine(u"<p><a href=\""_s + link(a.Lien, UriKind::Page) +
                       u"\" STYLE=\"text-decoration: none;\">"_s + episodeTitle);
         }
         f.addLine(u"</td>"_s);
@@ -136,7 +139,8 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
                   u"</font></p>"_s);
         if (!blank(a.FichierLocal)) {
             const QString target = in.upload ? webName(a.FichierLocal) : a.FichierLocal;
-            const QString href = in.upload ? link(target) : escapeHtml(localUrl(target));
+            const QString href =
+                in.upload ? link(target, UriKind::File) : escapeHtml(localUrl(target));
             f.addLine(u"<p><a href=\""_s + href +
                       u"\" STYLE=\"text-decoration: none;\"><b><font size=\"2\" face=\"Tahoma\" "
                       "color=\"black\">"_s +

@@ -89,14 +89,19 @@ QString render(const Line& line, std::span<const QString> values) {
     return out;
 }
 
-// Values of a column's placeholders, HTML-escaped for text and for attributes in either quotes:
-// titles come from the on-air system's data, and a template may put any value in an attribute.
+// Values of a column's placeholders, escaped for every place of a page: titles come from the
+// on-air system's data, and a template may put a value in text, in an attribute with or without
+// quotes, or in a script's string. Only the rows that `used` marks are worked out (all when it
+// is empty): an item template names a few of them, and is filled once per episode.
 template <typename Record, size_t N>
 std::array<QString, N> escapedValues(const std::array<Placeholder<Record>, N>& table,
-                                     const Record& record, const PlaceholderContext& context) {
-    std::array<QString, N> values = placeholderValues(table, record, context);
-    for (QString& v : values) {
-        v = escapeHtml(v);
+                                     const Record& record, const PlaceholderContext& context,
+                                     const std::vector<bool>& used = {}) {
+    std::array<QString, N> values;
+    for (size_t r = 0; r < N; ++r) {
+        if (table[r].value != nullptr && (used.empty() || (r < used.size() && used[r]))) {
+            values[r] = escapeHtmlEverywhere(table[r].value(record, context));
+        }
     }
     return values;
 }
@@ -175,10 +180,16 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
     // Item templates are analysed once, however many items name them.
     const int lastEpisodeRow = static_cast<int>(episodePlaceholders.size()) - 1;
     std::map<QString, std::vector<Line>> items;
+    std::vector<bool> usedEpisodeRows(kEpisodePlaceholders.size(), false);
     for (const auto& [name, lines] : templates.items) {
         std::vector<Line>& parsed = items[name];
         for (const QString& line : lines) {
             parsed.push_back(parse(line, episodePlaceholders, lastEpisodeRow));
+            for (const Piece& p : parsed.back()) {
+                if (p.row >= 0 && static_cast<size_t>(p.row) < usedEpisodeRows.size()) {
+                    usedEpisodeRows[static_cast<size_t>(p.row)] = true;
+                }
+            }
         }
     }
     const auto showValues = escapedValues(kShowPlaceholders, x, context);
@@ -189,7 +200,7 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
             if (blank(a.FluxSpecifique) || found == items.end()) {
                 continue;
             }
-            const auto values = escapedValues(kEpisodePlaceholders, a, context);
+            const auto values = escapedValues(kEpisodePlaceholders, a, context, usedEpisodeRows);
             for (const Line& line : found->second) {
                 f.addLine(render(line, values));
             }

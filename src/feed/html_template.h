@@ -65,7 +65,7 @@ loadTemplates(const TFlux& flux, const TemplateReader& read);
 
 // The page from the templates: the show template's lines with the show's values, the items'
 // lines (each episode with a template, in its template) at the items marker. Values are
-// HTML-escaped, for text and for attributes in either quotes.
+// escaped for any place of the page (escapeHtmlEverywhere).
 [[nodiscard]] FeedFile templatePage(const TFlux& flux, const HtmlInputs& inputs,
                                     const HtmlTemplates& templates,
                                     std::span<const QString> showPlaceholders,

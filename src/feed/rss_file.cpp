@@ -1,5 +1,7 @@
 #include "feed/rss_file.h"
 
+#include <optional>
+
 #include "common/numbers.h"
 #include "common/vb_text.h"
 
@@ -24,8 +26,8 @@ QString categoryElement(const QString& value, const QString& domain) {
 
 } // namespace
 
-QString xmlUri(const QString& address) {
-    return escapeXml(uriText(common::trimBlanks(address)));
+QString xmlUri(const QString& address, UriKind kind) {
+    return escapeXml(uriText(common::trimBlanks(address), kind));
 }
 
 FeedFile rssFile(const TFlux& x, const RssInputs& in) {
@@ -37,7 +39,7 @@ FeedFile rssFile(const TFlux& x, const RssInputs& in) {
     f.addLine(u"<generator>"_s + escapeXml(in.generator) + u"</generator>"_s);
     f.addLine(u"<title>"_s + feedText(x.Titre) + u"</title>"_s);
     f.addLine(u"<description>"_s + feedText(x.Description) + u"</description>"_s);
-    f.addLine(u"<link>"_s + xmlUri(x.Lien) + u"</link>"_s);
+    f.addLine(u"<link>"_s + xmlUri(x.Lien, UriKind::Page) + u"</link>"_s);
     if (!blank(x.PubDate)) {
         f.addLine(u"<pubDate>"_s + feedText(x.PubDate) + u"</pubDate>"_s);
     }
@@ -59,15 +61,18 @@ FeedFile rssFile(const TFlux& x, const RssInputs& in) {
     if (in.withImage) {
         const TFluxImage& i = x.Image;
         f.addLine(u"<image>"_s);
-        const auto addIfFilled = [&](const QString& tag, const QString& value, bool isAddress) {
+        // An image's link is a page; its url names a file.
+        const auto addIfFilled = [&](const QString& tag, const QString& value,
+                                     std::optional<UriKind> address) {
             if (!blank(value)) {
-                f.addLine(u"<%1>%2</%1>"_s.arg(tag, isAddress ? xmlUri(value) : feedText(value)));
+                f.addLine(
+                    u"<%1>%2</%1>"_s.arg(tag, address ? xmlUri(value, *address) : feedText(value)));
             }
         };
-        addIfFilled(u"title"_s, i.Titre, false);
-        addIfFilled(u"description"_s, i.Description, false);
-        addIfFilled(u"link"_s, i.Lien, true);
-        addIfFilled(u"url"_s, i.URL, true);
+        addIfFilled(u"title"_s, i.Titre, std::nullopt);
+        addIfFilled(u"description"_s, i.Description, std::nullopt);
+        addIfFilled(u"link"_s, i.Lien, UriKind::Page);
+        addIfFilled(u"url"_s, i.URL, UriKind::File);
         if (common::leadingNumber(i.Largeur) != 0) {
             f.addLine(u"<width>"_s + feedText(i.Largeur) + u"</width>"_s);
         }
@@ -84,7 +89,7 @@ FeedFile rssFile(const TFlux& x, const RssInputs& in) {
         if (!blank(a.PubDate)) {
             f.addLine(u"<pubDate>"_s + feedText(a.PubDate) + u"</pubDate>"_s);
         }
-        f.addLine(u"<link>"_s + xmlUri(a.Lien) + u"</link>"_s);
+        f.addLine(u"<link>"_s + xmlUri(a.Lien, UriKind::Page) + u"</link>"_s);
         // Without an address a reader would take the feed's own as the episode's sound (and
         // merge such episodes): the item goes without enclosure.
         if (!blank(a.URL)) {
@@ -93,7 +98,7 @@ FeedFile rssFile(const TFlux& x, const RssInputs& in) {
             const int index = a.IdxType.toInt(&ok);
             const QString type =
                 ok && index >= 0 && index < in.types.size() ? in.types[index] : QString();
-            f.addLine(u"<enclosure url=\""_s + xmlUri(a.URL) + u"\" length=\""_s +
+            f.addLine(u"<enclosure url=\""_s + xmlUri(a.URL, UriKind::File) + u"\" length=\""_s +
                       feedText(a.TailleFichierSon) + u"\" type=\""_s + feedText(type) + u"\"/>"_s);
         }
         if (!blank(a.Auteur)) {
@@ -103,20 +108,21 @@ FeedFile rssFile(const TFlux& x, const RssInputs& in) {
             f.addLine(categoryElement(a.Categorie, a.Domaine));
         }
         if (!blank(a.Commentaires)) {
-            f.addLine(u"<comments>"_s + xmlUri(a.Commentaires) + u"</comments>"_s);
+            f.addLine(u"<comments>"_s + xmlUri(a.Commentaires, UriKind::Page) + u"</comments>"_s);
         }
         if (!blank(a.GUID)) {
             // A permanent link is an address; another guid is an identifier kept as stored.
             const bool permanent = common::trimBlanks(a.LienPermanent) == u"True"_s;
             f.addLine(u"<guid isPermaLink=\""_s + (permanent ? u"true"_s : u"false"_s) + u"\">"_s +
-                      (permanent ? xmlUri(a.GUID) : escapeXml(common::trimBlanks(a.GUID))) +
+                      (permanent ? xmlUri(a.GUID, UriKind::Page)
+                                 : escapeXml(common::trimBlanks(a.GUID))) +
                       u"</guid>"_s);
         }
         if (!blank(a.Source)) {
             if (blank(a.SourceURL)) {
                 f.addLine(u"<source>"_s + feedText(a.Source) + u"</source>"_s);
             } else {
-                f.addLine(u"<source url=\""_s + xmlUri(a.SourceURL) + u"\">"_s +
+                f.addLine(u"<source url=\""_s + xmlUri(a.SourceURL, UriKind::File) + u"\">"_s +
                           feedText(a.Source) + u"</source>"_s);
             }
         }

@@ -24,6 +24,6 @@ struct RssInputs {
 [[nodiscard]] FeedFile rssFile(const TFlux& flux, const RssInputs& inputs);
 
 // An address for an XML text or attribute: a valid URI, escaped.
-[[nodiscard]] QString xmlUri(const QString& address);
+[[nodiscard]] QString xmlUri(const QString& address, UriKind kind = UriKind::Page);
 
 } // namespace feed

@@ -1,3 +1,5 @@
+#include <QTimeZone>
+
 #include <gtest/gtest.h>
 
 #include "common/cls_time.h"
@@ -129,4 +131,41 @@ TEST_F(ClsTimeTest, OutOfRangeGivesTheZeroDate) {
     Lib_Public::PbLErreurNumero = 0;
     EXPECT_EQ(time.GetGMT(at(100, 1, 1, 0, 0, 0)), DateVb());
     EXPECT_EQ(Lib_Public::PbLErreurNumero, common::err::InvalidProcedureCall);
+}
+
+// The hour repeated when summer time ends reads as its first occurrence (summer time), whatever
+// date was turned to Greenwich time just before, in the process's zone and in a zone the clock
+// names.
+TEST_F(ClsTimeTest, RepeatedAutumnHourIsItsFirstOccurrenceWhateverCameBefore) {
+    struct Case {
+        const char* name;
+        QTimeZone zone; // invalid: the process's local zone (Europe/Paris)
+        DateVb repeated;
+        DateVb out;
+    };
+    const Case cases[] = {
+        {"local zone", QTimeZone(), at(2026, 10, 25, 2, 30, 0), at(2026, 10, 25, 0, 30, 0)},
+        {"zone of the clock", QTimeZone("America/New_York"), at(2026, 11, 1, 1, 30, 0),
+         at(2026, 11, 1, 5, 30, 0)},
+    };
+    const struct {
+        const char* name;
+        DateVb date;
+    } kBefore[] = {{"July", at(2026, 7, 15, 12, 0, 0)},
+                   {"December", at(2026, 12, 15, 12, 0, 0)},
+                   {"29 March 02:30", at(2026, 3, 29, 2, 30, 0)},
+                   {"25 October 03:30", at(2026, 10, 25, 3, 30, 0)}};
+    for (const auto& c : cases) {
+        if (c.zone.isValid()) {
+            const QDateTime now(QDate(2026, 8, 1), QTime(12, 0), c.zone);
+            platform::win::clock::setNowSource([now] { return now; });
+        } else {
+            clock.set(QDate(2026, 8, 1), QTime(12, 0));
+        }
+        for (const auto& before : kBefore) {
+            SCOPED_TRACE(std::string(c.name) + ", after " + before.name);
+            static_cast<void>(time.GetGMT(before.date));
+            EXPECT_EQ(time.GetGMT(c.repeated), c.out);
+        }
+    }
 }

@@ -2,6 +2,9 @@
 // form's placeholders, marker and escaping, the templates' bytes and the missing ones, and what
 // an HTML parser reads back from both forms.
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <array>
 #include <map>
@@ -175,10 +178,11 @@ TEST(HtmlTemplate, TemplateFormWithItemsAtTheMarker) {
                                    u"<ul>@XmlArticles@</ul>"_s, u"@XmlImage@"_s},
                           .items = {{item, {u"<li>@XmlTitle@ @XmlPermanentLink@</li>"_s}}}};
     EXPECT_EQ(page(*x, {}, t),
-              (QStringList{u"<h1>Rock @XmlLink@ &amp; &lt;b&gt;</h1>"_s,
-                           u"http://radio.example/|Rock @XmlLink@ &amp; &lt;b&gt;"_s, u"<ul>"_s,
-                           u"<li>L&#39;un False</li>"_s, u"<li>Deux True</li>"_s, u"</ul>"_s,
-                           u"C:\\Images\\logo.jpg"_s}));
+              (QStringList{u"<h1>Rock&#32;&#64;XmlLink&#64;&#32;&#38;&#32;&#60;b&#62;</h1>"_s,
+                           u"http&#58;&#47;&#47;radio&#46;example&#47;|"
+                           "Rock&#32;&#64;XmlLink&#64;&#32;&#38;&#32;&#60;b&#62;"_s,
+                           u"<ul>"_s, u"<li>L&#39;un False</li>"_s, u"<li>Deux True</li>"_s,
+                           u"</ul>"_s, u"C&#58;&#92;Images&#92;logo&#46;jpg"_s}));
 
     // Upload mode with no image file name: the remote folder alone. An item without template is
     // passed over.
@@ -186,7 +190,7 @@ TEST(HtmlTemplate, TemplateFormWithItemsAtTheMarker) {
     x->Articles[0].FluxSpecifique.clear();
     const feed::HtmlInputs upload{.upload = true, .remoteFolder = u"/podcast/"_s};
     EXPECT_EQ(page(*x, upload, t).mid(3),
-              (QStringList{u"<li>Deux True</li>"_s, u"</ul>"_s, u"/podcast/"_s}));
+              (QStringList{u"<li>Deux True</li>"_s, u"</ul>"_s, u"&#47;podcast&#47;"_s}));
 }
 
 // The marker line: its text before the marker as a line when not blank, the items' lines, then
@@ -206,8 +210,8 @@ TEST(HtmlTemplate, MarkerLines) {
         {u"  @xmlarticles@  "_s, both},
         {u"a@XmlArticles@b"_s, QStringList{u"a"_s} + both + QStringList{u"b"_s}},
         {u"@XmlEmission@ @XmlArticles@|@XmlArticles@"_s,
-         QStringList{u"Le café "_s} + both + QStringList{u"|"_s} + both},
-        {u"no marker @XmlEmission@"_s, {u"no marker Le café"_s}},
+         QStringList{u"Le&#32;café "_s} + both + QStringList{u"|"_s} + both},
+        {u"no marker @XmlEmission@"_s, {u"no marker Le&#32;café"_s}},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.line.toStdString());
@@ -220,7 +224,7 @@ TEST(HtmlTemplate, MarkerLines) {
     feed::HtmlTemplates t = items;
     t.show = {u"<ul>@XmlArticles@ @XmlEmission@</ul>"_s};
     EXPECT_EQ(feed::templatePage(*x, {}, t, noMarker, kEpisodeColumn).lines(),
-              QStringList{u"<ul>@XmlArticles@ Le café</ul>"_s});
+              QStringList{u"<ul>@XmlArticles@ Le&#32;café</ul>"_s});
 }
 
 // Without placeholders a template is copied line for line; Windows-1252 is converted, UTF-8
@@ -391,6 +395,71 @@ TEST(HtmlPage, QuotesInValuesStayInsideTheirAttributes) {
             EXPECT_TRUE(l.contains(u"a0|1|"_s + itemTitle));
             EXPECT_TRUE(l.contains(u"a3|1|http://radio.example/a'b\"c"_s));
         }
+    }
+}
+
+// Templates may put a value anywhere: in text, in an attribute without quotes or with either
+// quote, in a script's string. html5lib finds no event attribute and no script but the
+// template's own, each script's strings are whole (no quote closed early, no backslash before
+// the closing quote), and every attribute, text and string reads back as the stored value.
+TEST(HtmlPage, ValuesStayInTheirPlaceWhereverATemplatePutsThem) {
+    const struct {
+        QString title;
+        QString author;
+    } kCases[] = {
+        {u"x onmouseover=alert(1)"_s, u"a"_s},
+        {u"x' onmouseover='alert(1)"_s, u"x\" onclick=\"alert(2)"_s},
+        {u"fin\\"_s, u" ;alert(3);//"_s},
+        {u"</script><script>alert(4)</script>"_s, u"--><!--"_s},
+        {u"L'été & co <b>5 €</b>"_s, u"tab\there"_s},
+        {u"ligne\u2028suite"_s, u"`${alert(6)}`"_s},
+    };
+    auto x = std::make_unique<TFlux>();
+    x->Titre = u"x onmouseover=alert(0)"_s;
+    x->NbArticles = static_cast<int16_t>(std::size(kCases));
+    for (size_t k = 0; k < std::size(kCases); ++k) {
+        x->Articles[k].Titre = kCases[k].title;
+        x->Articles[k].Auteur = kCases[k].author;
+        x->Articles[k].FluxSpecifique = u"item"_s;
+    }
+    const feed::HtmlTemplates t{
+        .show = {u"<meta charset=utf-8><h1 title=@XmlEmission@>@XmlEmission@</h1>"_s,
+                 u"<ul>@XmlArticles@</ul>"_s},
+        .items = {{u"item"_s,
+                   {u"<li><img alt=@XmlTitle@ src=x.png><img alt=\"@XmlTitle@\">"_s,
+                    u"<img alt='@XmlTitle@'><span>@XmlTitle@</span>"_s,
+                    u"<script>var t = '@XmlTitle@'; var a = \"@XmlAuthor@\";</script></li>"_s}}}};
+    // A string of the script: no quote, backslash or line end inside.
+    const QString script = uR"py(import html, json, re
+string = r'''([^'"\\\n\r\u2028\u2029]*)'''
+whole = re.compile("var t = '" + string + "'; var a = \"" + string + "\";")
+h1 = t.find('.//h1')
+out = {'on': [k for e in t.iter() for k in e.attrib if k.lower().startswith('on')],
+       'scripts': len(t.findall('.//script')),
+       'show': [h1.get('title'), ''.join(h1.itertext())], 'items': []}
+for li in t.iter('li'):
+    m = whole.fullmatch(li.find('script').text or '')
+    out['items'].append({'alt': [i.get('alt') for i in li.findall('img')],
+                         'text': ''.join(li.find('span').itertext()),
+                         'script': [html.unescape(g) for g in m.groups()] if m else None})
+print(json.dumps(out))
+)py"_s;
+    const PythonResult r =
+        html5lib(feed::templatePage(*x, {}, t, kShowColumn, kEpisodeColumn), script);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(o[u"on"_s].toArray(), QJsonArray()) << r.out.toStdString();
+    EXPECT_EQ(o[u"scripts"_s].toInt(), static_cast<int>(std::size(kCases)));
+    EXPECT_EQ(o[u"show"_s].toArray(), (QJsonArray{x->Titre, x->Titre}));
+    const QJsonArray items = o[u"items"_s].toArray();
+    ASSERT_EQ(items.size(), static_cast<qsizetype>(std::size(kCases))) << r.out.toStdString();
+    for (size_t k = 0; k < std::size(kCases); ++k) {
+        SCOPED_TRACE(kCases[k].title.toStdString());
+        const QJsonObject item = items[static_cast<qsizetype>(k)].toObject();
+        const QString& title = kCases[k].title;
+        EXPECT_EQ(item[u"alt"_s].toArray(), (QJsonArray{title, title, title}));
+        EXPECT_EQ(item[u"text"_s].toString(), title);
+        EXPECT_EQ(item[u"script"_s].toArray(), (QJsonArray{title, kCases[k].author}));
     }
 }
 

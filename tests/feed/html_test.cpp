@@ -206,9 +206,9 @@ TEST_F(HtmlTest, TemplateFormFromFilesAndAMissingTemplate) {
                                                  "@XmlImage@\r\n");
     ASSERT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(true, QString(), QString()),
               kHtml);
-    EXPECT_EQ(lines(), (QStringList{u"<h1>Le café café</h1>"_s, u"<ul>"_s,
+    EXPECT_EQ(lines(), (QStringList{u"<h1>Le&#32;café café</h1>"_s, u"<ul>"_s,
                                     u"<li>L&#39;un False</li>"_s, u"<li>Deux True</li>"_s,
-                                    u"</ul>"_s, u"/podcast/logo.jpg"_s, QString()}));
+                                    u"</ul>"_s, u"&#47;podcast&#47;logo&#46;jpg"_s, QString()}));
 
     QFile::remove(site.native(kHtml));
     PbTFlux.Articles[0].FluxSpecifique = u"C:\\Modeles\\absent-item.html"_s;

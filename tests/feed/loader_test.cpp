@@ -276,6 +276,74 @@ TEST_F(LoaderTest, LatestFiveHundredTwelveByDateWhenOrderNumbersRunAgainstDates)
         << incidents.join(u'\n').toStdString();
 }
 
+// Dates that do not read as dates rank below every real one: with 500 real dates running
+// against the order numbers and 100 damaged ones after them, every real one is kept, and of the
+// damaged ones only the last in key order fill the slots left (written without a date).
+TEST_F(LoaderTest, DamagedDatesRankBelowEveryRealDate) {
+    addShow(u"POD00001"_s, u"Un"_s);
+    const QDate first(2026, 12, 13);
+    const QString kDamaged[] = {u"99999999"_s, u"20261399"_s, u"2026"_s};
+    for (int i = 1; i <= 600; ++i) {
+        addEpisode(u"ART%1"_s.arg(i, 5, 10, QChar(u'0')), u"POD00001"_s,
+                   u"%1"_s.arg(i, 5, 10, QChar(u'0')), u"E"_s, [&](db::RecordBuffer& b) {
+                       b.setText(A::DateAPublier, i <= 500
+                                                      ? first.addDays(-i).toString(u"yyyyMMdd"_s)
+                                                      : kDamaged[i % 3]);
+                       b.setText(A::HeureAPublier, u"120000"_s);
+                   });
+    }
+    load(u"POD00001"_s);
+    ASSERT_EQ(PbTFlux.NbArticles, 512);
+    QStringList expected;
+    for (int i = 1; i <= 600; ++i) {
+        if (i <= 500 || i > 588) {
+            expected << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
+        }
+    }
+    EXPECT_EQ(ids(), expected);
+    for (int k = 0; k < 512; ++k) {
+        EXPECT_EQ(PbTFlux.Articles[static_cast<size_t>(k)].PubDate.isEmpty(), k >= 500) << k;
+    }
+    QStringList leftOut;
+    for (int i = 501; i <= 588; ++i) {
+        leftOut << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
+    }
+    QStringList incidents;
+    for (const QString& line : common::logControls().ListeIncidents.lines()) {
+        incidents << testsupport::logText(line).trimmed();
+    }
+    EXPECT_TRUE(incidents.contains(
+        u"TransfertFile2Structure: POD00001: 600 dated episodes, the 88 with the earliest "
+        "publication dates not loaded (512 max): "_s +
+        leftOut.join(u", "_s)))
+        << incidents.join(u'\n').toStdString();
+}
+
+// The hour repeated when summer time ends reads as its first occurrence (summer time), whatever
+// date the load turned to Greenwich time before it.
+TEST_F(LoaderTest, RepeatedAutumnHourReadsAsItsFirstOccurrence) {
+    testsupport::LocalClock clock("Europe/Paris");
+    clock.set(QDate(2026, 12, 14), QTime(10, 30, 45));
+    for (const QString& before : {u"20260715"_s, u"20261215"_s}) {
+        SCOPED_TRACE(before.toStdString());
+        recordstest::emptyFile(43);
+        recordstest::emptyFile(44);
+        addShow(u"POD00001"_s, u"Un"_s);
+        addEpisode(u"ART00001"_s, u"POD00001"_s, u"00001"_s, u"Avant"_s, [&](db::RecordBuffer& b) {
+            b.setText(A::DateAPublier, before);
+            b.setText(A::HeureAPublier, u"120000"_s);
+        });
+        addEpisode(u"ART00002"_s, u"POD00001"_s, u"00002"_s, u"Heure double"_s,
+                   [](db::RecordBuffer& b) {
+                       b.setText(A::DateAPublier, u"20261025"_s);
+                       b.setText(A::HeureAPublier, u"023000"_s);
+                   });
+        load(u"POD00001"_s);
+        ASSERT_EQ(PbTFlux.NbArticles, 2);
+        EXPECT_EQ(PbTFlux.Articles[1].PubDate, u"25 Oct 2026 00:30:00 GMT"_s);
+    }
+}
+
 TEST_F(LoaderTest, FailedImageReadKeepsThePreviousImageAndLoadsTheEpisodes) {
     addShow(u"POD00001"_s, u"Un"_s);
     addImage(u"POD00001"_s, [](db::RecordBuffer& b) { b.setText(I::Titre, u"Ancien"_s); });

@@ -1,5 +1,8 @@
 // The feed writers' rules on plain values, without a started program; the files they give are
 // read by the outside readers.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <memory>
@@ -29,25 +32,45 @@ const QString kAddresses[] = {
 };
 
 TEST(FeedEngines, AddressesBecomeValidUrisThatDecodeToTheStoredText) {
+    using feed::UriKind;
     const struct {
         QString in;
+        UriKind kind;
         QString out;
     } kExact[] = {
-        {u"http://radio.example/Mon émission d'été.mp3"_s,
+        {u"http://radio.example/Mon émission d'été.mp3"_s, UriKind::File,
          u"http://radio.example/Mon%20%C3%A9mission%20d'%C3%A9t%C3%A9.mp3"_s},
-        {u"http://radio.example/Ärger.mp3"_s, u"http://radio.example/%C3%84rger.mp3"_s},
-        {u"http://radio.example/deja%20code.mp3"_s, u"http://radio.example/deja%20code.mp3"_s},
-        {u"http://radio.example/cent%zz.mp3"_s, u"http://radio.example/cent%25zz.mp3"_s},
-        {u"a#b%4"_s, u"a%23b%254"_s},
-        {u"http://radio.example/get?a=1&b=2"_s, u"http://radio.example/get?a=1&b=2"_s},
-        {u"x\u0001y"_s, u"xy"_s},
-        {u"😀"_s, u"%F0%9F%98%80"_s},
-        {QString(), QString()},
+        {u"http://radio.example/Ärger.mp3"_s, UriKind::File,
+         u"http://radio.example/%C3%84rger.mp3"_s},
+        {u"http://radio.example/deja%20code.mp3"_s, UriKind::File,
+         u"http://radio.example/deja%20code.mp3"_s},
+        {u"http://radio.example/cent%zz.mp3"_s, UriKind::File,
+         u"http://radio.example/cent%25zz.mp3"_s},
+        {u"a#b%4"_s, UriKind::File, u"a%23b%254"_s},
+        {u"a#b#c%4"_s, UriKind::Page, u"a#b%23c%254"_s},
+        {u"http://radio.example/articles/ART00001#commentaires"_s, UriKind::Page,
+         u"http://radio.example/articles/ART00001#commentaires"_s},
+        {u"http://radio.example/articles/ART00001#commentaires"_s, UriKind::File,
+         u"http://radio.example/articles/ART00001%23commentaires"_s},
+        {u"http://radio.example/x[1].mp3"_s, UriKind::File, u"http://radio.example/x%5B1%5D.mp3"_s},
+        {u"http://[2001:db8::1]:8080/a[b]#c[d]"_s, UriKind::Page,
+         u"http://[2001:db8::1]:8080/a%5Bb%5D#c%5Bd%5D"_s},
+        {u"http://émission.exemple/été.mp3#t=10"_s, UriKind::File,
+         u"http://xn--mission-9xa.exemple/%C3%A9t%C3%A9.mp3%23t=10"_s},
+        {u"https://user@radiö.example:8000/p?q=é#f"_s, UriKind::Page,
+         u"https://user@xn--radi-8qa.example:8000/p?q=%C3%A9#f"_s},
+        {u"//radiö.example/x"_s, UriKind::Page, u"//xn--radi-8qa.example/x"_s},
+        {u"radiö.example/x"_s, UriKind::Page, u"radi%C3%B6.example/x"_s},
+        {u"http://radio.example/get?a=1&b=2"_s, UriKind::Page,
+         u"http://radio.example/get?a=1&b=2"_s},
+        {u"x\u0001y"_s, UriKind::File, u"xy"_s},
+        {u"😀"_s, UriKind::File, u"%F0%9F%98%80"_s},
+        {QString(), UriKind::Page, QString()},
     };
     for (const auto& c : kExact) {
         SCOPED_TRACE(c.in.toStdString());
-        EXPECT_EQ(feed::uriText(c.in), c.out);
-        EXPECT_EQ(feed::uriText(c.out), c.out) << "encoded once";
+        EXPECT_EQ(feed::uriText(c.in, c.kind), c.out);
+        EXPECT_EQ(feed::uriText(c.out, c.kind), c.out) << "encoded once";
     }
 
     // Python's own reading: every character is one RFC 3986 allows, no fragment, and unquote
@@ -55,14 +78,14 @@ TEST(FeedEngines, AddressesBecomeValidUrisThatDecodeToTheStoredText) {
     QStringList written;
     QStringList stored;
     for (const QString& a : kAddresses) {
-        written << feed::uriText(a);
+        written << feed::uriText(a, feed::UriKind::File);
         stored << a;
     }
     const PythonResult r = runPython(
         u"import sys, re, urllib.parse\n"
         "n = len(sys.argv) // 2\n"
         "for w, s in zip(sys.argv[1:n + 1], sys.argv[n + 1:]):\n"
-        "    ok = re.fullmatch(r\"([A-Za-z0-9\\-._~:/?\\[\\]@!$&'()*+,;=]|%[0-9A-Fa-f]{2})*\", w)\n"
+        "    ok = re.fullmatch(r\"([A-Za-z0-9\\-._~:/?@!$&'()*+,;=]|%[0-9A-Fa-f]{2})*\", w)\n"
         "    pre = re.search(r'%[0-9A-Fa-f]{2}', s)\n"
         "    print(int(bool(ok)), int(w == s if pre else urllib.parse.unquote(w) == s), w)\n"_s,
         written + stored);
@@ -85,6 +108,24 @@ TEST(FeedEngines, HtmlValuesKeepEveryQuoteInsideItsAttribute) {
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(feed::escapeHtml(c.in), c.out);
+    }
+}
+
+// Template values: every ASCII character but letters and digits, and the two line separators
+// of older scripts, as numeric references; other letters as they are; what XML forbids dropped.
+TEST(FeedEngines, TemplateValuesKeepOnlyLettersAndDigitsAsTheyAre) {
+    const struct {
+        QString in;
+        QString out;
+    } kCases[] = {
+        {u"x onmouseover=alert(1)"_s, u"x&#32;onmouseover&#61;alert&#40;1&#41;"_s},
+        {u"fin\\"_s, u"fin&#92;"_s},
+        {u"L'été \"5\" €"_s, u"L&#39;été&#32;&#34;5&#34;&#32;€"_s},
+        {u"a\tb\u0001c\u2028d😀"_s, u"a&#9;bc&#8232;d😀"_s},
+        {u"&#39;"_s, u"&#38;&#35;39&#59;"_s},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(feed::escapeHtmlEverywhere(c.in), c.out);
     }
 }
 
@@ -154,10 +195,11 @@ TEST_F(RssEngine, EnclosuresAreFollowableAddressesOfTheStoredText) {
     const QString out =
         read(u"import re\n"
              "d = feedparser.parse(sys.argv[1])\n"
-             "valid = re.compile(r\"([A-Za-z0-9\\-._~:/?\\[\\]@!$&'()*+,;=]|%[0-9A-Fa-f]{2})*\")\n"
+             "valid = re.compile(r\"([A-Za-z0-9\\-._~:/?@!$&'()*+,;=]|%[0-9A-Fa-f]{2})*\")\n"
              "for e in d.entries:\n"
              "    h = e.enclosures[0].href\n"
-             "    print(int(bool(valid.fullmatch(h)) and h == e.link == e.id))\n"
+             "    same = h == e.link == e.id or '#' in urllib.parse.unquote(h)\n"
+             "    print(int(bool(valid.fullmatch(h)) and same))\n"
              "    print(h); print(urllib.parse.unquote(h))\n"
              "p = podcastparser.parse(feed, open(sys.argv[1], 'rb'))\n"
              "print(len(p['episodes'])); print(p['link']); print(p['title'])\n"_s);
@@ -175,6 +217,69 @@ TEST_F(RssEngine, EnclosuresAreFollowableAddressesOfTheStoredText) {
     EXPECT_EQ(l.mid(end), (QStringList{QString::number(std::size(kAddresses)),
                                        u"http://radio.example/%C3%A9missions/l'%C3%A9t%C3%A9"_s,
                                        u"L´été"_s, QString()}));
+}
+
+// A page's address keeps its fragment: link, comments, guid and the image's link give readers
+// the stored address, its first "#" starting the fragment; a sound's address names a file, so
+// its "#" is part of the name. Brackets are encoded outside an IPv6 host, and a host with
+// accents goes in its ASCII form.
+TEST_F(RssEngine, PageAddressesKeepTheirFragment) {
+    const QString kStored[] = {
+        u"http://radio.example/articles/ART00001#commentaires"_s,
+        u"http://radio.example/a b/n°1#à la une#2"_s,
+        u"http://radio.example/x[1].mp3#t=[2]"_s,
+        u"http://émission.exemple/été.mp3#t=10"_s,
+        u"http://[2001:db8::1]:8080/a[b]?q=é#c"_s,
+    };
+    for (const QString& a : kStored) {
+        TFluxArticle& item = add(u"Épisode"_s, a);
+        item.Lien = a;
+        item.Commentaires = a;
+        item.GUID = a;
+        item.LienPermanent = u"True"_s;
+    }
+    flux->Image.Lien = kStored[0];
+    flux->Image.URL = u"http://radio.example/logo#1.jpg"_s;
+    inputs.withImage = true;
+    // For each address read: characters RFC 3986 allows ("[" and "]" only around a host), the
+    // fragment, and the stored text got back by decoding the host and unquoting.
+    const QString out = read(uR"py(import json, re
+valid = re.compile(r"[A-Za-z][A-Za-z0-9+.-]*://(\[[0-9A-Fa-f:.]+\]|[A-Za-z0-9\-._~!$&'()*+,;=:@%]*)"
+                   r"([A-Za-z0-9\-._~:/?@!$&'()*+,;=]|%[0-9A-Fa-f]{2})*"
+                   r"(#([A-Za-z0-9\-._~:/?@!$&'()*+,;=]|%[0-9A-Fa-f]{2})*)?")
+def reading(h):
+    u = urllib.parse.urlsplit(h)
+    back = re.sub(r'xn--[a-z0-9-]+', lambda m: m.group(0).encode('ascii').decode('idna'), h)
+    return [int(bool(valid.fullmatch(h))), urllib.parse.unquote(u.fragment),
+            urllib.parse.unquote(back)]
+d = feedparser.parse(sys.argv[1])
+out = {'bozo': int(bool(d.bozo)), 'image': reading(d.feed.image.link),
+       'imageUrl': reading(d.feed.image.href), 'entries': []}
+for e in d.entries:
+    out['entries'].append({'link': reading(e.link), 'comments': reading(e.comments),
+                           'guid': reading(e.id), 'sound': reading(e.enclosures[0].href)})
+print(json.dumps(out))
+)py"_s);
+    const QJsonObject o = QJsonDocument::fromJson(out.toUtf8()).object();
+    EXPECT_EQ(o[u"bozo"_s].toInt(), 0) << out.toStdString();
+    const auto expectRead = [](const QJsonValue& read, const QString& stored, bool page) {
+        const qsizetype hash = stored.indexOf(u'#');
+        EXPECT_EQ(read.toArray(), (QJsonArray{1, page ? stored.mid(hash + 1) : QString(), stored}))
+            << read.toArray().size();
+    };
+    expectRead(o[u"image"_s], kStored[0], true);
+    expectRead(o[u"imageUrl"_s], flux->Image.URL, false);
+    const QJsonArray entries = o[u"entries"_s].toArray();
+    ASSERT_EQ(entries.size(), static_cast<qsizetype>(std::size(kStored))) << out.toStdString();
+    for (size_t k = 0; k < std::size(kStored); ++k) {
+        SCOPED_TRACE(kStored[k].toStdString());
+        const QJsonObject e = entries[static_cast<qsizetype>(k)].toObject();
+        for (const char16_t* field : {u"link", u"comments", u"guid"}) {
+            SCOPED_TRACE(QString::fromUtf16(field).toStdString());
+            expectRead(e[QString::fromUtf16(field)], kStored[k], true);
+        }
+        expectRead(e[u"sound"_s], kStored[k], false);
+    }
 }
 
 // An episode without address keeps its item without enclosure: no reader takes the feed's own

@@ -22,6 +22,7 @@
 #include "platform/win/file_system.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/network.h"
+#include "platform/win/paths.h"
 #include "platform/win/process.h"
 #include "platform/win/profile.h"
 #include "platform/win/session_end.h"
@@ -60,6 +61,7 @@ void resetProgramState() {
     platform::controls::PictureBox::setImagesFailForTests(false);
     platform::controls::resetDesignFonts();
     platform::win::fs::resetFileNumbers();
+    platform::win::forgetFolderListings();
     platform::btrieve::resetEngine();
 
     Lib_Main::resetFolderMemory();

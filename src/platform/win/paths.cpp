@@ -4,7 +4,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStandardPaths>
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <optional>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <time.h>
 
 #include "platform/win/profile.h"
 
@@ -27,6 +37,130 @@ bool isDrivePath(const QString& p) {
     return p.size() >= 2 && p.at(1) == u':' && p.at(0).isLetter() && p.at(0).unicode() < 128;
 }
 
+// A folder's entries by their case-folded names, for matching a component without regard to
+// case. Listing a folder of thousands of files for every path looked up (a page links each
+// episode's sound) is slow, so a listing is kept while its folder stays as it was: the same
+// device and inode, the same modification and change times (a change time cannot be set back,
+// so a copy that puts an old modification time back is still seen). A file system stamps these
+// times at a coarse tick (two seconds on FAT), so a change right after a listing could leave
+// them as they were: a listing is kept only when the folder's last change is at least
+// `kSettled` older than the listing, and never longer than `kLife`, so that a file system that
+// does not stamp folders at all is out of step for a moment at most.
+struct FolderListing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec changed{};
+    std::chrono::steady_clock::time_point taken{};
+    QHash<QString, QString> byFoldedName;
+};
+
+constexpr std::chrono::seconds kSettled{2};
+constexpr std::chrono::seconds kLife{2};
+constexpr size_t kListingsKept = 16;
+
+QMutex listingsLock;
+std::map<QString, FolderListing>& listings() {
+    static std::map<QString, FolderListing> kept;
+    return kept;
+}
+// Listings of folders that changed lately, kept while a FolderListingScope lives.
+std::map<QString, FolderListing>& scopedListings() {
+    static std::map<QString, FolderListing> kept;
+    return kept;
+}
+int scopeDepth = 0;
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The listing was taken of the folder as it stands.
+bool standsFor(const FolderListing& l, const struct stat& st) {
+    return l.device == st.st_dev && l.inode == st.st_ino && sameTime(l.modified, st.st_mtim) &&
+           sameTime(l.changed, st.st_ctim);
+}
+
+// The folder's entries; of names that differ only by case, the first in code order, whatever
+// order the file system lists them in.
+QHash<QString, QString> readEntries(const QString& folder) {
+    QHash<QString, QString> entries;
+    DIR* d = ::opendir(QFile::encodeName(folder).constData());
+    if (d == nullptr) {
+        return entries;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const QString name = QFile::decodeName(e->d_name);
+        if (name == u'.' || name == QStringLiteral("..")) {
+            continue;
+        }
+        const QString folded = name.toCaseFolded();
+        const auto found = entries.constFind(folded);
+        if (found == entries.cend() || name < *found) {
+            entries.insert(folded, name);
+        }
+    }
+    ::closedir(d);
+    return entries;
+}
+
+// The name of the entry of `folder` that matches `name` without regard to case.
+std::optional<QString> entryIgnoringCase(const QString& folder, const QString& name) {
+    // The clock is read before the folder's times: a listing is kept only when the folder had
+    // settled before it was looked at.
+    timespec wall{};
+    ::clock_gettime(CLOCK_REALTIME, &wall);
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return std::nullopt;
+    }
+    const QString folded = name.toCaseFolded();
+    const auto lookUp = [&](const QHash<QString, QString>& entries) -> std::optional<QString> {
+        const auto found = entries.constFind(folded);
+        return found == entries.cend() ? std::nullopt : std::optional<QString>(*found);
+    };
+    const auto now = std::chrono::steady_clock::now();
+    QMutexLocker locker(&listingsLock);
+    auto& kept = listings();
+    if (const auto found = kept.find(folder); found != kept.end()) {
+        if (standsFor(found->second, st) && now - found->second.taken < kLife) {
+            return lookUp(found->second.byFoldedName);
+        }
+        kept.erase(found);
+    }
+    auto& scoped = scopedListings();
+    if (const auto found = scoped.find(folder); scopeDepth > 0 && found != scoped.end()) {
+        if (standsFor(found->second, st)) {
+            return lookUp(found->second.byFoldedName);
+        }
+        scoped.erase(found);
+    }
+    // The times are read before the listing: a change during it alters them, and the next look
+    // lists again.
+    FolderListing listing{.device = st.st_dev,
+                          .inode = st.st_ino,
+                          .modified = st.st_mtim,
+                          .changed = st.st_ctim,
+                          .taken = now,
+                          .byFoldedName = readEntries(folder)};
+    std::optional<QString> entry = lookUp(listing.byFoldedName);
+    const auto age = [&](const timespec& t) {
+        return std::chrono::seconds(wall.tv_sec - t.tv_sec) +
+               std::chrono::nanoseconds(wall.tv_nsec - t.tv_nsec);
+    };
+    if (age(st.st_mtim) >= kSettled && age(st.st_ctim) >= kSettled) {
+        if (kept.size() >= kListingsKept) {
+            kept.erase(std::min_element(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+                return a.second.taken < b.second.taken;
+            }));
+        }
+        kept.emplace(folder, std::move(listing));
+    } else if (scopeDepth > 0) {
+        scoped.insert_or_assign(folder, std::move(listing));
+    }
+    return entry;
+}
+
 // Appends the components to a native base, matching each existing one without regard to case.
 // As on Windows, ".." never climbs above the base (the root of a drive or of a share).
 QString resolveComponents(QString base, const QStringList& components) {
@@ -46,13 +180,8 @@ QString resolveComponents(QString base, const QStringList& components) {
         }
         QString next = base.endsWith(u'/') ? base + part : base + u'/' + part;
         if (exists && !QFileInfo::exists(next)) {
-            const QStringList entries = QDir(base).entryList(QDir::AllEntries | QDir::Hidden |
-                                                             QDir::System | QDir::NoDotAndDotDot);
-            for (const QString& entry : entries) {
-                if (entry.compare(part, Qt::CaseInsensitive) == 0) {
-                    next = base.endsWith(u'/') ? base + entry : base + u'/' + entry;
-                    break;
-                }
+            if (const std::optional<QString> entry = entryIgnoringCase(base, part)) {
+                next = base.endsWith(u'/') ? base + *entry : base + u'/' + *entry;
             }
         }
         exists = exists && QFileInfo::exists(next);
@@ -80,6 +209,25 @@ QString shareTarget(const QString& host, const QString& share) {
 }
 
 } // namespace
+
+void forgetFolderListings() {
+    const QMutexLocker locker(&listingsLock);
+    listings().clear();
+    scopedListings().clear();
+    scopeDepth = 0;
+}
+
+FolderListingScope::FolderListingScope() {
+    const QMutexLocker locker(&listingsLock);
+    ++scopeDepth;
+}
+
+FolderListingScope::~FolderListingScope() {
+    const QMutexLocker locker(&listingsLock);
+    if (scopeDepth > 0 && --scopeDepth == 0) {
+        scopedListings().clear();
+    }
+}
 
 QString driveFolder(QChar letter) {
     const QChar upper = letter.toUpper();

@@ -15,6 +15,19 @@ QString driveFolder(QChar letter);
 // the exact name is missing; the missing rest keeps the case it was given. A path already native
 // (starting with "/") is returned as it stands; UNC paths go through the [Shares] table.
 QString toNativePath(const QString& windowsPath);
+// Forgets the folder listings kept for matching components without regard to case (they are
+// checked against their folder's times at each use; this drops them outright).
+void forgetFolderListings();
+// While one lives, the listing of a folder that changed lately is kept too (it is still dropped
+// when the folder's times change): for a piece of work that looks many paths up and writes no
+// file, such as a page built in memory.
+class FolderListingScope {
+public:
+    FolderListingScope();
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope&) = delete;
+    FolderListingScope& operator=(const FolderListingScope&) = delete;
+};
 // Windows path of a native path: the drive whose folder holds it, else "Z:".
 QString fromNativePath(const QString& nativePath);
 // The program folder as a Windows path with its trailing "\": TARVIK_PROGRAM_FOLDER, else the
