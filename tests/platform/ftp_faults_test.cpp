@@ -229,7 +229,7 @@ TEST(FtpFaults, AnEndlessListingFailsWithinBoundedMemory) {
     EXPECT_EQ(session.listCurrentFolder(entries), FtpStatus::Failed);
     EXPECT_TRUE(session.lastError().contains(QStringLiteral("listing is too long")))
         << session.lastError().toStdString();
-    EXPECT_LT(residentBytes() - before, 1024LL * 1024 * 1024);
+    EXPECT_LT(residentBytes() - before, 512LL * 1024 * 1024);
     // The session is still of use.
     server.setFaults({});
     EXPECT_EQ(session.listCurrentFolder(entries), FtpStatus::Ok)

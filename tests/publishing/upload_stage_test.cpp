@@ -593,6 +593,31 @@ TEST_F(UploadStageTest, RefusedRenamesAndShortFilesPublishNothingWrong) {
     }
 }
 
+// A listing that never ends at the walk: the reading fails with its own text as an incident,
+// the memory it took stays bounded, and the files still go by their full remote names.
+TEST_F(UploadStageTest, AnEndlessListingAtTheWalkFailsWithinBoundedMemory) {
+    FtpServer server;
+    ASSERT_NO_FATAL_FAILURE(serve(server));
+    server.setFaults({{u"endless_listing"_s, true}});
+    makeFiles(qsizetype{20000});
+    QFile statm(u"/proc/self/statm"_s);
+    const auto resident = [&statm] {
+        statm.open(QIODevice::ReadOnly);
+        const qint64 pages = statm.readAll().split(' ').value(1).toLongLong();
+        statm.close();
+        return pages * 4096;
+    };
+    const qint64 before = resident();
+
+    EXPECT_TRUE(publishing::runUploadStage(job()));
+
+    EXPECT_LT(resident() - before, 512LL * 1024 * 1024);
+    EXPECT_TRUE(incidents().contains(u"Err:  UL: FTP: Reading Folder: The folder's listing is too "
+                                     "long (over 16777216 bytes or 100000 entries)"_s))
+        << incidents().join(u'\n').toStdString();
+    expectThreeArrived(server);
+}
+
 TEST_F(UploadStageTest, SlowServerKeepsTheWindowAliveAndMovesTheBar) {
     FtpServerOptions options;
     options.uploadBytesPerSecond = 200 * 1024;

@@ -68,8 +68,8 @@ constexpr long kRemovePartSeconds = 5;
 constexpr qsizetype kLongestListingLine = 64 * 1024;
 // A listing longer than these is no folder's (a real one is far smaller): it would only fill the
 // memory.
-constexpr qint64 kLongestListingBytes = 64LL * 1024 * 1024;
-constexpr qsizetype kMostListingEntries = 500'000;
+constexpr qint64 kLongestListingBytes = 16LL * 1024 * 1024;
+constexpr qsizetype kMostListingEntries = 100'000;
 // The goodbye at the end: the server's answer is not needed, so it is not waited for long.
 constexpr long kQuitSeconds = 3;
 // The longest wait for each step that puts a published file back in place after a refused
