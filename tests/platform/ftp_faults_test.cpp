@@ -274,3 +274,38 @@ TEST(FtpFaults, AFolderWithLeadingBlanksCanBeEntered) {
         << session.lastError().toStdString();
     EXPECT_EQ(session.currentFolder(), u'/' + name);
 }
+
+// A transfer that breaks part-way says why: the server's reply when it sent one, else what
+// happened to this transfer's connection.
+TEST(FtpFaults, AFailureMidFileSaysWhatHappened) {
+    struct Case {
+        const char* name;
+        QJsonObject faults;
+        const char* errorStart;
+    };
+    constexpr qint64 kAfter = 1024 * 1024;
+    const Case cases[] = {
+        {"full disk",
+         {{QStringLiteral("fail_store_after"), kAfter},
+          {QStringLiteral("fail_store_reply"), QStringLiteral("452 Disk full mid-file.")}},
+         "452 Disk full mid-file."},
+        {"control closed",
+         {{QStringLiteral("close_control_after"), kAfter}},
+         "The server closed the connection"},
+    };
+    QTemporaryDir local;
+    const QString source =
+        writeFile(local.filePath(QStringLiteral("big.mp3")), patternBytes(24 * 1024 * 1024, 8));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpServer server;
+        ASSERT_TRUE(server.started());
+        server.setFaults(c.faults);
+        FtpSession session;
+        ASSERT_EQ(session.connectTo(server.settings(5)), FtpStatus::Ok);
+        EXPECT_NE(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Ok);
+        EXPECT_TRUE(session.lastError().startsWith(QString::fromLatin1(c.errorStart)))
+            << session.lastError().toStdString();
+        EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/big.mp3")));
+    }
+}

@@ -52,7 +52,8 @@ public:
     // The faults the server shows from its next command on, replacing those set before; an empty
     // object makes it good again. Keys (tests/support/ftp_server.py says more): "silent_on" (a
     // list of commands never answered), "silent_after_data", "keep_bytes", "refuse_store_suffix"
-    // with "refuse_store_reply", "rename_part_code", "refuse_size", "endless_listing".
+    // with "refuse_store_reply", "rename_part_code", "refuse_size", "endless_listing",
+    // "fail_store_after" with "fail_store_reply", "close_control_after".
     void setFaults(const QJsonObject& faults);
     // Ends the server process now: its port refuses connections from then on.
     void stop();

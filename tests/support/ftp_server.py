@@ -46,7 +46,11 @@ def current_faults(options):
     - refuse_store_suffix, refuse_store_reply: STOR of a name ending so gets that reply;
     - rename_part_code: RNTO of a temporary ".part" file is refused with this code;
     - refuse_size: SIZE is not implemented;
-    - endless_listing: LIST sends lines for ever."""
+    - endless_listing: LIST sends lines for ever;
+    - fail_store_after, fail_store_reply: a file being stored fails with that reply once this
+      many bytes arrived (the data connection closes);
+    - close_control_after: the control connection closes once this many bytes of a file
+      arrived."""
     if not options.faults:
         return {}
     try:
@@ -133,6 +137,17 @@ def data_handler_class(base, options):
 #The base class reads through this alias of its handle_read.
         def handle_read_event(self):
             super().handle_read_event()
+            if self.receive and not self._closed:
+                faults = current_faults(options)
+                after = faults.get("fail_store_after", 0)
+                if after and self.get_transmitted_bytes() >= after:
+                    self._resp = (faults.get("fail_store_reply", "452 Disk full."), logging.debug)
+                    self.close()
+                    return
+                after = faults.get("close_control_after", 0)
+                if after and self.get_transmitted_bytes() >= after:
+                    self.cmd_channel.close()
+                    return
             limit = options.stop_reading_after
             if limit and self.get_transmitted_bytes() >= limit and not self._closed:
 #The socket stays open but nothing reads it any more : the client stalls.

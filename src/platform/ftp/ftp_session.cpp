@@ -77,6 +77,8 @@ constexpr long kQuitSeconds = 3;
 constexpr long kRestoreSeconds = 2;
 // A server's reply read as the control connection closes, at most.
 constexpr qsizetype kLateReplyBytes = 4096;
+// The longest wait for that reply when a file broke off part-way.
+constexpr int kLateReplyWaitMs = 50;
 
 // Server text as an error text may hold it: bytes below 32 other than tab as "\x" and two hex
 // digits, so that a reply cannot end a log line or send terminal sequences.
@@ -1028,6 +1030,13 @@ private:
         c->live_.erase(socket);
         const std::optional<std::pair<QByteArray, int>> peer = peerOf(socket);
         if (peer && peer->second == c->settings_.port) {
+            // A file broken off part-way: the server's refusal follows the reset of the data
+            // connection by a moment.
+            if (c->source_ != nullptr && !c->endSent_ && !c->cancelled_ &&
+                !platform::win::SessionEnd::ending()) {
+                pollfd control{socket, POLLIN, 0};
+                (void)::poll(&control, 1, kLateReplyWaitMs);
+            }
             char buffer[kLateReplyBytes];
             const ssize_t read = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
             if (read == 0) {
