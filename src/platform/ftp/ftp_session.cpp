@@ -60,7 +60,8 @@ constexpr long kStoreReplySeconds = 60;
 constexpr qint64 kSlowestReadingBytesPerSecond = 50 * 1024;
 // The newest sockets remembered, to find an upload's data and control connections among them.
 constexpr std::size_t kSocketsKept = 8;
-// How often the control connection is looked at while the server reads an upload's last bytes.
+// How often, at most, the control connection is looked at while the server reads an upload's
+// last bytes.
 constexpr int kReplyWatchMs = 10;
 // The longest wait for the removal of an upload's temporary file after a failure or a cancel.
 constexpr long kRemovePartSeconds = 5;
@@ -953,6 +954,22 @@ private:
         }
         inAction_ = false;
         readMessages();
+        armTimer();
+    }
+
+    // libcurl tells its timer only when its earliest deadline changes, so a deadline that stayed
+    // while our single-shot timer already fired would never wake the transfer: after each
+    // action the timer is set again from libcurl's own answer.
+    void armTimer() {
+        long timeoutMs = -1;
+        if (multi_ == nullptr || curl_multi_timeout(multi_, &timeoutMs) != CURLM_OK) {
+            return;
+        }
+        if (timeoutMs < 0) {
+            timer_.stop();
+        } else {
+            timer_.start(static_cast<int>(std::min<long>(timeoutMs, INT_MAX)));
+        }
     }
 
     void readMessages() {
@@ -985,6 +1002,7 @@ private:
         }
         inAction_ = false;
         readMessages();
+        armTimer();
     }
 
     void onTimeout() {
@@ -1145,7 +1163,10 @@ private:
         curl_easy_pause(easy_, CURLPAUSE_ALL);
         replyClock_.start();
         readingAllowanceMs_ = readingAllowanceMs();
-        replyWatch_.start(kReplyWatchMs);
+        // A server that has read everything answers within a millisecond: the first looks come
+        // soon, then every 10 ms.
+        replyWatch_.setTimerType(Qt::PreciseTimer);
+        replyWatch_.start(1);
         return true;
     }
 
@@ -1208,6 +1229,7 @@ private:
                                    ? settings_.timeoutSeconds * 1000LL + readingAllowanceMs_
                                    : kNoLimitSeconds * 1000;
         if (!replied && replyClock_.elapsed() < limitMs) {
+            replyWatch_.setInterval(std::min(replyWatch_.interval() * 2, kReplyWatchMs));
             return;
         }
         replyWatch_.stop();
