@@ -352,7 +352,8 @@ public:
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpConnection::onRead);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
-        if (settings_.timeoutSeconds > 0) {
+        // Over TLS libcurl waits for the reply after the data itself: a slow server gets its time.
+        if (settings_.secure && settings_.timeoutSeconds > 0) {
             curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                              std::max<long>(settings_.timeoutSeconds, kStoreReplySeconds));
         }
