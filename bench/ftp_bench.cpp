@@ -397,6 +397,8 @@ void BM_ThreeSmallUploadsOnOneConnectionAgainstFtplib(benchmark::State& state) {
     const auto ms = [](double seconds) { return seconds * 1000.0; };
     state.counters["ours_min_ms"] = ms(*std::min_element(ours.begin(), ours.end()));
     state.counters["ours_median_ms"] = ms(median(ours));
+    // A lost wake-up of the transfer shows as a round of the safety timer's 200 ms.
+    state.counters["ours_max_ms"] = ms(*std::max_element(ours.begin(), ours.end()));
     state.counters["ftplib_min_ms"] = ms(*std::min_element(same.begin(), same.end()));
     state.counters["ftplib_median_ms"] = ms(median(same));
     state.counters["ftplib_plain_min_ms"] = ms(*std::min_element(plain.begin(), plain.end()));
