@@ -131,9 +131,10 @@ TEST(FtpFaults, AServerThatNeverRenamesOverAFileGetsTheNewVersion) {
     EXPECT_TRUE(readFile(server.home() + QStringLiteral("/sound.mp3")) == fresh);
     EXPECT_EQ(homeNames(server), QStringList{QStringLiteral("sound.mp3")});
     // The published file never left its name but for the moment of the two renames.
-    const QString log = server.log();
-    EXPECT_LT(log.indexOf(QStringLiteral("RNTO /sound.mp3.previous")),
-              log.lastIndexOf(QStringLiteral("RNTO /sound.mp3\n")));
+    const QStringList renamedOnto =
+        FtpServer::commandArguments(server.log(), QStringLiteral("RNTO"));
+    EXPECT_EQ(renamedOnto.mid(renamedOnto.size() - 2),
+              (QStringList{QStringLiteral("/sound.mp3.previous"), QStringLiteral("/sound.mp3")}));
 }
 
 // A server that keeps part of the data and says the file is stored: nothing reaches the final
