@@ -34,7 +34,9 @@ TEST_F(FtpTestWindowFaults, AnEndlessListingFailsWithItsTextWithinBoundedMemory)
     EXPECT_EQ(boxes.front().prompt,
               u"Erreur à la lacture du dossier. Erreur:\r\nThe folder's listing is too long "
               "(over 16777216 bytes or 100000 entries)"_s);
-    EXPECT_LT(residentBytes() - before, 512LL * 1024 * 1024);
+    // Far below what an unbounded listing takes (gigabytes within seconds), with room for the
+    // sanitizers' own memory.
+    EXPECT_LT(residentBytes() - before, 1024LL * 1024 * 1024);
 }
 
 } // namespace

@@ -611,7 +611,9 @@ TEST_F(UploadStageTest, AnEndlessListingAtTheWalkFailsWithinBoundedMemory) {
 
     EXPECT_TRUE(publishing::runUploadStage(job()));
 
-    EXPECT_LT(resident() - before, 512LL * 1024 * 1024);
+    // Far below what an unbounded listing takes (gigabytes within seconds), with room for the
+    // sanitizers' own memory.
+    EXPECT_LT(resident() - before, 1024LL * 1024 * 1024);
     EXPECT_TRUE(incidents().contains(u"Err:  UL: FTP: Reading Folder: The folder's listing is too "
                                      "long (over 16777216 bytes or 100000 entries)"_s))
         << incidents().join(u'\n').toStdString();
