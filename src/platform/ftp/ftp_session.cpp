@@ -358,10 +358,10 @@ public:
                              std::max<long>(settings_.timeoutSeconds, kStoreReplySeconds));
         }
         std::optional<FtpStatus> status = run(call);
-        source_ = nullptr;
         if (!status) {
             return FtpStatus::Cancelled;
         }
+        source_ = nullptr;
         if (sourceShort_ && *status == FtpStatus::Cancelled && !cancelled_) {
             status = fail(FtpStatus::TransferFailed,
                           QStringLiteral("Uploaded unaligned file size (%1 out of %2 bytes)")
