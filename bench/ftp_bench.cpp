@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -44,6 +45,7 @@ struct World {
     QProcess slowServer;
     int slowPort = 0;
     QString slowFile;
+    QString smallFile;
 };
 
 World* s_world = nullptr;
@@ -90,6 +92,13 @@ bool startWorld(World& w) {
     w.file = w.dir.filePath(u"son.mp3"_s);
     w.throttledFile = w.dir.filePath(u"son20.mp3"_s);
     w.slowFile = w.dir.filePath(u"son3.mp3"_s);
+    w.smallFile = w.dir.filePath(u"feed.xml"_s);
+    {
+        QFile small(w.smallFile);
+        if (!small.open(QIODevice::WriteOnly) || small.write(QByteArray(2048, 'x')) != 2048) {
+            return false;
+        }
+    }
     if (!writeFile(w.file, kFileSize) || !writeFile(w.throttledFile, kThrottledFileSize) ||
         !writeFile(w.slowFile, kSlowFileSize)) {
         return false;
@@ -300,9 +309,109 @@ void BM_Upload3MegabytesAt200KilobytesASecond(benchmark::State& state) {
 
 } // namespace
 
+// Three 2 KB files on one open connection, round after round: our session (each file stored
+// under a temporary name, its size checked, then renamed) beside Python's ftplib sending the same
+// commands, and ftplib's plain STOR. Minimum and median of the rounds.
+constexpr int kSmallRounds = 20;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// ftplib's seconds for each round, first as our session does it, then by plain STOR.
+bool ftplibRounds(const World& w, std::vector<double>& same, std::vector<double>& plain) {
+    static const QString script = uR"(import ftplib, io, sys, time
+port, user, password, path, rounds = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4], int(sys.argv[5])
+data = open(path, 'rb').read()
+f = ftplib.FTP()
+f.connect('127.0.0.1', port)
+f.login(user, password)
+for plain in (False, True):
+    times = []
+    for r in range(rounds):
+        t = time.perf_counter()
+        for i in range(3):
+            name = '/py%d.xml' % i
+            if plain:
+                f.storbinary('STOR ' + name, io.BytesIO(data))
+            else:
+                f.storbinary('STOR ' + name + '.part', io.BytesIO(data))
+                f.size(name + '.part')
+                f.rename(name + '.part', name)
+        times.append(time.perf_counter() - t)
+    print(' '.join('%.6f' % x for x in times))
+f.quit()
+)"_s;
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s, {u"-c"_s, script, QString::number(w.port), kUser, kPassword,
+                                         w.smallFile, QString::number(kSmallRounds)});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        return false;
+    }
+    const QList<QByteArray> lines = python.readAllStandardOutput().trimmed().split('\n');
+    if (lines.size() != 2) {
+        return false;
+    }
+    for (const QByteArray& v : lines[0].split(' ')) {
+        same.push_back(v.toDouble());
+    }
+    for (const QByteArray& v : lines[1].split(' ')) {
+        plain.push_back(v.toDouble());
+    }
+    return true;
+}
+
+void BM_ThreeSmallUploadsOnOneConnectionAgainstFtplib(benchmark::State& state) {
+    if (s_world == nullptr) {
+        state.SkipWithError("the FTP server or the files could not be made");
+        return;
+    }
+    std::vector<double> ours;
+    std::vector<double> same;
+    std::vector<double> plain;
+    for (auto _ : state) {
+        platform::ftp::FtpSession session;
+        if (session.connectTo(settingsFor(s_world->port)) != platform::ftp::FtpStatus::Ok) {
+            state.SkipWithError("no connection");
+            return;
+        }
+        for (int r = 0; r < kSmallRounds; ++r) {
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < 3; ++i) {
+                if (session.upload(s_world->smallFile, u"/ours%1.xml"_s.arg(i)) !=
+                    platform::ftp::FtpStatus::Ok) {
+                    state.SkipWithError("our upload failed");
+                    return;
+                }
+            }
+            ours.push_back(secondsOf(t));
+        }
+        session.disconnectFromServer();
+        if (!ftplibRounds(*s_world, same, plain)) {
+            state.SkipWithError("ftplib's uploads failed");
+            return;
+        }
+    }
+    const auto ms = [](double seconds) { return seconds * 1000.0; };
+    state.counters["ours_min_ms"] = ms(*std::min_element(ours.begin(), ours.end()));
+    state.counters["ours_median_ms"] = ms(median(ours));
+    // A lost wake-up of the transfer shows as a round of the safety timer's 200 ms.
+    state.counters["ours_max_ms"] = ms(*std::max_element(ours.begin(), ours.end()));
+    state.counters["ftplib_min_ms"] = ms(*std::min_element(same.begin(), same.end()));
+    state.counters["ftplib_median_ms"] = ms(median(same));
+    state.counters["ftplib_plain_min_ms"] = ms(*std::min_element(plain.begin(), plain.end()));
+    state.counters["ftplib_plain_median_ms"] = ms(median(plain));
+    state.counters["ours_over_ftplib_median"] = median(ours) / median(same);
+}
+
 BENCHMARK(BM_Upload50MegabytesOursAgainstCurl)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Upload20MegabytesAt2MegabytesASecond)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Upload3MegabytesAt200KilobytesASecond)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ThreeSmallUploadsOnOneConnectionAgainstFtplib)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 int main(int argc, char** argv) {
     // The progress bar is a widget: no display needed.

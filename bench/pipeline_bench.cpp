@@ -1,9 +1,12 @@
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -13,6 +16,7 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_site.h"
 #include "demo_site_program.h"
 #include "platform/btrieve/btr_constants.h"
 #include "platform/controls/check_box.h"
@@ -35,8 +39,11 @@ namespace {
 const QString kSong = u"JIN00123"_s;
 const QString kTrack = u"C:\\Sons\\JIN00123.s48"_s;
 const QString kUpload = u"E:\\Upload\\"_s;
+// A 4-second suite sound of the same song, for the request that goes as far as the server.
+const QString kShortTrack = u"C:\\Sons\\JIN00123_4s.s48"_s;
 constexpr int kEpisodes = 10000;
 bool s_ready = false;
+bench::FtpWorld* s_ftp = nullptr;
 
 // ffmpeg alone, with the options that the converter stand-in gives it for that conversion.
 bool ffmpegOnly(const QString& target) {
@@ -123,9 +130,119 @@ void BM_EpisodeScan(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(read) / static_cast<double>(state.iterations());
 }
 
+// The time of the first STOR the server logged at or after `since` (ms since the epoch); -1 when
+// none. The server's log lines begin with their local time to the millisecond.
+qint64 firstStoreAfter(const QString& log, qint64 since) {
+    for (const QString& line : log.split(u'\n')) {
+        if (!line.contains(u"<- STOR "_s)) {
+            continue;
+        }
+        const QDateTime at = QDateTime::fromString(line.left(23), u"yyyy-MM-dd HH:mm:ss,zzz"_s);
+        if (at.isValid() && at.toMSecsSinceEpoch() >= since) {
+            return at.toMSecsSinceEpoch();
+        }
+    }
+    return -1;
+}
+
+// Python's ftplib from its start to the first byte of a file on the server: connection, login,
+// STOR and one block sent; seconds.
+double ftplibFirstByte(const QString& file) {
+    static const QString script = uR"(import ftplib, sys, time
+port, user, password, path = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+block = open(path, 'rb').read(65536)
+t = time.perf_counter()
+f = ftplib.FTP()
+f.connect('127.0.0.1', port)
+f.login(user, password)
+f.voidcmd('TYPE I')
+conn = f.transfercmd('STOR /ftplib.mp3')
+conn.sendall(block)
+print('%.6f' % (time.perf_counter() - t))
+conn.close()
+f.voidresp()
+f.quit()
+)"_s;
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s, {u"-c"_s, script, QString::number(s_ftp->port),
+                                         bench::kFtpUser, bench::kFtpPassword, file});
+    if (!python.waitForFinished(30000) || python.exitCode() != 0) {
+        return -1;
+    }
+    return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// A track request with a 4-second sound on the same 10,000 episodes, sent for real to the test
+// FTP server: from the request to the first byte of the sound on the server (its STOR), beside
+// ffmpeg alone converting the same sound plus ftplib's own way to a first byte, in the same
+// round. Minimum and median of the rounds.
+void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
+    if (!s_ready || s_ftp == nullptr) {
+        state.SkipWithError("the episodes, the sounds or the FTP server could not be made");
+        return;
+    }
+    const QString history = platform::win::toNativePath(Lib_Site::PbTBase[0].DossierShared) +
+                            u"/TK7_PodCast_Sons_Uploades.ini"_s;
+    const QString log = s_ftp->dir.filePath(u"server.log"_s);
+    std::vector<double> ours;
+    std::vector<double> peers;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        // The sound has not been sent yet: the request sends it again each round.
+        QFile::remove(history);
+        publishing::PublicationRequest r;
+        r.form = publishing::PublicationRequest::Form::Track;
+        r.time = common::DateVb::now();
+        r.songCode = kSong;
+        r.trackSound = kShortTrack;
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        publishing::publishEpisode(r);
+        state.PauseTiming();
+        QFile logFile(log);
+        const qint64 stored = logFile.open(QIODevice::ReadOnly)
+                                  ? firstStoreAfter(QString::fromUtf8(logFile.readAll()), start)
+                                  : -1;
+        if (stored < 0) {
+            state.SkipWithError("the request sent nothing to the server");
+            return;
+        }
+        const double request = static_cast<double>(stored - start) / 1000.0;
+        QElapsedTimer t;
+        t.start();
+        const QString converted = platform::win::toNativePath(kUpload) + u"/ffmpeg4.mp3"_s;
+        if (!bench::ffmpegToMp3Alone(platform::win::toNativePath(kShortTrack), converted,
+                                     u"44100"_s)) {
+            state.SkipWithError("ffmpeg alone failed");
+            return;
+        }
+        const double ffmpeg = bench::secondsOf(t);
+        const double firstByte = ftplibFirstByte(converted);
+        if (firstByte < 0) {
+            state.SkipWithError("ftplib's upload failed");
+            return;
+        }
+        ours.push_back(request);
+        peers.push_back(ffmpeg + firstByte);
+        ratios.push_back(request / (ffmpeg + firstByte));
+        state.ResumeTiming();
+    }
+    state.counters["request_min_ms"] = 1000.0 * *std::min_element(ours.begin(), ours.end());
+    state.counters["request_median_ms"] = 1000.0 * medianOf(ours);
+    state.counters["peers_min_ms"] = 1000.0 * *std::min_element(peers.begin(), peers.end());
+    state.counters["peers_median_ms"] = 1000.0 * medianOf(peers);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_median"] = medianOf(ratios);
+}
+
 } // namespace
 
 BENCHMARK(BM_TrackRequest10Minutes)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_TrackRequestToFirstByte4Seconds)->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(BM_EpisodeScan)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 namespace {
@@ -153,9 +270,41 @@ void prepare() {
     const QString s48 = platform::win::toNativePath(kTrack);
     QDir().mkpath(QFileInfo(s48).path());
     QDir().mkpath(platform::win::toNativePath(kUpload));
-    s_ready =
-        inserted && bench::makeSuiteSound(u"sine=frequency=440:sample_rate=48000:duration=600"_s,
-                                          u"mp2"_s, s48);
+    s_ready = inserted &&
+              bench::makeSuiteSound(u"sine=frequency=440:sample_rate=48000:duration=600"_s,
+                                    u"mp2"_s, s48) &&
+              bench::makeSuiteSound(u"sine=frequency=440:sample_rate=48000:duration=4"_s, u"mp2"_s,
+                                    platform::win::toNativePath(kShortTrack));
+    // The show publishes to the test FTP server, into its root.
+    static bench::FtpWorld ftp;
+    // A show's port field holds a signed 16-bit number: the server listens under 32768.
+    const auto start = [](bench::FtpWorld& w) {
+        const QString root = w.dir.path();
+        w.server.start(u"/usr/bin/python3"_s,
+                       {QStringLiteral(FEEDMILL_FTP_SERVER_SCRIPT), u"--home"_s, root + u"/home"_s,
+                        u"--user"_s, bench::kFtpUser, u"--password"_s, bench::kFtpPassword,
+                        u"--log"_s, root + u"/server.log"_s, u"--port-below"_s, u"32768"_s});
+        QByteArray out;
+        while (!out.contains('\n') && w.server.waitForReadyRead(20000)) {
+            out += w.server.readAllStandardOutput();
+        }
+        w.port = out.startsWith("PORT ") ? out.mid(5).trimmed().toInt() : 0;
+        return w.port != 0;
+    };
+    if (ftp.dir.isValid() && QDir(ftp.dir.path()).mkpath(u"home"_s) && start(ftp) &&
+        db::getEqualKey0(0, 1, 43, u"POD00001"_s, u"Bench"_s) == 0) {
+        db::TBtrBuf043& show = db::PbTBtrBuf043;
+        show.setText(db::TBtrBuf043::FTPServeur, u"127.0.0.1"_s);
+        show.setText(db::TBtrBuf043::FTPNoPort, QString::number(ftp.port));
+        show.setText(db::TBtrBuf043::FTPUser, bench::kFtpUser);
+        show.setText(db::TBtrBuf043::FTPPW, bench::kFtpPassword);
+        show.setText(db::TBtrBuf043::FTPDossier, u"/"_s);
+        QString key = u"POD00001"_s;
+        db::BTRieve(0, platform::btrieve::op::Update, key, 0, 43, 1, u"Bench"_s);
+        if (db::PbIBtrStatus == 0) {
+            s_ftp = &ftp;
+        }
+    }
     if (!s_ready) {
         std::fprintf(stderr, "the episodes or the 10-minute suite sound could not be made\n");
     }
@@ -175,5 +324,9 @@ void prepare() {
 
 int main(int argc, char** argv) {
     const int code = bench::runOnDemoSite(argc, argv, prepare);
+    if (s_ftp != nullptr) {
+        s_ftp->server.terminate();
+        s_ftp->server.waitForFinished(5000);
+    }
     return s_ready ? code : 1;
 }

@@ -24,6 +24,7 @@
 #include "publishing/ftp_error_flags.h"
 #include "publishing/lib_podcast.h"
 #include "publishing/listing_row.h"
+#include "publishing/log_safe_text.h"
 #include "publishing/remote_path.h"
 
 using namespace Qt::StringLiterals;
@@ -340,12 +341,13 @@ void Frm_MainPublishing::ULDbleClick(int16_t NoUL) {
         }
         const QString name = selected->text(publishing::kColumnName);
         if (!selected->text(publishing::kColumnPermissions).startsWith(u'd')) {
-            trace(u"Err: UL: FTP: "_s + name + u" is not a directory"_s);
+            trace(u"Err: UL: FTP: "_s + publishing::logSafeText(name) + u" is not a directory"_s);
             return;
         }
         publishing::FileTransfer& control = *FileTransferUL.at(static_cast<size_t>(NoUL));
         Lib_Public::SablierOn(&main);
-        trace(u"UL: ChangeDirectory |NoUL: %1 |Folder: "_s.arg(NoUL) + name);
+        trace(u"UL: ChangeDirectory |NoUL: %1 |Folder: "_s.arg(NoUL) +
+              publishing::logSafeText(name));
         const int32_t code = control.ChangeDirectory(name);
         Lib_Public::SablierOff(&main);
         if (code != 0) {

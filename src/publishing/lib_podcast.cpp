@@ -8,6 +8,7 @@
 #include "platform/win/clock.h"
 #include "publishing/file_transfer.h"
 #include "publishing/listing_row.h"
+#include "publishing/log_safe_text.h"
 
 using namespace Qt::StringLiterals;
 
@@ -57,7 +58,8 @@ void ListDir(int16_t NoUL) {
     const QDateTime now = platform::win::clock::now();
     QString lastName;
     for (;;) {
-        trace(u"UL: ReadDirectory |NoUL: %1 |Parameters: "_s.arg(NoUL) + lastName);
+        trace(u"UL: ReadDirectory |NoUL: %1 |Parameters: "_s.arg(NoUL) +
+              publishing::logSafeText(lastName));
         platform::ftp::FtpEntry entry;
         const int32_t code = control->ReadDirectory(entry);
         if (code != 0) {

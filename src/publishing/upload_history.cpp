@@ -14,6 +14,16 @@ namespace {
 const QString kCreation = u"DateCreation"_s;
 const QString kModification = u"DateModification"_s;
 const QString kPicture = u"YYYYMMDDhhmmss"_s;
+// Our own section: its name cannot be a song code.
+const QString kFailedSends = u"Feedmill failed sends"_s;
+const QString kFailed = u"1"_s;
+
+QString keyOf(const QString& target, UploadHistory::FeedFile file) {
+    // A key ends at the first "=" as the file is read.
+    QString key = target;
+    key.replace(u'=', u'_');
+    return key + (file == UploadHistory::FeedFile::Image ? u" image"_s : u" data"_s);
+}
 
 } // namespace
 
@@ -26,6 +36,18 @@ bool UploadHistory::record(const QString& songCode, const SoundDates& sent) cons
     const std::vector<platform::win::profile::ProfileEntry> keys{
         {kCreation, sent.creation}, {kModification, sent.modification}};
     return Lib_Main::writeIniKeys(path_, songCode, keys);
+}
+
+bool UploadHistory::lastSendFailed(const QString& target, FeedFile file) const {
+    return Lib_Main::LectureIni(path_, kFailedSends, keyOf(target, file), QString()) == kFailed;
+}
+
+bool UploadHistory::recordSend(const QString& target, FeedFile file, bool reached) const {
+    if (lastSendFailed(target, file) == !reached) {
+        return true;
+    }
+    return Lib_Main::EcritureIni(path_, kFailedSends, keyOf(target, file),
+                                 reached ? u"0"_s : kFailed);
 }
 
 SoundDates datesOfFile(const QString& path) {

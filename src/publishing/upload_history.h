@@ -34,6 +34,16 @@ public:
     // Records both dates in one save; false when the file could not be written.
     [[nodiscard]] bool record(const QString& songCode, const SoundDates& sent) const;
 
+    // The files a publication sends after its sounds.
+    enum class FeedFile { Image, Data };
+    // True when the last send of that file to the target (a server, folder and feed name)
+    // failed: the next request sends it again even when no sound goes. Kept in a section of our
+    // own beside the sounds' sections.
+    [[nodiscard]] bool lastSendFailed(const QString& target, FeedFile file) const;
+    // Records how the send of that file to the target ended; the file is written only when that
+    // changes what it holds. False when it could not be written.
+    [[nodiscard]] bool recordSend(const QString& target, FeedFile file, bool reached) const;
+
 private:
     QString path_;
 };

@@ -144,6 +144,8 @@ private:
         if (send(job_.soundPath)) {
             soundSent_ = true;
             markEpisode();
+        } else {
+            soundFailed_ = true;
         }
     }
 
@@ -177,10 +179,12 @@ private:
         }
         if (!Lib_Main::File_Exist(row.localFile, kProcedure, true)) {
             log(kPrefix + u"Sound file not found: "_s + row.localFile);
+            soundFailed_ = true;
             return;
         }
         // A copy that failed would send what an earlier request left under that name.
         if (row.localFile != uploadPath && !Lib_Main::File_Copy(row.localFile, uploadPath)) {
+            soundFailed_ = true;
             return;
         }
         log(kPrefix + u"Upload: Sound file: "_s + uploadPath);
@@ -190,6 +194,7 @@ private:
             return;
         }
         if (!send(uploadPath)) {
+            soundFailed_ = true;
             return;
         }
         soundSent_ = true;
@@ -231,12 +236,40 @@ private:
         db::BTRieve(job_.NoZone, op::Update, key, 0, kEpisodesFile, station, kProcedure, mark);
     }
 
+    // The server, folder and feed name the request publishes to: what the image and the feed
+    // file of the last publication are remembered by.
+    [[nodiscard]] QString target() const {
+        return PbTFlux.FTPServeur.trimmed() + u'|' + PbTFlux.FTPDossier + u'|' +
+               job_.dataPath.section(u'\\', -1);
+    }
+
+    // True when the file goes although no sound went: its last send to this target failed, and
+    // the server holds an older one (or none). Not while a sound of this request is missing on
+    // the server: the feed would announce it.
+    [[nodiscard]] bool sendsAgain(UploadHistory::FeedFile file, const QString& what) const {
+        if (development_ || soundFailed_ || !history_.lastSendFailed(target(), file)) {
+            return false;
+        }
+        log(kPrefix + u"Upload: "_s + what + u" file: Last upload failed: sent again"_s);
+        return true;
+    }
+
+    // Sends a file sent after the sounds and remembers whether it reached the server.
+    bool sendRemembered(const QString& path, UploadHistory::FeedFile file) {
+        const bool reached = send(path);
+        if (!history_.recordSend(target(), file, reached)) {
+            scope_.report(common::err::PathFileAccessError,
+                          u"Upload history not written: "_s + history_.path());
+        }
+        return reached;
+    }
+
     void image() {
         stepFlags();
         log(u"-Image File-------------------------: Start"_s);
         if (!job_.imageReady) {
             log(kPrefix + u"No Image file to upload"_s);
-        } else if (!soundSent_) {
+        } else if (!soundSent_ && !sendsAgain(UploadHistory::FeedFile::Image, u"Image"_s)) {
             log(kPrefix + u"Upload: Image file: No Export because no sound file uploaded"_s);
         } else {
             splash(u"Feedmill: Upload image"_s);
@@ -246,7 +279,7 @@ private:
             log(kPrefix + u"Upload: Image file: "_s + job_.imagePath);
             splash(job_.imagePath);
             if (!development_) {
-                send(job_.imagePath);
+                sendRemembered(job_.imagePath, UploadHistory::FeedFile::Image);
             }
         }
         log(u"-Image File-------------------------: End"_s);
@@ -257,7 +290,7 @@ private:
         log(u"-Data File--------------------------: Start"_s);
         if (!job_.dataReady) {
             log(kPrefix + u"No Data file to upload"_s);
-        } else if (!soundSent_) {
+        } else if (!soundSent_ && !sendsAgain(UploadHistory::FeedFile::Data, u"Data"_s)) {
             log(kPrefix + u"Upload: Data file: No Export because no sound file uploaded"_s);
         } else {
             splash(u"Feedmill: Upload XML"_s);
@@ -269,7 +302,7 @@ private:
             if (!Lib_Main::File_Exist(job_.dataPath, kProcedure, false)) {
                 log(u"UDP: File not found: "_s + job_.dataPath);
             } else if (!development_) {
-                feedSent_ = send(job_.dataPath);
+                feedSent_ = sendRemembered(job_.dataPath, UploadHistory::FeedFile::Data);
             }
         }
         log(u"-Data File--------------------------: Fin"_s);
@@ -280,6 +313,8 @@ private:
     const bool development_;
     const UploadHistory history_;
     bool soundSent_ = false;
+    // A sound of this request that was to go did not reach the server.
+    bool soundFailed_ = false;
     bool feedSent_ = false;
 };
 

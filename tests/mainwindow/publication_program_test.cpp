@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -330,6 +332,105 @@ TEST_F(PublicationProgram, ASessionEndDuringTheSoundEndsTheProgramInOrderWithinS
     SiteRecords records;
     EXPECT_EQ(records.read(44, kEpisode).text(A::DateAPublier), stampBefore);
     EXPECT_EQ(records.read(44, kEpisode).text(A::SonPublie), markBefore);
+}
+
+// The requests that end, in the server's log: the stage ends each with QUIT.
+int requestsEnded(const FtpServer& server) {
+    return static_cast<int>(server.log().count(u"<- QUIT"_s));
+}
+
+// A server that misbehaves request after request, then is made good: the published feed is never
+// lost nor cut, nothing short is counted as sent, a feed that failed goes at the next request
+// with its sound unchanged, and the server's hostile texts reach the day file written visibly.
+TEST_F(PublicationProgram, AFaultyServerNeverCostsThePublishedFeed) {
+    ASSERT_NO_FATAL_FAILURE(prepareSite());
+    const QByteArray olderFeed = "<rss version=\"2.0\"><channel><title>old</title></channel></rss>";
+    const QString feed = server->home() + kRemote + u"POD00001.xml"_s;
+    {
+        QFile older(feed);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        ASSERT_EQ(older.write(olderFeed), olderFeed.size());
+        // A name of the walked folder that would drive a terminal.
+        QFile hostile(server->home() + u"/podcast/bad\u0007\u001b[2Jname"_s);
+        ASSERT_TRUE(hostile.open(QIODevice::WriteOnly));
+    }
+    const auto feedOnServer = [&] {
+        QFile f(feed);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    const auto request = [&](const QJsonObject& faults) {
+        server->setFaults(faults);
+        const int before = requestsEnded(*server);
+        sendRequest();
+        return testsupport::waitFor([&] { return requestsEnded(*server) > before; }, 90000);
+    };
+
+    // The sound kept short, then its rename refused: nothing is published, the feed stays.
+    ASSERT_TRUE(request({{u"keep_bytes"_s, 1000}})) << server->log().toStdString();
+    ASSERT_TRUE(request({{u"rename_part_code"_s, 553}})) << server->log().toStdString();
+    EXPECT_FALSE(QFile::exists(server->home() + kRemote + soundName()));
+    EXPECT_FALSE(historyHoldsTheSong());
+    EXPECT_TRUE(feedOnServer() == olderFeed);
+    // The feed refused with a hostile reply: sound and image go, the feed stays as it was.
+    ASSERT_TRUE(request({{u"refuse_store_suffix"_s, u".xml.part"_s},
+                         {u"refuse_store_reply"_s, u"452 No room\u0007\u001b[31m left"_s}}))
+        << server->log().toStdString();
+    EXPECT_TRUE(QFile::exists(server->home() + kRemote + soundName()));
+    EXPECT_TRUE(historyHoldsTheSong());
+    EXPECT_TRUE(feedOnServer() == olderFeed);
+    // The server made good: the same request sends the feed, and the sound no more.
+    const qsizetype soundStores =
+        FtpServer::commandArguments(server->log(), u"STOR"_s).filter(soundName()).size();
+    ASSERT_TRUE(request({})) << server->log().toStdString();
+    EXPECT_TRUE(feedOnServer() == site.readFile(kUpload + u"POD00001.xml"_s));
+    EXPECT_EQ(FtpServer::commandArguments(server->log(), u"STOR"_s).filter(soundName()).size(),
+              soundStores);
+    // Nothing temporary is left beside the three files.
+    QStringList expected = threeRemotes().replaceInStrings(kRemote, QString());
+    expected.sort();
+    EXPECT_EQ(QDir(server->home() + kRemote).entryList(QDir::Files, QDir::Name), expected);
+
+    const End end = endWith(SIGTERM);
+    EXPECT_EQ(end.code, 0);
+    const QString days = dayFiles();
+    EXPECT_TRUE(days.contains(u"452 No room\\x07\\x1B[31m left"_s)) << days.toStdString();
+    EXPECT_TRUE(days.contains(u"bad\\x07\\x1B[2Jname"_s));
+    for (const QChar c : days) {
+        ASSERT_TRUE(c.unicode() >= 32 || c == u'\t' || c == u'\r' || c == u'\n')
+            << "byte " << static_cast<int>(c.unicode()) << " in the day file";
+    }
+}
+
+// A server silent at the end of a file, on the rename or on the goodbye: a session end during
+// that silence ends the program in order within seconds.
+TEST_F(PublicationProgram, ASessionEndDuringAServersSilenceEndsTheProgramWithinSeconds) {
+    struct Case {
+        const char* name;
+        QJsonObject faults;
+        // What the server's log shows once the silence has begun.
+        QString silenceBegun;
+    };
+    const Case cases[] = {
+        {"after the data", {{u"silent_after_data"_s, true}}, u"completed=1"_s},
+        {"RNFR", {{u"silent_on"_s, QJsonArray{u"RNFR"_s}}}, u"silent to RNFR"_s},
+        {"RNTO", {{u"silent_on"_s, QJsonArray{u"RNTO"_s}}}, u"silent to RNTO"_s},
+        {"QUIT", {{u"silent_on"_s, QJsonArray{u"QUIT"_s}}}, u"silent to QUIT"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(prepareSite());
+        server->setFaults(c.faults);
+        ASSERT_NO_FATAL_FAILURE(start());
+        sendRequest();
+        ASSERT_TRUE(
+            testsupport::waitFor([&] { return server->log().contains(c.silenceBegun); }, 90000))
+            << server->log().toStdString();
+        const End end = endWith(SIGTERM);
+        EXPECT_TRUE(end.normal);
+        EXPECT_EQ(end.code, 0) << program->readAll().toStdString();
+        EXPECT_LT(end.ms, 5000);
+    }
 }
 
 } // namespace

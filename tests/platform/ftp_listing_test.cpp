@@ -53,6 +53,11 @@ TEST(FtpListing, ReadsUnixAndDosLines) {
          "12-14-26  11:53PM", "", 0, true},
         {"12-14-26  09:05AM                  123 son.mp3", "son.mp3", 123, "12-14-26  09:05AM", "",
          0, false},
+        // A name's own blanks, at either end, are part of it.
+        {"drwxr-xr-x 2 o g 4096 Dec 14 23:53   lead and trail  ", "  lead and trail  ", 4096,
+         "Dec 14 23:53", "o", 0x755, true},
+        {"12-14-26  09:05AM                  123  lead.mp3", " lead.mp3", 123, "12-14-26  09:05AM",
+         "", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSet>
@@ -493,6 +495,129 @@ TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
         EXPECT_TRUE(stored(kSong, u"DateModification"_s).has_value());
         EXPECT_EQ(soundPublishedMark(kEpisode), u"O"_s);
     }
+}
+
+// The image or the feed file refused once after the sound went: the next request, whose sound
+// is unchanged, sends that file again (and only it), so the server never keeps an old feed.
+TEST_F(UploadStageTest, AnImageOrFeedThatFailedGoesAtTheNextRequest) {
+    struct Case {
+        const char* refusedSuffix;
+        QString remote;
+        QString local;
+        const char* line;
+    };
+    const Case cases[] = {
+        {".xml.part", kRemote + u"POD00001.xml"_s, kFeed,
+         "UDP: Upload Auto: Upload: Data file: Last upload failed: sent again"},
+        {".jpg.part", kRemote + u"POD00001_20261213.jpg"_s, kImage,
+         "UDP: Upload Auto: Upload: Image file: Last upload failed: sent again"},
+    };
+    makeFiles(qsizetype{20000});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusedSuffix);
+        QFile::remove(native(historyFile));
+        clearLists();
+        FtpServer server;
+        ASSERT_NO_FATAL_FAILURE(serve(server));
+        server.setFaults({{u"refuse_store_suffix"_s, QString::fromLatin1(c.refusedSuffix)}});
+        publishing::runUploadStage(job());
+        EXPECT_FALSE(QFile::exists(server.home() + c.remote));
+        ASSERT_TRUE(QFile::exists(server.home() + kRemote + kSoundName));
+
+        server.setFaults({});
+        clearLists();
+        publishing::runUploadStage(job());
+        EXPECT_TRUE(onServer(server, c.remote) == local(c.local)) << server.log().toStdString();
+        EXPECT_EQ(received(server, u"STOR"_s).filter(kSoundName).size(), 1)
+            << "the sound is not sent again";
+        EXPECT_TRUE(loggedText(QString::fromLatin1(c.line)))
+            << stageTexts().join(u'\n').toStdString();
+
+        // Sent at last: the request after that sends nothing.
+        const qsizetype storesBefore = stores(server).size();
+        clearLists();
+        EXPECT_FALSE(publishing::runUploadStage(job()));
+        EXPECT_EQ(stores(server).size(), storesBefore);
+        EXPECT_TRUE(loggedText(
+            u"UDP: Upload Auto: Upload: Data file: No Export because no sound file uploaded"_s));
+    }
+}
+
+// A server that misbehaves at the end of each file: a rename refused (553, 550) leaves the
+// published feed as it was, a file kept short never takes its name nor counts as sent; with the
+// server made good, the next request sends the three files whole.
+TEST_F(UploadStageTest, RefusedRenamesAndShortFilesPublishNothingWrong) {
+    const QByteArray olderFeed = "<rss version=\"2.0\"><channel><title>old</title></channel></rss>";
+    const QJsonObject faults[] = {
+        {{u"rename_part_code"_s, 553}},
+        {{u"rename_part_code"_s, 550}},
+        {{u"keep_bytes"_s, 1000}},
+        {{u"keep_bytes"_s, 1000}, {u"refuse_size"_s, true}},
+    };
+    makeFiles(qsizetype{20000});
+    for (const QJsonObject& fault : faults) {
+        SCOPED_TRACE(QJsonDocument(fault).toJson(QJsonDocument::Compact).toStdString());
+        QFile::remove(native(historyFile));
+        setSoundPublishedMark(kEpisode, u"N"_s);
+        clearLists();
+        FtpServer server;
+        ASSERT_NO_FATAL_FAILURE(serve(server));
+        QFile older(server.home() + kRemote + u"POD00001.xml"_s);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        ASSERT_EQ(older.write(olderFeed), olderFeed.size());
+        older.close();
+        server.setFaults(fault);
+
+        EXPECT_FALSE(publishing::runUploadStage(job()));
+        EXPECT_TRUE(onServer(server, kRemote + u"POD00001.xml"_s) == olderFeed);
+        EXPECT_EQ(QDir(server.home() + kRemote).entryList(QDir::Files),
+                  QStringList{u"POD00001.xml"_s});
+        EXPECT_FALSE(stored(kSong, u"DateModification"_s).has_value()) << history().data();
+        EXPECT_EQ(soundPublishedMark(kEpisode), u"N"_s);
+        bool incident = false;
+        for (const QString& text : incidents()) {
+            incident = incident || text.startsWith(u"Err:  UL: FTP: UploadFile error:"_s);
+        }
+        EXPECT_TRUE(incident) << incidents().join(u'\n').toStdString();
+
+        server.setFaults(fault.contains(u"refuse_size"_s) ? QJsonObject{{u"refuse_size"_s, true}}
+                                                          : QJsonObject{});
+        EXPECT_TRUE(publishing::runUploadStage(job()));
+        const QString sources[] = {kLocalSound, kImage, kFeed};
+        const QString names[] = {kSoundName, u"POD00001_20261213.jpg"_s, u"POD00001.xml"_s};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(onServer(server, kRemote + names[i]) == local(sources[i]))
+                << names[i].toStdString();
+        }
+        EXPECT_EQ(soundPublishedMark(kEpisode), u"O"_s);
+    }
+}
+
+// A listing that never ends at the walk: the reading fails with its own text as an incident,
+// the memory it took stays bounded, and the files still go by their full remote names.
+TEST_F(UploadStageTest, AnEndlessListingAtTheWalkFailsWithinBoundedMemory) {
+    FtpServer server;
+    ASSERT_NO_FATAL_FAILURE(serve(server));
+    server.setFaults({{u"endless_listing"_s, true}});
+    makeFiles(qsizetype{20000});
+    QFile statm(u"/proc/self/statm"_s);
+    const auto resident = [&statm] {
+        statm.open(QIODevice::ReadOnly);
+        const qint64 pages = statm.readAll().split(' ').value(1).toLongLong();
+        statm.close();
+        return pages * 4096;
+    };
+    const qint64 before = resident();
+
+    EXPECT_TRUE(publishing::runUploadStage(job()));
+
+    // Far below what an unbounded listing takes (gigabytes within seconds), with room for the
+    // sanitizers' own memory.
+    EXPECT_LT(resident() - before, 1024LL * 1024 * 1024);
+    EXPECT_TRUE(incidents().contains(u"Err:  UL: FTP: Reading Folder: The folder's listing is too "
+                                     "long (over 16777216 bytes or 100000 entries)"_s))
+        << incidents().join(u'\n').toStdString();
+    expectThreeArrived(server);
 }
 
 TEST_F(UploadStageTest, SlowServerKeepsTheWindowAliveAndMovesTheBar) {

@@ -3,7 +3,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <gtest/gtest.h>
 
@@ -23,7 +25,9 @@ FtpServer::FtpServer(const FtpServerOptions& options) {
                      QStringLiteral("--password"),
                      password(),
                      QStringLiteral("--log"),
-                     dir_.filePath(QStringLiteral("server.log"))};
+                     dir_.filePath(QStringLiteral("server.log")),
+                     QStringLiteral("--faults"),
+                     dir_.filePath(QStringLiteral("faults.json"))};
     if (options.readOnly) {
         args << QStringLiteral("--read-only");
     }
@@ -101,6 +105,14 @@ platform::ftp::FtpSettings FtpServer::settings(int timeoutSeconds) const {
     s.password = password();
     s.timeoutSeconds = timeoutSeconds;
     return s;
+}
+
+void FtpServer::setFaults(const QJsonObject& faults) {
+    QSaveFile file(dir_.filePath(QStringLiteral("faults.json")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(faults).toJson()) < 0 ||
+        !file.commit()) {
+        ADD_FAILURE() << "the FTP server's faults could not be written";
+    }
 }
 
 void FtpServer::stop() {

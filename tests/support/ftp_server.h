@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -48,6 +49,12 @@ public:
     [[nodiscard]] platform::ftp::FtpSettings settings(int timeoutSeconds = 10) const;
     [[nodiscard]] static QString user() { return QStringLiteral("podcaster"); }
     [[nodiscard]] static QString password() { return QStringLiteral("s3cret-Pass"); }
+    // The faults the server shows from its next command on, replacing those set before; an empty
+    // object makes it good again. Keys (tests/support/ftp_server.py says more): "silent_on" (a
+    // list of commands never answered), "silent_after_data", "keep_bytes", "refuse_store_suffix"
+    // with "refuse_store_reply", "rename_part_code", "refuse_size", "endless_listing",
+    // "fail_store_after" with "fail_store_reply", "close_control_after".
+    void setFaults(const QJsonObject& faults);
     // Ends the server process now: its port refuses connections from then on.
     void stop();
 

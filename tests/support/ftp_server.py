@@ -4,6 +4,7 @@ first line of its output). Options make it misbehave the ways the tests need."""
 
 import argparse
 import errno
+import json
 import logging
 import os
 import sys
@@ -31,7 +32,47 @@ def parse_arguments():
                         help="bytes the disk takes before it is full (ENOSPC)")
     parser.add_argument("--port-below", type=int, default=0,
                         help="listen on a free port under this number (0: any)")
+    parser.add_argument("--faults", default="",
+                        help="a JSON file of faults the test may change while the server runs")
     return parser.parse_args()
+
+
+def current_faults(options):
+    """The faults the test set last (read again at each use, so a test can make the server good
+    or bad between two requests):
+    - silent_on: commands never answered (nothing is done for them either);
+    - silent_after_data: a stored file gets no reply after its data;
+    - keep_bytes: a stored file keeps only its first N bytes, and the transfer still succeeds;
+    - refuse_store_suffix, refuse_store_reply: STOR of a name ending so gets that reply;
+    - rename_part_code: RNTO of a temporary ".part" file is refused with this code;
+    - refuse_size: SIZE is not implemented;
+    - endless_listing: LIST sends lines for ever;
+    - fail_store_after, fail_store_reply: a file being stored fails with that reply once this
+      many bytes arrived (the data connection closes);
+    - close_control_after: the control connection closes once this many bytes of a file
+      arrived."""
+    if not options.faults:
+        return {}
+    try:
+        with open(options.faults, encoding="utf-8") as f:
+            return json.load(f)
+    except (OSError, ValueError):
+        return {}
+
+
+class EndlessListing:
+    """A listing producer that never ends."""
+
+    def __init__(self):
+        self._count = 0
+
+    def more(self):
+        lines = []
+        for _ in range(1000):
+            self._count += 1
+            lines.append("-rw-r--r--   1 owner group %12d Dec 14 23:53 file%d.mp3\r\n"
+                         % (self._count, self._count))
+        return "".join(lines).encode("ascii")
 
 
 def make_certificates(folder):
@@ -96,6 +137,17 @@ def data_handler_class(base, options):
 #The base class reads through this alias of its handle_read.
         def handle_read_event(self):
             super().handle_read_event()
+            if self.receive and not self._closed:
+                faults = current_faults(options)
+                after = faults.get("fail_store_after", 0)
+                if after and self.get_transmitted_bytes() >= after:
+                    self._resp = (faults.get("fail_store_reply", "452 Disk full."), logging.debug)
+                    self.close()
+                    return
+                after = faults.get("close_control_after", 0)
+                if after and self.get_transmitted_bytes() >= after:
+                    self.cmd_channel.close()
+                    return
             limit = options.stop_reading_after
             if limit and self.get_transmitted_bytes() >= limit and not self._closed:
 #The socket stays open but nothing reads it any more : the client stalls.
@@ -111,6 +163,8 @@ def data_handler_class(base, options):
         def close(self):
             if options.break_listing_after and self.cmd == "LIST" and not self._closed:
                 self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
+            if self.receive and current_faults(options).get("silent_after_data"):
+                self._resp = None
             super().close()
 
     if base is ThrottledDTPHandler and options.upload_rate:
@@ -120,7 +174,16 @@ def data_handler_class(base, options):
 
 def control_handler_class(base, options):
     class TestFTPHandler(base):
+        def process_command(self, cmd, *args, **kwargs):
+            if cmd in current_faults(options).get("silent_on", []):
+                self.logline("silent to %s" % cmd)
+                return None
+            return super().process_command(cmd, *args, **kwargs)
+
         def ftp_LIST(self, path):
+            if current_faults(options).get("endless_listing"):
+                self.push_dtp_data(EndlessListing(), isproducer=True, cmd="LIST")
+                return path
             if not options.break_listing_after:
                 return super().ftp_LIST(path)
             listing = sorted(self.run_as_current_user(self.fs.listdir, path))
@@ -128,16 +191,31 @@ def control_handler_class(base, options):
             self.push_dtp_data(b"".join(lines), cmd="LIST")
             return path
 
+        def ftp_SIZE(self, path):
+            if current_faults(options).get("refuse_size"):
+                self.respond("502 Command not implemented.")
+                return None
+            return super().ftp_SIZE(path)
+
         def ftp_RNTO(self, path):
-            if options.no_rename_over and os.path.exists(path):
+            code = 553 if options.no_rename_over and os.path.exists(path) else 0
+            part_code = current_faults(options).get("rename_part_code", 0)
+            if part_code and (self._rnfr or "").endswith(".part"):
+                code = part_code
+            if code:
                 self._rnfr = None
-                self.respond("553 Destination file exists.")
+                self.respond("%d Destination file exists." % code)
                 return None
             return super().ftp_RNTO(path)
 
         def ftp_STOR(self, file, mode="w"):
             if options.refuse_store:
                 self.respond("452 Insufficient storage space.")
+                return None
+            faults = current_faults(options)
+            suffix = faults.get("refuse_store_suffix")
+            if suffix and file.endswith(suffix):
+                self.respond(faults.get("refuse_store_reply", "452 Insufficient storage space."))
                 return None
             return super().ftp_STOR(file, mode)
 
@@ -165,18 +243,40 @@ class _FullDiskFile:
         return getattr(self._file, name)
 
 
+class _ShortFile:
+    """A file being written that keeps only its first `keep` bytes and drops the rest unseen, as
+    a faulty server would."""
+
+    def __init__(self, file, keep):
+        self._file = file
+        self._room = keep
+
+    def write(self, data):
+        kept = data[:max(self._room, 0)]
+        self._room -= len(kept)
+        self._file.write(kept)
+        return len(data)
+
+    def __getattr__(self, name):
+        return getattr(self._file, name)
+
+
 def filesystem_class(options):
     from pyftpdlib.filesystems import AbstractedFS
     room = [options.disk_bytes]
 
-    class FullDiskFS(AbstractedFS):
+    class FaultyFS(AbstractedFS):
         def open(self, filename, mode):
             file = super().open(filename, mode)
             if "w" in mode or "a" in mode:
-                return _FullDiskFile(file, room)
+                if options.disk_bytes:
+                    file = _FullDiskFile(file, room)
+                keep = current_faults(options).get("keep_bytes")
+                if keep is not None:
+                    file = _ShortFile(file, keep)
             return file
 
-    return FullDiskFS
+    return FaultyFS
 
 
 def main():
@@ -201,7 +301,7 @@ def main():
         base = ThrottledDTPHandler if options.upload_rate else DTPHandler
         handler.dtp_handler = data_handler_class(base, options)
     handler.authorizer = authorizer
-    if options.disk_bytes:
+    if options.disk_bytes or options.faults:
         handler.abstracted_fs = filesystem_class(options)
     server = bind_server(handler, options.port_below)
     print("PORT", server.socket.getsockname()[1], flush=True)

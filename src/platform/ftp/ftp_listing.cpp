@@ -37,8 +37,15 @@ QByteArray textOf(const QByteArray& line, Field f) {
     return line.mid(f.start, f.end - f.start);
 }
 
-// The name after the last field, one separating blank dropped.
+// The name after the last field: one separating blank dropped, so that a name's own leading
+// blanks stay. A tab is a separator of its own and goes too.
 QByteArray restAfter(const QByteArray& line, Field last) {
+    const qsizetype i = last.end;
+    return i < line.size() && (line[i] == ' ' || line[i] == '\t') ? line.mid(i + 1) : line.mid(i);
+}
+
+// The name after a DOS folder's "<DIR>" column, which the server pads with blanks.
+QByteArray restAfterPadding(const QByteArray& line, Field last) {
     qsizetype i = last.end;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
         ++i;
@@ -105,7 +112,7 @@ std::optional<FtpEntry> dosEntry(const QByteArray& line) {
     } else {
         return std::nullopt;
     }
-    const QByteArray name = restAfter(line, f[2]);
+    const QByteArray name = e.isFolder ? restAfterPadding(line, f[2]) : restAfter(line, f[2]);
     if (name.isEmpty()) {
         return std::nullopt;
     }

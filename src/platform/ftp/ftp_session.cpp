@@ -10,14 +10,18 @@
 #include <climits>
 #include <map>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include <curl/curl.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/ftp/ftp_listing.h"
 #include "platform/ftp/ftp_names.h"
@@ -49,17 +53,49 @@ constexpr long kNoLimitSeconds = 365L * 24 * 3600;
 // after the file's end is read, and where libcurl itself waits for the server's final reply,
 // holding the thread (over TLS), that wait stays shorter.
 constexpr int kUnsentBytesLimit = 128 * 1024;
-// The least wait for the server's reply after the last byte of an upload: a slow server may still
-// be reading what the network holds.
+// libcurl's own wait for the server's reply after the last byte of an upload, where it still
+// waits itself (over TLS): a slow server may still be reading what the network holds.
 constexpr long kStoreReplySeconds = 60;
+// The slowest pace at which a server is expected to read what its system took in of a file.
+constexpr qint64 kSlowestReadingBytesPerSecond = 50 * 1024;
 // The newest sockets remembered, to find an upload's data and control connections among them.
 constexpr std::size_t kSocketsKept = 8;
-// How often the control connection is looked at while the server reads an upload's last bytes.
+// How often, at most, the control connection is looked at while the server reads an upload's
+// last bytes.
 constexpr int kReplyWatchMs = 10;
 // The longest wait for the removal of an upload's temporary file after a failure or a cancel.
 constexpr long kRemovePartSeconds = 5;
 // A listing line longer than this is not a listing.
 constexpr qsizetype kLongestListingLine = 64 * 1024;
+// A listing longer than these is no folder's (a real one is far smaller): it would only fill the
+// memory.
+constexpr qint64 kLongestListingBytes = 16LL * 1024 * 1024;
+constexpr qsizetype kMostListingEntries = 100'000;
+// The goodbye at the end: the server's answer is not needed, so it is not waited for long.
+constexpr long kQuitSeconds = 3;
+// The longest wait for each step that puts a published file back in place after a refused
+// replacement; it runs even after a cancel, so it is kept short.
+constexpr long kRestoreSeconds = 2;
+// A server's reply read as the control connection closes, at most.
+constexpr qsizetype kLateReplyBytes = 4096;
+// The longest wait for that reply when a file broke off part-way.
+constexpr int kLateReplyWaitMs = 50;
+
+// Server text as an error text may hold it: bytes below 32 other than tab as "\x" and two hex
+// digits, so that a reply cannot end a log line or send terminal sequences.
+QString visibleText(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 32 && c != u'\t') {
+            out += QStringLiteral("\\x") +
+                   QString::number(c.unicode(), 16).rightJustified(2, u'0').toUpper();
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 FtpStatus statusOf(CURLcode code) {
     switch (code) {
@@ -195,14 +231,16 @@ public:
         if (!isHostText(settings.server) || settings.port <= 0 || settings.port > 65535) {
             return fail(FtpStatus::BadName, QStringLiteral("Invalid server name or port"));
         }
-        CommandList after;
-        after.add(QStringLiteral("PWD"));
+        // Commands go before the transfer (CURLOPT_QUOTE), never after it: libcurl sends those
+        // after a transfer in a wait of its own that holds the thread.
+        CommandList commands;
+        commands.add(QStringLiteral("PWD"));
         CURL* easy = newTransfer(QByteArrayLiteral("/"));
         if (easy == nullptr) {
             return lastStatus_;
         }
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTQUOTE, after.get());
+        curl_easy_setopt(easy, CURLOPT_QUOTE, commands.get());
         const std::optional<FtpStatus> status = run(call);
         if (!status) {
             return FtpStatus::Cancelled;
@@ -229,15 +267,18 @@ public:
         if (const std::optional<FtpStatus> refused = refuseFolderChange(call, folder)) {
             return *refused;
         }
-        CommandList after;
-        after.add(QStringLiteral("PWD"));
-        CURL* easy = newTransfer(urlPathOfFolder(absolutePath(current_, folder)));
+        CommandList commands;
+        commands.add(QStringLiteral("CWD"), absolutePath(current_, folder));
+        commands.add(QStringLiteral("PWD"));
+        CURL* easy = newTransfer(QByteArrayLiteral("/"));
         if (easy == nullptr) {
             return lastStatus_;
         }
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTQUOTE, after.get());
-        return runAndConfirmFolder(call);
+        curl_easy_setopt(easy, CURLOPT_QUOTE, commands.get());
+        const FtpStatus status = runAndConfirmFolder(call);
+        // The server refused the folder itself: a command's refusal is a folder's here.
+        return status == FtpStatus::ServerRefused ? fail(FtpStatus::FolderRefused, error_) : status;
     }
 
     FtpStatus changeFolderAsGiven(const QString& text) {
@@ -272,25 +313,8 @@ public:
         if (!connected_) {
             return fail(FtpStatus::NotConnected, QStringLiteral("Not connected"));
         }
-        CURL* easy = newTransfer(urlPathOfFolder(current_));
-        if (easy == nullptr) {
-            return lastStatus_;
-        }
-        listing_ = &entries;
-        pendingLine_.clear();
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &FtpConnection::onListingData);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
-        const std::optional<FtpStatus> status = run(call);
-        if (!status) {
-            return FtpStatus::Cancelled;
-        }
-        // A last line without its end counts only when the server confirmed the whole listing.
-        if (*status == FtpStatus::Ok && !pendingLine_.isEmpty()) {
-            addListingLine(pendingLine_);
-        }
-        listing_ = nullptr;
-        pendingLine_.clear();
-        return *status;
+        const std::optional<FtpStatus> status = listFolder(call, current_, entries);
+        return status.value_or(FtpStatus::Cancelled);
     }
 
     FtpStatus upload(const QString& localFile, const QString& remoteName) {
@@ -313,9 +337,6 @@ public:
                         QStringLiteral("Cannot read the local file: ") + file.errorString());
         }
         const QString part = target + QStringLiteral(".part");
-        CommandList rename;
-        rename.add(QStringLiteral("RNFR"), part);
-        rename.add(QStringLiteral("RNTO"), target);
         CURL* easy = newTransfer(urlPathOfFile(folder, name + QStringLiteral(".part")));
         if (easy == nullptr) {
             return lastStatus_;
@@ -331,11 +352,8 @@ public:
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpConnection::onRead);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &FtpConnection::onProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
-        curl_easy_setopt(easy, CURLOPT_POSTQUOTE, rename.get());
-        if (settings_.timeoutSeconds > 0) {
+        // Over TLS libcurl waits for the reply after the data itself: a slow server gets its time.
+        if (settings_.secure && settings_.timeoutSeconds > 0) {
             curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
                              std::max<long>(settings_.timeoutSeconds, kStoreReplySeconds));
         }
@@ -350,32 +368,33 @@ public:
                               .arg(given_)
                               .arg(total_));
         }
+        // The server opened the file it was storing: part of it may be on its disk.
+        bool partMayExist = storeOpened_;
+        if (*status == FtpStatus::Ok) {
+            // The server said it has the file: from here on, its temporary file exists.
+            partMayExist = true;
+            status = checkStoredSize(call, folder, name + QStringLiteral(".part"), part, total_);
+            if (status && *status == FtpStatus::Ok) {
+                status = renameInto(call, part, target);
+            }
+            if (!status) {
+                return FtpStatus::Cancelled;
+            }
+        }
         if (*status == FtpStatus::Ok) {
             emit owner_->progress(total_, total_);
             return call.alive() ? FtpStatus::Ok : FtpStatus::Cancelled;
         }
-        // The server opened the file it was storing: part of it may be on its disk.
-        const bool partMayExist = storeOpened_;
         if (*status == FtpStatus::Cancelled) {
             return dropCancelledPart(call, part, partMayExist);
         }
-        const bool stored = lastReplyCode() >= 400 && lastCommandWasRename_;
-        const FtpStatus failed = *status;
-        const QString error = error_;
-        status = stored ? replaceOlderFile(call, part, target) : status;
-        if (!status) {
+        const FtpStatus cause = *status;
+        const QString causeText = error_;
+        const std::optional<QString> left = removePart(call, part);
+        if (!left) {
             return FtpStatus::Cancelled;
         }
-        if (*status != FtpStatus::Ok) {
-            const FtpStatus cause = stored ? *status : failed;
-            const QString causeText = stored ? error_ : error;
-            const std::optional<QString> left = removePart(call, part);
-            if (!left) {
-                return FtpStatus::Cancelled;
-            }
-            return fail(cause, withPartNote(causeText, partMayExist || stored ? *left : QString()));
-        }
-        return *status;
+        return fail(cause, withPartNote(causeText, partMayExist ? *left : QString()));
     }
 
     void cancel() {
@@ -468,6 +487,11 @@ private:
     }
 
     void closeMulti() {
+        // libcurl says QUIT to every connection it still holds as it ends, and waits for the
+        // answer with the thread held: with the sockets shut down first, that QUIT fails at once.
+        for (const curl_socket_t socket : live_) {
+            ::shutdown(socket, SHUT_RDWR);
+        }
         curl_multi_cleanup(multi_);
         multi_ = nullptr;
         timer_.stop();
@@ -477,14 +501,16 @@ private:
         sockets_.clear();
     }
 
-    // Says QUIT on the open connection, then forgets it.
+    // Says QUIT on the open connection, then forgets it. The answer is waited for a few seconds
+    // at most, and what comes of it does not matter.
     bool quitServer(const Call& call) {
-        CommandList after;
-        after.add(QStringLiteral("QUIT"));
+        CommandList commands;
+        commands.add(QStringLiteral("QUIT"));
         if (CURL* easy = newTransfer(QByteArrayLiteral("/"))) {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(easy, CURLOPT_POSTQUOTE, after.get());
+            curl_easy_setopt(easy, CURLOPT_QUOTE, commands.get());
             curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT, kQuitSeconds);
             if (!run(call)) {
                 return false;
             }
@@ -533,18 +559,111 @@ private:
                          u')';
     }
 
-    // Deletes the file that a rename may not replace, then renames again.
-    std::optional<FtpStatus> replaceOlderFile(const Call& call, const QString& part,
-                                              const QString& target) {
-        return runCommands(call, {{QStringLiteral("DELE"), target},
-                                  {QStringLiteral("RNFR"), part},
-                                  {QStringLiteral("RNTO"), target}});
+    // The size the server holds for the temporary file equals the local file's: a server that
+    // kept only part of the data and still said the file was stored fails the upload here. The
+    // folder's listing answers where the server refuses SIZE.
+    std::optional<FtpStatus> checkStoredSize(const Call& call, const QString& folder,
+                                             const QString& partName, const QString& part,
+                                             qint64 expected) {
+        std::optional<FtpStatus> status = runCommands(call, {{QStringLiteral("*SIZE"), part}});
+        if (!status || *status != FtpStatus::Ok) {
+            return status;
+        }
+        std::optional<qint64> stored;
+        for (const QByteArray& reply : std::as_const(replies_)) {
+            if (reply.startsWith("213 ")) {
+                bool ok = false;
+                const qint64 size = reply.mid(4).trimmed().toLongLong(&ok);
+                if (ok) {
+                    stored = size;
+                }
+            }
+        }
+        if (!stored) {
+            QList<FtpEntry> entries;
+            status = listFolder(call, folder, entries);
+            if (!status || *status != FtpStatus::Ok) {
+                return status;
+            }
+            for (const FtpEntry& entry : std::as_const(entries)) {
+                if (!entry.isFolder && entry.name == partName) {
+                    stored = entry.size;
+                }
+            }
+        }
+        if (!stored) {
+            return fail(FtpStatus::TransferFailed,
+                        QStringLiteral("The server does not show the file it stored"));
+        }
+        if (*stored != expected) {
+            return fail(FtpStatus::TransferFailed,
+                        QStringLiteral("The server stored %1 of the file's %2 bytes")
+                            .arg(*stored)
+                            .arg(expected));
+        }
+        return FtpStatus::Ok;
     }
 
-    // Sends `commands` on the connection; `limitSeconds` above 0 bounds the whole call.
+    // Renames the temporary file onto its name. Where the server refuses to rename over the
+    // file already there, that file is first renamed aside, and deleted only once the new one
+    // holds its name; when the new one cannot take the name, the older file is put back. The
+    // published file is thus never missing for good, and the error is the server's own reply
+    // to the refused rename.
+    std::optional<FtpStatus> renameInto(const Call& call, const QString& part,
+                                        const QString& target) {
+        std::optional<FtpStatus> status =
+            runCommands(call, {{QStringLiteral("RNFR"), part}, {QStringLiteral("RNTO"), target}});
+        if (!status || *status == FtpStatus::Ok || *status == FtpStatus::Cancelled ||
+            !lastCommandWasRename_ || lastReplyCode() < 400) {
+            return status;
+        }
+        const FtpStatus refused = *status;
+        const QString refusal = error_;
+        const QString aside = target + QStringLiteral(".previous");
+        status = runCommands(call, {{QStringLiteral("*DELE"), aside},
+                                    {QStringLiteral("RNFR"), target},
+                                    {QStringLiteral("RNTO"), aside}});
+        if (!status || *status == FtpStatus::Cancelled) {
+            return status;
+        }
+        if (*status != FtpStatus::Ok) {
+            // No older file to move (or it cannot move): the first refusal says why.
+            return fail(refused, refusal);
+        }
+        // From here the published file is away from its name: the steps that bring a file back
+        // under it run whatever cancel comes, each briefly.
+        status =
+            runCommands(call, {{QStringLiteral("RNFR"), part}, {QStringLiteral("RNTO"), target}},
+                        kRestoreSeconds, true);
+        if (!status) {
+            return status;
+        }
+        if (*status == FtpStatus::Ok) {
+            (void)runCommands(call, {{QStringLiteral("DELE"), aside}}, kRestoreSeconds, true);
+            return cancelled_ ? fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"))
+                              : FtpStatus::Ok;
+        }
+        const FtpStatus second = *status;
+        const QString secondText = error_;
+        status =
+            runCommands(call, {{QStringLiteral("RNFR"), aside}, {QStringLiteral("RNTO"), target}},
+                        kRestoreSeconds, true);
+        if (!status) {
+            return status;
+        }
+        if (*status != FtpStatus::Ok) {
+            return fail(second, secondText +
+                                    QStringLiteral(" (the older file waits under the name ") +
+                                    aside + QStringLiteral(": ") + error_ + u')');
+        }
+        return fail(second, secondText);
+    }
+
+    // Sends `commands` on the connection; `limitSeconds` above 0 bounds the whole call, and a
+    // call that `holdsCancel` runs to its end even after a cancel or during a session end.
     std::optional<FtpStatus> runCommands(const Call& call,
                                          const QList<std::pair<QString, QString>>& commands,
-                                         long limitSeconds = 0) {
+                                         long limitSeconds = 0, bool holdsCancel = false) {
         CommandList list;
         for (const auto& [verb, argument] : commands) {
             list.add(verb, argument);
@@ -558,7 +677,47 @@ private:
         if (limitSeconds > 0) {
             curl_easy_setopt(easy, CURLOPT_TIMEOUT, limitSeconds);
         }
-        return run(call);
+        return run(call, holdsCancel);
+    }
+
+    // The entries of a folder given by its absolute path, into `entries`; after a failure
+    // part-way, the entries read whole. A listing ends within the connection's time-out and
+    // holds at most a bounded number of bytes and entries.
+    std::optional<FtpStatus> listFolder(const Call& call, const QString& folder,
+                                        QList<FtpEntry>& entries) {
+        entries.clear();
+        CURL* easy = newTransfer(urlPathOfFolder(folder));
+        if (easy == nullptr) {
+            return lastStatus_;
+        }
+        listing_ = &entries;
+        listingBytes_ = 0;
+        listingTooLong_ = false;
+        pendingLine_.clear();
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &FtpConnection::onListingData);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        // A listing that trickles in for ever never stalls: the time-out bounds it whole.
+        if (settings_.timeoutSeconds > 0) {
+            curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(settings_.timeoutSeconds));
+        }
+        std::optional<FtpStatus> status = run(call);
+        if (!status) {
+            return status;
+        }
+        // A last line without its end counts only when the server confirmed the whole listing.
+        if (*status == FtpStatus::Ok && !pendingLine_.isEmpty()) {
+            addListingLine(pendingLine_);
+        }
+        if (listingTooLong_) {
+            status = fail(FtpStatus::Failed,
+                          QStringLiteral("The folder's listing is too long (over %1 bytes or %2 "
+                                         "entries)")
+                              .arg(kLongestListingBytes)
+                              .arg(kMostListingEntries));
+        }
+        listing_ = nullptr;
+        pendingLine_.clear();
+        return status;
     }
 
     // A transfer of the connection's settings on a URL path; null when the URL cannot be made.
@@ -581,6 +740,9 @@ private:
         CURL* easy = easy_;
         errorBuffer_[0] = '\0';
         replies_.clear();
+        lateReply_.clear();
+        controlClosed_ = false;
+        noReplyAfterData_ = false;
         lastCommandWasRename_ = false;
         storeOpened_ = false;
         endSent_ = false;
@@ -592,6 +754,13 @@ private:
         curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
         curl_easy_setopt(easy, CURLOPT_SOCKOPTFUNCTION, &FtpConnection::onNewSocket);
         curl_easy_setopt(easy, CURLOPT_SOCKOPTDATA, this);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &FtpConnection::onCloseSocket);
+        curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+        // Every transfer: where libcurl still waits with the thread held (over TLS), it calls
+        // this each second, and the session end's flag is read there.
+        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &FtpConnection::onProgress);
+        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, this);
         const QByteArray user = settings_.user.toUtf8();
         const QByteArray password = settings_.password.toUtf8();
         curl_easy_setopt(easy, CURLOPT_USERNAME, user.constData());
@@ -635,11 +804,12 @@ private:
 
     // Runs the prepared transfer to its end, processing window events meanwhile; none when the
     // session was destroyed during the wait.
-    std::optional<FtpStatus> run(const Call& call) {
-        if (cancelled_ || platform::win::SessionEnd::ending()) {
+    std::optional<FtpStatus> run(const Call& call, bool holdsCancel = false) {
+        if (!holdsCancel && (cancelled_ || platform::win::SessionEnd::ending())) {
             dropEasy();
             return fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"));
         }
+        holdsCancel_ = holdsCancel;
         if (QAbstractEventDispatcher::instance() == nullptr) {
             dropEasy();
             return fail(FtpStatus::Failed, QStringLiteral("No event loop to wait in"));
@@ -649,7 +819,7 @@ private:
         curl_multi_add_handle(multi_, easy_);
         safetyTimer_.start(kSafetyIntervalMs);
         bool loopRefused = false;
-        while (!done_ && !cancelled_) {
+        while (!done_ && (!cancelled_ || holdsCancel_)) {
             if (!loopRefused) {
                 // A nested event loop tells the program a call waits, so its unload waits too.
                 QEventLoop loop;
@@ -667,8 +837,10 @@ private:
             loop_ = nullptr;
         }
         safetyTimer_.stop();
+        holdsCancel_ = false;
         // Our progress callback may have stopped the transfer before the wait saw the cancel.
-        const bool cancelled = cancelled_ && (!done_ || result_ == CURLE_ABORTED_BY_CALLBACK);
+        const bool cancelled =
+            cancelled_ && !holdsCancel && (!done_ || result_ == CURLE_ABORTED_BY_CALLBACK);
         const CURLcode result = result_;
         dropEasy();
         if (cancelled) {
@@ -693,11 +865,27 @@ private:
             lastStatus_ = status;
             return status;
         }
+        if (noReplyAfterData_) {
+            return fail(FtpStatus::TimedOut,
+                        QStringLiteral("No reply from the server after the file's data"));
+        }
         const QString curlText = errorBuffer_[0] != '\0'
                                      ? QString::fromUtf8(errorBuffer_)
                                      : QString::fromUtf8(curl_easy_strerror(result));
         const QString reply = replies_.isEmpty() ? QString() : decodeServerText(replies_.last());
-        return fail(status, serverSaysWhy(status) && lastReplyCode() >= 400 ? reply : curlText);
+        if (serverSaysWhy(status) && lastReplyCode() >= 400) {
+            return fail(status, visibleText(reply));
+        }
+        // A refusal the server sent while the data still went (a full disk, say) is read only
+        // as the connection closes; it says more than the broken data connection does.
+        if (!lateReply_.isEmpty() && status != FtpStatus::TimedOut) {
+            return fail(status, visibleText(decodeServerText(lateReply_)));
+        }
+        // libcurl's text for a control connection the server closed may name a stale error.
+        if (controlClosed_ && (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR)) {
+            return fail(status, QStringLiteral("The server closed the connection"));
+        }
+        return fail(status, visibleText(curlText));
     }
 
     int lastReplyCode() const { return replies_.isEmpty() ? 0 : replies_.last().left(3).toInt(); }
@@ -767,6 +955,22 @@ private:
         }
         inAction_ = false;
         readMessages();
+        armTimer();
+    }
+
+    // libcurl tells its timer only when its earliest deadline changes, so a deadline that stayed
+    // while our single-shot timer already fired would never wake the transfer: after each
+    // action the timer is set again from libcurl's own answer.
+    void armTimer() {
+        long timeoutMs = -1;
+        if (multi_ == nullptr || curl_multi_timeout(multi_, &timeoutMs) != CURLM_OK) {
+            return;
+        }
+        if (timeoutMs < 0) {
+            timer_.stop();
+        } else {
+            timer_.start(static_cast<int>(std::min<long>(timeoutMs, INT_MAX)));
+        }
     }
 
     void readMessages() {
@@ -799,6 +1003,7 @@ private:
         }
         inAction_ = false;
         readMessages();
+        armTimer();
     }
 
     void onTimeout() {
@@ -831,9 +1036,44 @@ private:
             opened.erase(opened.begin());
         }
         opened.push_back(socket);
+        static_cast<FtpConnection*>(self)->live_.insert(socket);
         const int limit = kUnsentBytesLimit;
         ::setsockopt(socket, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &limit, sizeof limit);
         return CURL_SOCKOPT_OK;
+    }
+
+    // Closes a socket of libcurl's. Before the control connection goes, whatever reply the server
+    // sent on it and libcurl did not read is kept for the error text.
+    static int onCloseSocket(void* self, curl_socket_t socket) {
+        auto* c = static_cast<FtpConnection*>(self);
+        c->live_.erase(socket);
+        const std::optional<std::pair<QByteArray, int>> peer = peerOf(socket);
+        if (peer && peer->second == c->settings_.port) {
+            // A file broken off part-way: the server's refusal follows the reset of the data
+            // connection by a moment.
+            if (c->source_ != nullptr && !c->endSent_ && !c->cancelled_ &&
+                !platform::win::SessionEnd::ending()) {
+                pollfd control{socket, POLLIN, 0};
+                (void)::poll(&control, 1, kLateReplyWaitMs);
+            }
+            char buffer[kLateReplyBytes];
+            const ssize_t read = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (read == 0) {
+                c->controlClosed_ = true;
+            }
+            for (const QByteArray& line :
+                 QByteArray(buffer, std::max<ssize_t>(read, 0)).split('\n')) {
+                const QByteArray reply = line.trimmed();
+                if (reply.size() >= 4 && reply[3] == ' ' && reply.left(3).toInt() >= 400) {
+                    c->lateReply_ = reply;
+                }
+            }
+            if (read > 0 && read < static_cast<ssize_t>(sizeof buffer) &&
+                ::recv(socket, buffer, 1, MSG_DONTWAIT | MSG_PEEK) == 0) {
+                c->controlClosed_ = true;
+            }
+        }
+        return ::close(socket);
     }
 
     static size_t onReply(char* data, size_t size, size_t count, void* self) {
@@ -854,6 +1094,11 @@ private:
 
     static size_t onListingData(char* data, size_t size, size_t count, void* self) {
         auto* c = static_cast<FtpConnection*>(self);
+        c->listingBytes_ += static_cast<qint64>(size * count);
+        if (c->listingBytes_ > kLongestListingBytes || c->listing_->size() > kMostListingEntries) {
+            c->listingTooLong_ = true;
+            return 0;
+        }
         c->pendingLine_.append(data, static_cast<qsizetype>(size * count));
         qsizetype end = 0;
         while ((end = c->pendingLine_.indexOf('\n')) >= 0) {
@@ -892,6 +1137,15 @@ private:
     // of the data goes to the server now instead, the transfer rests, and the control connection
     // is watched from the event loop until the reply is there, so that libcurl's wait finds it at
     // once. TLS data cannot be ended under libcurl's feet: there libcurl waits as before.
+    // The time the server may still need after the last byte: its system takes in megabytes of
+    // the file before the server reads them, and a slow server reads those for seconds before it
+    // can answer. It gets the time to read what it may hold at a slow server's pace, within the
+    // wait libcurl itself would allow; a short file gets next to none beyond the time-out.
+    qint64 readingAllowanceMs() const {
+        return std::min<qint64>(given_ * 1000 / kSlowestReadingBytesPerSecond,
+                                kStoreReplySeconds * 1000);
+    }
+
     bool sendEndOfFile() {
         if (settings_.secure || opened_.empty()) {
             return false;
@@ -903,11 +1157,17 @@ private:
         }
         endSent_ = true;
         controlSocket_ = control;
+        dataSocket_ = data;
+        unsentAtEnd_ = -1;
         // A resting transfer whose receiving rests too is not held to the least speed: the
         // server's last reading is no stall of ours.
         curl_easy_pause(easy_, CURLPAUSE_ALL);
         replyClock_.start();
-        replyWatch_.start(kReplyWatchMs);
+        readingAllowanceMs_ = readingAllowanceMs();
+        // A server that has read everything answers within a millisecond: the first looks come
+        // soon, then every 10 ms.
+        replyWatch_.setTimerType(Qt::PreciseTimer);
+        replyWatch_.start(1);
         return true;
     }
 
@@ -951,20 +1211,36 @@ private:
     }
 
     // Lets the transfer end once the server has said something on the control connection (or
-    // closed it), or once the wait is as long as libcurl's own would have been.
+    // closed it). The server may still be reading what the network holds: the time-out counts
+    // from the last byte it took, and a server silent that long fails the upload here, without
+    // handing the wait to libcurl, which would hold the thread.
     void watchStoreReply() {
         if (inAction_ || easy_ == nullptr) {
             return;
         }
         pollfd control{controlSocket_, POLLIN, 0};
         const bool replied = ::poll(&control, 1, 0) != 0;
-        const long limitSeconds = settings_.timeoutSeconds > 0
-                                      ? std::max<long>(settings_.timeoutSeconds, kStoreReplySeconds)
-                                      : kNoLimitSeconds;
-        if (!replied && replyClock_.elapsed() < limitSeconds * 1000) {
+        // Bytes not yet taken by the server's system: the time-out counts from the last of them.
+        int unsent = 0;
+        if (::ioctl(dataSocket_, SIOCOUTQ, &unsent) == 0 && unsent != unsentAtEnd_) {
+            unsentAtEnd_ = unsent;
+            replyClock_.restart();
+        }
+        const qint64 limitMs = settings_.timeoutSeconds > 0
+                                   ? settings_.timeoutSeconds * 1000LL + readingAllowanceMs_
+                                   : kNoLimitSeconds * 1000;
+        if (!replied && replyClock_.elapsed() < limitMs) {
+            replyWatch_.setInterval(std::min(replyWatch_.interval() * 2, kReplyWatchMs));
             return;
         }
         replyWatch_.stop();
+        if (!replied) {
+            noReplyAfterData_ = true;
+            result_ = CURLE_OPERATION_TIMEDOUT;
+            done_ = true;
+            endWait();
+            return;
+        }
         curl_easy_pause(easy_, CURLPAUSE_CONT);
     }
 
@@ -976,10 +1252,10 @@ private:
         if (platform::win::SessionEnd::ending()) {
             c->cancelled_ = true;
         }
-        if (c->cancelled_) {
+        if (c->cancelled_ && !c->holdsCancel_) {
             return 1;
         }
-        if (sent != c->sentReported_ && sent < c->total_ &&
+        if (c->source_ != nullptr && sent != c->sentReported_ && sent < c->total_ &&
             c->progressClock_.elapsed() >= kProgressIntervalMs) {
             c->sentReported_ = sent;
             c->progressClock_.restart();
@@ -989,7 +1265,7 @@ private:
                 return 1;
             }
         }
-        return c->cancelled_ ? 1 : 0;
+        return c->cancelled_ && !c->holdsCancel_ ? 1 : 0;
     }
 
     FtpSession* owner_;
@@ -1001,6 +1277,8 @@ private:
     FtpStatus lastStatus_ = FtpStatus::Ok;
     bool busy_ = false;
     bool cancelled_ = false;
+    // The running call goes on after a cancel: it puts a published file back in place.
+    bool holdsCancel_ = false;
     bool done_ = false;
     bool inAction_ = false;
     CURLcode result_ = CURLE_OK;
@@ -1013,7 +1291,20 @@ private:
     QElapsedTimer replyClock_;
     // The sockets libcurl opened for us, oldest first.
     std::vector<curl_socket_t> opened_;
+    // The sockets libcurl holds open.
+    std::set<curl_socket_t> live_;
     curl_socket_t controlSocket_ = CURL_SOCKET_BAD;
+    curl_socket_t dataSocket_ = CURL_SOCKET_BAD;
+    // The bytes of the upload the server had not taken when last looked at.
+    int unsentAtEnd_ = -1;
+    // The time after the last byte that the server's reading of what it holds may take.
+    qint64 readingAllowanceMs_ = 0;
+    // The server never answered after an upload's data.
+    bool noReplyAfterData_ = false;
+    // A refusal read from the control connection as it closed, and whether the server had
+    // closed it.
+    QByteArray lateReply_;
+    bool controlClosed_ = false;
     // The data connection's end went to the server; the read callback has nothing more.
     bool endSent_ = false;
     std::map<curl_socket_t, Watch> sockets_;
@@ -1024,6 +1315,8 @@ private:
     bool storeOpened_ = false;
     QByteArray authorities_;
     QList<FtpEntry>* listing_ = nullptr;
+    qint64 listingBytes_ = 0;
+    bool listingTooLong_ = false;
     QByteArray pendingLine_;
     QFile* source_ = nullptr;
     qint64 total_ = 0;
