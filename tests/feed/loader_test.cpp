@@ -31,6 +31,24 @@ protected:
         b.setText(A::DateAPublier, u"20261213"_s);
         b.setText(A::HeureAPublier, u"055624"_s);
     }
+    static QString code(int i) { return u"ART%1"_s.arg(i, 5, 10, QChar(u'0')); }
+    // A cut of 600 dated episodes names the 88 left out in one incident, which goes to the day
+    // file at once and stays in the incidents list.
+    static void expectLeftOut(int from, int to) {
+        QStringList leftOut;
+        for (int i = from; i <= to; ++i) {
+            leftOut << code(i);
+        }
+        QStringList incidents;
+        for (const QString& line : common::logControls().ListeIncidents.lines()) {
+            incidents << testsupport::logText(line).trimmed();
+        }
+        EXPECT_TRUE(
+            incidents.contains(u"TransfertFile2Structure: POD00001: 600 dated episodes, the "
+                               "88 with the earliest publication dates not loaded (512 max): "_s +
+                               leftOut.join(u", "_s)))
+            << incidents.join(u'\n').toStdString();
+    }
 };
 
 TEST_F(LoaderTest, FillsShowImageAndEpisodeTexts) {
@@ -216,29 +234,14 @@ TEST_F(LoaderTest, PublicationDatesInGreenwichTime) {
 TEST_F(LoaderTest, NewestFiveHundredTwelveOfSixHundredDatedEpisodes) {
     addShow(u"POD00001"_s, u"Un"_s);
     for (int i = 1; i <= 600; ++i) {
-        addEpisode(u"ART%1"_s.arg(i, 5, 10, QChar(u'0')), u"POD00001"_s,
-                   u"%1"_s.arg(i, 5, 10, QChar(u'0')), u"E"_s, dated);
+        addEpisode(code(i), u"POD00001"_s, u"%1"_s.arg(i, 5, 10, QChar(u'0')), u"E"_s, dated);
     }
     load(u"POD00001"_s);
     ASSERT_EQ(PbTFlux.NbArticles, 512);
     for (int i = 0; i < 512; ++i) {
-        ASSERT_EQ(PbTFlux.Articles[static_cast<size_t>(i)].Id,
-                  u"ART%1"_s.arg(89 + i, 5, 10, QChar(u'0')));
+        ASSERT_EQ(PbTFlux.Articles[static_cast<size_t>(i)].Id, code(89 + i));
     }
-    // An incident goes to the day file at once; the incidents list keeps it.
-    QStringList incidents;
-    for (const QString& line : common::logControls().ListeIncidents.lines()) {
-        incidents << testsupport::logText(line).trimmed();
-    }
-    QStringList leftOut;
-    for (int i = 1; i <= 88; ++i) {
-        leftOut << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
-    }
-    EXPECT_TRUE(
-        incidents.contains(u"TransfertFile2Structure: POD00001: 600 dated episodes, the "
-                           "88 with the earliest publication dates not loaded (512 max): "_s +
-                           leftOut.join(u", "_s)))
-        << incidents.join(u'\n').toStdString();
+    expectLeftOut(1, 88);
 }
 
 // Order numbers running against the dates: the latest by publication moment are kept, in key
@@ -247,8 +250,8 @@ TEST_F(LoaderTest, LatestFiveHundredTwelveByDateWhenOrderNumbersRunAgainstDates)
     addShow(u"POD00001"_s, u"Un"_s);
     const QDate first(2026, 12, 13);
     for (int i = 1; i <= 600; ++i) {
-        addEpisode(u"ART%1"_s.arg(i, 5, 10, QChar(u'0')), u"POD00001"_s,
-                   u"%1"_s.arg(i, 5, 10, QChar(u'0')), u"E"_s, [&](db::RecordBuffer& b) {
+        addEpisode(code(i), u"POD00001"_s, u"%1"_s.arg(i, 5, 10, QChar(u'0')), u"E"_s,
+                   [&](db::RecordBuffer& b) {
                        b.setText(A::DateAPublier, first.addDays(-i).toString(u"yyyyMMdd"_s));
                        b.setText(A::HeureAPublier, u"120000"_s);
                    });
@@ -257,23 +260,10 @@ TEST_F(LoaderTest, LatestFiveHundredTwelveByDateWhenOrderNumbersRunAgainstDates)
     ASSERT_EQ(PbTFlux.NbArticles, 512);
     QStringList expected;
     for (int i = 1; i <= 512; ++i) {
-        expected << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
+        expected << code(i);
     }
     EXPECT_EQ(ids(), expected);
-    QStringList leftOut;
-    for (int i = 513; i <= 600; ++i) {
-        leftOut << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
-    }
-    // An incident goes to the day file at once; the incidents list keeps it.
-    QStringList incidents;
-    for (const QString& line : common::logControls().ListeIncidents.lines()) {
-        incidents << testsupport::logText(line).trimmed();
-    }
-    EXPECT_TRUE(incidents.contains(
-        u"TransfertFile2Structure: POD00001: 600 dated episodes, the 88 with the earliest "
-        "publication dates not loaded (512 max): "_s +
-        leftOut.join(u", "_s)))
-        << incidents.join(u'\n').toStdString();
+    expectLeftOut(513, 600);
 }
 
 // Dates that do not read as dates rank below every real one: with 500 real dates running
@@ -284,8 +274,8 @@ TEST_F(LoaderTest, DamagedDatesRankBelowEveryRealDate) {
     const QDate first(2026, 12, 13);
     const QString kDamaged[] = {u"99999999"_s, u"20261399"_s, u"2026"_s};
     for (int i = 1; i <= 600; ++i) {
-        addEpisode(u"ART%1"_s.arg(i, 5, 10, QChar(u'0')), u"POD00001"_s,
-                   u"%1"_s.arg(i, 5, 10, QChar(u'0')), u"E"_s, [&](db::RecordBuffer& b) {
+        addEpisode(code(i), u"POD00001"_s, u"%1"_s.arg(i, 5, 10, QChar(u'0')), u"E"_s,
+                   [&](db::RecordBuffer& b) {
                        b.setText(A::DateAPublier, i <= 500
                                                       ? first.addDays(-i).toString(u"yyyyMMdd"_s)
                                                       : kDamaged[i % 3]);
@@ -297,26 +287,14 @@ TEST_F(LoaderTest, DamagedDatesRankBelowEveryRealDate) {
     QStringList expected;
     for (int i = 1; i <= 600; ++i) {
         if (i <= 500 || i > 588) {
-            expected << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
+            expected << code(i);
         }
     }
     EXPECT_EQ(ids(), expected);
     for (int k = 0; k < 512; ++k) {
         EXPECT_EQ(PbTFlux.Articles[static_cast<size_t>(k)].PubDate.isEmpty(), k >= 500) << k;
     }
-    QStringList leftOut;
-    for (int i = 501; i <= 588; ++i) {
-        leftOut << u"ART%1"_s.arg(i, 5, 10, QChar(u'0'));
-    }
-    QStringList incidents;
-    for (const QString& line : common::logControls().ListeIncidents.lines()) {
-        incidents << testsupport::logText(line).trimmed();
-    }
-    EXPECT_TRUE(incidents.contains(
-        u"TransfertFile2Structure: POD00001: 600 dated episodes, the 88 with the earliest "
-        "publication dates not loaded (512 max): "_s +
-        leftOut.join(u", "_s)))
-        << incidents.join(u'\n').toStdString();
+    expectLeftOut(501, 588);
 }
 
 // The hour repeated when summer time ends reads as its first occurrence (summer time), whatever

@@ -20,6 +20,7 @@
 #include "platform/controls/text_box.h"
 #include "platform/win/ansi.h"
 #include "podcast_rows.h"
+#include "site_child.h"
 #include "started_program.h"
 
 using namespace Qt::StringLiterals;
@@ -109,20 +110,13 @@ TEST(ShowDeleteChild, Run) {
     if (root.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
-    testsupport::TestSite own;
-    qputenv("TARVIK_ROOT", (root + u"/drives"_s).toUtf8());
-    testsupport::SeamGuards seams;
-    uint32_t tick = 1000;
-    seams.set(&platform::win::clock::setTickSource, [&tick] { return tick += 10; });
+    recordstest::SiteChild child(root);
+    testsupport::SeamGuards& seams = child.seams;
     // The start's questions are answered No, the delete's Yes.
     int32_t answer = mb::vbNo;
     seams.set(&platform::win::setMsgBoxAnswerer,
               [&answer](const platform::win::MsgBoxRequest&) { return answer; });
-    Lib_Main::resetFolderMemory();
-    Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-    Frm_Main* main = Frm_Main::instance();
-    main->Form_Initialize();
-    main->Form_Load();
+    Frm_Main* main = recordstest::SiteChild::startMainWindow();
     const QString show = qEnvironmentVariable(kChildShow);
     QByteArray ready = "ready";
     if (qEnvironmentVariable(kChildFullFirst) == u"1"_s) {

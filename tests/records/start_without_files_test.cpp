@@ -23,6 +23,7 @@
 #include "records/frm_detail_donnees.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
+#include "site_child.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
@@ -62,21 +63,14 @@ TEST(StartWithoutFilesChild, Run) {
     if (root.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
-    testsupport::TestSite own;
-    qputenv("TARVIK_ROOT", (root + u"/drives"_s).toUtf8());
-    testsupport::SeamGuards seams;
-    uint32_t tick = 1000;
-    seams.set(&platform::win::clock::setTickSource, [&tick] { return tick += 10; });
+    recordstest::SiteChild child(root);
+    testsupport::SeamGuards& seams = child.seams;
     QStringList boxes;
     seams.set(&platform::win::setMsgBoxAnswerer, [&boxes](const platform::win::MsgBoxRequest& r) {
         boxes << r.prompt;
         return int32_t{mb::vbIgnore};
     });
-    Lib_Main::resetFolderMemory();
-    Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-    Frm_Main* main = Frm_Main::instance();
-    main->Form_Initialize();
-    main->Form_Load();
+    Frm_Main* main = recordstest::SiteChild::startMainWindow();
     testsupport::sayToParent("boxes " + QByteArray::number(boxes.size()) + " [" +
                              boxes.join(u'|').replace(u'\n', u' ').toUtf8() + "]");
     main->Unload(1);

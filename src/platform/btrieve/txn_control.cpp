@@ -220,24 +220,14 @@ TransactionControl::Outcome TransactionControl::outcomeOf(const QString& path,
         ::close(fd);
         return running ? Outcome::OwnerRunning : Outcome::Unreadable;
     }
-    QByteArray content = "\n";
-    char chunk[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(fd);
-            return Outcome::Unreadable;
-        }
-        if (n == 0) {
-            break;
-        }
-        content.append(chunk, n);
-    }
+    const std::optional<QByteArray> content = readAll(fd);
     ::close(fd);
-    return content.contains(doneLine(transaction)) ? Outcome::Done : Outcome::NotDone;
+    if (!content) {
+        return Outcome::Unreadable;
+    }
+    // A leading line end, so that the first line matches as a whole line too.
+    return (QByteArray("\n") + *content).contains(doneLine(transaction)) ? Outcome::Done
+                                                                         : Outcome::NotDone;
 }
 
 void TransactionControl::removeIfUnneeded(const QString& path, const KeepsImages& keeps) {
