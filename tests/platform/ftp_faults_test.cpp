@@ -46,6 +46,15 @@ QStringList homeNames(const FtpServer& server) {
     return QDir(server.home()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// How late the test's timer may run while the session waits on a silent server. A frozen
+// window stays late for the whole time-out (seconds); the instrumented build runs several times
+// slower, six test binaries at once, and its scheduling alone has made a timer 190 ms late.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr qint64 kAllowedLatenessMs = 500;
+#else
+constexpr qint64 kAllowedLatenessMs = 100;
+#endif
+
 // How late a 10 ms timer of the test ran at worst while it lived.
 class LateTimer {
 public:
@@ -213,7 +222,7 @@ TEST(FtpFaults, ASilentServerHoldsNothingUp) {
             EXPECT_LT(clock.elapsed(), (kTimeoutSeconds + 6) * 1000);
             EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/ep.mp3")));
         }
-        EXPECT_LE(late.worstLateness(), 100) << "ms late, the timer of the test";
+        EXPECT_LE(late.worstLateness(), kAllowedLatenessMs) << "ms late, the timer of the test";
     }
 }
 
