@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "distinct_bytes.h"
 #include "ftp_server.h"
 #include "platform/ftp/ftp_session.h"
 #include "qt_print.h"
@@ -20,14 +21,6 @@ using platform::ftp::FtpStatus;
 using testsupport::FtpServer;
 
 namespace {
-
-QByteArray patternBytes(qint64 size, int seed) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>((i * 7 + seed) % 251);
-    }
-    return bytes;
-}
 
 QString writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -99,10 +92,10 @@ TEST(FtpFaults, ARefusedRenameKeepsThePublishedFile) {
         SCOPED_TRACE(code);
         FtpServer server;
         ASSERT_TRUE(server.started());
-        const QByteArray published = patternBytes(5000, 1);
+        const QByteArray published = testsupport::distinctBytes(5000, 1);
         writeFile(server.home() + QStringLiteral("/feed.xml"), published);
         QTemporaryDir local;
-        const QByteArray fresh = patternBytes(7000, 2);
+        const QByteArray fresh = testsupport::distinctBytes(7000, 2);
         const QString source = writeFile(local.filePath(QStringLiteral("feed.xml")), fresh);
         server.setFaults({{QStringLiteral("rename_part_code"), code}});
         FtpSession session;
@@ -129,9 +122,9 @@ TEST(FtpFaults, AServerThatNeverRenamesOverAFileGetsTheNewVersion) {
     options.noRenameOver = true;
     FtpServer server(options);
     ASSERT_TRUE(server.started());
-    writeFile(server.home() + QStringLiteral("/sound.mp3"), patternBytes(3000, 3));
+    writeFile(server.home() + QStringLiteral("/sound.mp3"), testsupport::distinctBytes(3000, 3));
     QTemporaryDir local;
-    const QByteArray fresh = patternBytes(4000, 4);
+    const QByteArray fresh = testsupport::distinctBytes(4000, 4);
     const QString source = writeFile(local.filePath(QStringLiteral("sound.mp3")), fresh);
     FtpSession session;
     ASSERT_EQ(session.connectTo(server.settings(5)), FtpStatus::Ok);
@@ -159,7 +152,7 @@ TEST(FtpFaults, AFileTheServerKeptShortIsNeverPublished) {
         FtpServer server;
         ASSERT_TRUE(server.started());
         QTemporaryDir local;
-        const QByteArray bytes = patternBytes(20000, 5);
+        const QByteArray bytes = testsupport::distinctBytes(20000, 5);
         const QString source = writeFile(local.filePath(QStringLiteral("ep.mp3")), bytes);
         QJsonObject faults{{QStringLiteral("keep_bytes"), c.keptBytes}};
         if (c.sizeRefused) {
@@ -198,8 +191,8 @@ TEST(FtpFaults, ASilentServerHoldsNothingUp) {
         FtpServer server;
         ASSERT_TRUE(server.started());
         QTemporaryDir local;
-        const QString source =
-            writeFile(local.filePath(QStringLiteral("ep.mp3")), patternBytes(20000, 6));
+        const QString source = writeFile(local.filePath(QStringLiteral("ep.mp3")),
+                                         testsupport::distinctBytes(20000, 6));
         server.setFaults(QStringLiteral("silent_on") == QLatin1String(c.fault)
                              ? QJsonObject{{QStringLiteral("silent_on"),
                                             QJsonArray{QString::fromLatin1(c.silentCommand)}}}
@@ -256,7 +249,7 @@ TEST(FtpFaults, ControlBytesInARefusalAreWrittenVisibly) {
                        QStringLiteral("452 No room\u0007\u001b[31m here\u0001")}});
     QTemporaryDir local;
     const QString source =
-        writeFile(local.filePath(QStringLiteral("ep.mp3")), patternBytes(1000, 7));
+        writeFile(local.filePath(QStringLiteral("ep.mp3")), testsupport::distinctBytes(1000, 7));
     FtpSession session;
     ASSERT_EQ(session.connectTo(server.settings(5)), FtpStatus::Ok);
     EXPECT_NE(session.upload(source, QStringLiteral("ep.mp3")), FtpStatus::Ok);
@@ -304,8 +297,8 @@ TEST(FtpFaults, AFailureMidFileSaysWhatHappened) {
          "The server closed the connection"},
     };
     QTemporaryDir local;
-    const QString source =
-        writeFile(local.filePath(QStringLiteral("big.mp3")), patternBytes(24 * 1024 * 1024, 8));
+    const QString source = writeFile(local.filePath(QStringLiteral("big.mp3")),
+                                     testsupport::distinctBytes(24 * 1024 * 1024, 8));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FtpServer server;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "distinct_bytes.h"
 #include "ftp_server.h"
 #include "platform/ftp/ftp_session.h"
 #include "qt_print.h"
@@ -24,15 +25,11 @@ namespace {
 
 constexpr qint64 kProbeMs = 10;
 
-QString patternFile(const QTemporaryDir& dir, qint64 size) {
+QString soundFile(const QTemporaryDir& dir, qint64 size) {
     const QString path = dir.filePath(QStringLiteral("sound.mp3"));
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(i % 251);
-    }
-    EXPECT_EQ(file.write(bytes), size);
+    EXPECT_EQ(file.write(testsupport::distinctBytes(size, 0)), size);
     return path;
 }
 
@@ -72,7 +69,7 @@ TEST(FtpUploadEnd, TheServersLastReadingLeavesTheWindowRunning) {
     ASSERT_TRUE(server.started());
     QTemporaryDir local;
     constexpr qint64 kSize = 1536 * 1024;
-    const QString source = patternFile(local, kSize);
+    const QString source = soundFile(local, kSize);
     FtpSession session;
     ASSERT_EQ(session.connectTo(server.settings(1)), FtpStatus::Ok);
     qint64 lastPartialProgress = 0;
@@ -108,7 +105,7 @@ TEST(FtpUploadEnd, ACancelWhileTheServerReadsTheLastBytesEndsTheCall) {
     ASSERT_TRUE(server.started());
     QTemporaryDir local;
     constexpr qint64 kSize = 3 * 1024 * 1024;
-    const QString source = patternFile(local, kSize);
+    const QString source = soundFile(local, kSize);
     FtpSession session;
     ASSERT_EQ(session.connectTo(server.settings()), FtpStatus::Ok);
     const QString part = server.home() + QStringLiteral("/sound.mp3.part");
@@ -156,7 +153,7 @@ TEST(FtpUploadEnd, AFileChangedDuringTheUploadSendsItsFirstSizeOrFails) {
         FtpServer server;
         ASSERT_TRUE(server.started());
         QTemporaryDir local;
-        const QString source = patternFile(local, kSize);
+        const QString source = soundFile(local, kSize);
         const QByteArray original = [&] {
             QFile file(source);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -12,6 +12,7 @@
 
 #include "common/lib_public_globals.h"
 #include "common/log_lists.h"
+#include "distinct_bytes.h"
 #include "feed/flux.h"
 #include "ftp_server.h"
 #include "log_capture.h"
@@ -116,10 +117,7 @@ protected:
     }
     // A local file of the drive map with `size` bytes; gives its Windows path.
     QString localFile(const QString& windowsPath, qsizetype size) {
-        QByteArray bytes(size, '\0');
-        for (qsizetype i = 0; i < size; ++i) {
-            bytes[i] = static_cast<char>((i * 7 + 3) % 251);
-        }
+        const QByteArray bytes = testsupport::distinctBytes(size, 3);
         site.writeFile(windowsPath, bytes);
         content = bytes;
         return windowsPath;

@@ -53,11 +53,11 @@ def main():
         raise SystemExit(__doc__)
     width, height, pixel = read_png(sys.argv[1])
     failed = False
-    for spec in sys.argv[2:]:
-        x, y, w, h = map(int, spec.split(","))
+    for geometry in sys.argv[2:]:
+        x, y, w, h = map(int, geometry.split(","))
         why = check(pixel, width, height, x, y, w, h)
         if why is not None:
-            print(f"buttons_whole: button at {spec}: {why}")
+            print(f"buttons_whole: button at {geometry}: {why}")
             failed = True
     sys.exit(1 if failed else 0)
 
