@@ -69,7 +69,7 @@ protected:
     }
 
     // Processes events until `done` holds or the time runs out.
-    static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
         QElapsedTimer t;
         t.start();
         while (!done()) {
@@ -147,6 +147,15 @@ protected:
         return false;
     }
 
+    // Waits until the listener has read every datagram the kernel holds for it, and what they
+    // started has ended: a refusal that is only counted leaves no other trace.
+    void readEverything(int listener = 0) {
+        const quint16 port = ports[static_cast<size_t>(listener)];
+        ASSERT_TRUE(
+            pumpUntil([&] { return testsupport::udpSocketCounts(port).queuedBytes == 0; }, 30000));
+        settle();
+    }
+
     void send(const QList<QByteArray>& payloads, int listener = 0,
               const QString& source = u"127.0.0.1"_s) {
         testsupport::sendDatagrams({.port = ports[static_cast<size_t>(listener)], .source = source},
@@ -156,11 +165,11 @@ protected:
     void sendAndSettle(const QByteArray& payload, int listener = 0) {
         const qsizetype before = arrivals(listener);
         send({payload}, listener);
-        pumpUntil([&] { return arrivals(listener) > before; }, 3000);
+        pumpUntil([&] { return arrivals(listener) > before; }, 30000);
         settle();
     }
     void settle() {
-        pumpUntil([&] { return !w->requestRunning() && !anyBusy(); }, 5000);
+        pumpUntil([&] { return !w->requestRunning() && !anyBusy(); }, 30000);
         pumpFor(20);
     }
     bool anyBusy() const {

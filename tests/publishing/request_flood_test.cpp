@@ -13,17 +13,25 @@ namespace {
 
 class RequestFloodTest : public RequestTest {
 protected:
-    // Sends `marker` from this machine until the listener shows it (the system may still drop a
-    // datagram that comes while the socket's buffer is full of the burst).
+    // Sends `marker` from this machine until the listener shows it. A burst may have left the
+    // socket's buffer full, and the kernel drops what comes then: once the burst's sender has
+    // ended, a drop the kernel counts after the marker was sent can only be the marker's, and
+    // only then is it sent again.
     bool markerHeard(const QByteArray& marker) {
-        for (int attempt = 0; attempt < 3; ++attempt) {
+        const auto shown = [&] {
+            return w->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(marker);
+        };
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const qint64 drops = testsupport::udpSocketCounts(ports[0]).drops;
             send({marker});
-            if (pumpUntil(
-                    [&] {
-                        return w->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(marker);
-                    },
-                    1000)) {
+            pumpUntil(
+                [&] { return shown() || testsupport::udpSocketCounts(ports[0]).drops > drops; },
+                30000);
+            if (shown()) {
                 return true;
+            }
+            if (testsupport::udpSocketCounts(ports[0]).drops == drops) {
+                return false;
             }
         }
         return false;
@@ -68,7 +76,7 @@ TEST_F(RequestFloodTest, EveryBurstIsFollowedByAHeardMarkerAndAnEmptyQueue) {
                             .contains(u"@sent %1"_s.arg(kBurstSize)));
             markers << "marker " + QByteArray::number(markers.size());
             ASSERT_TRUE(markerHeard(markers.last())) << "the listener went deaf";
-            pumpFor(20);
+            readEverything();
             EXPECT_FALSE(w->SocketUDP[0]->hasPendingDatagrams()) << "datagrams left unread";
         }
     }
@@ -101,7 +109,8 @@ TEST_F(RequestFloodTest, AReadinessThatFindsTheQueueEmptyLeavesTheListenerHearin
         SCOPED_TRACE(text.constData());
         send({text});
         EXPECT_TRUE(pumpUntil(
-            [&] { return w->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(text); }, 2000));
+            [&] { return w->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(text); },
+            30000));
     }
     EXPECT_FALSE(w->SocketUDP[0]->hasPendingDatagrams());
 }
@@ -115,14 +124,16 @@ TEST_F(RequestFloodTest, TheLargestDatagramsAddAFewLinesEachToTheDayFile) {
     // Each one's arrival line and receipt entry: a cut text of 256 characters, its length, the
     // frames and times (about 1,300 bytes); whole, they were four lines of 65,507.
     constexpr qint64 kBytesPerDatagram = 2000;
-    // Read while they come, with a small gap: the system's buffer holds only a few of this size,
-    // and what it drops on a busy machine is sent again.
+    // Read while they come: the system's buffer holds only a couple of this size, so the sender
+    // waits until the listener has read the last one. What the kernel still drops is sent again
+    // once everything sent before was read.
     for (int round = 0; round < 5 && arrivals(0) < kDatagrams - 1; ++round) {
         const int missing = kDatagrams - 1 - static_cast<int>(arrivals(0));
         std::unique_ptr<QProcess> sender = testsupport::startSendingDatagrams(
-            {.port = ports[0], .gapMs = 5, .repeat = missing}, {QByteArray(kLargest, 'A')});
-        ASSERT_TRUE(pumpUntil([&] { return sender->state() == QProcess::NotRunning; }, 30000));
-        settle();
+            {.port = ports[0], .repeat = missing, .pacedBelowBytes = 1},
+            {QByteArray(kLargest, 'A')});
+        ASSERT_TRUE(pumpUntil([&] { return sender->state() == QProcess::NotRunning; }, 60000));
+        readEverything();
     }
     ASSERT_EQ(arrivals(0), kDatagrams - 1);
     // The last one is a request whose show code lies past the part that the log shows.

@@ -35,16 +35,22 @@ TEST_F(RequestSendersTest, AFloodFromAnotherMachineIsCountedNotServed) {
     platform::win::clock::setUptimeSource([&] { return uptime; });
     load({{u"ExpediteursAutorises"_s, u"127.0.0.1/32"_s}});
     const QByteArray foreign = "<POD><EmissionId:POD00009>";
-    // 127.0.0.2 plays another machine; a small gap keeps the socket's buffer from overflowing.
+    const qint64 dropsBefore = testsupport::udpSocketCounts(ports[0]).drops;
+    ASSERT_GE(dropsBefore, 0) << "the listener's socket is not in /proc/net/udp";
+    // 127.0.0.2 plays another machine. The flood waits while the listener has 64 KB unread, so
+    // a busy machine slows it down instead of losing datagrams to the socket's full buffer;
+    // what the kernel still drops, it counts, and the counts below allow for it.
     std::unique_ptr<QProcess> flood = testsupport::startSendingDatagrams(
-        {.port = ports[0], .source = u"127.0.0.2"_s, .gapMs = 1, .repeat = 998}, {foreign});
-    // Meanwhile this machine is still served.
-    pumpFor(200);
+        {.port = ports[0], .source = u"127.0.0.2"_s, .repeat = 998, .pacedBelowBytes = 65536},
+        {foreign});
+    // Meanwhile this machine is still served: the flood has begun when its first refusal shows.
+    ASSERT_TRUE(pumpUntil([&] { return !refusals().isEmpty(); }, 30000));
     send({"<POD><EmissionId:POD00001>"});
-    ASSERT_TRUE(pumpUntil([&] { return flood->state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(pumpUntil([&] { return flood->state() == QProcess::NotRunning; }, 60000));
     ASSERT_TRUE(QString::fromLatin1(flood->readAllStandardOutput()).contains(u"@sent 998"_s));
-    settle();
-    pumpFor(300);
+    ASSERT_TRUE(pumpUntil([&] { return arrivals(0) == 1; }, 30000))
+        << "this machine's request was never heard";
+    readEverything();
     ASSERT_EQ(refusals().size(), 1) << refusals().join(u'\n').toStdString();
     EXPECT_EQ(refusals()[0], u"UDP: Index: 0 <From: 127.0.0.2> Refused: sender not allowed"_s);
 
@@ -52,16 +58,20 @@ TEST_F(RequestSendersTest, AFloodFromAnotherMachineIsCountedNotServed) {
     // line, the next refusal says how many were.
     uptime += 5000;
     send({foreign}, 0, u"127.0.0.2"_s);
-    pumpFor(200);
+    readEverything();
     EXPECT_EQ(refusals().size(), 1);
     uptime += 5000;
     send({foreign}, 0, u"127.0.0.2"_s);
-    ASSERT_TRUE(pumpUntil([&] { return refusals().size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return refusals().size() == 2; }, 30000));
     const QString second = refusals()[1];
     const QString prefix = u"UDP: Index: 0 <From: 127.0.0.2> Refused: sender not allowed (+"_s;
     ASSERT_TRUE(second.startsWith(prefix)) << second.toStdString();
     const int64_t counted = second.mid(prefix.size()).section(u' ', 0, 0).toLongLong();
-    EXPECT_EQ(1 + counted + 1, 1000) << "every refused datagram is either logged or counted";
+    // This machine's one request was heard, so whatever the kernel dropped was the flood's.
+    const qint64 dropped = testsupport::udpSocketCounts(ports[0]).drops - dropsBefore;
+    EXPECT_EQ(1 + counted + 1, 1000 - dropped)
+        << "every refused datagram that reached the listener is either logged or counted ("
+        << dropped << " dropped by the kernel)";
     EXPECT_EQ(refusalIncidents(), 1) << "only the first of the run is an incident";
 
     // Nothing of the other machine was shown, logged as an arrival or handed over.

@@ -22,6 +22,10 @@ struct UdpSend {
     int floodRate = 0;
     double floodSeconds = 0;
     QList<quint16> alsoPorts{};
+    // Paced against the receiver's reads: before each datagram, waits while the target socket's
+    // queue holds more than this many bytes, so a slow reader slows the sender down instead of
+    // losing datagrams to a full queue. 0: not paced.
+    int pacedBelowBytes = 0;
 };
 
 // The sender's command line.
@@ -38,5 +42,14 @@ QString pythonProgram();
 quint16 freeUdpPort();
 // Whether something holds this UDP port of 127.0.0.1 (a listener bound by the program).
 bool udpPortTaken(quint16 port);
+
+// What the kernel holds for the UDP sockets of 127.0.0.1 bound to `port` (from /proc/net/udp):
+// the bytes waiting in their queues and the datagrams dropped because a queue was full. Both -1
+// when no such socket exists.
+struct UdpSocketCounts {
+    qint64 queuedBytes = -1;
+    qint64 drops = -1;
+};
+UdpSocketCounts udpSocketCounts(quint16 port);
 
 } // namespace testsupport

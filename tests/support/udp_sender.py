@@ -11,6 +11,25 @@ import sys
 import time
 
 
+def queued_bytes(port):
+    """The bytes waiting in the queues of 127.0.0.1's UDP sockets bound to `port`."""
+    local = "0100007F:%04X" % port
+    total = 0
+    with open("/proc/net/udp") as table:
+        next(table)
+        for line in table:
+            fields = line.split()
+            if len(fields) > 4 and fields[1] == local:
+                total += int(fields[4].split(":")[1], 16)
+    return total
+
+
+def wait_for_room(port, below):
+    """Waits while the receiver has not read what it was sent, as a sender paced by its acks."""
+    while below and queued_bytes(port) > below:
+        time.sleep(0.001)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--host", default="127.0.0.1")
@@ -22,6 +41,8 @@ def main():
     p.add_argument("--flood-rate", type=int, default=0, help="datagrams a second")
     p.add_argument("--flood-seconds", type=float, default=0)
     p.add_argument("--also", type=int, action="append", default=[], help="another port")
+    p.add_argument("--paced-below", type=int, default=0,
+                   help="before each datagram, wait while the target's queue holds more bytes")
     p.add_argument("payloads", nargs="*")
     a = p.parse_args()
     payloads = [bytes.fromhex(h) for h in a.payloads]
@@ -47,6 +68,7 @@ def main():
     else:
         for _ in range(a.repeat):
             for data in payloads:
+                wait_for_room(a.port, a.paced_below)
                 for t in targets:
                     s.sendto(data, t)
                 sent += 1
