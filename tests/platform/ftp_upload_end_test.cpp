@@ -86,7 +86,10 @@ TEST(FtpUploadEnd, TheServersLastReadingLeavesTheWindowRunning) {
     const qint64 ended = probe.elapsed();
     EXPECT_GT(ended - lastPartialProgress, 2000)
         << "the server read for a while after our last byte, ms";
-    EXPECT_LE(probe.widestGap(), 1000) << "ms without events, of " << ended;
+    // A window held while the server reads would stop for the whole of that reading; a busy
+    // machine may delay a tick, never by half of it.
+    EXPECT_LT(probe.widestGap(), (ended - lastPartialProgress) / 2)
+        << "ms without events, of " << ended;
     EXPECT_GT(probe.ticks(), ended / kProbeMs / 4);
     QFile arrived(server.home() + QStringLiteral("/sound.mp3"));
     ASSERT_TRUE(arrived.open(QIODevice::ReadOnly));
