@@ -219,6 +219,11 @@ TEST(PagePlaces, TheTemplatesTextGivesEachPlaceholderItsPlace) {
     }
 }
 
+// The array as compact JSON text, which a failure shows.
+QString json(const QJsonArray& a) {
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
 // Writes text to a file of the folder and gives its path.
 QString written(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
     const QString path = dir.filePath(name);
@@ -264,7 +269,7 @@ def tree(data):
 def on(t):
     return [[e.tag, k, v] for e in t.iter() for k, v in e.attrib.items() if k.lower().startswith('on')]
 def values(tokens):
-    return [[v.type, v.value] for v in tokens if v.type not in ('whitespace', 'comment')]
+    return [[v.type, getattr(v, 'value', None)] for v in tokens if v.type not in ('whitespace', 'comment')]
 def declarations(text):
     return [[d.type, getattr(d, 'lower_name', None), values(getattr(d, 'value', []))]
             for d in tinycss2.parse_declaration_list(text, skip_whitespace=True, skip_comments=True)]
@@ -375,23 +380,23 @@ TEST(TemplatePlaces, HostileValuesStayValuesInEveryPlace) {
                 const QJsonObject r = runs[run++].toObject();
                 EXPECT_TRUE(r[u"error"_s].isNull()) << r[u"error"_s].toString().toStdString();
                 EXPECT_EQ(r[u"alerts"_s].toInt(), 0);
-                EXPECT_EQ(r[u"seen"_s].toArray(),
-                          QJsonArray(QJsonArray::fromStringList(QStringList(n, value))));
+                EXPECT_EQ(json(r[u"seen"_s].toArray()),
+                          json(QJsonArray::fromStringList(QStringList(n, value))));
             }
             // One declaration, its value one token that reads back as stored.
-            EXPECT_EQ(item[u"style"_s].toArray(),
-                      (QJsonArray{QJsonArray{u"declaration"_s, u"color"_s,
-                                             QJsonArray{QJsonArray{u"ident"_s, value}}}}));
-            EXPECT_EQ(item[u"rules"_s].toArray(),
-                      (QJsonArray{
+            EXPECT_EQ(json(item[u"style"_s].toArray()),
+                      json(QJsonArray{QJsonArray{u"declaration"_s, u"color"_s,
+                                                 QJsonArray{QJsonArray{u"ident"_s, value}}}}));
+            EXPECT_EQ(json(item[u"rules"_s].toArray()),
+                      json(QJsonArray{
                           QJsonArray{u".x"_s, QJsonArray{QJsonArray{
                                                   u"declaration"_s, u"color"_s,
                                                   QJsonArray{QJsonArray{u"ident"_s, value}}}}},
                           QJsonArray{u".y"_s, QJsonArray{QJsonArray{
                                                   u"declaration"_s, u"content"_s,
                                                   QJsonArray{QJsonArray{u"string"_s, value}}}}}}));
-            EXPECT_EQ(item[u"inner"_s].toArray(),
-                      (QJsonArray{0, QJsonArray{QJsonArray{u"b"_s, u"onclick"_s}}}));
+            EXPECT_EQ(json(item[u"inner"_s].toArray()),
+                      json(QJsonArray{0, QJsonArray{QJsonArray{u"b"_s, u"onclick"_s}}}));
             EXPECT_EQ(item[u"href"_s].toString(),
                       value.startsWith(u"javascript:"_s) ? QString() : value);
         }
