@@ -95,10 +95,10 @@ QHash<QString, QString> readEntries(const QString& folder) {
         if (name == u'.' || name == QStringLiteral("..")) {
             continue;
         }
-        const QString folded = name.toCaseFolded();
-        const auto found = entries.constFind(folded);
-        if (found == entries.cend() || name < *found) {
-            entries.insert(folded, name);
+        // One look-up an entry: a folder of thousands is listed for each page that names it.
+        QString& kept = entries[name.toCaseFolded()];
+        if (kept.isNull() || name < kept) {
+            kept = name;
         }
     }
     ::closedir(d);
