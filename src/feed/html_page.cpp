@@ -31,9 +31,11 @@ std::optional<QString> link(const QString& address, UriKind kind) {
     return escapeHtml(uriText(trimmed, kind));
 }
 
-// A published file by its name or remote path: relative, even when its name holds a ":".
+// A published file by its name or remote path: relative, even when its name holds a ":"; a
+// remote folder given as a web address ("http://...") stays one.
 std::optional<QString> fileLink(const QString& path) {
-    return link(relativeFileLink(common::trimBlanks(path)), UriKind::File);
+    const QString p = common::trimBlanks(path);
+    return link(p.contains(u"://"_s) && webAddress(p) ? p : relativeFileLink(p), UriKind::File);
 }
 
 // A browser here cannot follow a drive-letter path: local links are file URLs of the native
