@@ -178,6 +178,43 @@ void BM_BuiltInPageBesideSoundFolder(benchmark::State& state) {
     QDir(folder).removeRecursively();
 }
 
+// The built-in page whose 512 episodes name missing sounds spread over many settled folders,
+// each holding other files: every folder is listed once for the page, however many there are.
+// Arguments: the folders, and the other files in each. The goal: 1,000 files a folder within
+// twice the same page over empty folders.
+void BM_BuiltInPageOverManyFolders(benchmark::State& state) {
+    const auto folders = static_cast<int>(state.range(0));
+    const QString root = platform::win::toNativePath(u"C:\\Dossiers"_s);
+    QDir(root).removeRecursively();
+    for (int d = 0; d < folders; ++d) {
+        const QString folder = root + u"/Dossier %1"_s.arg(d);
+        QDir().mkpath(folder);
+        for (int64_t i = 0; i < state.range(1); ++i) {
+            QFile f(folder + u"/Autre %1.mp3"_s.arg(i));
+            static_cast<void>(f.open(QIODevice::WriteOnly));
+        }
+    }
+    // Folders filled earlier, as a station's are: their times are older than the listings.
+    for (int d = 0; d < folders; ++d) {
+        const QDateTime changed = QFileInfo(root + u"/Dossier %1"_s.arg(d)).metadataChangeTime();
+        while (changed.msecsTo(QDateTime::currentDateTime()) < 2500) {
+            QThread::msleep(50);
+        }
+    }
+    FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    PbTFlux.FluxStandard = u"O"_s;
+    for (int k = 0; k < PbTFlux.NbArticles; ++k) {
+        PbTFlux.Articles[static_cast<size_t>(k)].FichierLocal =
+            u"C:\\Dossiers\\Dossier %1\\Absent %2.MP3"_s.arg(k % folders).arg(k);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(mainwindow::mainWindow<Frm_MainFeed>()
+                                     .FluxGenererHTML(false, QString(), QString())
+                                     .size());
+    }
+    QDir(root).removeRecursively();
+}
+
 void BM_TemplateForm512(benchmark::State& state) {
     const QString show = u"C:\\Modeles\\emission.html"_s;
     const QString item = u"C:\\Modeles\\item.html"_s;
@@ -219,6 +256,12 @@ BENCHMARK(BM_BuiltInPageBesideSoundFolder)
     ->Args({1000, 1})
     ->Args({5000, 1})
     ->Args({5000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
+BENCHMARK(BM_BuiltInPageOverManyFolders)
+    ->Args({32, 0})
+    ->Args({32, 1000})
+    ->Args({16, 1000})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK(BM_TemplateForm512)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -8,7 +8,7 @@ packages=(
     libsqlite3-dev libcurl4-openssl-dev libtag1-dev
     ffmpeg libavformat-dev libavcodec-dev libswresample-dev libavutil-dev pkg-config sox
     libgtest-dev libbenchmark-dev
-    python3 python3-pyftpdlib python3-openssl curl libxml2-utils python3-feedparser python3-podcastparser python3-html5lib
+    python3 python3-pyftpdlib python3-openssl curl libxml2-utils python3-feedparser python3-podcastparser python3-html5lib python3-tinycss2 nodejs
     python3-mutagen eyed3 id3v2
     fonts-dejavu-core fonts-liberation qt6-translations-l10n tzdata
     xvfb xauth xdg-utils x11-utils xdotool

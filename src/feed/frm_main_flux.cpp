@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_chemins.h"
+#include "common/lib_public_log.h"
 #include "common/vb_text.h"
 #include "feed/feed_file.h"
 #include "feed/flux.h"
@@ -95,9 +96,19 @@ QString Frm_MainFeed::writeFeedHtml(bool ModeUpload, const QString& Fichier,
                                                 mb::vbCritical, self().windowTitle()));
         return {};
     }
+    std::vector<feed::UnsafePlace> unsafe;
     scope.step([&] {
         f = feed::templatePage(x, inputs, std::get<feed::HtmlTemplates>(templates), PvSBalise[0],
-                               PvSBalise[1]);
+                               PvSBalise[1], &unsafe);
     });
+    // A placeholder where no value can be put safely was written empty: one incident a line.
+    for (const feed::UnsafePlace& place : unsafe) {
+        Lib_Public::TraceLog(-1, -1, -1,
+                             u"Err: HTML template "_s + place.templateName + u" line "_s +
+                                 QString::number(place.line) +
+                                 u": placeholder in a tag or attribute name or a comment, "
+                                 "written empty"_s,
+                             true);
+    }
     return writeFeedFile(scope, f, path);
 }

@@ -1,10 +1,12 @@
 #include "feed/html_page.h"
 
 #include <QUrl>
+#include <optional>
 
 #include "common/lib_public_chemins.h"
 #include "common/maker.h"
 #include "common/vb_text.h"
+#include "feed/page_escapes.h"
 #include "platform/win/paths.h"
 
 using namespace Qt::StringLiterals;
@@ -18,9 +20,22 @@ bool blank(const QString& value) {
 }
 
 // A link of the page: the address as stored, written as a valid URI and escaped; no letter
-// changes, or the server would be asked for another file.
-QString link(const QString& address, UriKind kind) {
-    return escapeHtml(uriText(common::trimBlanks(address), kind));
+// changes, or the server would be asked for another file. Only web and relative addresses are
+// links (page_escapes.h): none for "javascript:" and other schemes, whose text is then shown
+// without a link.
+std::optional<QString> link(const QString& address, UriKind kind) {
+    const QString trimmed = common::trimBlanks(address);
+    if (!webAddress(trimmed)) {
+        return std::nullopt;
+    }
+    return escapeHtml(uriText(trimmed, kind));
+}
+
+// A published file by its name or remote path: relative, even when its name holds a ":"; a
+// remote folder given as a web address ("http://...") stays one.
+std::optional<QString> fileLink(const QString& path) {
+    const QString p = common::trimBlanks(path);
+    return link(p.contains(u"://"_s) && webAddress(p) ? p : relativeFileLink(p), UriKind::File);
 }
 
 // A browser here cannot follow a drive-letter path: local links are file URLs of the native
@@ -75,27 +90,25 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
     f.addLine(u"<b><font size=\"4\" face=\"Tahoma\">"_s);
     const QString title =
         u"<font color=\"#000000\">"_s + feedText(x.Titre) + u"</font></a></font></b></p>"_s;
-    if (blank(x.Lien)) {
+    if (const std::optional<QString> href = link(x.Lien, UriKind::Page); blank(x.Lien) || !href) {
         f.addLine(u"<STYLE=\"text-decoration: none;\">"_s + title);
     } else {
-        f.addLine(u"<a href=\""_s + link(x.Lien, UriKind::Page) +
-                  u"\" STYLE=\"text-decoration: none;\">"_s + title);
+        f.addLine(u"<a href=\""_s + *href + u"\" STYLE=\"text-decoration: none;\">"_s + title);
     }
     f.addLine(u"</div>"_s);
     f.addLine(QString());
     const QString image = common::trimBlanks(x.Image.FichierLocal);
-    if (in.withImage) {
-        QString source;
+    const auto imageSource = [&]() -> std::optional<QString> {
         if (!in.upload) {
-            source = escapeHtml(localUrl(image));
-        } else if (!in.imageName.isEmpty()) {
-            source = link(in.imageName, UriKind::File);
-        } else {
-            source = link(in.remoteFolder + webName(image), UriKind::File);
+            return escapeHtml(localUrl(image));
         }
+        return fileLink(in.imageName.isEmpty() ? in.remoteFolder + webName(image) : in.imageName);
+    };
+    // An image the page cannot link to is left out.
+    if (const std::optional<QString> source = in.withImage ? imageSource() : std::nullopt) {
         f.addLine(u"<div style=\"Float: Right\">"_s);
         f.addLine(u"<p style=\"margin-left: 5; margin-right: 5; margin-top: 10\"><img src=\""_s +
-                  source + u"\" WIDTH=144 HEIGHT=96></img></p>"_s);
+                  *source + u"\" WIDTH=144 HEIGHT=96></img></p>"_s);
         f.addLine(u"</div>"_s);
     }
     f.addLine(QString());
@@ -118,11 +131,12 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
         f.addLine(u"<td width=\"100%\" height=\"29\" style=\""_s + kS1 + u"\">"_s);
         const QString episodeTitle = u"<b><font size=\"2\" face=\"Tahoma\" color=\"black\">"_s +
                                      feedText(a.Titre) + u"</font></b></a></p>"_s;
-        if (blank(a.Lien)) {
+        if (const std::optional<QString> href = link(a.Lien, UriKind::Page);
+            blank(a.Lien) || !href) {
             f.addLine(u"<p><STYLE=\"text-decoration: none;\">"_s + episodeTitle);
         } else {
-            f.addLine(u"<p><a href=\""_s + link(a.Lien, UriKind::Page) +
-                      u"\" STYLE=\"text-decoration: none;\">"_s + episodeTitle);
+            f.addLine(u"<p><a href=\""_s + *href + u"\" STYLE=\"text-decoration: none;\">"_s +
+                      episodeTitle);
         }
         f.addLine(u"</td>"_s);
         f.addLine(u"</tr>"_s);
@@ -139,8 +153,9 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
                   u"</font></p>"_s);
         if (!blank(a.FichierLocal)) {
             const QString target = in.upload ? webName(a.FichierLocal) : a.FichierLocal;
+            // A sound's web name is always relative ("./" in front of a name holding ":").
             const QString href =
-                in.upload ? link(target, UriKind::File) : escapeHtml(localUrl(target));
+                in.upload ? fileLink(target).value_or(QString()) : escapeHtml(localUrl(target));
             f.addLine(u"<p><a href=\""_s + href +
                       u"\" STYLE=\"text-decoration: none;\"><b><font size=\"2\" face=\"Tahoma\" "
                       "color=\"black\">"_s +

@@ -4,10 +4,13 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
+#include <deque>
+#include <set>
 #include <vector>
 
 #include "common/lib_main_fichiers.h"
 #include "common/vb_text.h"
+#include "feed/html_places.h"
 #include "feed/placeholders.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
@@ -28,6 +31,8 @@ bool blank(const QString& value) {
 struct Piece {
     QString text;
     int row = -1;
+    // Where the value goes, once the template's text before it was read.
+    Place place{};
 };
 using Line = std::vector<Piece>;
 
@@ -73,38 +78,75 @@ Line parse(const QString& text, std::span<const QString> placeholders, int lastR
     return line;
 }
 
-QString valueOf(const Piece& p, std::span<const QString> values) {
-    if (p.row < 0) {
-        return p.text;
-    }
-    return static_cast<size_t>(p.row) < values.size() ? values[static_cast<size_t>(p.row)]
-                                                      : QString();
+const QString& rawValue(int row, std::span<const QString> values) {
+    static const QString kNone;
+    return static_cast<size_t>(row) < values.size() ? values[static_cast<size_t>(row)] : kNone;
 }
 
+// The line with each value escaped for its place.
 QString render(const Line& line, std::span<const QString> values) {
     QString out;
     for (const Piece& p : line) {
-        out += valueOf(p, values);
+        out += p.row < 0 ? p.text : placeValue(p.place, rawValue(p.row, values));
     }
     return out;
 }
 
-// Values of a column's placeholders, escaped for every place of a page: titles come from the
-// on-air system's data, and a template may put a value in text, in an attribute with or without
-// quotes, or in a script's string. Only the rows that `used` marks are worked out (all when it
-// is empty): an item template names a few of them, and is filled once per episode.
+// Reads the line's own text on from where the page stands, giving each placeholder its place;
+// true when one of them sits where no value can be put.
+bool placeLine(Line& line, PageScanner& scanner) {
+    bool nowhere = false;
+    for (Piece& p : line) {
+        if (p.row < 0) {
+            scanner.feed(p.text);
+        } else {
+            p.place = scanner.place();
+            nowhere = nowhere || p.place.kind == PlaceKind::Nowhere;
+        }
+    }
+    scanner.feed(u"\n");
+    return nowhere;
+}
+
+// Values of a column's placeholders as stored; each place escapes them its own way. Only the
+// rows that `used` marks are worked out (all when it is empty): an item template names a few
+// of them, and is filled once per episode.
 template <typename Record, size_t N>
-std::array<QString, N> escapedValues(const std::array<Placeholder<Record>, N>& table,
-                                     const Record& record, const PlaceholderContext& context,
-                                     const std::vector<bool>& used = {}) {
+std::array<QString, N> rawValues(const std::array<Placeholder<Record>, N>& table,
+                                 const Record& record, const PlaceholderContext& context,
+                                 const std::vector<bool>& used = {}) {
     std::array<QString, N> values;
     for (size_t r = 0; r < N; ++r) {
         if (table[r].value != nullptr && (used.empty() || (r < used.size() && used[r]))) {
-            values[r] = escapeHtmlEverywhere(table[r].value(record, context));
+            values[r] = table[r].value(record, context);
         }
     }
     return values;
 }
+
+// An item template read from one place of the page: its lines with their places, and where
+// the page stands after it.
+struct PlacedTemplate {
+    PageScanner start;
+    std::vector<Line> lines;
+    PageScanner end;
+};
+
+// The places where no value can go, each template line once.
+class NowhereList {
+public:
+    explicit NowhereList(std::vector<UnsafePlace>* out)
+        : m_out(out) {}
+    void add(const QString& name, int line) {
+        if (m_out != nullptr && m_seen.insert({name, line}).second) {
+            m_out->push_back({name, line});
+        }
+    }
+
+private:
+    std::vector<UnsafePlace>* m_out;
+    std::set<std::pair<QString, int>> m_seen;
+};
 
 } // namespace
 
@@ -169,15 +211,22 @@ std::variant<HtmlTemplates, MissingTemplate> loadTemplates(const TFlux& x,
 
 QString renderTemplateLine(const QString& line, std::span<const QString> placeholders, int lastRow,
                            std::span<const QString> values) {
-    return render(parse(line, placeholders, lastRow), values);
+    QString out;
+    for (const Piece& p : parse(line, placeholders, lastRow)) {
+        out += p.row < 0 ? p.text : rawValue(p.row, values);
+    }
+    return out;
 }
 
 FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates& templates,
                       std::span<const QString> showPlaceholders,
-                      std::span<const QString> episodePlaceholders) {
+                      std::span<const QString> episodePlaceholders,
+                      std::vector<UnsafePlace>* unsafePlaces) {
     FeedFile f;
+    NowhereList nowhere(unsafePlaces);
     const PlaceholderContext context{.upload = in.upload, .remoteFolder = in.remoteFolder};
-    // Item templates are analysed once, however many items name them.
+    // Item templates are analysed once, however many items name them, and placed once for
+    // each point of the page they start at (nearly always one).
     const int lastEpisodeRow = static_cast<int>(episodePlaceholders.size()) - 1;
     std::map<QString, std::vector<Line>> items;
     std::vector<bool> usedEpisodeRows(kEpisodePlaceholders.size(), false);
@@ -192,7 +241,25 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
             }
         }
     }
-    const auto showValues = escapedValues(kShowPlaceholders, x, context);
+    std::map<QString, std::deque<PlacedTemplate>> placed;
+    const auto placedItem = [&](const QString& name, const std::vector<Line>& lines,
+                                const PageScanner& from) -> const PlacedTemplate& {
+        std::deque<PlacedTemplate>& known = placed[name];
+        for (const PlacedTemplate& t : known) {
+            if (t.start == from) {
+                return t;
+            }
+        }
+        PlacedTemplate t{.start = from, .lines = lines, .end = from};
+        for (size_t n = 0; n < t.lines.size(); ++n) {
+            if (placeLine(t.lines[n], t.end)) {
+                nowhere.add(name, static_cast<int>(n) + 1);
+            }
+        }
+        return known.emplace_back(std::move(t));
+    };
+    PageScanner scanner;
+    const auto showValues = rawValues(kShowPlaceholders, x, context);
     const auto writeItems = [&] {
         for (int k = 0; k < x.NbArticles; ++k) {
             const TFluxArticle& a = x.Articles[static_cast<size_t>(k)];
@@ -200,46 +267,54 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
             if (blank(a.FluxSpecifique) || found == items.end()) {
                 continue;
             }
-            const auto values = escapedValues(kEpisodePlaceholders, a, context, usedEpisodeRows);
-            for (const Line& line : found->second) {
+            const PlacedTemplate& t = placedItem(found->first, found->second, scanner);
+            const auto values = rawValues(kEpisodePlaceholders, a, context, usedEpisodeRows);
+            for (const Line& line : t.lines) {
                 f.addLine(render(line, values));
             }
+            scanner = t.end;
         }
     };
     const QString marker = static_cast<size_t>(kItemsMarkerRow) < showPlaceholders.size()
                                ? showPlaceholders[static_cast<size_t>(kItemsMarkerRow)]
                                : QString();
-    for (const QString& text : templates.show) {
-        const Line line = parse(text, showPlaceholders, kItemsMarkerRow - 1);
-        if (blank(marker)) {
-            f.addLine(render(line, showValues));
-            continue;
-        }
+    for (qsizetype n = 0; n < templates.show.size(); ++n) {
+        const Line line = parse(templates.show[n], showPlaceholders, kItemsMarkerRow - 1);
         // The marker line: its text before the marker as a line when not blank, the items'
         // lines, then the rest worked the same way.
         bool marked = false;
         QString pending;
         for (const Piece& p : line) {
             if (p.row >= 0) {
-                pending += valueOf(p, showValues);
+                const Place place = scanner.place();
+                if (place.kind == PlaceKind::Nowhere) {
+                    nowhere.add(x.FluxSpecifique, static_cast<int>(n) + 1);
+                }
+                pending += placeValue(place, rawValue(p.row, showValues));
                 continue;
             }
             qsizetype from = 0;
-            for (qsizetype at = p.text.indexOf(marker, 0, Qt::CaseInsensitive); at >= 0;
-                 at = p.text.indexOf(marker, from, Qt::CaseInsensitive)) {
-                pending += p.text.mid(from, at - from);
+            for (qsizetype at = blank(marker) ? -1 : p.text.indexOf(marker, 0, Qt::CaseInsensitive);
+                 at >= 0; at = p.text.indexOf(marker, from, Qt::CaseInsensitive)) {
+                const QStringView before = QStringView(p.text).mid(from, at - from);
+                scanner.feed(before);
+                pending += before;
                 if (!blank(pending)) {
                     f.addLine(pending);
+                    scanner.feed(u"\n");
                 }
                 pending.clear();
                 writeItems();
                 marked = true;
                 from = at + marker.size();
             }
-            pending += p.text.mid(from);
+            const QStringView rest = QStringView(p.text).mid(from);
+            scanner.feed(rest);
+            pending += rest;
         }
         if (!marked || !blank(pending)) {
             f.addLine(pending);
+            scanner.feed(u"\n");
         }
     }
     return f;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <variant>
+#include <vector>
 
 #include "feed/feed_file.h"
 #include "feed/flux.h"
@@ -63,12 +64,24 @@ loadTemplates(const TFlux& flux, const TemplateReader& read);
 [[nodiscard]] QString renderTemplateLine(const QString& line, std::span<const QString> placeholders,
                                          int lastRow, std::span<const QString> values);
 
+// A template line with a placeholder where no value can be put safely (a tag or attribute
+// name, a comment): its template's name and its line number, from 1.
+struct UnsafePlace {
+    QString templateName;
+    int line = 0;
+    bool operator==(const UnsafePlace&) const = default;
+};
+
 // The page from the templates: the show template's lines with the show's values, the items'
-// lines (each episode with a template, in its template) at the items marker. Values are
-// escaped for any place of the page (escapeHtmlEverywhere).
+// lines (each episode with a template, in its template) at the items marker. The templates'
+// own text is read as a browser reads it, and each value is escaped for its place (html_places.h):
+// text and attributes, scripts and event attributes, styles, inner documents, addresses. A
+// placeholder where no escape makes a value safe is written empty, and its template line is
+// added once to `unsafePlaces` when given.
 [[nodiscard]] FeedFile templatePage(const TFlux& flux, const HtmlInputs& inputs,
                                     const HtmlTemplates& templates,
                                     std::span<const QString> showPlaceholders,
-                                    std::span<const QString> episodePlaceholders);
+                                    std::span<const QString> episodePlaceholders,
+                                    std::vector<UnsafePlace>* unsafePlaces = nullptr);
 
 } // namespace feed

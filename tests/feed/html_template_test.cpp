@@ -429,9 +429,9 @@ TEST(HtmlPage, ValuesStayInTheirPlaceWhereverATemplatePutsThem) {
                    {u"<li><img alt=@XmlTitle@ src=x.png><img alt=\"@XmlTitle@\">"_s,
                     u"<img alt='@XmlTitle@'><span>@XmlTitle@</span>"_s,
                     u"<script>var t = '@XmlTitle@'; var a = \"@XmlAuthor@\";</script></li>"_s}}}};
-    // A string of the script: no quote, backslash or line end inside.
+    // A string of the script: no quote, line end or backslash inside but those of "\uXXXX".
     const QString script = uR"py(import html, json, re
-string = r'''([^'"\\\n\r\u2028\u2029]*)'''
+string = r'''((?:[^'"\\\n\r\u2028\u2029]|\\u[0-9A-F]{4})*)'''
 whole = re.compile("var t = '" + string + "'; var a = \"" + string + "\";")
 h1 = t.find('.//h1')
 out = {'on': [k for e in t.iter() for k in e.attrib if k.lower().startswith('on')],
@@ -441,7 +441,7 @@ for li in t.iter('li'):
     m = whole.fullmatch(li.find('script').text or '')
     out['items'].append({'alt': [i.get('alt') for i in li.findall('img')],
                          'text': ''.join(li.find('span').itertext()),
-                         'script': [html.unescape(g) for g in m.groups()] if m else None})
+                         'script': [json.loads('"' + g + '"') for g in m.groups()] if m else None})
 print(json.dumps(out))
 )py"_s;
     const PythonResult r =

@@ -219,5 +219,24 @@ TEST_F(HtmlTest, TemplateFormFromFilesAndAMissingTemplate) {
     EXPECT_FALSE(QFile::exists(site.native(kHtml)));
 }
 
+// A placeholder inside a comment or a tag name is written empty, with one incident naming the
+// template and its line, however many items fill it.
+TEST_F(HtmlTest, APlaceholderWhereNoValueIsSafeIsOneIncidentALine) {
+    const QString item = u"C:\\Modeles\\item.html"_s;
+    site.writeFile(item, "<li><!-- @XmlTitle@ --><@XmlTitle@></li>\r\n<li>@XmlTitle@</li>\r\n");
+    PbTFlux.Articles[0].FluxSpecifique = item;
+    PbTFlux.Articles[1].FluxSpecifique = item;
+    useTemplate(u"C:\\Modeles\\emission.html"_s, "<ul>@XmlArticles@</ul>\r\n");
+    ASSERT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(false, QString(), QString()),
+              kHtml);
+    EXPECT_EQ(lines(),
+              (QStringList{u"<ul>"_s, u"<li><!--  --><></li>"_s, u"<li>L&#39;un</li>"_s,
+                           u"<li><!--  --><></li>"_s, u"<li>Deux</li>"_s, u"</ul>"_s, QString()}));
+    const QStringList incidents = common::logControls().ListeIncidents.lines();
+    EXPECT_EQ(incidents.filter(u"HTML template"_s).size(), 1)
+        << incidents.join(u'\n').toStdString();
+    EXPECT_EQ(incidents.filter(u"HTML template "_s + item + u" line 1:"_s).size(), 1);
+}
+
 } // namespace
 } // namespace feedtest

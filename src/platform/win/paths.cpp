@@ -64,7 +64,8 @@ std::map<QString, FolderListing>& listings() {
     static std::map<QString, FolderListing> kept;
     return kept;
 }
-// Listings of folders that changed lately, kept while a FolderListingScope lives.
+// Every listing taken while a FolderListingScope lives, kept until it ends: those of folders
+// that changed lately, and those past the `kListingsKept` newest.
 std::map<QString, FolderListing>& scopedListings() {
     static std::map<QString, FolderListing> kept;
     return kept;
@@ -94,10 +95,10 @@ QHash<QString, QString> readEntries(const QString& folder) {
         if (name == u'.' || name == QStringLiteral("..")) {
             continue;
         }
-        const QString folded = name.toCaseFolded();
-        const auto found = entries.constFind(folded);
-        if (found == entries.cend() || name < *found) {
-            entries.insert(folded, name);
+        // One look-up an entry: a folder of thousands is listed for each page that names it.
+        QString& kept = entries[name.toCaseFolded()];
+        if (kept.isNull() || name < kept) {
+            kept = name;
         }
     }
     ::closedir(d);
@@ -148,6 +149,11 @@ std::optional<QString> entryIgnoringCase(const QString& folder, const QString& n
         return std::chrono::seconds(wall.tv_sec - t.tv_sec) +
                std::chrono::nanoseconds(wall.tv_nsec - t.tv_nsec);
     };
+    // Within a scope every listing is kept for the scope's work, however many folders it
+    // looks into (the entries are shared, not copied, between the two maps).
+    if (scopeDepth > 0) {
+        scoped.insert_or_assign(folder, listing);
+    }
     if (age(st.st_mtim) >= kSettled && age(st.st_ctim) >= kSettled) {
         if (kept.size() >= kListingsKept) {
             kept.erase(std::min_element(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
@@ -155,8 +161,6 @@ std::optional<QString> entryIgnoringCase(const QString& folder, const QString& n
             }));
         }
         kept.emplace(folder, std::move(listing));
-    } else if (scopeDepth > 0) {
-        scoped.insert_or_assign(folder, std::move(listing));
     }
     return entry;
 }

@@ -18,9 +18,9 @@ QString toNativePath(const QString& windowsPath);
 // Forgets the folder listings kept for matching components without regard to case (they are
 // checked against their folder's times at each use; this drops them outright).
 void forgetFolderListings();
-// While one lives, the listing of a folder that changed lately is kept too (it is still dropped
-// when the folder's times change): for a piece of work that looks many paths up and writes no
-// file, such as a page built in memory.
+// While one lives, every listing taken is kept, however many folders and however lately they
+// changed (one is still dropped when its folder's times change): for a piece of work that looks
+// many paths up and writes no file, such as a page built in memory.
 class FolderListingScope {
 public:
     FolderListingScope();

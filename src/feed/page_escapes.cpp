@@ -1,0 +1,171 @@
+#include "feed/page_escapes.h"
+
+#include <QByteArray>
+
+#include "feed/feed_file.h"
+
+using namespace Qt::StringLiterals;
+
+namespace feed {
+
+namespace {
+
+bool asciiLetterOrDigit(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+bool asciiDigit(char16_t c) {
+    return c >= u'0' && c <= u'9';
+}
+
+constexpr char16_t kHex[] = u"0123456789ABCDEF";
+
+// "\" and the code in hexadecimal without leading zeros, then the space that ends the escape.
+void appendCssEscape(QString& out, char16_t c) {
+    out += u'\\';
+    bool started = false;
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        const int digit = (c >> shift) & 0xF;
+        if (digit != 0 || started || shift == 0) {
+            out += QChar(kHex[digit]);
+            started = true;
+        }
+    }
+    out += u' ';
+}
+
+// Calls `put` with each character the text keeps once the characters XML forbids are dropped:
+// a pair of surrogates as one piece.
+template <typename Put> void forEachKept(QStringView text, Put&& put) {
+    const QString kept = dropForbidden(text);
+    for (qsizetype i = 0; i < kept.size(); ++i) {
+        if (kept[i].isHighSurrogate() && i + 1 < kept.size()) {
+            put(QStringView(kept).mid(i, 2), i == 0);
+            ++i;
+        } else {
+            put(QStringView(kept).mid(i, 1), i == 0);
+        }
+    }
+}
+
+} // namespace
+
+QString escapeJsString(QStringView text) {
+    QString out;
+    out.reserve(text.size() + 16);
+    forEachKept(text, [&](QStringView piece, bool) {
+        const char16_t c = piece.front().unicode();
+        if (piece.size() == 1 &&
+            ((c < 0x80 && !asciiLetterOrDigit(c) && c != u' ') || c == 0x2028 || c == 0x2029)) {
+            out += u"\\u"_s;
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out += QChar(kHex[(c >> shift) & 0xF]);
+            }
+        } else {
+            out += piece;
+        }
+    });
+    return out;
+}
+
+QString jsStringLiteral(QStringView text) {
+    return u'"' + escapeJsString(text) + u'"';
+}
+
+QString escapeCssString(QStringView text) {
+    QString out;
+    out.reserve(text.size() + 16);
+    forEachKept(text, [&](QStringView piece, bool) {
+        const char16_t c = piece.front().unicode();
+        if (piece.size() == 1 && c < 0x80 && !asciiLetterOrDigit(c)) {
+            appendCssEscape(out, c);
+        } else {
+            out += piece;
+        }
+    });
+    return out;
+}
+
+QString escapeCssToken(QStringView text) {
+    QString out;
+    out.reserve(text.size() + 16);
+    char16_t previous = 0;
+    forEachKept(text, [&](QStringView piece, bool first) {
+        const char16_t c = piece.front().unicode();
+        const bool kept = piece.size() > 1 || c >= 0x80 || asciiLetterOrDigit(c) || c == u'-' ||
+                          c == u'_' || (c == u'#' && first) ||
+                          ((c == u'.' || c == u'%') && asciiDigit(previous));
+        if (kept) {
+            out += piece;
+        } else {
+            appendCssEscape(out, c);
+        }
+        previous = c;
+    });
+    return out;
+}
+
+bool webAddress(QStringView address) {
+    // The characters XML forbids are dropped from every value written, so they are dropped
+    // before the scheme is read ("java\x01script:" is written "javascript:"). Browsers pass over
+    // leading blanks and controls, and tabs and line ends anywhere.
+    QString seen;
+    for (const QChar c : dropForbidden(address)) {
+        if (c.unicode() == u'\t' || c.unicode() == u'\n' || c.unicode() == u'\r' ||
+            (seen.isEmpty() && c.unicode() <= u' ')) {
+            continue;
+        }
+        seen += c;
+    }
+    const qsizetype colon = seen.indexOf(u':');
+    if (colon < 0) {
+        return true;
+    }
+    // A scheme is a letter, then letters, digits, "+", "-" or "."; anything else before the
+    // ":" makes a relative address ("a b:c", "x/y:z").
+    const QString scheme = seen.left(colon).toLower();
+    if (scheme.isEmpty() || scheme[0].unicode() < u'a' || scheme[0].unicode() > u'z') {
+        return true;
+    }
+    for (const QChar c : scheme) {
+        const char16_t u = c.unicode();
+        if (!((u >= u'a' && u <= u'z') || asciiDigit(u) || u == u'+' || u == u'-' || u == u'.')) {
+            return true;
+        }
+    }
+    // A drive letter and a separator: a local path.
+    if (scheme.size() == 1 && colon + 1 < seen.size() &&
+        (seen[colon + 1] == u'\\' || seen[colon + 1] == u'/')) {
+        return true;
+    }
+    return scheme == u"http"_s || scheme == u"https"_s || scheme == u"ftp"_s ||
+           scheme == u"mailto"_s;
+}
+
+QString relativeFileLink(QStringView name) {
+    qsizetype i = 0;
+    while (i < name.size() && name[i] != u'/' && name[i] != u'?' && name[i] != u'#' &&
+           name[i] != u':') {
+        ++i;
+    }
+    return i < name.size() && name[i] == u':' ? u"./"_s + name.toString() : name.toString();
+}
+
+QString escapeUrlComponent(QStringView text) {
+    const QByteArray bytes = dropForbidden(text).toUtf8();
+    QString out;
+    out.reserve(bytes.size() * 3);
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (b < 0x80 && (asciiLetterOrDigit(b) || b == '-' || b == '.' || b == '_' || b == '~')) {
+            out += QChar(static_cast<char16_t>(b));
+        } else {
+            out += u'%';
+            out += QChar(kHex[b >> 4]);
+            out += QChar(kHex[b & 0xF]);
+        }
+    }
+    return out;
+}
+
+} // namespace feed
