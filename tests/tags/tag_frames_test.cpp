@@ -96,11 +96,26 @@ struct TagShape {
     int version = 3;
     int extendedHeader = 0; // 0, or its size: 6, or 10 with a CRC
     bool unsynchronised = false;
+    // ID3v2.4 frame sizes written in plain bytes, as some taggers did.
+    bool plainSizes = false;
 };
+
+// The ID3v2.4 frames with their sizes in plain bytes rather than synch-safe.
+QByteArray withPlainSizes(QByteArray frames) {
+    for (qsizetype at = 0; at + 10 <= frames.size();) {
+        const auto* u = reinterpret_cast<const unsigned char*>(frames.constData() + at + 4);
+        const uint32_t size =
+            (uint32_t{u[0]} << 21) | (uint32_t{u[1]} << 14) | (uint32_t{u[2]} << 7) | u[3];
+        frames.replace(at + 4, 4, bigEndian(size));
+        at += 10 + size;
+    }
+    return frames;
+}
 
 QByteArray tagOf(const TagShape& shape, const QByteArray& frames) {
     constexpr int kPadding = 300;
-    QByteArray body = frames + QByteArray(kPadding, '\0');
+    QByteArray body =
+        (shape.plainSizes ? withPlainSizes(frames) : frames) + QByteArray(kPadding, '\0');
     unsigned char flags = 0;
     if (shape.extendedHeader != 0) {
         QByteArray extended;
@@ -318,6 +333,7 @@ std::vector<Fixture> fixtures() {
         {"v2.3, extended header of 6 bytes, unsynchronised", {3, 6, true}, title3, t, {}},
         {"v2.3, extended header of 10 bytes, unsynchronised", {3, 10, true}, title3, t, {}},
         {"v2.4, extended header", {4, 6, false}, title4, t, {}, title3},
+        {"v2.4, frame sizes in plain bytes", {4, 0, false, true}, title4, t, {}, title3},
         {"v2.3, compressed title and subtitle",
          {3, 0, false},
          compressedV23("TIT2", compressedTitle) +

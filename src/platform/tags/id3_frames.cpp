@@ -210,8 +210,20 @@ Id3Tag parseId3Tag(const QByteArray& data) {
         if (!validId(f.id)) {
             break; // padding, or bytes no frame starts
         }
-        const qsizetype size =
+        qsizetype size =
             major == 3 ? qsizetype{bigEndianAt(body, at + 4)} : qsizetype{syncSafeAt(body, at + 4)};
+        // Some taggers wrote ID3v2.4 frame sizes in plain bytes: the size that leads to the next
+        // frame (or the tag's end) is taken, as TagLib and mutagen read them.
+        if (major == 4 && size > 127) {
+            const auto leadsOn = [&](qsizetype s) {
+                const qsizetype next = at + 10 + s;
+                return next >= body.size() || body[next] == 0 || validId(body.mid(next, 4));
+            };
+            const qsizetype plain = bigEndianAt(body, at + 4);
+            if (!leadsOn(size) && leadsOn(plain)) {
+                size = plain;
+            }
+        }
         f.status = static_cast<unsigned char>(body[at + 8]);
         f.format = static_cast<unsigned char>(body[at + 9]);
         f.stored = body.mid(at + 10, size);
