@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include "platform/controls/control_error.h"
+#include "platform/tags/id3_frames.h"
 #include "platform/tags/tag_file_writes.h"
 #include "platform/win/paths.h"
 
@@ -313,69 +314,67 @@ void readV22Frames(const QByteArray& tag, std::vector<RawFrame>* frames) {
     }
 }
 
-std::vector<RawFrame> readRawFrames(const QString& native, int* version) {
-    std::vector<RawFrame> frames;
+// The ID3v2 tag at the start of the file, its header included, as far as the file holds it;
+// empty without one.
+QByteArray readTagBytes(const QString& native) {
     QFile f(native);
     if (!f.open(QIODevice::ReadOnly)) {
-        return frames;
+        return {};
     }
     const QByteArray header = f.read(10);
     if (header.size() < 10 || !header.startsWith("ID3")) {
-        return frames;
+        return {};
     }
-    const int major = header[3];
-    const int flags = static_cast<unsigned char>(header[5]);
-    if (major < 2 || major > 4) {
-        return frames;
-    }
-    *version = major;
     // The size a file states is read only as far as the file holds bytes.
     const qint64 stated = syncSafe(header.constData() + 6);
-    QByteArray tag = f.read(std::min(stated, f.size() - f.pos()));
-    if (major < 4 && (flags & 0x80) != 0) {
-        tag = removeUnsynchronisation(tag);
-    }
-    if (major == 2) {
-        // An ID3v2.2 tag flagged as compressed has no known compression: nothing to read.
-        if ((flags & 0x40) == 0) {
-            readV22Frames(tag, &frames);
+    return header + f.read(std::min(stated, f.size() - f.pos()));
+}
+
+// The frames the program shows, from the tag's own bytes.
+std::vector<RawFrame> rawFramesOf(const QByteArray& bytes, const Id3Tag& tag) {
+    std::vector<RawFrame> frames;
+    if (tag.version == 2) {
+        if (!tag.opaque) {
+            QByteArray body = bytes.mid(10);
+            if ((static_cast<unsigned char>(bytes[5]) & 0x80) != 0) {
+                body = removeUnsynchronisation(body);
+            }
+            readV22Frames(body, &frames);
         }
         return frames;
     }
-    qsizetype at = 0;
-    if ((flags & 0x40) != 0 && tag.size() >= 4) {
-        at = major == 3 ? 4 + qsizetype{bigEndian(tag.constData())}
-                        : qsizetype{syncSafe(tag.constData())};
-    }
-    while (at + 10 <= tag.size() && tag[at] != 0) {
-        const QString id = QString::fromLatin1(tag.mid(at, 4));
-        const qsizetype size = major == 3 ? qsizetype{bigEndian(tag.constData() + at + 4)}
-                                          : qsizetype{syncSafe(tag.constData() + at + 4)};
-        const int frameFlags = static_cast<unsigned char>(tag[at + 9]);
-        QByteArray body = tag.mid(at + 10, size);
-        at += 10 + size;
-        // Compressed or encrypted frames are left to TagLib's own reading.
-        const int packed = major == 3 ? 0xC0 : 0x0C;
-        if ((frameFlags & packed) != 0 || body.isEmpty()) {
+    for (const Id3Frame& f : tag.frames) {
+        if (!f.readable || f.fields.isEmpty()) {
             continue;
         }
-        if (major == 4 && (frameFlags & 0x02) != 0) {
-            body = removeUnsynchronisation(body);
-        }
-        // An ID3v2.4 data length indicator stands before the frame's fields.
-        if (major == 4 && (frameFlags & 0x01) != 0) {
-            body = body.mid(4);
-        }
-        if (body.isEmpty()) {
-            continue;
-        }
-        RawFrame frame = rawFrameOf(id, body);
+        RawFrame frame = rawFrameOf(QString::fromLatin1(f.id), f.fields);
         if (!frame.id.isEmpty()) {
             frames.push_back(frame);
         }
     }
     return frames;
 }
+
+// What tells apart frames of one identifier: the description of a TXXX or WXXX, the owner of a
+// UFID; empty for the others.
+QString keyOf(const QByteArray& id, const QByteArray& fields) {
+    if (fields.isEmpty() || (id != "TXXX" && id != "WXXX" && id != "UFID")) {
+        return {};
+    }
+    return rawFrameOf(QString::fromLatin1(id), fields).description;
+}
+
+// A TagLib tag read from bytes in memory: the plain form of the file's tag (`plainTag`), which
+// TagLib reads as meant where it misreads the file's own (an ID3v2.3 extended header, group
+// bytes, frames it cannot read).
+class PlainTag : public TagLib::ID3v2::Tag {
+public:
+    explicit PlainTag(const QByteArray& plain) {
+        header()->setData(TagLib::ByteVector(plain.constData(), 10));
+        parse(TagLib::ByteVector(plain.constData() + 10,
+                                 static_cast<unsigned int>(plain.size() - 10)));
+    }
+};
 
 // ---- MPEG audio frame headers ---------------------------------------------------------------
 
@@ -444,7 +443,8 @@ qint64 id3v2End(const QByteArray& head) {
     return 0;
 }
 
-MpegHeader mpegHeaderFrom(const QByteArray& head, qint64 start);
+// `foundAt`, when given, takes the offset in `head` of the first frame found.
+MpegHeader mpegHeaderFrom(const QByteArray& head, qint64 start, qsizetype* foundAt = nullptr);
 
 // The start of a file: its first bytes, and the bytes after any ID3v2 tag where the audio begins.
 // The tag's stated size is bounded by the file: nothing is allocated for bytes it does not hold.
@@ -487,6 +487,18 @@ bool isContainer(const QByteArray& b) {
            b.mid(4, 4) == "ftyp";
 }
 
+// Whether the bytes before the first MPEG audio frame hold a container: its signature after any
+// run of zeros, or an MPEG program stream's pack or system header anywhere (the audio frames are
+// found inside its packets).
+bool containerBefore(const QByteArray& lead) {
+    if (lead.contains(QByteArray("\x00\x00\x01\xBA", 4)) ||
+        lead.contains(QByteArray("\x00\x00\x01\xBB", 4))) {
+        return true;
+    }
+    const auto nonZero = std::find_if(lead.begin(), lead.end(), [](char c) { return c != 0; });
+    return isContainer(lead.mid(nonZero - lead.begin()));
+}
+
 // 75 when the file holds no MPEG audio of its own: TagLib would put an ID3v2 tag before any
 // other sound format or container, which its readers then refuse.
 FileStart requireMpeg(const QString& native, const QString& path) {
@@ -494,8 +506,12 @@ FileStart requireMpeg(const QString& native, const QString& path) {
     if (isContainer(start.first) || isContainer(start.audio)) {
         raiseAccess(path, QStringLiteral("not an MPEG audio file"));
     }
-    if (!mpegHeaderFrom(start.audio, 0).valid) {
+    qsizetype firstFrame = 0;
+    if (!mpegHeaderFrom(start.audio, 0, &firstFrame).valid) {
         raiseAccess(path, QStringLiteral("no MPEG audio"));
+    }
+    if (containerBefore(start.audio.left(firstFrame))) {
+        raiseAccess(path, QStringLiteral("not an MPEG audio file"));
     }
     return start;
 }
@@ -573,7 +589,7 @@ MpegHeader readMpegHeader(const QByteArray& head) {
 
 namespace {
 
-MpegHeader mpegHeaderFrom(const QByteArray& head, qint64 start) {
+MpegHeader mpegHeaderFrom(const QByteArray& head, qint64 start, qsizetype* foundAt) {
     MpegHeader result;
     for (qsizetype at = start; at + 4 <= head.size(); ++at) {
         FrameHeader first;
@@ -596,6 +612,9 @@ MpegHeader mpegHeaderFrom(const QByteArray& head, qint64 start) {
                                                       QStringLiteral("50/15 ms"), QString(),
                                                       QStringLiteral("CCIT J.17")};
         result.valid = true;
+        if (foundAt != nullptr) {
+            *foundAt = at;
+        }
         result.version =
             chosen.version == 25 ? QStringLiteral("2.5") : QString::number(chosen.version);
         result.layer = QString::number(chosen.layer);
@@ -699,10 +718,8 @@ QByteArray renderKept(TagLib::ID3v2::Frame* frame) {
     return out;
 }
 
-// The ID3v2.3 tag to write: TagLib's frames, the frames it would drop, and padding. A tag that fits
-// the old one's room (with no more padding than TagLib would leave) takes exactly its size, so
-// that it is written in place.
-QByteArray renderV23(TagLib::ID3v2::Tag* tag, qint64 oldSize, qint64 fileSize) {
+// TagLib's ID3v2.3 frames of the tag, with the ID3v2.4 frames it would drop.
+QByteArray renderedFrames(TagLib::ID3v2::Tag* tag) {
     const TagLib::ByteVector rendered = tag->render(TagLib::ID3v2::v3);
     const QByteArray all(rendered.data(), static_cast<qsizetype>(rendered.size()));
     std::set<QByteArray> renderedIds;
@@ -720,7 +737,12 @@ QByteArray renderV23(TagLib::ID3v2::Tag* tag, qint64 oldSize, qint64 fileSize) {
             kept += renderKept(frame);
         }
     }
-    const QByteArray frames = all.mid(10, end - 10) + kept;
+    return all.mid(10, end - 10) + kept;
+}
+
+// The ID3v2.3 tag of those frames, with padding. A tag that fits the old one's room (with no
+// more padding than TagLib would leave) takes exactly its size, so that it is written in place.
+QByteArray v23TagOf(const QByteArray& frames, qint64 oldSize, qint64 fileSize) {
     if (frames.isEmpty()) {
         return {};
     }
@@ -737,6 +759,15 @@ QByteArray renderV23(TagLib::ID3v2::Tag* tag, qint64 oldSize, qint64 fileSize) {
     out.append(frames);
     out.append(QByteArray(total - out.size(), '\0'));
     return out;
+}
+
+// The frames of an ID3v2.3 tag's frame bytes.
+std::vector<Id3Frame> framesOfV23(const QByteArray& frames) {
+    QByteArray tag("ID3\x03\x00\x00", 6);
+    const TagLib::ByteVector size =
+        TagLib::ID3v2::SynchData::fromUInt(static_cast<unsigned int>(frames.size()));
+    tag.append(size.data(), 4);
+    return parseId3Tag(tag + frames).frames;
 }
 
 // The ID3v2.3 forms of an ID3v2.4 recording time ("2021-05-03T10:20"): the year, the day and
@@ -800,6 +831,7 @@ void TagComponent::clearFileFacts() {
 void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     finishChange();
     clearFileFacts();
+    m_read = {};
     const QString native = existingFile(path);
     recoverInterruptedChange(native);
     QFile probe(native);
@@ -850,11 +882,14 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     m_ownTxxxTexts.clear();
     m_pictures.m_items.clear();
     m_comments.m_items.clear();
+    m_read = {};
     if (!m_hasId3v2) {
         return;
     }
-    int version = 0;
-    for (const RawFrame& raw : readRawFrames(native, &version)) {
+    const QByteArray bytes = readTagBytes(native);
+    const Id3Tag parsed = parseId3Tag(bytes);
+    const int version = parsed.version;
+    for (const RawFrame& raw : rawFramesOf(bytes, parsed)) {
         if (raw.id == u"TXXX" && raw.description.isEmpty()) {
             m_ownTxxxTexts.insert(raw.text);
         }
@@ -880,15 +915,22 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     if (version == 4) {
         takeDatesOfTdrc();
     }
+    // TagLib reads the plain form of a tag at the start (see PlainTag); a tag elsewhere, or an
+    // ID3v2.2 one, it reads from the file.
+    std::unique_ptr<TagLib::ID3v2::Tag> plain;
     TagLib::ID3v2::Tag* v2 = file.ID3v2Tag();
+    if (version >= 3) {
+        plain = std::make_unique<PlainTag>(plainTag(parsed));
+        v2 = plain.get();
+    }
     for (TagLib::ID3v2::Frame* frame : v2->frameList("APIC")) {
         auto* apic = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame*>(frame);
         if (apic == nullptr) {
             continue;
         }
         TagPicture p;
-        const TagLib::ByteVector bytes = apic->picture();
-        p.m_data = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        const TagLib::ByteVector bytesOfPicture = apic->picture();
+        p.m_data = QByteArray(bytesOfPicture.data(), static_cast<qsizetype>(bytesOfPicture.size()));
         p.m_description = fromTag(apic->description());
         p.m_mimeType = fromTag(apic->mimeType());
         p.m_type = apic->type();
@@ -906,6 +948,10 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
         c.m_language = QByteArray(lang.data(), static_cast<qsizetype>(lang.size()));
         m_comments.m_items.push_back(c);
     }
+    m_read = ReadState{.native = native,
+                       .frames = m_frames,
+                       .pictures = m_pictures.m_items,
+                       .comments = m_comments.m_items};
 }
 
 void TagComponent::takeDatesOfTdrc() {
@@ -1035,6 +1081,166 @@ void TagComponent::finishChange() {
     m_change.reset();
 }
 
+namespace {
+
+bool samePictures(const std::vector<TagPicture>& a, const std::vector<TagPicture>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TagPicture& x, const TagPicture& y) {
+                          return x.data() == y.data() && x.Description() == y.Description() &&
+                                 x.MimeType() == y.MimeType() && x.pictureType() == y.pictureType();
+                      });
+}
+
+bool sameComments(const std::vector<TagComment>& a, const std::vector<TagComment>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const TagComment& x, const TagComment& y) {
+                          return x.Description() == y.Description() && x.Text() == y.Text();
+                      });
+}
+
+// A frame that holds one text or address, which the program may replace without reading it.
+bool singleValue(const QByteArray& id) {
+    return (id.startsWith('T') || id.startsWith('W')) && id != "TXXX" && id != "WXXX";
+}
+
+// The frames of those identifiers that TagLib read from the plain tag: a frame the file holds
+// and TagLib does not give would be lost by a write through TagLib.
+bool tagLibGivesAll(const Id3Tag& old, TagLib::ID3v2::Tag& tag, const QByteArray& onlyId) {
+    std::map<QByteArray, int> wanted;
+    for (const Id3Frame& f : old.frames) {
+        if (f.readable && !f.fields.isEmpty() && (onlyId.isEmpty() || f.id == onlyId)) {
+            ++wanted[f.id];
+        }
+    }
+    return std::all_of(wanted.begin(), wanted.end(), [&](const auto& entry) {
+        const TagLib::ByteVector id(entry.first.constData(), 4);
+        return static_cast<int>(tag.frameList(id).size()) >= entry.second;
+    });
+}
+
+} // namespace
+
+bool TagComponent::valueChanged(const QString& native, const QString& id) const {
+    if (!m_touched.contains(id)) {
+        return false;
+    }
+    if (m_read.native != native) {
+        return true;
+    }
+    const auto it = m_read.frames.find(id);
+    return GetFrame(id) != (it == m_read.frames.end() ? QString() : it->second);
+}
+
+bool TagComponent::changesAnything(const QString& native) const {
+    return changes(native, QStringLiteral("APIC"), {}) ||
+           changes(native, QStringLiteral("COMM"), {}) ||
+           std::any_of(m_touched.begin(), m_touched.end(),
+                       [&](const QString& id) { return valueChanged(native, id); });
+}
+
+bool TagComponent::changes(const QString& native, const QString& id, const QString& key) const {
+    const bool read = m_read.native == native;
+    if (id == u"APIC") {
+        return !read || !samePictures(m_pictures.m_items, m_read.pictures);
+    }
+    if (id == u"COMM") {
+        return !read || !sameComments(m_comments.m_items, m_read.comments);
+    }
+    if (id == u"TXXX" || id == u"WXXX") {
+        return key.isEmpty() && valueChanged(native, id);
+    }
+    if (id == u"UFID") {
+        return key == QLatin1String(kUfidOwner) && valueChanged(native, id);
+    }
+    return valueChanged(native, id);
+}
+
+bool TagComponent::rendersKept(const Id3Tag& old, const QByteArray& rendered) const {
+    // Frames that TagLib writes under other names (the dates, TORY, IPLS) or drops on purpose
+    // (ASPI, SEEK and SIGN describe the old tag's bytes), and those the frames held replace.
+    static const std::set<QByteArray> kRenamedOrDropped{"TDRC", "TDOR", "TIPL", "TMCL",
+                                                        "ASPI", "SEEK", "SIGN"};
+    std::set<std::pair<QByteArray, QString>> written;
+    for (const Id3Frame& f : framesOfV23(rendered)) {
+        written.insert({f.id, keyOf(f.id, f.fields)});
+    }
+    return std::all_of(old.frames.begin(), old.frames.end(), [&](const Id3Frame& f) {
+        const QString id = QString::fromLatin1(f.id);
+        const QString key = keyOf(f.id, f.fields);
+        const bool held = id == u"APIC" || id == u"COMM" ||
+                          (m_touched.contains(id) &&
+                           (id != u"UFID" ? key.isEmpty() : key == QLatin1String(kUfidOwner)));
+        return !f.readable || f.fields.isEmpty() || held || kRenamedOrDropped.contains(f.id) ||
+               written.contains({f.id, key});
+    });
+}
+
+QByteArray TagComponent::framesToWrite(const QString& native, const QString& path,
+                                       const Id3Tag& old, TagLib::ID3v2::Tag* tag) const {
+    auto cannotKeep = [&] { raiseAccess(path, QStringLiteral("frames that cannot be kept")); };
+    // A frame that cannot be read is kept unless the program wrote the value it holds.
+    auto keepsUnread = [&](const Id3Frame& f) {
+        return !singleValue(f.id) || !valueChanged(native, QString::fromLatin1(f.id));
+    };
+    // TagLib reads what the plain tag holds; should it miss frames that come from it, stop.
+    if (old.version == 4 && !tagLibGivesAll(old, *tag, {})) {
+        cannotKeep();
+    }
+    if (old.version == 3) {
+        for (const char* id : {"APIC", "COMM"}) {
+            if (changes(native, QString::fromLatin1(id), {}) && !tagLibGivesAll(old, *tag, id)) {
+                cannotKeep();
+            }
+        }
+    }
+    applyFrames(tag);
+    const QByteArray rendered = renderedFrames(tag);
+    if (old.version != 3) {
+        // An ID3v2.4 tag goes through TagLib, which writes its ID3v2.3 forms; the frames it
+        // could not read follow as they are, under ID3v2.3 headers.
+        if (old.version == 4 && !rendersKept(old, rendered)) {
+            cannotKeep();
+        }
+        QByteArray out = rendered;
+        for (const Id3Frame& f : old.frames) {
+            if (!f.readable && keepsUnread(f)) {
+                const QByteArray bytes = v23FrameBytes(f, old.version);
+                if (bytes.isEmpty()) {
+                    cannotKeep();
+                }
+                out += bytes;
+            }
+        }
+        return out;
+    }
+    // An ID3v2.3 tag keeps its frames byte for byte, in their order; a frame that the write
+    // changes takes TagLib's rendering of the new value in its place, new frames go last.
+    const std::vector<Id3Frame> ours = framesOfV23(rendered);
+    std::vector<bool> taken(ours.size(), false);
+    auto changed = [&](const Id3Frame& f) {
+        return changes(native, QString::fromLatin1(f.id), keyOf(f.id, f.fields));
+    };
+    QByteArray out;
+    auto putChanged = [&](const QByteArray& id) {
+        for (size_t i = 0; i < ours.size(); ++i) {
+            if (!taken[i] && (id.isEmpty() || ours[i].id == id) && changed(ours[i])) {
+                out += v23FrameBytes(ours[i], 3);
+                taken[i] = true;
+            }
+        }
+    };
+    for (const Id3Frame& f : old.frames) {
+        const bool keep = f.readable ? !changed(f) : keepsUnread(f);
+        if (keep) {
+            out += v23FrameBytes(f, 3);
+        } else {
+            putChanged(f.id);
+        }
+    }
+    putChanged({});
+    return out;
+}
+
 void TagComponent::WriteID3v2(const QString& path) {
     // The ID3v1 tag just written into the same file and this tag form one change.
     std::unique_ptr<InPlaceChange> change = changeOf(path);
@@ -1050,10 +1256,29 @@ void TagComponent::WriteID3v2(const QString& path) {
             change.get());
         return;
     }
-    TagLib::ID3v2::Tag* tag = w.file->ID3v2Tag(true);
-    applyFrames(tag);
     const qint64 oldSize = w.start.tagEnd;
-    const QByteArray data = renderV23(tag, oldSize, w.start.size);
+    const Id3Tag old = parseId3Tag(oldSize > 0 ? readTagBytes(w.native) : QByteArray());
+    if (old.opaque) {
+        raiseAccess(path, QStringLiteral("frames that cannot be kept"));
+    }
+    if (old.version == 3 && !changesAnything(w.native)) {
+        // Nothing held differs from what the file held when read: its tag stays byte for byte,
+        // codings that some readers misread included. (An ID3v2.4 tag is still written in its
+        // ID3v2.3 forms, which every reader of ours reads.)
+        if (change) {
+            change->commit();
+        }
+        return;
+    }
+    // TagLib reads the plain form of an ID3v2.3 or 2.4 tag, not the file's (see PlainTag).
+    std::unique_ptr<TagLib::ID3v2::Tag> plain;
+    TagLib::ID3v2::Tag* tag = w.file->ID3v2Tag(true);
+    if (old.version >= 3) {
+        plain = std::make_unique<PlainTag>(plainTag(old));
+        tag = plain.get();
+    }
+    const QByteArray data =
+        v23TagOf(framesToWrite(w.native, path, old, tag), oldSize, w.start.size);
     if (oldSize > 0 && data.size() == oldSize) {
         if (!change) {
             change = std::make_unique<InPlaceChange>(w.native, path);

@@ -16,6 +16,8 @@ class Tag;
 namespace platform::tags {
 
 class InPlaceChange;
+struct Id3Frame;
+struct Id3Tag;
 
 // The owner that our unique file identifiers carry (UFID needs a non-empty owner).
 inline constexpr char kUfidOwner[] = "http://tarvik.fr/feedmill";
@@ -151,6 +153,20 @@ private:
     void takeDatesOfTdrc();
     // Puts the frames set, the pictures and the comments held in memory into TagLib's tag.
     void applyFrames(TagLib::ID3v2::Tag* tag) const;
+    // Whether a write of the file at `native` changes the frames of that identifier and key (the
+    // description of a TXXX or WXXX, the owner of a UFID): what the last ReadFile of that file
+    // found is kept as the file holds it unless the program changed it since.
+    bool changes(const QString& native, const QString& id, const QString& key) const;
+    bool valueChanged(const QString& native, const QString& id) const;
+    bool changesAnything(const QString& native) const;
+    // The frames that a write of the tag `old` of the file at `native` puts in the file: TagLib's
+    // rendering of `tag` where the write changes frames, the file's own frames elsewhere. 75 when
+    // a frame of the file cannot be kept.
+    QByteArray framesToWrite(const QString& native, const QString& path, const Id3Tag& old,
+                             TagLib::ID3v2::Tag* tag) const;
+    // Whether TagLib's ID3v2.3 rendering of an ID3v2.4 tag holds each frame of `old` that the
+    // frames held do not replace.
+    bool rendersKept(const Id3Tag& old, const QByteArray& rendered) const;
 
     // Frames in memory by identifier; `m_touched` holds every identifier set, and those read from
     // an ID3v2.2 or 2.3 tag, so a write replaces or removes them in the file; the other frames of
@@ -162,6 +178,14 @@ private:
     std::set<QString> m_ownTxxxTexts;
     TagPictures m_pictures;
     TagComments m_comments;
+    // What the last ReadFile found, and in which file.
+    struct ReadState {
+        QString native;
+        std::map<QString, QString> frames;
+        std::vector<TagPicture> pictures;
+        std::vector<TagComment> comments;
+    };
+    ReadState m_read;
 
     bool m_hasId3v1 = false;
     bool m_hasId3v2 = false;
