@@ -151,10 +151,13 @@ TEST_F(FailedCommandsTest, ADeleteThatAFullDiskRefusesKeepsItsRowAndItsRecord) {
     struct Case {
         const char* command;
         const char* question;
+        const char* report;
     };
     const Case cases[] = {
-        {"delete-episode", "Voulez-vous supprimer l'article ?"},
-        {"delete-show", "Voulez-vous supprimer l'émission ?"},
+        {"delete-episode", "Voulez-vous supprimer l'article ?", "Err:18: The disk is full"},
+        // The show's delete is one transaction, whose commit cannot be written.
+        {"delete-show", "Voulez-vous supprimer l'émission ?",
+         "Err:38: The transaction control file could not be written"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -185,7 +188,7 @@ TEST_F(FailedCommandsTest, ADeleteThatAFullDiskRefusesKeepsItsRowAndItsRecord) {
         // The question, then one report: the disk's.
         EXPECT_TRUE(deleted.startsWith(QByteArray("deleted 2 [") + c.question + "|"))
             << deleted.constData();
-        EXPECT_TRUE(deleted.contains("Err:18: The disk is full")) << deleted.constData();
+        EXPECT_TRUE(deleted.contains(c.report)) << deleted.constData();
         EXPECT_TRUE(deleted.endsWith("] row 1")) << deleted.constData();
         ASSERT_TRUE(QFile::remove(filler));
         child.send("check");
