@@ -12,10 +12,12 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/date_vb.h"
+#include "common/day_file_seam.h"
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_infos_fichier.h"
@@ -174,6 +176,8 @@ struct AppendFailure {
 
 // Appends the bytes to the file whole or not at all: a write that stops half-way (a full disk)
 // is cut back, so the file ends on a whole line. The failure when nothing was added.
+// Every process of the site appends to the same day file: the size read, the write and the
+// cut-back hold the file's lock, so what another process appended is never cut.
 std::optional<AppendFailure> appendWhole(const QString& nativePath, const QByteArray& bytes) {
     const QByteArray encoded = QFile::encodeName(nativePath);
     const int fd = ::open(encoded.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
@@ -185,12 +189,17 @@ std::optional<AppendFailure> appendWhole(const QString& nativePath, const QByteA
                                    : common::err::PathNotFound;
         return AppendFailure{number, qt_error_string(error)};
     }
+    // A file system without locks still gets the line: the cut-back below checks that the end
+    // of the file is this write's own before it cuts.
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int error = errno;
         ::close(fd);
         return AppendFailure{common::err::DeviceIoError, qt_error_string(error)};
     }
+    common::DayFileMeasuredObserver::notify(nativePath);
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t n =
@@ -200,7 +209,11 @@ std::optional<AppendFailure> appendWhole(const QString& nativePath, const QByteA
         }
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
-            static_cast<void>(::ftruncate(fd, st.st_size));
+            // Only this write's own bytes go: the file must end where they end.
+            struct stat now {};
+            if (written > 0 && ::fstat(fd, &now) == 0 && now.st_size == st.st_size + written) {
+                static_cast<void>(::ftruncate(fd, st.st_size));
+            }
             ::close(fd);
             const bool full = error == ENOSPC || error == EDQUOT || error == EFBIG;
             return AppendFailure{full ? common::err::DiskFull : common::err::DeviceIoError,
@@ -208,7 +221,8 @@ std::optional<AppendFailure> appendWhole(const QString& nativePath, const QByteA
         }
         written += n;
     }
-    // Some file systems report a failed write only when the file is closed.
+    // Some file systems report a failed write only when the file is closed (which also lets
+    // the lock go).
     if (::close(fd) != 0) {
         return AppendFailure{common::err::DeviceIoError, qt_error_string(errno)};
     }

@@ -255,6 +255,16 @@ QString ErreurBTrieveLibelle(int16_t status, const QString& key) {
     case 46:
         text = u"46: Access to the requested file is denied (File locked ?)"_s;
         break;
+    // The lock statuses, which the call layer reports once its wait on them is over.
+    case 81:
+        text = u"81: The lock could not be taken (Lock error)"_s;
+        break;
+    case 84:
+        text = u"84: The record is in use by another station (Record locked)"_s;
+        break;
+    case 85:
+        text = u"85: The file is in use by another station (File locked)"_s;
+        break;
     case 161:
         text = u"161: The maximum number of user count licenses has been reached"_s;
         break;

@@ -141,8 +141,9 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
         })) {
         return;
     }
-    if (Idx == 1) {
-        records::deleteByCode(calls, kEpisodesFile, code);
+    // So does an episode: a row without its record would hide it until the grid is filled again.
+    if (Idx == 1 && !records::deleteByCode(calls, kEpisodesFile, code)) {
+        return;
     }
 
     scope.step([&] {

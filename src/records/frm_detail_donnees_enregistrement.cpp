@@ -224,15 +224,25 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
             scope.step([&] { records::removeRow(grid, row); });
         }
     };
-    // An episode without an order number goes after the show's last one.
+    // An episode without an order number goes after the show's last one. A search that failed
+    // was reported and ends the save: the write would only fail again on the same file, with a
+    // second box for the same cause, and the page keeps no guessed order.
     if (Idx == 1 &&
         common::trimBlanks(main.TexteArticle[article::texte::Ordre]->Text()).isEmpty()) {
+        bool found = false;
         scope.step([&] {
             const QString emissionId = Lib_Public::Calibre(
                 main.TexteArticle[article::texte::CodeEmission]->Text(), u" "_s, kCodeLength);
-            main.TexteArticle[article::texte::Ordre]->setText(
-                DetermineNoOrdreArticle(emissionId, NoZone, station));
+            const QString order = DetermineNoOrdreArticle(emissionId, NoZone, station);
+            found = db::PbIBtrStatus == st::Success || db::PbIBtrStatus == st::EndOfFile;
+            if (found) {
+                main.TexteArticle[article::texte::Ordre]->setText(order);
+            }
         });
+        if (!found) {
+            dropNewRow();
+            return false;
+        }
     }
     pageToRow(scope, main, Idx, grid, row);
     // A show and its image record are written together or not at all; an episode together with

@@ -2,16 +2,28 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/day_file_seam.h"
 #include "common/lib_main_infos_fichier.h"
 #include "common/lib_main_systeme.h"
 #include "file_size_limit.h"
 #include "log_fixture.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
+#include "wait_for.h"
 
 using namespace Qt::StringLiterals;
 using Lib_Public::TraceLog;
@@ -424,4 +436,222 @@ TEST_F(LogTest, AFullDiskKeepsTheDayFileWholeAndSaysWhyOnce) {
         return e.contains(u"Err:61 (Disk full)  Source:Lib_Public:TraceLogForce:"_s);
     });
     EXPECT_EQ(reports, 2) << incidents->constData();
+}
+
+namespace {
+
+// A process of the site forked from the test, run by `body` with its end of a socket pair; the
+// test and the process speak in single bytes. A process still running at the end is killed.
+class SiteProcess {
+public:
+    explicit SiteProcess(const std::function<void(int)>& body, rlim_t fileSizeLimit = 0) {
+        int fds[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+            return;
+        }
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(fds[0]);
+            if (fileSizeLimit > 0) {
+                // A write past the limit fails with EFBIG, as one on a full disk with ENOSPC.
+                std::signal(SIGXFSZ, SIG_IGN);
+                const rlimit limit{fileSizeLimit, fileSizeLimit};
+                if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                    ::_exit(2);
+                }
+            }
+            body(fds[1]);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        m_fd = fds[0];
+    }
+    ~SiteProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    SiteProcess(const SiteProcess&) = delete;
+    SiteProcess& operator=(const SiteProcess&) = delete;
+
+    pid_t pid() const { return m_pid; }
+    bool started() const { return m_pid > 0 && m_fd >= 0; }
+    void send(char c) const { static_cast<void>(::write(m_fd, &c, 1)); }
+    // Whether the process said something that waits to be read.
+    bool said() const {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0;
+    }
+    // The process's next byte; 0 when it ended first (or said nothing for a minute: a fault).
+    char next() const {
+        pollfd p{m_fd, POLLIN, 0};
+        char c = 0;
+        if (::poll(&p, 1, 60000) <= 0 || ::read(m_fd, &c, 1) != 1) {
+            return 0;
+        }
+        return c;
+    }
+    // True when the process ended by itself with code 0.
+    bool endedWell() {
+        int status = 0;
+        const bool ended = ::waitpid(m_pid, &status, 0) == m_pid;
+        m_pid = 0;
+        return ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+    // The process's side.
+    static void say(int fd, char c) { static_cast<void>(::write(fd, &c, 1)); }
+    static char hear(int fd) {
+        char c = 0;
+        return ::read(fd, &c, 1) == 1 ? c : char{0};
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_fd = -1;
+};
+
+// Whether process `pid` waits for a lock that another holds (the kernel's lock table).
+bool waitsForALock(pid_t pid) {
+    QFile locks(u"/proc/locks"_s);
+    if (!locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray waiter = ' ' + QByteArray::number(pid) + ' ';
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        if (line.contains("->") && line.contains(waiter)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Two processes of the site append to one day file; one of them cannot write (past a file-size
+// limit, on a full disk) and cuts its failed write back. The other appends its lines exactly
+// while the failing one stands between reading the file's size and cutting back: none of them
+// may be cut, torn or doubled.
+TEST_F(LogTest, AFailedWriteOfOneProcessNeverCutsAnothersLines) {
+    constexpr rlim_t kLimit = 64 * 1024;
+    constexpr int kOtherLines = 60;
+    constexpr int kFailingLines = 120;
+    const auto otherLine = [](int run, int i) {
+        return u"14:03:07:042 : : : :other run %1 line %2 "_s.arg(run).arg(i, 3, 10, QChar(u'0')) +
+               QString(40, u'o');
+    };
+    struct Case {
+        const char* name;
+        bool fullDisk;
+    };
+    const Case cases[] = {{"file-size limit", false}, {"full disk", true}};
+    const QString folder = site.native(kLogFolder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::function<void()> unmount = [] {};
+        if (c.fullDisk) {
+            ASSERT_EQ(::mount("feedmill-test", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                              "size=1m"),
+                      0)
+                << "a full file system needs a tmpfs, which root mounts: " << std::strerror(errno);
+            unmount = [&folder] { ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH); };
+        }
+        const auto unmounted = qScopeGuard([&] { unmount(); });
+        const QString filler = folder + u"/remplissage"_s;
+        for (int run = 1; run <= 3; ++run) {
+            SCOPED_TRACE(run);
+            // Whole lines; past the limit's reach, a little under it.
+            QByteArray before;
+            for (int i = 0; before.size() < (c.fullDisk ? 1000 : qsizetype(kLimit) - 130); ++i) {
+                before += "14:03:07:042 : : : :before " +
+                          QByteArray::number(i).rightJustified(6, '0') + "\r\n";
+            }
+            site.writeFile(kLogFolder + u"20240315.Log"_s, before);
+
+            // The other process logs its lines when told, and writes what it kept when told.
+            SiteProcess other([&](int fd) {
+                for (char command = SiteProcess::hear(fd); command != 'q';
+                     command = SiteProcess::hear(fd)) {
+                    if (command == 'w') {
+                        for (int i = 0; i < kOtherLines; ++i) {
+                            TraceLog(-1, -1, -1, otherLine(run, i).mid(20));
+                        }
+                    } else if (command != 'f') {
+                        ::_exit(4);
+                    }
+                    flush();
+                    SiteProcess::say(fd, command);
+                }
+            });
+            ASSERT_TRUE(other.started());
+            // The failing process stops once it has read the file's size, until told to write.
+            SiteProcess failing(
+                [&](int fd) {
+                    bool first = true;
+                    const common::DayFileMeasuredObserver::Guard measured([&](const QString&) {
+                        if (std::exchange(first, false)) {
+                            SiteProcess::say(fd, 'm');
+                            static_cast<void>(SiteProcess::hear(fd));
+                        }
+                    });
+                    for (int i = 0; i < kFailingLines; ++i) {
+                        TraceLog(-1, -1, -1, u"failing line %1 "_s.arg(i) + QString(60, u'f'));
+                    }
+                    flush();
+                    SiteProcess::say(fd, 'd');
+                },
+                c.fullDisk ? 0 : kLimit);
+            ASSERT_TRUE(failing.started());
+            ASSERT_EQ(failing.next(), 'm');
+
+            // The other's lines, now: they are written, or wait for the failing one's lock.
+            other.send('w');
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return other.said() || waitsForALock(other.pid()); }, 60000));
+            if (c.fullDisk) {
+                QFile fill(filler);
+                ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+                const QByteArray block(4096, 'x');
+                while (fill.write(block) == block.size() && fill.flush()) {
+                }
+            }
+            failing.send('g');
+            EXPECT_EQ(failing.next(), 'd');
+            EXPECT_TRUE(failing.endedWell());
+            if (c.fullDisk) {
+                ASSERT_TRUE(QFile::remove(filler));
+            }
+            EXPECT_EQ(other.next(), 'w');
+            // Lines the other kept, had it met the full disk, go now.
+            other.send('f');
+            EXPECT_EQ(other.next(), 'f');
+            other.send('q');
+            EXPECT_TRUE(other.endedWell());
+
+            const QByteArray file = dayFile();
+            EXPECT_TRUE(file.startsWith(before));
+            EXPECT_TRUE(file.endsWith("\r\n"));
+            const QStringList lines = dayLines();
+            for (int i = 0; i < kOtherLines; ++i) {
+                EXPECT_EQ(lines.count(otherLine(run, i)), 1) << i;
+            }
+            // Every line whole: none torn, none run into another.
+            for (const QString& line : lines) {
+                const bool known =
+                    line.startsWith(u"==:"_s) || (line.startsWith(u"14:03:07:042 :"_s) &&
+                                                  line.indexOf(u"14:03:07:042"_s, 1) < 0);
+                EXPECT_TRUE(known) << line.toStdString();
+                if (line.contains(u"other run"_s)) {
+                    EXPECT_TRUE(line.size() == otherLine(run, 0).size() &&
+                                line.contains(u"other run %1 "_s.arg(run)))
+                        << line.toStdString();
+                }
+            }
+            ASSERT_TRUE(QFile::remove(site.native(kLogFolder + u"20240315.Log"_s)));
+        }
+    }
 }

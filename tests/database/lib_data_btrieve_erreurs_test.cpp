@@ -1,10 +1,17 @@
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <iostream>
+#include <string>
 
 #include "btrieve_fixture.h"
+#include "child_protocol.h"
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
+#include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
+#include "platform/btrieve/btrcall.h"
+#include "platform/win/ansi.h"
 #include "platform/win/clock.h"
 #include "seam_guard.h"
 
@@ -14,6 +21,8 @@ namespace op = platform::btrieve::op;
 namespace mb = platform::win::mb;
 
 namespace {
+
+constexpr char kHeldFile[] = "FEEDMILL_HELD_FILE";
 
 class StatusReport : public testsupport::BtrieveTest {
 protected:
@@ -165,7 +174,10 @@ TEST_F(StatusReport, StatusTexts) {
         {3102, u"Err:3102\n"_s},
         {3103, u"Err:3103: Network error\n"_s},
         {3132, u"Err:3132: Network error\n"_s},
-        {84, u"Err:84\n"_s},
+        {81, u"Err:81: The lock could not be taken (Lock error)\n"_s},
+        {84, u"Err:84: The record is in use by another station (Record locked)\n"_s},
+        {85, u"Err:85: The file is in use by another station (File locked)\n"_s},
+        {83, u"Err:83\n"_s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
@@ -205,6 +217,83 @@ TEST_F(StatusReport, KeyTestBoxWhenTheKeyIsTooShort) {
                                u"Key:1234567\n |Source:Frm:Lire"_s);
     EXPECT_EQ(boxes[0].buttons, mb::vbCritical);
     EXPECT_EQ(boxes[0].title, btr::detail::mainWindowCaption());
+}
+
+// Runs only as the child of the test below: another station that holds the file in a
+// transaction with a write of its own until told to let it go.
+TEST(LockHolderChild, Hold) {
+    const QString path = qEnvironmentVariable(kHeldFile);
+    if (path.isEmpty()) {
+        GTEST_SKIP() << "only run as a child process";
+    }
+    platform::btrieve::PositionBlock block{};
+    block.fill(std::byte{' '});
+    QByteArray image(4000, ' ');
+    int32_t length = 4000;
+    QByteArray key = platform::win::toAnsi(path);
+    ASSERT_EQ(BTRCALL(op::Open, block, image, length, key, 255, 0), 0);
+    ASSERT_EQ(BTRCALL(op::BeginTransaction, block, image, length, key, 0, 0), 0);
+    image.replace(0, 8, "ART00099");
+    key = "ART00099";
+    ASSERT_EQ(BTRCALL(op::Insert, block, image, length, key, 8, 0), 0);
+    testsupport::sayToParent("holding");
+    std::string line;
+    std::getline(std::cin, line);
+    ASSERT_EQ(BTRCALL(op::AbortTransaction, block, image, length, key, 0, 0), 0);
+    testsupport::sayToParent("released");
+    std::getline(std::cin, line);
+}
+
+// A write on a file that another station holds waits, then the box says in words why: the
+// status alone ("Err:85") told the user nothing.
+TEST_F(StatusReport, TheWaitOnAFileAnotherStationHoldsEndsWithWords) {
+    createAndOpen(44);
+    insertCode(44, u"ART00001"_s);
+    struct Case {
+        const char* name;
+        int16_t operation;
+        QString key;
+    };
+    const Case cases[] = {
+        {"insert", op::Insert, u"ART00002"_s},
+        {"update", op::Update, u"ART00001"_s},
+        {"delete", op::Delete, u"ART00001"_s},
+    };
+    const QString path = site.native(u"C:\\Tarvik\\Data\\VediA44.bt6"_s);
+    // Retry at the box lets the other station go, so the retried write goes through.
+    testsupport::TestChild* holding = nullptr;
+    seams.set(&platform::win::setMsgBoxAnswerer, [&](const platform::win::MsgBoxRequest& r) {
+        boxes.push_back(r);
+        if (holding != nullptr) {
+            holding->send("release");
+            EXPECT_EQ(holding->next(), "released");
+        }
+        return int32_t{mb::vbRetry};
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TestChild holder(u"LockHolderChild.Hold"_s,
+                                      {{QString::fromLatin1(kHeldFile), path}});
+        ASSERT_EQ(holder.next(), "holding");
+        holding = &holder;
+        const auto forget = qScopeGuard([&] { holding = nullptr; });
+        boxes.clear();
+        waits.clear();
+        ASSERT_EQ(call(op::GetEqual, 44, u"ART00001"_s), 0) << "reading is not held up";
+        btr::recordImage(44).replace(0, 8, platform::win::toAnsi(c.key));
+        EXPECT_EQ(call(c.operation, 44, c.key), 0);
+        EXPECT_EQ(waits, std::vector<int>(11, 1000));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].prompt.startsWith(u"Fichier :Vedi044 |"_s))
+            << boxes[0].prompt.toStdString();
+        EXPECT_TRUE(boxes[0].prompt.contains(
+            u"\nErr:85: The file is in use by another station (File locked)\n"_s))
+            << boxes[0].prompt.toStdString();
+        holder.send("end");
+        EXPECT_TRUE(holder.process().waitForFinished(60000));
+    }
+    EXPECT_EQ(call(op::GetEqual, 44, u"ART00002"_s), 0);
+    EXPECT_EQ(call(op::GetEqual, 44, u"ART00001"_s), 4) << "the delete went through at last";
 }
 
 } // namespace

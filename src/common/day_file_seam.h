@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include "common/observer_seam.h"
+
+namespace common {
+
+struct DayFileMeasuredTag;
+// Told the day file's path once an append has read the file's size, before it writes (a test
+// places another process's lines there).
+using DayFileMeasuredObserver = ObserverSeam<DayFileMeasuredTag, const QString&>;
+
+} // namespace common
