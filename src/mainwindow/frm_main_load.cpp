@@ -26,6 +26,7 @@
 #include "database/lib_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
+#include "platform/win/box_owner.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/win/paths.h"
@@ -72,6 +73,8 @@ void Frm_Main::Form_Load() {
     const auto loaded = qScopeGuard([this] { m_loading = false; });
     TimerMain->start();
     scope.step([&] { setWindowTitle(caption()); });
+    // The boxes of windows closed but still loaded (the options window) open on this one.
+    platform::win::setMainBoxOwner(this);
     scope.step([&] { Lib_Look::InitGeneralLook(-1); });
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
     const int64_t StartTicks = Lib_Main::GetTickCount64();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "file_dialog_probe.h"
+#include "platform/win/box_owner.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
 #include "test_site.h"
@@ -26,7 +27,8 @@ protected:
     // answer. `stayed` tells whether the box was still open after `act`; if so, `fallback` is
     // pressed to end it.
     static int32_t showAndAct(int32_t buttons, const std::function<void(QMessageBox*)>& act,
-                              QMessageBox::StandardButton fallback, bool& stayed) {
+                              QMessageBox::StandardButton fallback, bool& stayed,
+                              QWidget* owner = nullptr) {
         stayed = false;
         // A timer of this call only: it can never fire in a later test.
         QTimer opened;
@@ -43,7 +45,7 @@ protected:
             }
         });
         opened.start(0);
-        return platform::win::MsgBox(u"Question"_s, buttons, u"Titre"_s);
+        return platform::win::MsgBox(u"Question"_s, buttons, u"Titre"_s, owner);
     }
 };
 
@@ -119,6 +121,50 @@ TEST_F(MsgBoxTest, BoxWithoutOwnerIsCentredOnTheActiveWindow) {
     EXPECT_TRUE(owner.contains(boxFrame.center()))
         << "box centre " << boxFrame.center().x() << "," << boxFrame.center().y();
     EXPECT_LE((boxFrame.center() - owner.center()).manhattanLength(), 4);
+}
+
+// A box whose owner is closed but still loaded (hidden where it was) opens on the main window
+// while that is shown; a shown owner keeps its box, and with nothing shown the owner keeps it.
+TEST_F(MsgBoxTest, ABoxOfAHiddenWindowOpensOnTheMainWindow) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(420, 300, 360, 260);
+    QWidget owner;
+    owner.setGeometry(0, 0, 300, 200);
+    platform::win::setMainBoxOwner(&mainWindow);
+    const struct {
+        const char* name;
+        bool mainShown;
+        bool ownerShown;
+        QWidget* expected;
+    } kCases[] = {
+        {"owner hidden, main shown", true, false, &mainWindow},
+        {"owner shown, main shown", true, true, &owner},
+        {"owner hidden, main hidden", false, false, &owner},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        mainWindow.setVisible(c.mainShown);
+        // Shown once, then hidden: a window closed by its user.
+        owner.show();
+        owner.setVisible(c.ownerShown);
+        QCoreApplication::processEvents();
+        QWidget* parent = nullptr;
+        QRect boxFrame;
+        bool stayed = false;
+        showAndAct(
+            mb::vbOKOnly,
+            [&](QMessageBox* box) {
+                parent = box->parentWidget();
+                boxFrame = box->frameGeometry();
+            },
+            QMessageBox::Ok, stayed, &owner);
+        EXPECT_EQ(parent, c.expected);
+        if (c.expected->isVisible()) {
+            EXPECT_LE((boxFrame.center() - c.expected->frameGeometry().center()).manhattanLength(),
+                      4)
+                << "box centre " << boxFrame.center().x() << "," << boxFrame.center().y();
+        }
+    }
 }
 
 // At the end of the program an open box closes without an answer, and no further box shows.

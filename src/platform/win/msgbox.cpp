@@ -12,6 +12,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
+#include "platform/win/box_owner.h"
 #include "platform/win/paths.h"
 #include "platform/win/session_end.h"
 
@@ -146,15 +147,26 @@ QPointer<QWidget>& lastOwner() {
     return owner;
 }
 
+QPointer<QWidget>& mainOwner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+QWidget* shown(QWidget* window) {
+    return window != nullptr && window->isVisible() ? window : nullptr;
+}
+
 QWidget* ownerOf(QWidget* given) {
     if (given != nullptr) {
-        return given->window();
+        // A box over a hidden window would sit where nobody looks: the main window takes it.
+        QWidget* window = given->window();
+        QWidget* main = shown(mainOwner());
+        return window->isVisible() || main == nullptr ? window : main;
     }
     if (QWidget* active = QApplication::activeWindow(); active != nullptr) {
         return active;
     }
-    QWidget* last = lastOwner();
-    return last != nullptr && last->isVisible() ? last : nullptr;
+    return shown(lastOwner());
 }
 
 // "Texte|*.txt|Tous|*.*" becomes Qt's name filters "Texte (*.txt)" and "Tous (*.*)".
@@ -244,6 +256,11 @@ void setMsgBoxAnswerer(MsgBoxAnswerer answerer) {
 }
 void resetMsgBoxOwner() {
     lastOwner() = nullptr;
+    mainOwner() = nullptr;
+}
+
+void setMainBoxOwner(QWidget* window) {
+    mainOwner() = window;
 }
 
 bool hasMsgBoxAnswerer() {
