@@ -85,8 +85,7 @@ bool nameIsOnlyExtension(const QString& path) {
     const QString file = path.mid(folderEnd + 1);
     const qsizetype dot = file.lastIndexOf(u'.');
     const QString stem = dot >= 0 ? file.left(dot) : file;
-    return std::all_of(stem.begin(), stem.end(),
-                       [](QChar c) { return c == u'.' || c.isSpace(); });
+    return std::all_of(stem.begin(), stem.end(), [](QChar c) { return c == u'.' || c.isSpace(); });
 }
 
 } // namespace sound

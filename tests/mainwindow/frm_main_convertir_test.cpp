@@ -335,8 +335,8 @@ TEST_F(ConvertirTest, NoNameThatIsOnlyAnExtensionIsProposedOrWritten) {
         forgetLog();
         convert(c.chosen);
         EXPECT_EQ(questions, QStringList{u"Vous devez saisir un nom de fichier"_s});
-        EXPECT_EQ(QDir(site.native(kSortie)).entryList(QDir::AllEntries | QDir::Hidden |
-                                                       QDir::NoDotAndDotDot),
+        EXPECT_EQ(QDir(site.native(kSortie))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList());
         EXPECT_FALSE(exists(copy));
         EXPECT_FALSE(lance());

@@ -232,7 +232,8 @@ void checkCaption(QWidget* w, const QString& where, QStringList& misfits) {
     }
 }
 
-// Every visible control lies inside its parent's visible area, and its caption fits it.
+// Every visible control lies inside its parent's visible area (inside the border of a frame),
+// and its caption fits it.
 
 void checkFit(QWidget* parent, const QString& state, QStringList& misfits) {
     for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -240,7 +241,10 @@ void checkFit(QWidget* parent, const QString& state, QStringList& misfits) {
             continue;
         }
         const QString where = state + u": "_s + nameOf(child);
-        const QRect inside = parent->rect();
+        // A frame's controls lie within its border lines: one that reaches them paints over them.
+        const auto* frame = qobject_cast<const QGroupBox*>(parent);
+        const int border = frame != nullptr && !frame->isFlat() ? 1 : 0;
+        const QRect inside = parent->rect().adjusted(border, 0, -border, -border);
         // A control left with no area by a smaller window shows nothing that could stick out.
         if (!child->geometry().isEmpty() && !inside.contains(child->geometry())) {
             const QRect g = child->geometry();

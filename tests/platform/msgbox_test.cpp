@@ -1,10 +1,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeView>
 #include <csignal>
 #include <functional>
 
@@ -212,4 +216,70 @@ TEST_F(MsgBoxTest, RealFileDialogsShowTheRequestedFilterAndName) {
         EXPECT_EQ(seen.folder, site.native(u"C:\\Exports"_s));
         EXPECT_FALSE(chosen.has_value());
     }
+}
+
+// The dialog's detail list is French and whole: the type of a folder and of a file, the date
+// with its seconds, each column as wide as its widest text.
+TEST_F(MsgBoxTest, TheFileDialogsDetailsAreFrenchAndWhole) {
+    const QString folder = site.native(u"C:\\Sons"_s);
+    ASSERT_TRUE(QDir().mkpath(folder + u"/Archives"_s));
+    QFile sound(folder + u"/matin.mp3"_s);
+    ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+    sound.write("ID3");
+    sound.close();
+    const QDateTime stamp(QDate(2026, 12, 15), QTime(9, 55, 28));
+    ASSERT_TRUE(sound.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(sound.setFileTime(stamp, QFileDevice::FileModificationTime));
+    sound.close();
+
+    QStringList types;
+    QStringList dates;
+    QStringList titles;
+    QStringList cut;
+    QTimer poll; // of this test only
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        auto* details = dialog->findChild<QTreeView*>(u"treeView"_s);
+        ASSERT_NE(details, nullptr);
+        // Waits for the listing, which a thread of the dialog reads.
+        const QModelIndex root = details->rootIndex();
+        if (details->model()->rowCount(root) < 2) {
+            return;
+        }
+        poll.stop();
+        QCoreApplication::processEvents();
+        const QAbstractItemModel* model = details->model();
+        const QFontMetrics metrics(details->font());
+        for (int c = 0; c < 4; ++c) {
+            titles << model->headerData(c, Qt::Horizontal).toString();
+        }
+        for (int r = 0; r < model->rowCount(root); ++r) {
+            types << model->index(r, 2, root).data().toString();
+            dates << model->index(r, 3, root).data().toString();
+            for (int c = 1; c < 4; ++c) {
+                const QString text = model->index(r, c, root).data().toString();
+                if (metrics.horizontalAdvance(text) > details->header()->sectionSize(c)) {
+                    cut << text;
+                }
+            }
+        }
+        dialog->reject();
+    });
+    poll.start();
+    const std::optional<QString> chosen =
+        platform::win::showFileDialog({.kind = platform::win::FileDialogRequest::Kind::OpenFile,
+                                       .title = u"Fichier"_s,
+                                       .initialFolder = u"C:\\Sons\\"_s,
+                                       .filter = u"Tous|*.*"_s,
+                                       .filterIndex = 1});
+    EXPECT_FALSE(chosen.has_value());
+    EXPECT_EQ(titles, (QStringList{u"Nom"_s, u"Taille"_s, u"Type"_s, u"Modifié le"_s}));
+    types.sort();
+    EXPECT_EQ(types, (QStringList{u"Dossier"_s, u"Fichier MP3"_s}));
+    EXPECT_TRUE(dates.contains(u"15/12/2026 09:55:28"_s)) << dates.join(u", "_s).toStdString();
+    EXPECT_EQ(cut, QStringList());
 }

@@ -236,8 +236,8 @@ TEST_F(FtpRows, TheTestWindowAndTheCopyButtonWriteTheFolderWithItsFinalSlash) {
         QString written;
         bool listed; // the test window lists the folder given
     } cases[] = {
-        {u"/a/b"_s, u"/a/b/"_s, true},           {u"/a/b/"_s, u"/a/b/"_s, true},
-        {u"/"_s, u"/"_s, true},                  {u"emissions"_s, u"emissions/"_s, false},
+        {u"/a/b"_s, u"/a/b/"_s, true}, {u"/a/b/"_s, u"/a/b/"_s, true},
+        {u"/"_s, u"/"_s, true},        {u"emissions"_s, u"emissions/"_s, false},
         {QString(), QString(), false},
     };
     for (const auto& c : cases) {

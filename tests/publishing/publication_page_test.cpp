@@ -1,8 +1,8 @@
 #include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>

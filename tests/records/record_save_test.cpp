@@ -559,29 +559,41 @@ TEST_F(RecordSaveTest, ANewShowSavedBecomesTheCurrentShow) {
         int32_t answerAtSave;
         bool follows;
     } kCases[] = {
-        {"\"Créer\" then \"Enregistrer\"", [&] {
+        {"\"Créer\" then \"Enregistrer\"",
+         [&] {
              tab(0);
-             main->Mnu05Creer_Click(); },
+             main->Mnu05Creer_Click();
+         },
          [&] { main->Mnu05Enregistrer_Click(); }, false, mb::vbYes, true},
-        {"the add image then the save image", [&] {
+        {"the add image then the save image",
+         [&] {
              tab(0);
-             main->ImageAdd_Click(0); },
+             main->ImageAdd_Click(0);
+         },
          [&] { main->ImageSave_Click(0); }, false, mb::vbYes, true},
-        {"a duplicate", [&] {
+        {"a duplicate",
+         [&] {
              tab(0);
-             main->Mnu05Dupliquer_Click(); },
+             main->Mnu05Dupliquer_Click();
+         },
          [&] { main->Mnu05Enregistrer_Click(); }, false, mb::vbYes, true},
-        {"an edited episode saved first", [&] {
+        {"an edited episode saved first",
+         [&] {
              tab(0);
-             main->Mnu05Creer_Click(); },
+             main->Mnu05Creer_Click();
+         },
          [&] { main->Mnu05Enregistrer_Click(); }, true, mb::vbYes, true},
-        {"an edited episode dropped", [&] {
+        {"an edited episode dropped",
+         [&] {
              tab(0);
-             main->Mnu05Creer_Click(); },
+             main->Mnu05Creer_Click();
+         },
          [&] { main->Mnu05Enregistrer_Click(); }, true, mb::vbNo, true},
-        {"an edited episode kept on its page", [&] {
+        {"an edited episode kept on its page",
+         [&] {
              tab(0);
-             main->Mnu05Creer_Click(); },
+             main->Mnu05Creer_Click();
+         },
          [&] { main->Mnu05Enregistrer_Click(); }, true, mb::vbCancel, false},
     };
     for (const auto& c : kCases) {

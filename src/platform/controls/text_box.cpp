@@ -33,6 +33,11 @@ TextBox::TextBox(QWidget* parent)
     : QLineEdit(parent)
     , m_backColor(kWindowBackground) {
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
+        // A text the program puts into a box the user is not in shows from its first
+        // character, where QLineEdit would show its end.
+        if (!hasFocus()) {
+            setCursorPosition(0);
+        }
         if (now != m_last) {
             m_last = now;
             emit Change();
