@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -241,10 +242,11 @@ void checkFit(QWidget* parent, const QString& state, QStringList& misfits) {
             continue;
         }
         const QString where = state + u": "_s + nameOf(child);
-        // A frame's controls lie within its border lines: one that reaches them paints over them.
-        const auto* frame = qobject_cast<const QGroupBox*>(parent);
-        const int border = frame != nullptr && !frame->isFlat() ? 1 : 0;
-        const QRect inside = parent->rect().adjusted(border, 0, -border, -border);
+        // A framed panel's controls lie within its border lines: one that reaches them paints
+        // over them.
+        const auto* frame = qobject_cast<const QFrame*>(parent);
+        const QRect inside =
+            frame != nullptr && frame->frameWidth() > 0 ? frame->contentsRect() : parent->rect();
         // A control left with no area by a smaller window shows nothing that could stick out.
         if (!child->geometry().isEmpty() && !inside.contains(child->geometry())) {
             const QRect g = child->geometry();
