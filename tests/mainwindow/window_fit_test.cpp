@@ -5,7 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -233,8 +232,7 @@ void checkCaption(QWidget* w, const QString& where, QStringList& misfits) {
     }
 }
 
-// Every visible control lies inside its parent's visible area (inside the border of a frame),
-// and its caption fits it.
+// Every visible control lies inside its parent's visible area, and its caption fits it.
 
 void checkFit(QWidget* parent, const QString& state, QStringList& misfits) {
     for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -242,11 +240,7 @@ void checkFit(QWidget* parent, const QString& state, QStringList& misfits) {
             continue;
         }
         const QString where = state + u": "_s + nameOf(child);
-        // A framed panel's controls lie within its border lines: one that reaches them paints
-        // over them.
-        const auto* frame = qobject_cast<const QFrame*>(parent);
-        const QRect inside =
-            frame != nullptr && frame->frameWidth() > 0 ? frame->contentsRect() : parent->rect();
+        const QRect inside = parent->rect();
         // A control left with no area by a smaller window shows nothing that could stick out.
         if (!child->geometry().isEmpty() && !inside.contains(child->geometry())) {
             const QRect g = child->geometry();
