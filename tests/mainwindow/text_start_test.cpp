@@ -20,7 +20,9 @@ TEST_F(TextStartTest, LongTextsSetByTheProgramShowTheirStart) {
     main->show();
     QCoreApplication::processEvents();
     const QString pattern = u"<Id_Emission>_<Id_Article>_<yyyyMMdd>_<Titre_Article>_fin"_s;
-    const QString title = u"Une émission pour les garçons et les filles, et pour tous les autres"_s;
+    // As long as the title fields hold (60 characters), longer than their boxes show.
+    const QString title =
+        u"Une émission pour les garçons et les filles, et tous les amis"_s.left(60);
     const struct {
         const char* name;
         TextBox* box;
@@ -34,6 +36,7 @@ TEST_F(TextStartTest, LongTextsSetByTheProgramShowTheirStart) {
         SCOPED_TRACE(c.name);
         c.box->setText(c.text);
         QCoreApplication::processEvents();
+        ASSERT_EQ(c.box->text(), c.text);
         ASSERT_GT(c.box->fontMetrics().horizontalAdvance(c.text), c.box->width())
             << "the text is longer than its box";
         EXPECT_EQ(c.box->cursorPosition(), 0);
@@ -44,13 +47,14 @@ TEST_F(TextStartTest, LongTextsSetByTheProgramShowTheirStart) {
 
     // Typing in a box: the caret follows the typing.
     TextBox* box = main->TexteArticle[article::texte::Titre];
+    box->setText(u"Les garçons"_s);
     QApplication::setActiveWindow(main);
     box->setFocus();
     QCoreApplication::processEvents();
     ASSERT_TRUE(box->hasFocus());
     box->end(false);
     QTest::keyClicks(box, u"xyz"_s);
-    EXPECT_EQ(box->text(), title + u"xyz"_s);
+    EXPECT_EQ(box->text(), u"Les garçonsxyz"_s);
     EXPECT_EQ(box->cursorPosition(), box->text().size());
 }
 
