@@ -272,12 +272,12 @@ TEST_F(MsgBoxTest, TheFileDialogsDetailsAreFrenchAndWhole) {
         dialog->reject();
     });
     poll.start();
-    const std::optional<QString> chosen =
-        platform::win::showFileDialog({.kind = platform::win::FileDialogRequest::Kind::OpenFile,
-                                       .title = u"Fichier"_s,
-                                       .initialFolder = u"C:\\Sons\\"_s,
-                                       .filter = u"Tous|*.*"_s,
-                                       .filterIndex = 1});
+    platform::win::FileDialogRequest request;
+    request.kind = platform::win::FileDialogRequest::Kind::OpenFile;
+    request.title = u"Fichier"_s;
+    request.initialFolder = u"C:\\Sons\\"_s;
+    request.filter = u"Tous|*.*"_s;
+    const std::optional<QString> chosen = platform::win::showFileDialog(request);
     EXPECT_FALSE(chosen.has_value());
     EXPECT_EQ(titles, (QStringList{u"Nom"_s, u"Taille"_s, u"Type"_s, u"Modifié le"_s}));
     types.sort();
