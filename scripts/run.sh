@@ -4,13 +4,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/deps.sh
-# FEEDMILL_BUILD_DIR and FEEDMILL_DEMO_SITE choose other folders than build/ and demo-site/.
+# FEEDMILL_BUILD_DIR and FEEDMILL_DEMO_SITE choose other folders than build/ and demo-site/;
+# FEEDMILL_JOBS the build's parallel jobs (every processor when unset).
 build="${FEEDMILL_BUILD_DIR:-build}"
+jobs="${FEEDMILL_JOBS:-$(nproc)}"
+# Only what the run needs: the program, the demo site's builder and the converter stand-in
+# (the tests and benchmarks are scripts/test.sh's).
+targets=(feedmill feedmill_demo_site feedmill_core_converter)
 # A folder configured already keeps its settings (the checks run this on their own builds).
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
-cmake --build "$build" -j "${FEEDMILL_JOBS:-$(nproc)}"
+echo "run: building ${targets[*]} in $build with $jobs jobs (FEEDMILL_JOBS)"
+cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
 site="${FEEDMILL_DEMO_SITE:-$PWD/demo-site}"
 scripts/demo_site.sh "$build" "$site"
@@ -20,8 +26,10 @@ export XDG_CONFIG_HOME="$site/config"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
     if command -v xvfb-run >/dev/null; then
+        echo "run: no display, starting on a virtual display (xvfb-run); nothing shows on this screen"
         exec xvfb-run -a "$build/src/app/feedmill" "$@"
     fi
+    echo "run: no display and no xvfb-run, starting without a screen (QT_QPA_PLATFORM=offscreen)"
     export QT_QPA_PLATFORM=offscreen
 fi
 exec "$build/src/app/feedmill" "$@"

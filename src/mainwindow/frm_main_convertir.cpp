@@ -24,6 +24,8 @@
 #include "platform/win/msgbox.h"
 #include "settings/frm_setup.h"
 #include "sound/lib_directx.h"
+#include "sound/nom_fichier_son.h"
+#include "sound/show_pattern.h"
 #include "sound/son_episode.h"
 
 using namespace Qt::StringLiterals;
@@ -135,11 +137,14 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
         dialogue.fileName = current;
     } else if (!dossierSons.trimmed().isEmpty()) {
         scope.step([&] {
-            dialogue.fileName =
-                Lib_Public::CheckRep(dossierSons) +
-                DetermineNomFichierSon(TexteEmission[emission::texte::FormatSon]->Text(),
-                                       common::DateVb::now(), QString(), QString(), QString(),
-                                       QString(), QString(), QString(), QString());
+            // The show's own pattern, else the default one its published sounds are named by;
+            // a pattern that gives no name proposes the folder alone.
+            const QString name = DetermineNomFichierSon(
+                sound::showPattern(TexteEmission[emission::texte::FormatSon]->Text()),
+                common::DateVb::now(), QString(), QString(), QString(), QString(), QString(),
+                QString(), QString());
+            dialogue.fileName = Lib_Public::CheckRep(dossierSons) +
+                                (sound::nameIsOnlyExtension(name) ? QString() : name);
         });
     }
     const std::optional<QString> chosen = platform::win::showFileDialog(dialogue, this);
@@ -157,6 +162,11 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
             target = tracks.Rep + tracks.Fic + extension;
         }
     });
+    // A name that is only the extension would make a hidden file named after it.
+    if (sound::nameIsOnlyExtension(target)) {
+        message(u"Vous devez saisir un nom de fichier"_s);
+        return;
+    }
     // The episode's sound field holds 255 characters: a longer name is refused, never cut.
     if (Lib_Public::tooLongForField(target, commands::kPathWidth)) {
         return;

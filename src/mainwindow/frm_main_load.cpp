@@ -28,6 +28,7 @@
 #include "mainwindow/frm_main.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/fp_spread.h"
+#include "platform/win/box_owner.h"
 #include "platform/win/paths.h"
 #include "platform/win/session_end.h"
 #include "records/frm_detail_donnees.h"
@@ -72,6 +73,8 @@ void Frm_Main::Form_Load() {
     const auto loaded = qScopeGuard([this] { m_loading = false; });
     TimerMain->start();
     scope.step([&] { setWindowTitle(caption()); });
+    // The boxes of windows closed but still loaded (the options window) open on this one.
+    platform::win::setMainBoxOwner(this);
     scope.step([&] { Lib_Look::InitGeneralLook(-1); });
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
     const int64_t StartTicks = Lib_Main::GetTickCount64();

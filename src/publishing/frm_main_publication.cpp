@@ -58,6 +58,8 @@ constexpr QRect kProgressBar(120, 2680, 11415, 255);
 // The list keeps the bottom the main window's frame gives it.
 constexpr QRect kListViewPublication(120, 3060, 11415, 4785);
 
+const QString kNothingToSendLabel = u"LabelUploadAucunFichier"_s;
+
 const QStringList kCommandCaptions{u"Connecter"_s, u"Actualiser"_s, u"Uploader"_s,
                                    u"Déconnecter"_s};
 
@@ -160,6 +162,11 @@ void Frm_MainPublishing::buildPublicationPage(QWidget* page) {
     TxtFichier->hide();
     TextDossierCible = textBox(page, u"TextDossierCible"_s, kTxtServer);
     TextDossierCible->hide();
+    // Where "Uploader" says that it has nothing to send: the progress bar's place, free while no
+    // file goes.
+    auto* nothingToSend = new QLabel(page);
+    nothingToSend->setObjectName(kNothingToSendLabel);
+    place(nothingToSend, kProgressBar);
     ProgressBar1 = new QProgressBar(page);
     ProgressBar1->setObjectName(u"ProgressBar1"_s);
     place(ProgressBar1, kProgressBar);
@@ -300,13 +307,20 @@ void Frm_MainPublishing::CommandPublication_Click(int16_t Index) {
             break;
         }
         case 2: {
-            if (!PvBConnecteFTP) {
-                return;
+            auto* nothingToSend = self().findChild<QLabel*>(kNothingToSendLabel);
+            if (nothingToSend != nullptr) {
+                nothingToSend->clear();
             }
             // The file comes from boxes that only the automatic podcast fills: with none set
-            // there is nothing to send, as when not connected.
+            // there is nothing to send, and the page says so.
             const QString localFile = TxtFichier->Text();
             if (localFile.trimmed().isEmpty()) {
+                if (nothingToSend != nullptr) {
+                    nothingToSend->setText(u"Aucun fichier à envoyer"_s);
+                }
+                return;
+            }
+            if (!PvBConnecteFTP) {
                 return;
             }
             Lib_Public::EclateRepFicExt(localFile);

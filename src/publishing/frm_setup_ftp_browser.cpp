@@ -68,6 +68,7 @@ void FrmSetupFTPTest::ListDir() {
         FileTransfer1->CloseDirectory();
         setFolderBox(FileTransfer1->RemoteFolder());
         PvSDossierCourant = editRemoteFolder->Text();
+        m_listedFolder = PvSDossierCourant;
     });
 }
 

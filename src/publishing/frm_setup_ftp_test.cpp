@@ -278,6 +278,12 @@ void FrmSetupFTPTest::TesterCnx(const QString& Serveur, int32_t NoPort, const QS
                                 const QString& PW, const QString& Dossier, int16_t Index) {
     Waiting waiting(*this);
     common::ErrorScope scope(kModule + u"TesterCnx"_s);
+    // A window still connected from an earlier request ends that connection first, so that the
+    // one press below connects and the walk reaches this request's folder.
+    if (cmdConnect->text() == kDisconnect) {
+        scope.step([&] { cmdConnect_Click(); });
+    }
+    m_listedFolder.clear();
     scope.step([&] {
         editServerName->setText(Serveur);
         editPort->setText(QString::number(NoPort));
@@ -349,6 +355,7 @@ void FrmSetupFTPTest::cmdConnect_Click() {
         }
         setCursor(Qt::WaitCursor);
         cmdConnect->setText(kCancel);
+        m_listedFolder.clear();
         const int32_t code = FileTransfer1->Connect();
         if (m_unloaded) {
             return;
@@ -380,6 +387,7 @@ void FrmSetupFTPTest::cmdConnect_Click() {
         unsetCursor();
         cmdConnect->setText(kConnect);
         listFiles->clear();
+        m_listedFolder.clear();
         cmdUp->setEnabled(false);
     });
 }
@@ -406,8 +414,12 @@ void FrmSetupFTPTest::CommandTransferer_Click() {
         publishing::writeField(target.port, editPort->Text());
         publishing::writeField(target.user, editUserName->Text());
         publishing::writeField(target.password, editPassword->Text());
-        // The folder goes with its final "/": the uploads write the file's name right after it.
-        publishing::writeField(target.folder, publishing::withFinalSlash(editRemoteFolder->Text()));
+        // Only a folder this connection listed goes: a folder box not listed (typed, or "/"
+        // before any listing) could send the publication anywhere. It goes with its final "/":
+        // the uploads write the file's name right after it.
+        if (!m_listedFolder.isEmpty() && editRemoteFolder->Text() == m_listedFolder) {
+            publishing::writeField(target.folder, publishing::withFinalSlash(m_listedFolder));
+        }
     });
 }
 

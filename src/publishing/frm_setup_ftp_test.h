@@ -31,7 +31,8 @@ public:
     // callers open it; the window already open is reused.
     static FrmSetupFTPTest* showOver(QWidget* owner);
 
-    // Fills the fields, connects, and walks down the remote folder `Dossier`.
+    // Ends the window's connection when it has one, fills the fields, connects, and walks down
+    // the remote folder `Dossier`.
     void TesterCnx(const QString& Serveur, int32_t NoPort, const QString& User, const QString& PW,
                    const QString& Dossier, int16_t Index);
     // Tests see each connection handed to the window; while they watch, the window fills its
@@ -127,6 +128,9 @@ private:
     // Destroys the window held back during a wait, from the event loop.
     void deleteAfterWait();
 
+    // The folder of the last listing on the present connection, empty when nothing was listed
+    // since the window last connected: "Transférer" hands over no other folder.
+    QString m_listedFolder;
     int m_waiting = 0;
     bool m_deleteAfterWait = false;
     bool m_unloaded = false;

@@ -26,6 +26,7 @@
 #include "platform/win/msgbox.h"
 #include "records/carte_detail.h"
 #include "records/episode_order.h"
+#include "records/follow_saved_show.h"
 #include "records/frm_detail_donnees.h"
 #include "records/lignes_grille.h"
 #include "records/page_controls.h"
@@ -290,6 +291,11 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     }
     (Idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
     scope.step([&] { records::shownCells(Idx) = records::cellsOfRow(grid, row); });
+    // A new show is the current one from now on: what is made next on the episode page goes
+    // under it, and its page shows the pattern its sounds will be named by.
+    if (isNew && Idx == 0) {
+        scope.step([&] { records::followSavedShow(main, row); });
+    }
     return true;
 }
 

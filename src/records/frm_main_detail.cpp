@@ -3,6 +3,7 @@
 
 #include "common/date_vb.h"
 #include "common/errors.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_texte.h"
 #include "common/numbers.h"
@@ -16,7 +17,10 @@
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
 #include "records/carte_detail.h"
+#include "records/follow_saved_show.h"
+#include "records/frm_detail_donnees.h"
 #include "records/lignes_grille.h"
 #include "records/page_controls.h"
 #include "records/page_values.h"
@@ -32,6 +36,7 @@ using platform::controls::TextBox;
 using records::ControlKind;
 using records::Conversion;
 using records::PageMapLine;
+namespace mb = platform::win::mb;
 
 namespace {
 
@@ -213,6 +218,35 @@ void Frm_MainRecords::AfficherDetailDonnees(int16_t Idx, int32_t NoLig,
     });
     PbBArticleModifie = episodeModified;
 }
+
+namespace records {
+
+void followSavedShow(Frm_Main& main, int32_t NoLig) {
+    const QString caller = u"FrmDetailDonnees:MenuSave"_s;
+    common::ErrorScope scope(caller + u":Frm_Main:followSavedShow"_s);
+    if (Frm_Main::PbBArticleModifie) {
+        const int32_t answer = scope.step(
+            [&] {
+                return Lib_Public::Question(
+                    u"Voulez-vous enregistrer les changements sur l'article ?"_s, &main,
+                    mb::vbYesNoCancel + mb::vbQuestion, main.windowTitle());
+            },
+            int32_t{mb::vbCancel});
+        if (answer == mb::vbYes) {
+            QString code = main.TexteArticle[article::texte::Code]->Text();
+            if (!FrmDetailDonnees::instance()->MenuSave(main.PvINoZone, 1, code)) {
+                return;
+            }
+        } else if (answer == mb::vbNo) {
+            Frm_Main::PbBArticleModifie = false;
+        } else {
+            return;
+        }
+    }
+    scope.step([&] { main.AfficherDetailDonnees(0, NoLig, caller); });
+}
+
+} // namespace records
 
 // Longer than an adapter should be: the fill's flags bracket every line of the page map.
 void Frm_MainRecords::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QString& Code,

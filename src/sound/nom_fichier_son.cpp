@@ -1,5 +1,6 @@
 #include "sound/nom_fichier_son.h"
 
+#include <algorithm>
 #include <array>
 
 #include "common/date_vb.h"
@@ -77,6 +78,14 @@ QString buildSoundName(const QString& pattern, const common::DateVb& date,
         return name;
     }
     return name + extension;
+}
+
+bool nameIsOnlyExtension(const QString& path) {
+    const qsizetype folderEnd = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    const QString file = path.mid(folderEnd + 1);
+    const qsizetype dot = file.lastIndexOf(u'.');
+    const QString stem = dot >= 0 ? file.left(dot) : file;
+    return std::all_of(stem.begin(), stem.end(), [](QChar c) { return c == u'.' || c.isSpace(); });
 }
 
 } // namespace sound

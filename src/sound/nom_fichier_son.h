@@ -30,4 +30,9 @@ QString cleanInsertedValue(const QString& raw);
 QString buildSoundName(const QString& pattern, const common::DateVb& date,
                        const PatternValues& values, const QString& uploadFormat);
 
+// True when the file part of `path` (after its last "\\" or "/") has no name before its
+// extension: empty, blanks, or only points and blanks before the last point (".mp3", " .mp3").
+// Such a name would make a hidden file called after the extension alone.
+bool nameIsOnlyExtension(const QString& path);
+
 } // namespace sound

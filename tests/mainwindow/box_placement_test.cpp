@@ -9,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/lib_public_globals.h"
 #include "event_loops.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/msgbox.h"
 #include "records/frm_main_records.h"
+#include "settings/frm_setup.h"
 #include "started_program.h"
 
 using namespace Qt::StringLiterals;
@@ -48,7 +50,7 @@ protected:
             return;
         }
         shown.push_back({box->text(), box->frameGeometry()});
-        box->button(QMessageBox::No)->click();
+        box->button(yesTo.contains(box->text()) ? QMessageBox::Yes : QMessageBox::No)->click();
     }
     // Places the main window's frame at a corner of the screen's free area.
     void placeMain(bool bottomRight) {
@@ -63,6 +65,8 @@ protected:
     }
     QTimer m_answerer;
     std::vector<ShownBox> shown;
+    // The questions answered "Oui"; every other one is answered "Non".
+    QStringList yesTo;
 };
 
 // A box raised right after another opens on its window too: after the save question, the
@@ -121,6 +125,35 @@ TEST_F(BoxPlacementTest, ABoxWithoutOwnerFollowsTheBoxBefore) {
         SCOPED_TRACE(box.prompt.toStdString());
         EXPECT_LE((box.frame.center() - owner.center()).manhattanLength(), 2);
     }
+}
+
+// The options window changed and closed stays loaded, hidden where it was: the question of its
+// unload after "Quitter" opens on the main window, whichever corner that window is in.
+TEST_F(BoxPlacementTest, TheSettingsQuestionOfAClosedOptionsWindowIsOnTheMainWindow) {
+    const QString settingsQuestion = u"Voulez-vous enregistrer les paramètres ?"_s;
+    placeMain(true);
+    const QRect owner = main->frameGeometry();
+    FrmSetup* setup = FrmSetup::instance();
+    setup->show();
+    setup->move(0, 0);
+    QCoreApplication::processEvents();
+    setup->CommandFermer_Click();
+    ASSERT_FALSE(setup->isVisible());
+    Lib_Public::PbBSetupModifGeneral = true;
+    yesTo = QStringList{u"Voulez-vous quitter le programme ?"_s};
+    shown.clear();
+    main->Quitter();
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_EQ(shown[0].prompt, yesTo[0]);
+    EXPECT_EQ(shown[1].prompt, settingsQuestion);
+    for (const ShownBox& box : shown) {
+        SCOPED_TRACE(box.prompt.toStdString());
+        EXPECT_LE(std::abs(box.frame.center().x() - owner.center().x()), 2)
+            << box.frame.center().x() << " / " << owner.center().x();
+        EXPECT_LE(std::abs(box.frame.center().y() - owner.center().y()), 2)
+            << box.frame.center().y() << " / " << owner.center().y();
+    }
+    EXPECT_TRUE(main->isUnloaded());
 }
 
 } // namespace

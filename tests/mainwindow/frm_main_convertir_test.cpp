@@ -302,6 +302,49 @@ TEST_F(ConvertirTest, DialogProposesAndTheTargetTakesTheFormatsExtension) {
     }
 }
 
+// A show without a pattern of its own is proposed the default one its published sounds take;
+// no name that is only the extension is proposed or written, whatever the dialog gives back.
+TEST_F(ConvertirTest, NoNameThatIsOnlyAnExtensionIsProposedOrWritten) {
+    FrmSetup::instance()->TexteEmissionFormatSon->setText(u"<Id_Emission>_fixe"_s);
+    for (const QString& showPattern : {QString(), u"   "_s}) {
+        SCOPED_TRACE(showPattern.toStdString());
+        main->TexteEmission[emission::texte::FormatSon]->setText(showPattern);
+        main->TexteArticle[article::texte::FichierSon]->setText(QString());
+        dialogues.clear();
+        convert(std::nullopt);
+        ASSERT_EQ(dialogues.size(), 1U);
+        EXPECT_EQ(dialogues[0].fileName, kDossierPodcast + emission + u"_fixe.mp3"_s);
+    }
+
+    const struct {
+        const char* name;
+        QString chosen;
+    } kCases[] = {
+        {"the extension alone", u"E:\\Sortie\\.mp3"_s},
+        {"blanks before another extension", u"E:\\Sortie\\  .wav"_s},
+        {"points before the extension", u"E:\\Sortie\\..mp3"_s},
+        {"a folder", u"E:\\Sortie\\"_s},
+        {"a folder written with slashes", u"E:/Sortie/.mp3"_s},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        main->TexteArticle[article::texte::FichierSon]->setText(u"C:\\Ancien.mp3"_s);
+        Frm_Main::PbBArticleModifie = false;
+        questions.clear();
+        refreshLines.clear();
+        forgetLog();
+        convert(c.chosen);
+        EXPECT_EQ(questions, QStringList{u"Vous devez saisir un nom de fichier"_s});
+        EXPECT_EQ(QDir(site.native(kSortie))
+                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList());
+        EXPECT_FALSE(exists(copy));
+        EXPECT_FALSE(lance());
+        EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), u"C:\\Ancien.mp3"_s);
+        EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+    }
+}
+
 TEST_F(ConvertirTest, ConvertsIntoTheChosenFileWithTheTracksProfileAndReplacesTheCopyAfter) {
     site.writeFile(kGpx, QByteArray(4096, 'g'));
     const QString target = kSortie + u"episode.mp3"_s;

@@ -1,16 +1,23 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QTreeView>
 #include <csignal>
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "file_dialog_probe.h"
+#include "platform/win/box_owner.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
 #include "test_site.h"
@@ -26,7 +33,8 @@ protected:
     // answer. `stayed` tells whether the box was still open after `act`; if so, `fallback` is
     // pressed to end it.
     static int32_t showAndAct(int32_t buttons, const std::function<void(QMessageBox*)>& act,
-                              QMessageBox::StandardButton fallback, bool& stayed) {
+                              QMessageBox::StandardButton fallback, bool& stayed,
+                              QWidget* owner = nullptr) {
         stayed = false;
         // A timer of this call only: it can never fire in a later test.
         QTimer opened;
@@ -43,7 +51,7 @@ protected:
             }
         });
         opened.start(0);
-        return platform::win::MsgBox(u"Question"_s, buttons, u"Titre"_s);
+        return platform::win::MsgBox(u"Question"_s, buttons, u"Titre"_s, owner);
     }
 };
 
@@ -121,6 +129,50 @@ TEST_F(MsgBoxTest, BoxWithoutOwnerIsCentredOnTheActiveWindow) {
     EXPECT_LE((boxFrame.center() - owner.center()).manhattanLength(), 4);
 }
 
+// A box whose owner is closed but still loaded (hidden where it was) opens on the main window
+// while that is shown; a shown owner keeps its box, and with nothing shown the owner keeps it.
+TEST_F(MsgBoxTest, ABoxOfAHiddenWindowOpensOnTheMainWindow) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(420, 300, 360, 260);
+    QWidget owner;
+    owner.setGeometry(0, 0, 300, 200);
+    platform::win::setMainBoxOwner(&mainWindow);
+    const struct {
+        const char* name;
+        bool mainShown;
+        bool ownerShown;
+        QWidget* expected;
+    } kCases[] = {
+        {"owner hidden, main shown", true, false, &mainWindow},
+        {"owner shown, main shown", true, true, &owner},
+        {"owner hidden, main hidden", false, false, &owner},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        mainWindow.setVisible(c.mainShown);
+        // Shown once, then hidden: a window closed by its user.
+        owner.show();
+        owner.setVisible(c.ownerShown);
+        QCoreApplication::processEvents();
+        QWidget* parent = nullptr;
+        QRect boxFrame;
+        bool stayed = false;
+        showAndAct(
+            mb::vbOKOnly,
+            [&](QMessageBox* box) {
+                parent = box->parentWidget();
+                boxFrame = box->frameGeometry();
+            },
+            QMessageBox::Ok, stayed, &owner);
+        EXPECT_EQ(parent, c.expected);
+        if (c.expected->isVisible()) {
+            EXPECT_LE((boxFrame.center() - c.expected->frameGeometry().center()).manhattanLength(),
+                      4)
+                << "box centre " << boxFrame.center().x() << "," << boxFrame.center().y();
+        }
+    }
+}
+
 // At the end of the program an open box closes without an answer, and no further box shows.
 TEST_F(MsgBoxTest, SessionEndClosesTheBoxWithoutAnAnswer) {
     bool stayed = true;
@@ -166,4 +218,70 @@ TEST_F(MsgBoxTest, RealFileDialogsShowTheRequestedFilterAndName) {
         EXPECT_EQ(seen.folder, site.native(u"C:\\Exports"_s));
         EXPECT_FALSE(chosen.has_value());
     }
+}
+
+// The dialog's detail list is French and whole: the type of a folder and of a file, the date
+// with its seconds, each column as wide as its widest text.
+TEST_F(MsgBoxTest, TheFileDialogsDetailsAreFrenchAndWhole) {
+    const QString folder = site.native(u"C:\\Sons"_s);
+    ASSERT_TRUE(QDir().mkpath(folder + u"/Archives"_s));
+    QFile sound(folder + u"/matin.mp3"_s);
+    ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+    sound.write("ID3");
+    sound.close();
+    const QDateTime stamp(QDate(2026, 12, 15), QTime(9, 55, 28));
+    ASSERT_TRUE(sound.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(sound.setFileTime(stamp, QFileDevice::FileModificationTime));
+    sound.close();
+
+    QStringList types;
+    QStringList dates;
+    QStringList titles;
+    QStringList cut;
+    QTimer poll; // of this test only
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        auto* details = dialog->findChild<QTreeView*>(u"treeView"_s);
+        ASSERT_NE(details, nullptr);
+        // Waits for the listing, which a thread of the dialog reads.
+        const QModelIndex root = details->rootIndex();
+        if (details->model()->rowCount(root) < 2) {
+            return;
+        }
+        poll.stop();
+        QCoreApplication::processEvents();
+        const QAbstractItemModel* model = details->model();
+        const QFontMetrics metrics(details->font());
+        for (int c = 0; c < 4; ++c) {
+            titles << model->headerData(c, Qt::Horizontal).toString();
+        }
+        for (int r = 0; r < model->rowCount(root); ++r) {
+            types << model->index(r, 2, root).data().toString();
+            dates << model->index(r, 3, root).data().toString();
+            for (int c = 1; c < 4; ++c) {
+                const QString text = model->index(r, c, root).data().toString();
+                if (metrics.horizontalAdvance(text) > details->header()->sectionSize(c)) {
+                    cut << text;
+                }
+            }
+        }
+        dialog->reject();
+    });
+    poll.start();
+    platform::win::FileDialogRequest request;
+    request.kind = platform::win::FileDialogRequest::Kind::OpenFile;
+    request.title = u"Fichier"_s;
+    request.initialFolder = u"C:\\Sons\\"_s;
+    request.filter = u"Tous|*.*"_s;
+    const std::optional<QString> chosen = platform::win::showFileDialog(request);
+    EXPECT_FALSE(chosen.has_value());
+    EXPECT_EQ(titles, (QStringList{u"Nom"_s, u"Taille"_s, u"Type"_s, u"Modifié le"_s}));
+    types.sort();
+    EXPECT_EQ(types, (QStringList{u"Dossier"_s, u"Fichier MP3"_s}));
+    EXPECT_TRUE(dates.contains(u"15/12/2026 09:55:28"_s)) << dates.join(u", "_s).toStdString();
+    EXPECT_EQ(cut, QStringList());
 }

@@ -187,7 +187,8 @@ TEST_F(FtpRows, TransfererWritesTheFieldsWhereTheIndexPoints) {
     FrmSetupFTPTest* w = fields(typed, 3);
     w->editTimeout->setText(u"5"_s);
     w->CommandTransferer->click();
-    EXPECT_EQ(row(3), typed);
+    // A folder the window never listed is not handed over: the row keeps its own.
+    EXPECT_EQ(row(3), typed.mid(0, 4) + QStringList{u"/d/"_s});
     EXPECT_TRUE(Lib_Public::PbBSetupModifInternet);
     EXPECT_EQ(setup->ComboFTPCnx[3]->ListIndex(), 1);
     EXPECT_TRUE(w->isVisible());
@@ -199,7 +200,7 @@ TEST_F(FtpRows, TransfererWritesTheFieldsWhereTheIndexPoints) {
     Lib_Public::PbBSetupModifInternet = false;
     w = fields(typed, -1);
     w->CommandTransferer->click();
-    EXPECT_EQ(showPage(), typed);
+    EXPECT_EQ(showPage(), typed.mid(0, 4) + QStringList{u"/x/"_s});
     EXPECT_TRUE(main->PbBEmissionModifiee);
     EXPECT_FALSE(Lib_Public::PbBSetupModifInternet);
     EXPECT_EQ(main->ComboEmission[emission::combo::Connexion]->ListIndex(), 1);
@@ -210,7 +211,7 @@ TEST_F(FtpRows, TransfererWritesTheFieldsWhereTheIndexPoints) {
     w->editServerName->setText(u"ftp.example"_s);
     w->CommandTransferer->click();
     expectTooLong(20);
-    EXPECT_EQ(showPage(), (QStringList{u"ftp.example"_s, typed[1], typed[2], u"pw"_s, typed[4]}));
+    EXPECT_EQ(showPage(), (QStringList{u"ftp.example"_s, typed[1], typed[2], u"pw"_s, u"/x/"_s}));
 
     // Any other index writes nowhere.
     fillShowPage(before);
@@ -223,32 +224,98 @@ TEST_F(FtpRows, TransfererWritesTheFieldsWhereTheIndexPoints) {
 }
 
 // The uploads write a file's name right after the folder: whatever hands a folder over gives it
-// its final "/".
+// its final "/". The test window hands over only a folder it listed.
 TEST_F(FtpRows, TheTestWindowAndTheCopyButtonWriteTheFolderWithItsFinalSlash) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(QDir().mkpath(server.home() + u"/a/b"_s));
+    const QStringList account{u"127.0.0.1"_s, QString::number(server.port()), FtpServer::user(),
+                              FtpServer::password()};
     const struct {
         QString given;
         QString written;
+        bool listed; // the test window lists the folder given
     } cases[] = {
-        {u"/a/b"_s, u"/a/b/"_s},           {u"/a/b/"_s, u"/a/b/"_s}, {u"/"_s, u"/"_s},
-        {u"emissions"_s, u"emissions/"_s}, {QString(), QString()},
+        {u"/a/b"_s, u"/a/b/"_s, true}, {u"/a/b/"_s, u"/a/b/"_s, true},
+        {u"/"_s, u"/"_s, true},        {u"emissions"_s, u"emissions/"_s, false},
+        {QString(), QString(), false},
     };
-    // No server: the window connects nothing.
-    const QStringList account{QString(), u"21"_s, u"moi"_s, u"pw"_s};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given.toStdString());
-        FrmSetupFTPTest* w = fields(account + QStringList{c.given}, 4);
-        w->CommandTransferer->click();
-        EXPECT_EQ(setup->TexteFTPDossier[4]->Text(), c.written);
-        w = fields(account + QStringList{c.given}, -1);
-        w->CommandTransferer->click();
-        EXPECT_EQ(main->TexteEmission[emission::texte::Dossier]->Text(), c.written);
-
+        if (c.listed) {
+            FrmSetupFTPTest* w = FrmSetupFTPTest::showOver(setup);
+            fillRow(4, account + QStringList{u"/avant/"_s}, 0);
+            w->TesterCnx(account[0], server.port(), account[2], account[3], c.given, 4);
+            ASSERT_EQ(w->cmdConnect->text(), u"Disconnect"_s);
+            w->CommandTransferer->click();
+            EXPECT_EQ(setup->TexteFTPDossier[4]->Text(), c.written);
+            w->TesterCnx(account[0], server.port(), account[2], account[3], c.given, -1);
+            w->CommandTransferer->click();
+            EXPECT_EQ(main->TexteEmission[emission::texte::Dossier]->Text(), c.written);
+        }
         fillShowPage({u"s"_s, u"1"_s, u"u"_s, u"p"_s, u"/x/"_s});
         fillRow(6, account + QStringList{c.given}, 0);
         setup->CommandFTPTrfEmission[6]->click();
         EXPECT_EQ(showPage(), account + QStringList{c.written});
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+// A second "Serveur..." or "..." on a window already connected on the folder: the window ends
+// its connection, connects again and walks to the folder; "Transférer" then hands over that
+// folder, and never the "/" shown before a listing.
+TEST_F(FtpRows, ASecondRequestOnAConnectedWindowKeepsItsFolder) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(QDir().mkpath(server.home() + u"/podcast/matin"_s));
+    QFile episode(server.home() + u"/podcast/matin/ep.mp3"_s);
+    ASSERT_TRUE(episode.open(QIODevice::WriteOnly));
+    episode.write("ID3");
+    episode.close();
+    const QStringList account{u"127.0.0.1"_s, QString::number(server.port()), FtpServer::user(),
+                              FtpServer::password(), u"/podcast/matin/"_s};
+    const struct {
+        const char* name;
+        std::function<void()> request;
+        std::function<QString()> folder;
+    } kRoads[] = {
+        {"\"Serveur...\" of the show page",
+         [&] { main->CommandEmission_Click(emission::commande::ChoisirServeur); },
+         [&] { return main->TexteEmission[emission::texte::Dossier]->Text(); }},
+        {"\"...\" of an options row", [&] { setup->CommandFTPTester[2]->click(); },
+         [&] { return setup->TexteFTPDossier[2]->Text(); }},
+    };
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        fillShowPage(account);
+        fillRow(2, account, 1);
+        road.request();
+        FrmSetupFTPTest* w = FrmSetupFTPTest::instance();
+        ASSERT_EQ(w->cmdConnect->text(), u"Disconnect"_s);
+        ASSERT_EQ(w->editRemoteFolder->Text(), u"/podcast/matin"_s);
+        const qsizetype quitsBefore = server.log().count(u"<- QUIT"_s);
+        const qsizetype loginsBefore = server.log().count(u"<- USER"_s);
+
+        road.request();
+        EXPECT_EQ(w->cmdConnect->text(), u"Disconnect"_s);
+        EXPECT_EQ(w->editRemoteFolder->Text(), u"/podcast/matin"_s);
+        ASSERT_EQ(w->listFiles->topLevelItemCount(), 1);
+        EXPECT_EQ(w->listFiles->topLevelItem(0)->text(0), u"ep.mp3"_s);
+        EXPECT_TRUE(w->cmdUp->isEnabled());
+        EXPECT_EQ(server.log().count(u"<- QUIT"_s), quitsBefore + 1) << "the first one ended";
+        EXPECT_EQ(server.log().count(u"<- USER"_s), loginsBefore + 1) << "then a new one";
+        w->CommandTransferer->click();
+        EXPECT_EQ(road.folder(), u"/podcast/matin/"_s);
+
+        // Disconnected, the folder box shows a folder no longer listed: it is not handed over.
+        w->cmdConnect->click();
+        ASSERT_EQ(w->cmdConnect->text(), u"Connect"_s);
+        w->editRemoteFolder->setText(u"/"_s);
+        w->CommandTransferer->click();
+        EXPECT_EQ(road.folder(), u"/podcast/matin/"_s);
+        w->CommandFermer->click();
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front().prompt.toStdString();
 }
 
 // A new user's road: a connection row typed, tried, corrected in the browser and saved.

@@ -172,29 +172,47 @@ TEST_F(FtpTestWindow, WrongPasswordShowsTheFailureAndComesBackToConnect) {
     EXPECT_EQ(window->listFiles->topLevelItemCount(), 0);
 }
 
-TEST_F(FtpTestWindow, SecondRequestWhileConnectedRefillsDisconnectsAndWalksNothing) {
+// A request on a window already connected ends that connection first, then connects with the
+// new fields and walks to the new folder, as on a window just opened.
+TEST_F(FtpTestWindow, SecondRequestWhileConnectedEndsTheConnectionThenWalksToItsFolder) {
     FtpServer server;
     ASSERT_TRUE(server.started());
     makeFolder(server, u"/emissions"_s);
     makeFile(server, u"/emissions/ep.mp3"_s);
-    open();
-    test(server, u"/emissions"_s);
-    ASSERT_EQ(names(), QStringList{u"ep.mp3"_s});
-    const QStringList before = cwds(server);
-    window->TesterCnx(u"127.0.0.1"_s, server.port(), u"autre"_s, u"pw2"_s, u"/emissions"_s, -1);
-    EXPECT_EQ(window->editUserName->Text(), u"autre"_s);
-    EXPECT_EQ(window->editPassword->Text(), u"pw2"_s);
-    EXPECT_EQ(window->editRemoteFolder->Text(), u"/"_s);
-    EXPECT_EQ(window->PvIIndex, -1);
-    EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
-    EXPECT_EQ(window->listFiles->topLevelItemCount(), 0);
-    EXPECT_FALSE(window->cmdUp->isEnabled());
-    // No folder looked for: the session's own moves name whole paths.
-    for (const QString& folder : cwds(server).mid(before.size())) {
-        EXPECT_TRUE(folder.startsWith(u'/')) << folder.toStdString();
+    makeFolder(server, u"/autre/sous"_s);
+    makeFile(server, u"/autre/sous/x.mp3"_s);
+    const struct {
+        const char* name;
+        QString folder;
+        QString box;
+        QStringList listed;
+    } kCases[] = {
+        {"the same folder again", u"/emissions"_s, u"/emissions"_s, {u"ep.mp3"_s}},
+        {"another folder", u"/autre/sous"_s, u"/autre/sous"_s, {u"x.mp3"_s}},
+        {"the start folder", u"/"_s, u"/"_s, {u"autre"_s, u"emissions"_s}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        test(server, u"/emissions"_s);
+        ASSERT_EQ(names(), QStringList{u"ep.mp3"_s});
+        const QString logBefore = server.log();
+        window->TesterCnx(u"127.0.0.1"_s, server.port(), FtpServer::user(), FtpServer::password(),
+                          c.folder, -1);
+        EXPECT_EQ(window->PvIIndex, -1);
+        EXPECT_EQ(window->cmdConnect->text(), u"Disconnect"_s);
+        EXPECT_TRUE(window->cmdUp->isEnabled());
+        EXPECT_EQ(window->editRemoteFolder->Text(), c.box);
+        EXPECT_EQ(window->PvSDossierCourant, c.box);
+        EXPECT_EQ(names(), c.listed);
+        // The connection was ended before the new login.
+        const QString since = server.log().mid(logBefore.size());
+        const qsizetype quit = since.indexOf(u"<- QUIT"_s);
+        const qsizetype login = since.indexOf(u"<- USER"_s);
+        EXPECT_GE(quit, 0);
+        EXPECT_GT(login, quit);
+        EXPECT_TRUE(boxes.empty());
     }
-    EXPECT_TRUE(server.log().contains(u"<- QUIT"_s));
-    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(FtpTestWindow, CancelDuringAConnectDisablesTheButtonUntilTheCallReturns) {

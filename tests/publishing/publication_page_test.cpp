@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
@@ -348,17 +349,29 @@ TEST_F(PublicationPage, UploaderWithNoFileSetSendsNothingAndRaisesNoIncident) {
     main->CommandPublication_Click(0);
     ASSERT_TRUE(main->PvBConnecteFTP);
     main->TextDossierCible->setText(u"/"_s);
+    auto* said = main->findChild<QLabel*>(u"LabelUploadAucunFichier"_s);
+    ASSERT_NE(said, nullptr);
     for (const QString& file : {QString(), u"   "_s}) {
         SCOPED_TRACE(file.size());
         clearLists();
+        said->clear();
         main->TxtFichier->setText(file);
         main->CommandPublication_Click(2);
+        // Said on the page, in its own label, not in a box.
+        EXPECT_EQ(said->text(), u"Aucun fichier à envoyer"_s);
+        EXPECT_FALSE(said->isHidden());
+        EXPECT_EQ(said->parentWidget(), main->ProgressBar1->parentWidget());
         EXPECT_TRUE(incidents().isEmpty()) << incidents().join(u'\n').toStdString();
         EXPECT_TRUE(ftpTexts().isEmpty()) << ftpTexts().join(u'\n').toStdString();
         EXPECT_TRUE(main->PvBConnecteFTP) << "still connected";
         EXPECT_TRUE(main->ProgressBar1->isHidden());
     }
     EXPECT_EQ(QDir(server.home()).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
+    // A file to send: the word goes, the file goes.
+    main->TxtFichier->setText(localFile(u"C:\\Upload\\ep1.mp3"_s, 100));
+    main->CommandPublication_Click(2);
+    EXPECT_TRUE(said->text().isEmpty());
+    EXPECT_TRUE(QFile::exists(server.home() + u"/ep1.mp3"_s));
 }
 
 TEST_F(PublicationPage, UploadStoresTheFileUnderTheFolderTextAndTheName) {

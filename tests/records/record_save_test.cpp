@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 
@@ -20,6 +21,7 @@
 #include "platform/win/paths.h"
 #include "podcast_rows.h"
 #include "scripted_engine.h"
+#include "settings/frm_setup.h"
 #include "started_program.h"
 
 using namespace Qt::StringLiterals;
@@ -523,7 +525,11 @@ TEST_F(RecordSaveTest, DuplicateThenSaveMakesASecondRecord) {
     EXPECT_EQ(codesOf(43), (QStringList{u"POD00001"_s, u"POD00002"_s, u"POD00003"_s}));
     EXPECT_EQ(as<S>(stored(43, u"POD00003"_s)).text(S::Libelle).trimmed(), u"Alpha"_s);
     EXPECT_EQ(codesOf(45), (QStringList{u"POD00001"_s, u"POD00003"_s}));
+    // The copy is the current show now, without episodes of its own.
+    EXPECT_EQ(article(3)->Text(), u"POD00003"_s);
+    EXPECT_EQ(episodes->rowCount(), 0);
 
+    showRecord(u"POD00001"_s, u"ART00002"_s);
     tab(1);
     main->ImageDuplicate_Click(1);
     EXPECT_TRUE(article(0)->Text().isEmpty());
@@ -537,6 +543,108 @@ TEST_F(RecordSaveTest, DuplicateThenSaveMakesASecondRecord) {
     EXPECT_EQ(r.text(A::Ordre), u"00004"_s);
     EXPECT_EQ(r.text(A::DateCreation), u"20261214101520"_s);
     EXPECT_EQ(as<A>(stored(44, u"ART00002"_s)).text(A::Ordre), u"00002"_s);
+}
+
+// A show saved under a new code while another was current becomes the current show: the
+// episode grid and page follow its row as a click on it does, an episode made next goes under
+// it, and its page shows the default pattern the names of its sounds are built from.
+TEST_F(RecordSaveTest, ANewShowSavedBecomesTheCurrentShow) {
+    const QString defaultPattern = FrmSetup::instance()->TexteEmissionFormatSon->Text();
+    ASSERT_FALSE(defaultPattern.trimmed().isEmpty()) << "the options hold a default pattern";
+    const QString episodeQuestion = u"Voulez-vous enregistrer les changements sur l'article ?"_s;
+    const struct {
+        const char* name;
+        std::function<void()> newShow;
+        std::function<void()> save;
+        bool episodeEdited;
+        int32_t answerAtSave;
+        bool follows;
+    } kCases[] = {
+        {"\"Créer\" then \"Enregistrer\"",
+         [&] {
+             tab(0);
+             main->Mnu05Creer_Click();
+         },
+         [&] { main->Mnu05Enregistrer_Click(); }, false, mb::vbYes, true},
+        {"the add image then the save image",
+         [&] {
+             tab(0);
+             main->ImageAdd_Click(0);
+         },
+         [&] { main->ImageSave_Click(0); }, false, mb::vbYes, true},
+        {"a duplicate",
+         [&] {
+             tab(0);
+             main->Mnu05Dupliquer_Click();
+         },
+         [&] { main->Mnu05Enregistrer_Click(); }, false, mb::vbYes, true},
+        {"an edited episode saved first",
+         [&] {
+             tab(0);
+             main->Mnu05Creer_Click();
+         },
+         [&] { main->Mnu05Enregistrer_Click(); }, true, mb::vbYes, true},
+        {"an edited episode dropped",
+         [&] {
+             tab(0);
+             main->Mnu05Creer_Click();
+         },
+         [&] { main->Mnu05Enregistrer_Click(); }, true, mb::vbNo, true},
+        {"an edited episode kept on its page",
+         [&] {
+             tab(0);
+             main->Mnu05Creer_Click();
+         },
+         [&] { main->Mnu05Enregistrer_Click(); }, true, mb::vbCancel, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (const int16_t f : {43, 44, 45}) {
+            emptyFile(f);
+        }
+        twoShows();
+        showRecord(u"POD00002"_s, u"ART00009"_s);
+        answer = mb::vbYes;
+        c.newShow();
+        emission(1)->setText(u"Culture & Société"_s);
+        emission(22)->setText(QString());
+        if (c.episodeEdited) {
+            article(1)->setText(u"Autre, revu"_s);
+        }
+        questions.clear();
+        answer = c.answerAtSave;
+        c.save();
+        EXPECT_EQ(questions.contains(episodeQuestion), c.episodeEdited);
+        EXPECT_EQ(emission(0)->Text(), u"POD00003"_s);
+        EXPECT_EQ(shows->highlightedRow(), rowOf(shows, u"POD00003"_s));
+        EXPECT_EQ(as<A>(stored(44, u"ART00009"_s)).text(A::Libelle).trimmed(),
+                  c.episodeEdited && c.answerAtSave == mb::vbYes ? u"Autre, revu"_s : u"Autre"_s);
+        if (!c.follows) {
+            EXPECT_EQ(article(3)->Text(), u"POD00002"_s);
+            EXPECT_EQ(article(1)->Text(), u"Autre, revu"_s);
+            EXPECT_TRUE(Frm_Main::PbBArticleModifie);
+            continue;
+        }
+        EXPECT_EQ(episodes->rowCount(), 0) << "the new show has no episodes";
+        EXPECT_EQ(article(3)->Text(), u"POD00003"_s);
+        EXPECT_TRUE(article(0)->Text().isEmpty());
+        EXPECT_EQ(main->LabelArticleLibEmission->text(), u"Culture & Société"_s);
+        EXPECT_EQ(emission(22)->Text(), defaultPattern);
+        EXPECT_FALSE(Frm_Main::PbBEmissionModifiee);
+        EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+
+        // "Créer" on "Articles", then a save: the episode is filed under the new show.
+        tab(1);
+        answer = mb::vbYes;
+        main->Mnu05Creer_Click();
+        EXPECT_EQ(article(3)->Text(), u"POD00003"_s);
+        article(1)->setText(u"Premier"_s);
+        main->ImageSave_Click(1);
+        const QString saved = article(0)->Text();
+        ASSERT_FALSE(saved.trimmed().isEmpty());
+        EXPECT_EQ(as<A>(stored(44, saved)).text(A::IdEmission), u"POD00003"_s);
+        EXPECT_EQ(rowOf(episodes, saved), 1);
+    }
 }
 
 TEST_F(RecordSaveTest, DeletingAShowTakesItsEpisodesAndImageRecord) {

@@ -33,6 +33,12 @@ TextBox::TextBox(QWidget* parent)
     : QLineEdit(parent)
     , m_backColor(kWindowBackground) {
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
+        // A text the program puts into a box the user is not in shows from its first
+        // character, where QLineEdit would show its end. A text set by code leaves the box
+        // unmodified; an edit of the user's marks it modified before this signal.
+        if (!hasFocus() && !isModified()) {
+            setCursorPosition(0);
+        }
         if (now != m_last) {
             m_last = now;
             emit Change();

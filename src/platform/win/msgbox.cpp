@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
@@ -10,8 +13,10 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTreeView>
 #include <algorithm>
 
+#include "platform/win/box_owner.h"
 #include "platform/win/paths.h"
 #include "platform/win/session_end.h"
 
@@ -146,16 +151,67 @@ QPointer<QWidget>& lastOwner() {
     return owner;
 }
 
+QPointer<QWidget>& mainOwner() {
+    static QPointer<QWidget> owner;
+    return owner;
+}
+
+QWidget* shown(QWidget* window) {
+    return window != nullptr && window->isVisible() ? window : nullptr;
+}
+
 QWidget* ownerOf(QWidget* given) {
     if (given != nullptr) {
-        return given->window();
+        // A box over a hidden window would sit where nobody looks: the main window takes it.
+        QWidget* window = given->window();
+        QWidget* main = shown(mainOwner());
+        return window->isVisible() || main == nullptr ? window : main;
     }
     if (QWidget* active = QApplication::activeWindow(); active != nullptr) {
         return active;
     }
-    QWidget* last = lastOwner();
-    return last != nullptr && last->isVisible() ? last : nullptr;
+    return shown(lastOwner());
 }
+
+// The detail columns of a file dialog in French: an entry's type ("Dossier", "Fichier MP3")
+// and its whole date, where Qt gives the English descriptions of the file types.
+class FrenchFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || files == nullptr || !index.isValid()) {
+            return QIdentityProxyModel::data(index, role);
+        }
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == kTypeColumn) {
+            const QFileInfo info = files->fileInfo(source);
+            if (info.isDir()) {
+                return QStringLiteral("Dossier");
+            }
+            const QString suffix = info.suffix().toUpper();
+            return suffix.isEmpty() ? QStringLiteral("Fichier")
+                                    : QStringLiteral("Fichier ") + suffix;
+        }
+        if (index.column() == kDateColumn) {
+            return files->lastModified(source).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        static const QStringList kTitles{QStringLiteral("Nom"), QStringLiteral("Taille"),
+                                         QStringLiteral("Type"), QStringLiteral("Modifié le")};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < kTitles.size()) {
+            return kTitles.at(section);
+        }
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+
+    static constexpr int kTypeColumn = 2;
+    static constexpr int kDateColumn = 3;
+};
 
 // "Texte|*.txt|Tous|*.*" becomes Qt's name filters "Texte (*.txt)" and "Tous (*.*)".
 QStringList qtFilters(const QString& filter) {
@@ -244,6 +300,11 @@ void setMsgBoxAnswerer(MsgBoxAnswerer answerer) {
 }
 void resetMsgBoxOwner() {
     lastOwner() = nullptr;
+    mainOwner() = nullptr;
+}
+
+void setMainBoxOwner(QWidget* window) {
+    mainOwner() = window;
 }
 
 bool hasMsgBoxAnswerer() {
@@ -268,6 +329,18 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
         });
     const auto disconnect = qScopeGuard([&onEnd] { QObject::disconnect(onEnd); });
     QFileDialog dialog(owner, request.title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto* columns = new FrenchFileColumns(&dialog);
+    dialog.setProxyModel(columns);
+    dialog.setViewMode(QFileDialog::Detail);
+    // The detail columns take the width of their texts, so that none is cut; the name takes
+    // the rest.
+    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = details->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
     // A file name with a folder (the common dialog takes either) opens that folder.
     const qsizetype separator = request.fileName.lastIndexOf(u'\\');
     const QString folder =
