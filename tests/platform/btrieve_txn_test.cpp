@@ -235,9 +235,9 @@ protected:
             EXPECT_EQ(f.insert(record("COUNTER", "0")), st::Success);
             EXPECT_EQ(f.insert(record("KEEP", "keep")), st::Success);
             for (int k = 1; k <= many; ++k) {
-                EXPECT_EQ(f.insert(record("K" + QByteArray::number(k).rightJustified(7, '0'),
-                                          "many")),
-                          st::Success);
+                EXPECT_EQ(
+                    f.insert(record("K" + QByteArray::number(k).rightJustified(7, '0'), "many")),
+                    st::Success);
             }
         }
         btr::resetEngine();
@@ -653,9 +653,12 @@ TEST_F(Transaction, ARunningProcessNeverWorksOnATransactionLeftHalfDone) {
         bool decided;
     };
     const Case cases[] = {
-        {"recorded", 1, false, false},         {"A committed", 2, false, false},
-        {"B committed", 3, false, false},      {"decided", 4, false, true},
-        {"A committed, B earlier", 2, true, false}, {"B committed, B earlier", 3, true, false},
+        {"recorded", 1, false, false},
+        {"A committed", 2, false, false},
+        {"B committed", 3, false, false},
+        {"decided", 4, false, true},
+        {"A committed, B earlier", 2, true, false},
+        {"B committed, B earlier", 3, true, false},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];

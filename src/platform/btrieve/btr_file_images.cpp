@@ -234,9 +234,9 @@ int16_t BtrFile::settle(int64_t transaction, bool undo, int* notPutBack) {
         // the others, and the transaction's name, stay for a later try.
         const char* const dropPutBack[] = {"DELETE FROM btr_undo WHERE txn = ?1 AND (version IS "
                                            "NULL OR id IN (SELECT id FROM records))"};
-        const std::span<const char* const> drops =
-            left == 0 ? std::span<const char* const>(dropAll)
-                      : std::span<const char* const>(dropPutBack);
+        const std::span<const char* const> drops = left == 0
+                                                       ? std::span<const char* const>(dropAll)
+                                                       : std::span<const char* const>(dropPutBack);
         for (const char* sql : drops) {
             const int step = runFor(m_db, sql, transaction);
             if (step != SQLITE_OK) {
@@ -351,8 +351,7 @@ int16_t BtrFile::listKept(std::vector<KeptTransaction>& kept) {
 int16_t BtrFile::putBack(int64_t transaction) {
     int notPutBack = 0;
     const int16_t result = settle(transaction, true, &notPutBack);
-    if (result == status::Success && notPutBack > 0 &&
-        m_notPutBack.insert(transaction).second) {
+    if (result == status::Success && notPutBack > 0 && m_notPutBack.insert(transaction).second) {
         m_reportNotPutBack = true;
     }
     return result;

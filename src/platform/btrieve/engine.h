@@ -72,7 +72,8 @@ private:
     // Puts back in `files[0..committed)` what the transaction committed there; a file that
     // cannot do it now is tried again at each later call and at the end (retryUndo). False
     // when some record could not go back (another took its key): its before-image stays.
-    [[nodiscard]] bool undoCommitted(const std::vector<BtrFile*>& files, size_t committed, int64_t transaction);
+    [[nodiscard]] bool undoCommitted(const std::vector<BtrFile*>& files, size_t committed,
+                                     int64_t transaction);
     // Tries the undoes still pending once more; status 19 when one ended with records that
     // could not go back (their before-images stay).
     [[nodiscard]] int16_t retryUndo();
