@@ -50,16 +50,13 @@ bool WalWatch::read(Header& header) const {
     // Read as SQLite's own readers do: the first copy, then the second; equal copies were not
     // being rewritten meanwhile. The index header is kept twice, one copy after the other; a
     // writer rewrites the second copy, then the first.
-    const auto* bytes = static_cast<const volatile unsigned char*>(m_map);
+    // SQLite's pointer is volatile; the fences keep the two copies' reads in their order.
+    const auto* bytes = static_cast<const unsigned char*>(const_cast<const void*>(m_map));
     Header second{};
     std::atomic_thread_fence(std::memory_order_acquire);
-    for (std::size_t i = 0; i < header.size(); ++i) {
-        header[i] = bytes[i];
-    }
+    std::memcpy(header.data(), bytes, header.size());
     std::atomic_thread_fence(std::memory_order_acquire);
-    for (std::size_t i = 0; i < second.size(); ++i) {
-        second[i] = bytes[header.size() + i];
-    }
+    std::memcpy(second.data(), bytes + header.size(), second.size());
     std::atomic_thread_fence(std::memory_order_acquire);
     return header[kIsInit] != 0 && header == second;
 }
