@@ -10,6 +10,8 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
+#include "database/lib_data_btrieve_ouverture.h"
+#include "platform/btrieve/held_keys.h"
 #include "platform/win/ansi.h"
 
 using namespace Qt::StringLiterals;
@@ -58,6 +60,19 @@ bool isNumeric(const QString& s) {
 
 bool onlyNines(const QString& s) {
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), [](QChar c) { return c == u'9'; });
+}
+
+// Whether a code free in the file is held for a record that a transaction not decided yet took
+// away and may put back (another station's, or this one's own failed undo tried again): an
+// insert of it is refused meanwhile. As the file's last call found it.
+bool heldForUndo(int16_t noZone, int16_t noStation, int16_t fileNo, const QString& code) {
+    const int16_t station = std::max<int16_t>(noStation, 1);
+    if (noZone < 0 || noZone >= kNbZones || fileNo < 0 || fileNo >= kFileCount ||
+        station > kNbStations || !PbBBtrFichierOuvert[noZone][fileNo][station]) {
+        return false;
+    }
+    return platform::btrieve::keyHeldForUndo(PbSBtrBlocPosition[noZone][fileNo][station], 0,
+                                             platform::win::toAnsi(code));
 }
 
 QString bufferCode(int16_t fileNo) {
@@ -126,10 +141,15 @@ public:
                 return {};
             }
             const int16_t status = read(op::GetEqual, m_prefix + result);
-            if (status == st::KeyNotFound) {
+            // A code free in the file may still be held for a record that a transaction not
+            // decided yet took away: it is passed over like a taken one, so a new record never
+            // takes the code of one that may come back.
+            const bool held = status == st::KeyNotFound &&
+                              heldForUndo(m_zone, m_station, m_file, m_prefix + result);
+            if (status == st::KeyNotFound && !held) {
                 return result;
             }
-            if (status != 0) {
+            if (status != 0 && !held) {
                 // Reported once, and the search ends: reading the same code again, or searching
                 // the whole range again, would only meet the same failure.
                 reportFailure();
@@ -139,7 +159,10 @@ public:
             if (onlyNines(result)) {
                 result = afterNines();
             } else if (isNumeric(result)) {
-                result = numericSuccessor();
+                // A held code is not in the buffer: its successor is made from the code itself.
+                result = held ? Lib_Public::N2S(common::leadingNumber(result) + 1,
+                                                static_cast<int16_t>(result.size()), 0, u"0"_s)
+                              : numericSuccessor();
             } else {
                 maximum.fill(u'z');
                 result = DetermineNouveauCodePlusA(result);

@@ -1,23 +1,27 @@
 // A transaction that writes two files is whole or nothing, also when its process is killed on
 // the way: the files are real SQLite files, the writer a real child process.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <csignal>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "child_protocol.h"
 #include "engine_file.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/btrieve/engine.h"
 #include "platform/btrieve/file_spec.h"
+#include "platform/btrieve/held_keys.h"
 #include "platform/win/ansi.h"
 #include "test_site.h"
 
@@ -103,6 +107,47 @@ int step(File& a, File& b) {
     return end() == st::Success ? next : 0;
 }
 
+// One transaction over both files that takes away record KEEP and the records whose code
+// starts with "K" (the many that a show's delete takes), and counts one up in COUNTER. Its end's
+// status.
+int16_t takeAway(File& a, File& b) {
+    if (begin() != st::Success) {
+        return st::TransactionError;
+    }
+    for (File* f : {&a, &b}) {
+        f->key = QByteArray("K").leftJustified(255, '\0');
+        f->length = kLength;
+        for (int16_t s = f->call(op::GetGreaterOrEqual);
+             s == st::Success && f->data.startsWith('K'); s = f->call(op::GetGreaterOrEqual)) {
+            if (f->call(op::Delete) != st::Success) {
+                return st::IoError;
+            }
+            f->key = QByteArray("K").leftJustified(255, '\0');
+            f->length = kLength;
+        }
+        if (f->find("COUNTER") != st::Success) {
+            return st::KeyNotFound;
+        }
+        f->data.replace(29, 60, QByteArray::number(f->title().toInt() + 1).leftJustified(60, ' '));
+        if (f->call(op::Update) != st::Success) {
+            return st::IoError;
+        }
+    }
+    return end();
+}
+
+// What a file holds of the records takeAway changes: "KEEP:<title> K:<count> COUNTER:<n>".
+QByteArray takenState(File& f) {
+    QByteArray state = f.find("KEEP") == st::Success ? "KEEP:" + f.title() : "no KEEP";
+    int many = 0;
+    for (const QByteArray& code : f.codes()) {
+        many += code.startsWith('K') && code != "KEEP" ? 1 : 0;
+    }
+    state += " K:" + QByteArray::number(many);
+    state += f.find("COUNTER") == st::Success ? " COUNTER:" + f.title() : " no COUNTER";
+    return state;
+}
+
 // Rows of kept before-images in a file; -1 when the file has no such table.
 int keptImages(const QString& path) {
     sqlite3* db = nullptr;
@@ -170,10 +215,96 @@ protected:
     QStringList controlFiles() const {
         return QDir(folder).entryList({u"*.tcf"_s}, QDir::Files | QDir::Hidden);
     }
+    // A fresh pair of files named after `name`: COUNTER at 0, KEEP and `many` records K... in
+    // each. With `earlierB` the second one is a file of an earlier version, without the tables
+    // of kept before-images, holding records of its own too.
+    std::pair<QString, QString> takenPair(const QString& name, int many, bool earlierB = false) {
+        const QString pathA = QDir(folder).filePath(name + u"A.bt6"_s);
+        const QString pathB = QDir(folder).filePath(name + u"B.bt6"_s);
+        EXPECT_EQ(create(pathA), st::Success);
+        if (earlierB) {
+            EXPECT_TRUE(QFile::copy(
+                QStringLiteral(FEEDMILL_TEST_DATA) + u"/episodes_before_unique_ids.bt6"_s, pathB));
+            EXPECT_TRUE(QFile::setPermissions(pathB, QFile::ReadOwner | QFile::WriteOwner));
+        } else {
+            EXPECT_EQ(create(pathB), st::Success);
+        }
+        for (const QString& path : {pathA, pathB}) {
+            File f;
+            EXPECT_EQ(f.open(path), st::Success);
+            EXPECT_EQ(f.insert(record("COUNTER", "0")), st::Success);
+            EXPECT_EQ(f.insert(record("KEEP", "keep")), st::Success);
+            for (int k = 1; k <= many; ++k) {
+                EXPECT_EQ(
+                    f.insert(record("K" + QByteArray::number(k).rightJustified(7, '0'), "many")),
+                    st::Success);
+            }
+        }
+        btr::resetEngine();
+        return {pathA, pathB};
+    }
     QString folder;
     QString a;
     QString b;
 };
+
+} // namespace
+
+namespace {
+
+// The child's part in the tests of takeAway: "take-stop-at" kills itself at a step of its end;
+// "take-fail" lets the second file's commit fail as on a full disk (no file may grow from the
+// first commit on), then answers "free" (room again), "call" (one read) and "quit"; "read"
+// reads both files once, which puts back what a killed process left in them.
+void takeAwayChild(const QByteArray& mode, File& a, File& b) {
+    int reached = 0;
+    rlimit room{};
+    ::getrlimit(RLIMIT_FSIZE, &room);
+    if (mode == "take-stop-at") {
+        const int stop = qEnvironmentVariableIntValue(kChildStop);
+        btr::RecordEngine::setCommitObserver([stop, &reached](btr::RecordEngine::CommitStep) {
+            if (++reached == stop) {
+                std::raise(SIGKILL);
+            }
+        });
+    } else if (mode == "take-fail") {
+        std::signal(SIGXFSZ, SIG_IGN);
+        btr::RecordEngine::setCommitObserver([&reached, room](btr::RecordEngine::CommitStep step) {
+            if (step == btr::RecordEngine::CommitStep::FileCommitted && ++reached == 1) {
+                rlimit full = room;
+                full.rlim_cur = 0;
+                ::setrlimit(RLIMIT_FSIZE, &full);
+            }
+        });
+    }
+    testsupport::sayToParent("ready");
+    std::string line;
+    std::getline(std::cin, line);
+    if (mode == "read") {
+        const int16_t readA = a.find("COUNTER");
+        const int16_t readB = b.find("COUNTER");
+        testsupport::sayToParent("read " + QByteArray::number(readA) + ' ' +
+                                 QByteArray::number(readB));
+        std::getline(std::cin, line);
+        return;
+    }
+    const int16_t ended = takeAway(a, b);
+    const QByteArray pending =
+        " pending " + QByteArray::number(btr::RecordEngine::instance().undoesPending());
+    testsupport::sayToParent("ended " + QByteArray::number(ended) + pending);
+    while (std::getline(std::cin, line) && line != "quit") {
+        if (line == "free") {
+            ::setrlimit(RLIMIT_FSIZE, &room);
+            testsupport::sayToParent("freed");
+        } else if (line == "call") {
+            const int16_t read = a.find("COUNTER");
+            testsupport::sayToParent(
+                "called " + QByteArray::number(read) + " pending " +
+                QByteArray::number(btr::RecordEngine::instance().undoesPending()));
+        }
+    }
+    btr::RecordEngine::setCommitObserver({});
+}
 
 } // namespace
 
@@ -197,6 +328,10 @@ TEST(TxnChild, Act) {
                 std::raise(SIGKILL);
             }
         });
+    }
+    if (mode == "take-stop-at" || mode == "take-fail" || mode == "read") {
+        takeAwayChild(mode, a, b);
+        return;
     }
     testsupport::sayToParent("ready");
     for (;;) {
@@ -492,4 +627,240 @@ TEST_F(Transaction, UnreadableControlFileAnswersStatus38) {
     ASSERT_TRUE(QDir().rmdir(control));
     ASSERT_TRUE(QFile::rename(aside, control));
     EXPECT_EQ(settledCounter(a, b), 0);
+}
+
+namespace {
+
+// The pair as takeAway finds it, and as it leaves it.
+QByteArray oldState(int many) {
+    return "KEEP:keep K:" + QByteArray::number(many) + " COUNTER:0";
+}
+const QByteArray kNewState = "no KEEP K:0 COUNTER:1";
+
+} // namespace
+
+// A process that had both files open before another was killed in the middle of its transaction
+// never works on the transaction half done: its next read of each file finds both old or both
+// new, without opening them again, and the key that the transaction freed is not free unless
+// the transaction was decided. Also when one file is of an earlier version, which had no table
+// of before-images when the reader opened it.
+TEST_F(Transaction, ARunningProcessNeverWorksOnATransactionLeftHalfDone) {
+    constexpr int kMany = 40;
+    struct Case {
+        const char* step;
+        int stop;
+        bool earlierB;
+        bool decided;
+    };
+    const Case cases[] = {
+        {"recorded", 1, false, false},
+        {"A committed", 2, false, false},
+        {"B committed", 3, false, false},
+        {"decided", 4, false, true},
+        {"A committed, B earlier", 2, true, false},
+        {"B committed, B earlier", 3, true, false},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.step);
+        const auto [pathA, pathB] = takenPair(u"Run%1"_s.arg(i), kMany, c.earlierB);
+        File ra;
+        File rb;
+        ASSERT_EQ(ra.open(pathA), st::Success);
+        ASSERT_EQ(rb.open(pathB), st::Success);
+        const QByteArray before = takenState(ra);
+        ASSERT_EQ(before, oldState(kMany));
+        {
+            Writer writer(u"take-stop-at"_s, pathA, pathB, c.stop);
+            ASSERT_EQ(writer.next(), "ready");
+            writer.send("go");
+            EXPECT_EQ(writer.next(), QByteArray());
+            writer.process().waitForFinished();
+            EXPECT_EQ(writer.process().exitStatus(), QProcess::CrashExit);
+        }
+        const QByteArray expected = c.decided ? kNewState : oldState(kMany);
+        EXPECT_EQ(takenState(ra), expected);
+        // The earlier file's own records stay: its K count is its own.
+        const QByteArray stateB = takenState(rb);
+        EXPECT_TRUE(stateB.startsWith(expected.left(expected.indexOf(" K:")))) << stateB.data();
+        EXPECT_TRUE(stateB.endsWith(expected.mid(expected.indexOf(" COUNTER")))) << stateB.data();
+        // The freed key is taken only once the transaction is decided.
+        EXPECT_EQ(ra.insert(record("KEEP", "new")), c.decided ? st::Success : st::DuplicateKey);
+        btr::resetEngine();
+    }
+}
+
+// The second file's commit fails as on a full disk that stays full: the first file's commit
+// cannot be taken back either. Its process tries again at its next call and at its end, or,
+// once it is killed, the next process that reads the file puts it back. Meanwhile no process,
+// one started later included, may take the key whose before-image waits, also once the disk
+// has room again.
+TEST_F(Transaction, AFailedUndoIsTriedAgainAndItsKeysStayHeld) {
+    constexpr int kMany = 20;
+    struct Case {
+        const char* ending;
+        const char* command; // sent once the disk has room again; empty: killed at once
+        bool killed;
+    };
+    const Case cases[] = {
+        {"its next call", "call", false},
+        {"its end", "quit", false},
+        {"its kill", "", true},
+        {"killed during its next call", "call", true},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.ending);
+        const auto [pathA, pathB] = takenPair(u"Fail%1"_s.arg(i), kMany);
+        Writer owner(u"take-fail"_s, pathA, pathB);
+        ASSERT_EQ(owner.next(), "ready");
+        owner.send("go");
+        const QByteArray ended = owner.next();
+        ASSERT_TRUE(ended.startsWith("ended ")) << ended.data();
+        EXPECT_NE(ended, "ended 0 pending 0") << "the commit was to fail";
+        EXPECT_TRUE(ended.endsWith(" pending 1")) << ended.data();
+
+        // A process started after the failure: the key stays held, with room or without.
+        File later;
+        ASSERT_EQ(later.open(pathA), st::Success);
+        for (const bool room : {false, true}) {
+            SCOPED_TRACE(room ? "room again" : "disk full");
+            if (room) {
+                owner.send("free");
+                ASSERT_EQ(owner.next(), "freed");
+            }
+            if (later.find("KEEP") == st::KeyNotFound) {
+                EXPECT_TRUE(btr::keyHeldForUndo(later.pb, 0, QByteArray("KEEP").leftJustified(8)));
+                EXPECT_EQ(later.insert(record("KEEP", "taken")), st::DuplicateKey);
+            }
+        }
+        if (*c.command != '\0') {
+            owner.send(c.command);
+        }
+        if (c.killed) {
+            owner.process().kill();
+        } else if (QByteArray(c.command) == "call") {
+            EXPECT_EQ(owner.next(), "called 0 pending 0");
+        }
+        if (c.killed || QByteArray(c.command) == "quit") {
+            owner.process().waitForFinished();
+        }
+        // Back without opening the file again: by its owner, or by this reader once it ended.
+        EXPECT_EQ(takenState(later), oldState(kMany));
+        EXPECT_EQ(later.insert(record("KEEP", "taken")), st::DuplicateKey);
+        File second;
+        ASSERT_EQ(second.open(pathB), st::Success);
+        EXPECT_EQ(takenState(second), oldState(kMany));
+        if (owner.process().state() != QProcess::NotRunning) {
+            owner.send("quit");
+            owner.process().waitForFinished();
+        }
+        btr::resetEngine();
+        EXPECT_LE(keptImages(pathA), 0);
+    }
+}
+
+// A record that cannot go back because another record took its key behind the engine's back
+// (a program that does not hold keys, or a file changed by hand) is reported, once in each
+// process, and keeps its before-image; the others go back. Once the key is free, a later open
+// puts it back.
+TEST_F(Transaction, ARecordThatCannotGoBackIsReportedAndKeepsItsBeforeImage) {
+    constexpr int kMany = 5;
+    const auto [pathA, pathB] = takenPair(u"Behind"_s, kMany);
+    {
+        Writer writer(u"take-stop-at"_s, pathA, pathB, 2);
+        ASSERT_EQ(writer.next(), "ready");
+        writer.send("go");
+        EXPECT_EQ(writer.next(), QByteArray());
+    }
+    {
+        // Another record under KEEP's key, with a new id, written straight into the file.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(pathA).constData(), &db), SQLITE_OK);
+        const char* sql =
+            "INSERT INTO records(id, version, k0, k1, k2, data) SELECT (SELECT max(max(id), "
+            "(SELECT user_version FROM pragma_user_version)) FROM records) + 1, 1, k0, k1, k2, "
+            "substr(data, 1, 29) || CAST('intr' AS BLOB) || substr(data, 34) FROM btr_undo "
+            "WHERE k0 = (SELECT k0 FROM btr_undo WHERE substr(data, 1, 4) = CAST('KEEP' AS "
+            "BLOB))";
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+        sqlite3_free(error);
+        sqlite3_close_v2(db);
+    }
+    const int keptBefore = keptImages(pathA);
+    ASSERT_GT(keptBefore, 1);
+    for (int process = 0; process < 2; ++process) {
+        SCOPED_TRACE(process == 0 ? "the first open" : "a later open");
+        File ra;
+        ASSERT_EQ(ra.open(pathA), st::Success);
+        EXPECT_EQ(ra.find("COUNTER"), st::UnrecoverableError) << "said at the first call";
+        EXPECT_EQ(takenState(ra), "KEEP:intr K:" + QByteArray::number(kMany) + " COUNTER:0");
+        EXPECT_EQ(keptImages(pathA), 1) << "the one that could not go back stays";
+        btr::resetEngine();
+    }
+    {
+        File ra;
+        ASSERT_EQ(ra.open(pathA), st::Success);
+        EXPECT_EQ(ra.find("COUNTER"), st::UnrecoverableError);
+        ASSERT_EQ(ra.find("KEEP"), st::Success);
+        ASSERT_EQ(ra.call(op::Delete), st::Success);
+        btr::resetEngine();
+    }
+    File ra;
+    File rb;
+    ASSERT_EQ(ra.open(pathA), st::Success);
+    ASSERT_EQ(rb.open(pathB), st::Success);
+    EXPECT_EQ(takenState(ra), oldState(kMany));
+    EXPECT_EQ(takenState(rb), oldState(kMany));
+    EXPECT_EQ(keptImages(pathA), 0);
+}
+
+// The process that puts back what a killed one left is itself killed at random moments of it:
+// the next reader still finds both files old.
+TEST_F(Transaction, AKilledPutBackLeavesTheFilesForTheNextReader) {
+    constexpr int kMany = 400;
+    constexpr int kKills = 6;
+    std::random_device device;
+    const unsigned start = device();
+    SCOPED_TRACE(testing::Message() << "moments drawn from " << start);
+    std::mt19937 random(start);
+    qint64 span = 0;
+    for (int kill = 0; kill < kKills; ++kill) {
+        SCOPED_TRACE(kill);
+        const auto [pathA, pathB] = takenPair(u"Put%1"_s.arg(kill), kMany);
+        {
+            Writer writer(u"take-stop-at"_s, pathA, pathB, 3);
+            ASSERT_EQ(writer.next(), "ready");
+            writer.send("go");
+            EXPECT_EQ(writer.next(), QByteArray());
+        }
+        ASSERT_GT(keptImages(pathA), kMany);
+        {
+            // The first put back runs whole, for the span the kills are drawn in.
+            Writer reader(u"read"_s, pathA, pathB);
+            ASSERT_EQ(reader.next(), "ready");
+            if (kill > 0) {
+                std::uniform_int_distribution<qint64> moment(0, span + span / 10);
+                reader.send("go");
+                QThread::usleep(static_cast<unsigned long>(moment(random)));
+                reader.process().kill();
+                reader.process().waitForFinished();
+            } else {
+                QElapsedTimer timer;
+                timer.start();
+                reader.send("go");
+                EXPECT_EQ(reader.next(), "read 0 0");
+                span = timer.nsecsElapsed() / 1000;
+            }
+        }
+        File ra;
+        File rb;
+        ASSERT_EQ(ra.open(pathA), st::Success);
+        ASSERT_EQ(rb.open(pathB), st::Success);
+        EXPECT_EQ(takenState(ra), oldState(kMany));
+        EXPECT_EQ(takenState(rb), oldState(kMany));
+        btr::resetEngine();
+        EXPECT_TRUE(btr::checkFileIntegrity(pathA));
+    }
 }

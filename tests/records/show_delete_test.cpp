@@ -17,6 +17,7 @@
 #include "common/lib_public_globals.h"
 #include "database/lib_data_codes.h"
 #include "mainwindow/frm_main.h"
+#include "platform/btrieve/engine.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/ansi.h"
 #include "podcast_rows.h"
@@ -33,6 +34,9 @@ namespace {
 constexpr char kChildSite[] = "FEEDMILL_DELETE_SITE";
 constexpr char kChildShow[] = "FEEDMILL_DELETE_SHOW";
 constexpr char kChildFullFirst[] = "FEEDMILL_DELETE_FULL_FIRST";
+// The commit of the delete's files after which the child kills itself (1 to 3), or "fail" to
+// let the episodes file's commit fail as on a disk that stays full.
+constexpr char kChildCommits[] = "FEEDMILL_DELETE_COMMITS";
 constexpr int kEpisodes = 500;
 
 using recordstest::call;
@@ -92,13 +96,46 @@ void openAsAStationStarting() {
 // again.
 class Deleter : public testsupport::TestChild {
 public:
-    Deleter(const QString& root, const QString& show, bool fullDiskFirst)
+    Deleter(const QString& root, const QString& show, bool fullDiskFirst,
+            const QString& commits = QString())
         : TestChild(u"ShowDeleteChild.Run"_s,
                     {{QString::fromLatin1(kChildSite), root},
                      {QString::fromLatin1(kChildShow), show},
                      {QString::fromLatin1(kChildFullFirst), fullDiskFirst ? u"1"_s : u"0"_s},
+                     {QString::fromLatin1(kChildCommits), commits},
                      {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}) {}
 };
+
+// The show, its image record and its episodes after a start: all there or all gone; "" when
+// so, or what is left.
+std::string wholeOrGone(const QString& show) {
+    const std::map<QString, int> now = episodesByShow();
+    const int left = now.contains(show) ? now.at(show) : 0;
+    const bool exists = showExists(show);
+    const bool image = call(op::GetEqual, 45, show) == 0;
+    if ((exists && image && left == kEpisodes) || (!exists && !image && left == 0)) {
+        return {};
+    }
+    return "show " + std::string(exists ? "kept" : "gone") + ", image " +
+           (image ? "kept" : "gone") + ", " + std::to_string(left) + " episodes";
+}
+
+// A new show made and saved on this station's record window; its code, empty when refused.
+QString saveNewShow(const QString& title) {
+    FrmDetailDonnees::instance()->MenuInsert(0);
+    Frm_Main::instance()->TexteEmission[emission::texte::Titre]->setText(title);
+    QString code;
+    return FrmDetailDonnees::instance()->MenuSave(0, 0, code) ? code : QString();
+}
+
+// Takes a show and its image record away again, for the next trial.
+void removeShow(const QString& code) {
+    for (const int16_t file : {int16_t{43}, int16_t{45}}) {
+        if (call(op::GetEqual, file, code) == 0) {
+            ASSERT_EQ(call(op::Delete, file, code), 0);
+        }
+    }
+}
 
 class ShowDeleteTest : public testsupport::StartedProgram {};
 
@@ -143,6 +180,28 @@ TEST(ShowDeleteChild, Run) {
         ready += saved ? " saved" : " refused";
     }
     main->TexteEmission[emission::texte::Code]->setText(show);
+    const QString commits = qEnvironmentVariable(kChildCommits);
+    int committed = 0;
+    rlimit room{};
+    ::getrlimit(RLIMIT_FSIZE, &room);
+    if (!commits.isEmpty()) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        // The delete commits the shows', the image's, then the episodes' file.
+        platform::btrieve::RecordEngine::setCommitObserver(
+            [&](platform::btrieve::RecordEngine::CommitStep step) {
+                if (step != platform::btrieve::RecordEngine::CommitStep::FileCommitted) {
+                    return;
+                }
+                ++committed;
+                if (commits == u"fail"_s && committed == 2) {
+                    rlimit full = room;
+                    full.rlim_cur = 0;
+                    ::setrlimit(RLIMIT_FSIZE, &full);
+                } else if (commits.toInt() == committed) {
+                    std::raise(SIGKILL);
+                }
+            });
+    }
     testsupport::sayToParent(ready);
     std::string line;
     std::getline(std::cin, line);
@@ -150,8 +209,16 @@ TEST(ShowDeleteChild, Run) {
     testsupport::sayToParent("go");
     FrmDetailDonnees::instance()->MenuDelete(0);
     testsupport::sayToParent("deleted");
-    // The parent ends this process.
-    std::getline(std::cin, line);
+    // The parent gives room back, asks for one read, or ends this process.
+    while (std::getline(std::cin, line) && (line == "free" || line == "call")) {
+        if (line == "free") {
+            ::setrlimit(RLIMIT_FSIZE, &room);
+            testsupport::sayToParent("freed");
+        } else {
+            testsupport::sayToParent("called " + QByteArray::number(call(op::GetFirst, 43)));
+        }
+    }
+    platform::btrieve::RecordEngine::setCommitObserver({});
 }
 
 // Each table line: kills of a plain delete, and of a delete in a process whose earlier commit
@@ -231,4 +298,127 @@ TEST_F(ShowDeleteTest, AKilledDeleteLeavesTheShowItsImageAndItsEpisodesAllThereO
     }
     EXPECT_TRUE(testsupport::errorEntries().isEmpty())
         << testsupport::errorEntries().join(u'\n').toStdString();
+}
+
+// A station already running while another station's delete of a show of 500 episodes is
+// killed, after each of its file commits or at a random moment, saves a new show of its own:
+// it never takes the old show's code, and after a start the old show, its image and its
+// episodes are all there or all gone, the new show with a code of its own and no episode.
+TEST_F(ShowDeleteTest, ARunningStationNeverTakesTheCodeOfAShowWhoseDeleteWasKilled) {
+    constexpr int kRandomKills = 6;
+    const QString show = newShowCode();
+    makeWhole(show);
+    qint64 span = 0;
+    {
+        Deleter child(site.root(), show, false);
+        ASSERT_EQ(child.next(), "ready");
+        child.send("delete");
+        ASSERT_EQ(child.next(), "go");
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(child.next(), "deleted");
+        span = timer.nsecsElapsed() / 1000;
+    }
+    std::random_device device;
+    const unsigned start = device();
+    SCOPED_TRACE(testing::Message() << "moments drawn from " << start);
+    std::mt19937 random(start);
+    std::uniform_int_distribution<qint64> moment(0, span + span / 10);
+    struct Case {
+        std::string name;
+        QString commits; // empty: killed at a random moment
+    };
+    std::vector<Case> cases = {{"after the shows' commit", u"1"_s},
+                               {"after the image's commit", u"2"_s},
+                               {"after the episodes' commit", u"3"_s}};
+    for (int k = 0; k < kRandomKills; ++k) {
+        cases.push_back({"at a random moment " + std::to_string(k), QString()});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeWhole(show);
+        {
+            Deleter child(site.root(), show, false, c.commits);
+            ASSERT_EQ(child.next(), "ready");
+            child.send("delete");
+            ASSERT_EQ(child.next(), "go");
+            if (c.commits.isEmpty()) {
+                QThread::usleep(static_cast<unsigned long>(moment(random)));
+                child.process().kill();
+            }
+            child.process().waitForFinished();
+        }
+        // This station has had the files open all along.
+        const QString made = saveNewShow(u"Nouvelle émission"_s);
+        ASSERT_FALSE(made.isEmpty());
+        openAsAStationStarting();
+        // The new show may take the code only of a show wholly gone: then no episode is left
+        // under that code; otherwise the old show is whole or gone, beside the new one.
+        if (made == show) {
+            EXPECT_EQ(episodesByShow().count(show), 0u) << "the new show got the old episodes";
+        } else {
+            EXPECT_EQ(wholeOrGone(show), "");
+        }
+        EXPECT_TRUE(showExists(made));
+        const std::map<QString, int> now = episodesByShow();
+        EXPECT_EQ(now.contains(made) ? now.at(made) : 0, 0) << "episodes of the new show";
+        removeShow(made);
+    }
+    EXPECT_TRUE(questions.filter(u"Err:"_s).isEmpty()) << questions.join(u'|').toStdString();
+}
+
+// The delete's last commit fails on a disk that stays full, so the commits before it cannot
+// be taken back at once either; the process that failed goes on running. While it does, with
+// or without room, another station never takes the show's code; then, by its next call, its
+// end or its kill and the next start, the show, its image and its episodes are all there.
+TEST_F(ShowDeleteTest, AShowWhoseDeleteCouldNotBeTakenBackKeepsItsCode) {
+    struct Case {
+        const char* ending;
+        const char* command; // empty: killed
+    };
+    const Case cases[] = {
+        {"its next call", "call"},
+        {"its end", "end"},
+        {"its kill", ""},
+    };
+    const QString show = newShowCode();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending);
+        makeWhole(show);
+        Deleter child(site.root(), show, false, u"fail"_s);
+        ASSERT_EQ(child.next(), "ready");
+        child.send("delete");
+        ASSERT_EQ(child.next(), "go");
+        ASSERT_EQ(child.next(), "deleted");
+        QStringList made;
+        for (const bool room : {false, true}) {
+            SCOPED_TRACE(room ? "room again" : "disk full");
+            if (room) {
+                child.send("free");
+                ASSERT_EQ(child.next(), "freed");
+            }
+            EXPECT_NE(newShowCode(), show);
+            made << saveNewShow(u"Nouvelle émission"_s);
+            EXPECT_NE(made.back(), show);
+            EXPECT_FALSE(made.back().isEmpty());
+        }
+        if (*c.command == '\0') {
+            child.process().kill();
+        } else {
+            child.send(c.command);
+        }
+        if (QByteArray(c.command) == "call") {
+            EXPECT_EQ(child.next(), "called 0");
+            // Put back by the process that failed, seen here without a start.
+            EXPECT_TRUE(showExists(show));
+            child.send("end");
+        }
+        child.process().waitForFinished();
+        openAsAStationStarting();
+        EXPECT_TRUE(showExists(show));
+        EXPECT_EQ(wholeOrGone(show), "");
+        for (const QString& code : std::as_const(made)) {
+            removeShow(code);
+        }
+    }
 }

@@ -257,7 +257,11 @@ int16_t BtrFile::open(const QString& nativePath, bool readOnly) {
 }
 
 int16_t BtrFile::openOnce(const QString& nativePath, bool readOnly) {
+    // What a connection closed before mapped is gone with it.
+    m_watch.stop();
     m_path = nativePath;
+    m_readOnly = readOnly;
+    m_looked = false;
     int rc = m_db.open(nativePath, readOnly, false);
     if (rc != SQLITE_OK) {
         if (noRoomLeft(m_db.lastSystemErrno(), nativePath)) {
@@ -271,6 +275,10 @@ int16_t BtrFile::openOnce(const QString& nativePath, bool readOnly) {
     // A file that cannot be written leaves the transactions it keeps to the next writer.
     if (result == status::Success && m_keepsImages && !readOnly) {
         result = recover();
+    }
+    if (result == status::Success && m_walMode) {
+        // Commits are watched from the open on: each call looks at the header (settleEnded).
+        static_cast<void>(m_watch.watch(m_db.handle()));
     }
     if (result == status::Success && !readOnly) {
         // What processes killed beside it left and no file needs any more.
@@ -568,6 +576,9 @@ void BtrFile::bindKeys(Statement& statement, int firstIndex, const char* record)
 }
 
 int16_t BtrFile::insert(const char* record, int64_t& id) {
+    if (const int16_t held = refuseHeldKeys(record, 0); held != status::Success) {
+        return held;
+    }
     changed();
     Statement::Use use(m_insert);
     const QByteArray data = pack(record);
@@ -585,6 +596,9 @@ int16_t BtrFile::insert(const char* record, int64_t& id) {
 }
 
 int16_t BtrFile::update(int64_t id, int64_t version, const char* record) {
+    if (const int16_t held = refuseHeldKeys(record, id); held != status::Success) {
+        return held;
+    }
     changed();
     Statement::Use use(m_update);
     const QByteArray data = pack(record);
@@ -680,6 +694,8 @@ int16_t BtrFile::commit() {
 
 void BtrFile::rollback() {
     changed();
+    // A transaction that put back records of an abandoned one takes that back too.
+    keptChanged();
     static_cast<void>(m_db.exec("ROLLBACK"));
     m_inTransaction = false;
     m_touched.clear();

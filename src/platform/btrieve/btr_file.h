@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "platform/btrieve/file_spec.h"
@@ -67,9 +68,23 @@ public:
     // transaction, the before-image of each record it changed, under transaction `transaction`
     // whose control file is `controlPath`.
     [[nodiscard]] int16_t keepBeforeImages(int64_t transaction, const QString& controlPath);
-    // Outside a transaction: puts the before-images of `transaction` back when `undo`, then
-    // drops them, in one commit of the file.
-    [[nodiscard]] int16_t settle(int64_t transaction, bool undo);
+    // Puts the before-images of `transaction` back when `undo`, then drops them, in one commit
+    // of the file (inside the open transaction when there is one). A record that cannot go back
+    // (another took its key meanwhile) keeps its before-image and the transaction stays named:
+    // `notPutBack` counts them.
+    [[nodiscard]] int16_t settle(int64_t transaction, bool undo, int* notPutBack = nullptr);
+    // Before any read or write of the file: puts back the records of the transactions over
+    // several files whose process ended without deciding them, so no caller works on a
+    // transaction half done. Cheap while no process committed to the file since the last look:
+    // one read of the log's header. Status 19, once, for a transaction whose records could not
+    // all go back (their before-images stay).
+    [[nodiscard]] int16_t settleEnded();
+    // Status 5 when a record with these keys would take a unique key that a before-image of a
+    // transaction not decided yet keeps (the record is that key's until its process decides),
+    // `exceptId` being the record the write replaces; 0 when the keys are free of that.
+    [[nodiscard]] int16_t refuseHeldKeys(const char* record, int64_t exceptId);
+    // Whether such a before-image keeps the value `indexKey` of unique key `key`.
+    [[nodiscard]] bool keyHeld(int key, const QByteArray& indexKey);
     // `transaction` is done: its before-images go with the next transaction over several files
     // that writes the file, inside its commit, or when the file is let go.
     void keepUntilLater(int64_t transaction) { m_doneImages.push_back(transaction); }
@@ -84,6 +99,21 @@ private:
     [[nodiscard]] int16_t readSpec();
     // Settles the transactions whose before-images the file keeps and whose process ended.
     [[nodiscard]] int16_t recover();
+    // A transaction named in the file's table of kept before-images, with its control file.
+    struct KeptTransaction {
+        int64_t transaction = 0;
+        QString control; // absolute path
+    };
+    // The transactions whose before-images the file keeps (none when it has no such table).
+    [[nodiscard]] int16_t listKept(std::vector<KeptTransaction>& kept);
+    // Puts back the records of an abandoned transaction; one that cannot all go back is noted
+    // for a report and not tried again by this process.
+    [[nodiscard]] int16_t putBack(int64_t transaction);
+    // An identity of the file's last commit by any process: the log's header, or SQLite's
+    // count of other connections' commits where the log cannot be watched.
+    [[nodiscard]] bool commitStamp(WalWatch::Header& stamp);
+    // The kept before-images may have changed through this connection: look again.
+    void keptChanged() { m_looked = false; }
     [[nodiscard]] int16_t prepareAll();
     [[nodiscard]] int16_t removeAndNote(int64_t id, int64_t version);
     // Get next, or get previous when `backwards`, from the records read ahead.
@@ -157,6 +187,20 @@ private:
     bool m_walMode = false;
     bool m_inTransaction = false;
     bool m_packed = false;
+    bool m_readOnly = false;
+
+    // The last look at the kept before-images (settleEnded): valid while the file's commit
+    // stamp is `m_lookedStamp`. `m_undecided` are the transactions whose process ran and had
+    // not decided: each call looks again whether it ended.
+    bool m_looked = false;
+    WalWatch::Header m_lookedStamp{};
+    std::vector<KeptTransaction> m_undecided;
+    // Transactions whose records could not all go back: reported once, not tried again here.
+    std::set<int64_t> m_notPutBack;
+    bool m_reportNotPutBack = false;
+    Statement m_listKept;
+    Statement m_keptTable;
+    Statement m_dataVersion;
 };
 
 } // namespace platform::btrieve

@@ -3,7 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include <sqlite3.h>
@@ -144,17 +146,34 @@ int16_t BtrFile::keepBeforeImages(int64_t transaction, const QString& controlPat
     return status::Success;
 }
 
-int16_t BtrFile::settle(int64_t transaction, bool undo) {
+int16_t BtrFile::settle(int64_t transaction, bool undo, int* notPutBack) {
     // A change of the file like any other: records read ahead before it are no longer sure.
     changed();
-    int rc = m_db.exec("BEGIN IMMEDIATE");
+    keptChanged();
+    if (notPutBack != nullptr) {
+        *notPutBack = 0;
+    }
+    // Inside an open transaction of this connection the settling is part of it, and goes back
+    // with it.
+    const bool nested = m_inTransaction;
+    // Another process's write of a moment is waited for, as an open waits; the calls' own
+    // writes answer a lock at once (the call layer waits).
+    if (!nested) {
+        m_db.setBusyTimeout(kSnapshotBusyTimeoutMs);
+    }
+    int rc = m_db.exec(nested ? "SAVEPOINT btr_settle" : "BEGIN IMMEDIATE");
+    if (!nested) {
+        m_db.setBusyTimeout(0);
+    }
     if (rc != SQLITE_OK) {
         return statusOf(rc);
     }
+    int left = 0;
     const auto run = [&]() -> int {
         if (undo) {
             const QByteArray keys = keyColumns(m_spec);
-            // A record another process wrote since, under a key the transaction freed, stays.
+            // A record another process wrote since, under a key the transaction freed, stays;
+            // the before-image it keeps from going back stays too (below).
             for (const QByteArray& sql :
                  {QByteArray("DELETE FROM records WHERE id IN "
                              "(SELECT id FROM btr_undo WHERE txn = ?1)"),
@@ -175,23 +194,50 @@ int16_t BtrFile::settle(int64_t transaction, bool undo) {
             if (step != SQLITE_OK) {
                 return step;
             }
-            Statement::Use use(made);
-            made.bindInt64(1, transaction);
-            step = made.step();
+            {
+                Statement::Use use(made);
+                made.bindInt64(1, transaction);
+                step = made.step();
+                if (step != SQLITE_ROW) {
+                    return step;
+                }
+                const int64_t highest = made.columnInt64(0);
+                if (highest > 0 && highest <= std::numeric_limits<int32_t>::max()) {
+                    const QByteArray note = "PRAGMA user_version = " + QByteArray::number(highest);
+                    step = m_db.exec(note.constData());
+                    if (step != SQLITE_OK) {
+                        return step;
+                    }
+                }
+            }
+            // Ids are never given twice, so a before-image whose id is not in the file now is
+            // one that could not go back.
+            Statement stayed;
+            step = m_db.prepare("SELECT count(*) FROM btr_undo u WHERE txn = ?1 AND version IS "
+                                "NOT NULL AND NOT EXISTS (SELECT 1 FROM records r WHERE r.id = "
+                                "u.id)",
+                                stayed);
+            if (step != SQLITE_OK) {
+                return step;
+            }
+            Statement::Use use(stayed);
+            stayed.bindInt64(1, transaction);
+            step = stayed.step();
             if (step != SQLITE_ROW) {
                 return step;
             }
-            const int64_t highest = made.columnInt64(0);
-            if (highest > 0 && highest <= std::numeric_limits<int32_t>::max()) {
-                const QByteArray note = "PRAGMA user_version = " + QByteArray::number(highest);
-                step = m_db.exec(note.constData());
-                if (step != SQLITE_OK) {
-                    return step;
-                }
-            }
+            left = static_cast<int>(stayed.columnInt64(0));
         }
-        for (const char* sql :
-             {"DELETE FROM btr_undo WHERE txn = ?1", "DELETE FROM btr_txn WHERE txn = ?1"}) {
+        const char* const dropAll[] = {"DELETE FROM btr_undo WHERE txn = ?1",
+                                       "DELETE FROM btr_txn WHERE txn = ?1"};
+        // Only the before-images that went back (or whose records the transaction made) go;
+        // the others, and the transaction's name, stay for a later try.
+        const char* const dropPutBack[] = {"DELETE FROM btr_undo WHERE txn = ?1 AND (version IS "
+                                           "NULL OR id IN (SELECT id FROM records))"};
+        const std::span<const char* const> drops = left == 0
+                                                       ? std::span<const char* const>(dropAll)
+                                                       : std::span<const char* const>(dropPutBack);
+        for (const char* sql : drops) {
             const int step = runFor(m_db, sql, transaction);
             if (step != SQLITE_OK) {
                 return step;
@@ -201,11 +247,19 @@ int16_t BtrFile::settle(int64_t transaction, bool undo) {
     };
     rc = run();
     if (rc == SQLITE_OK) {
-        rc = m_db.exec("COMMIT");
+        rc = m_db.exec(nested ? "RELEASE btr_settle" : "COMMIT");
     }
     if (rc != SQLITE_OK) {
-        static_cast<void>(m_db.exec("ROLLBACK"));
+        if (nested) {
+            static_cast<void>(m_db.exec("ROLLBACK TO btr_settle"));
+            static_cast<void>(m_db.exec("RELEASE btr_settle"));
+        } else {
+            static_cast<void>(m_db.exec("ROLLBACK"));
+        }
         return statusOf(rc);
+    }
+    if (notPutBack != nullptr) {
+        *notPutBack = left;
     }
     return status::Success;
 }
@@ -219,31 +273,15 @@ bool BtrFile::dropDoneImages() {
 }
 
 int16_t BtrFile::recover() {
-    struct Kept {
-        int64_t transaction = 0;
-        QString control;
-    };
-    std::vector<Kept> kept;
-    {
-        Statement list;
-        int rc = m_db.prepare("SELECT txn, control FROM btr_txn", list);
-        if (rc != SQLITE_OK) {
-            return statusOf(rc);
-        }
-        Statement::Use use(list);
-        while ((rc = list.step()) == SQLITE_ROW) {
-            kept.push_back(
-                {list.columnInt64(0), QString::fromUtf8(list.columnBlob(1), list.columnBytes(1))});
-        }
-        if (rc != SQLITE_DONE) {
-            return statusOf(rc);
-        }
+    std::vector<KeptTransaction> kept;
+    if (const int16_t listed = listKept(kept); listed != status::Success) {
+        return listed;
     }
-    const QDir folder = QFileInfo(m_path).absoluteDir();
     QStringList settled;
-    for (const Kept& k : kept) {
+    for (const KeptTransaction& k : kept) {
         const TransactionControl::Outcome outcome =
-            TransactionControl::outcomeOf(folder.absoluteFilePath(k.control), k.transaction);
+            TransactionControl::outcomeOf(k.control, k.transaction);
+        int16_t result = status::Success;
         switch (outcome) {
         case TransactionControl::Outcome::OwnerRunning:
             // Its process is on the way to the decision, and settles the file itself.
@@ -251,16 +289,16 @@ int16_t BtrFile::recover() {
         case TransactionControl::Outcome::Unreadable:
             return status::TransactionControlFileIoError;
         case TransactionControl::Outcome::Done:
-        case TransactionControl::Outcome::NotDone: {
-            const int16_t result =
-                settle(k.transaction, outcome == TransactionControl::Outcome::NotDone);
-            if (result != status::Success) {
-                return result;
-            }
-            settled.append(folder.absoluteFilePath(k.control));
+            result = settle(k.transaction, false);
+            break;
+        case TransactionControl::Outcome::NotDone:
+            result = putBack(k.transaction);
             break;
         }
+        if (result != status::Success) {
+            return result;
         }
+        settled.append(k.control);
     }
     // The control files of ended processes go once no file needs them.
     settled.removeDuplicates();
@@ -268,6 +306,213 @@ int16_t BtrFile::recover() {
         TransactionControl::removeIfUnneeded(control, &BtrFile::keepsImagesOf);
     }
     return status::Success;
+}
+
+int16_t BtrFile::listKept(std::vector<KeptTransaction>& kept) {
+    kept.clear();
+    if (!m_keepsImages) {
+        // Another process's first transaction over several files may have made the table since
+        // this file was opened.
+        if (!m_keptTable.isValid()) {
+            const int rc = m_db.prepare(
+                "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'btr_txn'",
+                m_keptTable);
+            if (rc != SQLITE_OK) {
+                return statusOf(rc);
+            }
+        }
+        Statement::Use use(m_keptTable);
+        const int rc = m_keptTable.step();
+        if (rc == SQLITE_DONE) {
+            return status::Success;
+        }
+        if (rc != SQLITE_ROW) {
+            return statusOf(rc);
+        }
+        m_keepsImages = true;
+    }
+    if (!m_listKept.isValid()) {
+        const int rc = m_db.prepare("SELECT txn, control FROM btr_txn", m_listKept);
+        if (rc != SQLITE_OK) {
+            return statusOf(rc);
+        }
+    }
+    const QDir folder = QFileInfo(m_path).absoluteDir();
+    Statement::Use use(m_listKept);
+    int rc = SQLITE_OK;
+    while ((rc = m_listKept.step()) == SQLITE_ROW) {
+        kept.push_back({m_listKept.columnInt64(0),
+                        folder.absoluteFilePath(QString::fromUtf8(m_listKept.columnBlob(1),
+                                                                  m_listKept.columnBytes(1)))});
+    }
+    return rc == SQLITE_DONE ? status::Success : statusOf(rc);
+}
+
+int16_t BtrFile::putBack(int64_t transaction) {
+    int notPutBack = 0;
+    const int16_t result = settle(transaction, true, &notPutBack);
+    if (result == status::Success && notPutBack > 0 && m_notPutBack.insert(transaction).second) {
+        m_reportNotPutBack = true;
+    }
+    return result;
+}
+
+bool BtrFile::commitStamp(WalWatch::Header& stamp) {
+    if (m_watch.watching()) {
+        return m_watch.read(stamp);
+    }
+    // Counts the commits of other connections only; this one's own that matter to the kept
+    // before-images mark the look as stale themselves (keptChanged).
+    if (!m_dataVersion.isValid() &&
+        m_db.prepare("PRAGMA data_version", m_dataVersion) != SQLITE_OK) {
+        return false;
+    }
+    Statement::Use use(m_dataVersion);
+    if (m_dataVersion.step() != SQLITE_ROW) {
+        return false;
+    }
+    stamp.fill(0);
+    const int64_t version = m_dataVersion.columnInt64(0);
+    std::memcpy(stamp.data(), &version, sizeof version);
+    return true;
+}
+
+int16_t BtrFile::settleEnded() {
+    if (m_readOnly) {
+        // A file that cannot be written leaves the transactions it keeps to the next writer.
+        return status::Success;
+    }
+    const auto report = [this] {
+        const bool due = m_reportNotPutBack;
+        m_reportNotPutBack = false;
+        return due ? status::UnrecoverableError : status::Success;
+    };
+    WalWatch::Header stamp{};
+    const bool stamped = commitStamp(stamp);
+    if (m_looked && stamped && stamp == m_lookedStamp) {
+        // Nothing committed since the last look: only a process that had not decided may have
+        // ended meanwhile.
+        for (size_t u = 0; u < m_undecided.size();) {
+            const KeptTransaction k = m_undecided[u];
+            switch (TransactionControl::decisionOf(k.control, k.transaction)) {
+            case TransactionControl::Decision::Undecided:
+                ++u;
+                continue;
+            case TransactionControl::Decision::Unreadable:
+                return status::TransactionControlFileIoError;
+            case TransactionControl::Decision::Done:
+                m_undecided.erase(m_undecided.begin() + static_cast<std::ptrdiff_t>(u));
+                continue;
+            case TransactionControl::Decision::Abandoned: {
+                m_undecided.erase(m_undecided.begin() + static_cast<std::ptrdiff_t>(u));
+                const int16_t result = putBack(k.transaction);
+                if (result != status::Success) {
+                    return result;
+                }
+                continue;
+            }
+            }
+        }
+        return report();
+    }
+    m_looked = false;
+    m_undecided.clear();
+    std::vector<KeptTransaction> kept;
+    // Another process that opens or closes the file may hold its lock for a moment, which a
+    // read meets too: waited for, as an open waits.
+    m_db.setBusyTimeout(kSnapshotBusyTimeoutMs);
+    const int16_t listed = listKept(kept);
+    m_db.setBusyTimeout(0);
+    if (listed != status::Success) {
+        return listed;
+    }
+    bool settled = false;
+    for (const KeptTransaction& k : kept) {
+        if (m_notPutBack.contains(k.transaction)) {
+            continue;
+        }
+        switch (TransactionControl::decisionOf(k.control, k.transaction)) {
+        case TransactionControl::Decision::Done:
+            // Its before-images only wait to be dropped, which the next open does.
+            continue;
+        case TransactionControl::Decision::Undecided:
+            m_undecided.push_back(k);
+            continue;
+        case TransactionControl::Decision::Unreadable:
+            m_undecided.clear();
+            return status::TransactionControlFileIoError;
+        case TransactionControl::Decision::Abandoned:
+            if (const int16_t result = putBack(k.transaction); result != status::Success) {
+                m_undecided.clear();
+                return result;
+            }
+            settled = true;
+            continue;
+        }
+    }
+    // After its own commit of what went back the file is looked at once more.
+    if (stamped && !settled) {
+        m_looked = true;
+        m_lookedStamp = stamp;
+    }
+    return report();
+}
+
+int16_t BtrFile::refuseHeldKeys(const char* record, int64_t exceptId) {
+    if (m_undecided.empty()) {
+        return status::Success;
+    }
+    for (size_t k = 0; k < m_spec.keys.size(); ++k) {
+        if (m_spec.keys[k].duplicates) {
+            continue;
+        }
+        Statement held;
+        const QByteArray sql = "SELECT 1 FROM btr_undo WHERE txn = ?1 AND version IS NOT NULL "
+                               "AND id <> ?2 AND k" +
+                               QByteArray::number(static_cast<int>(k)) + " = ?3 LIMIT 1";
+        const int rc = m_db.prepare(sql, held);
+        if (rc != SQLITE_OK) {
+            return statusOf(rc);
+        }
+        const QByteArray value = indexValue(m_spec.keys[k], record);
+        for (const KeptTransaction& u : m_undecided) {
+            Statement::Use use(held);
+            held.bindInt64(1, u.transaction);
+            held.bindInt64(2, exceptId);
+            held.bindBlob(3, value);
+            const int step = held.step();
+            if (step == SQLITE_ROW) {
+                return status::DuplicateKey;
+            }
+            if (step != SQLITE_DONE) {
+                return statusOf(step);
+            }
+        }
+    }
+    return status::Success;
+}
+
+bool BtrFile::keyHeld(int key, const QByteArray& indexKey) {
+    if (m_undecided.empty() || key < 0 || key >= static_cast<int>(m_spec.keys.size()) ||
+        m_spec.keys[static_cast<size_t>(key)].duplicates) {
+        return false;
+    }
+    Statement held;
+    const QByteArray sql = "SELECT 1 FROM btr_undo WHERE txn = ?1 AND version IS NOT NULL AND k" +
+                           QByteArray::number(key) + " = ?2 LIMIT 1";
+    if (m_db.prepare(sql, held) != SQLITE_OK) {
+        // Taken as held: a new code is then looked for further on.
+        return true;
+    }
+    for (const KeptTransaction& u : m_undecided) {
+        Statement::Use use(held);
+        held.bindInt64(1, u.transaction);
+        held.bindBlob(2, indexKey);
+        if (held.step() != SQLITE_DONE) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool BtrFile::keepsImagesOf(const QString& nativePath, int64_t transaction) {

@@ -116,7 +116,7 @@ int16_t BtrFile::readAhead(bool backwards, int key, const QByteArray& indexKey, 
     if (m_walMode && !m_watch.watching()) {
         // The first walk maps the log's index: from the next get next on, records come a batch
         // at a time.
-        static_cast<void>(m_watch.watch(m_path));
+        static_cast<void>(m_watch.watch(m_db.handle()));
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/btrieve/btr_file.h"
 #include "platform/btrieve/engine.h"
+#include "platform/btrieve/held_keys.h"
 
 namespace platform::btrieve {
 
@@ -32,6 +33,10 @@ int16_t callRealEngine(int16_t operation, PositionBlock& positionBlock, QByteArr
 int16_t readKeyRange(PositionBlock& positionBlock, int16_t keyNumber, const QByteArray& start,
                      const QByteArray& end, const RangeReader& onRecord) {
     return RecordEngine::instance().scanRange(positionBlock, keyNumber, start, end, onRecord);
+}
+
+bool keyHeldForUndo(PositionBlock& positionBlock, int16_t keyNumber, const QByteArray& key) {
+    return RecordEngine::instance().keyHeld(positionBlock, keyNumber, key);
 }
 
 void resetEngine() {

@@ -60,6 +60,10 @@ RecordEngine::Handle* RecordEngine::handleOf(const PositionBlock& positionBlock)
 int16_t RecordEngine::call(int16_t operation, PositionBlock& positionBlock, QByteArray& dataBuffer,
                            int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
                            int16_t keyNumber) {
+    // What a failed transaction committed and could not take back yet is tried at every call.
+    if (!m_pendingUndo.empty() && retryUndo() != status::Success) {
+        m_reportUndo = true;
+    }
     switch (operation) {
     case op::Open:
         return open(positionBlock, keyBuffer, keyLength, keyNumber);
@@ -90,6 +94,13 @@ int16_t RecordEngine::call(int16_t operation, PositionBlock& positionBlock, QByt
             return status::NotAllowed;
         }
         letGo(*handle->file);
+        for (PendingUndo& pending : m_pendingUndo) {
+            if (pending.file == handle->file.get()) {
+                // Kept open until its undo is done.
+                pending.closed = std::move(handle->file);
+                break;
+            }
+        }
         m_handles.erase(readInt32(reinterpret_cast<const char*>(positionBlock.data()) + 4));
         positionBlock.fill(std::byte{0});
         return status::Success;
@@ -164,6 +175,11 @@ RecordEngine::~RecordEngine() {
 
 void RecordEngine::reset() {
     static_cast<void>(endTransaction(false));
+    // The last try of the undoes still pending; what stays goes back in the first process that
+    // reads the file once this one's control file is free.
+    static_cast<void>(retryUndo());
+    m_pendingUndo.clear();
+    m_reportUndo = false;
     for (auto& [id, handle] : m_handles) {
         letGo(*handle.file);
     }
@@ -173,6 +189,28 @@ void RecordEngine::reset() {
     // Handle numbers keep counting: a position block kept from before never names a new file.
     m_handles.clear();
     m_controls.clear();
+}
+
+int16_t RecordEngine::beforeAccess(Handle& handle) {
+    if (m_reportUndo) {
+        m_reportUndo = false;
+        return status::UnrecoverableError;
+    }
+    return handle.file->settleEnded();
+}
+
+bool RecordEngine::keyHeld(PositionBlock& positionBlock, int16_t keyNumber,
+                           const QByteArray& keyBuffer) {
+    Handle* handle = handleOf(positionBlock);
+    if (handle == nullptr) {
+        return false;
+    }
+    const FileSpec& spec = handle->file->spec();
+    if (keyNumber < 0 || keyNumber >= static_cast<int16_t>(spec.keys.size())) {
+        return false;
+    }
+    return handle->file->keyHeld(keyNumber,
+                                 searchValue(spec.keys[static_cast<size_t>(keyNumber)], keyBuffer));
 }
 
 void RecordEngine::letGo(BtrFile& file) {
@@ -236,6 +274,9 @@ int16_t RecordEngine::joinTransaction(Handle& handle) {
 int16_t RecordEngine::get(Handle& handle, int16_t operation, QByteArray& dataBuffer,
                           int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
                           int16_t keyNumber) {
+    if (const int16_t ready = beforeAccess(handle); ready != status::Success) {
+        return ready;
+    }
     const FileSpec& spec = handle.file->spec();
     if (keyNumber < 0 || keyNumber >= static_cast<int16_t>(spec.keys.size())) {
         return status::InvalidKeyNumber;
@@ -314,9 +355,15 @@ int16_t RecordEngine::get(Handle& handle, int16_t operation, QByteArray& dataBuf
 int16_t RecordEngine::scanRange(PositionBlock& positionBlock, int16_t keyNumber,
                                 const QByteArray& start, const QByteArray& end,
                                 const RangeReader& onRecord) {
+    if (!m_pendingUndo.empty() && retryUndo() != status::Success) {
+        m_reportUndo = true;
+    }
     Handle* handle = handleOf(positionBlock);
     if (handle == nullptr) {
         return status::FileNotOpen;
+    }
+    if (const int16_t ready = beforeAccess(*handle); ready != status::Success) {
+        return ready;
     }
     const FileSpec& spec = handle->file->spec();
     if (keyNumber < 0 || keyNumber >= static_cast<int16_t>(spec.keys.size())) {
@@ -360,6 +407,11 @@ int16_t RecordEngine::write(Handle& handle, int16_t operation, QByteArray& dataB
         return status::InvalidPositioning;
     }
     int16_t result = joinTransaction(handle);
+    if (result != status::Success) {
+        return result;
+    }
+    // Inside the transaction, once joined: what it puts back goes with the write.
+    result = beforeAccess(handle);
     if (result != status::Success) {
         return result;
     }

@@ -40,6 +40,15 @@ public:
     enum class CommitStep { Recorded, FileCommitted, Decided };
     static void setCommitObserver(std::function<void(CommitStep)> observer);
 
+    // Whether value `keyBuffer` of unique key `keyNumber` is held by the before-image of a
+    // transaction not decided yet (see BtrFile::keyHeld), as the last read or write of the file
+    // found them: no new record may take it meanwhile.
+    [[nodiscard]] bool keyHeld(PositionBlock& positionBlock, int16_t keyNumber,
+                               const QByteArray& keyBuffer);
+    // How many files still wait for this process to put back what a failed transaction over
+    // several files had committed in them.
+    size_t undoesPending() const { return m_pendingUndo.size(); }
+
 private:
     struct Handle {
         std::unique_ptr<BtrFile> file;
@@ -60,6 +69,14 @@ private:
     [[nodiscard]] int16_t commitAcross(const std::vector<BtrFile*>& files);
     // Lets a file go: the before-images it keeps of transactions done go first.
     void letGo(BtrFile& file);
+    // Puts back in `files[0..committed)` what the transaction committed there; a file that
+    // cannot do it now is tried again at each later call and at the end (retryUndo). False
+    // when some record could not go back (another took its key): its before-image stays.
+    [[nodiscard]] bool undoCommitted(const std::vector<BtrFile*>& files, size_t committed,
+                                     int64_t transaction);
+    // Tries the undoes still pending once more; status 19 when one ended with records that
+    // could not go back (their before-images stay).
+    [[nodiscard]] int16_t retryUndo();
     [[nodiscard]] int16_t get(Handle& handle, int16_t operation, QByteArray& dataBuffer,
                               int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
                               int16_t keyNumber);
@@ -76,6 +93,19 @@ private:
     std::vector<int32_t> m_joined;
     // This process's control file in each folder where a transaction over several files began.
     std::map<QString, std::unique_ptr<TransactionControl>> m_controls;
+    // A file in which a transaction that failed had committed and that could not be put back
+    // yet. Its transaction stays undecided, so its control file keeps other processes off it
+    // while this one lives, and its keys stay held. A file closed meanwhile is kept open here.
+    struct PendingUndo {
+        BtrFile* file = nullptr;
+        std::unique_ptr<BtrFile> closed;
+        int64_t transaction = 0;
+    };
+    std::vector<PendingUndo> m_pendingUndo;
+    // A retried undo left records that could not go back: the next read or write says so.
+    bool m_reportUndo = false;
+    // Before a read or write of the file: the pending undoes, then what ended processes left.
+    [[nodiscard]] int16_t beforeAccess(Handle& handle);
 };
 
 } // namespace platform::btrieve

@@ -26,15 +26,6 @@ void reach(RecordEngine::CommitStep step) {
     }
 }
 
-// Puts back what the committed files wrote; true when every one of them did.
-bool undoCommitted(const std::vector<BtrFile*>& files, size_t committed, int64_t transaction) {
-    bool undone = true;
-    for (size_t f = 0; f < committed; ++f) {
-        undone = files[f]->settle(transaction, true) == status::Success && undone;
-    }
-    return undone;
-}
-
 } // namespace
 
 void RecordEngine::setCommitObserver(std::function<void(CommitStep)> observer) {
@@ -82,19 +73,15 @@ int16_t RecordEngine::commitAcross(const std::vector<BtrFile*>& files) {
         const int16_t committed = files[f]->commit();
         if (committed != status::Success) {
             rollBackAll(committed);
-            if (!undoCommitted(files, f, transaction)) {
-                control->leaveBehind();
-            }
-            return committed;
+            return undoCommitted(files, f, transaction) ? committed : status::UnrecoverableError;
         }
         reach(CommitStep::FileCommitted);
     }
     // The decision: from here the transaction is done, whatever ends the process.
     if (control->markDone(transaction) != status::Success) {
-        if (!undoCommitted(files, files.size(), transaction)) {
-            control->leaveBehind();
-        }
-        return status::TransactionControlFileIoError;
+        return undoCommitted(files, files.size(), transaction)
+                   ? status::TransactionControlFileIoError
+                   : status::UnrecoverableError;
     }
     reach(CommitStep::Decided);
     // Dropped later, without a commit of their own.
@@ -102,6 +89,41 @@ int16_t RecordEngine::commitAcross(const std::vector<BtrFile*>& files) {
         file->keepUntilLater(transaction);
     }
     return status::Success;
+}
+
+bool RecordEngine::undoCommitted(const std::vector<BtrFile*>& files, size_t committed,
+                                 int64_t transaction) {
+    bool allBack = true;
+    for (size_t f = 0; f < committed; ++f) {
+        int notPutBack = 0;
+        const int16_t undone = files[f]->settle(transaction, true, &notPutBack);
+        // Records that could not go back keep their before-images in the file, named under
+        // this transaction, which its control file never says done: trying again would only
+        // meet the same record, and every later look at the file reports them.
+        if (undone != status::Success) {
+            m_pendingUndo.push_back({files[f], nullptr, transaction});
+        }
+        allBack = allBack && notPutBack == 0;
+    }
+    return allBack;
+}
+
+int16_t RecordEngine::retryUndo() {
+    int16_t result = status::Success;
+    for (size_t p = 0; p < m_pendingUndo.size();) {
+        PendingUndo& pending = m_pendingUndo[p];
+        int notPutBack = 0;
+        if (pending.file->inTransaction() ||
+            pending.file->settle(pending.transaction, true, &notPutBack) != status::Success) {
+            ++p;
+            continue;
+        }
+        if (notPutBack > 0) {
+            result = status::UnrecoverableError;
+        }
+        m_pendingUndo.erase(m_pendingUndo.begin() + static_cast<std::ptrdiff_t>(p));
+    }
+    return result;
 }
 
 } // namespace platform::btrieve

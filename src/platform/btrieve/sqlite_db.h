@@ -65,6 +65,8 @@ public:
     // The system's error number behind the last failure (kept when a failed open closed it).
     int lastSystemErrno() const;
     void close() { m_db.reset(); }
+    // The SQLite handle, for what the wrapper's own files ask of it directly.
+    sqlite3* handle() const { return m_db.get(); }
 
 private:
     struct Closer {

@@ -230,6 +230,34 @@ TransactionControl::Outcome TransactionControl::outcomeOf(const QString& path,
                                                                          : Outcome::NotDone;
 }
 
+TransactionControl::Decision TransactionControl::decisionOf(const QString& path,
+                                                            int64_t transaction) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno == ENOENT ? Decision::Abandoned : Decision::Unreadable;
+    }
+    bool running = false;
+    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        running = errno == EWOULDBLOCK;
+        if (!running) {
+            ::close(fd);
+            return Decision::Unreadable;
+        }
+    }
+    // The owner appends whole lines: a done line being written is not whole yet and reads as
+    // undecided. One whose write then failed is taken back by a running owner, which then puts
+    // the records back itself.
+    const std::optional<QByteArray> content = readAll(fd);
+    ::close(fd);
+    if (!content) {
+        return Decision::Unreadable;
+    }
+    if ((QByteArray("\n") + *content).contains(doneLine(transaction))) {
+        return Decision::Done;
+    }
+    return running ? Decision::Undecided : Decision::Abandoned;
+}
+
 void TransactionControl::removeIfUnneeded(const QString& path, const KeepsImages& keeps) {
     const QByteArray encoded = QFile::encodeName(path);
     const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);

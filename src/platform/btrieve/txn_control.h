@@ -41,6 +41,12 @@ public:
     // What the control file at `path` says of `transaction`. A missing file never said done.
     [[nodiscard]] static Outcome outcomeOf(const QString& path, int64_t transaction);
 
+    // The same, read also while the owner runs: a transaction said done is decided whoever
+    // holds the file, one not said done is undecided while its owner runs and abandoned once it
+    // ended (then its before-images go back).
+    enum class Decision { Done, Undecided, Abandoned, Unreadable };
+    [[nodiscard]] static Decision decisionOf(const QString& path, int64_t transaction);
+
     // Whether the record file at a path may still keep before-images of a transaction; true
     // when that cannot be told.
     using KeepsImages = std::function<bool(const QString& file, int64_t transaction)>;

@@ -1,24 +1,18 @@
 #include "platform/btrieve/wal_watch.h"
 
-#include <QFile>
 #include <atomic>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sqlite3.h>
 
 namespace platform::btrieve {
 
 namespace {
 
-// The index header is kept twice, one copy after the other; a writer rewrites the second copy,
-// then the first.
-constexpr std::size_t kHeaderCopies = 2;
-constexpr std::size_t kMapped = kHeaderCopies * sizeof(WalWatch::Header);
 // Byte 12 of a copy is set once the index was built from the log.
 constexpr std::size_t kIsInit = 12;
+// The size of a region of the shared index, as SQLite maps it.
+constexpr int kRegionBytes = 32768;
 
 } // namespace
 
@@ -27,31 +21,25 @@ WalWatch::~WalWatch() {
 }
 
 void WalWatch::stop() {
-    if (m_map != nullptr) {
-        ::munmap(m_map, m_size);
-    }
     m_map = nullptr;
-    m_size = 0;
 }
 
-bool WalWatch::watch(const QString& nativePath) {
+bool WalWatch::watch(sqlite3* connection) {
     stop();
-    const QByteArray path = QFile::encodeName(nativePath + QStringLiteral("-shm"));
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    sqlite3_file* file = nullptr;
+    if (connection == nullptr ||
+        sqlite3_file_control(connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        file == nullptr || file->pMethods == nullptr || file->pMethods->iVersion < 2 ||
+        file->pMethods->xShmMap == nullptr) {
         return false;
     }
-    struct stat st {};
-    void* map = MAP_FAILED;
-    if (::fstat(fd, &st) == 0 && static_cast<std::size_t>(st.st_size) >= kMapped) {
-        map = ::mmap(nullptr, kMapped, PROT_READ, MAP_SHARED, fd, 0);
-    }
-    ::close(fd);
-    if (map == MAP_FAILED) {
+    // The region SQLite mapped for its own readers; never made here (no extension).
+    volatile void* region = nullptr;
+    if (file->pMethods->xShmMap(file, 0, kRegionBytes, 0, &region) != SQLITE_OK ||
+        region == nullptr) {
         return false;
     }
-    m_map = map;
-    m_size = kMapped;
+    m_map = region;
     return true;
 }
 
@@ -60,8 +48,10 @@ bool WalWatch::read(Header& header) const {
         return false;
     }
     // Read as SQLite's own readers do: the first copy, then the second; equal copies were not
-    // being rewritten meanwhile.
-    const auto* bytes = static_cast<const unsigned char*>(m_map);
+    // being rewritten meanwhile. The index header is kept twice, one copy after the other; a
+    // writer rewrites the second copy, then the first.
+    // SQLite's pointer is volatile; the fences keep the two copies' reads in their order.
+    const auto* bytes = static_cast<const unsigned char*>(const_cast<const void*>(m_map));
     Header second{};
     std::atomic_thread_fence(std::memory_order_acquire);
     std::memcpy(header.data(), bytes, header.size());
