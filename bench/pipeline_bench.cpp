@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTime>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -13,6 +14,8 @@
 
 #include "bench_peers.h"
 #include "common/date_vb.h"
+#include "common/lib_public_globals.h"
+#include "common/log_lists.h"
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
@@ -177,6 +180,29 @@ double medianOf(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The time of day (ms) of the last log line at or after `since` that holds `text`; -1
+// when none. Log lines begin "HH:MM:SS:mmm :"; those not yet in the day file are in the lists.
+int lastLoggedAfter(const QString& text, int since) {
+    QStringList lines;
+    const QDir folder(platform::win::toNativePath(Lib_Public::PbSDossierLog));
+    for (const QString& name : folder.entryList({u"*.Log"_s}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            lines << QString::fromLatin1(file.readAll()).split(u"\r\n"_s);
+        }
+    }
+    const common::LogControls& lists = common::logControls();
+    lines << lists.ListeLogTemp << lists.ListeLog;
+    int found = -1;
+    for (const QString& line : lines) {
+        const QTime at = QTime::fromString(line.left(12), u"HH:mm:ss:zzz"_s);
+        if (at.isValid() && line.contains(text) && at.msecsSinceStartOfDay() >= since) {
+            found = std::max(found, at.msecsSinceStartOfDay());
+        }
+    }
+    return found;
+}
+
 // A track request with a 4-second sound on the same 10,000 episodes, sent for real to the test
 // FTP server: from the request to the first byte of the sound on the server (its STOR), beside
 // ffmpeg alone converting the same sound plus ftplib's own way to a first byte, in the same
@@ -192,6 +218,12 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
     std::vector<double> ours;
     std::vector<double> peers;
     std::vector<double> ratios;
+    // The request's steps from the day log: up to the converter's start, the converter, and
+    // from its end to the first byte on the server; ffmpeg alone beside them.
+    std::vector<double> beforeConverter;
+    std::vector<double> converter;
+    std::vector<double> afterConverter;
+    std::vector<double> ffmpegAlone;
     for (auto _ : state) {
         // The sound has not been sent yet: the request sends it again each round.
         QFile::remove(history);
@@ -201,6 +233,7 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
         r.songCode = kSong;
         r.trackSound = kShortTrack;
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        const int startOfDay = QTime::currentTime().msecsSinceStartOfDay();
         publishing::publishEpisode(r);
         state.PauseTiming();
         QFile logFile(log);
@@ -221,6 +254,18 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
             return;
         }
         const double ffmpeg = bench::secondsOf(t);
+        const int converterStart = lastLoggedAfter(u":Convert: Start: "_s, startOfDay);
+        const int converterEnd = lastLoggedAfter(u":Convert: End"_s, startOfDay);
+        if (converterStart < 0 || converterEnd < converterStart) {
+            state.SkipWithError("the converter's lines are not in the log");
+            return;
+        }
+        const int storedOfDay =
+            QDateTime::fromMSecsSinceEpoch(stored).time().msecsSinceStartOfDay();
+        beforeConverter.push_back(converterStart - startOfDay);
+        converter.push_back(converterEnd - converterStart);
+        afterConverter.push_back(storedOfDay - converterEnd);
+        ffmpegAlone.push_back(1000.0 * ffmpeg);
         const double firstByte = ftplibFirstByte(converted);
         if (firstByte < 0) {
             state.SkipWithError("ftplib's upload failed");
@@ -237,6 +282,10 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
     state.counters["peers_median_ms"] = 1000.0 * medianOf(peers);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_median"] = medianOf(ratios);
+    state.counters["before_converter_median_ms"] = medianOf(beforeConverter);
+    state.counters["converter_median_ms"] = medianOf(converter);
+    state.counters["ffmpeg_alone_median_ms"] = medianOf(ffmpegAlone);
+    state.counters["after_converter_median_ms"] = medianOf(afterConverter);
 }
 
 } // namespace

@@ -61,7 +61,8 @@ void FrmSetupPublishing::endOfStartup() {
     // can choose an episode.
     publishing::restoreInterruptedPublication();
     // Files an earlier end cut short left behind: nothing of this start uses them yet.
-    publishing::settleOwedDeletions([](const QString&) { return false; });
+    publishing::settleOwedDeletions(publishing::owedDeletionFolders(),
+                                    [](const QString&) { return false; });
     const std::vector<HeldRequest> held = std::exchange(m_heldRequests, {});
     for (const HeldRequest& r : held) {
         HiddenLabel* label = LabelDataArrivalUDP.at(static_cast<std::size_t>(r.index));

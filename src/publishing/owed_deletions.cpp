@@ -1,12 +1,21 @@
 #include "publishing/owed_deletions.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/lib_main_fichiers.h"
+#include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
 #include "platform/win/paths.h"
 #include "platform/win/whole_file.h"
+#include "publishing/publication_settings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,6 +45,47 @@ bool write(const QStringList& paths) {
         return false;
     }
     return true;
+}
+
+enum class Entry { Gone, File, Link, NotOurs };
+
+// What lies under `native`, the link itself rather than what it points to; NotOurs for anything
+// but a regular file or a link.
+Entry entryType(const QString& native) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(native).constData(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? Entry::Gone : Entry::NotOurs;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return Entry::Link;
+    }
+    return S_ISREG(info.st_mode) ? Entry::File : Entry::NotOurs;
+}
+
+// The folder with its links followed, as a native path; empty when it is blank, missing or the
+// root of the file system (a blank option must not stand for every file).
+QString resolvedFolder(const QString& folder) {
+    if (folder.trimmed().size() < 3) {
+        return {};
+    }
+    const QString resolved = QFileInfo(platform::win::toNativePath(folder)).canonicalFilePath();
+    return resolved == u"/"_s ? QString() : resolved;
+}
+
+// A recorded line is one of our files when it names, without a "." or ".." part, a regular file
+// or a link whose folder, links followed, is one of `ours`.
+Entry classify(const QString& path, const QString& native, const QStringList& ours) {
+    static const QRegularExpression separators(uR"([\\/])"_s);
+    const QStringList parts = path.split(separators);
+    if (std::ranges::any_of(parts, [](const QString& p) { return p == u"."_s || p == u".."_s; })) {
+        return Entry::NotOurs;
+    }
+    const Entry type = entryType(native);
+    if (type == Entry::Gone) {
+        return type;
+    }
+    const QString folder = QFileInfo(QFileInfo(native).absolutePath()).canonicalFilePath();
+    return !folder.isEmpty() && ours.contains(folder) ? type : Entry::NotOurs;
 }
 
 } // namespace
@@ -81,10 +131,26 @@ bool forgetDeletion(const QString& path) {
     return write(paths);
 }
 
-void settleOwedDeletions(const std::function<bool(const QString&)>& keep) {
+QStringList owedDeletionFolders() {
+    common::ErrorScope scope(kCaller);
+    QStringList folders{readPublicationSettings(scope).uploadFolder};
+    for (const QString& folder : Lib_Public::PbSDossierSonLocal) {
+        folders << folder;
+    }
+    return folders;
+}
+
+void settleOwedDeletions(const QStringList& folders,
+                         const std::function<bool(const QString&)>& keep) {
     const QStringList paths = owedDeletions();
     if (paths.isEmpty()) {
         return;
+    }
+    QStringList ours;
+    for (const QString& folder : folders) {
+        if (const QString resolved = resolvedFolder(folder); !resolved.isEmpty()) {
+            ours << resolved;
+        }
     }
     QStringList left;
     for (const QString& path : paths) {
@@ -92,12 +158,29 @@ void settleOwedDeletions(const std::function<bool(const QString&)>& keep) {
             left << path;
             continue;
         }
-        if (Lib_Main::File_Exist(path, kCaller, false)) {
-            Lib_Public::TraceLog(-1, -1, -1, u"Leftover file deleted: "_s + path, false, true);
-            static_cast<void>(Lib_Main::File_Delete(path, 0, 0));
-        }
-        if (Lib_Main::File_Exist(path, kCaller, false)) {
-            left << path;
+        const QString native = platform::win::toNativePath(path);
+        switch (classify(path, native, ours)) {
+        case Entry::Gone:
+            break;
+        case Entry::NotOurs:
+            Lib_Public::TraceLog(-1, -1, -1,
+                                 u"Leftover not deleted, not made by this program: "_s + path,
+                                 false, true);
+            break;
+        case Entry::Link:
+            // The link itself goes; what it points to is not ours.
+            static_cast<void>(::unlink(QFile::encodeName(native).constData()));
+            [[fallthrough]];
+        case Entry::File:
+            if (entryType(native) == Entry::File) {
+                static_cast<void>(Lib_Main::File_Delete(path, 0, 0));
+            }
+            if (entryType(native) == Entry::Gone) {
+                Lib_Public::TraceLog(-1, -1, -1, u"Leftover file deleted: "_s + path, false, true);
+            } else {
+                left << path;
+            }
+            break;
         }
     }
     if (left != paths) {

@@ -23,9 +23,18 @@ namespace publishing {
 // Forgets `path`; false when the list could not be written.
 bool forgetDeletion(const QString& path);
 
+// The folders where the program makes the files it records (Windows paths): the upload folder
+// and each base's local sound folder.
+[[nodiscard]] QStringList owedDeletionFolders();
+
 // Deletes every recorded file that `keep` does not hold back (a file still in use, one waiting
-// for its deferred deletion), each logged "Leftover file deleted: " and its path, and forgets those
-// that are gone. Those it could not delete stay recorded for a later try.
-void settleOwedDeletions(const std::function<bool(const QString&)>& keep);
+// for its deferred deletion) and forgets those that are gone. Only a regular file or a symbolic
+// link (removed itself, its target kept) lying directly in one of `folders` is deleted, its path
+// resolved first; a line with a "." or ".." part, a folder, anything elsewhere is the list's
+// fault or someone else's, not a file of ours: it is dropped with the log line "Leftover not
+// deleted, not made by this program: " and its path. "Leftover file deleted: " and the path is
+// logged once the file is gone; a file that could not be deleted stays recorded for a later try.
+void settleOwedDeletions(const QStringList& folders,
+                         const std::function<bool(const QString&)>& keep);
 
 } // namespace publishing

@@ -113,7 +113,8 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     // What an earlier run cut short left behind goes first; a sound waiting for its deferred
     // deletion stays until then.
     const auto waiting = [this](const QString& path) { return PvDeletions.pending(path); };
-    scope.step([&] { publishing::settleOwedDeletions(waiting); });
+    scope.step(
+        [&] { publishing::settleOwedDeletions(publishing::owedDeletionFolders(), waiting); });
 
     const publishing::TrackSettings track = scope.step(
         [&] { return publishing::readTrackSettings(FichierIni); }, publishing::TrackSettings{});

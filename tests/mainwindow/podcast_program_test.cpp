@@ -374,6 +374,44 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
     }
 }
 
+// The list of files owed a deletion is a plain file in the settings: at the start, a line that
+// names a file elsewhere, a path with "..", or a folder deletes nothing and is dropped, while
+// the program's own leftover beside them goes.
+TEST_F(PodcastProgram, AStartDeletesOnlyItsOwnLeftovers) {
+    const QString ours = kSounds + u"15122026_Leftover.mp3"_s;
+    const QString outside = u"C:\\TK_Sons\\Musique\\00000001.s48"_s;
+    const QString dotted = kSounds + u"..\\..\\..\\..\\Settings\\other.ini"_s;
+    const QString folder = kSounds + u"Dossier"_s;
+    writeNative(native(ours), "a leftover");
+    writeNative(native(u"C:\\Tarvik\\Settings\\other.ini"_s), "other settings");
+    writeNative(native(folder + u"\\inside.mp3"_s), "inside");
+    const QByteArray outsideBytes = bytesOf(native(outside));
+    ASSERT_FALSE(outsideBytes.isEmpty());
+    const QStringList strangers{outside, dotted, folder};
+    writeNative(native(u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill_Deletions.txt"_s),
+                (QStringList{outside, dotted, ours, folder}.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The start settles the list; the session end writes the day file.
+    ASSERT_TRUE(testsupport::waitFor([&] { return !QFileInfo::exists(native(ours)); }, 30000));
+    ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+    ASSERT_TRUE(program->waitForFinished(20000));
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_EQ(bytesOf(native(outside)), outsideBytes);
+    EXPECT_EQ(bytesOf(native(u"C:\\Tarvik\\Settings\\other.ini"_s)), QByteArray("other settings"));
+    EXPECT_EQ(bytesOf(native(folder + u"\\inside.mp3"_s)), QByteArray("inside"));
+    const QString log = dayFiles();
+    EXPECT_TRUE(log.contains(u"Leftover file deleted: "_s + ours + u"\r\n"_s));
+    for (const QString& line : strangers) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_FALSE(log.contains(u"deleted: "_s + line + u"\r\n"_s));
+        EXPECT_TRUE(log.contains(u"Leftover not deleted, not made by this program: "_s + line));
+    }
+    // Dropped, the lines are not read again at the next start.
+    EXPECT_FALSE(QFileInfo::exists(
+        native(u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill_Deletions.txt"_s)));
+}
+
 // A session end in the middle of a run, during the conversion and during the sound's upload:
 // the converter stops, the transfer is cancelled, and the program ends in order with code 0
 // within 5 s, leaving no temporary file, its files absent or whole, and nothing else sent.

@@ -11,9 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/prctl.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include "converter_version.h"
@@ -90,58 +89,60 @@ bool toInt(const QString& text, int& value) {
 
 // The converter and its ffmpeg form one process group. A guard outside that group waits for the
 // converter's end, however it comes (SIGKILL included: its end of a pipe closes), then ends what
-// is left of the group and removes the unfinished hidden ".part" files of the target. Everything
-// the guard needs is prepared before the fork. (The ffmpeg runs also die with the converter on
-// their own: the job asks the system for it.)
+// is left of the group and removes the unfinished hidden ".part" files of the target. (The ffmpeg
+// runs also die with the converter on their own: the job asks the system for it.)
+//
+// The guard is a small shell script started without copying this process: a forked copy of a Qt
+// program costs every page this process writes afterwards a copy-on-write fault, tens of
+// milliseconds of each conversion on a busy machine. What it needs comes through its environment,
+// so that its command line names neither the folder nor the file; in the pattern, the quoted
+// parts are plain text whatever characters the name holds, and "?*" asks for at least one
+// character between the name and ".part", as the temporary names have six.
 void guardTheGroup(const QString& target) {
     // A converter started in a session of its own (setsid) leads its group already and may not
     // make another one: that group is the one to guard.
     if (::setpgid(0, 0) != 0 && ::getpgrp() != ::getpid()) {
         return;
     }
+    static const char* const kScript = "read -r _\n"
+                                       "kill -s KILL -- \"-$GUARD_GROUP\" 2>/dev/null\n"
+                                       "for f in \"$GUARD_FOLDER\"/.\"$GUARD_NAME\".?*.part; do\n"
+                                       "  if [ -f \"$f\" ]; then rm -f -- \"$f\"; fi\n"
+                                       "done\n";
     const QFileInfo info(target);
-    const QByteArray folder = QFile::encodeName(info.absolutePath());
-    const QByteArray prefix = "." + QFile::encodeName(info.fileName()) + ".";
-    const QByteArray suffix = ".part";
+    const QByteArray group = "GUARD_GROUP=" + QByteArray::number(::getpid());
+    const QByteArray folder = "GUARD_FOLDER=" + QFile::encodeName(info.absolutePath());
+    const QByteArray name = "GUARD_NAME=" + QFile::encodeName(info.fileName());
+    const QByteArray path = "PATH=/usr/bin:/bin";
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return;
     }
-    const pid_t group = ::getpid();
-    const pid_t guard = ::fork();
-    if (guard != 0) {
-        // The write end stays open in this process only (ffmpeg does not inherit it).
-        ::close(ends[0]);
-        if (guard < 0) {
-            ::close(ends[1]);
-        }
-        return;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawnattr_init(&attributes);
+    // Its own group, out of the one it ends; the caller reads the converter's outputs to their
+    // end, so the guard holds none of them.
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const char* const arguments[] = {"converter-guard", "-c", kScript, nullptr};
+    const char* const environment[] = {group.constData(), folder.constData(), name.constData(),
+                                       path.constData(), nullptr};
+    pid_t guard = 0;
+    const int spawned =
+        ::posix_spawn(&guard, "/bin/sh", &actions, &attributes, const_cast<char* const*>(arguments),
+                      const_cast<char* const*>(environment));
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::posix_spawnattr_destroy(&attributes);
+    // The write end stays open in this process only (ffmpeg does not inherit it).
+    ::close(ends[0]);
+    if (spawned != 0) {
+        ::close(ends[1]);
     }
-    ::setpgid(0, 0);
-    // Its own name: a stop of the converter by its name leaves the guard to clean up after it.
-    ::prctl(PR_SET_NAME, "converter-guard");
-    ::close(ends[1]);
-    // The caller reads the converter's outputs to their end: the guard holds none of them.
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) {
-        ::dup2(null, fd);
-    }
-    char byte = 0;
-    while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
-    }
-    ::kill(-group, SIGKILL);
-    if (DIR* dir = ::opendir(folder.constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const size_t length = std::strlen(entry->d_name);
-            if (length > static_cast<size_t>(prefix.size() + suffix.size()) &&
-                std::strncmp(entry->d_name, prefix.constData(), prefix.size()) == 0 &&
-                std::strcmp(entry->d_name + length - suffix.size(), suffix.constData()) == 0) {
-                ::unlinkat(::dirfd(dir), entry->d_name, 0);
-            }
-        }
-        ::closedir(dir);
-    }
-    ::_exit(0);
 }
 
 } // namespace
