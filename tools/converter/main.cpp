@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -92,28 +95,23 @@ bool toInt(const QString& text, int& value) {
 // is left of the group and removes the unfinished hidden ".part" files of the target. (The ffmpeg
 // runs also die with the converter on their own: the job asks the system for it.)
 //
-// The guard is a small shell script started without copying this process: a forked copy of a Qt
-// program costs every page this process writes afterwards a copy-on-write fault, tens of
-// milliseconds of each conversion on a busy machine. What it needs comes through its environment,
-// so that its command line names neither the folder nor the file; in the pattern, the quoted
-// parts are plain text whatever characters the name holds, and "?*" asks for at least one
-// character between the name and ".part", as the temporary names have six.
+// The guard is this program started again in its guard mode, not a fork of it: a forked copy of
+// a Qt program costs every page this process writes afterwards a copy-on-write fault, tens of
+// milliseconds of each conversion on a busy machine. It is started as /proc/self/exe, so its
+// process name is not the converter's and a stop of the converter by its name leaves the guard
+// to clean up after it. What it needs comes through its environment, never as command text.
+constexpr const char* kGuardMode = "--guard";
+
 void guardTheGroup(const QString& target) {
     // A converter started in a session of its own (setsid) leads its group already and may not
     // make another one: that group is the one to guard.
     if (::setpgid(0, 0) != 0 && ::getpgrp() != ::getpid()) {
         return;
     }
-    static const char* const kScript = "read -r _\n"
-                                       "kill -s KILL -- \"-$GUARD_GROUP\" 2>/dev/null\n"
-                                       "for f in \"$GUARD_FOLDER\"/.\"$GUARD_NAME\".?*.part; do\n"
-                                       "  if [ -f \"$f\" ]; then rm -f -- \"$f\"; fi\n"
-                                       "done\n";
     const QFileInfo info(target);
     const QByteArray group = "GUARD_GROUP=" + QByteArray::number(::getpid());
     const QByteArray folder = "GUARD_FOLDER=" + QFile::encodeName(info.absolutePath());
     const QByteArray name = "GUARD_NAME=" + QFile::encodeName(info.fileName());
-    const QByteArray path = "PATH=/usr/bin:/bin";
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
         return;
@@ -129,13 +127,13 @@ void guardTheGroup(const QString& target) {
     ::posix_spawn_file_actions_adddup2(&actions, ends[0], 0);
     ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const char* const arguments[] = {"converter-guard", "-c", kScript, nullptr};
+    const char* const arguments[] = {"converter-guard", kGuardMode, nullptr};
     const char* const environment[] = {group.constData(), folder.constData(), name.constData(),
-                                       path.constData(), nullptr};
+                                       nullptr};
     pid_t guard = 0;
     const int spawned =
-        ::posix_spawn(&guard, "/bin/sh", &actions, &attributes, const_cast<char* const*>(arguments),
-                      const_cast<char* const*>(environment));
+        ::posix_spawn(&guard, "/proc/self/exe", &actions, &attributes,
+                      const_cast<char* const*>(arguments), const_cast<char* const*>(environment));
     ::posix_spawn_file_actions_destroy(&actions);
     ::posix_spawnattr_destroy(&attributes);
     // The write end stays open in this process only (ffmpeg does not inherit it).
@@ -145,9 +143,44 @@ void guardTheGroup(const QString& target) {
     }
 }
 
+// The guard mode: waits for the end of its standard input (the converter's end of the pipe),
+// ends the converter's group and removes ".<name>.<at least one character>.part" of the folder.
+int runGuard() {
+    const char* group = std::getenv("GUARD_GROUP");
+    const char* folder = std::getenv("GUARD_FOLDER");
+    const char* name = std::getenv("GUARD_NAME");
+    if (group == nullptr || folder == nullptr || name == nullptr) {
+        return 2;
+    }
+    const long leader = std::strtol(group, nullptr, 10);
+    char byte = 0;
+    while (::read(0, &byte, 1) < 0 && errno == EINTR) {
+    }
+    if (leader > 1) {
+        ::kill(-static_cast<pid_t>(leader), SIGKILL);
+    }
+    const std::string prefix = std::string(".") + name + ".";
+    const std::string suffix = ".part";
+    if (DIR* dir = ::opendir(folder)) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const size_t length = std::strlen(entry->d_name);
+            if (length > prefix.size() + suffix.size() &&
+                std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0 &&
+                std::strcmp(entry->d_name + length - suffix.size(), suffix.c_str()) == 0) {
+                ::unlinkat(::dirfd(dir), entry->d_name, 0);
+            }
+        }
+        ::closedir(dir);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], kGuardMode) == 0) {
+        return runGuard();
+    }
     QCoreApplication app(argc, argv);
     std::signal(SIGTERM, onTerminate);
     std::signal(SIGINT, onTerminate);
