@@ -35,6 +35,7 @@
 #include "records/frm_select_data.h"
 #include "records/lib_detail_donnees.h"
 #include "settings/frm_setup.h"
+#include "tags/interrupted_tag_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -199,6 +200,11 @@ bool Frm_Main::timedStep(const QString& text, int64_t StartTicks) {
 void Frm_Main::InitGeneral(int64_t StartTicks) {
     common::ErrorScope scope(kModule + u"InitGeneral"_s, 0);
     Lib_Public::TraceLog(-1, -1, -1, u"FrmMain: Init General: Start"_s, false, true);
+    // Tag saves that an earlier end cut short are set right before anything reads their sounds.
+    scope.step([&] {
+        tags::logSettledTagChanges();
+        tags::settleTagChangesAtStart();
+    });
     scope.step([&] { FrameEmissionImage->lower(); });
     scope.step([&] {
         // The publication pickers of both pages start on the present moment.

@@ -26,6 +26,7 @@
 #include "publishing/listing_row.h"
 #include "publishing/log_safe_text.h"
 #include "publishing/remote_path.h"
+#include "tags/interrupted_tag_changes.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::ComboBox;
@@ -280,6 +281,10 @@ bool Frm_MainPublishing::LaunchUpLoad(int16_t NoBtn, const QString& FichierAUplo
                 const QString remoteName =
                     publishing::remotePath(PbTFlux.FTPDossier, Lib_Public::PbTRepFicExt.Fic +
                                                                    Lib_Public::PbTRepFicExt.Ext);
+                // Never a sound whose tag a killed save left torn.
+                if (!tags::settleBeforeReading(self().PvINoZone, FichierAUploader)) {
+                    return false;
+                }
                 return uploadPage(FichierAUploader, remoteName);
             }
             case 3:

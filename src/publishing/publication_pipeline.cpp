@@ -32,6 +32,7 @@
 #include "publishing/upload_queue.h"
 #include "records/frm_detail_donnees.h"
 #include "sound/show_pattern.h"
+#include "tags/interrupted_tag_changes.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -373,7 +374,11 @@ void Publication::convertTrack(const QString& target) {
     const QString copy = m_scope.step([&] { return workingCopy(m_request.trackSound); }, QString());
     // Only a program ended before the copy's fate is known leaves it to the next start.
     OwedWorkingCopy owed(copy);
-    m_scope.step([&] { static_cast<void>(Lib_Main::File_Copy(m_request.trackSound, copy, 0)); });
+    m_scope.step([&] {
+        if (tags::settleBeforeReading(kZone, m_request.trackSound)) {
+            static_cast<void>(Lib_Main::File_Copy(m_request.trackSound, copy, 0));
+        }
+    });
     if (stopping()) {
         return;
     }
@@ -446,6 +451,10 @@ void Publication::prepareEpisodeSound(const ChosenEpisode& chosen) {
                 Lib_Public::TraceLog(-1, -1, -1,
                                      u"File_Copy: "_s + localSound + u" to "_s + m_soundPath, false,
                                      true);
+                // A sound whose tag a killed save left torn is set right first, or not copied.
+                if (!tags::settleBeforeReading(kZone, localSound)) {
+                    return;
+                }
                 if (localSound.compare(m_soundPath, Qt::CaseInsensitive) != 0) {
                     static_cast<void>(Lib_Main::File_Copy(localSound, m_soundPath, 0));
                 }
@@ -507,7 +516,11 @@ void Publication::convertQueuedSounds() {
         trace(u"UDP: Sound file to convert: "_s + suiteSound);
         const QString copy = m_scope.step([&] { return workingCopy(suiteSound); }, QString());
         const OwedWorkingCopy owed(copy);
-        m_scope.step([&] { static_cast<void>(Lib_Main::File_Copy(suiteSound, copy, 0)); });
+        m_scope.step([&] {
+            if (tags::settleBeforeReading(kZone, suiteSound)) {
+                static_cast<void>(Lib_Main::File_Copy(suiteSound, copy, 0));
+            }
+        });
         bool wait = true;
         const bool converted = m_scope.step(
             [&] {

@@ -22,6 +22,7 @@
 #include "publishing/upload_history.h"
 #include "publishing/upload_name.h"
 #include "sound/frm_main_sound.h"
+#include "tags/interrupted_tag_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -182,8 +183,10 @@ private:
             soundFailed_ = true;
             return;
         }
-        // A copy that failed would send what an earlier request left under that name.
-        if (row.localFile != uploadPath && !Lib_Main::File_Copy(row.localFile, uploadPath)) {
+        // A copy that failed would send what an earlier request left under that name; a sound
+        // whose tag a killed save left torn is not copied.
+        if (!tags::settleBeforeReading(job_.NoZone, row.localFile) ||
+            (row.localFile != uploadPath && !Lib_Main::File_Copy(row.localFile, uploadPath))) {
             soundFailed_ = true;
             return;
         }

@@ -16,6 +16,7 @@
 #include "sound/convert_dispatch.h"
 #include "sound/frm_setup_sound.h"
 #include "sound/lib_public_son.h"
+#include "tags/interrupted_tag_changes.h"
 
 using namespace Qt::StringLiterals;
 namespace conv = platform::converter;
@@ -47,6 +48,10 @@ bool Frm_MainSound::ConvertSon(int16_t NoZone, const QString& FormatSon, int32_t
     };
     journal(u"Convert: Source file: "_s + DossierFichierSource);
     journal(u"Convert: Target file: "_s + DossierFichierCible);
+    // The source as a whole: never with a tag that a killed save left torn.
+    if (!tags::settleBeforeReading(NoZone, DossierFichierSource)) {
+        return false;
+    }
     if (sound::sameFile(DossierFichierSource, DossierFichierCible)) {
         journal(u"Err: Convert: Target file is the source file: "_s + DossierFichierCible, true);
         return false;

@@ -21,6 +21,7 @@
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "sound/lib_directx.h"
+#include "tags/interrupted_tag_changes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -174,6 +175,10 @@ void Frm_MainSound::PlaySoundFile(int32_t Debut, int32_t FadeIn) {
     if (!Lib_Main::File_Exist(soundFile, kModule + u"PlaySoundFile"_s, false)) {
         platform::win::MsgBox(u"Fichier son non trouvé"_s, platform::win::mb::vbCritical,
                               self().windowTitle());
+        return;
+    }
+    // Never a sound whose tag a killed save left torn (the incident is logged).
+    if (!tags::settleBeforeReading(self().PvINoZone, soundFile)) {
         return;
     }
     const int32_t fadeOut = 0;

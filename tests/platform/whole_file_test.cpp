@@ -233,8 +233,9 @@ TEST_F(WholeFileTest, NewFilesFollowTheMask) {
 }
 
 // A write removes the temporary files of its own target that earlier writes left beside it,
-// and only those: of another target, of another name, written since this process started, a
-// folder, or held by a writer still at work stay.
+// and only those, which carry the program's mark: of another target, of another name (a user's
+// ".Flux.xml.backup", the unmarked names of older versions), written since this process started,
+// a folder, or held by a writer still at work stay.
 TEST_F(WholeFileTest, AWriteRemovesTheLeftoversOfEarlierWritesOfItsTarget) {
     const QString path = folder + u"/Flux.xml"_s;
     put(path, "old");
@@ -243,11 +244,13 @@ TEST_F(WholeFileTest, AWriteRemovesTheLeftoversOfEarlierWritesOfItsTarget) {
         bool old;
         bool removed;
     } kCases[] = {
-        {".Flux.xml.Ab12Cd", true, true},   {".Flux.xml.zzzzzz", true, true},
-        {".Flux.xml.Ab12Ce", false, false}, {".Flux.xml.Ab12", true, false},
-        {".Flux.xml.Ab12Cd7", true, false}, {".Flux.xml.Ab-2Cd", true, false},
-        {".Other.xml.Ab12Cd", true, false}, {"Flux.xml.Ab12Cd", true, false},
-        {".Flux.xmlAb12Cd", true, false},
+        {".Flux.xml.fmtmp-Ab12Cd", true, true},   {".Flux.xml.fmtmp-zzzzzz", true, true},
+        {".Flux.xml.fmtmp-Ab12Ce", false, false}, {".Flux.xml.fmtmp-Ab12", true, false},
+        {".Flux.xml.fmtmp-Ab12Cd7", true, false}, {".Flux.xml.fmtmp-Ab-2Cd", true, false},
+        {".Other.xml.fmtmp-Ab12Cd", true, false}, {"Flux.xml.fmtmp-Ab12Cd", true, false},
+        {".Flux.xmlfmtmp-Ab12Cd", true, false},   {".Flux.xml.backup", true, false},
+        {".Flux.xml.Ab12Cd", true, false},        {".Flux.xml.old123", true, false},
+        {".Flux.xml.fmtmpAb12Cd", true, false},
     };
     for (const auto& c : kCases) {
         put(folder + u'/' + QLatin1StringView(c.name), "left");

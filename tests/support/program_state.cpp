@@ -18,6 +18,7 @@
 #include "platform/controls/picture_box.h"
 #include "platform/controls/system_fonts.h"
 #include "platform/converter/scripting.h"
+#include "platform/tags/tag_journal.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
 #include "platform/win/msgbox.h"
@@ -41,6 +42,8 @@ void resetProgramState() {
     platform::win::setFileDialogAnswerer({});
     platform::btrieve::setEngineForTests({});
     platform::audio::setComponentForTests(nullptr);
+    platform::tags::setChangeStepWatcher({});
+    platform::tags::setSettledChangeReporter({});
     FrmInputBox::setAnswerer({});
     FrmSelectBase::setAnswererForTests({});
     FrmSelectBase::setWindowLook({});

@@ -23,6 +23,7 @@
 #include "platform/controls/control_error.h"
 #include "platform/tags/tag_component.h"
 #include "platform/tags/tag_file_writes.h"
+#include "platform/tags/tag_journal.h"
 #include "signal_child.h"
 #include "tag_files.h"
 #include "test_site.h"
@@ -443,7 +444,18 @@ int inChild(const std::function<int()>& work, int killAfterUs = 0) {
     return status;
 }
 
-// The hidden files beside `file` that a write of it may make (".name.XXXXXX", the journal).
+// The journal that an in-place change of `file` keeps while it is under way (named by the file's
+// device and inode).
+QString journalOf(const QString& file) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+        return {};
+    }
+    return QString::fromLocal8Bit(platform::tags::journalPathOf(static_cast<quint64>(st.st_dev),
+                                                                static_cast<quint64>(st.st_ino)));
+}
+
+// The hidden files beside `file` that a write of it may make (".name.fmtmp-XXXXXX").
 QStringList hiddenBeside(const QString& file) {
     const QFileInfo info(file);
     return QDir(info.path())
@@ -662,7 +674,7 @@ TEST_F(TagComponentTest, KilledInPlaceSavesLeaveBothTagsOldOrBothNew) {
             }
         }
         // The next open puts back what a killed change had begun.
-        journals += QFileInfo::exists(path(u".heure.mp3.tag-journal"_s)) ? 1 : 0;
+        journals += QFileInfo::exists(journalOf(file)) ? 1 : 0;
         TagComponent reader;
         reader.ReadFile(file, true);
         const QByteArray now = tagtest::fileBytes(file);
@@ -692,7 +704,7 @@ TEST_F(TagComponentTest, LeftoversOfKilledWritesAreHandledAtTheNextOpenOrWrite) 
     const QString file = mp3();
     python(tagtest::kMutagenTagger, {file, uR"({"TIT2": "Ancien titre"})"_s});
     const QByteArray old = tagtest::fileBytes(file);
-    const QString journal = path(u".son.mp3.tag-journal"_s);
+    QString journal = journalOf(file);
     // A change of the tag's last padding byte.
     QByteArray changed = old.left(tagEnd(old));
     changed[changed.size() - 1] = 'X';
@@ -719,7 +731,7 @@ TEST_F(TagComponentTest, LeftoversOfKilledWritesAreHandledAtTheNextOpenOrWrite) 
         EXPECT_FALSE(QFileInfo::exists(journal));
     }
     {
-        SCOPED_TRACE("a journal of a file replaced since: dropped, the new file kept");
+        SCOPED_TRACE("a journal of a file replaced since: the new file kept");
         killedChange();
         const QByteArray replaced = tagtest::fileBytes(file);
         const QString copy = path(u"copie.mp3"_s);
@@ -729,16 +741,17 @@ TEST_F(TagComponentTest, LeftoversOfKilledWritesAreHandledAtTheNextOpenOrWrite) 
         TagComponent tag;
         tag.ReadFile(file, true);
         EXPECT_EQ(tagtest::fileBytes(file), replaced);
-        EXPECT_FALSE(QFileInfo::exists(journal));
         writeFile(file, old);
+        journal = journalOf(file);
     }
     {
-        SCOPED_TRACE("a journal cut short before its header was whole: dropped");
-        writeFile(journal, "FMTAG");
+        SCOPED_TRACE("an older version's journal beside the file: set aside, the file kept");
+        const QString older = path(u".son.mp3.tag-journal"_s);
+        writeFile(older, "FMTAG");
         TagComponent tag;
         tag.ReadFile(file, true);
         EXPECT_EQ(tagtest::fileBytes(file), old);
-        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_FALSE(QFileInfo::exists(older));
     }
     {
         SCOPED_TRACE("a change still under way: its journal is left alone");
@@ -767,9 +780,9 @@ TEST_F(TagComponentTest, LeftoversOfKilledWritesAreHandledAtTheNextOpenOrWrite) 
         EXPECT_EQ(::utimes(QFile::encodeName(p).constData(), times), 0);
         return p;
     };
-    const QString stale = hidden(u".son.mp3.a1B2c3"_s, 86400);
-    const QString held = hidden(u".son.mp3.d4E5f6"_s, 86400);
-    const QString recent = hidden(u".son.mp3.g7H8i9"_s, -60);
+    const QString stale = hidden(u".son.mp3.fmtmp-a1B2c3"_s, 86400);
+    const QString held = hidden(u".son.mp3.fmtmp-d4E5f6"_s, 86400);
+    const QString recent = hidden(u".son.mp3.fmtmp-g7H8i9"_s, -60);
     const QString otherName = hidden(u".son.mp3.autre-nom"_s, 86400);
     QFile holder(held);
     ASSERT_TRUE(holder.open(QIODevice::ReadOnly));

@@ -1242,8 +1242,24 @@ QByteArray TagComponent::framesToWrite(const QString& native, const QString& pat
 }
 
 void TagComponent::WriteID3v2(const QString& path) {
-    // The ID3v1 tag just written into the same file and this tag form one change.
+    // The ID3v1 tag just written into the same file and this tag form one change: when this write
+    // fails, that one is undone too, so that the two tags stay in step.
     std::unique_ptr<InPlaceChange> change = changeOf(path);
+    try {
+        writeID3v2(path, change);
+    } catch (const ControlError&) {
+        if (change) {
+            try {
+                change->rollBack();
+            } catch (const ControlError&) {
+                // Its journal stays: the next reading of the file puts the old bytes back.
+            }
+        }
+        throw;
+    }
+}
+
+void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change) {
     Writable w = openForWrite(path);
     if (w.file->hasID3v2Tag() && w.start.tagEnd == 0) {
         changeCopy(

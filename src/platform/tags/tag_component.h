@@ -147,6 +147,8 @@ private:
     std::unique_ptr<InPlaceChange> changeOf(const QString& path);
     // Closes the change still open: what it wrote stands.
     void finishChange();
+    // WriteID3v2's work; `change`, the open change of the file, takes the tag's bytes if they fit.
+    void writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change);
     // An ID3v2.4 tag keeps its dates in TDRC: its year, day and month, hour and minute are held
     // as the ID3v2.3 frames that the program shows and writes (TYER, TDAT, TIME), so that a save
     // keeps them.

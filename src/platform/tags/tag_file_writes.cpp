@@ -16,97 +16,28 @@
 #include <unistd.h>
 
 #include "platform/controls/control_error.h"
+#include "platform/tags/file_io.h"
+#include "platform/tags/tag_journal.h"
 
 namespace platform::tags {
 
 namespace {
 
+using io::Fd;
 using platform::controls::ControlError;
 
 constexpr int32_t kFileAccessError = 75;
-constexpr char kJournalMagic[8] = {'F', 'M', 'T', 'A', 'G', 'J', '1', '\n'};
-constexpr qint64 kHeaderSize = 8 + 3 * 8 + 8;
-// The random part of a hidden copy's name, as mkostemp makes it.
-constexpr qsizetype kRandomPart = 6;
 
+[[noreturn]] void raiseSystem(const QString& path, const QString& step, int error) {
+    raiseAccess(path, step + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+}
 [[noreturn]] void raiseSystem(const QString& path, const char* step, int error) {
-    raiseAccess(path, QStringLiteral("%1: %2").arg(QLatin1String(step),
-                                                   QString::fromLocal8Bit(std::strerror(error))));
+    raiseSystem(path, QString::fromLatin1(step), error);
 }
 
 void writeAllAt(int fd, const char* data, qint64 size, qint64 offset, const QString& path) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(size), offset);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            raiseSystem(path, "cannot write", n < 0 ? errno : ENOSPC);
-        }
-        data += n;
-        size -= n;
-        offset += n;
-    }
-}
-
-// Bytes [offset, offset + size) of a file; fewer at its end.
-QByteArray readAt(int fd, qint64 offset, qint64 size) {
-    QByteArray out(size, Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n =
-            ::pread(fd, out.data() + done, static_cast<size_t>(size - done), offset + done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        done += n;
-    }
-    out.resize(done);
-    return out;
-}
-
-class Fd {
-public:
-    explicit Fd(int fd = -1)
-        : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd) {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        m_fd = fd;
-    }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-    // Closes and reports the close's own failure (a delayed write error shows there).
-    int close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd >= 0 ? ::close(fd) : 0;
-    }
-
-private:
-    int m_fd;
-};
-
-void syncFolderOf(const QByteArray& file) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(QString::fromLocal8Bit(file)).path());
-    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0) {
-        ::fsync(dir.get());
+    if (!io::writeAt(fd, data, size, offset)) {
+        raiseSystem(path, QStringLiteral("cannot write"), errno);
     }
 }
 
@@ -114,140 +45,35 @@ QByteArray canonicalOf(const QString& native) {
     return QFile::encodeName(QFileInfo(native).canonicalFilePath());
 }
 
-// The name of a file beside `canonical`: "." and its name, then `suffix`.
-QByteArray besideName(const QByteArray& canonical, const QByteArray& suffix) {
-    const QFileInfo info(QString::fromLocal8Bit(canonical));
-    return QFile::encodeName(info.path()) + "/." + QFile::encodeName(info.fileName()) + suffix;
-}
-
-QByteArray journalNameOf(const QByteArray& canonical) {
-    return besideName(canonical, ".tag-journal");
-}
-
-// A new hidden file ".<name>.XXXXXX" beside `canonical`, locked for as long as it is open, so that
-// removeStaleCopies never takes it.
-int hiddenCopy(const QByteArray& canonical, QByteArray* name) {
-    std::string pattern = besideName(canonical, ".XXXXXX").toStdString();
+// A new hidden file ".<name>.fmtmp-XXXXXX" in `folder`, locked for as long as it is open, so that
+// no sweep of leftovers takes it.
+int temporaryIn(const QByteArray& folder, const QByteArray& name, QByteArray* made) {
+    std::string pattern =
+        (folder + "/." + name + io::kTemporaryMark + QByteArray(io::kTemporaryRandom, 'X'))
+            .toStdString();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd >= 0) {
         ::flock(fd, LOCK_EX);
-        *name = QByteArray::fromStdString(pattern);
+        *made = QByteArray::fromStdString(pattern);
     }
     return fd;
 }
 
-void putU64(QByteArray& out, quint64 v) {
-    for (int i = 0; i < 8; ++i) {
-        out.append(static_cast<char>(v >> (8 * i)));
-    }
-}
-quint64 getU64(const QByteArray& in, qsizetype at) {
-    quint64 v = 0;
-    for (int i = 7; i >= 0; --i) {
-        v = (v << 8) | static_cast<unsigned char>(in[at + i]);
-    }
-    return v;
+// The same beside the file `canonical`.
+int hiddenCopy(const QByteArray& canonical, QByteArray* name) {
+    const QFileInfo info(QString::fromLocal8Bit(canonical));
+    return temporaryIn(QFile::encodeName(info.path()), QFile::encodeName(info.fileName()), name);
 }
 
-// FNV-1a over the bytes: a record cut short or torn never reads as whole.
-quint64 checksum(const char* data, qsizetype size) {
-    quint64 h = 0xcbf29ce484222325ULL;
-    for (qsizetype i = 0; i < size; ++i) {
-        h = (h ^ static_cast<unsigned char>(data[i])) * 0x100000001b3ULL;
+// Why a new file cannot be made in the folder of `canonical`, in words.
+QString noNewFileIn(const QByteArray& canonical, int error) {
+    const QString folder = QFileInfo(QString::fromLocal8Bit(canonical)).path();
+    if (error == EACCES || error == EPERM || error == EROFS) {
+        return QStringLiteral("the folder %1 does not accept new files, and the new version of "
+                              "the file is made there before it replaces the old one")
+            .arg(folder);
     }
-    return h;
-}
-
-struct JournalEntry {
-    qint64 offset;
-    QByteArray old;
-};
-struct Journal {
-    bool whole = false; // its header reads whole
-    quint64 device = 0, inode = 0;
-    qint64 size = 0;
-    std::vector<JournalEntry> entries; // those that read whole, in order
-};
-
-Journal readJournal(const QByteArray& bytes) {
-    Journal j;
-    if (bytes.size() < kHeaderSize || std::memcmp(bytes.constData(), kJournalMagic, 8) != 0 ||
-        getU64(bytes, kHeaderSize - 8) != checksum(bytes.constData(), kHeaderSize - 8)) {
-        return j;
-    }
-    j.whole = true;
-    j.device = getU64(bytes, 8);
-    j.inode = getU64(bytes, 16);
-    j.size = static_cast<qint64>(getU64(bytes, 24));
-    qsizetype at = kHeaderSize;
-    while (at + 16 <= bytes.size()) {
-        const auto offset = static_cast<qint64>(getU64(bytes, at));
-        const auto length = static_cast<qint64>(getU64(bytes, at + 8));
-        if (length < 0 || length > bytes.size() - at - 24 || offset < 0 ||
-            offset + length > j.size ||
-            getU64(bytes, at + 16 + length) != checksum(bytes.constData() + at, 16 + length)) {
-            break;
-        }
-        j.entries.push_back({offset, bytes.mid(at + 16, length)});
-        at += 24 + length;
-    }
-    return j;
-}
-
-// Puts the journal's old bytes and size back into the open file, on disk; false on a failure.
-bool playBack(int fd, const Journal& j) {
-    for (auto it = j.entries.crbegin(); it != j.entries.crend(); ++it) {
-        const char* data = it->old.constData();
-        qint64 left = it->old.size();
-        qint64 at = it->offset;
-        while (left > 0) {
-            const ssize_t n = ::pwrite(fd, data, static_cast<size_t>(left), at);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return false;
-            }
-            data += n;
-            left -= n;
-            at += n;
-        }
-    }
-    struct stat now {};
-    if (::fstat(fd, &now) != 0 || (now.st_size != j.size && ::ftruncate(fd, j.size) != 0)) {
-        return false;
-    }
-    return ::fdatasync(fd) == 0;
-}
-
-// When this process started, by the wall clock.
-timespec processStart() {
-    timespec result{0, 0};
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly)) {
-        return result;
-    }
-    const QByteArray line = stat.readAll();
-    // After "pid (name) ": the start time since boot is the 20th field, in clock ticks.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    const long ticks = ::sysconf(_SC_CLK_TCK);
-    if (fields.size() < 20 || ticks <= 0) {
-        return result;
-    }
-    const double sinceBoot = fields[19].toDouble() / static_cast<double>(ticks);
-    timespec boot{};
-    timespec real{};
-    ::clock_gettime(CLOCK_BOOTTIME, &boot);
-    ::clock_gettime(CLOCK_REALTIME, &real);
-    const double start = static_cast<double>(real.tv_sec) + real.tv_nsec / 1e9 -
-                         (static_cast<double>(boot.tv_sec) + boot.tv_nsec / 1e9 - sinceBoot);
-    result.tv_sec = static_cast<time_t>(start);
-    result.tv_nsec = static_cast<long>((start - static_cast<double>(result.tv_sec)) * 1e9);
-    return result;
-}
-
-bool before(const timespec& a, const timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+    return QStringLiteral("cannot create a new file in the folder %1").arg(folder);
 }
 
 // The new version of a file, built beside it under a hidden name and renamed over it by commit();
@@ -264,7 +90,8 @@ public:
         }
         const int fd = hiddenCopy(m_target, &m_tempName);
         if (fd < 0) {
-            raiseSystem(path, "cannot create the new file", errno);
+            const int error = errno;
+            raiseSystem(path, noNewFileIn(m_target, error), error);
         }
         m_temp.reset(fd);
     }
@@ -330,7 +157,7 @@ public:
         }
         m_tempName.clear();
         m_temp.close();
-        syncFolderOf(m_target);
+        io::syncFolderOf(m_target);
         if (pending != nullptr) {
             pending->commit();
         }
@@ -376,8 +203,7 @@ private:
 InPlaceChange::InPlaceChange(const QString& native, const QString& path)
     : m_native(native)
     , m_path(path)
-    , m_target(canonicalOf(native))
-    , m_journalName(journalNameOf(m_target)) {
+    , m_target(canonicalOf(native)) {
     m_fd = ::open(m_target.constData(), O_RDWR | O_CLOEXEC);
     if (m_fd < 0 || ::fstat(m_fd, &m_stat) != 0) {
         const int error = errno;
@@ -386,6 +212,9 @@ InPlaceChange::InPlaceChange(const QString& native, const QString& path)
         }
         raiseSystem(path, "cannot open", error);
     }
+    // Named by the file itself: a change through one link is found through every other.
+    m_journalName =
+        journalPathOf(static_cast<quint64>(m_stat.st_dev), static_cast<quint64>(m_stat.st_ino));
 }
 
 InPlaceChange::~InPlaceChange() {
@@ -406,35 +235,39 @@ bool InPlaceChange::isOf(const QString& native) const {
            other.st_dev == m_stat.st_dev && other.st_ino == m_stat.st_ino;
 }
 
-void InPlaceChange::journal(qint64 offset, const QByteArray& old) {
-    QByteArray record;
-    putU64(record, static_cast<quint64>(offset));
-    putU64(record, static_cast<quint64>(old.size()));
-    record.append(old);
-    putU64(record, checksum(record.constData(), record.size()));
+void InPlaceChange::journal(qint64 offset, const QByteArray& old, const QByteArray& data) {
+    const QByteArray record = journalRecord(offset, old, data);
     if (m_journal >= 0) {
         writeAllAt(m_journal, record.constData(), record.size(), m_journalEnd, m_path);
         m_journalEnd += record.size();
         if (::fdatasync(m_journal) != 0) {
             raiseSystem(m_path, "cannot sync the journal", errno);
         }
+        reportChangeStep(ChangeStep::RangeJournalled);
         return;
     }
-    // A new journal is made whole under a hidden name, then given its own name only if no other
-    // change of the file holds that name.
-    QByteArray header(kJournalMagic, 8);
-    putU64(header, static_cast<quint64>(m_stat.st_dev));
-    putU64(header, static_cast<quint64>(m_stat.st_ino));
+    // A new journal is made whole under a temporary name, then given its own name only if no
+    // other change of the file holds that name.
     struct stat now {};
     if (::fstat(m_fd, &now) != 0) {
         raiseSystem(m_path, "cannot read the size", errno);
     }
-    putU64(header, static_cast<quint64>(now.st_size));
-    putU64(header, checksum(header.constData(), header.size()));
+    const QByteArray header =
+        journalHeader(static_cast<quint64>(m_stat.st_dev), static_cast<quint64>(m_stat.st_ino),
+                      now.st_size, m_target);
+    const QString folder = journalFolder();
+    if (!QDir().mkpath(folder)) {
+        raiseSystem(m_path, QStringLiteral("cannot create the folder of the journals ") + folder,
+                    errno != 0 ? errno : EACCES);
+    }
+    const QByteArray folderName = QFile::encodeName(folder);
     QByteArray tempName;
-    Fd temp(hiddenCopy(m_target, &tempName));
+    Fd temp(temporaryIn(
+        folderName,
+        QFileInfo(QString::fromLocal8Bit(m_journalName)).completeBaseName().toLocal8Bit(),
+        &tempName));
     if (temp.get() < 0) {
-        raiseSystem(m_path, "cannot create the journal", errno);
+        raiseSystem(m_path, QStringLiteral("cannot create the journal in ") + folder, errno);
     }
     const QByteArray content = header + record;
     try {
@@ -444,17 +277,21 @@ void InPlaceChange::journal(qint64 offset, const QByteArray& old) {
         }
         if (::renameat2(AT_FDCWD, tempName.constData(), AT_FDCWD, m_journalName.constData(),
                         RENAME_NOREPLACE) != 0) {
-            raiseSystem(m_path, errno == EEXIST ? "another write is under way" : "cannot journal",
+            raiseSystem(m_path,
+                        errno == EEXIST ? "another change of the file is under way or waits to be "
+                                          "undone"
+                                        : "cannot journal",
                         errno);
         }
     } catch (const ControlError&) {
         ::unlink(tempName.constData());
         throw;
     }
-    syncFolderOf(m_target);
+    io::syncFolder(folderName);
     // Kept open, and so locked, until the change is done.
     m_journal = temp.release();
     m_journalEnd = content.size();
+    reportChangeStep(ChangeStep::JournalNamed);
 }
 
 void InPlaceChange::write(qint64 offset, const QByteArray& data) {
@@ -463,10 +300,13 @@ void InPlaceChange::write(qint64 offset, const QByteArray& data) {
         raiseSystem(m_path, "cannot read the size", errno);
     }
     const qint64 size = now.st_size;
+    if (offset > size) {
+        raiseAccess(m_path, QStringLiteral("a write past the end of the file"));
+    }
     qint64 from = offset;
     QByteArray bytes = data;
     QByteArray old = offset < size
-                         ? readAt(m_fd, offset, std::min<qint64>(data.size(), size - offset))
+                         ? io::readAt(m_fd, offset, std::min<qint64>(data.size(), size - offset))
                          : QByteArray();
     if (offset + data.size() <= size) {
         // Only the bytes that differ: a save with no change writes nothing.
@@ -485,33 +325,46 @@ void InPlaceChange::write(qint64 offset, const QByteArray& data) {
         bytes = data.mid(first, last - first);
         old = old.mid(first, last - first);
     }
-    journal(from, old);
+    // A byte changed twice in one change would leave the journal no single old or new value to
+    // check it against.
+    for (const auto& [start, end] : m_ranges) {
+        if (from < end && start < from + bytes.size()) {
+            raiseAccess(m_path, QStringLiteral("two writes of the same bytes in one change"));
+        }
+    }
+    journal(from, old, bytes);
+    m_ranges.emplace_back(from, from + bytes.size());
     // On disk at the commit: until then the journal answers for these bytes.
     try {
         writeAllAt(m_fd, bytes.constData(), bytes.size(), from, m_path);
     } catch (const ControlError&) {
         // The old bytes go back at once; if even that fails the journal stays for the next open.
         try {
-            undo();
-            commit();
+            rollBack();
         } catch (const ControlError&) {
             closeJournal();
         }
         throw;
     }
+    reportChangeStep(ChangeStep::RangeWritten);
 }
 
 void InPlaceChange::undo() {
     if (m_journal < 0) {
         return;
     }
-    const Journal j = readJournal(readAt(m_journal, 0, m_journalEnd));
-    if (!j.whole || !playBack(m_fd, j)) {
+    errno = 0;
+    if (!playJournalBack(m_fd, io::readAt(m_journal, 0, m_journalEnd))) {
         const int error = errno != 0 ? errno : EIO;
         // Not committed: the journal stays for the next open to try again.
         closeJournal();
         raiseSystem(m_path, "cannot put the old bytes back", error);
     }
+}
+
+void InPlaceChange::rollBack() {
+    undo();
+    commit();
 }
 
 void InPlaceChange::closeJournal() {
@@ -534,42 +387,14 @@ void InPlaceChange::commit() {
         closeJournal();
         raiseSystem(m_path, "cannot sync", error);
     }
+    reportChangeStep(ChangeStep::ChangeSynced);
     ::unlink(m_journalName.constData());
     closeJournal();
+    m_ranges.clear();
 }
 
 void recoverInterruptedChange(const QString& native) {
-    const QByteArray target = canonicalOf(native);
-    if (target.isEmpty()) {
-        return;
-    }
-    const QByteArray name = journalNameOf(target);
-    const Fd journal(::open(name.constData(), O_RDONLY | O_CLOEXEC));
-    if (journal.get() < 0 || ::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) {
-        return; // none, or a change still under way
-    }
-    struct stat journalStat {};
-    struct stat named {};
-    if (::fstat(journal.get(), &journalStat) != 0 || ::stat(name.constData(), &named) != 0 ||
-        journalStat.st_ino != named.st_ino) {
-        return; // played back by another reader meanwhile
-    }
-    const Journal j = readJournal(readAt(journal.get(), 0, journalStat.st_size));
-    struct stat file {};
-    if (::stat(target.constData(), &file) != 0) {
-        return;
-    }
-    // A journal whose header is cut short was never followed by a write (the file is written only
-    // once its journal is whole); one of another inode belongs to a file replaced since.
-    if (j.whole && static_cast<quint64>(file.st_dev) == j.device &&
-        static_cast<quint64>(file.st_ino) == j.inode) {
-        const Fd fd(::open(target.constData(), O_RDWR | O_CLOEXEC));
-        if (fd.get() < 0 || !playBack(fd.get(), j)) {
-            return; // kept for an open that may write the file
-        }
-    }
-    ::unlink(name.constData());
-    syncFolderOf(target);
+    static_cast<void>(settleInterruptedChange(native));
 }
 
 void removeStaleCopies(const QString& native) {
@@ -577,19 +402,21 @@ void removeStaleCopies(const QString& native) {
     if (info.fileName().isEmpty()) {
         return;
     }
-    const QString prefix = u'.' + info.fileName() + u'.';
-    const timespec started = processStart();
+    // Only the program's own temporaries: any other hidden file beside the sound is someone's.
+    const QString prefix = u'.' + info.fileName() + QLatin1String(io::kTemporaryMark);
+    const timespec started = io::processStart();
     const QDir folder = info.absoluteDir();
     for (const QString& name :
          folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (name.size() != prefix.size() + kRandomPart || !name.startsWith(prefix)) {
+        if (name.size() != prefix.size() + io::kTemporaryRandom || !name.startsWith(prefix)) {
             continue;
         }
         const QByteArray path = QFile::encodeName(folder.filePath(name));
         const Fd copy(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         struct stat st {};
         if (copy.get() < 0 || ::flock(copy.get(), LOCK_EX | LOCK_NB) != 0 ||
-            ::fstat(copy.get(), &st) != 0 || !S_ISREG(st.st_mode) || !before(st.st_mtim, started)) {
+            ::fstat(copy.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            !io::before(st.st_mtim, started)) {
             continue;
         }
         ::unlink(path.constData());

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -10,17 +12,19 @@
 // A change that keeps the file's size overwrites the tags' own bytes in place under a journal of
 // the bytes it replaces; a change of size builds the new file beside the old one and renames it
 // over it. A kill at any moment leaves the old file or the new one: at once for a rename, at the
-// next open of the file for a journal, which then puts the old bytes back.
+// next reading of the file by the program for a journal, which then puts the old bytes back if
+// the file still holds the interrupted change (tag_journal.h).
 namespace platform::tags {
 
 // Error 75, "Path/File access error: <path> (<why>)".
 [[noreturn]] void raiseAccess(const QString& path, const QString& why);
 
 // One change of a file's own bytes, undone unless committed: before a range is overwritten (or
-// bytes added after the end) the bytes it held and the file's size go to a journal beside the
-// file, ".<name>.tag-journal", on disk before the file is touched. Several writes may form one
-// change (the ID3v1 tag, then the ID3v2 tag). The journal is locked while the change is open;
-// a journal that a killed process left is played back by recoverInterruptedChange.
+// bytes added after the end) the bytes it held, checksums of its new bytes and the file's size go
+// to a journal named by the file's device and inode (tag_journal.h), on disk before the file is
+// touched. Several writes may form one change (the ID3v1 tag, then the ID3v2 tag); they never
+// write the same byte twice. The journal is locked while the change is open; a journal that a
+// killed process left is settled by recoverInterruptedChange.
 class InPlaceChange {
 public:
     // `native` names an existing file; 75 when it cannot be opened for writing.
@@ -38,13 +42,16 @@ public:
     void commit();
     // Puts the file's old bytes and size back, on disk; the journal stays until commit().
     void undo();
+    // The change is dropped: the old bytes back on disk and the journal gone. When they cannot be
+    // put back 75 is raised and the journal stays for the next reading of the file.
+    void rollBack();
 
     // True when `native` names the file this change writes (the same inode).
     [[nodiscard]] bool isOf(const QString& native) const;
     const QString& native() const { return m_native; }
 
 private:
-    void journal(qint64 offset, const QByteArray& old);
+    void journal(qint64 offset, const QByteArray& old, const QByteArray& data);
     void closeJournal();
 
     QString m_native;
@@ -55,16 +62,16 @@ private:
     int m_journal = -1;
     qint64 m_journalEnd = 0;
     struct stat m_stat {};
+    std::vector<std::pair<qint64, qint64>> m_ranges; // written by this change, [from, to)
 };
 
-// Plays back the journal that a killed change left beside `native`: the old bytes go back and the
-// journal is removed. A journal locked by a change still open, one of another file (the file was
-// replaced since) or one cut short before any byte of the file changed is handled accordingly;
-// a file that cannot be written keeps its journal for a later open.
+// Settles the journal that a killed change of the file `native` names left
+// (settleInterruptedChange): its old bytes go back only while the file holds exactly that change.
 void recoverInterruptedChange(const QString& native);
 
-// Removes the hidden copies ".<name>.XXXXXX" that killed writes of `native` left beside it: those
-// no running write holds (each locks its own) and last written before this process started.
+// Removes the hidden copies ".<name>.fmtmp-XXXXXX" that killed writes of `native` left beside it:
+// those no running write holds (each locks its own) and last written before this process started.
+// No other file is taken for one, whatever its name.
 void removeStaleCopies(const QString& native);
 
 // Replaces the file by `head`, its bytes [from, to) and `tail`, built beside it and renamed over

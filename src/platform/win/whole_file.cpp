@@ -32,6 +32,9 @@ bool before(const timespec& a, const timespec& b) {
 }
 
 constexpr int kRandomLength = 6;
+// The mark of the program's own temporary files, after ".<name>": only a file named so is ever
+// taken for a leftover. A user's ".<name>.backup" is not one, whatever its age.
+constexpr char kTemporaryMark[] = ".fmtmp-";
 
 bool isRandomPart(const char* text) {
     int length = 0;
@@ -44,7 +47,7 @@ bool isRandomPart(const char* text) {
     return length == kRandomLength;
 }
 
-// Makes the temporary file ".<name>.XXXXXX" beside the target, exclusively. A new target is
+// Makes the temporary file ".<name>.fmtmp-XXXXXX" beside the target, exclusively. A new target is
 // made with the usual 0666 so that the kernel applies the process's mask and the folder's
 // default rights, as for any other new file; a replacement starts owner-only and gets the old
 // file's mode once made. The file is locked for as long as it is written: the lock tells other
@@ -59,7 +62,7 @@ int createTemporary(const QString& folder, const QString& name, mode_t mode, QSt
             c = QLatin1Char(kLetters[QRandomGenerator::global()->bounded(
                 static_cast<int>(sizeof kLetters - 1))]);
         }
-        path = folder + u"/."_s + name + u'.' + random;
+        path = folder + u"/."_s + name + QLatin1String(kTemporaryMark) + random;
         const int fd = ::open(QFile::encodeName(path).constData(),
                               O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
@@ -81,7 +84,7 @@ int createTemporary(const QString& folder, const QString& name, mode_t mode, QSt
 // writer's file is locked however long its write takes.
 void removeLeftovers(const QString& folder, const QString& name, const QString& own) {
     const QByteArray folderBytes = QFile::encodeName(folder);
-    const QByteArray prefix = QFile::encodeName(u'.' + name + u'.');
+    const QByteArray prefix = QFile::encodeName(u'.' + name + QLatin1String(kTemporaryMark));
     const QByteArray ownBytes = QFile::encodeName(own);
     DIR* dir = ::opendir(folderBytes.constData());
     if (dir == nullptr) {

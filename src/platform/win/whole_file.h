@@ -19,7 +19,8 @@ struct CommitFailure {
 // all of it reached the file. Until then, and after any failure, the old file stays byte for
 // byte and the temporary file is removed. A new target gets the mode of any new file of the
 // process (its mask applies); a replaced one keeps its mode. The temporaries that killed writers
-// of the same target left beside it are removed by the next write.
+// of the same target left beside it (".<name>.fmtmp-XXXXXX", no other name) are removed by the
+// next write.
 //   WholeFile out(path);                      // a native path
 //   if (out.open() && out.write(a) && out.write(b) && out.commit()) { ... } else out.failure()
 class WholeFile {

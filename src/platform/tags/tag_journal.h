@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <vector>
+
+// The journal of an in-place change of a sound's bytes, and what becomes of one that a killed
+// process left. A journal names its file by device and inode, not by path: every link of the
+// file finds it, and the program's start finds every one of them in one folder. It keeps the
+// bytes each range held before the change, checksums of the bytes the change puts there and the
+// bytes it adds after the end, so that the next reader can tell whether the file still holds
+// exactly the interrupted change. Only then are the old bytes put back; a file written since by
+// anyone else is left alone and its journal set aside.
+namespace platform::tags {
+
+// The folder of the journals: "feedmill/tag-journals" in the user's data folder
+// ($XDG_DATA_HOME, else ~/.local/share). Set-aside journals go to its "set-aside" folder.
+QString journalFolder();
+
+// Steps of a change and of its playback, reported to a watcher: a test stops its process at one
+// to leave what a kill there leaves.
+enum class ChangeStep {
+    JournalNamed,    // the journal is whole under its name, before any byte of the file changes
+    RangeJournalled, // a further range's old bytes are in the journal, the file not yet written
+    RangeWritten,    // a range of the file holds its new bytes, not yet on disk
+    ChangeSynced,    // every new byte is on disk; the journal still there
+    PlaybackChecked, // the file was found to hold the change; nothing put back yet
+    RangePutBack,    // one range holds its old bytes again
+    SizePutBack,     // the file has its old size again
+    PlaybackSynced,  // the old bytes are on disk; the journal still there
+};
+void setChangeStepWatcher(std::function<void(ChangeStep)> watcher);
+void reportChangeStep(ChangeStep step);
+
+// What a look for an interrupted change of a file found and did.
+struct SettledChange {
+    enum class Outcome {
+        Nothing,  // no journal of the file
+        Undone,   // the file held the interrupted change: its old bytes are back
+        SetAside, // the file no longer held it (written since): left alone, journal set aside
+        Pending,  // a change under way, or a file that cannot be written back: nothing done
+    };
+    Outcome outcome = Outcome::Nothing;
+    QString file;          // native path the file was looked up by
+    QString journal;       // the journal (its set-aside path once set aside)
+    QString why;           // for SetAside and Pending, in words
+    bool underWay = false; // Pending because a live change holds the journal (not reported)
+};
+
+// Where each outcome other than Nothing is told (the program's log), but for a change still under
+// way (this process's own open change among them); none by default.
+void setSettledChangeReporter(std::function<void(const SettledChange&)> reporter);
+
+// Settles the interrupted change of the file `native` names, if a journal of it is pending, and
+// tells the reporter. An older version's journal beside the file (".<name>.tag-journal") cannot
+// show that the file still holds its change: it is set aside.
+SettledChange settleInterruptedChange(const QString& native);
+
+// At the program's start: every pending journal whose file still bears the name it was changed
+// under; the others wait for a reader that opens the file by another name. Also removes the
+// unfinished journals that processes killed while making them left.
+std::vector<SettledChange> settleAllInterruptedChanges();
+
+// ---- For the change itself (tag_file_writes.cpp) ----------------------------------------------
+
+// The journal's name for the file of that device and inode.
+QByteArray journalPathOf(quint64 device, quint64 inode);
+// The journal's first bytes: its mark, the file's device, inode, size and path.
+QByteArray journalHeader(quint64 device, quint64 inode, qint64 size, const QByteArray& path);
+// One range: `old` held at `offset` (`old.size()` bytes inside the file), replaced by `data`
+// (as long or longer: the rest is added after the file's end).
+QByteArray journalRecord(qint64 offset, const QByteArray& old, const QByteArray& data);
+// Puts the old bytes and the size of the journal `bytes` back into the open file, on disk.
+bool playJournalBack(int fd, const QByteArray& bytes);
+
+} // namespace platform::tags

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+// A tag save killed in the middle leaves its sound torn and a journal of the old bytes
+// (platform/tags/tag_journal.h). The program settles every such journal at its start, and again
+// before any road of it reads a sound, so that what it converts, plays or publishes holds the
+// old tag or the new one whole.
+namespace tags {
+
+// The program's log gets a line for each journal settled, wherever it was found.
+void logSettledTagChanges();
+
+// At the start: every pending journal is played back, or set aside when its file was written
+// since.
+void settleTagChangesAtStart();
+
+// Before a road reads the sound at `path` (a Windows path): its pending journal, if any, is
+// settled first. False when one stays pending (a save under way, a file that cannot be written
+// back): the road must not read the sound; the incident is logged.
+bool settleBeforeReading(int16_t NoZone, const QString& path);
+
+} // namespace tags
