@@ -236,11 +236,14 @@ private:
         db::BTRieve(job_.NoZone, op::Update, key, 0, kEpisodesFile, station, kProcedure, mark);
     }
 
-    // The server, folder and feed name the request publishes to: what the image and the feed
-    // file of the last publication are remembered by.
-    [[nodiscard]] QString target() const {
-        return PbTFlux.FTPServeur.trimmed() + u'|' + PbTFlux.FTPDossier + u'|' +
-               job_.dataPath.section(u'\\', -1);
+    // What the request publishes to, as the page connects and joins the remote paths: the image
+    // and the feed file of the last publication are remembered by it.
+    [[nodiscard]] static UploadHistory::SendTarget target() {
+        return {.server = PbTFlux.FTPServeur.trimmed(),
+                .port = static_cast<uint16_t>(PbTFlux.FTPNoPort),
+                .user = PbTFlux.FTPUser.trimmed(),
+                .folder = PbTFlux.FTPDossier,
+                .showCode = PbTFlux.IdEmission};
     }
 
     // True when the file goes although no sound went: its last send to this target failed, and
@@ -254,14 +257,22 @@ private:
         return true;
     }
 
-    // Sends a file sent after the sounds and remembers whether it reached the server.
+    // Sends a file sent after the sounds and remembers whether it reached the server. The send
+    // counts as failed until it ended well, so that a program stopped during it (a kill, a power
+    // cut) sends the file again at the next request.
     bool sendRemembered(const QString& path, UploadHistory::FeedFile file) {
+        remember(file, false);
         const bool reached = send(path);
+        if (reached) {
+            remember(file, true);
+        }
+        return reached;
+    }
+    void remember(UploadHistory::FeedFile file, bool reached) {
         if (!history_.recordSend(target(), file, reached)) {
             scope_.report(common::err::PathFileAccessError,
                           u"Upload history not written: "_s + history_.path());
         }
-        return reached;
     }
 
     void image() {
