@@ -60,7 +60,7 @@ const QString kIn = QStringLiteral("RNFR /f.xml.part; RNTO /f.xml");
 const QString kClear = QStringLiteral("DELE /f.xml.previous");
 const QString kAside = QStringLiteral("RNFR /f.xml; RNTO /f.xml.previous");
 const QString kBack = QStringLiteral("RNFR /f.xml.previous; RNTO /f.xml");
-const QString kSize = QStringLiteral("SIZE /f.xml.previous");
+const QString kSize = QStringLiteral("TYPE I; SIZE /f.xml.previous");
 
 } // namespace
 
@@ -129,7 +129,9 @@ TEST(FtpReplacementRules, EachStepAndWhatTheCallerIsTold) {
          QStringLiteral("553 Destination file exists."),
          {}},
         {"the older one cannot come back: the incident says where it waits",
-         {{kIn, refusedOver}, {kBack, refused(550, QStringLiteral("Gone."), true)}},
+         {{kIn, refusedOver},
+          {kIn, refusedOver},
+          {kBack, refused(550, QStringLiteral("Gone."), true)}},
          {},
          {kIn, kClear, kAside + held, kIn + held, kBack + held},
          FtpStatus::ServerRefused,
@@ -137,7 +139,9 @@ TEST(FtpReplacementRules, EachStepAndWhatTheCallerIsTold) {
                         "/f.xml.previous: 550 Gone.)"),
          {}},
         {"the older one not deleted: said, and the replacement stands",
-         {{kIn, refusedOver}, {kClear, refused(550, QStringLiteral("Permission denied."))}},
+         {{kIn, refusedOver},
+          {kClear, noSuchFile},
+          {kClear, refused(550, QStringLiteral("Permission denied."))}},
          {},
          {kIn, kClear, kAside + held, kIn + held, kClear + held},
          FtpStatus::Ok,
@@ -171,8 +175,8 @@ TEST(FtpReplacementRules, EachStepAndWhatTheCallerIsTold) {
         ScriptedLink link;
         link.outcomes = c.outcomes;
         link.cancelAfter = c.cancelAfter;
-        const std::optional<platform::ftp::ReplacementEnd> end =
-            platform::ftp::replaceFile(link, QStringLiteral("/f.xml.part"), QStringLiteral("/f.xml"));
+        const std::optional<platform::ftp::ReplacementEnd> end = platform::ftp::replaceFile(
+            link, QStringLiteral("/f.xml.part"), QStringLiteral("/f.xml"));
         ASSERT_TRUE(end.has_value());
         EXPECT_EQ(link.steps, c.steps);
         EXPECT_EQ(end->status, c.status);
@@ -194,13 +198,11 @@ TEST(FtpReplacementRules, OnlyAFileLeftAsideWithoutItsNameIsPutBack) {
     ScriptedLink link;
     link.outcomes.append({QStringLiteral("RNFR /f/b.jpg.previous; RNTO /f/b.jpg"),
                           refused(550, QStringLiteral("Permission denied."), true)});
-    const QList<FtpEntry> entries{file(QStringLiteral("a.xml.previous")),
-                                  file(QStringLiteral("b.jpg.previous")),
-                                  file(QStringLiteral("c.mp3.previous")),
-                                  file(QStringLiteral("c.mp3")),
-                                  file(QStringLiteral("d.previous"), true),
-                                  file(QStringLiteral(".previous")),
-                                  file(QStringLiteral("e.mp3.part"))};
+    const QList<FtpEntry> entries{
+        file(QStringLiteral("a.xml.previous")),   file(QStringLiteral("b.jpg.previous")),
+        file(QStringLiteral("c.mp3.previous")),   file(QStringLiteral("c.mp3")),
+        file(QStringLiteral("d.previous"), true), file(QStringLiteral(".previous")),
+        file(QStringLiteral("e.mp3.part"))};
     ASSERT_TRUE(platform::ftp::putBackLeftAside(link, QStringLiteral("/f"), entries));
     EXPECT_EQ(link.steps, (QStringList{QStringLiteral("RNFR /f/a.xml.previous; RNTO /f/a.xml"),
                                        QStringLiteral("RNFR /f/b.jpg.previous; RNTO /f/b.jpg")}));

@@ -588,7 +588,8 @@ TEST_F(UploadStageTest, AFailedFeedGoesAgainToTheSameTargetWhateverItsDayOrFinal
         EXPECT_TRUE(onServer(server, remote) == local(c.nextFeed)) << server.log().toStdString();
         EXPECT_EQ(received(server, u"STOR"_s).filter(kSoundName).size(), 1)
             << "the sound is not sent again";
-        EXPECT_TRUE(loggedText(u"UDP: Upload Auto: Upload: Data file: Last upload failed: sent again"_s))
+        EXPECT_TRUE(
+            loggedText(u"UDP: Upload Auto: Upload: Data file: Last upload failed: sent again"_s))
             << stageTexts().join(u'\n').toStdString();
     }
 }
@@ -599,8 +600,8 @@ TEST_F(UploadStageTest, AFeedSendCountsAsFailedUntilItEnded) {
     makeFiles(qsizetype{20000});
     FtpServer server;
     ASSERT_NO_FATAL_FAILURE(serve(server));
-    server.setFaults({{u"delay_reply"_s,
-                       QJsonArray{FtpServer::timedFault(u"RNFR"_s, 0.5, u".xml.part"_s)}}});
+    server.setFaults(
+        {{u"delay_reply"_s, QJsonArray{FtpServer::timedFault(u"RNFR"_s, 0.5, u".xml.part"_s)}}});
     const auto dataMarks = [&] {
         QStringList marks;
         const QString text = QString::fromLatin1(history());

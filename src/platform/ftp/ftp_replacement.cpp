@@ -58,8 +58,10 @@ std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& 
         if (cleared->status == FtpStatus::Ok) {
             return refusal;
         }
-        const std::optional<StepOutcome> left =
-            link.step({{QStringLiteral("SIZE"), aside}}, StepHold::UntilCancel);
+        // Servers answer SIZE in binary mode only.
+        const std::optional<StepOutcome> left = link.step(
+            {{QStringLiteral("TYPE"), QStringLiteral("I")}, {QStringLiteral("SIZE"), aside}},
+            StepHold::UntilCancel);
         if (!left) {
             return std::nullopt;
         }

@@ -5,10 +5,10 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <climits>
-#include <QSet>
 #include <map>
 #include <optional>
 #include <set>
