@@ -202,7 +202,8 @@ private:
             if (history_.record(code, *dates)) {
                 log(u"UDP: "_s + code + u": DateCreation: "_s + dates->creation +
                     u" |DateModification: "_s + dates->modification);
-            } else {
+            } else if (!historyFailed_) {
+                historyFailed_ = true;
                 scope_.report(common::err::PathFileAccessError,
                               u"Upload history not written: "_s + history_.path());
             }
@@ -268,8 +269,10 @@ private:
         }
         return reached;
     }
+    // A history that cannot be written is said once per request.
     void remember(UploadHistory::FeedFile file, bool reached) {
-        if (!history_.recordSend(target(), file, reached)) {
+        if (!history_.recordSend(target(), file, reached) && !historyFailed_) {
+            historyFailed_ = true;
             scope_.report(common::err::PathFileAccessError,
                           u"Upload history not written: "_s + history_.path());
         }
@@ -327,6 +330,7 @@ private:
     // A sound of this request that was to go did not reach the server.
     bool soundFailed_ = false;
     bool feedSent_ = false;
+    bool historyFailed_ = false;
 };
 
 } // namespace

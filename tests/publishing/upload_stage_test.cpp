@@ -971,7 +971,8 @@ TEST_F(UploadStageTest, WithoutQueueTheEpisodeSoundGoesAndOnlyThatEpisodeIsMarke
 
         EXPECT_TRUE(loggedText(u"UDP: Upload Auto: Upload: Sound: Nb sound files: 0"_s));
         EXPECT_TRUE(loggedText(u"UDP: Upload Auto: Upload: Sound file: "_s + kUpload + kSoundName));
-        EXPECT_TRUE(history().isEmpty()) << "no history on this road";
+        // No sound's dates on this road; only the image's and the feed's sends are remembered.
+        EXPECT_FALSE(history().contains("[" + kSong.toLatin1() + "]")) << "no history on this road";
         const auto after = episodeRecords();
         ASSERT_EQ(after.size(), before.size());
         for (const auto& [code, record] : before) {

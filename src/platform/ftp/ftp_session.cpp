@@ -349,6 +349,8 @@ public:
             return fail(FtpStatus::LocalFileError,
                         QStringLiteral("Cannot read the local file: ") + file.errorString());
         }
+        // The file as it is when the call begins: what changes later is not sent.
+        const qint64 size = file.size();
         const QString part = target + QStringLiteral(".part");
         // A published file that a cut connection left aside gets its name back before anything
         // else goes to its folder.
@@ -366,7 +368,7 @@ public:
             return lastStatus_;
         }
         source_ = &file;
-        total_ = file.size();
+        total_ = size;
         given_ = 0;
         sourceShort_ = false;
         sentReported_ = -1;
