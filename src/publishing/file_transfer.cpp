@@ -10,6 +10,7 @@ FileTransfer::FileTransfer(QObject* parent)
     : QObject(parent) {
     connect(&session_, &platform::ftp::FtpSession::progress, this,
             &FileTransfer::FileTransferProgress);
+    connect(&session_, &platform::ftp::FtpSession::notice, this, &FileTransfer::Notice);
 }
 
 int32_t FileTransfer::result(FtpStatus status) {

@@ -50,6 +50,8 @@ public:
 
 signals:
     void FileTransferProgress(qint64 lCurrentBytes, qint64 lTotalBytes);
+    // Something the log keeps that fails nothing (the session's `notice`).
+    void Notice(const QString& text);
 
 private:
     int32_t result(platform::ftp::FtpStatus status);

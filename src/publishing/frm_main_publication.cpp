@@ -209,6 +209,9 @@ bool Frm_MainPublishing::uploadPage(const QString& localFile, const QString& rem
         QObject::connect(
             PvTFTP, &publishing::FileTransfer::FileTransferProgress, &self(),
             [this](qint64 current, qint64 total) { PvTFTP_FileTransferProgress(current, total); });
+        QObject::connect(
+            PvTFTP, &publishing::FileTransfer::Notice, &self(),
+            [](const QString& text) { trace(u"UL: FTP: "_s + publishing::logSafeText(text)); });
     }
     PvBUploadEnCours = true;
     ProgressBar1->show();

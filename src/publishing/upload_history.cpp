@@ -5,6 +5,7 @@
 #include "common/lib_main_infos_fichier.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_texte.h"
+#include "publishing/remote_path.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,11 +19,18 @@ const QString kPicture = u"YYYYMMDDhhmmss"_s;
 const QString kFailedSends = u"Feedmill failed sends"_s;
 const QString kFailed = u"1"_s;
 
-QString keyOf(const QString& target, UploadHistory::FeedFile file) {
-    // A key ends at the first "=" as the file is read.
-    QString key = target;
-    key.replace(u'=', u'_');
-    return key + (file == UploadHistory::FeedFile::Image ? u" image"_s : u" data"_s);
+QString keyOf(const UploadHistory::SendTarget& target, UploadHistory::FeedFile file) {
+    QString key = target.server.trimmed().toLower() + u':' + QString::number(target.port) + u'|' +
+                  target.user.trimmed() + u'|' + withFinalSlash(target.folder) + u'|' +
+                  target.showCode.trimmed() +
+                  (file == UploadHistory::FeedFile::Image ? u" image"_s : u" data"_s);
+    // A key ends at the first "=" as the file is read, and at a line's end.
+    for (QChar& c : key) {
+        if (c == u'=' || c.unicode() < 32) {
+            c = u'_';
+        }
+    }
+    return key;
 }
 
 } // namespace
@@ -38,11 +46,11 @@ bool UploadHistory::record(const QString& songCode, const SoundDates& sent) cons
     return Lib_Main::writeIniKeys(path_, songCode, keys);
 }
 
-bool UploadHistory::lastSendFailed(const QString& target, FeedFile file) const {
+bool UploadHistory::lastSendFailed(const SendTarget& target, FeedFile file) const {
     return Lib_Main::LectureIni(path_, kFailedSends, keyOf(target, file), QString()) == kFailed;
 }
 
-bool UploadHistory::recordSend(const QString& target, FeedFile file, bool reached) const {
+bool UploadHistory::recordSend(const SendTarget& target, FeedFile file, bool reached) const {
     if (lastSendFailed(target, file) == !reached) {
         return true;
     }

@@ -36,13 +36,24 @@ public:
 
     // The files a publication sends after its sounds.
     enum class FeedFile { Image, Data };
-    // True when the last send of that file to the target (a server, folder and feed name)
-    // failed: the next request sends it again even when no sound goes. Kept in a section of our
-    // own beside the sounds' sections.
-    [[nodiscard]] bool lastSendFailed(const QString& target, FeedFile file) const;
-    // Records how the send of that file to the target ended; the file is written only when that
-    // changes what it holds. False when it could not be written.
-    [[nodiscard]] bool recordSend(const QString& target, FeedFile file, bool reached) const;
+    // What a request sends its image and feed file to. A failed send is remembered by it, not by
+    // the file's name: a dated feed name changes each day, and the day's feed is what goes.
+    struct SendTarget {
+        QString server;
+        int port = 21;
+        QString user;
+        // The remote folder as the remote paths join it: "/a/b" and "/a/b/" are one folder.
+        QString folder;
+        QString showCode;
+    };
+    // True when the last send of that file to the target failed or never ended (the program
+    // stopped during it): the next request sends it again even when no sound goes. Kept in a
+    // section of our own beside the sounds' sections.
+    [[nodiscard]] bool lastSendFailed(const SendTarget& target, FeedFile file) const;
+    // Records how the send of that file to the target ended: a send is recorded as failed
+    // before it starts and cleared once it reached the server. The file is written only when
+    // that changes what it holds. False when it could not be written.
+    [[nodiscard]] bool recordSend(const SendTarget& target, FeedFile file, bool reached) const;
 
 private:
     QString path_;

@@ -205,7 +205,8 @@ private:
             if (history_.record(code, *dates)) {
                 log(u"UDP: "_s + code + u": DateCreation: "_s + dates->creation +
                     u" |DateModification: "_s + dates->modification);
-            } else {
+            } else if (!historyFailed_) {
+                historyFailed_ = true;
                 scope_.report(common::err::PathFileAccessError,
                               u"Upload history not written: "_s + history_.path());
             }
@@ -239,11 +240,14 @@ private:
         db::BTRieve(job_.NoZone, op::Update, key, 0, kEpisodesFile, station, kProcedure, mark);
     }
 
-    // The server, folder and feed name the request publishes to: what the image and the feed
-    // file of the last publication are remembered by.
-    [[nodiscard]] QString target() const {
-        return PbTFlux.FTPServeur.trimmed() + u'|' + PbTFlux.FTPDossier + u'|' +
-               job_.dataPath.section(u'\\', -1);
+    // What the request publishes to, as the page connects and joins the remote paths: the image
+    // and the feed file of the last publication are remembered by it.
+    [[nodiscard]] static UploadHistory::SendTarget target() {
+        return {.server = PbTFlux.FTPServeur.trimmed(),
+                .port = static_cast<uint16_t>(PbTFlux.FTPNoPort),
+                .user = PbTFlux.FTPUser.trimmed(),
+                .folder = PbTFlux.FTPDossier,
+                .showCode = PbTFlux.IdEmission};
     }
 
     // True when the file goes although no sound went: its last send to this target failed, and
@@ -257,14 +261,24 @@ private:
         return true;
     }
 
-    // Sends a file sent after the sounds and remembers whether it reached the server.
+    // Sends a file sent after the sounds and remembers whether it reached the server. The send
+    // counts as failed until it ended well, so that a program stopped during it (a kill, a power
+    // cut) sends the file again at the next request.
     bool sendRemembered(const QString& path, UploadHistory::FeedFile file) {
+        remember(file, false);
         const bool reached = send(path);
-        if (!history_.recordSend(target(), file, reached)) {
+        if (reached) {
+            remember(file, true);
+        }
+        return reached;
+    }
+    // A history that cannot be written is said once per request.
+    void remember(UploadHistory::FeedFile file, bool reached) {
+        if (!history_.recordSend(target(), file, reached) && !historyFailed_) {
+            historyFailed_ = true;
             scope_.report(common::err::PathFileAccessError,
                           u"Upload history not written: "_s + history_.path());
         }
-        return reached;
     }
 
     void image() {
@@ -319,6 +333,7 @@ private:
     // A sound of this request that was to go did not reach the server.
     bool soundFailed_ = false;
     bool feedSent_ = false;
+    bool historyFailed_ = false;
 };
 
 } // namespace

@@ -39,14 +39,11 @@ QStringList homeNames(const FtpServer& server) {
     return QDir(server.home()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// How late the test's timer may run while the session waits on a silent server. A frozen
-// window stays late for the whole time-out (seconds); the instrumented build runs several times
-// slower, six test binaries at once, and its scheduling alone has made a timer 190 ms late.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr qint64 kAllowedLatenessMs = 500;
-#else
-constexpr qint64 kAllowedLatenessMs = 100;
-#endif
+// The time-out of the silent-server test. A wait that froze the window would hold the test's timer
+// for the whole time-out (or the 3 s of the goodbye): half of it is far beyond what a busy
+// machine's scheduling makes of a timer, and far below what the fault makes.
+constexpr int kSilenceTimeoutSeconds = 2;
+constexpr qint64 kAllowedLatenessMs = kSilenceTimeoutSeconds * 1000 / 2;
 
 // How late a 10 ms timer of the test ran at worst while it lived.
 class LateTimer {
@@ -175,15 +172,16 @@ TEST(FtpFaults, AFileTheServerKeptShortIsNeverPublished) {
     }
 }
 
-// A server that goes silent at any step: the window's timers keep running, the call ends
-// within its time-out and a few seconds, and nothing is published. The goodbye to a silent
+// A server that goes silent at any step: the window's timers keep running (never late by the
+// frozen wait's whole time-out), the call ends within its time-out and a few seconds, and nothing
+// is published. The goodbye to a silent
 // server is given up after a few seconds.
 TEST(FtpFaults, ASilentServerHoldsNothingUp) {
     struct Case {
         const char* fault;
         const char* silentCommand;
     };
-    constexpr int kTimeoutSeconds = 2;
+    constexpr int kTimeoutSeconds = kSilenceTimeoutSeconds;
     for (const Case c :
          {Case{"silent_after_data", ""}, Case{"silent_on", "RNFR"}, Case{"silent_on", "RNTO"},
           Case{"silent_on", "SIZE"}, Case{"silent_on", "QUIT"}}) {

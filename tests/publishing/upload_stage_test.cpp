@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProgressBar>
@@ -543,6 +544,88 @@ TEST_F(UploadStageTest, AnImageOrFeedThatFailedGoesAtTheNextRequest) {
     }
 }
 
+// A failed feed is remembered by what the request sends to, not by the file's name: with a dated
+// feed name the next day's feed goes although its name is new and no sound changed, and a folder
+// written with or without its final "/" is the same folder.
+TEST_F(UploadStageTest, AFailedFeedGoesAgainToTheSameTargetWhateverItsDayOrFinalSlash) {
+    struct Case {
+        const char* name;
+        QString firstFeed;
+        QString nextFeed;
+        QString firstFolder;
+        QString nextFolder;
+    };
+    const QString today = kUpload + u"POD00001_20261213.xml"_s;
+    const QString tomorrow = kUpload + u"POD00001_20261214.xml"_s;
+    const Case cases[] = {
+        {"a dated name, the next day", today, tomorrow, kRemote, kRemote},
+        {"the folder without its final slash", kFeed, kFeed, kRemote, kRemote.chopped(1)},
+        {"the folder with its final slash", kFeed, kFeed, kRemote.chopped(1), kRemote},
+    };
+    makeFiles(qsizetype{20000});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(native(historyFile));
+        clearLists();
+        FtpServer server;
+        ASSERT_NO_FATAL_FAILURE(serve(server));
+        site.writeFile(c.firstFeed, kFeedText);
+        site.writeFile(c.nextFeed, kFeedText + "<!-- next -->\n");
+        PbTFlux.FTPDossier = c.firstFolder;
+        server.setFaults({{u"refuse_store_suffix"_s, u".xml.part"_s}});
+        publishing::UploadJob first = job();
+        first.dataPath = c.firstFeed;
+        EXPECT_FALSE(publishing::runUploadStage(first));
+        ASSERT_TRUE(QFile::exists(server.home() + kRemote + kSoundName));
+
+        server.setFaults({});
+        clearLists();
+        PbTFlux.FTPDossier = c.nextFolder;
+        publishing::UploadJob next = job();
+        next.dataPath = c.nextFeed;
+        EXPECT_TRUE(publishing::runUploadStage(next));
+        const QString remote = kRemote + QFileInfo(native(c.nextFeed)).fileName();
+        EXPECT_TRUE(onServer(server, remote) == local(c.nextFeed)) << server.log().toStdString();
+        EXPECT_EQ(received(server, u"STOR"_s).filter(kSoundName).size(), 1)
+            << "the sound is not sent again";
+        EXPECT_TRUE(
+            loggedText(u"UDP: Upload Auto: Upload: Data file: Last upload failed: sent again"_s))
+            << stageTexts().join(u'\n').toStdString();
+    }
+}
+
+// A send of the feed counts as failed from before it starts until it reached the server: a
+// program stopped during it (a kill, a power cut) sends the feed again at the next request.
+TEST_F(UploadStageTest, AFeedSendCountsAsFailedUntilItEnded) {
+    makeFiles(qsizetype{20000});
+    FtpServer server;
+    ASSERT_NO_FATAL_FAILURE(serve(server));
+    server.setFaults(
+        {{u"delay_reply"_s, QJsonArray{FtpServer::timedFault(u"RNFR"_s, 0.5, u".xml.part"_s)}}});
+    const auto dataMarks = [&] {
+        QStringList marks;
+        const QString text = QString::fromLatin1(history());
+        const QRegularExpression line(u"^[^=\\n]* data=(\\d)\\r?$"_s,
+                                      QRegularExpression::MultilineOption);
+        for (auto m = line.globalMatch(text); m.hasNext();) {
+            marks << m.next().captured(1);
+        }
+        return marks;
+    };
+    QStringList during;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (during.isEmpty() && server.log().contains(u"reply held"_s)) {
+            during = dataMarks();
+        }
+    });
+    poll.start(5);
+    EXPECT_TRUE(publishing::runUploadStage(job()));
+    poll.stop();
+    EXPECT_EQ(during, QStringList{u"1"_s}) << history().data();
+    EXPECT_EQ(dataMarks(), QStringList{u"0"_s}) << history().data();
+}
+
 // A server that misbehaves at the end of each file: a rename refused (553, 550) leaves the
 // published feed as it was, a file kept short never takes its name nor counts as sent; with the
 // server made good, the next request sends the three files whole.
@@ -888,7 +971,8 @@ TEST_F(UploadStageTest, WithoutQueueTheEpisodeSoundGoesAndOnlyThatEpisodeIsMarke
 
         EXPECT_TRUE(loggedText(u"UDP: Upload Auto: Upload: Sound: Nb sound files: 0"_s));
         EXPECT_TRUE(loggedText(u"UDP: Upload Auto: Upload: Sound file: "_s + kUpload + kSoundName));
-        EXPECT_TRUE(history().isEmpty()) << "no history on this road";
+        // No sound's dates on this road; only the image's and the feed's sends are remembered.
+        EXPECT_FALSE(history().contains("[" + kSong.toLatin1() + "]")) << "no history on this road";
         const auto after = episodeRecords();
         ASSERT_EQ(after.size(), before.size());
         for (const auto& [code, record] : before) {

@@ -115,6 +115,14 @@ void FtpServer::setFaults(const QJsonObject& faults) {
     }
 }
 
+QJsonObject FtpServer::timedFault(const QString& command, double seconds, const QString& suffix,
+                                  int nth) {
+    return {{QStringLiteral("command"), command},
+            {QStringLiteral("seconds"), seconds},
+            {QStringLiteral("suffix"), suffix},
+            {QStringLiteral("nth"), nth}};
+}
+
 void FtpServer::stop() {
     if (process_.state() != QProcess::NotRunning) {
         process_.terminate();

@@ -53,8 +53,14 @@ public:
     // object makes it good again. Keys (tests/support/ftp_server.py says more): "silent_on" (a
     // list of commands never answered), "silent_after_data", "keep_bytes", "refuse_store_suffix"
     // with "refuse_store_reply", "rename_part_code", "refuse_size", "endless_listing",
-    // "fail_store_after" with "fail_store_reply", "close_control_after".
+    // "fail_store_after" with "fail_store_reply", "close_control_after", "silent_on_suffix" (a
+    // command never answered when its argument ends so), and the timed ones that `timedFault`
+    // makes: "delay_reply", "run_late", "away_after".
     void setFaults(const QJsonObject& faults);
+    // One entry of a timed fault list: `command` whose argument ends with `suffix` (any argument
+    // when empty), `seconds` long; only the `nth` such command when it is above 0.
+    [[nodiscard]] static QJsonObject timedFault(const QString& command, double seconds,
+                                                const QString& suffix = {}, int nth = 0);
     // Ends the server process now: its port refuses connections from then on.
     void stop();
 

@@ -8,6 +8,7 @@ import json
 import logging
 import os
 import sys
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
@@ -50,7 +51,19 @@ def current_faults(options):
     - fail_store_after, fail_store_reply: a file being stored fails with that reply once this
       many bytes arrived (the data connection closes);
     - close_control_after: the control connection closes once this many bytes of a file
-      arrived."""
+      arrived;
+    - silent_on_suffix: {command: suffix}: that command is never answered (nor run) when its
+      argument ends with the suffix;
+    - delay_reply, run_late, away_after: lists of {"command", "seconds", "suffix" and "nth"
+      (both optional)} for a command whose argument ends with the suffix (only the nth such
+      command when "nth" is set): delay_reply runs the command at once
+      and sends its reply that many seconds later; run_late runs it (and replies) that many
+      seconds later; away_after runs it and replies, then the server takes no command on any
+      connection for that many seconds (the commands that come meanwhile run afterwards, in
+      order);
+    - refuse_dele_suffix: DELE of a name ending so is refused with 550;
+    - close_control_after_store: the control connection closes right after the reply that ends
+      a stored file."""
     if not options.faults:
         return {}
     try:
@@ -163,22 +176,101 @@ def data_handler_class(base, options):
         def close(self):
             if options.break_listing_after and self.cmd == "LIST" and not self._closed:
                 self._resp = ("426 Connection closed; transfer aborted.", logging.debug)
-            if self.receive and current_faults(options).get("silent_after_data"):
+            faults = current_faults(options)
+            if self.receive and faults.get("silent_after_data"):
                 self._resp = None
+            closes_control = (self.receive and not self._closed
+                              and faults.get("close_control_after_store"))
             super().close()
+            if closes_control:
+                self.cmd_channel.close_when_done()
 
     if base is ThrottledDTPHandler and options.upload_rate:
         TestDTPHandler.read_limit = options.upload_rate
     return TestDTPHandler
 
 
+# How many commands each timed fault has matched so far, by the fault's text.
+_matched = {}
+
+
+def matching_fault(faults, key, cmd, args):
+    """The first entry of the list `key` of the faults that names `cmd` with an argument ending
+    with its suffix, and whose "nth" (when set) is the count of such commands so far; None when
+    there is none."""
+    argument = str(args[0]) if args else ""
+    for entry in faults.get(key, []):
+        if entry.get("command") == cmd and argument.endswith(entry.get("suffix", "")):
+            text = key + json.dumps(entry, sort_keys=True)
+            _matched[text] = _matched.get(text, 0) + 1
+            if entry.get("nth", 0) in (0, _matched[text]):
+                return entry
+    return None
+
+
+# The moment until which the server takes no command (away_after), for every connection.
+_away_until = [0.0]
+
+
 def control_handler_class(base, options):
     class TestFTPHandler(base):
         def process_command(self, cmd, *args, **kwargs):
-            if cmd in current_faults(options).get("silent_on", []):
+            away = _away_until[0] - time.monotonic()
+            if away > 0:
+                self.logline("away: %s waits %.1f s" % (cmd, away))
+                self.ioloop.call_later(away, self._run_if_open, cmd, args, kwargs)
+                return None
+            faults = current_faults(options)
+            if cmd in faults.get("silent_on", []):
                 self.logline("silent to %s" % cmd)
                 return None
-            return super().process_command(cmd, *args, **kwargs)
+            suffix = faults.get("silent_on_suffix", {}).get(cmd)
+            if suffix is not None and args and str(args[0]).endswith(suffix):
+                self.logline("silent to %s %s" % (cmd, args[0]))
+                return None
+            late = matching_fault(faults, "run_late", cmd, args)
+            if late:
+                self.logline("runs late: %s" % cmd)
+                self.ioloop.call_later(late["seconds"], self._run_late, cmd, args, kwargs)
+                return None
+            delayed = matching_fault(faults, "delay_reply", cmd, args)
+            away_after = matching_fault(faults, "away_after", cmd, args)
+            if delayed:
+                self._held_replies = []
+                try:
+                    result = super().process_command(cmd, *args, **kwargs)
+                finally:
+                    held, self._held_replies = self._held_replies, None
+                self.logline("ran %s, reply held %s s" % (cmd, delayed["seconds"]))
+                self.ioloop.call_later(delayed["seconds"], self._send_held, held)
+            else:
+                result = super().process_command(cmd, *args, **kwargs)
+            if away_after:
+                _away_until[0] = time.monotonic() + away_after["seconds"]
+                self.logline("ran %s, away for %s s" % (cmd, away_after["seconds"]))
+            return result
+
+        _held_replies = None
+
+        def push(self, data):
+            if self._held_replies is not None:
+                self._held_replies.append(data)
+                return None
+            return super().push(data)
+
+        def _send_held(self, held):
+            if not self._closed:
+                for data in held:
+                    super().push(data)
+
+        def _run_late(self, cmd, args, kwargs):
+            if not self._closed:
+                self.logline("ran late: %s" % cmd)
+                super().process_command(cmd, *args, **kwargs)
+
+        def _run_if_open(self, cmd, args, kwargs):
+            if not self._closed:
+                self.process_command(cmd, *args, **kwargs)
 
         def ftp_LIST(self, path):
             if current_faults(options).get("endless_listing"):
@@ -190,6 +282,13 @@ def control_handler_class(base, options):
             lines = list(self.fs.format_list(path, listing))[:options.break_listing_after]
             self.push_dtp_data(b"".join(lines), cmd="LIST")
             return path
+
+        def ftp_DELE(self, path):
+            suffix = current_faults(options).get("refuse_dele_suffix")
+            if suffix and path.endswith(suffix):
+                self.respond("550 Permission denied.")
+                return None
+            return super().ftp_DELE(path)
 
         def ftp_SIZE(self, path):
             if current_faults(options).get("refuse_size"):

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <climits>
@@ -25,6 +26,7 @@
 
 #include "platform/ftp/ftp_listing.h"
 #include "platform/ftp/ftp_names.h"
+#include "platform/ftp/ftp_replacement.h"
 #include "platform/win/session_end.h"
 
 namespace platform::ftp {
@@ -73,9 +75,11 @@ constexpr qint64 kLongestListingBytes = 16LL * 1024 * 1024;
 constexpr qsizetype kMostListingEntries = 100'000;
 // The goodbye at the end: the server's answer is not needed, so it is not waited for long.
 constexpr long kQuitSeconds = 3;
-// The longest wait for each step that puts a published file back in place after a refused
-// replacement; it runs even after a cancel, so it is kept short.
-constexpr long kRestoreSeconds = 2;
+// During a session end, a step that runs through a cancel (a published file on its way back
+// under its name) may go on this long after the end began or after its own start, whichever is
+// later, and all of them together this long after the end began: the program must end within 5 s.
+constexpr qint64 kHeldStepShareMs = 1200;
+constexpr qint64 kHeldStepsBudgetMs = 3000;
 // A server's reply read as the control connection closes, at most.
 constexpr qsizetype kLateReplyBytes = 4096;
 // The longest wait for that reply when a file broke off part-way.
@@ -201,8 +205,16 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { onTimeout(); });
         QObject::connect(&safetyTimer_, &QTimer::timeout, &timer_, [this] { runAll(); });
         QObject::connect(&replyWatch_, &QTimer::timeout, &timer_, [this] { watchStoreReply(); });
+        heldDeadline_.setSingleShot(true);
+        QObject::connect(&heldDeadline_, &QTimer::timeout, &timer_, [this] {
+            heldTimeUp_ = true;
+            endWait();
+        });
         QObject::connect(platform::win::SessionEnd::notifier(),
-                         &platform::win::SessionEnd::sessionEnding, &timer_, [this] { cancel(); });
+                         &platform::win::SessionEnd::sessionEnding, &timer_, [this] {
+                             cancel();
+                             armHeldDeadline();
+                         });
         openMulti();
     }
 
@@ -228,6 +240,7 @@ public:
         }
         settings_ = settings;
         connected_ = false;
+        looked_.clear();
         if (!isHostText(settings.server) || settings.port <= 0 || settings.port > 65535) {
             return fail(FtpStatus::BadName, QStringLiteral("Invalid server name or port"));
         }
@@ -336,13 +349,26 @@ public:
             return fail(FtpStatus::LocalFileError,
                         QStringLiteral("Cannot read the local file: ") + file.errorString());
         }
+        // The file as it is when the call begins: what changes later is not sent.
+        const qint64 size = file.size();
         const QString part = target + QStringLiteral(".part");
+        // A published file that a cut connection left aside gets its name back before anything
+        // else goes to its folder.
+        if (!looked_.contains(folder)) {
+            looked_.insert(folder);
+            if (!putBackInFolder(call, folder)) {
+                return FtpStatus::Cancelled;
+            }
+            if (cancelled_ || platform::win::SessionEnd::ending()) {
+                return fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"));
+            }
+        }
         CURL* easy = newTransfer(urlPathOfFile(folder, name + QStringLiteral(".part")));
         if (easy == nullptr) {
             return lastStatus_;
         }
         source_ = &file;
-        total_ = file.size();
+        total_ = size;
         given_ = 0;
         sourceShort_ = false;
         sentReported_ = -1;
@@ -375,7 +401,12 @@ public:
             partMayExist = true;
             status = checkStoredSize(call, folder, name + QStringLiteral(".part"), part, total_);
             if (status && *status == FtpStatus::Ok) {
-                status = renameInto(call, part, target);
+                Link link(*this, call);
+                const std::optional<ReplacementEnd> end = replaceFile(link, part, target);
+                status = !end ? std::nullopt
+                              : std::optional(end->status == FtpStatus::Ok
+                                                  ? FtpStatus::Ok
+                                                  : fail(end->status, end->error));
             }
             if (!status) {
                 return FtpStatus::Cancelled;
@@ -399,6 +430,7 @@ public:
 
     void cancel() {
         cancelled_ = true;
+        noteSessionEnd();
         endWait();
     }
 
@@ -517,6 +549,7 @@ private:
         }
         connected_ = false;
         current_.clear();
+        looked_.clear();
         closeMulti();
         openMulti();
         return true;
@@ -604,59 +637,66 @@ private:
         return FtpStatus::Ok;
     }
 
-    // Renames the temporary file onto its name. Where the server refuses to rename over the
-    // file already there, that file is first renamed aside, and deleted only once the new one
-    // holds its name; when the new one cannot take the name, the older file is put back. The
-    // published file is thus never missing for good, and the error is the server's own reply
-    // to the refused rename.
-    std::optional<FtpStatus> renameInto(const Call& call, const QString& part,
-                                        const QString& target) {
-        std::optional<FtpStatus> status =
-            runCommands(call, {{QStringLiteral("RNFR"), part}, {QStringLiteral("RNTO"), target}});
-        if (!status || *status == FtpStatus::Ok || *status == FtpStatus::Cancelled ||
-            !lastCommandWasRename_ || lastReplyCode() < 400) {
-            return status;
+    // The connection as the replacement of a published file uses it.
+    class Link : public ReplacementLink {
+    public:
+        Link(FtpConnection& connection, const Call& call)
+            : c_(connection)
+            , call_(call) {}
+        std::optional<StepOutcome> step(const FtpCommands& commands, StepHold hold) override {
+            const std::optional<FtpStatus> status =
+                c_.runCommands(call_, commands, 0, hold == StepHold::ThroughCancel);
+            if (!status || !call_.alive()) {
+                return std::nullopt;
+            }
+            return StepOutcome{*status, c_.lastReplyCode(), c_.lastCommandWasRename_, c_.error_};
         }
-        const FtpStatus refused = *status;
-        const QString refusal = error_;
-        const QString aside = target + QStringLiteral(".previous");
-        status = runCommands(call, {{QStringLiteral("*DELE"), aside},
-                                    {QStringLiteral("RNFR"), target},
-                                    {QStringLiteral("RNTO"), aside}});
-        if (!status || *status == FtpStatus::Cancelled) {
-            return status;
+        void notice(const QString& text) override { emit c_.owner_->notice(text); }
+        bool cancelled() const override {
+            return c_.cancelled_ || platform::win::SessionEnd::ending();
         }
-        if (*status != FtpStatus::Ok) {
-            // No older file to move (or it cannot move): the first refusal says why.
-            return fail(refused, refusal);
+
+    private:
+        FtpConnection& c_;
+        const Call& call_;
+    };
+
+    // Puts back what a cut replacement left aside in `folder`; false when the session went away.
+    // A folder that cannot be listed is left as it is.
+    bool putBackInFolder(const Call& call, const QString& folder) {
+        QList<FtpEntry> entries;
+        const std::optional<FtpStatus> listed = listFolder(call, folder, entries);
+        if (!listed || !call.alive()) {
+            return false;
         }
-        // From here the published file is away from its name: the steps that bring a file back
-        // under it run whatever cancel comes, each briefly.
-        status =
-            runCommands(call, {{QStringLiteral("RNFR"), part}, {QStringLiteral("RNTO"), target}},
-                        kRestoreSeconds, true);
-        if (!status) {
-            return status;
+        if (*listed != FtpStatus::Ok) {
+            return true;
         }
-        if (*status == FtpStatus::Ok) {
-            (void)runCommands(call, {{QStringLiteral("DELE"), aside}}, kRestoreSeconds, true);
-            return cancelled_ ? fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"))
-                              : FtpStatus::Ok;
+        Link link(*this, call);
+        return putBackLeftAside(link, folder, entries) && call.alive();
+    }
+
+    // The moment a session end was first seen, from which the steps that run through a cancel
+    // count what is left of the time the end allows.
+    void noteSessionEnd() {
+        if (!platform::win::SessionEnd::ending()) {
+            sessionEndClock_.invalidate();
+        } else if (!sessionEndClock_.isValid()) {
+            sessionEndClock_.start();
         }
-        const FtpStatus second = *status;
-        const QString secondText = error_;
-        status =
-            runCommands(call, {{QStringLiteral("RNFR"), aside}, {QStringLiteral("RNTO"), target}},
-                        kRestoreSeconds, true);
-        if (!status) {
-            return status;
+    }
+
+    // What is left, during a session end, of the time a step that runs through a cancel and
+    // started `startedMs` after the end began may take; none outside a session end.
+    std::optional<qint64> heldStepLeftMs(qint64 startedMs) {
+        noteSessionEnd();
+        if (!sessionEndClock_.isValid()) {
+            return std::nullopt;
         }
-        if (*status != FtpStatus::Ok) {
-            return fail(second, secondText +
-                                    QStringLiteral(" (the older file waits under the name ") +
-                                    aside + QStringLiteral(": ") + error_ + u')');
-        }
-        return fail(second, secondText);
+        const qint64 now = sessionEndClock_.elapsed();
+        const qint64 until =
+            std::min(std::max<qint64>(startedMs, 0) + kHeldStepShareMs, kHeldStepsBudgetMs);
+        return std::max<qint64>(until - now, 0);
     }
 
     // Sends `commands` on the connection; `limitSeconds` above 0 bounds the whole call, and a
@@ -814,12 +854,22 @@ private:
             dropEasy();
             return fail(FtpStatus::Failed, QStringLiteral("No event loop to wait in"));
         }
+        // A step that runs through a cancel still ends in time for the session's end.
+        noteSessionEnd();
+        heldStepStartMs_ = sessionEndClock_.isValid() ? sessionEndClock_.elapsed() : 0;
+        heldTimeUp_ = false;
+        if (holdsCancel && heldStepLeftMs(heldStepStartMs_) == 0) {
+            holdsCancel_ = false;
+            dropEasy();
+            return fail(FtpStatus::Cancelled, QStringLiteral("The session ended first"));
+        }
         done_ = false;
         result_ = CURLE_OK;
         curl_multi_add_handle(multi_, easy_);
         safetyTimer_.start(kSafetyIntervalMs);
+        armHeldDeadline();
         bool loopRefused = false;
-        while (!done_ && (!cancelled_ || holdsCancel_)) {
+        while (!done_ && (!cancelled_ || holdsCancel_) && !heldTimeUp_) {
             if (!loopRefused) {
                 // A nested event loop tells the program a call waits, so its unload waits too.
                 QEventLoop loop;
@@ -837,7 +887,12 @@ private:
             loop_ = nullptr;
         }
         safetyTimer_.stop();
+        heldDeadline_.stop();
         holdsCancel_ = false;
+        if (heldTimeUp_ && !done_) {
+            dropEasy();
+            return fail(FtpStatus::Cancelled, QStringLiteral("The session ended first"));
+        }
         // Our progress callback may have stopped the transfer before the wait saw the cancel.
         const bool cancelled =
             cancelled_ && !holdsCancel && (!done_ || result_ == CURLE_ABORTED_BY_CALLBACK);
@@ -847,6 +902,16 @@ private:
             return fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"));
         }
         return finish(result);
+    }
+
+    // During a session end, a step that runs through a cancel is given up once its time is over.
+    void armHeldDeadline() {
+        if (!holdsCancel_) {
+            return;
+        }
+        if (const std::optional<qint64> left = heldStepLeftMs(heldStepStartMs_)) {
+            heldDeadline_.start(static_cast<int>(*left));
+        }
     }
 
     // Lets the wait of run() look at its flags again.
@@ -922,6 +987,11 @@ private:
                 sockets_.erase(found);
             }
             return;
+        }
+        if (!peers_.contains(socket)) {
+            if (const std::optional<std::pair<QByteArray, int>> peer = peerOf(socket)) {
+                peers_.emplace(socket, *peer);
+            }
         }
         Watch& watch = sockets_[socket];
         const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
@@ -1047,8 +1117,18 @@ private:
     static int onCloseSocket(void* self, curl_socket_t socket) {
         auto* c = static_cast<FtpConnection*>(self);
         c->live_.erase(socket);
-        const std::optional<std::pair<QByteArray, int>> peer = peerOf(socket);
+        std::optional<std::pair<QByteArray, int>> peer = peerOf(socket);
+        // A connection the server reset has no peer any more: the one seen while it lived says
+        // which connection it was.
+        const bool reset = !peer;
+        if (const auto seen = c->peers_.find(socket); seen != c->peers_.end()) {
+            peer = peer.value_or(seen->second);
+            c->peers_.erase(seen);
+        }
         if (peer && peer->second == c->settings_.port) {
+            if (reset) {
+                c->controlClosed_ = true;
+            }
             // A file broken off part-way: the server's refusal follows the reset of the data
             // connection by a moment.
             if (c->source_ != nullptr && !c->endSent_ && !c->cancelled_ &&
@@ -1279,6 +1359,14 @@ private:
     bool cancelled_ = false;
     // The running call goes on after a cancel: it puts a published file back in place.
     bool holdsCancel_ = false;
+    // Since the session end was first seen; invalid before.
+    QElapsedTimer sessionEndClock_;
+    // When the running step began, counted on that clock, and its end during a session end.
+    qint64 heldStepStartMs_ = 0;
+    QTimer heldDeadline_;
+    bool heldTimeUp_ = false;
+    // The folders of this connection already looked at for files left aside.
+    QSet<QString> looked_;
     bool done_ = false;
     bool inAction_ = false;
     CURLcode result_ = CURLE_OK;
@@ -1293,6 +1381,8 @@ private:
     std::vector<curl_socket_t> opened_;
     // The sockets libcurl holds open.
     std::set<curl_socket_t> live_;
+    // The peer of each open socket, as first seen.
+    std::map<curl_socket_t, std::pair<QByteArray, int>> peers_;
     curl_socket_t controlSocket_ = CURL_SOCKET_BAD;
     curl_socket_t dataSocket_ = CURL_SOCKET_BAD;
     // The bytes of the upload the server had not taken when last looked at.

@@ -82,6 +82,9 @@ public:
 signals:
     // Bytes sent so far and the file's size, about 20 times a second and once at the end.
     void progress(qint64 done, qint64 total);
+    // Something the log should keep that fails nothing: a file left aside put back under its
+    // name, an older file the server would not delete.
+    void notice(const QString& text);
 
 private:
     std::unique_ptr<FtpConnection> connection_;

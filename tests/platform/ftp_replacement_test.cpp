@@ -1,0 +1,296 @@
+// The replacement of a published file against a server that refuses to rename over a file and is
+// slow, away or cut at each step: a file stays under the published name, a slow server gets the
+// time it needs, a session end ends the call within the time the program's end allows, and what a
+// cut left aside gets its name back at the next connection.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <csignal>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "distinct_bytes.h"
+#include "ftp_server.h"
+#include "platform/ftp/ftp_session.h"
+#include "platform/win/session_end.h"
+#include "qt_print.h"
+
+using platform::ftp::FtpSession;
+using platform::ftp::FtpStatus;
+using testsupport::FtpServer;
+
+namespace {
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    EXPECT_EQ(file.write(bytes), bytes.size());
+    return path;
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList homeNames(const FtpServer& server) {
+    return QDir(server.home()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Runs `action` once the server's log holds `text`, looking from the event loop that a pending
+// call of the session runs.
+class WhenLogged {
+public:
+    WhenLogged(const FtpServer& server, const QString& text, std::function<void()> action) {
+        QObject::connect(&poll_, &QTimer::timeout, [this, &server, text, action] {
+            if (!done_ && server.log().contains(text)) {
+                done_ = true;
+                poll_.stop();
+                action();
+            }
+        });
+        poll_.start(5);
+    }
+    [[nodiscard]] bool done() const { return done_; }
+
+private:
+    QTimer poll_;
+    bool done_ = false;
+};
+
+class FtpReplacement : public testing::Test {
+protected:
+    void SetUp() override {
+        options.noRenameOver = true;
+        server = std::make_unique<FtpServer>(options);
+        ASSERT_TRUE(server->started());
+        writeFile(server->home() + QStringLiteral("/feed.xml"), older);
+        source = writeFile(local.filePath(QStringLiteral("feed.xml")), fresh);
+    }
+    void TearDown() override { platform::win::SessionEnd::resetForTests(); }
+    QByteArray live() const { return readFile(server->home() + QStringLiteral("/feed.xml")); }
+
+    testsupport::FtpServerOptions options;
+    std::unique_ptr<FtpServer> server;
+    QTemporaryDir local;
+    const QByteArray older = testsupport::distinctBytes(5000, 21);
+    const QByteArray fresh = testsupport::distinctBytes(7000, 22);
+    QString source;
+};
+
+} // namespace
+
+// A slow server, one that runs a rename late, or one away for a while right after the older file
+// moved aside: the new file is in place at the call's end, with nothing left beside it. Each
+// wait is longer than the two seconds the steps once had.
+TEST_F(FtpReplacement, ASlowServerGetsTheTimeItNeeds) {
+    struct Case {
+        const char* name;
+        const char* fault;
+        QJsonObject entry;
+    };
+    const Case cases[] = {
+        {"RNFR answered late", "delay_reply", FtpServer::timedFault(QStringLiteral("RNFR"), 2.5)},
+        {"the rename-in run late", "run_late",
+         FtpServer::timedFault(QStringLiteral("RNTO"), 2.5, QStringLiteral("/feed.xml"), 2)},
+        {"away after the aside", "away_after",
+         FtpServer::timedFault(QStringLiteral("RNTO"), 2.5, QStringLiteral(".previous"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        server->setFaults({{QString::fromLatin1(c.fault), QJsonArray{c.entry}}});
+        FtpSession session;
+        ASSERT_EQ(session.connectTo(server->settings(60)), FtpStatus::Ok);
+        EXPECT_EQ(session.upload(source, QStringLiteral("feed.xml")), FtpStatus::Ok)
+            << session.lastError().toStdString();
+        EXPECT_TRUE(live() == fresh);
+        EXPECT_EQ(homeNames(*server), QStringList{QStringLiteral("feed.xml")});
+        EXPECT_TRUE(server->log().contains(QStringLiteral(" 2.5 s")) ||
+                    server->log().contains(QStringLiteral("ran late")))
+            << "the fault never came: " << server->log().toStdString();
+    }
+}
+
+// A session end at each step of the replacement: the call ends within the seconds the program's
+// end allows (a held step would otherwise wait for the minute of the connection's time-out), and
+// once the server has run what it was given, a file is under the published name and nothing is
+// left aside; where the server never answered, the next connection puts the older file back.
+TEST_F(FtpReplacement, ASessionEndInEveryStateEndsTheCallInTime) {
+    struct Case {
+        const char* name;
+        QJsonObject faults;
+        // What the server's log shows once the state is reached.
+        QString reached;
+        // What the published name holds right after the call.
+        enum { Older, Fresh, Healed } after;
+    };
+    const auto timed = [](const char* fault, const QJsonObject& entry) {
+        return QJsonObject{{QString::fromLatin1(fault), QJsonArray{entry}}};
+    };
+    const Case cases[] = {
+        {"the leftover's deletion",
+         {{QStringLiteral("silent_on_suffix"),
+           QJsonObject{{QStringLiteral("DELE"), QStringLiteral(".previous")}}}},
+         QStringLiteral("silent to DELE"),
+         Case::Older},
+        {"the aside's reply awaited",
+         timed("delay_reply",
+               FtpServer::timedFault(QStringLiteral("RNTO"), 30, QStringLiteral(".previous"))),
+         QStringLiteral("reply held"), Case::Fresh},
+        {"the aside not yet run",
+         timed("run_late",
+               FtpServer::timedFault(QStringLiteral("RNTO"), 30, QStringLiteral(".previous"))),
+         QStringLiteral("runs late: RNTO"), Case::Older},
+        {"the rename-in unanswered",
+         timed("run_late",
+               FtpServer::timedFault(QStringLiteral("RNTO"), 30, QStringLiteral("/feed.xml"), 2)),
+         QStringLiteral("runs late: RNTO"), Case::Older},
+        {"the server away after the aside",
+         timed("away_after",
+               FtpServer::timedFault(QStringLiteral("RNTO"), 6, QStringLiteral(".previous"))),
+         QStringLiteral("away: RNFR"), Case::Healed},
+        {"the older file's deletion",
+         timed("delay_reply",
+               FtpServer::timedFault(QStringLiteral("DELE"), 30, QStringLiteral(".previous"), 2)),
+         QStringLiteral("reply held"), Case::Fresh},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        server->setFaults(c.faults);
+        FtpSession session;
+        ASSERT_EQ(session.connectTo(server->settings(60)), FtpStatus::Ok);
+        QElapsedTimer sinceEnd;
+        const WhenLogged end(*server, c.reached, [&] {
+            sinceEnd.start();
+            platform::win::SessionEnd::requestEnd(SIGTERM);
+        });
+        const FtpStatus status = session.upload(source, QStringLiteral("feed.xml"));
+        ASSERT_TRUE(end.done()) << server->log().toStdString();
+        // The held steps together take at most 3 s of the 5 s the end allows.
+        EXPECT_LT(sinceEnd.elapsed(), 4500) << server->log().toStdString();
+        EXPECT_NE(status, FtpStatus::Ok) << session.lastError().toStdString();
+        platform::win::SessionEnd::resetForTests();
+        switch (c.after) {
+        case Case::Older:
+            EXPECT_TRUE(live() == older);
+            break;
+        case Case::Fresh:
+            EXPECT_TRUE(live() == fresh);
+            break;
+        case Case::Healed:
+            break;
+        }
+        if (c.after != Case::Healed) {
+            EXPECT_FALSE(QFile::exists(server->home() + QStringLiteral("/feed.xml.previous")));
+            continue;
+        }
+        // The next connection finds the older file aside and puts it back before anything else
+        // (the server answers again once what it was given has run).
+        server->setFaults({});
+        ASSERT_TRUE(QFile::exists(server->home() + QStringLiteral("/feed.xml.previous")));
+        FtpSession next;
+        QStringList notices;
+        QObject::connect(&next, &FtpSession::notice, [&](const QString& text) { notices << text; });
+        ASSERT_EQ(next.connectTo(server->settings(60)), FtpStatus::Ok);
+        const QString other = writeFile(local.filePath(QStringLiteral("other.mp3")),
+                                        testsupport::distinctBytes(100, 23));
+        EXPECT_EQ(next.upload(other, QStringLiteral("other.mp3")), FtpStatus::Ok)
+            << next.lastError().toStdString();
+        EXPECT_TRUE(live() == older || live() == fresh);
+        EXPECT_FALSE(QFile::exists(server->home() + QStringLiteral("/feed.xml.previous")));
+        EXPECT_EQ(notices, QStringList{QStringLiteral("A file left aside got its name back: "
+                                                      "/feed.xml")});
+    }
+}
+
+// A file left aside by a cut connection (or an older version, or a power cut) gets its name back
+// at the first upload into its folder, once per connection; a "<name>.previous" beside its
+// "<name>", or in another folder, stays.
+TEST_F(FtpReplacement, AFileLeftAsideGetsItsNameBackAtTheNextConnection) {
+    ASSERT_TRUE(QFile::rename(server->home() + QStringLiteral("/feed.xml"),
+                              server->home() + QStringLiteral("/feed.xml.previous")));
+    writeFile(server->home() + QStringLiteral("/image.jpg"), "image");
+    writeFile(server->home() + QStringLiteral("/image.jpg.previous"), "older image");
+    ASSERT_TRUE(QDir(server->home()).mkdir(QStringLiteral("other")));
+    writeFile(server->home() + QStringLiteral("/other/ep.mp3.previous"), "elsewhere");
+    FtpSession session;
+    QStringList notices;
+    QObject::connect(&session, &FtpSession::notice, [&](const QString& text) { notices << text; });
+    ASSERT_EQ(session.connectTo(server->settings(10)), FtpStatus::Ok);
+    const QString sound = writeFile(local.filePath(QStringLiteral("ep.mp3")), "sound");
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(session.upload(sound, QStringLiteral("ep.mp3")), FtpStatus::Ok)
+            << session.lastError().toStdString();
+    }
+    EXPECT_TRUE(live() == older);
+    EXPECT_EQ(homeNames(*server),
+              (QStringList{QStringLiteral("ep.mp3"), QStringLiteral("feed.xml"),
+                           QStringLiteral("image.jpg"), QStringLiteral("image.jpg.previous")}));
+    EXPECT_TRUE(QFile::exists(server->home() + QStringLiteral("/other/ep.mp3.previous")));
+    EXPECT_EQ(notices,
+              QStringList{QStringLiteral("A file left aside got its name back: /feed.xml")});
+    EXPECT_EQ(server->log().count(QStringLiteral("<- LIST")), 1);
+}
+
+// A server that refuses to delete the older file: the first replacement says so and stands; the
+// next one, kept from moving the published file aside by that leftover, names it.
+TEST_F(FtpReplacement, ALeftoverTheServerKeepsIsNamed) {
+    server->setFaults({{QStringLiteral("refuse_dele_suffix"), QStringLiteral(".previous")}});
+    FtpSession session;
+    QStringList notices;
+    QObject::connect(&session, &FtpSession::notice, [&](const QString& text) { notices << text; });
+    ASSERT_EQ(session.connectTo(server->settings(10)), FtpStatus::Ok);
+    EXPECT_EQ(session.upload(source, QStringLiteral("feed.xml")), FtpStatus::Ok)
+        << session.lastError().toStdString();
+    EXPECT_TRUE(live() == fresh);
+    EXPECT_EQ(notices, QStringList{QStringLiteral("The older file could not be deleted: "
+                                                  "/feed.xml.previous: 550 Permission denied.")});
+
+    const QByteArray third = testsupport::distinctBytes(6000, 24);
+    writeFile(source, third);
+    EXPECT_EQ(session.upload(source, QStringLiteral("feed.xml")), FtpStatus::ServerRefused);
+    EXPECT_TRUE(session.lastError().contains(
+        QStringLiteral("/feed.xml.previous is on the server and could not be deleted: 550 "
+                       "Permission denied.")))
+        << session.lastError().toStdString() << server->log().toStdString();
+    EXPECT_TRUE(live() == fresh);
+}
+
+// A user's cancel while the older file is aside: the new file still takes the name.
+TEST_F(FtpReplacement, ACancelDuringTheAsideStillPutsAFileUnderTheName) {
+    server->setFaults({{QStringLiteral("delay_reply"),
+                        QJsonArray{FtpServer::timedFault(QStringLiteral("RNTO"), 1,
+                                                         QStringLiteral(".previous"))}}});
+    FtpSession session;
+    ASSERT_EQ(session.connectTo(server->settings(60)), FtpStatus::Ok);
+    const WhenLogged cancel(*server, QStringLiteral("reply held"), [&] { session.cancel(); });
+    EXPECT_EQ(session.upload(source, QStringLiteral("feed.xml")), FtpStatus::Cancelled);
+    ASSERT_TRUE(cancel.done());
+    EXPECT_TRUE(live() == fresh);
+    EXPECT_FALSE(QFile::exists(server->home() + QStringLiteral("/feed.xml.previous")));
+}
+
+// A server that closes the control connection right after a stored file's reply: the file goes
+// over a new connection, or the error says what happened, never a stale system text.
+TEST(FtpReplacementEnd, AControlConnectionClosedAfterTheStoreIsSaidPlainly) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    server.setFaults({{QStringLiteral("close_control_after_store"), true}});
+    QTemporaryDir local;
+    const QString source =
+        writeFile(local.filePath(QStringLiteral("ep.mp3")), testsupport::distinctBytes(3000, 25));
+    FtpSession session;
+    ASSERT_EQ(session.connectTo(server.settings(10)), FtpStatus::Ok);
+    if (session.upload(source, QStringLiteral("ep.mp3")) == FtpStatus::Ok) {
+        EXPECT_TRUE(readFile(server.home() + QStringLiteral("/ep.mp3")) == readFile(source));
+    } else {
+        EXPECT_EQ(session.lastError(), QStringLiteral("The server closed the connection"));
+        EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/ep.mp3")));
+    }
+}
