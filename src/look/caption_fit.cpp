@@ -8,7 +8,7 @@ namespace Lib_Look {
 namespace {
 
 // The free space on each side of `control` on its row: up to the nearest visible sibling that
-// shares some of its height, or the parent's edge.
+// shares some of its height, or the inside of the parent's border (a framed panel's line).
 struct RowRoom {
     int left;
     int right;
@@ -17,7 +17,8 @@ struct RowRoom {
 RowRoom roomOf(const QWidget* control) {
     const QWidget* parent = control->parentWidget();
     const QRect g = control->geometry();
-    RowRoom room{g.left(), parent->width() - 1 - g.right()};
+    const QRect inside = parent->contentsRect();
+    RowRoom room{g.left() - inside.left(), inside.right() - g.right()};
     for (const QObject* o : parent->children()) {
         const auto* sibling = qobject_cast<const QWidget*>(o);
         if (sibling == nullptr || sibling == control || sibling->isHidden() ||

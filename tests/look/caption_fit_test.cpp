@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QFrame>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QWidget>
@@ -64,6 +65,24 @@ TEST(LookCaptionFit, CheckBoxGrowsIntoTheFreeSpaceOfItsRowOnly) {
             EXPECT_FALSE(other->geometry().intersects(row.box->geometry()));
         }
     }
+}
+
+// A framed panel narrower than the caption: the box grows to the inside of the panel's line on
+// both sides and never paints over it.
+TEST(LookCaptionFit, CheckBoxStaysInsideItsFramesBorder) {
+    QFrame panel;
+    panel.setFrameShape(QFrame::Box);
+    panel.setLineWidth(2);
+    panel.resize(200, 60);
+    auto* box =
+        new QCheckBox(u"Uploader directement les informations saisies sur la fiche"_s, &panel);
+    box->setGeometry(8, 20, 150, 20);
+    ASSERT_GT(box->sizeHint().width(), 200);
+    Lib_Look::widenToCaption(box);
+    EXPECT_TRUE(panel.contentsRect().contains(box->geometry()))
+        << box->x() << " to " << box->x() + box->width();
+    EXPECT_EQ(box->x(), 2);
+    EXPECT_EQ(box->x() + box->width(), 198);
 }
 
 TEST(LookCaptionFit, OnlyCheckBoxesAndOptionButtonsWithACaptionGrow) {

@@ -27,17 +27,35 @@ public:
     }
 };
 
+// A box whose text the program set is shown from its start with the caret parked there; the
+// caret goes back to the end, where QLineEdit leaves it after a set text, when keys come before
+// the user put it anywhere, so typing still adds to the text. A click puts it where it lands.
+const char* const kParkedAtStart = "feedmillParkedAtStart";
+
+class ClickUnparks : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            watched->setProperty(kParkedAtStart, false);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 TextBox::TextBox(QWidget* parent)
     : QLineEdit(parent)
     , m_backColor(kWindowBackground) {
+    installEventFilter(new ClickUnparks(this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString& now) {
         // A text the program puts into a box the user is not in shows from its first
         // character, where QLineEdit would show its end. A text set by code leaves the box
         // unmodified; an edit of the user's marks it modified before this signal.
         if (!hasFocus() && !isModified()) {
             setCursorPosition(0);
+            setProperty(kParkedAtStart, true);
         }
         if (now != m_last) {
             m_last = now;
@@ -76,6 +94,12 @@ void TextBox::pasteIfItFits() {
 }
 
 void TextBox::keyPressEvent(QKeyEvent* event) {
+    if (property(kParkedAtStart).toBool()) {
+        setProperty(kParkedAtStart, false);
+        if (cursorPosition() == 0 && !hasSelectedText()) {
+            end(false);
+        }
+    }
     if (event == QKeySequence::Paste && !isReadOnly()) {
         pasteIfItFits();
         event->accept();
