@@ -242,8 +242,10 @@ void FrmSetup::buildPageGeneral(QWidget* page) {
     ComboEmissionEncodage = comboBox(MyFrameRadio, u"ComboEmissionEncodage"_s, kFrameFieldLeft,
                                      frameRow(MyFrameRadio, u"Encodage"_s, 4), fieldWidth);
 
+    // 60 twips wider than the design: the first caption needs the whole inside of the line in
+    // the metric-compatible fonts, and the page has the room.
     MyFrameUploadDirect =
-        frame(radio, u"MyFrameUploadDirect"_s, u"Upload"_s, 6120, 480, 6000, 2700);
+        frame(radio, u"MyFrameUploadDirect"_s, u"Upload"_s, 6120, 480, 6060, 2700);
     const QString uploadCaptions[] = {
         u"Uploader directement les informations saisies sur la fiche morceau (Vantorel)"_s,
         u"Uploader uniquement l'article du morceau pour le html / xml"_s,

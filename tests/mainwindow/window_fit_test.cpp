@@ -240,7 +240,10 @@ void checkFit(QWidget* parent, const QString& state, QStringList& misfits) {
             continue;
         }
         const QString where = state + u": "_s + nameOf(child);
-        const QRect inside = parent->rect();
+        // A framed panel's controls stay inside its line.
+        const QRect inside = parent->inherits("platform::controls::MyFrame")
+                                 ? parent->contentsRect()
+                                 : parent->rect();
         // A control left with no area by a smaller window shows nothing that could stick out.
         if (!child->geometry().isEmpty() && !inside.contains(child->geometry())) {
             const QRect g = child->geometry();
