@@ -63,7 +63,7 @@ Entry entryType(const QString& native) {
 }
 
 // The folder with its links followed, as a native path; empty when it is blank, missing or the
-// root of the file system (a blank option must not stand for every file).
+// root of the file system: a blank option must not stand for every file.
 QString resolvedFolder(const QString& folder) {
     if (folder.trimmed().size() < 3) {
         return {};
