@@ -20,166 +20,36 @@
 
 #include <gtest/gtest.h>
 
-#include "database/lib_data_btrieve.h"
-#include "database/lib_data_btrieve_buffers.h"
-#include "database/lib_data_btrieve_buffers_catalogue.h"
-#include "database/lib_data_btrieve_ouverture.h"
-#include "demo_site_copy.h"
-#include "ftp_server.h"
-#include "ini_file.h"
 #include "outside_tool.h"
-#include "platform/btrieve/btr_constants.h"
-#include "platform/btrieve/btrcall.h"
 #include "platform/win/ansi.h"
-#include "program_process.h"
-#include "test_site.h"
-#include "udp_sender.h"
-#include "wait_for.h"
+#include "publication_site.h"
 
 using namespace Qt::StringLiterals;
+using publicationtest::kEpisode;
+using publicationtest::kRemote;
+using publicationtest::kSuiteSound;
+using publicationtest::kTrackIni;
+using publicationtest::kUpload;
+using publicationtest::SiteRecords;
 using testsupport::FtpServer;
 using testsupport::FtpServerOptions;
 namespace db = Lib_Data_BTRieve;
-namespace op = platform::btrieve::op;
-namespace st = platform::btrieve::status;
-using S = db::TBtrBuf043;
 using A = db::TBtrBuf044;
 
 namespace {
 
-const QString kRemote = u"/podcast/journal/"_s;
-const QString kTrackIni = u"C:\\Tarvik\\Local\\Serveur_Ini\\Feedmill\\00\\00000001_PodCast.ini"_s;
-const QString kSuiteSound = u"C:\\TK_Sons\\Musique\\00000001.s48"_s;
 const QString kShowImage = u"C:\\Tarvik\\Local\\Images\\POD00001.jpg"_s;
-const QString kUpload = u"C:\\Tarvik\\Upload\\"_s;
-const QString kSettingsFile = u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill.Ini"_s;
 const QString kHistoryName = u"TK7_PodCast_Sons_Uploades.ini"_s;
-const QString kEpisode = u"ART00001"_s;
 
-// The show and episode files of the site, opened through the record layer in the test's own
-// process while the program does not run.
-class SiteRecords {
-public:
-    SiteRecords() {
-        db::InitGeneralData();
-        open(43, u"C:\\TK_Data\\VediA43.bt6"_s);
-        open(44, u"C:\\TK_Data\\VediA44.bt6"_s);
-    }
-    ~SiteRecords() {
-        for (int16_t file : {int16_t{43}, int16_t{44}}) {
-            QByteArray key;
-            int32_t length = 0;
-            (void)BTRCALL(op::Close, db::PbSBtrBlocPosition[0][file][1], db::recordImage(file),
-                          length, key, 255, 0);
-            db::PbBBtrFichierOuvert[0][file][1] = false;
-        }
-    }
-    SiteRecords(const SiteRecords&) = delete;
-    SiteRecords& operator=(const SiteRecords&) = delete;
-
-    db::RecordBuffer& read(int16_t file, const QString& code) {
-        EXPECT_EQ(db::getEqualKey0(0, 1, file, code, u"Test:Read"_s), st::Success)
-            << code.toStdString();
-        return file == 43 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043) : db::PbTBtrBuf044;
-    }
-    void write(int16_t file, const QString& code,
-               const std::function<void(db::RecordBuffer&)>& edit) {
-        db::RecordBuffer& b = read(file, code);
-        edit(b);
-        QString key = code;
-        db::BTRieve(0, op::Update, key, 0, file, 1, u"Test:Update"_s);
-        ASSERT_EQ(db::PbIBtrStatus, st::Success);
-    }
-
-private:
-    static void open(int16_t file, const QString& path) {
-        platform::btrieve::PositionBlock& block = db::PbSBtrBlocPosition[0][file][1];
-        block = {};
-        QByteArray key = platform::win::toAnsi(path);
-        int32_t length = 0;
-        ASSERT_EQ(BTRCALL(op::Open, block, db::recordImage(file), length, key, 255, 0), st::Success)
-            << path.toStdString();
-        db::PbIBtrFichierDemande[0][file][1] = -1;
-        db::PbBBtrFichierOuvert[0][file][1] = true;
-        db::PbIBtrLngEnregistrement[file] = static_cast<int16_t>(db::recordImage(file).size());
-    }
-};
-
-class PublicationProgram : public testsupport::TestSiteFixture {
+class PublicationProgram : public publicationtest::PublicationSite {
 protected:
-    void SetUp() override {
-        QString error;
-        const QString pristine = testsupport::pristineDemoSite(&error);
-        ASSERT_FALSE(pristine.isEmpty()) << error.toStdString();
-        // The copy is this test's own drive map, so the record layer here sees the program's files.
-        ASSERT_EQ(testsupport::copyFolder(pristine, site.root()), QString());
-        ASSERT_TRUE(QDir().mkpath(site.root() + u"/home"_s));
-        ASSERT_TRUE(QDir().mkpath(site.native(kUpload)));
-        port = testsupport::freeUdpPort();
-    }
-    void TearDown() override {
-        if (program && program->state() != QProcess::NotRunning) {
-            program->kill();
-            program->waitForFinished();
-        }
-    }
-
-    // A server on loopback with the show's remote folder; the show's FTP fields point at it and
-    // the episode goes out as the program publishes it.
+    // The site as the shared fixture prepares it, with the episode's publication date and sound
+    // mark as they were before the program ran.
     void prepareSite(const FtpServerOptions& options = {}) {
-        FtpServerOptions o = options;
-        o.portBelow = 32768;
-        server = std::make_unique<FtpServer>(o);
-        ASSERT_TRUE(server->started());
-        ASSERT_TRUE(QDir(server->home()).mkpath(kRemote.mid(1)));
-        {
-            SiteRecords records;
-            ASSERT_NO_FATAL_FAILURE(records.write(43, u"POD00001"_s, [&](db::RecordBuffer& b) {
-                b.setText(S::FTPServeur, u"127.0.0.1"_s);
-                b.setText(S::FTPNoPort, QString::number(server->port()));
-                b.setText(S::FTPUser, FtpServer::user());
-                b.setText(S::FTPPW, FtpServer::password());
-                b.setText(S::FTPDossier, kRemote);
-            }));
-            ASSERT_NO_FATAL_FAILURE(records.write(
-                44, kEpisode, [](db::RecordBuffer& b) { b.setText(A::Publication, u"2"_s); }));
-            stampBefore = records.read(44, kEpisode).text(A::DateAPublier);
-            markBefore = records.read(44, kEpisode).text(A::SonPublie);
-        }
-        site.writeFile(
-            kSettingsFile,
-            testsupport::iniBytes({{u"Dossiers"_s, {{u"Upload"_s, kUpload}}},
-                                   {u"UDP_IN"_s,
-                                    {{u"Actif_0"_s, u"1"_s},
-                                     {u"IP_0"_s, u"127.0.0.1"_s},
-                                     {u"Port_0"_s, QString::number(port)}}},
-                                   {u"Radio"_s, {{u"UploaderUniquementArticle"_s, u"1"_s}}}}));
-        site.writeFile(kTrackIni,
-                       testsupport::iniBytes({{u"CodeMorceau"_s, {{u"Id"_s, u"00000001"_s}}},
-                                              {u"FichierSon"_s, {{u"Serveur"_s, kSuiteSound}}}}));
-    }
-
-    // Starts the program as scripts/smoke.sh does, and waits until its listener holds the port.
-    void start() {
-        program = testsupport::startOnDemoSite(QStringLiteral(FEEDMILL_PROGRAM), site.root());
-        ASSERT_TRUE(program->waitForStarted());
-        ASSERT_TRUE(testsupport::waitUntilListening(*program, port))
-            << "the program never listened: " << program->readAll().toStdString();
-    }
-    void sendRequest() const {
-        testsupport::sendDatagrams({.port = port}, {(u"<POD:"_s + kTrackIni + u">"_s).toLatin1()});
-    }
-    struct End {
-        int code = -1;
-        bool normal = false;
-        qint64 ms = 0;
-    };
-    End endWith(int signalNumber) {
-        QElapsedTimer t;
-        t.start();
-        ::kill(static_cast<pid_t>(program->processId()), signalNumber);
-        EXPECT_TRUE(program->waitForFinished(20000));
-        return {program->exitCode(), program->exitStatus() == QProcess::NormalExit, t.elapsed()};
+        ASSERT_NO_FATAL_FAILURE(PublicationSite::prepareSite(options));
+        SiteRecords records;
+        stampBefore = records.read(44, kEpisode).text(A::DateAPublier);
+        markBefore = records.read(44, kEpisode).text(A::SonPublie);
     }
 
     QString soundName() const {
@@ -234,9 +104,6 @@ protected:
         }
     }
 
-    quint16 port = 0;
-    std::unique_ptr<FtpServer> server;
-    std::unique_ptr<QProcess> program;
     QString stampBefore;
     QString markBefore;
 };

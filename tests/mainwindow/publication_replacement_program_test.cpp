@@ -3,141 +3,40 @@
 // it never costs that file for good.
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <csignal>
-#include <functional>
 
 #include <gtest/gtest.h>
 
-#include "database/lib_data_btrieve.h"
-#include "database/lib_data_btrieve_buffers.h"
-#include "database/lib_data_btrieve_buffers_catalogue.h"
-#include "database/lib_data_btrieve_ouverture.h"
-#include "demo_site_copy.h"
-#include "ftp_server.h"
-#include "ini_file.h"
-#include "platform/btrieve/btr_constants.h"
-#include "platform/btrieve/btrcall.h"
-#include "platform/win/ansi.h"
-#include "program_process.h"
-#include "test_site.h"
-#include "udp_sender.h"
-#include "wait_for.h"
+#include "publication_site.h"
 
 using namespace Qt::StringLiterals;
+using publicationtest::kRemote;
+using publicationtest::kSuiteSound;
+using publicationtest::kUpload;
 using testsupport::FtpServer;
-namespace db = Lib_Data_BTRieve;
-namespace op = platform::btrieve::op;
-namespace st = platform::btrieve::status;
-using S = db::TBtrBuf043;
-using A = db::TBtrBuf044;
 
 namespace {
 
-const QString kRemote = u"/podcast/journal/"_s;
-const QString kTrackIni = u"C:\\Tarvik\\Local\\Serveur_Ini\\Feedmill\\00\\00000001_PodCast.ini"_s;
-const QString kSuiteSound = u"C:\\TK_Sons\\Musique\\00000001.s48"_s;
-const QString kUpload = u"C:\\Tarvik\\Upload\\"_s;
-const QString kSettingsFile = u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill.Ini"_s;
-
-// Writes fields of one record of the site through the record layer, while the program is not
-// running.
-void editRecord(int16_t file, const QString& path, const QString& code,
-                const std::function<void(db::RecordBuffer&)>& edit) {
-    db::InitGeneralData();
-    platform::btrieve::PositionBlock& block = db::PbSBtrBlocPosition[0][file][1];
-    block = {};
-    QByteArray name = platform::win::toAnsi(path);
-    int32_t length = 0;
-    ASSERT_EQ(BTRCALL(op::Open, block, db::recordImage(file), length, name, 255, 0), st::Success);
-    db::PbIBtrFichierDemande[0][file][1] = -1;
-    db::PbBBtrFichierOuvert[0][file][1] = true;
-    db::PbIBtrLngEnregistrement[file] = static_cast<int16_t>(db::recordImage(file).size());
-    ASSERT_EQ(db::getEqualKey0(0, 1, file, code, u"Test:Read"_s), st::Success);
-    edit(file == 43 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043) : db::PbTBtrBuf044);
-    QString key = code;
-    db::BTRieve(0, op::Update, key, 0, file, 1, u"Test:Update"_s);
-    EXPECT_EQ(db::PbIBtrStatus, st::Success);
-    QByteArray none;
-    (void)BTRCALL(op::Close, block, db::recordImage(file), length, none, 255, 0);
-    db::PbBBtrFichierOuvert[0][file][1] = false;
-}
-
-class PublicationReplacement : public testsupport::TestSiteFixture {
+class PublicationReplacement : public publicationtest::PublicationSite {
 protected:
     void SetUp() override {
-        QString error;
-        const QString pristine = testsupport::pristineDemoSite(&error);
-        ASSERT_FALSE(pristine.isEmpty()) << error.toStdString();
-        ASSERT_EQ(testsupport::copyFolder(pristine, site.root()), QString());
-        ASSERT_TRUE(QDir().mkpath(site.root() + u"/home"_s));
-        ASSERT_TRUE(QDir().mkpath(site.native(kUpload)));
-        port = testsupport::freeUdpPort();
+        ASSERT_NO_FATAL_FAILURE(PublicationSite::SetUp());
         testsupport::FtpServerOptions options;
-        options.portBelow = 32768;
         options.noRenameOver = true;
-        server = std::make_unique<FtpServer>(options);
-        ASSERT_TRUE(server->started());
-        ASSERT_TRUE(QDir(server->home()).mkpath(kRemote.mid(1)));
-        ASSERT_NO_FATAL_FAILURE(
-            editRecord(43, u"C:\\TK_Data\\VediA43.bt6"_s, u"POD00001"_s, [&](db::RecordBuffer& b) {
-                b.setText(S::FTPServeur, u"127.0.0.1"_s);
-                b.setText(S::FTPNoPort, QString::number(server->port()));
-                b.setText(S::FTPUser, FtpServer::user());
-                b.setText(S::FTPPW, FtpServer::password());
-                b.setText(S::FTPDossier, kRemote);
-            }));
-        ASSERT_NO_FATAL_FAILURE(
-            editRecord(44, u"C:\\TK_Data\\VediA44.bt6"_s, u"ART00001"_s,
-                       [](db::RecordBuffer& b) { b.setText(A::Publication, u"2"_s); }));
-        site.writeFile(
-            kSettingsFile,
-            testsupport::iniBytes({{u"Dossiers"_s, {{u"Upload"_s, kUpload}}},
-                                   {u"UDP_IN"_s,
-                                    {{u"Actif_0"_s, u"1"_s},
-                                     {u"IP_0"_s, u"127.0.0.1"_s},
-                                     {u"Port_0"_s, QString::number(port)}}},
-                                   {u"Radio"_s, {{u"UploaderUniquementArticle"_s, u"1"_s}}}}));
-        site.writeFile(kTrackIni,
-                       testsupport::iniBytes({{u"CodeMorceau"_s, {{u"Id"_s, u"00000001"_s}}},
-                                              {u"FichierSon"_s, {{u"Serveur"_s, kSuiteSound}}}}));
-    }
-    void TearDown() override {
-        if (program && program->state() != QProcess::NotRunning) {
-            program->kill();
-            program->waitForFinished();
-        }
+        ASSERT_NO_FATAL_FAILURE(prepareSite(options));
     }
 
-    void start() {
-        program = testsupport::startOnDemoSite(QStringLiteral(FEEDMILL_PROGRAM), site.root());
-        ASSERT_TRUE(program->waitForStarted());
-        ASSERT_TRUE(testsupport::waitUntilListening(*program, port))
-            << "the program never listened: " << program->readAll().toStdString();
-    }
     // Sends the request's datagram and waits until the request ended (its goodbye to the server).
     bool request() const {
         const qsizetype before = server->log().count(u"<- QUIT"_s);
-        testsupport::sendDatagrams({.port = port}, {(u"<POD:"_s + kTrackIni + u">"_s).toLatin1()});
+        sendRequest();
         return testsupport::waitFor([&] { return server->log().count(u"<- QUIT"_s) > before; },
                                     90000);
-    }
-    struct End {
-        int code = -1;
-        bool normal = false;
-        qint64 ms = 0;
-    };
-    End endWith(int signalNumber) {
-        QElapsedTimer t;
-        t.start();
-        ::kill(static_cast<pid_t>(program->processId()), signalNumber);
-        EXPECT_TRUE(program->waitForFinished(20000));
-        return {program->exitCode(), program->exitStatus() == QProcess::NormalExit, t.elapsed()};
     }
     // The suite sound seems changed: the next request sends the sound, the image and the feed.
     void touchSuiteSound(int minutes) {
@@ -161,10 +60,6 @@ protected:
         return remote.open(QIODevice::ReadOnly) &&
                remote.readAll() == site.readFile(kUpload + name);
     }
-
-    quint16 port = 0;
-    std::unique_ptr<FtpServer> server;
-    std::unique_ptr<QProcess> program;
 };
 
 } // namespace
@@ -201,7 +96,7 @@ TEST_F(PublicationReplacement, AKillOrASessionEndDuringTheAsideNeverCostsThePubl
         server->setFaults({{u"delay_reply"_s, QJsonArray{FtpServer::timedFault(
                                                   u"RNTO"_s, 60, cut + u".previous"_s)}}});
         const qsizetype heldBefore = server->log().count(u"reply held"_s);
-        testsupport::sendDatagrams({.port = port}, {(u"<POD:"_s + kTrackIni + u">"_s).toLatin1()});
+        sendRequest();
         ASSERT_TRUE(testsupport::waitFor(
             [&] { return server->log().count(u"reply held"_s) > heldBefore; }, 90000))
             << server->log().toStdString();

@@ -12,32 +12,19 @@
 
 #include "distinct_bytes.h"
 #include "ftp_server.h"
+#include "ftp_test_files.h"
 #include "platform/ftp/ftp_session.h"
 #include "qt_print.h"
 
+using ftptest::homeNames;
+using ftptest::readFile;
+using ftptest::writeFile;
 using platform::ftp::FtpEntry;
 using platform::ftp::FtpSession;
 using platform::ftp::FtpStatus;
 using testsupport::FtpServer;
 
 namespace {
-
-QString writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    EXPECT_EQ(file.write(bytes), bytes.size());
-    return path;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// The names of the server's home folder, temporary ones included.
-QStringList homeNames(const FtpServer& server) {
-    return QDir(server.home()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // The time-out of the silent-server test. A wait that froze the window would hold the test's timer
 // for the whole time-out (or the 3 s of the goodbye): half of it is far beyond what a busy

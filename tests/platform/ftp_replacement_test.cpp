@@ -15,31 +15,19 @@
 
 #include "distinct_bytes.h"
 #include "ftp_server.h"
+#include "ftp_test_files.h"
 #include "platform/ftp/ftp_session.h"
 #include "platform/win/session_end.h"
 #include "qt_print.h"
 
+using ftptest::homeNames;
+using ftptest::readFile;
+using ftptest::writeFile;
 using platform::ftp::FtpSession;
 using platform::ftp::FtpStatus;
 using testsupport::FtpServer;
 
 namespace {
-
-QString writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    EXPECT_EQ(file.write(bytes), bytes.size());
-    return path;
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-QStringList homeNames(const FtpServer& server) {
-    return QDir(server.home()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // Runs `action` once the server's log holds `text`, looking from the event loop that a pending
 // call of the session runs.

@@ -24,14 +24,21 @@
 #include "platform/tags/tag_component.h"
 #include "platform/tags/tag_file_writes.h"
 #include "platform/tags/tag_journal.h"
+#include "raised_by.h"
 #include "signal_child.h"
+#include "tag_change.h"
 #include "tag_files.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::ControlError;
 using platform::tags::TagComponent;
+using tagtest::inChild;
+using tagtest::journalOf;
 using tagtest::python;
+using tagtest::tagEnd;
+using tagtest::writeFile;
+using testsupport::refusedBy;
 
 namespace {
 
@@ -53,15 +60,6 @@ protected:
             frames.insert(line.left(eq), line.mid(eq + 1));
         }
         return frames;
-    }
-
-    static int errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const ControlError& e) {
-            return e.number();
-        }
-        return 0;
     }
 };
 
@@ -255,7 +253,7 @@ for f in t.getall('COMM'): print('COMM', f.desc, f.text[0])
     ASSERT_EQ(back.Comments().Count(), 2);
     EXPECT_EQ(back.Comments().Item(1).Description(), u"Résumé"_s);
     EXPECT_EQ(back.Comments().Item(2).Text(), u"Deuxième"_s);
-    EXPECT_EQ(errorOf([&] { back.Pictures().Item(3); }), 9);
+    EXPECT_EQ(refusedBy([&] { back.Pictures().Item(3); }), 9);
 
     back.Pictures().Remove(1);
     back.Comments().Remove(2);
@@ -313,7 +311,7 @@ TEST_F(TagComponentTest, FilesOtherThanMpegAudioKeepTheirBytesAndRaise75) {
             [&] { tag.RemoveTagsA(file); }, [&] { tag.RemoveTagsC(file); },
             [&] { tag.RemoveTagsB(file); }};
         for (const auto& write : writes) {
-            EXPECT_EQ(errorOf(write), 75) << name.toStdString();
+            EXPECT_EQ(refusedBy(write), 75) << name.toStdString();
         }
         EXPECT_EQ(tagtest::fileBytes(file), before) << name.toStdString();
     }
@@ -326,7 +324,7 @@ TEST_F(TagComponentTest, MissingFileRaises53) {
              [&] { tag.ReadFile(missing, true); }, [&] { tag.WriteID3v2(missing); },
              [&] { tag.WriteID3v1(missing); }, [&] { tag.RemoveTagsA(missing); },
              [&] { tag.Pictures().Add(missing, {}); }}) {
-        EXPECT_EQ(errorOf(call), 53);
+        EXPECT_EQ(refusedBy(call), 53);
     }
     EXPECT_FALSE(tag.HasID3v2());
 }
@@ -402,57 +400,6 @@ QByteArray hourOfAudio(const QString& folder) {
     const QByteArray frames = tagtest::fileBytes(ten);
     QFile::remove(ten);
     return frames.repeated(375);
-}
-
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-qint64 tagEnd(const QByteArray& b) {
-    if (!b.startsWith("ID3")) {
-        return 0;
-    }
-    const auto* u = reinterpret_cast<const unsigned char*>(b.constData());
-    return 10 + ((u[6] & 0x7F) << 21 | (u[7] & 0x7F) << 14 | (u[8] & 0x7F) << 7 | (u[9] & 0x7F));
-}
-
-// Runs `work` in a forked child; its exit status as waitpid gives it. `killAfterUs` > 0 kills the
-// child with SIGKILL that many microseconds after its start.
-int inChild(const std::function<int()>& work, int killAfterUs = 0) {
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
-        return -1;
-    }
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = work();
-        } catch (const ControlError& e) {
-            code = e.number();
-        }
-        ::_exit(code);
-    }
-    if (killAfterUs > 0) {
-        ::usleep(static_cast<useconds_t>(killAfterUs));
-        EXPECT_TRUE(testsupport::signalChild(pid, SIGKILL));
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
-}
-
-// The journal that an in-place change of `file` keeps while it is under way (named by the file's
-// device and inode).
-QString journalOf(const QString& file) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
-        return {};
-    }
-    return QString::fromLocal8Bit(platform::tags::journalPathOf(static_cast<quint64>(st.st_dev),
-                                                                static_cast<quint64>(st.st_ino)));
 }
 
 // The hidden files beside `file` that a write of it may make (".name.fmtmp-XXXXXX").
@@ -764,7 +711,7 @@ TEST_F(TagComponentTest, LeftoversOfKilledWritesAreHandledAtTheNextOpenOrWrite) 
         EXPECT_TRUE(QFileInfo::exists(journal));
         // A second in-place change of the same file meanwhile is refused.
         other.setV1Title(u"Titre"_s);
-        EXPECT_EQ(errorOf([&] { other.WriteID3v1(file); }), 75);
+        EXPECT_EQ(refusedBy([&] { other.WriteID3v1(file); }), 75);
         change.undo();
         change.commit();
         EXPECT_EQ(tagtest::fileBytes(file), old);

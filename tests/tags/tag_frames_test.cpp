@@ -10,6 +10,7 @@
 #include "common/errors.h"
 #include "platform/controls/control_error.h"
 #include "platform/tags/tag_component.h"
+#include "raised_by.h"
 #include "tag_files.h"
 #include "tags/tag_fields.h"
 #include "test_site.h"
@@ -17,6 +18,7 @@
 using namespace Qt::StringLiterals;
 using platform::controls::ControlError;
 using platform::tags::TagComponent;
+using testsupport::refusedBy;
 
 namespace {
 
@@ -276,15 +278,6 @@ protected:
         return read;
     }
 
-    static int errorOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const ControlError& e) {
-            return e.number();
-        }
-        return 0;
-    }
-
 private:
     QByteArray m_audio;
 };
@@ -536,7 +529,7 @@ TEST_F(TagFramesTest, FramesThatCannotBeKeptStopTheSaveAndLeaveTheFileAsItWas) {
         TagComponent tag;
         tag.ReadFile(file, true);
         tag.SetFrame(u"TIT2"_s, u"Autre titre"_s);
-        EXPECT_EQ(errorOf([&] { tag.WriteID3v2(file); }), 75);
+        EXPECT_EQ(refusedBy([&] { tag.WriteID3v2(file); }), 75);
         EXPECT_EQ(tagtest::fileBytes(file), before);
     }
 }
@@ -563,7 +556,7 @@ TEST_F(TagFramesTest, MpegAudioAfterZerosIsTaggedAndAProgramStreamAfterThemIsNot
         f.close();
         TagComponent tag;
         tag.SetFrame(u"TIT2"_s, u"Titre"_s);
-        EXPECT_EQ(errorOf([&] { tag.WriteID3v2(file); }), c.tagged ? 0 : 75);
+        EXPECT_EQ(refusedBy([&] { tag.WriteID3v2(file); }), c.tagged ? 0 : 75);
         if (c.tagged) {
             EXPECT_EQ(tagtest::python(tagtest::kMutagenReader, {file}).split(u'\n').first(),
                       u"TIT2=Titre"_s);

@@ -26,6 +26,7 @@
 #include "platform/tags/tag_file_writes.h"
 #include "platform/tags/tag_journal.h"
 #include "platform/win/whole_file.h"
+#include "tag_change.h"
 #include "tag_files.h"
 #include "test_site.h"
 
@@ -34,31 +35,13 @@ using platform::controls::ControlError;
 using platform::tags::ChangeStep;
 using platform::tags::SettledChange;
 using platform::tags::TagComponent;
+using tagtest::inChild;
+using tagtest::journalOf;
 using tagtest::python;
+using tagtest::tagEnd;
+using tagtest::writeFile;
 
 namespace {
-
-// Runs `work` in a forked child and gives its wait status; a ControlError ends it with its
-// number.
-int inChild(const std::function<int()>& work) {
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
-        return -1;
-    }
-    if (pid == 0) {
-        int code = 99;
-        try {
-            code = work();
-        } catch (const ControlError& e) {
-            code = e.number();
-        }
-        ::_exit(code);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
-}
 
 bool killedBySigkill(int status) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
@@ -73,34 +56,11 @@ void killAt(ChangeStep step, int count) {
     });
 }
 
-void writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
 // Overwrites the file's first bytes in place, as a torn write leaves them (same inode).
 void overwriteStart(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-qint64 tagEnd(const QByteArray& b) {
-    if (!b.startsWith("ID3")) {
-        return 0;
-    }
-    const auto* u = reinterpret_cast<const unsigned char*>(b.constData());
-    return 10 + ((u[6] & 0x7F) << 21 | (u[7] & 0x7F) << 14 | (u[8] & 0x7F) << 7 | (u[9] & 0x7F));
-}
-
-QString journalOf(const QString& file) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
-        return {};
-    }
-    return QString::fromLocal8Bit(platform::tags::journalPathOf(static_cast<quint64>(st.st_dev),
-                                                                static_cast<quint64>(st.st_ino)));
 }
 
 QStringList setAsideJournals() {
