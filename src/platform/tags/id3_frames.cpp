@@ -53,19 +53,6 @@ QByteArray syncSafe(uint32_t v) {
     return out;
 }
 
-QByteArray removeUnsynchronisation(const QByteArray& data) {
-    QByteArray out;
-    out.reserve(data.size());
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        out.append(data[i]);
-        if (static_cast<unsigned char>(data[i]) == 0xFF && i + 1 < data.size() &&
-            data[i + 1] == 0) {
-            ++i;
-        }
-    }
-    return out;
-}
-
 // The zlib stream inflated whole; false when it is damaged, cut or larger than the bound.
 bool inflateAll(const QByteArray& in, QByteArray* out) {
     z_stream s{};
@@ -176,6 +163,19 @@ void decodeV24(Id3Frame* f) {
 }
 
 } // namespace
+
+QByteArray removeUnsynchronisation(const QByteArray& data) {
+    QByteArray out;
+    out.reserve(data.size());
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        out.append(data[i]);
+        if (static_cast<unsigned char>(data[i]) == 0xFF && i + 1 < data.size() &&
+            data[i + 1] == 0) {
+            ++i;
+        }
+    }
+    return out;
+}
 
 Id3Tag parseId3Tag(const QByteArray& data) {
     Id3Tag tag;

@@ -45,4 +45,7 @@ QByteArray v23FrameBytes(const Id3Frame& frame, int version);
 // Builds an ID3v2.3 frame with no flag.
 QByteArray v23Frame(const QByteArray& id, const QByteArray& fields);
 
+// The bytes with the unsynchronisation scheme undone: each 0xFF 0x00 becomes 0xFF.
+QByteArray removeUnsynchronisation(const QByteArray& data);
+
 } // namespace platform::tags

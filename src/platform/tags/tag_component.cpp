@@ -156,19 +156,6 @@ uint32_t syncSafe(const char* p) {
            (uint32_t{u[2] & 0x7Fu} << 7) | (u[3] & 0x7Fu);
 }
 
-QByteArray removeUnsynchronisation(const QByteArray& data) {
-    QByteArray out;
-    out.reserve(data.size());
-    for (qsizetype i = 0; i < data.size(); ++i) {
-        out.append(data[i]);
-        if (static_cast<unsigned char>(data[i]) == 0xFF && i + 1 < data.size() &&
-            data[i + 1] == 0) {
-            ++i;
-        }
-    }
-    return out;
-}
-
 QString decodeText(char encoding, const QByteArray& bytes) {
     switch (encoding) {
     case 0:
