@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "feed/flux.h"
+#include "feed/placeholders.h"
 #include "file_size_limit.h"
 #include "platform/btrieve/btrcall.h"
 #include "started_program.h"
@@ -30,6 +32,19 @@ using recordstest::addEpisode;
 using recordstest::addImage;
 using recordstest::addShow;
 using recordstest::call;
+
+// The placeholder columns as the main window's table holds them.
+using Column = std::array<QString, 32>;
+template <typename Record, size_t N>
+Column column(const std::array<feed::Placeholder<Record>, N>& table) {
+    Column c;
+    for (size_t r = 0; r < N; ++r) {
+        c[r] = QString::fromUtf16(table[r].text);
+    }
+    return c;
+}
+inline const Column kShowColumn = column(feed::kShowPlaceholders);
+inline const Column kEpisodeColumn = column(feed::kEpisodePlaceholders);
 
 // Runs Debian's Python (the one with the distribution's feed modules) on a script; the exit
 // code and what it printed. A missing interpreter or module fails the test that asks.

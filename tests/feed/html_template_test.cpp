@@ -23,19 +23,6 @@ namespace feedtest {
 namespace {
 
 using namespace std::string_literals;
-using Column = std::array<QString, 32>;
-
-// The placeholder columns as the main window's table holds them.
-template <typename Record, size_t N>
-Column column(const std::array<feed::Placeholder<Record>, N>& table) {
-    Column c;
-    for (size_t r = 0; r < N; ++r) {
-        c[r] = QString::fromUtf16(table[r].text);
-    }
-    return c;
-}
-const Column kShowColumn = column(feed::kShowPlaceholders);
-const Column kEpisodeColumn = column(feed::kEpisodePlaceholders);
 
 // A show of two episodes, as the loader leaves it.
 std::unique_ptr<TFlux> twoEpisodes() {

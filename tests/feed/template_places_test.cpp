@@ -25,18 +25,6 @@ namespace feedtest {
 namespace {
 
 using namespace std::string_literals;
-using Column = std::array<QString, 32>;
-
-template <typename Record, size_t N>
-Column column(const std::array<feed::Placeholder<Record>, N>& table) {
-    Column c;
-    for (size_t r = 0; r < N; ++r) {
-        c[r] = QString::fromUtf16(table[r].text);
-    }
-    return c;
-}
-const Column kShowColumn = column(feed::kShowPlaceholders);
-const Column kEpisodeColumn = column(feed::kEpisodePlaceholders);
 
 // The values a station's data may hold that would leave a careless place, and a plain French
 // title.
