@@ -67,6 +67,8 @@ shuffled_run() {
     if ! "$binary" --gtest_shuffle --gtest_random_seed="$order" >"$out" 2>&1; then
         echo "shuffled: failed: $(basename "$binary") order $order (output in $out)"
         grep -E '^\[  FAILED  \] [^ ]+$' "$out" | sort -u || true
+        # What each failed check said, so a run on another machine can be read from its log.
+        grep -E -A 10 '(: Failure|^Failure)$' "$out" | head -n 120 || true
         tail -n 20 "$out"
         return 1
     fi

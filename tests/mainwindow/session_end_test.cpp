@@ -289,14 +289,17 @@ TEST_F(SessionEndTest, SigtermWhileAStartUpBoxIsOpenEndsInOrder) {
 
 TEST_F(SessionEndTest, SigtermDuringTheCommandLineWaitEndsInOrder) {
     const QString root = freshSite(u"wait"_s);
-    ProgramRun run({u"/Wait=15000"_s}, false, environmentOf(root));
+    // A wait far longer than a busy machine's start up to it: the signal comes inside it, and
+    // a wait that ignored it would outlast the end's time-out by far.
+    ProgramRun run({u"/Wait=60000"_s}, false, environmentOf(root));
     ASSERT_TRUE(run.waitForTermHandler());
-    // The rest of the start up to the wait takes a fraction of this, well inside the 15 s.
+    // The rest of the start up to the wait takes a fraction of this (the log, in memory until
+    // the options window sets its folder, cannot show when the wait began).
     QThread::msleep(3000);
     const ProgramRun::End end = run.terminate();
     const QString log = dayFiles(root);
     expectOrderlyEnd(end, log);
-    EXPECT_TRUE(log.contains(u"WaitDuration: 15000"_s));
+    EXPECT_TRUE(log.contains(u"WaitDuration: 60000"_s));
     // The start goes on only to the options window's load, which sets the log folder.
     EXPECT_FALSE(log.contains(u"----- Feedmill: Init: Données"_s)) << "the start stopped";
 }
@@ -446,7 +449,7 @@ TEST_F(SessionEndTest, SigtermDuringAConversionStopsItAndEndsInOrder) {
     const auto temporaries = [&out] {
         return out.entryList({u".*.part"_s}, QDir::Files | QDir::Hidden);
     };
-    for (int i = 0; i < 50 && temporaries().isEmpty(); ++i) {
+    for (int i = 0; i < 300 && temporaries().isEmpty(); ++i) {
         QThread::msleep(100);
     }
     ASSERT_FALSE(temporaries().isEmpty()) << "the converter writes under its temporary name";

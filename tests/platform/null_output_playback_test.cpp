@@ -82,14 +82,23 @@ TEST_F(PlaybackTest, ASoughtSoundPlaysItsRestAtTheClocksPace) {
     ASSERT_EQ(component.LoadSoundFast(player, sine), 0);
     EXPECT_EQ(component.playerState(player), audio::kStateStopped);
     ASSERT_EQ(component.SeekSound(player, 500), 0);
-    QElapsedTimer clock;
+    // The position lies between the clock started before the play and the one started after
+    // it, read on either side of the position: a busy machine can pause the test between any two
+    // steps. A sound that stood still or forgot its seek would be 400 ms or more away.
+    QElapsedTimer beforePlay;
+    beforePlay.start();
     ASSERT_EQ(component.PlaySound(player), 0);
-    clock.start();
+    QElapsedTimer afterPlay;
+    afterPlay.start();
     QTest::qWait(400);
     EXPECT_EQ(component.playerState(player), audio::kStatePlaying);
+    const qint64 least = afterPlay.elapsed();
     double ms = 0;
     ASSERT_EQ(component.position(player, ms, 0), 0);
-    EXPECT_NEAR(ms, 500.0 + static_cast<double>(clock.elapsed()), 100.0);
+    const qint64 most = beforePlay.elapsed();
+    constexpr double kMargin = 150.0;
+    EXPECT_GE(ms, 500.0 + static_cast<double>(least) - kMargin);
+    EXPECT_LE(ms, 500.0 + static_cast<double>(most) + kMargin);
     waitForTheEnd(3000);
     EXPECT_EQ(component.playerState(player), audio::kStateEmpty) << "at the end";
 

@@ -408,7 +408,7 @@ struct FailureCase {
     // The server is gone before the stage starts.
     bool stopped = false;
     bool wrongPassword = false;
-    // The server is killed once this many bytes of the sound went.
+    // The server is killed once it holds this many bytes of the sound.
     qint64 killAfter = 0;
     const char* incident;
     bool notConnected = false;
@@ -446,21 +446,26 @@ TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
         if (c.stopped) {
             server.kill();
         }
+        // Killed once the server holds that much of the sound: what the client counts as sent
+        // may lie in the sockets' buffers, which a loaded machine lets fill before it reports.
         bool killed = false;
-        QMetaObject::Connection watch;
+        QTimer watch;
         if (c.killAfter > 0) {
-            watch = QObject::connect(main->FileTransferUL[0],
-                                     &publishing::FileTransfer::FileTransferProgress, main,
-                                     [&](qint64 done, qint64) {
-                                         if (!killed && done >= c.killAfter) {
-                                             killed = true;
-                                             server.kill();
-                                         }
-                                     });
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                const QDir folder(server.home() + kRemote);
+                for (const QFileInfo& file : folder.entryInfoList({u"*"_s + kSoundName + u"*"_s},
+                                                                  QDir::Files | QDir::Hidden)) {
+                    if (!killed && file.size() >= c.killAfter) {
+                        killed = true;
+                        server.kill();
+                    }
+                }
+            });
+            watch.start(10);
         }
 
         EXPECT_FALSE(publishing::runUploadStage(job()));
-        QObject::disconnect(watch);
+        watch.stop();
 
         EXPECT_EQ(c.killAfter > 0, killed);
         EXPECT_TRUE(server.log().contains(QString::fromLatin1(c.reply)));

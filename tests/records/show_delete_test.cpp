@@ -332,7 +332,9 @@ TEST_F(ShowDeleteTest, ARunningStationNeverTakesTheCodeOfAShowWhoseDeleteWasKill
                                {"after the image's commit", u"2"_s},
                                {"after the episodes' commit", u"3"_s}};
     for (int k = 0; k < kRandomKills; ++k) {
-        cases.push_back({"at a random moment " + std::to_string(k), QString()});
+        std::string name = "at a random moment ";
+        name += std::to_string(k);
+        cases.push_back({std::move(name), QString()});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

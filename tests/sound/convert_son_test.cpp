@@ -373,7 +373,12 @@ TEST_F(StandInFailureTest, SigtermStopsFfmpegAndLeavesNoFile) {
     QProcess p;
     p.start(kStandIn, args(u"D:\\Sons\\Long.s48"_s, u"C:\\Out\\L.ogg"_s, u"ogg"_s));
     ASSERT_TRUE(p.waitForStarted());
-    QThread::msleep(700);
+    // Stopped once ffmpeg writes, however long a busy machine takes to start it.
+    QElapsedTimer started;
+    started.start();
+    while (temporaries(u"C:\\Out\\"_s).isEmpty() && started.elapsed() < 30000 &&
+           !p.waitForFinished(10)) {
+    }
     ASSERT_EQ(p.state(), QProcess::Running) << "the conversion ended too soon to be stopped";
     ASSERT_FALSE(temporaries(u"C:\\Out\\"_s).isEmpty()) << "ffmpeg writes under its temporary name";
     ASSERT_TRUE(testsupport::signalChild(p.processId(), SIGTERM));

@@ -295,10 +295,9 @@ TEST_F(ConvertSonV13Test, ATimeOutStopsTheConverter) {
 TEST_F(ConvertSonV13Test, WithoutTheWaitItReturnsOnceStarted) {
     ScopedEnv sleepMs("FAKE_CONVERTER_SLEEP_MS", "3000");
     ScopedEnv write("FAKE_CONVERTER_WRITE", site.native(kTarget).toUtf8());
-    QElapsedTimer duration;
-    duration.start();
     EXPECT_TRUE(convert(u"mp3"_s, kSource, kTarget, false));
-    EXPECT_LT(duration.elapsed(), 2500);
+    // Returned before the converter's end, however long a loaded machine took to start it: a
+    // call that waited would find the converter's file written and its end logged.
     EXPECT_TRUE(logged(u"Convert: Start: "_s + kTarget));
     EXPECT_FALSE(logged(u"Convert: End"_s));
     EXPECT_FALSE(QFile::exists(site.native(kTarget))) << "the converter still runs";

@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """An FTP server for the tests, on 127.0.0.1 and a port of its own choice ("PORT <n>" on the
 first line of its output). Options make it misbehave the ways the tests need."""
 

@@ -1,4 +1,4 @@
-#!/ usr / bin / python3
+#!/usr/bin/python3
 """Sends UDP datagrams from a process of its own, as another program on the network would.
 
 Payloads are given in hexadecimal so that any byte can be sent. Prints "@sent N" when done.
