@@ -46,6 +46,10 @@ fail() {
     if [ -f "$work/out.txt" ]; then
         sed 's/^/  | /' "$work/out.txt" | tail -40
     fi
+    if [ -s "$work/xvfb.txt" ]; then
+        echo "screenshot: the virtual display's own output:"
+        sed 's/^/  | /' "$work/xvfb.txt" | tail -20
+    fi
     exit 1
 }
 
@@ -61,7 +65,17 @@ start_xvfb() {
     xvfb_pid=$!
     exec {display_fd}>&-
     for _ in $(seq 1 200); do
-        read -r display <"$work/display.txt" && [ -n "$display" ] && return 0
+        if read -r display <"$work/display.txt" && [ -n "$display" ]; then
+            # Ready by its own word, and answering a client: on a loaded machine a display has
+            # been seen to refuse the program's connection right after.
+            for _ in $(seq 1 100); do
+                xwininfo -root -display ":$display" >/dev/null 2>&1 && return 0
+                kill -0 "$xvfb_pid" 2>/dev/null || break
+                sleep 0.1
+            done
+            echo "screenshot: display :$display refused a client" >>"$work/xvfb.txt"
+            break
+        fi
         kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.05
     done

@@ -121,11 +121,14 @@ TEST(FtpWait, ASlowUploadThatKeepsMovingIsNeverCut) {
     clock.start();
     EXPECT_EQ(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Ok)
         << session.lastError().toStdString();
-    EXPECT_GT(clock.elapsed(), 4000);
+    const qint64 took = clock.elapsed();
+    // The time since the last tick is a gap too: a loop held to the end never ticks at all.
+    longestGap = std::max(longestGap, took - lastTick);
+    EXPECT_GT(took, 4000);
     // The window's timers kept running through the whole upload, its end included: a loop held
     // by the transfer would show one gap as long as the upload (over 15 s, longer on a busy
     // machine), so the bound is a share of the upload's own time.
-    EXPECT_LT(longestGap, clock.elapsed() / 4);
+    EXPECT_LT(longestGap, took / 4);
     EXPECT_EQ(QFile(server.home() + QStringLiteral("/big.mp3")).size(), 3 * 1024 * 1024);
 }
 
