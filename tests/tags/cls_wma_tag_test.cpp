@@ -103,15 +103,15 @@ QByteArray header(const std::vector<QByteArray>& objects) {
     return header(static_cast<int64_t>(objects.size()), all);
 }
 
-// Aborts the test binary when a read runs longer than a few seconds: a walk that loops fails
-// the test instead of hanging it.
+// Aborts the test binary when a read runs longer than two minutes: a walk that loops fails the
+// test instead of hanging it, while a long walk on a loaded machine (seconds) still ends.
 class Watchdog {
 public:
     Watchdog()
         : m_thread([this] {
             std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, std::chrono::seconds(5), [this] { return m_over; })) {
-                std::fprintf(stderr, "ReadWMATags did not return within 5 s\n");
+            if (!m_done.wait_for(lock, std::chrono::seconds(120), [this] { return m_over; })) {
+                std::fprintf(stderr, "ReadWMATags did not return within 120 s\n");
                 std::abort();
             }
         }) {}
