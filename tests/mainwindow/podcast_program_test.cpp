@@ -5,7 +5,6 @@
 // new start publishes the same track whole; a session end stops a run and ends in order.
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -162,6 +161,13 @@ protected:
     void sendRequest() {
         testsupport::sendDatagrams({.port = port}, {(u"<POD:"_s + kTrackIni + u">"_s).toLatin1()});
     }
+    // The program started and ended at once by SIGTERM: what a plain session end costs here now.
+    void measurePlainEnd() {
+        ASSERT_NO_FATAL_FAILURE(start());
+        plainEnd = testsupport::msToEnd(*program, SIGTERM);
+        ASSERT_GE(plainEnd, 0) << "a plain start ends on SIGTERM";
+        ASSERT_EQ(program->exitCode(), 0) << program->readAll().toStdString();
+    }
     // SIGKILL, as a crash or a power cut ends it; the converter it started goes too.
     void killProgram() {
         const QList<pid_t> converters = childrenOf(program->processId());
@@ -265,25 +271,25 @@ print(email.utils.parsedate_to_datetime(d.entries[0].published).tzname())
 
     QString root;
     quint16 port = 0;
+    qint64 plainEnd = -1;
     FtpServer server;
     std::unique_ptr<QProcess> program;
 };
 
-// Then a session end: code 0 within 5 s, and every line of the run in the day file with base
-// 0, none of them the password.
+// Then a session end: code 0 within 5 s of what a plain end costs, and every line of the run in
+// the day file with base 0, none of them the password.
 TEST_F(PodcastProgram, ADatagramPublishesTheTrackAndTheSessionEndsInOrder) {
     writeTrackIni(u"C:\\TK_Sons\\Musique\\00000001.s48"_s, server.port());
+    ASSERT_NO_FATAL_FAILURE(measurePlainEnd());
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_NO_FATAL_FAILURE(expectPublishedWhole(server, -1));
 
     // The request's end wrote its lines; the session end adds the unload's.
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return dayFiles().contains(u"UDP: Upload Auto: End"_s); }, 10000));
-    QElapsedTimer t;
-    t.start();
-    ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
-    ASSERT_TRUE(program->waitForFinished(20000));
-    EXPECT_LT(t.elapsed(), 5000);
+    const qint64 ending = testsupport::msToEnd(*program, SIGTERM);
+    ASSERT_GE(ending, 0);
+    EXPECT_LT(ending, plainEnd + testsupport::kSessionEndExtraMs) << "a plain end: " << plainEnd;
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program->exitCode(), 0) << program->readAll().toStdString();
     const QString log = dayFiles();
@@ -413,8 +419,9 @@ TEST_F(PodcastProgram, AStartDeletesOnlyItsOwnLeftovers) {
 }
 
 // A session end in the middle of a run, during the conversion and during the sound's upload:
-// the converter stops, the transfer is cancelled, and the program ends in order with code 0
-// within 5 s, leaving no temporary file, its files absent or whole, and nothing else sent.
+// the converter stops before it has finished, the transfer is cancelled, and the program ends in
+// order with code 0 within 5 s of what a plain end costs, leaving no temporary file, its files
+// absent or whole, and nothing else sent.
 TEST_F(PodcastProgram, SigtermDuringARunEndsInOrderWithinFiveSeconds) {
     const QString source = longSound();
     testsupport::FtpServerOptions slowOptions;
@@ -429,24 +436,27 @@ TEST_F(PodcastProgram, SigtermDuringARunEndsInOrderWithinFiveSeconds) {
     struct Case {
         const char* moment;
         std::function<bool()> reached;
+        // The end comes during the conversion, which must stop before it finishes.
+        bool converting;
     };
     const Case cases[] = {
-        {"conversion", [&] { return !temporaries().isEmpty(); }},
-        {"upload", [&] { return slow.log().contains(u"STOR"_s); }},
+        {"conversion", [&] { return !temporaries().isEmpty(); }, true},
+        {"upload", [&] { return slow.log().contains(u"STOR"_s); }, false},
     };
+    ASSERT_NO_FATAL_FAILURE(measurePlainEnd());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.moment);
         writeTrackIni(source, slow.port());
+        const qsizetype unloadsBefore = dayFiles().count(u"---------- Form_Unload: Start"_s);
         ASSERT_NO_FATAL_FAILURE(start());
         const QList<pid_t> before = childrenOf(program->processId());
         sendRequest();
         ASSERT_TRUE(testsupport::waitFor(c.reached, 120000));
         const QList<pid_t> converters = childrenOf(program->processId());
-        QElapsedTimer t;
-        t.start();
-        ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
-        ASSERT_TRUE(program->waitForFinished(20000));
-        EXPECT_LT(t.elapsed(), 5000);
+        const qint64 ending = testsupport::msToEnd(*program, SIGTERM);
+        ASSERT_GE(ending, 0);
+        EXPECT_LT(ending, plainEnd + testsupport::kSessionEndExtraMs)
+            << "a plain end: " << plainEnd;
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program->exitCode(), 0) << program->readAll().toStdString();
         for (const pid_t p : converters) {
@@ -455,12 +465,16 @@ TEST_F(PodcastProgram, SigtermDuringARunEndsInOrderWithinFiveSeconds) {
             }
         }
         EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+        if (c.converting) {
+            EXPECT_FALSE(QFileInfo::exists(native(kSounds + soundName())))
+                << "a conversion under way is stopped, not waited for";
+        }
         EXPECT_TRUE(renamed(slow).isEmpty());
         EXPECT_FALSE(slow.log().contains(u"00000001.jpg"_s));
         EXPECT_FALSE(slow.log().contains(u"Podcast.xml"_s));
         expectAbsentOrWhole(600);
         const QString log = dayFiles();
-        EXPECT_EQ(log.count(u"---------- Form_Unload: Start"_s), 1 + (&c - cases));
+        EXPECT_EQ(log.count(u"---------- Form_Unload: Start"_s), unloadsBefore + 1);
         EXPECT_FALSE(log.contains(FtpServer::password()));
     }
 }

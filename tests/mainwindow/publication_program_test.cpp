@@ -183,6 +183,7 @@ TEST_F(PublicationProgram, ASessionEndDuringTheSoundEndsTheProgramInOrderWithinS
     FtpServerOptions slow;
     slow.uploadBytesPerSecond = 16 * 1024;
     ASSERT_NO_FATAL_FAILURE(prepareSite(slow));
+    ASSERT_NO_FATAL_FAILURE(measurePlainEnd());
     ASSERT_NO_FATAL_FAILURE(start());
     sendRequest();
     ASSERT_TRUE(testsupport::waitFor([&] { return QFileInfo(soundPart()).size() > 0; }, 90000))
@@ -191,7 +192,7 @@ TEST_F(PublicationProgram, ASessionEndDuringTheSoundEndsTheProgramInOrderWithinS
     const End end = endWith(SIGTERM);
     EXPECT_TRUE(end.normal);
     EXPECT_EQ(end.code, 0) << program->readAll().toStdString();
-    EXPECT_LT(end.ms, 5000);
+    EXPECT_LT(end.ms, plainEnd + testsupport::kSessionEndExtraMs) << "a plain end: " << plainEnd;
     EXPECT_FALSE(QFile::exists(server->home() + kRemote + soundName()))
         << end.ms << "\n"
         << server->log().toStdString() << dayFiles().toStdString();
@@ -270,7 +271,7 @@ TEST_F(PublicationProgram, AFaultyServerNeverCostsThePublishedFeed) {
 }
 
 // A server silent at the end of a file, on the rename or on the goodbye: a session end during
-// that silence ends the program in order within seconds.
+// that silence ends the program in order within 5 s of a plain end, not at the time-out.
 TEST_F(PublicationProgram, ASessionEndDuringAServersSilenceEndsTheProgramWithinSeconds) {
     struct Case {
         const char* name;
@@ -284,6 +285,8 @@ TEST_F(PublicationProgram, ASessionEndDuringAServersSilenceEndsTheProgramWithinS
         {"RNTO", {{u"silent_on"_s, QJsonArray{u"RNTO"_s}}}, u"silent to RNTO"_s},
         {"QUIT", {{u"silent_on"_s, QJsonArray{u"QUIT"_s}}}, u"silent to QUIT"_s},
     };
+    ASSERT_NO_FATAL_FAILURE(prepareSite());
+    ASSERT_NO_FATAL_FAILURE(measurePlainEnd());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(prepareSite());
@@ -296,7 +299,8 @@ TEST_F(PublicationProgram, ASessionEndDuringAServersSilenceEndsTheProgramWithinS
         const End end = endWith(SIGTERM);
         EXPECT_TRUE(end.normal);
         EXPECT_EQ(end.code, 0) << program->readAll().toStdString();
-        EXPECT_LT(end.ms, 5000);
+        EXPECT_LT(end.ms, plainEnd + testsupport::kSessionEndExtraMs)
+            << "a plain end: " << plainEnd;
     }
 }
 

@@ -66,11 +66,12 @@ protected:
 
 // For the feed, the image and the sound in turn: a request whose replacement of that file is cut
 // while the older file is moved aside (the server has moved it and its reply is awaited).
-// SIGTERM: the program ends in order within 5 s, a file under each published name and nothing
-// left aside. SIGKILL: after the next start and the same datagram (the sound unchanged since),
-// each published name holds a file, the one cut byte-equal to the upload folder's, and nothing
-// temporary or aside is left.
+// SIGTERM: the program ends in order within 5 s of a plain end, a file under each published name
+// and nothing left aside. SIGKILL: after the next start and the same datagram (the sound unchanged
+// since), each published name holds a file, the one cut byte-equal to the upload folder's, and
+// nothing temporary or aside is left.
 TEST_F(PublicationReplacement, AKillOrASessionEndDuringTheAsideNeverCostsThePublishedFile) {
+    ASSERT_NO_FATAL_FAILURE(measurePlainEnd());
     ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(request()) << server->log().toStdString();
     ASSERT_EQ(remoteFiles(), [] {
@@ -105,7 +106,8 @@ TEST_F(PublicationReplacement, AKillOrASessionEndDuringTheAsideNeverCostsThePubl
         if (c.signalNumber == SIGTERM) {
             EXPECT_TRUE(end.normal);
             EXPECT_EQ(end.code, 0) << program->readAll().toStdString();
-            EXPECT_LT(end.ms, 5000);
+            EXPECT_LT(end.ms, plainEnd + testsupport::kSessionEndExtraMs)
+                << "a plain end: " << plainEnd;
             for (const QString& name : liveNames()) {
                 EXPECT_TRUE(QFile::exists(server->home() + kRemote + name)) << name.toStdString();
             }

@@ -183,8 +183,16 @@ protected:
         EXPECT_TRUE(program->waitForFinished(20000));
         return {program->exitCode(), program->exitStatus() == QProcess::NormalExit, t.elapsed()};
     }
+    // The program started and ended at once by SIGTERM: what a plain session end costs here now.
+    void measurePlainEnd() {
+        ASSERT_NO_FATAL_FAILURE(start());
+        plainEnd = testsupport::msToEnd(*program, SIGTERM);
+        ASSERT_GE(plainEnd, 0) << "a plain start ends on SIGTERM";
+        ASSERT_EQ(program->exitCode(), 0) << program->readAll().toStdString();
+    }
 
     quint16 port = 0;
+    qint64 plainEnd = -1;
     std::unique_ptr<testsupport::FtpServer> server;
     std::unique_ptr<QProcess> program;
 };

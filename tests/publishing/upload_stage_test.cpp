@@ -711,6 +711,9 @@ TEST_F(UploadStageTest, AnEndlessListingAtTheWalkFailsWithinBoundedMemory) {
 TEST_F(UploadStageTest, SlowServerKeepsTheWindowAliveAndMovesTheBar) {
     FtpServerOptions options;
     options.uploadBytesPerSecond = 200 * 1024;
+    // Without it this machine's TCP may take the whole file at once, and the bar has nothing to
+    // follow.
+    options.smallWindow = true;
     FtpServer server(options);
     ASSERT_TRUE(server.started());
     makeFolder(server);
@@ -750,15 +753,15 @@ TEST_F(UploadStageTest, SlowServerKeepsTheWindowAliveAndMovesTheBar) {
         EXPECT_LE(bar[i - 1].second, bar[i].second) << "the bar never goes back";
     }
     EXPECT_EQ(bar.back().second, kSize);
-    // The system's buffers may take a large part of the file before the first report; from
-    // there the bar moves with the server's reading.
+    // The system holds a few hundred kilobytes in flight: the bar moves with the server's
+    // reading, a dozen steps or more over the 3 MB.
     QSet<int> before;
     for (const auto& [when, value] : bar) {
         if (value < kSize) {
             before.insert(value);
         }
     }
-    EXPECT_GE(before.size(), 3) << "the bar moved before the end";
+    EXPECT_GE(before.size(), 5) << "the bar moved before the end";
     // The window keeps answering while the bytes move and while the throttled server still reads
     // what the network holds after the last byte, until its confirmation.
     ASSERT_GT(pauses.size(), 100);
@@ -779,6 +782,8 @@ TEST_F(UploadStageTest, SlowServerKeepsTheWindowAliveAndMovesTheBar) {
 TEST_F(UploadStageTest, SessionEndCancelsTheSoundAndRecordsNothing) {
     FtpServerOptions options;
     options.uploadBytesPerSecond = 200 * 1024;
+    // The sound is still under way when it has reported 600 KB, not all in the system's buffers.
+    options.smallWindow = true;
     FtpServer server(options);
     ASSERT_NO_FATAL_FAILURE(serve(server));
     makeFiles(qsizetype{3 * 1024 * 1024});

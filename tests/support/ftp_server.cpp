@@ -34,6 +34,9 @@ FtpServer::FtpServer(const FtpServerOptions& options) {
     if (options.uploadBytesPerSecond > 0) {
         args << QStringLiteral("--upload-rate") << QString::number(options.uploadBytesPerSecond);
     }
+    if (options.smallWindow) {
+        args << QStringLiteral("--small-window");
+    }
     if (options.stopReadingAfterBytes > 0) {
         args << QStringLiteral("--stop-reading-after")
              << QString::number(options.stopReadingAfterBytes);

@@ -13,6 +13,10 @@ namespace testsupport {
 struct FtpServerOptions {
     bool readOnly = false;
     qint64 uploadBytesPerSecond = 0;
+    // Data connections announce small segments and keep a small receive buffer, so this
+    // machine's TCP holds a few hundred kilobytes of an upload in flight, not megabytes: the
+    // client's progress then follows the server's reading.
+    bool smallWindow = false;
     qint64 stopReadingAfterBytes = 0;
     int breakListingAfterLines = 0;
     bool refuseStore = false;

@@ -7,11 +7,12 @@ import errno
 import json
 import logging
 import os
+import socket
 import sys
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, PassiveDTP, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -23,6 +24,8 @@ def parse_arguments():
     parser.add_argument("--log", required=True)
     parser.add_argument("--read-only", action="store_true")
     parser.add_argument("--upload-rate", type=int, default=0, help="bytes a second")
+    parser.add_argument("--small-window", action="store_true",
+                        help="data connections take small segments into a small buffer")
     parser.add_argument("--stop-reading-after", type=int, default=0, help="bytes")
     parser.add_argument("--break-listing-after", type=int, default=0, help="lines")
     parser.add_argument("--refuse-store", action="store_true", help="452 to STOR")
@@ -399,12 +402,25 @@ def main():
         handler = control_handler_class(FTPHandler, options)
         base = ThrottledDTPHandler if options.upload_rate else DTPHandler
         handler.dtp_handler = data_handler_class(base, options)
+    if options.small_window:
+        handler.passive_dtp = SmallWindowPassiveDTP
     handler.authorizer = authorizer
     if options.disk_bytes or options.faults:
         handler.abstracted_fs = filesystem_class(options)
     server = bind_server(handler, options.port_below)
     print("PORT", server.socket.getsockname()[1], flush=True)
     server.serve_forever()
+
+
+class SmallWindowPassiveDTP(PassiveDTP):
+    """A passive data listener whose connections announce small segments and keep a small
+    receive buffer: the client's system then grows its own send buffer to a few hundred
+    kilobytes, not megabytes, so a throttled upload's progress follows the server's reading."""
+
+    def listen(self, num):
+        self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 1400)
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
+        return super().listen(num)
 
 
 def bind_server(handler, port_below):

@@ -1,8 +1,10 @@
 #include "program_process.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
+#include <csignal>
 
 #include "udp_sender.h"
 #include "wait_for.h"
@@ -40,6 +42,13 @@ bool waitUntilListening(QProcess& program, quint16 port, int ms) {
     return waitFor([&] { return udpPortTaken(port) || program.state() == QProcess::NotRunning; },
                    ms) &&
            program.state() == QProcess::Running;
+}
+
+qint64 msToEnd(QProcess& program, int signalNumber) {
+    QElapsedTimer t;
+    t.start();
+    ::kill(static_cast<pid_t>(program.processId()), signalNumber);
+    return program.waitForFinished(20000) ? t.elapsed() : -1;
 }
 
 } // namespace testsupport

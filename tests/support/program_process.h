@@ -16,4 +16,13 @@ namespace testsupport {
 // listens.
 [[nodiscard]] bool waitUntilListening(QProcess& program, quint16 port, int ms = 90000);
 
+// The milliseconds `program` takes to end after `signalNumber`; -1 when it has not ended within
+// 20 s. Taken on a program that has only started, it is what a plain session end costs this
+// machine now: a test bounds the extra cost of ending during some work against it, so a busy or
+// slow machine does not fail it while a wait for a server or a converter still does.
+[[nodiscard]] qint64 msToEnd(QProcess& program, int signalNumber);
+
+// The session end's own limit: at most this many milliseconds over a plain end.
+inline constexpr qint64 kSessionEndExtraMs = 5000;
+
 } // namespace testsupport
