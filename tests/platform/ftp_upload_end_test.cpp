@@ -5,11 +5,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "distinct_bytes.h"
 #include "ftp_server.h"
@@ -31,6 +34,37 @@ QString soundFile(const QTemporaryDir& dir, qint64 size) {
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     EXPECT_EQ(file.write(testsupport::distinctBytes(size, 0)), size);
     return path;
+}
+
+// True once a TCP connection of this process has sent its end while its peer has not closed
+// yet (FIN_WAIT1 or FIN_WAIT2): an upload's data connection after its last byte.
+bool ownSocketHasSentItsEnd() {
+    QSet<QByteArray> ours;
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        std::array<char, 64> target{};
+        const ssize_t n = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target.data(),
+                                     target.size() - 1);
+        const QByteArray link(target.data(), std::max<ssize_t>(n, 0));
+        if (link.startsWith("socket:[")) {
+            ours.insert(link.mid(8).chopped(1));
+        }
+    }
+    QFile table(QStringLiteral("/proc/self/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no /proc/self/net/tcp";
+        return false;
+    }
+    table.readLine();
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().simplified().split(' ');
+        // "sl local remote st queues timer retransmits uid timeout inode ..."
+        const QByteArray state = fields.value(3);
+        if ((state == "04" || state == "05") && ours.contains(fields.value(9))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // How long the window's events stopped at most, from a timer of `kProbeMs` that runs while it
@@ -104,6 +138,8 @@ TEST(FtpUploadEnd, TheServersLastReadingLeavesTheWindowRunning) {
 TEST(FtpUploadEnd, ACancelWhileTheServerReadsTheLastBytesEndsTheCall) {
     FtpServerOptions options;
     options.uploadBytesPerSecond = 200 * 1024;
+    // A megabyte in the server's buffer after our last byte, whatever this machine's TCP does.
+    options.dataReceiveBuffer = 1024 * 1024;
     FtpServer server(options);
     ASSERT_TRUE(server.started());
     QTemporaryDir local;
@@ -112,26 +148,29 @@ TEST(FtpUploadEnd, ACancelWhileTheServerReadsTheLastBytesEndsTheCall) {
     FtpSession session;
     ASSERT_EQ(session.connectTo(server.settings()), FtpStatus::Ok);
     const QString part = server.home() + QStringLiteral("/sound.mp3.part");
-    // The server's disk holds all but the last 640 KB: the rest is in the network and in the
-    // server's buffers, ours included, seconds of its reading.
+    // The cancel comes once our data connection has sent its end: every byte is with the system,
+    // and the server still reads what its buffer holds, seconds of it.
     qint64 storedAtCancel = -1;
     QElapsedTimer sinceCancel;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        const qint64 stored = QFileInfo(part).size();
-        if (!sinceCancel.isValid() && stored >= kSize - 640 * 1024) {
-            storedAtCancel = stored;
+        if (!sinceCancel.isValid() && ownSocketHasSentItsEnd()) {
+            storedAtCancel = QFileInfo(part).size();
             sinceCancel.start();
             session.cancel();
         }
     });
-    watch.start(20);
+    watch.start(5);
 
     EXPECT_EQ(session.upload(source, QStringLiteral("sound.mp3")), FtpStatus::Cancelled);
 
     ASSERT_TRUE(sinceCancel.isValid()) << "the cancel came before the end";
-    EXPECT_LT(sinceCancel.elapsed(), 1500) << "the call ended soon after the cancel, ms";
-    EXPECT_GE(storedAtCancel, kSize - 640 * 1024);
+    // A call that waited for the server's answer would last as long as the server still reads.
+    const qint64 unread = kSize - storedAtCancel;
+    ASSERT_GE(unread, 512 * 1024) << "the server still had seconds of reading left";
+    const qint64 readingMs = unread * 1000 / options.uploadBytesPerSecond;
+    EXPECT_LT(sinceCancel.elapsed(), readingMs / 2)
+        << "the call ended soon after the cancel, ms; the server's reading left: " << readingMs;
     EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/sound.mp3")));
     EXPECT_TRUE(server.log().contains(QStringLiteral("<- DELE /sound.mp3.part")))
         << server.log().toStdString();

@@ -713,7 +713,7 @@ TEST_F(UploadStageTest, SlowServerKeepsTheWindowAliveAndMovesTheBar) {
     options.uploadBytesPerSecond = 200 * 1024;
     // Without it this machine's TCP may take the whole file at once, and the bar has nothing to
     // follow.
-    options.smallWindow = true;
+    options.dataReceiveBuffer = FtpServerOptions::kSmallWindow;
     FtpServer server(options);
     ASSERT_TRUE(server.started());
     makeFolder(server);
@@ -783,7 +783,7 @@ TEST_F(UploadStageTest, SessionEndCancelsTheSoundAndRecordsNothing) {
     FtpServerOptions options;
     options.uploadBytesPerSecond = 200 * 1024;
     // The sound is still under way when it has reported 600 KB, not all in the system's buffers.
-    options.smallWindow = true;
+    options.dataReceiveBuffer = FtpServerOptions::kSmallWindow;
     FtpServer server(options);
     ASSERT_NO_FATAL_FAILURE(serve(server));
     makeFiles(qsizetype{3 * 1024 * 1024});

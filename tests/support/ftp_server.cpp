@@ -34,8 +34,8 @@ FtpServer::FtpServer(const FtpServerOptions& options) {
     if (options.uploadBytesPerSecond > 0) {
         args << QStringLiteral("--upload-rate") << QString::number(options.uploadBytesPerSecond);
     }
-    if (options.smallWindow) {
-        args << QStringLiteral("--small-window");
+    if (options.dataReceiveBuffer > 0) {
+        args << QStringLiteral("--receive-buffer") << QString::number(options.dataReceiveBuffer);
     }
     if (options.stopReadingAfterBytes > 0) {
         args << QStringLiteral("--stop-reading-after")

@@ -13,10 +13,12 @@ namespace testsupport {
 struct FtpServerOptions {
     bool readOnly = false;
     qint64 uploadBytesPerSecond = 0;
-    // Data connections announce small segments and keep a small receive buffer, so this
-    // machine's TCP holds a few hundred kilobytes of an upload in flight, not megabytes: the
-    // client's progress then follows the server's reading.
-    bool smallWindow = false;
+    // The data connections' receive buffer in bytes, fixed (0: the system's own, which grows
+    // as it likes). What an upload holds in flight then no longer depends on the machine: with
+    // kSmallWindow, a few hundred kilobytes, so the client's progress follows the server's
+    // reading; with a megabyte, the server still has seconds of reading after the last byte.
+    qint64 dataReceiveBuffer = 0;
+    static constexpr qint64 kSmallWindow = 8192;
     qint64 stopReadingAfterBytes = 0;
     int breakListingAfterLines = 0;
     bool refuseStore = false;

@@ -24,8 +24,8 @@ def parse_arguments():
     parser.add_argument("--log", required=True)
     parser.add_argument("--read-only", action="store_true")
     parser.add_argument("--upload-rate", type=int, default=0, help="bytes a second")
-    parser.add_argument("--small-window", action="store_true",
-                        help="data connections take small segments into a small buffer")
+    parser.add_argument("--receive-buffer", type=int, default=0,
+                        help="the data connections' receive buffer, bytes (0: the system's)")
     parser.add_argument("--stop-reading-after", type=int, default=0, help="bytes")
     parser.add_argument("--break-listing-after", type=int, default=0, help="lines")
     parser.add_argument("--refuse-store", action="store_true", help="452 to STOR")
@@ -402,8 +402,8 @@ def main():
         handler = control_handler_class(FTPHandler, options)
         base = ThrottledDTPHandler if options.upload_rate else DTPHandler
         handler.dtp_handler = data_handler_class(base, options)
-    if options.small_window:
-        handler.passive_dtp = SmallWindowPassiveDTP
+    if options.receive_buffer:
+        handler.passive_dtp = passive_dtp_class(options.receive_buffer)
     handler.authorizer = authorizer
     if options.disk_bytes or options.faults:
         handler.abstracted_fs = filesystem_class(options)
@@ -412,15 +412,20 @@ def main():
     server.serve_forever()
 
 
-class SmallWindowPassiveDTP(PassiveDTP):
-    """A passive data listener whose connections announce small segments and keep a small
-    receive buffer: the client's system then grows its own send buffer to a few hundred
-    kilobytes, not megabytes, so a throttled upload's progress follows the server's reading."""
+def passive_dtp_class(receive_buffer):
+    """A passive data listener whose connections keep a receive buffer of that size, fixed: the
+    client's bytes in flight no longer depend on how the system grows its buffers. Below 64 KB
+    the connections also announce small segments, which keeps the client's own send buffer to
+    a few hundred kilobytes."""
 
-    def listen(self, num):
-        self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 1400)
-        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 8192)
-        return super().listen(num)
+    class FixedBufferPassiveDTP(PassiveDTP):
+        def listen(self, num):
+            if receive_buffer < 65536:
+                self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_MAXSEG, 1400)
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+            return super().listen(num)
+
+    return FixedBufferPassiveDTP
 
 
 def bind_server(handler, port_below):
