@@ -38,7 +38,26 @@ for _ in $(seq 1 $((startup_limit_s * 10))); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1
 done
-"$started" && sleep 1
+# The day's log is written only at the end, so the end of the start-up shows from outside as
+# the program resting in its event loop: its processor time standing still for half a second.
+# On a busy machine a program with work left gets the processor within milliseconds, where a
+# fixed pause would cut a slow start short.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat" 2>/dev/null; }
+if "$started"; then
+    still=0
+    last=$(cpu_ticks || true)
+    for _ in $(seq 1 $((startup_limit_s * 10))); do
+        sleep 0.1
+        now=$(cpu_ticks) || break
+        if [ "$now" = "$last" ]; then
+            still=$((still + 1))
+        else
+            still=0
+            last=$now
+        fi
+        [ "$still" -ge 5 ] && break
+    done
+fi
 if ! kill -0 "$pid" 2>/dev/null; then
     status=0
     wait "$pid" || status=$?
