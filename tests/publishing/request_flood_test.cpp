@@ -128,11 +128,19 @@ TEST_F(RequestFloodTest, TheLargestDatagramsAddAFewLinesEachToTheDayFile) {
     // waits until the listener has read the last one. What the kernel still drops is sent again
     // once everything sent before was read.
     for (int round = 0; round < 5 && arrivals(0) < kDatagrams - 1; ++round) {
-        const int missing = kDatagrams - 1 - static_cast<int>(arrivals(0));
+        const qsizetype arrivedBefore = arrivals(0);
+        const qint64 dropsBefore = testsupport::udpSocketCounts(ports[0]).drops;
+        const int missing = kDatagrams - 1 - static_cast<int>(arrivedBefore);
         std::unique_ptr<QProcess> sender = testsupport::startSendingDatagrams(
             {.port = ports[0], .repeat = missing, .pacedBelowBytes = 1},
             {QByteArray(kLargest, 'A')});
         ASSERT_TRUE(pumpUntil([&] { return sender->state() == QProcess::NotRunning; }, 60000));
+        // The listener reads datagrams ahead of handling them: every one the kernel delivered
+        // is handled before the next round counts what is missing.
+        const qint64 dropped = testsupport::udpSocketCounts(ports[0]).drops - dropsBefore;
+        ASSERT_TRUE(
+            pumpUntil([&] { return arrivals(0) >= arrivedBefore + missing - dropped; }, 30000))
+            << arrivals(0) - arrivedBefore << " handled of " << missing - dropped << " delivered";
         readEverything();
     }
     ASSERT_EQ(arrivals(0), kDatagrams - 1);
