@@ -10,7 +10,8 @@
 #     --runs K     runs the whole suite K times (default 3), each with the same load
 #   Options after "--" go to scripts/test.sh (e.g. -- --sanitize --shuffled 7).
 # The busy processes start before the first run and end with the script, whatever its end.
-# Each run's output is kept in build-load/run-K.txt; the summary names the failed tests.
+# Each run's output is kept in build-load/run-K.txt (run-K-cpus-LIST.txt when pinned, so a
+# pinned run and another one can go side by side); the summary names the failed tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,7 +53,7 @@ echo "test_under_load: $busy busy processes on $processors processors${cpus:+ ($
 mkdir -p build-load
 failures=0
 for run in $(seq "$runs"); do
-    out="build-load/run-$run.txt"
+    out="build-load/run-$run${cpus:+-cpus-$cpus}.txt"
     start=$SECONDS
     status=0
     "${pin[@]}" scripts/test.sh "$@" >"$out" 2>&1 || status=$?

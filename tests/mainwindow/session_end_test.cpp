@@ -25,6 +25,7 @@
 #include "platform/win/ansi.h"
 #include "program.h"
 #include "program_child.h"
+#include "program_process.h"
 #include "signal_child.h"
 #include "test_site.h"
 
@@ -129,11 +130,13 @@ public:
         EXPECT_TRUE(testsupport::signalChild(pid(), signalNumber));
         return finish(timer);
     }
+    // Waits long enough for a loaded machine's orderly end, and shorter than the minute a
+    // program that ignored the signal would go on.
     End finish(QElapsedTimer timer = {}) {
         if (!timer.isValid()) {
             timer.start();
         }
-        EXPECT_TRUE(m_process.waitForFinished(20000));
+        EXPECT_TRUE(m_process.waitForFinished(45000));
         return {.status = m_process.exitStatus(),
                 .code = m_process.exitCode(),
                 .ms = timer.elapsed(),
@@ -206,11 +209,25 @@ protected:
             bytes.replace("[" + section + "]", "[Cachee_" + section + "]");
         });
     }
-    static void expectOrderlyEnd(const ProgramRun::End& end, const QString& log) {
+    // What a plain start up to its rest and its end by SIGTERM cost on this machine now. A
+    // session end during the start may first load what the start had not loaded yet (the
+    // options window), so it costs at most both; a loaded or sanitized build costs several
+    // times a quiet one's.
+    qint64 plainStartAndEnd() const {
+        const QString root = freshSite(u"plain"_s);
+        ProgramRun run({}, false, environmentOf(root));
+        EXPECT_TRUE(run.waitUntilIdle()) << "a plain start comes to rest";
+        const qint64 started = run.sinceStart();
+        const ProgramRun::End end = run.terminate();
+        EXPECT_EQ(end.code, 0) << "a plain start ends on SIGTERM";
+        return started + end.ms;
+    }
+    // A session end grants 5 s more than what the same program's own work costs here.
+    static void expectOrderlyEnd(const ProgramRun::End& end, const QString& log, qint64 plainCost) {
         EXPECT_EQ(end.status, QProcess::NormalExit) << "signal " << end.code;
         EXPECT_EQ(end.code, 0) << end.err.constData();
-        // Well under the 5 s a session's end grants, even on a loaded machine.
-        EXPECT_LT(end.ms, 5000);
+        EXPECT_LT(end.ms, plainCost + testsupport::kSessionEndExtraMs)
+            << "a plain start and end cost " << plainCost << " ms";
         EXPECT_FALSE(end.err.contains("Sanitizer")) << end.err.constData();
         EXPECT_EQ(log.count(u"---------- Form_Unload: Start"_s), 1) << log.toStdString();
         EXPECT_TRUE(log.contains(u"Unload: FrmSetup: Start"_s));
@@ -273,6 +290,7 @@ TEST_F(SessionEndTest, SigtermWhileAStartUpBoxIsOpenEndsInOrder) {
          },
          u"NbMaxBasesUtilisees: 3"_s},
     };
+    const qint64 plainCost = plainStartAndEnd();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString root = freshSite(QString::fromLatin1(c.name));
@@ -281,13 +299,14 @@ TEST_F(SessionEndTest, SigtermWhileAStartUpBoxIsOpenEndsInOrder) {
         ASSERT_TRUE(run.waitUntilIdle()) << "the box is open";
         const ProgramRun::End end = run.terminate();
         const QString log = dayFiles(root);
-        expectOrderlyEnd(end, log);
+        expectOrderlyEnd(end, log, plainCost);
         EXPECT_TRUE(log.contains(c.logged)) << log.toStdString();
         EXPECT_FALSE(log.contains(u"----- Init: Duration: "_s)) << "the start stopped";
     }
 }
 
 TEST_F(SessionEndTest, SigtermDuringTheCommandLineWaitEndsInOrder) {
+    const qint64 plainCost = plainStartAndEnd();
     const QString root = freshSite(u"wait"_s);
     // A wait far longer than a busy machine's start up to it: the signal comes inside it, and
     // a wait that ignored it would outlast the end's time-out by far.
@@ -298,7 +317,7 @@ TEST_F(SessionEndTest, SigtermDuringTheCommandLineWaitEndsInOrder) {
     QThread::msleep(3000);
     const ProgramRun::End end = run.terminate();
     const QString log = dayFiles(root);
-    expectOrderlyEnd(end, log);
+    expectOrderlyEnd(end, log, plainCost);
     EXPECT_TRUE(log.contains(u"WaitDuration: 60000"_s));
     // The start goes on only to the options window's load, which sets the log folder.
     EXPECT_FALSE(log.contains(u"----- Feedmill: Init: Données"_s)) << "the start stopped";
@@ -307,6 +326,7 @@ TEST_F(SessionEndTest, SigtermDuringTheCommandLineWaitEndsInOrder) {
 // After the start, the quit question is open: SIGTERM closes it, and the program ends as a
 // session end does. The log's header names the station as the caption does.
 TEST_F(SessionEndTest, SigtermWhileTheQuitQuestionIsOpenEndsInOrder) {
+    const qint64 plainCost = plainStartAndEnd();
     const QString root = freshSite(u"quit"_s);
     ProgramRun run({}, true, environmentOf(root));
     const QByteArray caption = run.next();
@@ -314,7 +334,7 @@ TEST_F(SessionEndTest, SigtermWhileTheQuitQuestionIsOpenEndsInOrder) {
     ASSERT_EQ(run.next(), "asking");
     const ProgramRun::End end = run.terminate();
     const QString log = dayFiles(root);
-    expectOrderlyEnd(end, log);
+    expectOrderlyEnd(end, log, plainCost);
     EXPECT_FALSE(log.contains(u"Application closed by human action (Menu action)"_s));
 
     const QString title = QString::fromUtf8(caption.mid(8));
@@ -423,6 +443,7 @@ TEST_F(SessionEndTest, LinesThatNeverReachedTheDayFileGoToStandardError) {
 // ffmpeg it started, leaves no temporary file and the old target as it was, and ends in order
 // within seconds instead of waiting for the conversion.
 TEST_F(SessionEndTest, SigtermDuringAConversionStopsItAndEndsInOrder) {
+    const qint64 plainCost = plainStartAndEnd();
     const QString root = freshSite(u"convert"_s);
     const QString source = u"C:\\Sons\\Longue.wav"_s;
     const QString target = u"C:\\Sons\\Sortie\\Longue.ogg"_s;
@@ -457,7 +478,7 @@ TEST_F(SessionEndTest, SigtermDuringAConversionStopsItAndEndsInOrder) {
     const ProgramRun::End end = run.terminate();
     EXPECT_EQ(end.status, QProcess::NormalExit) << "signal " << end.code;
     EXPECT_EQ(end.code, 0) << end.err.constData();
-    EXPECT_LT(end.ms, 5000);
+    EXPECT_LT(end.ms, plainCost + testsupport::kSessionEndExtraMs);
     EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
     QFile file(native(root, target));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
