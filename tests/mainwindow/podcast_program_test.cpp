@@ -156,7 +156,7 @@ protected:
         program = testsupport::startOnDemoSite(QStringLiteral(FEEDMILL_PROGRAM), root);
         ASSERT_TRUE(program->waitForStarted());
         ASSERT_TRUE(testsupport::waitUntilListening(*program, port))
-            << program->readAll().toStdString();
+            << "the program never listened: " << testsupport::describeProgram(*program, root);
     }
     void sendRequest() {
         testsupport::sendDatagrams({.port = port}, {(u"<POD:"_s + kTrackIni + u">"_s).toLatin1()});

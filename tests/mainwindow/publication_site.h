@@ -165,7 +165,8 @@ protected:
         program = testsupport::startOnDemoSite(QStringLiteral(FEEDMILL_PROGRAM), site.root());
         ASSERT_TRUE(program->waitForStarted());
         ASSERT_TRUE(testsupport::waitUntilListening(*program, port))
-            << "the program never listened: " << program->readAll().toStdString();
+            << "the program never listened: "
+            << testsupport::describeProgram(*program, site.root());
     }
     // The datagram that asks the program to publish the track's episode.
     void sendRequest() const {

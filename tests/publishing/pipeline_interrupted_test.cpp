@@ -29,6 +29,8 @@ using pipelinetest::kUpload;
 namespace {
 
 const QString kSound = u"C:\\Upload\\POD00001_ART00001_20261213.mp3"_s;
+// The converter's wait before it starts: far longer than any stop of a publication.
+constexpr int kConverterDelayMs = 60000;
 
 class PipelineInterruptedTest : public pipelinetest::PipelineTest {
 protected:
@@ -94,7 +96,7 @@ TEST_F(PipelineInterruptedChild, Publish) {
         GTEST_SKIP() << "only run as a child process";
     }
     platform::win::SessionEnd::install();
-    ASSERT_NO_FATAL_FAILURE(useConverter(slowedStandIn(30000)));
+    ASSERT_NO_FATAL_FAILURE(useConverter(slowedStandIn(kConverterDelayMs)));
     QTimer::singleShot(300, [] { testsupport::sayToParent("converting"); });
     publish(trackRequest(kSong, kTrack));
     testsupport::sayToParent("ended");
@@ -131,9 +133,13 @@ TEST_F(PipelineInterruptedTest, ASessionEndStopsTheConverterAndGivesTheStampsBac
     const auto pid = static_cast<pid_t>(child->process().processId());
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    // A converter left running holds the publication for its whole delay; stopping it and
+    // putting the stamps back takes seconds even on a loaded machine.
     EXPECT_EQ(child->next(), "ended");
-    ASSERT_TRUE(child->process().waitForFinished(5000));
-    EXPECT_LT(elapsed.elapsed(), 5000);
+    EXPECT_LT(elapsed.elapsed(), kConverterDelayMs / 2);
+    // The child's own end (the test framework's, and a sanitized build's checks at exit) is not
+    // what is tried here, and a loaded machine slows it.
+    ASSERT_TRUE(child->process().waitForFinished(60000));
     EXPECT_EQ(child->process().exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child->process().exitCode(), 0);
 

@@ -44,6 +44,30 @@ bool waitUntilListening(QProcess& program, quint16 port, int ms) {
            program.state() == QProcess::Running;
 }
 
+std::string describeProgram(QProcess& program, const QString& root) {
+    QString text = u"output: "_s + QString::fromLocal8Bit(program.readAll()) + u'\n';
+    const QDir logs(root + u"/drives/c/AudioLog/Histo_TK7_Feedmill"_s);
+    for (const QString& name : logs.entryList({u"*.Log"_s}, QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QStringList lines = QString::fromLatin1(file.readAll()).split(u"\r\n"_s);
+            text += name + u", last lines:\n"_s + lines.mid(lines.size() - 40).join(u'\n') + u'\n';
+        }
+    }
+    if (program.state() == QProcess::Running) {
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        gdb.start(u"gdb"_s, {u"-batch"_s, u"-p"_s, QString::number(program.processId()), u"-ex"_s,
+                             u"thread apply all bt"_s});
+        if (gdb.waitForFinished(60000)) {
+            text += u"threads:\n"_s + QString::fromLocal8Bit(gdb.readAll());
+        } else {
+            text += u"gdb could not show the threads: "_s + gdb.errorString();
+        }
+    }
+    return text.toStdString();
+}
+
 qint64 msToEnd(QProcess& program, int signalNumber) {
     QElapsedTimer t;
     t.start();

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <memory>
+#include <string>
 
 namespace testsupport {
 
@@ -15,6 +16,11 @@ namespace testsupport {
 // Waits, at most `ms`, until `program` holds UDP `port` on 127.0.0.1 or has ended; true when it
 // listens.
 [[nodiscard]] bool waitUntilListening(QProcess& program, quint16 port, int ms = 90000);
+
+// What a test that waited in vain for `program` (started on the site at `root`) needs to say why:
+// its output, the last lines of its day files and, while it runs, where each of its threads
+// stands (gdb's backtraces).
+[[nodiscard]] std::string describeProgram(QProcess& program, const QString& root);
 
 // The milliseconds `program` takes to end after `signalNumber`; -1 when it has not ended within
 // 20 s. Taken on a program that has only started, it is what a plain session end costs this
