@@ -28,8 +28,9 @@ namespace {
 
 // The time-out of the silent-server test. A wait that froze the window would hold the test's timer
 // for the whole time-out (or the 3 s of the goodbye): half of it is far beyond what a busy
-// machine's scheduling makes of a timer, and far below what the fault makes.
-constexpr int kSilenceTimeoutSeconds = 2;
+// machine's scheduling makes of a timer (a 10 ms timer ran 1.2 s late once, in a sanitized build
+// beside more than 3 busy processes a processor; a few ms quiet), and below what the fault makes.
+constexpr int kSilenceTimeoutSeconds = 4;
 constexpr qint64 kAllowedLatenessMs = kSilenceTimeoutSeconds * 1000 / 2;
 
 // How late a 10 ms timer of the test ran at worst while it lived.
