@@ -116,6 +116,10 @@ protected:
     }
     void TearDown() override {
         if (program && program->state() != QProcess::NotRunning) {
+            // A failed wait on a program that still runs: where it stands, for the reader.
+            if (HasFailure()) {
+                ADD_FAILURE() << testsupport::describeProgram(*program, site.root());
+            }
             program->kill();
             program->waitForFinished();
         }
