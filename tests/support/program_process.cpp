@@ -39,8 +39,12 @@ std::unique_ptr<QProcess> startOnDemoSite(const QString& programPath, const QStr
 }
 
 bool waitUntilListening(QProcess& program, quint16 port, int ms) {
-    return waitFor([&] { return udpPortTaken(port) || program.state() == QProcess::NotRunning; },
-                   ms) &&
+    return waitFor(
+               [&] {
+                   return udpPortHeldBy(program.processId(), port) ||
+                          program.state() == QProcess::NotRunning;
+               },
+               ms) &&
            program.state() == QProcess::Running;
 }
 

@@ -38,10 +38,12 @@ std::unique_ptr<QProcess> startSendingDatagrams(const UdpSend& send,
 // The python program that runs the sender.
 QString pythonProgram();
 
-// A UDP port of 127.0.0.1 that nothing holds now.
+// A UDP port that nothing holds now, outside the range the system hands out to unbound senders,
+// and not given before in this test binary.
 quint16 freeUdpPort();
-// Whether something holds this UDP port of 127.0.0.1 (a listener bound by the program).
-bool udpPortTaken(quint16 port);
+// Whether the process holds a socket bound to this UDP port of 127.0.0.1 or of every address (the
+// program's listener), as the kernel's tables say; the port itself is never touched.
+bool udpPortHeldBy(qint64 processId, quint16 port);
 
 // What the kernel holds for the UDP sockets of 127.0.0.1 bound to `port` (from /proc/net/udp):
 // the bytes waiting in their queues and the datagrams dropped because a queue was full. Both -1
