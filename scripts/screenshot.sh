@@ -99,10 +99,12 @@ program_pid=$!
 
 caption_prefix="Tarvik: Feedmill - "
 window=""
+# A look that fails is looked again: a loaded display has been seen to refuse a client for a
+# moment, and the failure would otherwise end this script without a word.
 for _ in $(seq 1 $((limit_s * 10))); do
     kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing its window"
     window=$(xwininfo -root -tree 2>/dev/null |
-        awk -v p="\"$caption_prefix" 'index($0, p) { print $1; exit }')
+        awk -v p="\"$caption_prefix" 'index($0, p) { print $1; exit }') || window=""
     [ -n "$window" ] && break
     sleep 0.1
 done
@@ -110,7 +112,8 @@ done
 # The start-up's last step puts the station after the version.
 caption=""
 for _ in $(seq 1 100); do
-    caption=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p')
+    caption=$(xprop -id "$window" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p') ||
+        caption=""
     [[ "$caption" == *" - Radio Tarvik Démo" ]] && break
     sleep 0.1
 done
