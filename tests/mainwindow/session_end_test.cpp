@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "child_protocol.h"
 #include "common/lib_main_ini.h"
@@ -94,13 +96,21 @@ public:
     }
     qint64 sinceStart() const { return m_started.elapsed(); }
     QByteArray next() { return testsupport::nextProtocolLine(m_process); }
-    // Waits until the program uses no processor time for a while: its start is over, or a box
-    // waits for an answer.
+    // Waits until the program has used almost no processor time for over a second: its start
+    // is over, or a box waits for an answer. A resting program's own timers still cost it a
+    // little, more under a sanitizer and on a busy machine, where this wait's own pauses also
+    // stretch; a program at work uses far more, even with only its share of a busy processor.
     bool waitUntilIdle(int timeoutMs = 60000) {
+        constexpr qint64 kWindowMs = 1200;
+        constexpr qint64 kRestShare = 10; // at most a tenth of the window
+        static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
         QElapsedTimer timer;
         timer.start();
-        QByteArray last;
-        int still = 0;
+        struct Sample {
+            qint64 wallMs;
+            qint64 cpuMs;
+        };
+        std::vector<Sample> samples;
         while (timer.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
             QFile stat(u"/proc/%1/stat"_s.arg(pid()));
             if (!stat.open(QIODevice::ReadOnly)) {
@@ -108,12 +118,17 @@ public:
             }
             const QList<QByteArray> fields = stat.readAll().split(' ');
             // utime and stime, after the command name (which holds no blank here).
-            const QByteArray cpu = fields.value(13) + ' ' + fields.value(14);
-            still = cpu == last ? still + 1 : 0;
-            last = cpu;
-            if (still >= 6) {
+            const qint64 ticks = fields.value(13).toLongLong() + fields.value(14).toLongLong();
+            const Sample now{timer.elapsed(), ticks * 1000 / ticksPerSecond};
+            // The newest sample at least a window old is the one to compare with.
+            const auto older = std::find_if(samples.rbegin(), samples.rend(), [&](const Sample& x) {
+                return now.wallMs - x.wallMs >= kWindowMs;
+            });
+            if (older != samples.rend() &&
+                (now.cpuMs - older->cpuMs) * kRestShare <= now.wallMs - older->wallMs) {
                 return true;
             }
+            samples.push_back(now);
             QThread::msleep(200);
         }
         return false;

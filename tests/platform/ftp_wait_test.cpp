@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -160,29 +161,41 @@ TEST(FtpWait, ACancelledUploadLeavesTheSessionUsable) {
 namespace {
 
 TEST(FtpWait, ACancelWhileTheServerIsGoneSaysThePartStays) {
-    FtpServerOptions options;
-    options.uploadBytesPerSecond = 200 * 1024;
-    FtpServer server(options);
-    ASSERT_TRUE(server.started());
-    QTemporaryDir local;
-    const QString source = bigFile(local, 3 * 1024 * 1024);
-    FtpSession session;
-    ASSERT_EQ(session.connectTo(server.settings(30)), FtpStatus::Ok);
-    QElapsedTimer clock;
-    QTimer::singleShot(500, &session, [&] {
-        server.stop();
-        clock.start();
-        session.cancel();
-    });
-    EXPECT_EQ(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Cancelled);
-    ASSERT_TRUE(clock.isValid());
-    // Waiting for the gone server would last the 30 s time-out.
-    EXPECT_LT(clock.elapsed(), kWellUnderTheFault);
-    EXPECT_TRUE(session.lastError().startsWith(
-        QStringLiteral("Operation cancelled (the partial file could not be removed: ")))
-        << session.lastError().toStdString();
-    EXPECT_TRUE(QFile::exists(server.home() + QStringLiteral("/big.mp3.part")));
-    EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/big.mp3")));
+    // The user's cancel may come in the same pass of the event loop as the broken connection:
+    // the transfer has then ended on its error before the wait looks at the cancel, and the
+    // user still asked for a cancel, not for a report of the failure.
+    for (const bool failureReadFirst : {false, true}) {
+        SCOPED_TRACE(failureReadFirst ? "the broken connection read before the cancel"
+                                      : "the cancel at once");
+        FtpServerOptions options;
+        options.uploadBytesPerSecond = 200 * 1024;
+        FtpServer server(options);
+        ASSERT_TRUE(server.started());
+        QTemporaryDir local;
+        const QString source = bigFile(local, 3 * 1024 * 1024);
+        FtpSession session;
+        ASSERT_EQ(session.connectTo(server.settings(30)), FtpStatus::Ok);
+        QElapsedTimer clock;
+        QTimer::singleShot(500, &session, [&] {
+            server.stop();
+            clock.start();
+            if (failureReadFirst) {
+                QEventLoop reading;
+                QTimer::singleShot(1000, &reading, &QEventLoop::quit);
+                reading.exec();
+            }
+            session.cancel();
+        });
+        EXPECT_EQ(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Cancelled);
+        ASSERT_TRUE(clock.isValid());
+        // Waiting for the gone server would last the 30 s time-out.
+        EXPECT_LT(clock.elapsed(), kWellUnderTheFault);
+        EXPECT_TRUE(session.lastError().startsWith(
+            QStringLiteral("Operation cancelled (the partial file could not be removed: ")))
+            << session.lastError().toStdString();
+        EXPECT_TRUE(QFile::exists(server.home() + QStringLiteral("/big.mp3.part")));
+        EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/big.mp3")));
+    }
 }
 
 // The processor time of the calling thread, in milliseconds.

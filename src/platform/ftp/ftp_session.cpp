@@ -893,9 +893,11 @@ private:
             dropEasy();
             return fail(FtpStatus::Cancelled, QStringLiteral("The session ended first"));
         }
-        // Our progress callback may have stopped the transfer before the wait saw the cancel.
-        const bool cancelled =
-            cancelled_ && !holdsCancel && (!done_ || result_ == CURLE_ABORTED_BY_CALLBACK);
+        // The transfer may have ended in the pass of the event loop that brought the cancel:
+        // stopped by our progress callback, or on an error such as a connection the server had
+        // just closed. The user asked for a cancel then, and is told so; only a transfer that
+        // succeeded before the wait saw the cancel keeps its result.
+        const bool cancelled = cancelled_ && !holdsCancel && (!done_ || result_ != CURLE_OK);
         const CURLcode result = result_;
         dropEasy();
         if (cancelled) {
