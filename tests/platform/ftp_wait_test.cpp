@@ -51,6 +51,20 @@ QString bigFile(const QTemporaryDir& dir, qint64 size) {
     return path;
 }
 
+// A server that reads uploads at 200 KiB/s and a 3 MiB file for it: an upload lasts about 15 s,
+// time enough to act during it.
+struct SlowUpload {
+    static constexpr qint64 kSize = 3 * 1024 * 1024;
+    static FtpServerOptions slowReading() {
+        FtpServerOptions options;
+        options.uploadBytesPerSecond = 200 * 1024;
+        return options;
+    }
+    FtpServer server{slowReading()};
+    QTemporaryDir local;
+    QString source = bigFile(local, kSize);
+};
+
 TEST(FtpWait, ASilentServerFailsAfterTheTimeOut) {
     const testsupport::SilentListener listener;
     ASSERT_GT(listener.port(), 0);
@@ -102,14 +116,10 @@ TEST(FtpWait, TheSessionEndCancelsThePendingCall) {
 }
 
 TEST(FtpWait, ASlowUploadThatKeepsMovingIsNeverCut) {
-    FtpServerOptions options;
-    options.uploadBytesPerSecond = 200 * 1024;
-    FtpServer server(options);
-    ASSERT_TRUE(server.started());
-    QTemporaryDir local;
-    const QString source = bigFile(local, 3 * 1024 * 1024);
+    SlowUpload slow;
+    ASSERT_TRUE(slow.server.started());
     FtpSession session;
-    ASSERT_EQ(session.connectTo(server.settings(2)), FtpStatus::Ok);
+    ASSERT_EQ(session.connectTo(slow.server.settings(2)), FtpStatus::Ok);
     QElapsedTimer clock;
     qint64 lastTick = 0;
     qint64 longestGap = 0;
@@ -120,7 +130,7 @@ TEST(FtpWait, ASlowUploadThatKeepsMovingIsNeverCut) {
     });
     ticker.start(50);
     clock.start();
-    EXPECT_EQ(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Ok)
+    EXPECT_EQ(session.upload(slow.source, QStringLiteral("big.mp3")), FtpStatus::Ok)
         << session.lastError().toStdString();
     const qint64 took = clock.elapsed();
     // The time since the last tick is a gap too: a loop held to the end never ticks at all.
@@ -130,26 +140,22 @@ TEST(FtpWait, ASlowUploadThatKeepsMovingIsNeverCut) {
     // by the transfer would show one gap as long as the upload (over 15 s, longer on a busy
     // machine), so the bound is a share of the upload's own time.
     EXPECT_LT(longestGap, took / 4);
-    EXPECT_EQ(QFile(server.home() + QStringLiteral("/big.mp3")).size(), 3 * 1024 * 1024);
+    EXPECT_EQ(QFile(slow.server.home() + QStringLiteral("/big.mp3")).size(), SlowUpload::kSize);
 }
 
 TEST(FtpWait, ACancelledUploadLeavesTheSessionUsable) {
-    FtpServerOptions options;
-    options.uploadBytesPerSecond = 200 * 1024;
-    FtpServer server(options);
-    ASSERT_TRUE(server.started());
-    QTemporaryDir local;
-    const QString source = bigFile(local, 3 * 1024 * 1024);
+    SlowUpload slow;
+    ASSERT_TRUE(slow.server.started());
     FtpSession session;
-    ASSERT_EQ(session.connectTo(server.settings()), FtpStatus::Ok);
+    ASSERT_EQ(session.connectTo(slow.server.settings()), FtpStatus::Ok);
     QTimer::singleShot(500, &session, [&] { session.cancel(); });
-    EXPECT_EQ(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Cancelled);
-    EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/big.mp3")));
+    EXPECT_EQ(session.upload(slow.source, QStringLiteral("big.mp3")), FtpStatus::Cancelled);
+    EXPECT_FALSE(QFile::exists(slow.server.home() + QStringLiteral("/big.mp3")));
     // What the server had stored of it is gone too.
-    EXPECT_TRUE(server.log().contains(QStringLiteral("<- STOR big.mp3.part")));
-    EXPECT_TRUE(server.log().contains(QStringLiteral("<- DELE /big.mp3.part")))
-        << server.log().toStdString();
-    EXPECT_EQ(QDir(server.home()).entryList(QDir::Files), QStringList{});
+    EXPECT_TRUE(slow.server.log().contains(QStringLiteral("<- STOR big.mp3.part")));
+    EXPECT_TRUE(slow.server.log().contains(QStringLiteral("<- DELE /big.mp3.part")))
+        << slow.server.log().toStdString();
+    EXPECT_EQ(QDir(slow.server.home()).entryList(QDir::Files), QStringList{});
     EXPECT_EQ(session.lastError(), QStringLiteral("Operation cancelled"));
     QList<FtpEntry> entries;
     EXPECT_EQ(session.listCurrentFolder(entries), FtpStatus::Ok)
@@ -167,17 +173,13 @@ TEST(FtpWait, ACancelWhileTheServerIsGoneSaysThePartStays) {
     for (const bool failureReadFirst : {false, true}) {
         SCOPED_TRACE(failureReadFirst ? "the broken connection read before the cancel"
                                       : "the cancel at once");
-        FtpServerOptions options;
-        options.uploadBytesPerSecond = 200 * 1024;
-        FtpServer server(options);
-        ASSERT_TRUE(server.started());
-        QTemporaryDir local;
-        const QString source = bigFile(local, 3 * 1024 * 1024);
+        SlowUpload slow;
+        ASSERT_TRUE(slow.server.started());
         FtpSession session;
-        ASSERT_EQ(session.connectTo(server.settings(30)), FtpStatus::Ok);
+        ASSERT_EQ(session.connectTo(slow.server.settings(30)), FtpStatus::Ok);
         QElapsedTimer clock;
         QTimer::singleShot(500, &session, [&] {
-            server.stop();
+            slow.server.stop();
             clock.start();
             if (failureReadFirst) {
                 QEventLoop reading;
@@ -186,15 +188,15 @@ TEST(FtpWait, ACancelWhileTheServerIsGoneSaysThePartStays) {
             }
             session.cancel();
         });
-        EXPECT_EQ(session.upload(source, QStringLiteral("big.mp3")), FtpStatus::Cancelled);
+        EXPECT_EQ(session.upload(slow.source, QStringLiteral("big.mp3")), FtpStatus::Cancelled);
         ASSERT_TRUE(clock.isValid());
         // Waiting for the gone server would last the 30 s time-out.
         EXPECT_LT(clock.elapsed(), kWellUnderTheFault);
         EXPECT_TRUE(session.lastError().startsWith(
             QStringLiteral("Operation cancelled (the partial file could not be removed: ")))
             << session.lastError().toStdString();
-        EXPECT_TRUE(QFile::exists(server.home() + QStringLiteral("/big.mp3.part")));
-        EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/big.mp3")));
+        EXPECT_TRUE(QFile::exists(slow.server.home() + QStringLiteral("/big.mp3.part")));
+        EXPECT_FALSE(QFile::exists(slow.server.home() + QStringLiteral("/big.mp3")));
     }
 }
 
