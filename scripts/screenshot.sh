@@ -94,21 +94,37 @@ fi
 export DISPLAY=":$display"
 export TARVIK_AUDIO_NULL_ONLY=1 QT_QPA_PLATFORM=xcb
 
-scripts/run.sh /Wait=0 >"$work/out.txt" 2>&1 &
-program_pid=$!
-
 caption_prefix="Tarvik: Feedmill - "
-window=""
-# A look that fails is looked again: a loaded display has been seen to refuse a client for a
-# moment, and the failure would otherwise end this script without a word.
-for _ in $(seq 1 $((limit_s * 10))); do
-    kill -0 "$program_pid" 2>/dev/null || fail "the program ended before showing its window"
-    window=$(xwininfo -root -tree 2>/dev/null |
-        awk -v p="\"$caption_prefix" 'index($0, p) { print $1; exit }') || window=""
-    [ -n "$window" ] && break
-    sleep 0.1
+# Starts the program and waits for its main window. A look that fails is looked again: a loaded
+# display has been seen to refuse a client for a moment, and the failure would otherwise end
+# this script without a word.
+show_main_window() {
+    scripts/run.sh /Wait=0 >"$work/out.txt" 2>&1 &
+    program_pid=$!
+    window=""
+    for _ in $(seq 1 $((limit_s * 10))); do
+        if ! kill -0 "$program_pid" 2>/dev/null; then
+            wait "$program_pid" 2>/dev/null || true
+            program_pid=""
+            return 1
+        fi
+        window=$(xwininfo -root -tree 2>/dev/null |
+            awk -v p="\"$caption_prefix" 'index($0, p) { print $1; exit }') || window=""
+        [ -n "$window" ] && return 0
+        sleep 0.1
+    done
+    fail "no main window within $limit_s s"
+}
+# The same refusal has been seen by the program itself, which then ends at once: it is started
+# again. Any other end before its window is the program's own fault.
+for attempt in 1 2 3; do
+    show_main_window && break
+    if [ "$attempt" -lt 3 ] && grep -q "could not connect to display" "$work/out.txt"; then
+        echo "screenshot: the display refused the program; starting it again"
+        continue
+    fi
+    fail "the program ended before showing its window"
 done
-[ -n "$window" ] || fail "no main window within $limit_s s"
 # The start-up's last step puts the station after the version.
 caption=""
 for _ in $(seq 1 100); do
