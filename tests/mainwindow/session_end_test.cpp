@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "child_protocol.h"
@@ -96,39 +97,49 @@ public:
     }
     qint64 sinceStart() const { return m_started.elapsed(); }
     QByteArray next() { return testsupport::nextProtocolLine(m_process); }
-    // Waits until the program has used almost no processor time for over a second: its start
-    // is over, or a box waits for an answer. A resting program's own timers still cost it a
-    // little, more under a sanitizer and on a busy machine, where this wait's own pauses also
-    // stretch; a program at work uses far more, even with only its share of a busy processor.
+    // Waits until the program rests in its event loop: its start is over, or a box waits for an
+    // answer. Resting, its main thread waits in the loop's poll, and its own timers still cost it
+    // a little, more under a sanitizer and on a busy machine; over a second or more it has used
+    // at most a tenth of the time. A start at work uses far more, even with only its share of a
+    // busy processor, and a start that waits for another instance's files sleeps between its
+    // tries, outside the poll.
     bool waitUntilIdle(int timeoutMs = 60000) {
         constexpr qint64 kWindowMs = 1200;
-        constexpr qint64 kRestShare = 10; // at most a tenth of the window
+        constexpr qint64 kRestShare = 10;
         static const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
         QElapsedTimer timer;
         timer.start();
         struct Sample {
             qint64 wallMs;
             qint64 cpuMs;
+            bool inPoll;
         };
         std::vector<Sample> samples;
         while (timer.elapsed() < timeoutMs && m_process.state() == QProcess::Running) {
             QFile stat(u"/proc/%1/stat"_s.arg(pid()));
-            if (!stat.open(QIODevice::ReadOnly)) {
+            QFile call(u"/proc/%1/syscall"_s.arg(pid()));
+            if (!stat.open(QIODevice::ReadOnly) || !call.open(QIODevice::ReadOnly)) {
                 return false;
             }
             const QList<QByteArray> fields = stat.readAll().split(' ');
             // utime and stime, after the command name (which holds no blank here).
             const qint64 ticks = fields.value(13).toLongLong() + fields.value(14).toLongLong();
-            const Sample now{timer.elapsed(), ticks * 1000 / ticksPerSecond};
-            // The newest sample at least a window old is the one to compare with.
+            // The main thread's system call, when it waits in one.
+            const QByteArray number = call.readAll().split(' ').value(0).trimmed();
+            const Sample now{timer.elapsed(), ticks * 1000 / ticksPerSecond,
+                             number == QByteArray::number(SYS_poll) ||
+                                 number == QByteArray::number(SYS_ppoll)};
+            samples.push_back(now);
+            // The newest look at least a window old is where the window starts.
             const auto older = std::find_if(samples.rbegin(), samples.rend(), [&](const Sample& x) {
                 return now.wallMs - x.wallMs >= kWindowMs;
             });
             if (older != samples.rend() &&
-                (now.cpuMs - older->cpuMs) * kRestShare <= now.wallMs - older->wallMs) {
+                (now.cpuMs - older->cpuMs) * kRestShare <= now.wallMs - older->wallMs &&
+                std::all_of(samples.rbegin(), older + 1,
+                            [](const Sample& x) { return x.inPoll; })) {
                 return true;
             }
-            samples.push_back(now);
             QThread::msleep(200);
         }
         return false;

@@ -773,8 +773,10 @@ TEST_F(UploadStageTest, SlowServerKeepsTheWindowAliveAndMovesTheBar) {
             widestEnd = end;
         }
     }
-    EXPECT_LE(widest, 1000) << "the longest time without events, ms, ending at " << widestEnd
-                            << " ms of " << clock.elapsed();
+    // A window held by the transfer would show one pause as long as the upload (over 10 s,
+    // longer on a busy machine), so the bound is a share of the upload's own time.
+    EXPECT_LT(widest, clock.elapsed() / 4) << "the longest time without events, ms, ending at "
+                                           << widestEnd << " ms of " << clock.elapsed();
     RecordProperty("widest_pause_ms", std::to_string(widest));
     expectThreeArrived(server);
 }
