@@ -57,6 +57,12 @@ public:
     }
 };
 
+// The stations' waits of the retries are this many times shorter than the program's. A save
+// waits for a file another station holds ten tries a second apart, before it names the file
+// and who holds it: here a fifth of that.
+constexpr int kWaitsShortenedBy = 5;
+constexpr qint64 kSaveWaitsForALockMs = 10 * 1000 / kWaitsShortenedBy;
+
 // The program's start and the commands of one station, run in the child.
 class StationProgram {
 public:
@@ -78,7 +84,7 @@ public:
         // are counted, to show the two stations met.
         seams.set(&db::setSleeperForTests, [this](int milliseconds) {
             conflicts += milliseconds == 500 ? 1 : 0;
-            QThread::msleep(static_cast<unsigned long>(milliseconds / 5));
+            QThread::msleep(static_cast<unsigned long>(milliseconds / kWaitsShortenedBy));
         });
         Lib_Main::resetFolderMemory();
         Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
@@ -482,16 +488,25 @@ TEST_F(TwoStationsTest, AnEpisodeSavedDuringItsShowsDeleteLeavesNoOrphan) {
         made = a->ask("newshow " + QByteArray::number(kEpisodes));
         ASSERT_TRUE(made.startsWith("show ")) << made.constData();
         ASSERT_EQ(b->ask("setshow " + made.mid(5)), "set");
+        QElapsedTimer deleting;
+        deleting.start();
         a->send("delete 0");
         b->send("dupsave 1 Orphelin" + QByteArray::number(trial) + ' ' +
                 QByteArray::number(moment(random)));
         ASSERT_EQ(a->next(), "deleted");
+        const qint64 deleteMs = deleting.elapsed();
         const QByteArray saved = b->next();
         SCOPED_TRACE(saved.constData());
         EXPECT_EQ(a->ask("orphans"), "orphans none");
         if (saved.startsWith("false ")) {
             ++refused;
-            EXPECT_EQ(bracketed(saved, "asked"), kShowGone.toUtf8());
+            // A delete that held its lock longer than the save waits for one, on a busy
+            // machine, earns the answer that names the file and who holds it; a shorter one must
+            // be waited for, and the save then finds the show gone.
+            const QByteArray asked = bracketed(saved, "asked");
+            if (!(deleteMs >= kSaveWaitsForALockMs && asked.startsWith("Fichier :"))) {
+                EXPECT_EQ(asked, kShowGone.toUtf8()) << "the delete took " << deleteMs << " ms";
+            }
             EXPECT_EQ(bracketed(saved, "page"), "") << "a refused copy takes no code";
         } else {
             ASSERT_TRUE(saved.startsWith("true ")) << "no other answer";
