@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs dependencies, builds Feedmill and its tests, and runs them.
 #   scripts/test.sh             Release build in build/
-#   CI=true scripts/test.sh     the same in build-ci/, with -Werror and the library assertions,
-#                               then the smoke run on the demo site
-#   scripts/test.sh --sanitize  address and undefined-behaviour sanitizers (findings fatal) and
-#                               -Werror, in build-sanitize/
+#   CI=true scripts/test.sh     the same in build-ci/, with -Werror and the library assertions;
+#                               with CI=true every build ends with the smoke run on the demo site
+#   scripts/test.sh --sanitize  address and undefined-behaviour sanitizers (findings fatal), the
+#                               library assertions and -Werror, in build-sanitize/
 #   ... --shuffled ORDER        instead of one process a test, each test binary once whole with
 #                               its tests shuffled in order ORDER: no test may rely on another's
-#                               state (several binaries side by side, the longest first)
+#                               state (several binaries side by side, the longest first); the
+#                               tests that are not a binary's own (the scripts') run by ctest
 # FEEDMILL_JOBS sets the parallel jobs (default: the processors to build, at most 6 of them to
 # run the tests, whose timings want some room).
 set -euo pipefail
@@ -54,7 +55,11 @@ if [ "$sanitize" = true ]; then
     # -O1 and line tables only: the sanitizers' reports keep their file and line, and the build
     # costs far less than a full optimisation with whole debugging information.
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-        -DFEEDMILL_SANITIZE=ON -DFEEDMILL_BENCH=OFF -DFEEDMILL_WERROR=ON)
+        "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS" -DFEEDMILL_SANITIZE=ON -DFEEDMILL_WERROR=ON)
+    # CI builds only this build, so it builds the benchmarks here, on four processors or more.
+    if [ "${CI:-}" != "true" ] || [ "$(nproc)" -lt 4 ]; then
+        options+=(-DFEEDMILL_BENCH=OFF)
+    fi
     export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}"
@@ -88,15 +93,19 @@ trap 'rm -rf "$suite_temp"' EXIT
 chmod 0711 "$suite_temp"
 export TMPDIR="$suite_temp"
 if [ -n "$order" ]; then
+    # A failure of either part fails the run once both have run, so one run names every failure.
+    failed=0
+    ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE binary || failed=1
     echo "shuffled: order $order"
     for binary in $(ls -S "$build"/tests/feedmill_*_tests); do
         printf '%s %s\n' "$binary" "$order"
-    done | xargs -P "$jobs" -n 2 bash -c 'shuffled_run "$0" "$1"'
+    done | xargs -P "$jobs" -n 2 bash -c 'shuffled_run "$0" "$1"' || failed=1
+    [ "$failed" -eq 0 ]
 else
     ctest --test-dir "$build" --output-on-failure -j "$test_jobs"
 fi
 
-if [ "${CI:-}" = "true" ] && [ "$sanitize" = false ]; then
+if [ "${CI:-}" = "true" ]; then
     if [ ! -x scripts/smoke.sh ]; then
         echo "test: scripts/smoke.sh is not executable (git update-index --chmod=+x scripts/smoke.sh)"
         exit 1
