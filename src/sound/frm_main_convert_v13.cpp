@@ -200,8 +200,10 @@ bool Frm_MainSound::ConvertSonV13(int16_t NoZone, const QString& converterPath,
     journal(u"Convert: Start: "_s + DossierFichierCible);
     const QString nativeTarget = platform::win::toNativePath(DossierFichierCible);
     const std::optional<QDateTime> before = lastWritten(nativeTarget);
+    // The converter writes a file of this program's: it must not outlive the program.
     const int32_t id =
-        platform::win::startProcess(platform::win::toNativePath(converterPath), arguments);
+        platform::win::startProcess(platform::win::toNativePath(converterPath), arguments, {},
+                                    platform::win::ProcessLife::EndsWithProgram);
     if (id == 0) {
         journal(u"Err: Convert: Converter not started: "_s + converterPath, true);
         return false;

@@ -93,7 +93,9 @@ bool toInt(const QString& text, int& value) {
 // The converter and its ffmpeg form one process group. A guard outside that group waits for the
 // converter's end, however it comes (SIGKILL included: its end of a pipe closes), then ends what
 // is left of the group and removes the unfinished hidden ".part" files of the target. (The ffmpeg
-// runs also die with the converter on their own: the job asks the system for it.)
+// runs also die with the converter on their own: the job asks the system for it.) The program
+// starts the converter to die with it in turn, so a program killed outright ends the converter,
+// and the guard then ends its ffmpeg and removes its temporary file.
 //
 // The guard is this program started again in its guard mode, not a fork of it: a forked copy of
 // a Qt program costs every page this process writes afterwards a copy-on-write fault, tens of

@@ -8,12 +8,15 @@
 #include <QTemporaryFile>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <map>
 #include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -308,25 +311,63 @@ bool widenPeakLevels(const QString& path) {
     return file.unmap(bytes) && file.flush();
 }
 
-int removeLeftovers(const QString& target, const QDateTime& since) {
+namespace {
+
+// The temporary files of jobs writing `target` that lie beside it: "." and the target's name,
+// six characters, ".part". Compared as text: a sound's name may hold characters that a name
+// filter reads as wildcards.
+QFileInfoList temporariesOf(const QString& target) {
     const QFileInfo info(target);
-    // The temporary name of the job below: "." and the target's name, six characters, ".part".
-    // Compared as text: a sound's name may hold characters that a name filter reads as wildcards.
     const QString prefix = u"."_s + info.fileName() + u'.';
     const QString suffix = u".part"_s;
     constexpr qsizetype kRandomPart = 6;
-    int removed = 0;
-    const QDir folder = info.absoluteDir();
-    for (const QFileInfo& left :
-         folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString name = left.fileName();
+    QFileInfoList found;
+    for (const QFileInfo& entry : info.absoluteDir().entryInfoList(
+             QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString name = entry.fileName();
         if (name.size() == prefix.size() + kRandomPart + suffix.size() && name.startsWith(prefix) &&
-            name.endsWith(suffix) && left.lastModified() >= since.addSecs(-1) &&
-            QFile::remove(left.filePath())) {
+            name.endsWith(suffix)) {
+            found << entry;
+        }
+    }
+    return found;
+}
+
+// True when another open file holds a lock on the regular file at `path`. Only a regular file
+// is opened, only read, never through a link and without waiting.
+bool lockedByAnother(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat entry {};
+    if (::lstat(name.constData(), &entry) != 0 || !S_ISREG(entry.st_mode)) {
+        return false;
+    }
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    const bool locked = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                        ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+int removeLeftovers(const QString& target, const QDateTime& since) {
+    int removed = 0;
+    for (const QFileInfo& left : temporariesOf(target)) {
+        if (left.lastModified() >= since.addSecs(-1) && QFile::remove(left.filePath())) {
             ++removed;
         }
     }
     return removed;
+}
+
+bool conversionUnderWay(const QString& target) {
+    const QFileInfoList temporaries = temporariesOf(target);
+    return std::ranges::any_of(temporaries,
+                               [](const QFileInfo& t) { return lockedByAnother(t.filePath()); });
 }
 
 QString ffmpegProgram() {
@@ -372,6 +413,22 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
         return fail(JobError::TargetFolder,
                     u"Dossier cible introuvable: "_s + target.absolutePath());
     }
+
+    // The temporary file lies beside the target from the job's first step to its last, locked by
+    // the process that runs the job: while it is locked, the target may still appear
+    // (conversionUnderWay).
+    QTemporaryFile temporary(target.absolutePath() + u"/."_s + target.fileName() +
+                             u".XXXXXX.part"_s);
+    if (!temporary.open()) {
+        return fail(JobError::TargetFolder,
+                    u"Écriture impossible dans le dossier cible: "_s + target.absolutePath());
+    }
+    // A file system without locks still converts: only the check of a job under way needs them.
+    static_cast<void>(::flock(temporary.handle(), LOCK_EX | LOCK_NB));
+    // The temporary file is private; the sound it becomes gets a new file's usual mode.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(temporary.fileName()).constData(), 0666 & ~mask);
 
     QProcess process;
     Analysis analysis;
@@ -419,18 +476,6 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
         analysis.maxVolumeDb = level(maxVolume);
         analysis.meanVolumeDb = level(meanVolume);
     }
-
-    QTemporaryFile temporary(target.absolutePath() + u"/."_s + target.fileName() +
-                             u".XXXXXX.part"_s);
-    if (!temporary.open()) {
-        return fail(JobError::TargetFolder,
-                    u"Écriture impossible dans le dossier cible: "_s + target.absolutePath());
-    }
-    temporary.close();
-    // The temporary file is private; the sound it becomes gets a new file's usual mode.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(QFile::encodeName(temporary.fileName()).constData(), 0666 & ~mask);
 
     QStringList arguments{u"-nostdin"_s,
                           u"-y"_s,

@@ -74,6 +74,11 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
 // removed.
 int removeLeftovers(const QString& target, const QDateTime& since);
 
+// True while a job writing `target` (a native path) runs in a living process: one of its
+// temporary files lies beside the target, locked by that process until the job ends. The target
+// may then still appear, even when the program that asked for it has ended.
+[[nodiscard]] bool conversionUnderWay(const QString& target);
+
 // The ffmpeg program the jobs run: "ffmpeg" from PATH.
 [[nodiscard]] QString ffmpegProgram();
 

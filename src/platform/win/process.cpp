@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include <sys/prctl.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -109,7 +110,7 @@ bool isLink(const QString& file) {
 } // namespace
 
 int32_t startProcess(const QString& program, const QStringList& arguments,
-                     const QString& workingFolder) {
+                     const QString& workingFolder, ProcessLife life) {
     auto process = std::make_unique<QProcess>();
     process->setProgram(program);
     process->setArguments(arguments);
@@ -122,7 +123,19 @@ int32_t startProcess(const QString& program, const QStringList& arguments,
     }
     // Its own process group: a stop reaches the programs it starts in turn (the converter's
     // ffmpeg), which would otherwise go on writing after it.
-    process->setChildProcessModifier([] { static_cast<void>(::setpgid(0, 0)); });
+    // The kernel sends the parent-death signal when the thread that started the child ends (the
+    // main thread: the program's end), a program killed outright included. A starter that died
+    // before the request took effect has left the child to another parent and will send
+    // nothing: the child then ends at once.
+    const pid_t starter = ::getpid();
+    const bool endsWithProgram = life == ProcessLife::EndsWithProgram;
+    process->setChildProcessModifier([starter, endsWithProgram] {
+        static_cast<void>(::setpgid(0, 0));
+        if (endsWithProgram &&
+            (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != starter)) {
+            ::_exit(127);
+        }
+    });
     process->start();
     if (!process->waitForStarted()) {
         return 0;

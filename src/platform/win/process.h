@@ -9,10 +9,21 @@ namespace platform::win {
 
 // External processes, always started from a program and an argument vector, never a shell.
 
+// Whether a started process may outlive the program. A process Windows starts lives on after
+// its starter; one that works for the program alone (the converter, writing a file that the
+// program records and deletes) must not go on writing once the program is gone.
+enum class ProcessLife {
+    Own,
+    // Killed (SIGKILL) when the program ends, however it ends: a crash and a SIGKILL included.
+    // What it starts in turn is its own affair (the converter ends its ffmpeg itself).
+    EndsWithProgram,
+};
+
 // Starts a program; its identifier, or 0 when it could not start. The process stays known here,
 // so its exit code can be read after it ended.
 [[nodiscard]] int32_t startProcess(const QString& program, const QStringList& arguments,
-                                   const QString& workingFolder = {});
+                                   const QString& workingFolder = {},
+                                   ProcessLife life = ProcessLife::Own);
 // Exit code of a process started by startProcess: 259 while it runs; nothing for an identifier
 // that is not one of ours or was released.
 [[nodiscard]] std::optional<int32_t> processExitCode(int32_t id);
