@@ -13,6 +13,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
+#include "platform/converter/conversion_job.h"
 #include "platform/win/paths.h"
 #include "platform/win/whole_file.h"
 #include "publishing/publication_settings.h"
@@ -62,14 +63,32 @@ Entry entryType(const QString& native) {
     return S_ISREG(info.st_mode) ? Entry::File : Entry::NotOurs;
 }
 
-// The folder with its links followed, as a native path; empty when it is blank, missing or the
-// root of the file system: a blank option must not stand for every file.
+// True when `resolved` (a native folder, links followed) is the root of a drive ("C:\"),
+// wherever the drive map puts it; "Z:\" is "/".
+bool isDriveRoot(const QString& resolved) {
+    for (char16_t letter = u'A'; letter <= u'Z'; ++letter) {
+        if (QFileInfo(platform::win::driveFolder(QChar(letter))).canonicalFilePath() == resolved) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The folder with its links followed, as a native path; empty when it is blank, missing, the
+// root of the file system or of a drive: a blank option must not stand for every file, nor a
+// root for the files the suite and the system keep there ("C:\rootfile.ini").
 QString resolvedFolder(const QString& folder) {
     if (folder.trimmed().size() < 3) {
         return {};
     }
     const QString resolved = QFileInfo(platform::win::toNativePath(folder)).canonicalFilePath();
-    return resolved == u"/"_s ? QString() : resolved;
+    return resolved == u"/"_s || isDriveRoot(resolved) ? QString() : resolved;
+}
+
+// True when the folder of `native`, links followed, is one of `ours`.
+bool inOurFolder(const QString& native, const QStringList& ours) {
+    const QString folder = QFileInfo(QFileInfo(native).absolutePath()).canonicalFilePath();
+    return !folder.isEmpty() && ours.contains(folder);
 }
 
 // A recorded line is one of our files when it names, without a "." or ".." part, a regular file
@@ -84,8 +103,7 @@ Entry classify(const QString& path, const QString& native, const QStringList& ou
     if (type == Entry::Gone) {
         return type;
     }
-    const QString folder = QFileInfo(QFileInfo(native).absolutePath()).canonicalFilePath();
-    return !folder.isEmpty() && ours.contains(folder) ? type : Entry::NotOurs;
+    return inOurFolder(native, ours) ? type : Entry::NotOurs;
 }
 
 } // namespace
@@ -166,7 +184,7 @@ void settleOwedDeletions(const QStringList& folders,
             Lib_Public::TraceLog(-1, -1, -1,
                                  u"Leftover not deleted, not made by this program: "_s + path,
                                  false, true);
-            break;
+            continue;
         case Entry::Link:
             // The link itself goes; what it points to is not ours.
             static_cast<void>(::unlink(QFile::encodeName(native).constData()));
@@ -175,12 +193,17 @@ void settleOwedDeletions(const QStringList& folders,
             if (entryType(native) == Entry::File) {
                 static_cast<void>(Lib_Main::File_Delete(path, 0, 0));
             }
-            if (entryType(native) == Entry::Gone) {
-                Lib_Public::TraceLog(-1, -1, -1, u"Leftover file deleted: "_s + path, false, true);
-            } else {
+            if (entryType(native) != Entry::Gone) {
                 left << path;
+                continue;
             }
+            Lib_Public::TraceLog(-1, -1, -1, u"Leftover file deleted: "_s + path, false, true);
             break;
+        }
+        // A converter that outlived the run which recorded the file may still write it: the
+        // line stays until the file is gone with no conversion of it left.
+        if (inOurFolder(native, ours) && platform::converter::conversionUnderWay(native)) {
+            left << path;
         }
     }
     if (left != paths) {

@@ -33,7 +33,9 @@ bool forgetDeletion(const QString& path);
 // resolved first; a line with a "." or ".." part, a folder, anything elsewhere is the list's
 // fault or someone else's, not a file of ours: it is dropped with the log line "Leftover not
 // deleted, not made by this program: " and its path. "Leftover file deleted: " and the path is
-// logged once the file is gone; a file that could not be deleted stays recorded for a later try.
+// logged once the file is gone; a file that could not be deleted stays recorded for a later try,
+// and so does a file that a conversion still running may write again (a converter that
+// outlived the program which recorded the file). A drive's root, like "/", is no such folder.
 void settleOwedDeletions(const QStringList& folders,
                          const std::function<bool(const QString&)>& keep);
 
