@@ -16,6 +16,7 @@ FileTransfer::FileTransfer(QObject* parent)
 int32_t FileTransfer::result(FtpStatus status) {
     if (status != FtpStatus::Ok) {
         error_ = session_.lastError();
+        failure_ = status;
     }
     return static_cast<int32_t>(status);
 }
@@ -53,6 +54,7 @@ int32_t FileTransfer::OpenDirectory(const QString& folder, bool /*details*/) {
     if (!folder.isEmpty()) {
         // Only the current folder is ever listed.
         error_ = QStringLiteral("Only the current folder can be listed");
+        failure_ = FtpStatus::BadName;
         return static_cast<int32_t>(FtpStatus::BadName);
     }
     const FtpStatus status = session_.listCurrentFolder(entries_);
@@ -65,6 +67,7 @@ int32_t FileTransfer::OpenDirectory(const QString& folder, bool /*details*/) {
     // A listing cut part-way gives its whole entries first, then its failure.
     listingEnd_ = static_cast<int32_t>(status);
     listingError_ = session_.lastError();
+    listingFailure_ = status;
     return 0;
 }
 
@@ -75,6 +78,7 @@ int32_t FileTransfer::ReadDirectory(platform::ftp::FtpEntry& entry) {
     }
     if (listingEnd_ != kNoMoreEntries) {
         error_ = listingError_;
+        failure_ = listingFailure_;
     }
     return listingEnd_;
 }

@@ -46,6 +46,8 @@ public:
     void CloseDirectory();
     int32_t UploadFile(const QString& localFile, const QString& remoteName);
     [[nodiscard]] QString ErrorText() const;
+    // What the last failure was, which ErrorText describes.
+    [[nodiscard]] platform::ftp::FtpStatus lastFailure() const { return failure_; }
     [[nodiscard]] QString RemoteFolder() const;
 
 signals:
@@ -62,7 +64,9 @@ private:
     // The listing's own failure, answered once its whole entries have been read.
     int32_t listingEnd_ = kNoMoreEntries;
     QString listingError_;
+    platform::ftp::FtpStatus listingFailure_ = platform::ftp::FtpStatus::Ok;
     QString error_;
+    platform::ftp::FtpStatus failure_ = platform::ftp::FtpStatus::Ok;
 };
 
 } // namespace publishing

@@ -303,6 +303,12 @@ bool Frm_MainPublishing::LaunchUpLoad(int16_t NoBtn, const QString& FichierAUplo
 void Frm_MainPublishing::CommandPublication_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:CommandPublication_Click"_s);
     TransferGuard guard(*this);
+    // The word under the list answers the last "Uploader": any press of the page's buttons
+    // makes it stale.
+    auto* nothingToSend = self().findChild<QLabel*>(kNothingToSendLabel);
+    if (nothingToSend != nullptr) {
+        nothingToSend->clear();
+    }
     scope.step([&] {
         switch (Index) {
         case 0: {
@@ -315,10 +321,6 @@ void Frm_MainPublishing::CommandPublication_Click(int16_t Index) {
             break;
         }
         case 2: {
-            auto* nothingToSend = self().findChild<QLabel*>(kNothingToSendLabel);
-            if (nothingToSend != nullptr) {
-                nothingToSend->clear();
-            }
             // The file comes from boxes that only the automatic podcast fills: with none set
             // there is nothing to send, and the page says so.
             const QString localFile = TxtFichier->Text();

@@ -44,7 +44,7 @@ void FrmSetupFTPTest::ListDir() {
             return;
         }
         if (opened != 0) {
-            message(u"Ereur à l'ouverture du dossier. Erreur:\r\n"_s + FileTransfer1->ErrorText());
+            message(u"Ereur à l'ouverture du dossier. Erreur:\r\n"_s + errorText());
             return;
         }
         listFiles->clear();
@@ -59,8 +59,7 @@ void FrmSetupFTPTest::ListDir() {
             }
             if (code != publishing::FileTransfer::kNoMoreEntries && code != kNoMoreFiles) {
                 listFiles->ListItemsAdd(std::exchange(rows, {}));
-                message(u"Erreur à la lacture du dossier. Erreur:\r\n"_s +
-                        FileTransfer1->ErrorText());
+                message(u"Erreur à la lacture du dossier. Erreur:\r\n"_s + errorText());
             }
             break;
         }
@@ -91,7 +90,7 @@ void FrmSetupFTPTest::ChangeFolder(const QString& Name) {
             return;
         }
         if (code != 0) {
-            message(u"Erreur de changement de dossier. Erreur:\r\n"_s + FileTransfer1->ErrorText());
+            message(u"Erreur de changement de dossier. Erreur:\r\n"_s + errorText());
             return;
         }
         ListDir();
@@ -115,7 +114,7 @@ void FrmSetupFTPTest::changeFolderOrRestore(const QString& folder) {
         return;
     }
     if (code != 0) {
-        message(u"Impossible de changer de dossier. Erreur:\r\n"_s + FileTransfer1->ErrorText());
+        message(u"Impossible de changer de dossier. Erreur:\r\n"_s + errorText());
         setFolderBox(PvSDossierCourant);
         return;
     }

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <array>
+#include <utility>
 
 #include "common/errors.h"
 #include "common/lib_main_doevents.h"
@@ -195,6 +196,10 @@ void FrmSetupFTPTest::message(const QString& text) {
                                             mainwindow::mainWindowTitle(), this));
 }
 
+QString FrmSetupFTPTest::errorText() const {
+    return publishing::ftpErrorInFrench(FileTransfer1->lastFailure(), FileTransfer1->ErrorText());
+}
+
 void FrmSetupFTPTest::Form_Load() {
     common::ErrorScope scope(kModule + u"Form_Load"_s);
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
@@ -277,7 +282,41 @@ bool FrmSetupFTPTest::eventFilter(QObject* watched, QEvent* event) {
 void FrmSetupFTPTest::TesterCnx(const QString& Serveur, int32_t NoPort, const QString& User,
                                 const QString& PW, const QString& Dossier, int16_t Index) {
     Waiting waiting(*this);
+    // A connect still waits (an earlier request's, or the user's press): the program ends that
+    // attempt itself, without a box, and this request runs once the call has returned.
+    if (m_connecting) {
+        m_nextRequest = Request{.server = Serveur,
+                                .port = NoPort,
+                                .user = User,
+                                .password = PW,
+                                .folder = Dossier,
+                                .index = Index};
+        FileTransfer1->Cancel();
+        return;
+    }
+    runRequest(Serveur, NoPort, User, PW, Dossier, Index);
+}
+
+void FrmSetupFTPTest::runNextRequest() {
+    if (m_unloaded || !m_nextRequest) {
+        return;
+    }
+    if (m_connecting) {
+        // A connect began since: it ends the same way and brings this request back.
+        FileTransfer1->Cancel();
+        return;
+    }
+    const Request r = *std::exchange(m_nextRequest, std::nullopt);
+    TesterCnx(r.server, r.port, r.user, r.password, r.folder, r.index);
+}
+
+void FrmSetupFTPTest::runRequest(const QString& Serveur, int32_t NoPort, const QString& User,
+                                 const QString& PW, const QString& Dossier, int16_t Index) {
+    Waiting waiting(*this);
     common::ErrorScope scope(kModule + u"TesterCnx"_s);
+    const int request = ++m_requests;
+    // A later request, or the window's unload, takes over from this one.
+    const auto overtaken = [&] { return m_unloaded || m_nextRequest || request != m_requests; };
     // A window still connected from an earlier request ends that connection first, so that the
     // one press below connects and the walk reaches this request's folder.
     if (cmdConnect->text() == kDisconnect) {
@@ -300,8 +339,11 @@ void FrmSetupFTPTest::TesterCnx(const QString& Serveur, int32_t NoPort, const QS
         return;
     }
     scope.step([&] { cmdConnect_Click(); });
+    if (overtaken()) {
+        return;
+    }
     Lib_Main::DoEvents();
-    if (m_unloaded) {
+    if (overtaken()) {
         return;
     }
     for (const QString& name : publishing::walkSegments(Dossier)) {
@@ -321,7 +363,7 @@ void FrmSetupFTPTest::TesterCnx(const QString& Serveur, int32_t NoPort, const QS
         listFiles->setCurrentItem(found, 0, QItemSelectionModel::NoUpdate);
         scope.step([&] { listFiles_DblClick(); });
         Lib_Main::DoEvents();
-        if (m_unloaded) {
+        if (overtaken()) {
             return;
         }
     }
@@ -356,12 +398,23 @@ void FrmSetupFTPTest::cmdConnect_Click() {
         setCursor(Qt::WaitCursor);
         cmdConnect->setText(kCancel);
         m_listedFolder.clear();
+        m_connecting = true;
         const int32_t code = FileTransfer1->Connect();
+        m_connecting = false;
         if (m_unloaded) {
             return;
         }
+        if (m_nextRequest) {
+            // The program ended this attempt for a later request: no box, no listing; that
+            // request runs next, from the event loop, once this press has returned.
+            unsetCursor();
+            cmdConnect->setText(code == 0 ? kDisconnect : kConnect);
+            cmdConnect->setEnabled(true);
+            QTimer::singleShot(0, this, [this] { runNextRequest(); });
+            return;
+        }
         if (code != 0) {
-            message(u"Echec de la connexion. Erreur: \r\n"_s + FileTransfer1->ErrorText());
+            message(u"Echec de la connexion. Erreur: \r\n"_s + errorText());
             unsetCursor();
             cmdConnect->setText(kConnect);
             cmdConnect->setEnabled(true);
@@ -414,11 +467,13 @@ void FrmSetupFTPTest::CommandTransferer_Click() {
         publishing::writeField(target.port, editPort->Text());
         publishing::writeField(target.user, editUserName->Text());
         publishing::writeField(target.password, editPassword->Text());
-        // Only a folder this connection listed goes: a folder box not listed (typed, or "/"
-        // before any listing) could send the publication anywhere. It goes with its final "/":
-        // the uploads write the file's name right after it.
-        if (!m_listedFolder.isEmpty() && editRemoteFolder->Text() == m_listedFolder) {
-            publishing::writeField(target.folder, publishing::withFinalSlash(m_listedFolder));
+        const publishing::FolderHandOver folder = publishing::folderHandOver(
+            editRemoteFolder->Text(), m_listedFolder, target.folder->Text());
+        if (folder.written) {
+            publishing::writeField(target.folder, *folder.written);
+        }
+        if (folder.notice) {
+            message(*folder.notice);
         }
     });
 }

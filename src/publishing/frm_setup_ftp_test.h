@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 
 #include "common/form_instance.h"
 #include "common/observer_seam.h"
@@ -32,7 +33,8 @@ public:
     static FrmSetupFTPTest* showOver(QWidget* owner);
 
     // Ends the window's connection when it has one, fills the fields, connects, and walks down
-    // the remote folder `Dossier`.
+    // the remote folder `Dossier`. While a connect still waits, that attempt ends quietly and
+    // the last request runs once it has returned.
     void TesterCnx(const QString& Serveur, int32_t NoPort, const QString& User, const QString& PW,
                    const QString& Dossier, int16_t Index);
     // Tests see each connection handed to the window; while they watch, the window fills its
@@ -122,6 +124,13 @@ private:
     };
     // The message boxes of the window: stop icon, OK, the main window's caption.
     void message(const QString& text);
+    // The last failure of the window's FTP control, in French.
+    [[nodiscard]] QString errorText() const;
+    // Fills the fields, connects and walks down `Dossier`, once no connect waits any more.
+    void runRequest(const QString& Serveur, int32_t NoPort, const QString& User, const QString& PW,
+                    const QString& Dossier, int16_t Index);
+    // Runs the request that came while a connect waited, from the event loop.
+    void runNextRequest();
     // Changes folder to the text; on a refusal the folder box shows the last listed folder again.
     void changeFolderOrRestore(const QString& folder);
     void setFolderBox(const QString& text);
@@ -131,6 +140,21 @@ private:
     // The folder of the last listing on the present connection, empty when nothing was listed
     // since the window last connected: "Transférer" hands over no other folder.
     QString m_listedFolder;
+    // A test request that came while a connect waited: the program ended that attempt for it,
+    // and it runs once the attempt has returned. A later request replaces it.
+    struct Request {
+        QString server;
+        int32_t port = 0;
+        QString user;
+        QString password;
+        QString folder;
+        int16_t index = 0;
+    };
+    std::optional<Request> m_nextRequest;
+    // True while the connection button's Connect waits for the server.
+    bool m_connecting = false;
+    // Counts the requests run: a request's walk stops once a later one has started.
+    int m_requests = 0;
     int m_waiting = 0;
     bool m_deleteAfterWait = false;
     bool m_unloaded = false;

@@ -2,6 +2,7 @@
 
 #include "common/numbers.h"
 #include "publishing/lib_podcast.h"
+#include "publishing/remote_path.h"
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +66,75 @@ TransferTarget transferTarget(int16_t index) {
         return TransferTarget::FtpRow;
     }
     return index == -1 ? TransferTarget::ShowPage : TransferTarget::Nowhere;
+}
+
+FolderHandOver folderHandOver(const QString& folderBox, const QString& listed,
+                              const QString& targetFolder) {
+    if (!listed.isEmpty() && folderBox == listed) {
+        return {.written = withFinalSlash(listed), .notice = std::nullopt};
+    }
+    if (folderBox == targetFolder || withFinalSlash(folderBox) == targetFolder) {
+        return {};
+    }
+    return {.written = std::nullopt,
+            .notice = u"Dossier non transféré : « %1 » n'a pas été ouvert sur le serveur "
+                      u"(Entrée dans la case « Dossier » l'ouvre). Le dossier reste « %2 »."_s.arg(
+                          folderBox, targetFolder)};
+}
+
+QString ftpErrorInFrench(platform::ftp::FtpStatus status, const QString& detail) {
+    using platform::ftp::FtpStatus;
+    // The causes whose words are all the program's own say nothing more than the cause.
+    bool withDetail = true;
+    QString cause;
+    switch (status) {
+    case FtpStatus::Ok:
+        return QString();
+    case FtpStatus::NotConnected:
+        cause = u"Pas de connexion au serveur"_s;
+        withDetail = false;
+        break;
+    case FtpStatus::Busy:
+        cause = u"Une autre opération est en cours"_s;
+        withDetail = false;
+        break;
+    case FtpStatus::Cancelled:
+        cause = u"Opération annulée"_s;
+        withDetail = false;
+        break;
+    case FtpStatus::BadName:
+        cause = u"Nom de serveur, de dossier ou de fichier incorrect"_s;
+        break;
+    case FtpStatus::CouldNotConnect:
+        cause = u"Connexion au serveur impossible"_s;
+        break;
+    case FtpStatus::LoginDenied:
+        cause = u"Utilisateur ou mot de passe refusé"_s;
+        break;
+    case FtpStatus::TimedOut:
+        cause = u"Le serveur n'a pas répondu à temps"_s;
+        break;
+    case FtpStatus::SecurityFailed:
+        cause = u"La connexion sécurisée a échoué"_s;
+        break;
+    case FtpStatus::FolderRefused:
+        cause = u"Le serveur refuse ce dossier"_s;
+        break;
+    case FtpStatus::ServerRefused:
+        cause = u"Le serveur a refusé la commande"_s;
+        break;
+    case FtpStatus::TransferFailed:
+        cause = u"Le transfert a échoué"_s;
+        break;
+    case FtpStatus::LocalFileError:
+        cause = u"Fichier local illisible"_s;
+        break;
+    case FtpStatus::Failed:
+        cause = u"Erreur FTP"_s;
+        break;
+    }
+    return withDetail && !detail.trimmed().isEmpty() ? cause + u" ("_s + detail.trimmed() + u')'
+                                                     : cause;
 }
 
 } // namespace publishing

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 
 #include "platform/ftp/ftp_entry.h"
+#include "platform/ftp/ftp_session.h"
 
 // The rules of the FTP test window and its remote folder browser, on plain values.
 namespace publishing {
@@ -57,5 +59,20 @@ struct TestConnection {
 enum class TransferTarget { FtpRow, ShowPage, Nowhere };
 inline constexpr int16_t kFtpRows = 12;
 [[nodiscard]] TransferTarget transferTarget(int16_t index);
+
+// What "Transférer" does with the folder box. Only the folder this connection last listed
+// (`listed`, empty when none) is handed over, with its final "/": a folder typed and never opened
+// could send the publication anywhere. Otherwise the target keeps `targetFolder`, and when the
+// box shows another folder the user is told why it did not go.
+struct FolderHandOver {
+    std::optional<QString> written;
+    std::optional<QString> notice;
+};
+[[nodiscard]] FolderHandOver folderHandOver(const QString& folderBox, const QString& listed,
+                                            const QString& targetFolder);
+
+// A failure of the window's FTP control as its boxes say it: the cause in French, then, between
+// brackets, the server's or the library's own words when they tell more than the cause.
+[[nodiscard]] QString ftpErrorInFrench(platform::ftp::FtpStatus status, const QString& detail);
 
 } // namespace publishing

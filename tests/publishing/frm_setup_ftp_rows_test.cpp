@@ -3,12 +3,15 @@
 // the connection back.
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidgetItem>
 #include <QWindow>
+#include <functional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@
 #include "platform/controls/text_box.h"
 #include "platform/win/paths.h"
 #include "publishing/frm_setup_ftp_test.h"
+#include "silent_listener.h"
 #include "started_program.h"
 
 using namespace Qt::StringLiterals;
@@ -99,6 +103,16 @@ protected:
         EXPECT_EQ(boxes[0].title, main->windowTitle());
         boxes.clear();
     }
+    // The one box of a "Transférer" whose folder box shows a folder it did not hand over.
+    void expectFolderKept(const QString& shown, const QString& kept) {
+        ASSERT_EQ(boxes.size(), 1U);
+        EXPECT_EQ(
+            boxes[0].prompt,
+            u"Dossier non transféré : « %1 » n'a pas été ouvert sur le serveur (Entrée "
+            u"dans la case « Dossier » l'ouvre). Le dossier reste « %2 »."_s.arg(shown, kept));
+        EXPECT_EQ(boxes[0].buttons, mb::vbCritical);
+        boxes.clear();
+    }
     // Every line logged since the test began: the day files, then the lists still held.
     static QStringList logged() { return testsupport::loggedSoFar(); }
 
@@ -151,7 +165,8 @@ TEST_F(FtpRows, TestButtonOnARowWithoutServerConnectsNothing) {
     w->cmdUp->setEnabled(true);
     w->cmdUp->click();
     ASSERT_EQ(boxes.size(), 1U);
-    EXPECT_EQ(boxes[0].prompt, u"Impossible de changer de dossier. Erreur:\r\nNot connected"_s);
+    EXPECT_EQ(boxes[0].prompt,
+              u"Impossible de changer de dossier. Erreur:\r\nPas de connexion au serveur"_s);
     EXPECT_EQ(boxes[0].buttons, mb::vbCritical + mb::vbOKOnly);
     EXPECT_FALSE(main->windowTitle().isEmpty());
     EXPECT_EQ(boxes[0].title, main->windowTitle());
@@ -187,8 +202,10 @@ TEST_F(FtpRows, TransfererWritesTheFieldsWhereTheIndexPoints) {
     FrmSetupFTPTest* w = fields(typed, 3);
     w->editTimeout->setText(u"5"_s);
     w->CommandTransferer->click();
-    // A folder the window never listed is not handed over: the row keeps its own.
+    // A folder the window never listed is not handed over: the row keeps its own, and the user
+    // is told so, since the window still shows the other one.
     EXPECT_EQ(row(3), typed.mid(0, 4) + QStringList{u"/d/"_s});
+    expectFolderKept(u"/f/"_s, u"/d/"_s);
     EXPECT_TRUE(Lib_Public::PbBSetupModifInternet);
     EXPECT_EQ(setup->ComboFTPCnx[3]->ListIndex(), 1);
     EXPECT_TRUE(w->isVisible());
@@ -201,12 +218,15 @@ TEST_F(FtpRows, TransfererWritesTheFieldsWhereTheIndexPoints) {
     w = fields(typed, -1);
     w->CommandTransferer->click();
     EXPECT_EQ(showPage(), typed.mid(0, 4) + QStringList{u"/x/"_s});
+    expectFolderKept(u"/f/"_s, u"/x/"_s);
     EXPECT_TRUE(main->PbBEmissionModifiee);
     EXPECT_FALSE(Lib_Public::PbBSetupModifInternet);
     EXPECT_EQ(main->ComboEmission[emission::combo::Connexion]->ListIndex(), 1);
     EXPECT_TRUE(boxes.empty());
 
-    // Too wide for the show: that box keeps its text, the others take theirs.
+    // Too wide for the show: that box keeps its text, the others take theirs. The folder box
+    // shows the show's own folder, so nothing is said of it.
+    w->editRemoteFolder->setText(u"/x"_s);
     w->editPassword->setText(QString(21, u'p'));
     w->editServerName->setText(u"ftp.example"_s);
     w->CommandTransferer->click();
@@ -307,15 +327,114 @@ TEST_F(FtpRows, ASecondRequestOnAConnectedWindowKeepsItsFolder) {
         w->CommandTransferer->click();
         EXPECT_EQ(road.folder(), u"/podcast/matin/"_s);
 
-        // Disconnected, the folder box shows a folder no longer listed: it is not handed over.
+        // Disconnected, the folder box shows a folder no longer listed: it is not handed over,
+        // and a word says so.
         w->cmdConnect->click();
         ASSERT_EQ(w->cmdConnect->text(), u"Connect"_s);
         w->editRemoteFolder->setText(u"/"_s);
         w->CommandTransferer->click();
         EXPECT_EQ(road.folder(), u"/podcast/matin/"_s);
+        expectFolderKept(u"/"_s, u"/podcast/matin/"_s);
         w->CommandFermer->click();
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front().prompt.toStdString();
+}
+
+// A second "Serveur..." or "..." while the first still connects to a server that never answers:
+// no box, and the window ends connected to the second server on its folder.
+TEST_F(FtpRows, ASecondRequestDuringAConnectReachesTheSecondServersFolder) {
+    testsupport::SilentListener silent;
+    ASSERT_GT(silent.port(), 0);
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    ASSERT_TRUE(QDir().mkpath(server.home() + u"/podcast/matin"_s));
+    QFile episode(server.home() + u"/podcast/matin/ep.mp3"_s);
+    ASSERT_TRUE(episode.open(QIODevice::WriteOnly));
+    episode.write("ID3");
+    episode.close();
+    const QStringList hanging{u"127.0.0.1"_s, QString::number(silent.port()), u"u"_s, u"p"_s,
+                              u"/ailleurs/"_s};
+    const QStringList working{u"127.0.0.1"_s, QString::number(server.port()), FtpServer::user(),
+                              FtpServer::password(), u"/podcast/matin/"_s};
+    const struct {
+        const char* name;
+        std::function<void(const QStringList&)> fill;
+        std::function<void()> request;
+        std::function<QString()> folder;
+    } kRoads[] = {
+        {"\"Serveur...\" of the show page", [&](const QStringList& t) { fillShowPage(t); },
+         [&] { main->CommandEmission_Click(emission::commande::ChoisirServeur); },
+         [&] { return main->TexteEmission[emission::texte::Dossier]->Text(); }},
+        {"\"...\" of an options row", [&](const QStringList& t) { fillRow(2, t, 1); },
+         [&] { setup->CommandFTPTester[2]->click(); },
+         [&] { return setup->TexteFTPDossier[2]->Text(); }},
+    };
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        FrmSetupFTPTest::unload();
+        QCoreApplication::processEvents();
+        road.fill(hanging);
+        const qsizetype loginsBefore = server.log().count(u"<- USER"_s);
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!FrmSetupFTPTest::isLoaded() ||
+                FrmSetupFTPTest::instance()->cmdConnect->text() != u"Cancel"_s) {
+                return;
+            }
+            poll.stop();
+            road.fill(working);
+            road.request();
+        });
+        poll.start();
+        QElapsedTimer clock;
+        clock.start();
+        road.request();
+        EXPECT_FALSE(poll.isActive()) << "the first request was seen connecting";
+        FrmSetupFTPTest* w = FrmSetupFTPTest::instance();
+        while (clock.elapsed() < 30000 && !(w->cmdConnect->text() == u"Disconnect"_s &&
+                                            w->editRemoteFolder->Text() == u"/podcast/matin"_s)) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_EQ(w->cmdConnect->text(), u"Disconnect"_s);
+        EXPECT_EQ(w->editRemoteFolder->Text(), u"/podcast/matin"_s);
+        ASSERT_EQ(w->listFiles->topLevelItemCount(), 1);
+        EXPECT_EQ(w->listFiles->topLevelItem(0)->text(0), u"ep.mp3"_s);
+        EXPECT_EQ(server.log().count(u"<- USER"_s), loginsBefore + 1);
+        EXPECT_TRUE(boxes.empty()) << boxes.front().prompt.toStdString();
+        road.fill(hanging);
+        w->CommandTransferer->click();
+        EXPECT_EQ(road.folder(), u"/podcast/matin/"_s);
+        EXPECT_TRUE(boxes.empty());
+        w->CommandFermer->click();
+    }
+}
+
+// A folder typed in the folder box and never opened: "Transférer" leaves the show's folder and
+// says so; once Enter has opened it, it goes.
+TEST_F(FtpRows, ATypedFolderGoesOnlyOnceOpenedAndAWordSaysWhyBefore) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    for (const QString& folder : {u"/podcast/matin"_s, u"/podcast/soir"_s}) {
+        ASSERT_TRUE(QDir().mkpath(server.home() + folder));
+    }
+    fillShowPage({u"127.0.0.1"_s, QString::number(server.port()), FtpServer::user(),
+                  FtpServer::password(), u"/podcast/matin/"_s});
+    main->CommandEmission_Click(emission::commande::ChoisirServeur);
+    FrmSetupFTPTest* w = FrmSetupFTPTest::instance();
+    ASSERT_EQ(w->editRemoteFolder->Text(), u"/podcast/matin"_s);
+    w->editRemoteFolder->setText(u"/podcast/soir"_s);
+    w->CommandTransferer->click();
+    expectFolderKept(u"/podcast/soir"_s, u"/podcast/matin/"_s);
+    EXPECT_EQ(main->TexteEmission[emission::texte::Dossier]->Text(), u"/podcast/matin/"_s);
+
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, u"\r"_s);
+    QCoreApplication::sendEvent(w->editRemoteFolder, &enter);
+    ASSERT_EQ(w->PvSDossierCourant, u"/podcast/soir"_s);
+    w->CommandTransferer->click();
+    EXPECT_EQ(main->TexteEmission[emission::texte::Dossier]->Text(), u"/podcast/soir/"_s);
+    EXPECT_TRUE(boxes.empty()) << boxes.front().prompt.toStdString();
+    w->CommandFermer->click();
 }
 
 // A new user's road: a connection row typed, tried, corrected in the browser and saved.

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTreeWidgetItem>
+#include <functional>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -163,8 +165,10 @@ TEST_F(FtpTestWindow, WrongPasswordShowsTheFailureAndComesBackToConnect) {
     window->TesterCnx(u"127.0.0.1"_s, server.port(), FtpServer::user(), u"wrong-Secret"_s, u"/"_s,
                       3);
     const QString text = lastMessage();
-    EXPECT_TRUE(text.startsWith(u"Echec de la connexion. Erreur: \r\n"_s)) << text.toStdString();
-    EXPECT_GT(text.size(), 34);
+    // The cause in French, then the server's own words.
+    EXPECT_TRUE(text.startsWith(u"Echec de la connexion. Erreur: \r\nUtilisateur ou mot de passe "
+                                u"refusé ("_s))
+        << text.toStdString();
     EXPECT_FALSE(text.contains(u"wrong-Secret"_s));
     EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
     EXPECT_TRUE(window->cmdConnect->isEnabled());
@@ -215,6 +219,89 @@ TEST_F(FtpTestWindow, SecondRequestWhileConnectedEndsTheConnectionThenWalksToIts
     }
 }
 
+// A request that comes while a connect still waits on a server that never answers: the program
+// ends that attempt itself, without a box, then connects for the last request and walks to its
+// folder, whoever started the attempt.
+TEST_F(FtpTestWindow, ARequestDuringAConnectEndsItQuietlyAndConnectsForTheLast) {
+    testsupport::SilentListener silent;
+    ASSERT_GT(silent.port(), 0);
+    testsupport::SilentListener otherSilent;
+    ASSERT_GT(otherSilent.port(), 0);
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server, u"/emissions/matin"_s);
+    makeFile(server, u"/emissions/matin/ep.mp3"_s);
+    const auto request = [this](int port, const QString& folder, int16_t index) {
+        window->TesterCnx(u"127.0.0.1"_s, port, u"u"_s, u"p"_s, folder, index);
+    };
+    const struct {
+        const char* name;
+        // Starts the attempt that waits.
+        std::function<void()> first;
+        // The requests made while it waits, the last on the working server.
+        std::vector<int> silentPortsBefore;
+    } kCases[] = {
+        {"an earlier request's connect", [&] { request(silent.port(), u"/autre"_s, 3); }, {}},
+        {"the user's press of Connect",
+         [&] {
+             window->editServerName->setText(u"127.0.0.1"_s);
+             window->editPort->setText(QString::number(silent.port()));
+             window->cmdConnect->click();
+         },
+         {}},
+        {"two requests while it waits",
+         [&] { request(silent.port(), u"/autre"_s, 3); },
+         {otherSilent.port()}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        const qsizetype loginsBefore = server.log().count(u"<- USER"_s);
+        // The next requests, made once the window shows the attempt waiting.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, window, [&] {
+            if (window->cmdConnect->text() != u"Cancel"_s) {
+                return;
+            }
+            poll.stop();
+            for (int port : c.silentPortsBefore) {
+                request(port, u"/ailleurs"_s, 5);
+            }
+            window->TesterCnx(u"127.0.0.1"_s, server.port(), FtpServer::user(),
+                              FtpServer::password(), u"/emissions/matin"_s, -1);
+        });
+        poll.start();
+        QElapsedTimer clock;
+        clock.start();
+        c.first();
+        EXPECT_FALSE(poll.isActive()) << "the attempt was seen waiting";
+        const bool walked = [&] {
+            while (clock.elapsed() < 30000) {
+                if (window->cmdConnect->text() == u"Disconnect"_s &&
+                    window->editRemoteFolder->Text() == u"/emissions/matin"_s) {
+                    return true;
+                }
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            return false;
+        }();
+        EXPECT_TRUE(walked);
+        // Well within the attempt's own 60 s time-out: it was ended, not waited for.
+        EXPECT_LT(clock.elapsed(), 30000);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().prompt.toStdString();
+        EXPECT_EQ(window->editServerName->Text(), u"127.0.0.1"_s);
+        EXPECT_EQ(window->editPort->Text(), QString::number(server.port()));
+        EXPECT_EQ(window->PvIIndex, -1);
+        EXPECT_EQ(window->PvSDossierCourant, u"/emissions/matin"_s);
+        EXPECT_EQ(names(), QStringList{u"ep.mp3"_s});
+        EXPECT_TRUE(window->cmdConnect->isEnabled());
+        EXPECT_TRUE(window->cmdUp->isEnabled());
+        EXPECT_EQ(server.log().count(u"<- USER"_s), loginsBefore + 1) << "one login, the last's";
+    }
+}
+
 TEST_F(FtpTestWindow, CancelDuringAConnectDisablesTheButtonUntilTheCallReturns) {
     testsupport::SilentListener silent;
     ASSERT_GT(silent.port(), 0);
@@ -231,7 +318,8 @@ TEST_F(FtpTestWindow, CancelDuringAConnectDisablesTheButtonUntilTheCallReturns) 
     window->cmdConnect->click();
     EXPECT_EQ(captionDuring, u"Cancel"_s);
     EXPECT_FALSE(enabledAfterCancel);
-    EXPECT_TRUE(lastMessage().startsWith(u"Echec de la connexion. Erreur: \r\n"_s));
+    // The user's own cancel is a failure of the connect, said in French.
+    EXPECT_EQ(lastMessage(), u"Echec de la connexion. Erreur: \r\nOpération annulée"_s);
     EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
     EXPECT_TRUE(window->cmdConnect->isEnabled());
 }
@@ -381,7 +469,8 @@ TEST_F(FtpTestWindow, EnterInTheFolderBoxBeforeAnyConnectionAsksAllTheSame) {
     open();
     window->editRemoteFolder->setText(u"/emissions"_s);
     pressEnter(window->editRemoteFolder);
-    EXPECT_EQ(lastMessage(), u"Impossible de changer de dossier. Erreur:\r\nNot connected"_s);
+    EXPECT_EQ(lastMessage(),
+              u"Impossible de changer de dossier. Erreur:\r\nPas de connexion au serveur"_s);
     // Back to the last listed folder: none yet.
     EXPECT_EQ(window->editRemoteFolder->Text(), QString());
     EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);

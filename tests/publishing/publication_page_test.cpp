@@ -374,6 +374,37 @@ TEST_F(PublicationPage, UploaderWithNoFileSetSendsNothingAndRaisesNoIncident) {
     EXPECT_TRUE(QFile::exists(server.home() + u"/ep1.mp3"_s));
 }
 
+// "Aucun fichier à envoyer" answers the last "Uploader": the next press of any of the page's
+// buttons, "Déconnecter" first, takes it away.
+TEST_F(PublicationPage, TheWordOfNothingToSendGoesAtTheNextPress) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    fillPage(server, {});
+    main->TextDossierCible->setText(u"/"_s);
+    auto* said = main->findChild<QLabel*>(u"LabelUploadAucunFichier"_s);
+    ASSERT_NE(said, nullptr);
+    const struct {
+        const char* name;
+        int16_t index;
+        bool connectedAfter;
+    } kPresses[] = {
+        {"Déconnecter", 3, false},
+        {"Connecter", 0, true},
+        {"Actualiser", 1, true},
+        {"Déconnecter once connected", 3, false},
+    };
+    for (const auto& press : kPresses) {
+        SCOPED_TRACE(press.name);
+        main->TxtFichier->setText(QString());
+        main->CommandPublication_Click(2);
+        ASSERT_EQ(said->text(), u"Aucun fichier à envoyer"_s);
+        main->CommandPublication_Click(press.index);
+        EXPECT_TRUE(said->text().isEmpty()) << said->text().toStdString();
+        EXPECT_EQ(main->PvBConnecteFTP, press.connectedAfter);
+    }
+    EXPECT_TRUE(incidents().isEmpty()) << incidents().join(u'\n').toStdString();
+}
+
 TEST_F(PublicationPage, UploadStoresTheFileUnderTheFolderTextAndTheName) {
     FtpServer server;
     ASSERT_TRUE(server.started());
