@@ -2,6 +2,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTreeWidgetItem>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,68 @@ TEST_F(ListViewSort, TellsHeaderClicksAndDoubleClicksAndGivesTheFirstSelectedIte
     list.setSortOrder(1);
     list.setSorted(true);
     EXPECT_EQ(list.SelectedItem()->text(0), u"z"_s);
+}
+
+// "Transférer" hands over only the folder this connection listed; otherwise the target keeps its
+// own, and a word says so when the box shows another folder.
+TEST(FolderHandOver, OnlyTheListedFolderGoesAndAnotherShownOneIsSaid) {
+    const struct {
+        const char* name;
+        QString box;
+        QString listed;
+        QString target;
+        std::optional<QString> written;
+        bool said;
+    } kCases[] = {
+        {"the listed folder", u"/a/b"_s, u"/a/b"_s, u"/x/"_s, u"/a/b/"_s, false},
+        {"the listed root", u"/"_s, u"/"_s, u"/x/"_s, u"/"_s, false},
+        {"typed, not listed", u"/a/c"_s, u"/a/b"_s, u"/x/"_s, std::nullopt, true},
+        {"nothing listed", u"/"_s, QString(), u"/x/"_s, std::nullopt, true},
+        {"the target's own folder", u"/x"_s, QString(), u"/x/"_s, std::nullopt, false},
+        {"the target's own folder, its slash", u"/x/"_s, u"/a"_s, u"/x/"_s, std::nullopt, false},
+        {"an empty box", QString(), QString(), u"/x/"_s, std::nullopt, true},
+        {"an empty box and target", QString(), QString(), QString(), std::nullopt, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const FolderHandOver h = folderHandOver(c.box, c.listed, c.target);
+        EXPECT_EQ(h.written, c.written);
+        ASSERT_EQ(h.notice.has_value(), c.said);
+        if (c.said) {
+            EXPECT_EQ(*h.notice,
+                      u"Dossier non transféré : « %1 » n'a pas été ouvert sur le serveur (Entrée "
+                      u"dans la case « Dossier » l'ouvre). Le dossier reste « %2 »."_s.arg(
+                          c.box, c.target));
+        }
+    }
+}
+
+// The test window's failures in French; the server's or the library's words follow between
+// brackets when they tell more than the cause.
+TEST(FtpErrorInFrench, TheCauseInFrenchThenTheWordsThatTellMore) {
+    using platform::ftp::FtpStatus;
+    const struct {
+        FtpStatus status;
+        QString detail;
+        QString said;
+    } kCases[] = {
+        {FtpStatus::Cancelled, u"Operation cancelled"_s, u"Opération annulée"_s},
+        {FtpStatus::NotConnected, u"Not connected"_s, u"Pas de connexion au serveur"_s},
+        {FtpStatus::Busy, u"Busy"_s, u"Une autre opération est en cours"_s},
+        {FtpStatus::LoginDenied, u" 530 Login incorrect. "_s,
+         u"Utilisateur ou mot de passe refusé (530 Login incorrect.)"_s},
+        {FtpStatus::CouldNotConnect, u"Couldn't connect to server"_s,
+         u"Connexion au serveur impossible (Couldn't connect to server)"_s},
+        {FtpStatus::TimedOut, QString(), u"Le serveur n'a pas répondu à temps"_s},
+        {FtpStatus::FolderRefused, u"550 No such file"_s,
+         u"Le serveur refuse ce dossier (550 No such file)"_s},
+        {FtpStatus::Failed, u"   "_s, u"Erreur FTP"_s},
+        {FtpStatus::Ok, u"anything"_s, QString()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.said.toStdString());
+        EXPECT_EQ(ftpErrorInFrench(c.status, c.detail), c.said);
+    }
 }
 
 } // namespace
