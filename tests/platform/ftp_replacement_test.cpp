@@ -22,33 +22,13 @@
 
 using ftptest::homeNames;
 using ftptest::readFile;
+using ftptest::WhenLogged;
 using ftptest::writeFile;
 using platform::ftp::FtpSession;
 using platform::ftp::FtpStatus;
 using testsupport::FtpServer;
 
 namespace {
-
-// Runs `action` once the server's log holds `text`, looking from the event loop that a pending
-// call of the session runs.
-class WhenLogged {
-public:
-    WhenLogged(const FtpServer& server, const QString& text, std::function<void()> action) {
-        QObject::connect(&poll_, &QTimer::timeout, [this, &server, text, action] {
-            if (!done_ && server.log().contains(text)) {
-                done_ = true;
-                poll_.stop();
-                action();
-            }
-        });
-        poll_.start(5);
-    }
-    [[nodiscard]] bool done() const { return done_; }
-
-private:
-    QTimer poll_;
-    bool done_ = false;
-};
 
 class FtpReplacement : public testing::Test {
 protected:
@@ -178,52 +158,22 @@ TEST_F(FtpReplacement, ASessionEndInEveryStateEndsTheCallInTime) {
             EXPECT_FALSE(QFile::exists(server->home() + QStringLiteral("/feed.xml.previous")));
             continue;
         }
-        // The next connection finds the older file aside and puts it back before anything else
-        // (the server answers again once what it was given has run).
+        // The next send of the name finds the older file aside and puts it back before its own
+        // file goes (the server answers again once what it was given has run); its own file
+        // then replaces it.
         server->setFaults({});
         ASSERT_TRUE(QFile::exists(server->home() + QStringLiteral("/feed.xml.previous")));
         FtpSession next;
         QStringList notices;
         QObject::connect(&next, &FtpSession::notice, [&](const QString& text) { notices << text; });
         ASSERT_EQ(next.connectTo(server->settings(60)), FtpStatus::Ok);
-        const QString other = writeFile(local.filePath(QStringLiteral("other.mp3")),
-                                        testsupport::distinctBytes(100, 23));
-        EXPECT_EQ(next.upload(other, QStringLiteral("other.mp3")), FtpStatus::Ok)
+        EXPECT_EQ(next.upload(source, QStringLiteral("feed.xml")), FtpStatus::Ok)
             << next.lastError().toStdString();
-        EXPECT_TRUE(live() == older || live() == fresh);
-        EXPECT_FALSE(QFile::exists(server->home() + QStringLiteral("/feed.xml.previous")));
+        EXPECT_TRUE(live() == fresh);
+        EXPECT_EQ(homeNames(*server), QStringList{QStringLiteral("feed.xml")});
         EXPECT_EQ(notices, QStringList{QStringLiteral("A file left aside got its name back: "
                                                       "/feed.xml")});
     }
-}
-
-// A file left aside by a cut connection (or an older version, or a power cut) gets its name back
-// at the first upload into its folder, once per connection; a "<name>.previous" beside its
-// "<name>", or in another folder, stays.
-TEST_F(FtpReplacement, AFileLeftAsideGetsItsNameBackAtTheNextConnection) {
-    ASSERT_TRUE(QFile::rename(server->home() + QStringLiteral("/feed.xml"),
-                              server->home() + QStringLiteral("/feed.xml.previous")));
-    writeFile(server->home() + QStringLiteral("/image.jpg"), "image");
-    writeFile(server->home() + QStringLiteral("/image.jpg.previous"), "older image");
-    ASSERT_TRUE(QDir(server->home()).mkdir(QStringLiteral("other")));
-    writeFile(server->home() + QStringLiteral("/other/ep.mp3.previous"), "elsewhere");
-    FtpSession session;
-    QStringList notices;
-    QObject::connect(&session, &FtpSession::notice, [&](const QString& text) { notices << text; });
-    ASSERT_EQ(session.connectTo(server->settings(10)), FtpStatus::Ok);
-    const QString sound = writeFile(local.filePath(QStringLiteral("ep.mp3")), "sound");
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(session.upload(sound, QStringLiteral("ep.mp3")), FtpStatus::Ok)
-            << session.lastError().toStdString();
-    }
-    EXPECT_TRUE(live() == older);
-    EXPECT_EQ(homeNames(*server),
-              (QStringList{QStringLiteral("ep.mp3"), QStringLiteral("feed.xml"),
-                           QStringLiteral("image.jpg"), QStringLiteral("image.jpg.previous")}));
-    EXPECT_TRUE(QFile::exists(server->home() + QStringLiteral("/other/ep.mp3.previous")));
-    EXPECT_EQ(notices,
-              QStringList{QStringLiteral("A file left aside got its name back: /feed.xml")});
-    EXPECT_EQ(server->log().count(QStringLiteral("<- LIST")), 1);
 }
 
 // A server that refuses to delete the older file: the first replacement says so and stands; the
@@ -264,21 +214,26 @@ TEST_F(FtpReplacement, ACancelDuringTheAsideStillPutsAFileUnderTheName) {
     EXPECT_FALSE(QFile::exists(server->home() + QStringLiteral("/feed.xml.previous")));
 }
 
-// A server that closes the control connection right after a stored file's reply: the file goes
-// over a new connection, or the error says what happened, never a stale system text.
+// A server that closes the control connection right after a stored file's reply, and takes no
+// new connection: the error says what happened, never a stale system text, and nothing appears
+// under the file's name.
 TEST(FtpReplacementEnd, AControlConnectionClosedAfterTheStoreIsSaidPlainly) {
     FtpServer server;
     ASSERT_TRUE(server.started());
-    server.setFaults({{QStringLiteral("close_control_after_store"), true}});
+    server.setFaults({{QStringLiteral("close_control_after_store"), true},
+                      {QStringLiteral("refuse_connections_after_close"), true}});
     QTemporaryDir local;
     const QString source =
         writeFile(local.filePath(QStringLiteral("ep.mp3")), testsupport::distinctBytes(3000, 25));
     FtpSession session;
     ASSERT_EQ(session.connectTo(server.settings(10)), FtpStatus::Ok);
-    if (session.upload(source, QStringLiteral("ep.mp3")) == FtpStatus::Ok) {
-        EXPECT_TRUE(readFile(server.home() + QStringLiteral("/ep.mp3")) == readFile(source));
-    } else {
-        EXPECT_EQ(session.lastError(), QStringLiteral("The server closed the connection"));
-        EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/ep.mp3")));
-    }
+    EXPECT_NE(session.upload(source, QStringLiteral("ep.mp3")), FtpStatus::Ok);
+    // The partial file cannot be removed either, for the same reason.
+    EXPECT_EQ(session.lastError(),
+              QStringLiteral("The server closed the connection (the partial file could not be "
+                             "removed: The server closed the connection)"))
+        << server.log().toStdString();
+    EXPECT_TRUE(server.log().contains(QStringLiteral("takes no new connection")))
+        << server.log().toStdString();
+    EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/ep.mp3")));
 }

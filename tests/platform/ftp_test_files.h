@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -31,5 +34,35 @@ inline QByteArray readFile(const QString& path) {
 inline QStringList homeNames(const testsupport::FtpServer& server) {
     return QDir(server.home()).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// Runs `action` once `seen` holds, looking every 5 ms from the event loop that a pending call of
+// the session runs: a test acts on a state it waited for, never after a pause.
+class WhenSeen {
+public:
+    WhenSeen(std::function<bool()> seen, std::function<void()> action) {
+        QObject::connect(&poll_, &QTimer::timeout,
+                         [this, seen = std::move(seen), action = std::move(action)] {
+                             if (!done_ && seen()) {
+                                 done_ = true;
+                                 poll_.stop();
+                                 action();
+                             }
+                         });
+        poll_.start(5);
+    }
+    [[nodiscard]] bool done() const { return done_; }
+
+private:
+    QTimer poll_;
+    bool done_ = false;
+};
+
+// Runs `action` once the server's log holds `text`.
+class WhenLogged : public WhenSeen {
+public:
+    WhenLogged(const testsupport::FtpServer& server, const QString& text,
+               std::function<void()> action)
+        : WhenSeen([&server, text] { return server.log().contains(text); }, std::move(action)) {}
+};
 
 } // namespace ftptest

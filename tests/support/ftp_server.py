@@ -66,7 +66,14 @@ def current_faults(options):
       order);
     - refuse_dele_suffix: DELE of a name ending so is refused with 550;
     - close_control_after_store: the control connection closes right after the reply that ends
-      a stored file."""
+      a stored file;
+    - refuse_connections_after_close: with close_control_after_store, the server then takes no
+      new connection (its port refuses them), so a client cannot go on over another one;
+    - no_rename_over: RNTO onto an existing file is refused, as with --no-rename-over, for as
+      long as the fault is set;
+    - refuse_mlst: MLST is not understood (500), as SIZE is with refuse_size;
+    - hold_reading_after: a file being stored is read up to this many bytes (a block more at
+      most), then not at all while the fault is set; once it is taken away the reading goes on."""
     if not options.faults:
         return {}
     try:
@@ -152,6 +159,10 @@ def data_handler_class(base, options):
     class TestDTPHandler(base):
 #The base class reads through this alias of its handle_read.
         def handle_read_event(self):
+            if self.receive and not self._closed and self._holds_reading():
+                self.del_channel()
+                self.ioloop.call_later(0.01, self._read_once_released)
+                return
             super().handle_read_event()
             if self.receive and not self._closed:
                 faults = current_faults(options)
@@ -168,6 +179,19 @@ def data_handler_class(base, options):
             if limit and self.get_transmitted_bytes() >= limit and not self._closed:
 #The socket stays open but nothing reads it any more : the client stalls.
                 self.del_channel()
+
+        def _holds_reading(self):
+            after = current_faults(options).get("hold_reading_after", 0)
+            return bool(after) and self.get_transmitted_bytes() >= after
+
+        def _read_once_released(self):
+            if self._closed:
+                return
+            if self._holds_reading():
+                self.ioloop.call_later(0.01, self._read_once_released)
+                return
+            self.cmd_channel.logline("reading goes on")
+            self.modify_ioloop_events(self.ioloop.READ)
 
         def readable(self):
 #A TLS client starts its handshake as soon as the data connection opens, before
@@ -187,6 +211,9 @@ def data_handler_class(base, options):
             super().close()
             if closes_control:
                 self.cmd_channel.close_when_done()
+                if faults.get("refuse_connections_after_close"):
+                    self.cmd_channel.logline("takes no new connection")
+                    self.cmd_channel.server.close()
 
     if base is ThrottledDTPHandler and options.upload_rate:
         TestDTPHandler.read_limit = options.upload_rate
@@ -299,9 +326,17 @@ def control_handler_class(base, options):
                 return None
             return super().ftp_SIZE(path)
 
+        def ftp_MLST(self, path):
+            if current_faults(options).get("refuse_mlst"):
+                self.respond("500 Command not understood.")
+                return None
+            return super().ftp_MLST(path)
+
         def ftp_RNTO(self, path):
-            code = 553 if options.no_rename_over and os.path.exists(path) else 0
-            part_code = current_faults(options).get("rename_part_code", 0)
+            faults = current_faults(options)
+            refuses_over = options.no_rename_over or faults.get("no_rename_over")
+            code = 553 if refuses_over and os.path.exists(path) else 0
+            part_code = faults.get("rename_part_code", 0)
             if part_code and (self._rnfr or "").endswith(".part"):
                 code = part_code
             if code:

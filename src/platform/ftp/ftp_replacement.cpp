@@ -14,6 +14,120 @@ ReplacementEnd failed(FtpStatus status, const QString& text) {
     return {status, text};
 }
 
+// What the server holds under a path, as far as it can say.
+enum class Presence { There, Absent, Unknown };
+
+struct Look {
+    Presence presence = Presence::Unknown;
+    // The server's reply when it could not say.
+    QString why;
+};
+
+// Replies that say the command itself is not known or not taken, as opposed to 550 for a name
+// the server does not have.
+bool notUnderstood(int code) {
+    return code == 500 || code == 501 || code == 502 || code == 504;
+}
+
+// What a SIZE or MLST reply says of a name; none when the command is not understood. The
+// command may fail without failing the step (a failed step would cost the connection).
+std::optional<Look> lookOf(const StepOutcome& step) {
+    if (step.status != FtpStatus::Ok) {
+        return Look{Presence::Unknown, step.error};
+    }
+    const int code = step.lastReplyCode;
+    if (code >= 200 && code < 300) {
+        return Look{Presence::There, {}};
+    }
+    if (code == 550) {
+        return Look{Presence::Absent, {}};
+    }
+    if (notUnderstood(code)) {
+        return std::nullopt;
+    }
+    return Look{Presence::Unknown, step.lastReply};
+}
+
+// Whether the server has a file under `path` (absolute): SIZE, or MLST where SIZE is not
+// understood; none when the session went away meanwhile. A folder answers SIZE with 550, as a
+// missing name does: neither is a file of ours.
+std::optional<Look> lookAt(ReplacementLink& link, const QString& path) {
+    // Servers answer SIZE in binary mode only.
+    const std::optional<StepOutcome> size =
+        link.step({{QStringLiteral("TYPE"), QStringLiteral("I")}, {QStringLiteral("*SIZE"), path}},
+                  StepHold::UntilCancel);
+    if (!size) {
+        return std::nullopt;
+    }
+    if (const std::optional<Look> look = lookOf(*size)) {
+        return look;
+    }
+    const std::optional<StepOutcome> facts =
+        link.step({{QStringLiteral("*MLST"), path}}, StepHold::UntilCancel);
+    if (!facts) {
+        return std::nullopt;
+    }
+    return lookOf(*facts).value_or(Look{Presence::Unknown, facts->lastReply});
+}
+
+// A folder whose names the server cannot answer for is said once per account, folder and run:
+// every upload into it would say it again.
+void sayUnchecked(ReplacementLink& link, const QString& target, const QString& why) {
+    static QSet<QString> said;
+    const QString folder = folderOf(target);
+    const QString key = link.account() + u'|' + folder;
+    if (said.contains(key)) {
+        return;
+    }
+    said.insert(key);
+    link.notice(QStringLiteral("The folder could not be checked for a file left aside: ") + folder +
+                QStringLiteral(": ") + why);
+}
+
+// The older file left aside by a failed step, said only as far as the server shows it: another
+// sender may have taken it meanwhile. Empty when the server does not have it.
+std::optional<QString> whereTheOlderFileWaits(ReplacementLink& link, const QString& aside,
+                                              const QString& why) {
+    // After a cancel nothing more is asked: the file may be there.
+    const std::optional<Look> look = link.cancelled() ? std::optional(Look{}) : lookAt(link, aside);
+    if (!look) {
+        return std::nullopt;
+    }
+    switch (look->presence) {
+    case Presence::There:
+        return QStringLiteral(" (the older file waits under the name ") + aside +
+               QStringLiteral(": ") + why + u')';
+    case Presence::Unknown:
+        return QStringLiteral(" (the older file may wait under the name ") + aside +
+               QStringLiteral(": ") + why + u')';
+    case Presence::Absent:
+        break;
+    }
+    return QString();
+}
+
+// Deletes the older file once the new one has the name; says so when the server keeps it.
+// False when the session went away meanwhile.
+bool dropOlder(ReplacementLink& link, const QString& aside, StepHold hold) {
+    const std::optional<StepOutcome> dropped = link.step({{QStringLiteral("DELE"), aside}}, hold);
+    if (!dropped) {
+        return false;
+    }
+    if (dropped->status == FtpStatus::Ok || dropped->status == FtpStatus::Cancelled) {
+        return true;
+    }
+    // After a cancel nothing more is asked: the file may be there.
+    const std::optional<Look> left = link.cancelled() ? std::optional(Look{}) : lookAt(link, aside);
+    if (!left) {
+        return false;
+    }
+    if (left->presence != Presence::Absent) {
+        link.notice(QStringLiteral("The older file could not be deleted: ") + aside +
+                    QStringLiteral(": ") + dropped->error);
+    }
+    return true;
+}
+
 } // namespace
 
 QString asideNameOf(const QString& target) {
@@ -21,11 +135,20 @@ QString asideNameOf(const QString& target) {
 }
 
 std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& part,
-                                          const QString& target) {
+                                          const QString& target, AsideLeft left) {
     std::optional<StepOutcome> done = link.step(
         {{QStringLiteral("RNFR"), part}, {QStringLiteral("RNTO"), target}}, StepHold::UntilCancel);
     if (!done) {
         return std::nullopt;
+    }
+    const QString aside = asideNameOf(target);
+    // A server that renames over a file never needs the aside: one that stayed from a cut
+    // replacement goes now that the new file, whole, has the name.
+    if (done->status == FtpStatus::Ok && left == AsideLeft::Stays) {
+        if (!dropOlder(link, aside, StepHold::UntilCancel)) {
+            return std::nullopt;
+        }
+        return ReplacementEnd{};
     }
     // Only a refusal of the rename itself (the RNFR taken, the RNTO refused) may come from a
     // file already under the name.
@@ -33,7 +156,6 @@ std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& 
         return ReplacementEnd{done->status, done->error};
     }
     const ReplacementEnd refusal{done->status, done->error};
-    const QString aside = asideNameOf(target);
     // A leftover of an earlier replacement would keep the published file from moving aside.
     const std::optional<StepOutcome> cleared =
         link.step({{QStringLiteral("DELE"), aside}}, StepHold::UntilCancel);
@@ -59,13 +181,13 @@ std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& 
             return refusal;
         }
         // Servers answer SIZE in binary mode only.
-        const std::optional<StepOutcome> left = link.step(
+        const std::optional<StepOutcome> leftover = link.step(
             {{QStringLiteral("TYPE"), QStringLiteral("I")}, {QStringLiteral("SIZE"), aside}},
             StepHold::UntilCancel);
-        if (!left) {
+        if (!leftover) {
             return std::nullopt;
         }
-        if (left->status != FtpStatus::Ok) {
+        if (leftover->status != FtpStatus::Ok) {
             return refusal;
         }
         return failed(refusal.status, refusal.error + QStringLiteral(" (") + aside +
@@ -83,14 +205,8 @@ std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& 
         return std::nullopt;
     }
     if (renamed->status == FtpStatus::Ok) {
-        const std::optional<StepOutcome> dropped =
-            link.step({{QStringLiteral("DELE"), aside}}, StepHold::ThroughCancel);
-        if (!dropped) {
+        if (!dropOlder(link, aside, StepHold::ThroughCancel)) {
             return std::nullopt;
-        }
-        if (dropped->status != FtpStatus::Ok && dropped->status != FtpStatus::Cancelled) {
-            link.notice(QStringLiteral("The older file could not be deleted: ") + aside +
-                        QStringLiteral(": ") + dropped->error);
         }
         if (link.cancelled()) {
             return failed(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"));
@@ -105,46 +221,69 @@ std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& 
         return std::nullopt;
     }
     if (back->status != FtpStatus::Ok && movedAside) {
-        return failed(second.status, second.error +
-                                         QStringLiteral(" (the older file waits under the name ") +
-                                         aside + QStringLiteral(": ") + back->error + u')');
+        const std::optional<QString> waits = whereTheOlderFileWaits(link, aside, back->error);
+        if (!waits) {
+            return std::nullopt;
+        }
+        return failed(second.status, second.error + *waits);
     }
     return second;
 }
 
-bool putBackLeftAside(ReplacementLink& link, const QString& folder,
-                      const QList<FtpEntry>& entries) {
-    QSet<QString> names;
-    for (const FtpEntry& entry : entries) {
-        names.insert(entry.name);
+std::optional<AsideLeft> putBackOwnAside(ReplacementLink& link, const QString& target) {
+    const QString aside = asideNameOf(target);
+    const std::optional<Look> set = lookAt(link, aside);
+    if (!set) {
+        return std::nullopt;
     }
-    for (const FtpEntry& entry : entries) {
-        if (entry.isFolder || !entry.name.endsWith(kAsideSuffix) ||
-            entry.name.size() == kAsideSuffix.size()) {
-            continue;
-        }
-        const QString name = entry.name.chopped(kAsideSuffix.size());
-        if (names.contains(name) || !isCommandSafe(entry.name)) {
-            continue;
-        }
-        const QString aside = absolutePath(folder, entry.name);
-        const QString target = absolutePath(folder, name);
-        const std::optional<StepOutcome> back =
-            link.step({{QStringLiteral("RNFR"), aside}, {QStringLiteral("RNTO"), target}},
-                      StepHold::UntilCancel);
-        if (!back) {
-            return false;
-        }
-        if (back->status == FtpStatus::Cancelled) {
-            return true;
-        }
-        link.notice(back->status == FtpStatus::Ok
-                        ? QStringLiteral("A file left aside got its name back: ") + target
-                        : QStringLiteral("A file left aside could not get its name back: ") +
-                              aside + QStringLiteral(": ") + back->error);
-        names.insert(name);
+    if (link.cancelled()) {
+        return AsideLeft::Unknown;
     }
-    return true;
+    if (set->presence == Presence::Absent) {
+        return AsideLeft::None;
+    }
+    if (set->presence == Presence::Unknown) {
+        sayUnchecked(link, target, set->why);
+        return AsideLeft::Unknown;
+    }
+    // Never onto a name the server has, or may have: another sender's new file, say.
+    const std::optional<Look> named = lookAt(link, target);
+    if (!named) {
+        return std::nullopt;
+    }
+    if (link.cancelled()) {
+        return AsideLeft::Unknown;
+    }
+    if (named->presence == Presence::There) {
+        return AsideLeft::Stays;
+    }
+    if (named->presence == Presence::Unknown) {
+        sayUnchecked(link, target, named->why);
+        return AsideLeft::Unknown;
+    }
+    const std::optional<StepOutcome> back = link.step(
+        {{QStringLiteral("RNFR"), aside}, {QStringLiteral("RNTO"), target}}, StepHold::UntilCancel);
+    if (!back) {
+        return std::nullopt;
+    }
+    if (back->status == FtpStatus::Ok) {
+        link.notice(QStringLiteral("A file left aside got its name back: ") + target);
+        return AsideLeft::None;
+    }
+    if (back->status == FtpStatus::Cancelled || link.cancelled()) {
+        return AsideLeft::Unknown;
+    }
+    // Said only when the file is still there: another sender may have put it back meanwhile.
+    const std::optional<Look> still = lookAt(link, aside);
+    if (!still) {
+        return std::nullopt;
+    }
+    if (still->presence == Presence::Absent) {
+        return AsideLeft::None;
+    }
+    link.notice(QStringLiteral("A file left aside could not get its name back: ") + aside +
+                QStringLiteral(": ") + back->error);
+    return AsideLeft::Stays;
 }
 
 } // namespace platform::ftp

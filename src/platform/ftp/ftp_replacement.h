@@ -5,13 +5,14 @@
 #include <optional>
 #include <utility>
 
-#include "platform/ftp/ftp_entry.h"
 #include "platform/ftp/ftp_session.h"
 
 // How a whole temporary file takes the name of a published file on a server that may refuse to
 // rename over a file, and how a published file left aside by a cut connection gets its name back.
 // The published file leaves its name only for the moment between two renames, and from the moment
 // it may have left, the steps that bring a file back under the name run whatever cancel comes.
+// Only the names being sent are looked at: a folder may be shared with a web site or another
+// station, whose "<name>.previous" files are none of ours, and its size never matters.
 namespace platform::ftp {
 
 // Commands sent together, each a verb and its argument; a verb starting with "*" may fail
@@ -35,6 +36,9 @@ struct StepOutcome {
     // A "350" came: the server took the RNFR of the step.
     bool renameStarted = false;
     QString error;
+    // The last reply itself, as an error text would show it (a command that may fail without
+    // failing the step still has its reply here).
+    QString lastReply;
 
     // The server refused a command of the step with a reply of its own, so the command did not
     // run; otherwise a failed step may or may not have run its last command.
@@ -53,6 +57,9 @@ public:
     virtual void notice(const QString& text) = 0;
     // A cancel or a session end came.
     [[nodiscard]] virtual bool cancelled() const = 0;
+    // The account and server the connection works on ("user@host:port"), so that a folder that
+    // cannot be looked at is said once per folder and run, not at every upload.
+    [[nodiscard]] virtual QString account() const = 0;
 };
 
 struct ReplacementEnd {
@@ -63,18 +70,33 @@ struct ReplacementEnd {
 // The name a published file has while its replacement takes its place.
 [[nodiscard]] QString asideNameOf(const QString& target);
 
+// What stands aside of a name about to be sent, once the heal has looked.
+enum class AsideLeft {
+    // No "<name>.previous" on the server.
+    None,
+    // A "<name>.previous" stays (beside its name, or it could not get the name back): it goes
+    // once the new file has taken the name.
+    Stays,
+    // The server could not say.
+    Unknown,
+};
+
+// Before `target` (absolute) is sent: a "<target>.previous" with no "<target>", as a replacement
+// of that name cut short leaves it, is renamed back to its name. The server is asked about these
+// two names only (SIZE, or MLST where SIZE is not understood), never for a folder's listing, and
+// nothing is renamed onto a name the server has or may have. A folder the server cannot answer
+// for is said once per account, folder and run. None when the session went away meanwhile.
+[[nodiscard]] std::optional<AsideLeft> putBackOwnAside(ReplacementLink& link,
+                                                       const QString& target);
+
 // Renames the whole temporary file `part` onto `target` (absolute paths). Where the server
 // refuses to rename over the file there, that file is first renamed aside ("<target>.previous"),
 // the new one renamed in, and the older one deleted; where the new one cannot take the name, the
-// older one is put back. The error is the server's own reply to the refused rename. None when the
-// session went away meanwhile.
+// older one is put back. An aside that stayed from before (`left`) is deleted once the new file
+// has the name. The error is the server's own reply to the refused rename, and it names a
+// "<target>.previous" only when the server has one. None when the session went away meanwhile.
 [[nodiscard]] std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& part,
-                                                        const QString& target);
-
-// The files of `folder` (absolute) named "<name>.previous" with no "<name>" beside them, as a
-// replacement cut short leaves them: each is renamed back to its name. False when the session
-// went away meanwhile.
-[[nodiscard]] bool putBackLeftAside(ReplacementLink& link, const QString& folder,
-                                    const QList<FtpEntry>& entries);
+                                                        const QString& target,
+                                                        AsideLeft left = AsideLeft::None);
 
 } // namespace platform::ftp

@@ -5,7 +5,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <climits>
@@ -240,7 +239,6 @@ public:
         }
         settings_ = settings;
         connected_ = false;
-        looked_.clear();
         if (!isHostText(settings.server) || settings.port <= 0 || settings.port > 65535) {
             return fail(FtpStatus::BadName, QStringLiteral("Invalid server name or port"));
         }
@@ -352,16 +350,14 @@ public:
         // The file as it is when the call begins: what changes later is not sent.
         const qint64 size = file.size();
         const QString part = target + QStringLiteral(".part");
-        // A published file that a cut connection left aside gets its name back before anything
-        // else goes to its folder.
-        if (!looked_.contains(folder)) {
-            looked_.insert(folder);
-            if (!putBackInFolder(call, folder)) {
-                return FtpStatus::Cancelled;
-            }
-            if (cancelled_ || platform::win::SessionEnd::ending()) {
-                return fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"));
-            }
+        // This name's published file, left aside by a cut connection, gets its name back first.
+        Link link(*this, call);
+        const std::optional<AsideLeft> aside = putBackOwnAside(link, target);
+        if (!aside || !call.alive()) {
+            return FtpStatus::Cancelled;
+        }
+        if (cancelled_ || platform::win::SessionEnd::ending()) {
+            return fail(FtpStatus::Cancelled, QStringLiteral("Operation cancelled"));
         }
         CURL* easy = newTransfer(urlPathOfFile(folder, name + QStringLiteral(".part")));
         if (easy == nullptr) {
@@ -401,8 +397,7 @@ public:
             partMayExist = true;
             status = checkStoredSize(call, folder, name + QStringLiteral(".part"), part, total_);
             if (status && *status == FtpStatus::Ok) {
-                Link link(*this, call);
-                const std::optional<ReplacementEnd> end = replaceFile(link, part, target);
+                const std::optional<ReplacementEnd> end = replaceFile(link, part, target, *aside);
                 status = !end ? std::nullopt
                               : std::optional(end->status == FtpStatus::Ok
                                                   ? FtpStatus::Ok
@@ -450,6 +445,7 @@ private:
             if (entered_) {
                 *busy_ = true;
                 c.cancelled_ = false;
+                c.controlClosed_ = false;
             }
         }
         ~Call() {
@@ -549,7 +545,6 @@ private:
         }
         connected_ = false;
         current_.clear();
-        looked_.clear();
         closeMulti();
         openMulti();
         return true;
@@ -649,32 +644,24 @@ private:
             if (!status || !call_.alive()) {
                 return std::nullopt;
             }
-            return StepOutcome{*status, c_.lastReplyCode(), c_.lastCommandWasRename_, c_.error_};
+            return StepOutcome{*status, c_.lastReplyCode(), c_.lastCommandWasRename_, c_.error_,
+                               c_.replies_.isEmpty()
+                                   ? QString()
+                                   : visibleText(decodeServerText(c_.replies_.last()))};
         }
         void notice(const QString& text) override { emit c_.owner_->notice(text); }
         bool cancelled() const override {
             return c_.cancelled_ || platform::win::SessionEnd::ending();
+        }
+        QString account() const override {
+            return c_.settings_.user + u'@' + c_.settings_.server + u':' +
+                   QString::number(c_.settings_.port);
         }
 
     private:
         FtpConnection& c_;
         const Call& call_;
     };
-
-    // Puts back what a cut replacement left aside in `folder`; false when the session went away.
-    // A folder that cannot be listed is left as it is.
-    bool putBackInFolder(const Call& call, const QString& folder) {
-        QList<FtpEntry> entries;
-        const std::optional<FtpStatus> listed = listFolder(call, folder, entries);
-        if (!listed || !call.alive()) {
-            return false;
-        }
-        if (*listed != FtpStatus::Ok) {
-            return true;
-        }
-        Link link(*this, call);
-        return putBackLeftAside(link, folder, entries) && call.alive();
-    }
 
     // The moment a session end was first seen, from which the steps that run through a cancel
     // count what is left of the time the end allows.
@@ -781,7 +768,6 @@ private:
         errorBuffer_[0] = '\0';
         replies_.clear();
         lateReply_.clear();
-        controlClosed_ = false;
         noReplyAfterData_ = false;
         lastCommandWasRename_ = false;
         storeOpened_ = false;
@@ -948,8 +934,10 @@ private:
         if (!lateReply_.isEmpty() && status != FtpStatus::TimedOut) {
             return fail(status, visibleText(decodeServerText(lateReply_)));
         }
-        // libcurl's text for a control connection the server closed may name a stale error.
-        if (controlClosed_ && (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR)) {
+        // Once the server closed the control connection during the call, libcurl's text names a
+        // stale error, or the new connection the server then refused.
+        if (controlClosed_ && (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR ||
+                               result == CURLE_COULDNT_CONNECT)) {
             return fail(status, QStringLiteral("The server closed the connection"));
         }
         return fail(status, visibleText(curlText));
@@ -1367,8 +1355,6 @@ private:
     qint64 heldStepStartMs_ = 0;
     QTimer heldDeadline_;
     bool heldTimeUp_ = false;
-    // The folders of this connection already looked at for files left aside.
-    QSet<QString> looked_;
     bool done_ = false;
     bool inAction_ = false;
     CURLcode result_ = CURLE_OK;
@@ -1394,7 +1380,7 @@ private:
     // The server never answered after an upload's data.
     bool noReplyAfterData_ = false;
     // A refusal read from the control connection as it closed, and whether the server had
-    // closed it.
+    // closed it since the call began.
     QByteArray lateReply_;
     bool controlClosed_ = false;
     // The data connection's end went to the server; the read callback has nothing more.
