@@ -16,6 +16,7 @@
 
 #include "distinct_bytes.h"
 #include "ftp_server.h"
+#include "ftp_test_files.h"
 #include "platform/ftp/ftp_session.h"
 #include "qt_print.h"
 
@@ -93,19 +94,24 @@ private:
     int ticks_ = 0;
 };
 
-// A 1.5 MB sound to a server that reads 100 KB a second, with the shortest stall allowed: the
-// server is still reading for seconds after our last byte (its system holds that much), which
-// neither freezes the window nor counts as a stalled transfer.
+// A 768 KB sound to a server that reads 100 KB a second, with the shortest stall allowed: the
+// server reads the first 256 KB, then nothing until our data connection has sent its end, so
+// that half a megabyte waits in its system (fixed at a megabyte) whatever this machine's pace;
+// its reading of it for seconds after our last byte neither freezes the window nor counts as a
+// stalled transfer.
 TEST(FtpUploadEnd, TheServersLastReadingLeavesTheWindowRunning) {
     FtpServerOptions options;
     options.uploadBytesPerSecond = 100 * 1024;
+    options.dataReceiveBuffer = 1024 * 1024;
     FtpServer server(options);
     ASSERT_TRUE(server.started());
+    server.setFaults({{QStringLiteral("hold_reading_after"), 256 * 1024}});
     QTemporaryDir local;
-    constexpr qint64 kSize = 1536 * 1024;
+    constexpr qint64 kSize = 768 * 1024;
     const QString source = soundFile(local, kSize);
     FtpSession session;
     ASSERT_EQ(session.connectTo(server.settings(1)), FtpStatus::Ok);
+    const ftptest::WhenSeen release(ownSocketHasSentItsEnd, [&] { server.setFaults({}); });
     qint64 lastPartialProgress = 0;
     EventProbe probe;
     QObject::connect(&session, &FtpSession::progress, [&](qint64 done, qint64 total) {
@@ -116,6 +122,7 @@ TEST(FtpUploadEnd, TheServersLastReadingLeavesTheWindowRunning) {
 
     EXPECT_EQ(session.upload(source, QStringLiteral("sound.mp3")), FtpStatus::Ok)
         << session.lastError().toStdString();
+    ASSERT_TRUE(release.done());
 
     const qint64 ended = probe.elapsed();
     EXPECT_GT(ended - lastPartialProgress, 2000)
@@ -134,40 +141,41 @@ TEST(FtpUploadEnd, TheServersLastReadingLeavesTheWindowRunning) {
 }
 
 // A cancel while the server still reads the last bytes ends the call at once; what the server
-// stored is removed and nothing appears under the file's name.
+// stored is removed and nothing appears under the file's name. The server reads the first
+// quarter of the file, then nothing until the cancel is sent: the rest waits in its system
+// (fixed at a megabyte), and after the cancel it reads that for seconds, whatever this machine's
+// pace.
 TEST(FtpUploadEnd, ACancelWhileTheServerReadsTheLastBytesEndsTheCall) {
     FtpServerOptions options;
     options.uploadBytesPerSecond = 200 * 1024;
-    // A megabyte in the server's buffer after our last byte, whatever this machine's TCP does.
     options.dataReceiveBuffer = 1024 * 1024;
     FtpServer server(options);
     ASSERT_TRUE(server.started());
+    constexpr qint64 kSize = 1024 * 1024;
+    server.setFaults({{QStringLiteral("hold_reading_after"), kSize / 4}});
     QTemporaryDir local;
-    constexpr qint64 kSize = 3 * 1024 * 1024;
     const QString source = soundFile(local, kSize);
     FtpSession session;
     ASSERT_EQ(session.connectTo(server.settings()), FtpStatus::Ok);
     const QString part = server.home() + QStringLiteral("/sound.mp3.part");
     // The cancel comes once our data connection has sent its end: every byte is with the system,
-    // and the server still reads what its buffer holds, seconds of it.
+    // and the server, held until then, still has most of the file to read.
     qint64 storedAtCancel = -1;
     QElapsedTimer sinceCancel;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!sinceCancel.isValid() && ownSocketHasSentItsEnd()) {
-            storedAtCancel = QFileInfo(part).size();
-            sinceCancel.start();
-            session.cancel();
-        }
+    const ftptest::WhenSeen cancel(ownSocketHasSentItsEnd, [&] {
+        storedAtCancel = QFileInfo(part).size();
+        sinceCancel.start();
+        session.cancel();
+        server.setFaults({});
     });
-    watch.start(5);
 
     EXPECT_EQ(session.upload(source, QStringLiteral("sound.mp3")), FtpStatus::Cancelled);
 
     ASSERT_TRUE(sinceCancel.isValid()) << "the cancel came before the end";
     // A call that waited for the server's answer would last as long as the server still reads.
     const qint64 unread = kSize - storedAtCancel;
-    ASSERT_GE(unread, 512 * 1024) << "the server still had seconds of reading left";
+    ASSERT_GE(unread, 512 * 1024) << "the server still had seconds of reading left"
+                                  << server.log().toStdString();
     const qint64 readingMs = unread * 1000 / options.uploadBytesPerSecond;
     EXPECT_LT(sinceCancel.elapsed(), readingMs / 2)
         << "the call ended soon after the cancel, ms; the server's reading left: " << readingMs;

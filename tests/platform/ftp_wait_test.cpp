@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "ftp_server.h"
+#include "ftp_test_files.h"
 #include "platform/ftp/ftp_session.h"
 #include "platform/win/session_end.h"
 #include "qt_print.h"
@@ -63,6 +64,10 @@ struct SlowUpload {
     FtpServer server{slowReading()};
     QTemporaryDir local;
     QString source = bigFile(local, kSize);
+    // True once the server has opened the file it stores: the upload has begun, and lasts.
+    std::function<bool()> storing() const {
+        return [this] { return QFile::exists(server.home() + QStringLiteral("/big.mp3.part")); };
+    }
 };
 
 TEST(FtpWait, ASilentServerFailsAfterTheTimeOut) {
@@ -148,8 +153,10 @@ TEST(FtpWait, ACancelledUploadLeavesTheSessionUsable) {
     ASSERT_TRUE(slow.server.started());
     FtpSession session;
     ASSERT_EQ(session.connectTo(slow.server.settings()), FtpStatus::Ok);
-    QTimer::singleShot(500, &session, [&] { session.cancel(); });
+    // Once the server stores the file, which takes it 15 s at least.
+    const ftptest::WhenSeen cancel(slow.storing(), [&] { session.cancel(); });
     EXPECT_EQ(session.upload(slow.source, QStringLiteral("big.mp3")), FtpStatus::Cancelled);
+    ASSERT_TRUE(cancel.done());
     EXPECT_FALSE(QFile::exists(slow.server.home() + QStringLiteral("/big.mp3")));
     // What the server had stored of it is gone too.
     EXPECT_TRUE(slow.server.log().contains(QStringLiteral("<- STOR big.mp3.part")));
@@ -178,7 +185,7 @@ TEST(FtpWait, ACancelWhileTheServerIsGoneSaysThePartStays) {
         FtpSession session;
         ASSERT_EQ(session.connectTo(slow.server.settings(30)), FtpStatus::Ok);
         QElapsedTimer clock;
-        QTimer::singleShot(500, &session, [&] {
+        const ftptest::WhenSeen gone(slow.storing(), [&] {
             slow.server.stop();
             clock.start();
             if (failureReadFirst) {
