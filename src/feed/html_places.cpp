@@ -1,9 +1,9 @@
 #include "feed/html_places.h"
 
+#include <algorithm>
 #include <array>
 
-#include "feed/feed_file.h"
-#include "feed/page_escapes.h"
+#include "feed/page_characters.h"
 
 using namespace Qt::StringLiterals;
 
@@ -13,18 +13,6 @@ namespace {
 
 // Deeper inner documents (an iframe's document inside an iframe's document...) are refused.
 constexpr int kDeepestDocument = 3;
-
-bool blank(char16_t c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
-}
-
-bool asciiLetter(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-char16_t lower(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
-}
 
 // The character reference at the start of `text` ("&#39;", "&#x27;", "&quot;"...), decoded;
 // `used` gets its length, 0 when it is none.
@@ -37,7 +25,7 @@ QString decodeReference(QStringView text, qsizetype& used) {
     const QStringView body = text.mid(1, end - 1);
     if (body.startsWith(u'#')) {
         bool ok = false;
-        const bool hex = body.size() > 1 && lower(body[1].unicode()) == u'x';
+        const bool hex = body.size() > 1 && asciiLower(body[1].unicode()) == u'x';
         const uint code = hex ? body.mid(2).toUInt(&ok, 16) : body.mid(1).toUInt(&ok, 10);
         if (!ok || code == 0 || code > 0x10FFFF) {
             return {};
@@ -76,50 +64,7 @@ bool addressAttribute(const QString& name) {
     return false;
 }
 
-// A "/" after this character starts a regular expression rather than a division.
-bool regexAfter(char16_t last) {
-    return last == 0 || QStringView(u"(,=:[!&|?{};+-*%<>~^").contains(QChar(last));
-}
-
 } // namespace
-
-QString placeValue(const Place& place, QStringView value) {
-    QString out;
-    switch (place.kind) {
-    case PlaceKind::Html:
-        out = escapeHtmlEverywhere(value);
-        break;
-    case PlaceKind::JsString:
-        out = escapeJsString(value);
-        break;
-    case PlaceKind::JsValue:
-        out = jsStringLiteral(value);
-        break;
-    case PlaceKind::CssString:
-        out = escapeCssString(value);
-        break;
-    case PlaceKind::CssToken:
-        out = escapeCssToken(value);
-        break;
-    case PlaceKind::Url: {
-        if (!webAddress(place.addressBefore + value.toString())) {
-            return {};
-        }
-        // After "?" or "#" the value is one part of the address; before, it is the address or
-        // its path as stored.
-        const bool component =
-            place.addressBefore.contains(u'?') || place.addressBefore.contains(u'#');
-        out = escapeHtmlEverywhere(component ? escapeUrlComponent(value) : value.toString());
-        break;
-    }
-    case PlaceKind::Nowhere:
-        return {};
-    }
-    for (int i = 0; i < place.wraps; ++i) {
-        out = escapeHtmlEverywhere(out);
-    }
-    return out;
-}
 
 PageScanner::PageScanner() = default;
 PageScanner::~PageScanner() = default;
@@ -148,6 +93,18 @@ PageScanner& PageScanner::operator=(const PageScanner& other) {
     m_endMatch = other.m_endMatch;
     m_depth = other.m_depth;
     m_address = other.m_address;
+    m_unquotedByValue = other.m_unquotedByValue;
+    m_httpEquiv = other.m_httpEquiv;
+    m_refreshPending = other.m_refreshPending;
+    m_cssName = other.m_cssName;
+    m_nameByValue = other.m_nameByValue;
+    m_cssEscaping = other.m_cssEscaping;
+    m_cssCode = other.m_cssCode;
+    m_cssDigits = other.m_cssDigits;
+    m_url = other.m_url;
+    m_urlQuote = other.m_urlQuote;
+    m_endStart = other.m_endStart;
+    m_urlAtEndStart = other.m_urlAtEndStart;
     m_inner = other.m_inner ? std::make_unique<PageScanner>(*other.m_inner) : nullptr;
     return *this;
 }
@@ -159,44 +116,141 @@ bool PageScanner::operator==(const PageScanner& o) const {
                       m_star == o.m_star && m_regexAllowed == o.m_regexAllowed &&
                       m_jsLast == o.m_jsLast && m_css == o.m_css && m_dashes == o.m_dashes &&
                       m_endMatch == o.m_endMatch && m_depth == o.m_depth &&
-                      m_address == o.m_address;
+                      m_address == o.m_address && m_unquotedByValue == o.m_unquotedByValue &&
+                      m_httpEquiv == o.m_httpEquiv && m_refreshPending == o.m_refreshPending &&
+                      m_cssName == o.m_cssName && m_nameByValue == o.m_nameByValue &&
+                      m_cssEscaping == o.m_cssEscaping && m_cssCode == o.m_cssCode &&
+                      m_cssDigits == o.m_cssDigits && m_url == o.m_url &&
+                      m_urlQuote == o.m_urlQuote && m_urlAtEndStart == o.m_urlAtEndStart;
     if (!same || (m_inner == nullptr) != (o.m_inner == nullptr)) {
         return false;
     }
     return m_inner == nullptr || *m_inner == *o.m_inner;
 }
 
-void PageScanner::feed(QStringView text) {
+void PageScanner::feed(QStringView text, PageEdges* edges) {
+    m_edges = edges;
+    // Where each character of a run came from in `text`, and where the run ends.
+    std::vector<qsizetype> from;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        // A script, a style or an inner document in an attribute is read after the attribute's
-        // character references are decoded; an inner document is fed its text in runs, so that
-        // it decodes its own references in turn.
+        // A script, a style, an address or an inner document in an attribute is read after the
+        // attribute's character references are decoded; an inner document is fed its text in
+        // runs, so that it decodes its own references in turn.
         if (m_html == Html::AttributeValue && m_language != Language::None) {
             QString run;
+            from.clear();
             for (; i < text.size(); ++i) {
                 const char16_t c = text[i].unicode();
-                if (m_quote != 0 ? c == m_quote : (blank(c) || c == u'>')) {
+                if (m_quote != 0 ? c == m_quote : (asciiBlank(c) || c == u'>')) {
                     break;
                 }
                 qsizetype used = 0;
                 const QString decoded = c == u'&' ? decodeReference(text.mid(i), used) : QString();
                 if (used > 0) {
                     run += decoded;
+                    from.insert(from.end(), static_cast<size_t>(decoded.size()), i);
                     i += used - 1;
                 } else {
                     run += QChar(c);
+                    from.push_back(i);
                 }
             }
-            valueCharacters(run);
+            from.push_back(i);
+            valueCharacters(run, from);
             if (i == text.size()) {
-                return;
+                break;
             }
         }
+        moveTo(i);
         step(text[i].unicode());
+    }
+    moveTo(text.size());
+    m_edges = nullptr;
+}
+
+void PageScanner::moveTo(qsizetype at) {
+    m_pos = at;
+    if (m_edges != nullptr) {
+        for (PageEdge& e : m_after) {
+            e.at = at;
+            m_edges->push_back(std::move(e));
+        }
+    }
+    m_after.clear();
+}
+
+void PageScanner::emitEdge(PageEdge edge) {
+    if (m_edges != nullptr) {
+        edge.at = m_pos;
+        m_edges->push_back(std::move(edge));
     }
 }
 
+void PageScanner::emitAfter(PageEdge edge) {
+    if (m_edges != nullptr) {
+        m_after.push_back(std::move(edge));
+    }
+}
+
+void PageScanner::takeInner(PageEdges& inner, bool here) {
+    for (PageEdge& e : inner) {
+        if (here) {
+            e.at = m_pos;
+        }
+        ++e.depth;
+        m_edges->push_back(std::move(e));
+    }
+}
+
+Place PageScanner::placeholder(PageEdges* edges) {
+    m_edges = edges;
+    m_pos = 0;
+    if (m_html == Html::BeforeAttributeValue) {
+        // The value starts the attribute's value, which ends where the template's text says.
+        emitEdge({.kind = PageEdge::Kind::UnquotedStart});
+        startValue(0);
+        m_unquotedByValue = true;
+    }
+    if (m_html == Html::AttributeValue && m_language == Language::Document && m_inner) {
+        PageEdges inner;
+        static_cast<void>(m_inner->placeholder(edges != nullptr ? &inner : nullptr));
+        if (m_edges != nullptr) {
+            takeInner(inner, true);
+        }
+    } else if (m_language == Language::Style &&
+               (m_html == Html::AttributeValue || m_html == Html::Rawtext)) {
+        // A value may be a function's name, or part of it ("url" before the template's "(").
+        if (m_css == Css::Value) {
+            m_nameByValue = true;
+        } else if (m_css == Css::UrlStart) {
+            m_css = Css::UrlBare;
+        }
+    }
+    const Place p = place();
+    moveTo(0);
+    m_edges = nullptr;
+    return p;
+}
+
+void PageScanner::endDocument(PageEdges* edges) {
+    m_edges = edges;
+    if (m_html == Html::AttributeValue) {
+        endValue();
+    } else if (m_html == Html::Rawtext && m_language == Language::Style) {
+        closeOpenUrl();
+    }
+    if (m_refreshPending) {
+        emitEdge({.kind = PageEdge::Kind::Decide, .refresh = m_httpEquiv});
+        m_refreshPending = false;
+    }
+    moveTo(m_pos);
+    m_edges = nullptr;
+}
+
 PageScanner::Language PageScanner::languageOfAttribute() const {
+    if (m_tag == u"meta"_s && m_attribute == u"content"_s) {
+        return Language::Refresh;
+    }
     if (m_attribute.startsWith(u"on"_s)) {
         return Language::Script;
     }
@@ -217,8 +271,22 @@ void PageScanner::startValue(char16_t quote) {
     m_jsLast = 0;
     m_escaped = false;
     m_star = false;
-    m_css = Css::Value;
     m_address.clear();
+    startStyle();
+    m_unquotedByValue = false;
+    if (m_attribute == u"http-equiv"_s) {
+        m_httpEquiv = true;
+    }
+    if (m_language == Language::Address || m_language == Language::Refresh) {
+        const PageEdge open{.kind = PageEdge::Kind::Open,
+                            .address = m_language == Language::Address ? AddressKind::Attribute
+                                                                       : AddressKind::Refresh};
+        if (quote != 0) {
+            emitAfter(open);
+        } else {
+            emitEdge(open);
+        }
+    }
     if (m_language == Language::Document) {
         m_inner = std::make_unique<PageScanner>();
         m_inner->m_depth = m_depth + 1;
@@ -226,12 +294,46 @@ void PageScanner::startValue(char16_t quote) {
 }
 
 void PageScanner::endValue() {
+    switch (m_language) {
+    case Language::Address:
+    case Language::Refresh: {
+        const bool refresh = m_language == Language::Refresh;
+        emitEdge({.kind = PageEdge::Kind::Close,
+                  .address = refresh ? AddressKind::Refresh : AddressKind::Attribute,
+                  .read = m_address,
+                  .unquoted = m_quote == 0});
+        m_refreshPending = m_refreshPending || refresh;
+        break;
+    }
+    case Language::Style:
+        closeOpenUrl();
+        break;
+    case Language::Document:
+        // What the inner document left open ends with it.
+        if (m_inner && m_edges != nullptr) {
+            PageEdges inner;
+            m_inner->endDocument(&inner);
+            takeInner(inner, true);
+        }
+        break;
+    case Language::Script:
+    case Language::None:
+        break;
+    }
+    if (m_unquotedByValue) {
+        emitEdge({.kind = PageEdge::Kind::UnquotedEnd});
+        m_unquotedByValue = false;
+    }
     m_language = Language::None;
     m_address.clear();
     m_inner.reset();
 }
 
 void PageScanner::endOfTag() {
+    if (m_refreshPending) {
+        emitEdge({.kind = PageEdge::Kind::Decide, .refresh = m_httpEquiv});
+        m_refreshPending = false;
+    }
     m_html = Html::Data;
     m_endMatch = 0;
     m_language = Language::None;
@@ -248,9 +350,7 @@ void PageScanner::endOfTag() {
     } else if (m_tag == u"style"_s) {
         m_html = Html::Rawtext;
         m_language = Language::Style;
-        m_css = Css::Value;
-        m_escaped = false;
-        m_star = false;
+        startStyle();
     } else if (m_tag == u"title"_s || m_tag == u"textarea"_s) {
         m_html = Html::Rcdata;
     } else if (m_tag == u"xmp"_s || m_tag == u"iframe"_s || m_tag == u"noembed"_s ||
@@ -261,15 +361,24 @@ void PageScanner::endOfTag() {
     }
 }
 
-void PageScanner::valueCharacters(QStringView text) {
+void PageScanner::valueCharacters(QStringView text, std::span<const qsizetype> at) {
     if (m_language == Language::Document) {
         if (m_inner) {
-            m_inner->feed(text);
+            moveTo(at.front());
+            PageEdges inner;
+            m_inner->feed(text, m_edges != nullptr ? &inner : nullptr);
+            for (PageEdge& e : inner) {
+                e.at = at[static_cast<size_t>(std::clamp<qsizetype>(e.at, 0, text.size()))];
+            }
+            if (m_edges != nullptr) {
+                takeInner(inner, false);
+            }
         }
         return;
     }
-    for (const QChar ch : text) {
-        const char16_t c = ch.unicode();
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        moveTo(at[static_cast<size_t>(k)]);
+        const char16_t c = text[k].unicode();
         switch (m_language) {
         case Language::Script:
             jsStep(c);
@@ -278,133 +387,13 @@ void PageScanner::valueCharacters(QStringView text) {
             cssStep(c);
             break;
         case Language::Address:
-            m_address += ch;
+        case Language::Refresh:
+            m_address += QChar(c);
             break;
         case Language::Document:
         case Language::None:
             break;
         }
-    }
-}
-
-void PageScanner::jsStep(char16_t c) {
-    const bool lineEnd = c == u'\n' || c == u'\r' || c == 0x2028 || c == 0x2029;
-    switch (m_js) {
-    case Js::Expression:
-        if (c == u'"') {
-            m_js = Js::DoubleQuoted;
-        } else if (c == u'\'') {
-            m_js = Js::SingleQuoted;
-        } else if (c == u'`') {
-            m_js = Js::Template;
-        } else if (c == u'/') {
-            m_js = Js::Slash;
-            m_regexAllowed = regexAfter(m_jsLast);
-        } else if (!blank(c) && !lineEnd) {
-            m_jsLast = c;
-        }
-        return;
-    case Js::Slash:
-        if (c == u'/') {
-            m_js = Js::LineComment;
-        } else if (c == u'*') {
-            m_js = Js::BlockComment;
-            m_star = false;
-        } else if (m_regexAllowed) {
-            m_js = Js::Regex;
-            m_escaped = false;
-            jsStep(c);
-        } else {
-            m_js = Js::Expression;
-            m_jsLast = u'/';
-            jsStep(c);
-        }
-        return;
-    case Js::DoubleQuoted:
-    case Js::SingleQuoted:
-    case Js::Template: {
-        const char16_t quote = m_js == Js::DoubleQuoted   ? u'"'
-                               : m_js == Js::SingleQuoted ? u'\''
-                                                          : u'`';
-        if (m_escaped) {
-            m_escaped = false;
-        } else if (c == u'\\') {
-            m_escaped = true;
-        } else if (c == quote || (lineEnd && m_js != Js::Template)) {
-            m_js = Js::Expression;
-            m_jsLast = u'"';
-        }
-        return;
-    }
-    case Js::Regex:
-    case Js::RegexClass:
-        if (m_escaped) {
-            m_escaped = false;
-        } else if (c == u'\\') {
-            m_escaped = true;
-        } else if (lineEnd) {
-            m_js = Js::Expression;
-        } else if (m_js == Js::Regex && c == u'[') {
-            m_js = Js::RegexClass;
-        } else if (m_js == Js::RegexClass && c == u']') {
-            m_js = Js::Regex;
-        } else if (m_js == Js::Regex && c == u'/') {
-            m_js = Js::Expression;
-            m_jsLast = u'x';
-        }
-        return;
-    case Js::LineComment:
-        if (lineEnd) {
-            m_js = Js::Expression;
-        }
-        return;
-    case Js::BlockComment:
-        if (m_star && c == u'/') {
-            m_js = Js::Expression;
-        }
-        m_star = c == u'*';
-        return;
-    }
-}
-
-void PageScanner::cssStep(char16_t c) {
-    switch (m_css) {
-    case Css::Value:
-        if (c == u'"') {
-            m_css = Css::DoubleQuoted;
-            m_escaped = false;
-        } else if (c == u'\'') {
-            m_css = Css::SingleQuoted;
-            m_escaped = false;
-        } else if (c == u'/') {
-            m_css = Css::Slash;
-        }
-        return;
-    case Css::Slash:
-        if (c == u'*') {
-            m_css = Css::Comment;
-            m_star = false;
-        } else {
-            m_css = Css::Value;
-            cssStep(c);
-        }
-        return;
-    case Css::DoubleQuoted:
-    case Css::SingleQuoted:
-        if (m_escaped) {
-            m_escaped = false;
-        } else if (c == u'\\') {
-            m_escaped = true;
-        } else if (c == (m_css == Css::DoubleQuoted ? u'"' : u'\'') || c == u'\n') {
-            m_css = Css::Value;
-        }
-        return;
-    case Css::Comment:
-        if (m_star && c == u'/') {
-            m_css = Css::Value;
-        }
-        m_star = c == u'*';
-        return;
     }
 }
 
@@ -424,8 +413,9 @@ void PageScanner::step(char16_t c) {
             m_html = Html::BogusComment;
         } else if (asciiLetter(c)) {
             m_html = Html::TagName;
-            m_tag = QChar(lower(c));
+            m_tag = QChar(asciiLower(c));
             m_endTag = false;
+            m_httpEquiv = false;
         } else {
             m_html = Html::Data;
             step(c);
@@ -434,26 +424,26 @@ void PageScanner::step(char16_t c) {
     case Html::EndTagOpen:
         if (asciiLetter(c)) {
             m_html = Html::TagName;
-            m_tag = QChar(lower(c));
+            m_tag = QChar(asciiLower(c));
             m_endTag = true;
         } else {
             m_html = c == u'>' ? Html::Data : Html::BogusComment;
         }
         return;
     case Html::TagName:
-        if (blank(c)) {
+        if (asciiBlank(c)) {
             m_html = Html::BeforeAttributeName;
         } else if (c == u'/') {
             m_html = Html::SelfClosing;
         } else if (c == u'>') {
             endOfTag();
         } else {
-            m_tag += QChar(lower(c));
+            m_tag += QChar(asciiLower(c));
         }
         return;
     case Html::BeforeAttributeName:
     case Html::AfterAttributeName:
-        if (blank(c)) {
+        if (asciiBlank(c)) {
             return;
         }
         if (c == u'/') {
@@ -464,11 +454,11 @@ void PageScanner::step(char16_t c) {
             m_html = Html::BeforeAttributeValue;
         } else {
             m_html = Html::AttributeName;
-            m_attribute = QChar(lower(c));
+            m_attribute = QChar(asciiLower(c));
         }
         return;
     case Html::AttributeName:
-        if (blank(c)) {
+        if (asciiBlank(c)) {
             m_html = Html::AfterAttributeName;
         } else if (c == u'/') {
             m_html = Html::SelfClosing;
@@ -477,11 +467,11 @@ void PageScanner::step(char16_t c) {
         } else if (c == u'=') {
             m_html = Html::BeforeAttributeValue;
         } else {
-            m_attribute += QChar(lower(c));
+            m_attribute += QChar(asciiLower(c));
         }
         return;
     case Html::BeforeAttributeValue:
-        if (blank(c)) {
+        if (asciiBlank(c)) {
             return;
         }
         if (c == u'"' || c == u'\'') {
@@ -490,22 +480,24 @@ void PageScanner::step(char16_t c) {
             endOfTag();
         } else {
             startValue(0);
-            valueCharacters(QStringView(&c, 1));
+            const std::array<qsizetype, 2> at{m_pos, m_pos + 1};
+            valueCharacters(QStringView(&c, 1), at);
         }
         return;
     case Html::AttributeValue:
-        if (m_quote != 0 ? c == m_quote : blank(c)) {
+        if (m_quote != 0 ? c == m_quote : asciiBlank(c)) {
             endValue();
             m_html = m_quote != 0 ? Html::AfterAttributeValue : Html::BeforeAttributeName;
         } else if (m_quote == 0 && c == u'>') {
             endValue();
             endOfTag();
         } else {
-            valueCharacters(QStringView(&c, 1));
+            const std::array<qsizetype, 2> at{m_pos, m_pos + 1};
+            valueCharacters(QStringView(&c, 1), at);
         }
         return;
     case Html::AfterAttributeValue:
-        if (blank(c)) {
+        if (asciiBlank(c)) {
             m_html = Html::BeforeAttributeName;
         } else if (c == u'/') {
             m_html = Html::SelfClosing;
@@ -556,7 +548,15 @@ void PageScanner::step(char16_t c) {
         // The element ends at "</" and its own name followed by a blank, "/" or ">", whatever
         // its language was reading.
         const int nameEnd = 2 + static_cast<int>(m_tag.size());
-        if (m_endMatch == nameEnd && (blank(c) || c == u'/' || c == u'>')) {
+        if (m_endMatch == nameEnd && (asciiBlank(c) || c == u'/' || c == u'>')) {
+            if (m_language == Language::Style) {
+                // A url(...) left open ends where the element's end tag starts.
+                m_url.truncate(m_urlAtEndStart);
+                const qsizetype here = m_pos;
+                m_pos = std::min(m_endStart, here);
+                closeOpenUrl();
+                m_pos = here;
+            }
             m_endTag = true;
             m_language = Language::None;
             m_endMatch = 0;
@@ -570,10 +570,14 @@ void PageScanner::step(char16_t c) {
         if (m_endMatch == 1 && c == u'/') {
             m_endMatch = 2;
         } else if (m_endMatch >= 2 && m_endMatch < nameEnd &&
-                   lower(c) == m_tag[m_endMatch - 2].unicode()) {
+                   asciiLower(c) == m_tag[m_endMatch - 2].unicode()) {
             ++m_endMatch;
         } else {
             m_endMatch = c == u'<' ? 1 : 0;
+            if (c == u'<') {
+                m_endStart = m_pos;
+                m_urlAtEndStart = m_url.size();
+            }
         }
         if (m_language == Language::Script) {
             jsStep(c);
@@ -611,11 +615,21 @@ Place PageScanner::place() const {
                 return {PlaceKind::CssToken};
             case Css::Comment:
                 return {PlaceKind::Nowhere};
-            default:
+            case Css::UrlStart:
+            case Css::UrlBare:
+            case Css::UrlEnd:
+                return {PlaceKind::CssToken, 0, m_url, AddressKind::StyleUrl};
+            case Css::UrlQuoted:
+                return {PlaceKind::CssString, 0, m_url, AddressKind::StyleUrl};
+            case Css::DoubleQuoted:
+            case Css::SingleQuoted:
                 return {PlaceKind::CssString};
             }
+            return {PlaceKind::Nowhere};
         case Language::Address:
-            return {PlaceKind::Url, 0, m_address};
+            return {PlaceKind::Url, 0, m_address, AddressKind::Attribute};
+        case Language::Refresh:
+            return {PlaceKind::Html, 0, m_address, AddressKind::Refresh};
         case Language::Document:
             if (!m_inner || m_depth >= kDeepestDocument) {
                 return {PlaceKind::Nowhere};

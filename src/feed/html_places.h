@@ -4,6 +4,8 @@
 #include <QStringView>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace feed {
 
@@ -26,6 +28,18 @@ enum class PlaceKind : uint8_t {
     Nowhere,
 };
 
+// A stretch of a page that a browser reads as one address: where a value goes in it, only the
+// address as a whole tells whether it is a web address.
+enum class AddressKind : uint8_t {
+    None,
+    // The value of an address attribute (href, src, action...).
+    Attribute,
+    // The address in a style's url(...).
+    StyleUrl,
+    // A meta element's content, an address when the element refreshes the page.
+    Refresh,
+};
+
 struct Place {
     PlaceKind kind = PlaceKind::Html;
     // The attributes around that hold a language of their own (an event's script, a style, an
@@ -33,15 +47,58 @@ struct Place {
     int wraps = 0;
     // In an address: the address's text before the value, as the browser reads it.
     QString addressBefore{};
+    // The address the value is part of; a Url place is always in an address attribute.
+    AddressKind address = AddressKind::None;
 };
 
-// The value as written at the place.
+// A value as written at its place, and what a browser reads of it there.
+struct WrittenValue {
+    QString text;
+    QString read;
+};
+
+// The value as written at the place. In an address attribute or a style's url(...), a value
+// that would make the address as read so far (`addressBefore`) one of no web scheme is written
+// empty.
 [[nodiscard]] QString placeValue(const Place& place, QStringView value);
+[[nodiscard]] WrittenValue writeValue(const Place& place, QStringView value);
+
+// A point of the template's own text where an address starts or ends, or where a value starts
+// an unquoted attribute value: the page's writer checks there what the values made of it.
+struct PageEdge {
+    enum class Kind : uint8_t {
+        // An address starts.
+        Open,
+        // The address ends; `read` is its own text as read, without the values.
+        Close,
+        // The tag that held a meta element's content ends: `refresh` tells whether it is a
+        // refresh, whose address its content names.
+        Decide,
+        // A value starts an unquoted attribute value.
+        UnquotedStart,
+        // That attribute value ends: when nothing was written in it, it must be written "" so
+        // that the text after it is not read as its value.
+        UnquotedEnd,
+    };
+    Kind kind = Kind::Open;
+    // The index in the text fed before which the edge lies.
+    qsizetype at = 0;
+    AddressKind address = AddressKind::None;
+    QString read{};
+    bool refresh = false;
+    // Close: the attribute value has no quotes, so an empty one is written "".
+    bool unquoted = false;
+    // The inner documents the edge lies in: what is written there is escaped once for each.
+    int depth = 0;
+};
+using PageEdges = std::vector<PageEdge>;
 
 // Follows a page's own text as a browser's reader does, far enough to tell the place of each
 // point: the HTML tokenizer's states, the attribute being read and its language, and inside a
 // script or a style the strings, comments and regular expressions. It is fed the template's
-// text only; the values put in are escaped so that they leave the reader where it was.
+// text only; the values put in are escaped so that they leave the reader where it was. What only
+// the values tell (whether an address is a web address, whether an unquoted attribute value is
+// empty) it gives as edges, where the page's writer checks what was written (page_writer.h).
 class PageScanner {
 public:
     PageScanner();
@@ -49,8 +106,15 @@ public:
     PageScanner(const PageScanner& other);
     PageScanner& operator=(const PageScanner& other);
 
-    void feed(QStringView templateText);
+    // Reads the template's text on; the edges in it go to `edges` when given.
+    void feed(QStringView templateText, PageEdges* edges = nullptr);
+    // Where a value put here goes.
     [[nodiscard]] Place place() const;
+    // The place of a value put here, read as a value: after "=" it starts the attribute's value,
+    // in a style it may be part of a function's name. Edges at the value's start go to `edges`.
+    [[nodiscard]] Place placeholder(PageEdges* edges = nullptr);
+    // The page ends: the addresses still open are closed, a meta tag still open is decided.
+    void endDocument(PageEdges* edges = nullptr);
     [[nodiscard]] bool operator==(const PageScanner& other) const;
 
     enum class Html : uint8_t {
@@ -74,7 +138,7 @@ public:
         Script,
         Plaintext,
     };
-    enum class Language : uint8_t { None, Script, Style, Address, Document };
+    enum class Language : uint8_t { None, Script, Style, Address, Refresh, Document };
     enum class Js : uint8_t {
         Expression,
         Slash,
@@ -86,16 +150,37 @@ public:
         LineComment,
         BlockComment,
     };
-    enum class Css : uint8_t { Value, Slash, DoubleQuoted, SingleQuoted, Comment };
+    enum class Css : uint8_t {
+        Value,
+        Slash,
+        DoubleQuoted,
+        SingleQuoted,
+        Comment,
+        // Inside url(...): before its address, in an address without quotes, in a quoted one,
+        // after it.
+        UrlStart,
+        UrlBare,
+        UrlQuoted,
+        UrlEnd,
+    };
 
 private:
     void step(char16_t c);
-    void valueCharacters(QStringView text);
+    void valueCharacters(QStringView text, std::span<const qsizetype> at);
     void jsStep(char16_t c);
     void cssStep(char16_t c);
     void startValue(char16_t quote);
     void endValue();
     void endOfTag();
+    void startStyle();
+    void moveTo(qsizetype at);
+    void emitEdge(PageEdge edge);
+    void emitAfter(PageEdge edge);
+    void takeInner(PageEdges& inner, bool here);
+    [[nodiscard]] bool cssEscape(char16_t c, QString& into);
+    void openUrl();
+    void closeUrl();
+    void closeOpenUrl();
     [[nodiscard]] Language languageOfAttribute() const;
 
     Html m_html = Html::Data;
@@ -114,7 +199,29 @@ private:
     int m_endMatch = 0;
     int m_depth = 0;
     QString m_address;
+    // A value started the unquoted attribute value being read.
+    bool m_unquotedByValue = false;
+    // The tag has an http-equiv attribute; a content attribute of a meta element was read in it.
+    bool m_httpEquiv = false;
+    bool m_refreshPending = false;
+    // In a style: the name being read and whether a value is part of it, the escape being read,
+    // the address of a url(...) and its quote.
+    QString m_cssName;
+    bool m_nameByValue = false;
+    bool m_cssEscaping = false;
+    uint32_t m_cssCode = 0;
+    int m_cssDigits = 0;
+    QString m_url;
+    char16_t m_urlQuote = 0;
+    // In a script or style element: where "</" started, and the url's length then.
+    qsizetype m_endStart = 0;
+    qsizetype m_urlAtEndStart = 0;
     std::unique_ptr<PageScanner> m_inner;
+    // While text is fed: where the edges go, and the index of the character read.
+    PageEdges* m_edges = nullptr;
+    qsizetype m_pos = 0;
+    // Edges that lie after the character being read, given the next character's index.
+    PageEdges m_after;
 };
 
 } // namespace feed

@@ -11,6 +11,7 @@
 #include "common/lib_main_fichiers.h"
 #include "common/vb_text.h"
 #include "feed/html_places.h"
+#include "feed/page_writer.h"
 #include "feed/placeholders.h"
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
@@ -25,16 +26,23 @@ bool blank(const QString& value) {
     return common::trimBlanks(value).isEmpty();
 }
 
-// A template line with its placeholders found: pieces of the template's own text, and places
-// of a row's value (`row` >= 0). Values are put in afterwards, so they are never looked at
-// again, and the places depend on the template alone.
+// A template line with its placeholders found: pieces of the template's own text, places of a
+// row's value (`row` >= 0) and, once placed, the edges where the writer checks what the values
+// made (`row` == kEdge). Values are put in afterwards, so they are never looked at again, and
+// the places depend on the template alone.
+constexpr int kEdge = -2;
 struct Piece {
-    QString text;
+    QString text{};
     int row = -1;
     // Where the value goes, once the template's text before it was read.
     Place place{};
+    PageEdge edge{};
 };
 using Line = std::vector<Piece>;
+
+Piece edgePiece(PageEdge e) {
+    return {.row = kEdge, .edge = std::move(e)};
+}
 
 // Marks every occurrence of `placeholder` (case ignored) in the line's own text as the place of
 // row `r`.
@@ -83,28 +91,61 @@ const QString& rawValue(int row, std::span<const QString> values) {
     return static_cast<size_t>(row) < values.size() ? values[static_cast<size_t>(row)] : kNone;
 }
 
-// The line with each value escaped for its place.
-QString render(const Line& line, std::span<const QString> values) {
-    QString out;
+// Writes the line, each value escaped for its place.
+void write(PageWriter& writer, const Line& line, std::span<const QString> values) {
     for (const Piece& p : line) {
-        out += p.row < 0 ? p.text : placeValue(p.place, rawValue(p.row, values));
-    }
-    return out;
-}
-
-// Reads the line's own text on from where the page stands, giving each placeholder its place;
-// true when one of them sits where no value can be put.
-bool placeLine(Line& line, PageScanner& scanner) {
-    bool nowhere = false;
-    for (Piece& p : line) {
-        if (p.row < 0) {
-            scanner.feed(p.text);
+        if (p.row == kEdge) {
+            writer.edge(p.edge);
+        } else if (p.row < 0) {
+            writer.text(p.text);
         } else {
-            p.place = scanner.place();
-            nowhere = nowhere || p.place.kind == PlaceKind::Nowhere;
+            writer.value(p.place, rawValue(p.row, values));
         }
     }
-    scanner.feed(u"\n");
+    writer.endLine();
+}
+
+// Calls `piece` with the text's runs between the edges found in it, and with the edges.
+template <typename Put> void splitAtEdges(QStringView text, PageEdges& edges, Put&& piece) {
+    qsizetype from = 0;
+    for (PageEdge& e : edges) {
+        const qsizetype at = std::clamp(e.at, from, text.size());
+        if (at > from) {
+            piece(text.mid(from, at - from), nullptr);
+        }
+        from = at;
+        piece(QStringView(), &e);
+    }
+    if (from < text.size()) {
+        piece(text.mid(from), nullptr);
+    }
+}
+
+// Reads the line's own text on from where the page stands, giving each placeholder its place
+// and putting in the edges; true when one of them sits where no value can be put.
+bool placeLine(Line& line, PageScanner& scanner) {
+    bool nowhere = false;
+    Line placed;
+    PageEdges edges;
+    const auto put = [&](QStringView text, PageEdge* e) {
+        placed.push_back(e != nullptr ? edgePiece(std::move(*e)) : Piece{text.toString()});
+    };
+    for (Piece& p : line) {
+        edges.clear();
+        if (p.row < 0) {
+            scanner.feed(p.text, &edges);
+            splitAtEdges(p.text, edges, put);
+            continue;
+        }
+        p.place = scanner.placeholder(&edges);
+        nowhere = nowhere || p.place.kind == PlaceKind::Nowhere;
+        splitAtEdges(QStringView(), edges, put);
+        placed.push_back(std::move(p));
+    }
+    edges.clear();
+    scanner.feed(u"\n", &edges);
+    splitAtEdges(QStringView(), edges, put);
+    line = std::move(placed);
     return nowhere;
 }
 
@@ -259,6 +300,31 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
         return known.emplace_back(std::move(t));
     };
     PageScanner scanner;
+    PageWriter writer(f);
+    PageEdges edges;
+    // The show template is read and written as it goes: its text up to each edge, the edge.
+    const auto feedText = [&](QStringView text) {
+        edges.clear();
+        scanner.feed(text, &edges);
+        splitAtEdges(text, edges, [&](QStringView run, const PageEdge* e) {
+            if (e != nullptr) {
+                writer.edge(*e);
+            } else {
+                writer.text(run);
+            }
+        });
+    };
+    const auto putEdges = [&] {
+        for (const PageEdge& e : edges) {
+            writer.edge(e);
+        }
+    };
+    const auto endLine = [&] {
+        edges.clear();
+        scanner.feed(u"\n", &edges);
+        putEdges();
+        writer.endLine();
+    };
     const auto showValues = rawValues(kShowPlaceholders, x, context);
     const auto writeItems = [&] {
         for (int k = 0; k < x.NbArticles; ++k) {
@@ -270,7 +336,7 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
             const PlacedTemplate& t = placedItem(found->first, found->second, scanner);
             const auto values = rawValues(kEpisodePlaceholders, a, context, usedEpisodeRows);
             for (const Line& line : t.lines) {
-                f.addLine(render(line, values));
+                write(writer, line, values);
             }
             scanner = t.end;
         }
@@ -283,40 +349,42 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
         // The marker line: its text before the marker as a line when not blank, the items'
         // lines, then the rest worked the same way.
         bool marked = false;
-        QString pending;
         for (const Piece& p : line) {
             if (p.row >= 0) {
-                const Place place = scanner.place();
+                edges.clear();
+                const Place place = scanner.placeholder(&edges);
                 if (place.kind == PlaceKind::Nowhere) {
                     nowhere.add(x.FluxSpecifique, static_cast<int>(n) + 1);
                 }
-                pending += placeValue(place, rawValue(p.row, showValues));
+                putEdges();
+                writer.value(place, rawValue(p.row, showValues));
                 continue;
             }
             qsizetype from = 0;
             for (qsizetype at = blank(marker) ? -1 : p.text.indexOf(marker, 0, Qt::CaseInsensitive);
                  at >= 0; at = p.text.indexOf(marker, from, Qt::CaseInsensitive)) {
-                const QStringView before = QStringView(p.text).mid(from, at - from);
-                scanner.feed(before);
-                pending += before;
-                if (!blank(pending)) {
-                    f.addLine(pending);
-                    scanner.feed(u"\n");
+                feedText(QStringView(p.text).mid(from, at - from));
+                if (!blank(writer.currentLine())) {
+                    endLine();
+                } else {
+                    writer.dropLine();
                 }
-                pending.clear();
                 writeItems();
                 marked = true;
                 from = at + marker.size();
             }
-            const QStringView rest = QStringView(p.text).mid(from);
-            scanner.feed(rest);
-            pending += rest;
+            feedText(QStringView(p.text).mid(from));
         }
-        if (!marked || !blank(pending)) {
-            f.addLine(pending);
-            scanner.feed(u"\n");
+        if (!marked || !blank(writer.currentLine())) {
+            endLine();
+        } else {
+            writer.dropLine();
         }
     }
+    edges.clear();
+    scanner.endDocument(&edges);
+    putEdges();
+    writer.finish();
     return f;
 }
 

@@ -1,8 +1,10 @@
 #include "feed/page_escapes.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include "feed/feed_file.h"
+#include "feed/page_characters.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,10 +14,6 @@ namespace {
 
 bool asciiLetterOrDigit(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
-}
-
-bool asciiDigit(char16_t c) {
-    return c >= u'0' && c <= u'9';
 }
 
 constexpr char16_t kHex[] = u"0123456789ABCDEF";
@@ -108,11 +106,12 @@ QString escapeCssToken(QStringView text) {
 bool webAddress(QStringView address) {
     // The characters XML forbids are dropped from every value written, so they are dropped
     // before the scheme is read ("java\x01script:" is written "javascript:"). Browsers pass over
-    // leading blanks and controls, and tabs and line ends anywhere.
+    // leading blanks and controls, and tabs and line ends anywhere; a leading space of another
+    // kind (a no-break space) is passed over too, as some readers trim it.
     QString seen;
     for (const QChar c : dropForbidden(address)) {
         if (c.unicode() == u'\t' || c.unicode() == u'\n' || c.unicode() == u'\r' ||
-            (seen.isEmpty() && c.unicode() <= u' ')) {
+            (seen.isEmpty() && (c.unicode() <= u' ' || c.isSpace()))) {
             continue;
         }
         seen += c;
@@ -140,6 +139,77 @@ bool webAddress(QStringView address) {
     }
     return scheme == u"http"_s || scheme == u"https"_s || scheme == u"ftp"_s ||
            scheme == u"mailto"_s;
+}
+
+QStringList refreshAddresses(QStringView content) {
+    // The steps browsers take to read a refresh: a time, a separator, "url=" and a quote, each
+    // but the time optional.
+    const qsizetype n = content.size();
+    qsizetype i = 0;
+    const auto is = [&](char16_t c) { return i < n && content[i].unicode() == c; };
+    const auto skipBlanks = [&] {
+        while (i < n && asciiBlank(content[i].unicode())) {
+            ++i;
+        }
+    };
+    skipBlanks();
+    const qsizetype timeStart = i;
+    while (i < n && asciiDigit(content[i].unicode())) {
+        ++i;
+    }
+    if (i == timeStart && !is(u'.')) {
+        return {};
+    }
+    while (i < n && (asciiDigit(content[i].unicode()) || is(u'.'))) {
+        ++i;
+    }
+    if (i < n) {
+        if (!is(u';') && !is(u',') && !asciiBlank(content[i].unicode())) {
+            return {};
+        }
+        skipBlanks();
+        if (is(u';') || is(u',')) {
+            ++i;
+        }
+        skipBlanks();
+    }
+    if (i >= n) {
+        return {};
+    }
+    const qsizetype urlStart = i;
+    const auto letter = [&](char16_t c) {
+        if (i < n && content[i].toLower().unicode() == c) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    // A letter that does not match is passed over all the same, as the reading rule says;
+    // browsers that start again from the separator then read the whole rest.
+    bool named = false;
+    if (letter(u'u') && letter(u'r') && letter(u'l')) {
+        skipBlanks();
+        named = is(u'=');
+        if (named) {
+            ++i;
+            skipBlanks();
+        }
+    }
+    const auto from = [&](qsizetype start) {
+        QStringView rest = content.mid(start);
+        if (!rest.isEmpty() && (rest.front() == u'\'' || rest.front() == u'"')) {
+            const QChar quote = rest.front();
+            rest = rest.mid(1);
+            const qsizetype end = rest.indexOf(quote);
+            rest = end >= 0 ? rest.left(end) : rest;
+        }
+        return rest.toString();
+    };
+    QStringList out{from(i)};
+    if (!named && i != urlStart) {
+        out << from(urlStart);
+    }
+    return out;
 }
 
 QString relativeFileLink(QStringView name) {

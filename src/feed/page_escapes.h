@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace feed {
@@ -32,12 +33,18 @@ namespace feed {
 [[nodiscard]] QString escapeCssToken(QStringView text);
 
 // True when a page may link to the address: it names http, https, ftp or mailto (letter case
-// and the blanks and controls that browsers pass over ignored, the characters XML forbids
-// dropped first as every writer drops them), or no scheme at all (a relative address: no ":",
-// or something other than a scheme before it, such as "/", "?", "#" or a blank), or a drive
-// letter ("C:\..."), which is a local path. "javascript:", "data:", "vbscript:" and every
-// other scheme are refused.
+// and the blanks and controls that browsers pass over ignored, leading spaces of any kind too,
+// the characters XML forbids dropped first as every writer drops them), or no scheme at all (a
+// relative address: no ":", or something other than a scheme before it, such as "/", "?", "#" or a
+// blank), or a drive letter ("C:\..."), which is a local path. "javascript:", "data:", "vbscript:"
+// and every other scheme are refused.
 [[nodiscard]] bool webAddress(QStringView address);
+
+// The address a meta refresh's content names ("30; url=page.html", "0;'page.html'"), read as
+// browsers read it; none when the content is no refresh or names no address. A content whose
+// "url=" is cut short ("ur x") gives the text after the separator as well, which browsers that
+// start again there read.
+[[nodiscard]] QStringList refreshAddresses(QStringView content);
 
 // A relative file name as a link: "./" in front when its first segment holds a ":", which
 // would else read as a scheme ("a:b.mp3").

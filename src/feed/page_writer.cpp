@@ -1,0 +1,187 @@
+#include "feed/page_writer.h"
+
+#include <algorithm>
+
+#include "feed/feed_file.h"
+#include "feed/page_escapes.h"
+
+using namespace Qt::StringLiterals;
+
+namespace feed {
+
+namespace {
+
+// An attribute value written empty where it has no quotes: "", escaped for each inner document
+// around it.
+QString emptyValue(bool unquoted, int depth) {
+    if (!unquoted) {
+        return {};
+    }
+    QString out = u"\"\""_s;
+    for (int i = 0; i < depth; ++i) {
+        out = escapeHtmlEverywhere(out);
+    }
+    return out;
+}
+
+bool refreshToTheWeb(QStringView content) {
+    const QStringList addresses = refreshAddresses(content);
+    return std::all_of(addresses.begin(), addresses.end(),
+                       [](const QString& a) { return webAddress(a); });
+}
+
+} // namespace
+
+PageWriter::PageWriter(FeedFile& out)
+    : m_out(out) {}
+
+void PageWriter::text(QStringView text) {
+    m_line += text;
+}
+
+void PageWriter::value(const Place& place, QStringView value) {
+    const bool inAddress = place.kind == PlaceKind::Url || place.address != AddressKind::None;
+    if (!inAddress || m_open.empty()) {
+        m_line += placeValue(place, value);
+        return;
+    }
+    // The value is checked against the address as written so far: the template's text before
+    // it (which the place holds) and the values already written.
+    OpenAddress& a = m_open.back();
+    if (place.addressBefore.size() > a.templateRead) {
+        a.read += QStringView(place.addressBefore).mid(a.templateRead);
+        a.templateRead = place.addressBefore.size();
+    }
+    Place read = place;
+    read.addressBefore = a.read;
+    const WrittenValue w = writeValue(read, value);
+    m_line += w.text;
+    a.read += w.read;
+}
+
+void PageWriter::edge(const PageEdge& e) {
+    switch (e.kind) {
+    case PageEdge::Kind::UnquotedStart:
+        m_unquoted.push_back(here());
+        break;
+    case PageEdge::Kind::UnquotedEnd:
+        if (!m_unquoted.empty()) {
+            if (m_unquoted.back() == here()) {
+                m_line += emptyValue(true, e.depth);
+            }
+            m_unquoted.pop_back();
+        }
+        break;
+    case PageEdge::Kind::Open:
+        m_open.push_back({.kind = e.address, .start = here()});
+        break;
+    case PageEdge::Kind::Close:
+        if (!m_open.empty()) {
+            OpenAddress a = std::move(m_open.back());
+            m_open.pop_back();
+            close(std::move(a), e);
+        }
+        break;
+    case PageEdge::Kind::Decide:
+        decide(e);
+        break;
+    }
+    flush();
+}
+
+void PageWriter::close(OpenAddress a, const PageEdge& e) {
+    a.read += QStringView(e.read).mid(std::min(a.templateRead, e.read.size()));
+    if (a.kind == AddressKind::Refresh) {
+        // Whether the content is a refresh, its tag's end tells.
+        m_refreshes.push_back({a.start, here(), std::move(a.read), e.unquoted, e.depth});
+    } else if (!webAddress(a.read)) {
+        empty(a.start, here(), e.unquoted, e.depth);
+    }
+}
+
+void PageWriter::decide(const PageEdge& e) {
+    // The latest first, so that emptying one leaves the places of those before it.
+    for (auto r = m_refreshes.end(); r != m_refreshes.begin();) {
+        --r;
+        if (r->depth != e.depth) {
+            continue;
+        }
+        if (e.refresh && !refreshToTheWeb(r->read)) {
+            empty(r->start, r->end, r->unquoted, r->depth);
+        }
+        r = m_refreshes.erase(r);
+    }
+}
+
+void PageWriter::endLine() {
+    if (holding()) {
+        m_held << m_line;
+    } else {
+        m_out.addLine(m_line);
+        ++m_written;
+    }
+    m_line.clear();
+}
+
+void PageWriter::dropLine() {
+    m_line.clear();
+}
+
+void PageWriter::finish() {
+    while (!m_open.empty()) {
+        OpenAddress a = std::move(m_open.back());
+        m_open.pop_back();
+        close(std::move(a), {.kind = PageEdge::Kind::Close});
+    }
+    // A meta tag the page never ended counts as a refresh.
+    while (!m_refreshes.empty()) {
+        decide(
+            {.kind = PageEdge::Kind::Decide, .refresh = true, .depth = m_refreshes.back().depth});
+    }
+    m_unquoted.clear();
+    flush();
+    if (!m_line.isEmpty()) {
+        endLine();
+    }
+}
+
+PageWriter::Mark PageWriter::here() const {
+    return {m_written + m_held.size(), m_line.size()};
+}
+
+bool PageWriter::holding() const {
+    return !m_open.empty() || !m_refreshes.empty() || !m_unquoted.empty();
+}
+
+QString& PageWriter::lineAt(qsizetype line) {
+    // A mark lies in a line held back: nothing is written while a mark is open.
+    const qsizetype held = std::max<qsizetype>(line - m_written, 0);
+    return held < m_held.size() ? m_held[held] : m_line;
+}
+
+void PageWriter::empty(Mark from, Mark to, bool unquoted, int depth) {
+    // Line ends inside stay: a browser drops them from an address, and the page keeps its lines.
+    for (qsizetype l = from.line; l <= to.line; ++l) {
+        QString& s = lineAt(l);
+        const qsizetype a = l == from.line ? std::min(from.column, s.size()) : 0;
+        const qsizetype b = l == to.line ? std::min(to.column, s.size()) : s.size();
+        if (b > a) {
+            s.remove(a, b - a);
+        }
+    }
+    QString& first = lineAt(from.line);
+    first.insert(std::min(from.column, first.size()), emptyValue(unquoted, depth));
+}
+
+void PageWriter::flush() {
+    if (holding() || m_held.isEmpty()) {
+        return;
+    }
+    for (const QString& line : m_held) {
+        m_out.addLine(line);
+    }
+    m_written += m_held.size();
+    m_held.clear();
+}
+
+} // namespace feed

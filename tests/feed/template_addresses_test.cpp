@@ -1,0 +1,358 @@
+// Addresses of a template page read as a browser reads them, once the values are in: an address
+// attribute made of the template's text and several values, a refresh's address, a style's
+// url(). Checked with html5lib (entities decoded) and tinycss2 for the styles; the refresh's
+// address is read with the HTML standard's steps, which html5lib does not take.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "feed/html_places.h"
+#include "feed/html_template.h"
+#include "feed/page_escapes.h"
+#include "feed_fixture.h"
+#include "qt_print.h"
+
+namespace feedtest {
+namespace {
+
+// Every address of each `<div class="case">` of a page: where it was found, the address and
+// its scheme as a URL parser reads it (lower case; empty for a relative address). The scheme is
+// read leniently: every leading blank or control, Unicode spaces included, and every tab and
+// line end dropped first.
+const QString kReadAddresses = uR"py(import sys, json, re, html5lib, tinycss2
+ADDRESS = {'href', 'src', 'action', 'formaction', 'cite', 'poster', 'background', 'longdesc',
+           'usemap', 'data', 'codebase', 'classid', 'profile', 'manifest', 'icon', 'srcset',
+           'ping', 'xlink:href', 'lowsrc', 'dynsrc'}
+def tree(data):
+    return html5lib.parse(data, namespaceHTMLElements=False)
+def blanks(s, i):
+    while i < len(s) and s[i] in ' \t\n\f\r':
+        i += 1
+    return i
+def refresh(content):
+    # The HTML standard's shared declarative refresh steps; also the text after the separator,
+    # which a browser that reads "url=" strictly would take.
+    i = blanks(content, 0)
+    start = i
+    while i < len(content) and content[i].isdigit() and content[i] < '\x80':
+        i += 1
+    if i == start and (i >= len(content) or content[i] != '.'):
+        return []
+    while i < len(content) and (content[i] in '0123456789.'):
+        i += 1
+    if i < len(content):
+        if content[i] not in ';, \t\n\f\r':
+            return []
+        i = blanks(content, i)
+        if i < len(content) and content[i] in ';,':
+            i += 1
+        i = blanks(content, i)
+    if i >= len(content):
+        return []
+    url_start = i
+    def unquote(j):
+        rest = content[j:]
+        if rest[:1] in ('"', "'"):
+            q, rest = rest[0], rest[1:]
+            rest = rest.split(q)[0]
+        return rest
+    named = True
+    for letter in 'url':
+        if i < len(content) and content[i].lower() == letter:
+            i += 1
+        else:
+            named = False
+            break
+    if named:
+        i = blanks(content, i)
+        named = i < len(content) and content[i] == '='
+        if named:
+            i = blanks(content, i + 1)
+    return [unquote(i)] + ([unquote(url_start)] if not named and i != url_start else [])
+def css_urls(tokens):
+    out = []
+    for t in tokens:
+        if t.type == 'url':
+            out.append(t.value)
+        elif t.type == 'function':
+            args = [a for a in t.arguments if a.type not in ('whitespace', 'comment')]
+            if t.lower_name == 'url' and args and args[0].type == 'string':
+                out.append(args[0].value)
+            out += css_urls(t.arguments)
+        elif t.type in ('() block', '[] block', '{} block'):
+            out += css_urls(t.content)
+    return out
+def addresses(t):
+    out = []
+    for e in t.iter():
+        if not isinstance(e.tag, str):
+            continue
+        for k, v in e.attrib.items():
+            if k.lower() in ADDRESS:
+                out.append(['attribute ' + k, v])
+        if e.tag == 'meta' and e.get('http-equiv', '').lower() == 'refresh':
+            out += [['refresh', a] for a in refresh(e.get('content', ''))]
+        if e.get('style') is not None:
+            out += [['style', u] for u in css_urls(tinycss2.parse_component_value_list(e.get('style')))]
+        if e.tag == 'style':
+            out += [['style element', u] for u in css_urls(tinycss2.parse_component_value_list(e.text or ''))]
+        if e.get('srcdoc') is not None:
+            out += [['srcdoc ' + w, a] for w, a in addresses(tree(e.get('srcdoc')))]
+    return out
+def scheme(a):
+    a = ''.join(c for c in a if c not in '\t\n\r')
+    while a and (a[0] <= ' ' or a[0].isspace()):
+        a = a[1:]
+    m = re.match(r'([A-Za-z][A-Za-z0-9+.\-]*):', a)
+    return m.group(1).lower() if m else ''
+t = tree(open(sys.argv[1], 'rb'))
+print(json.dumps([[[w, a, scheme(a)] for w, a in addresses(d)]
+                  for d in t.iter('div') if d.get('class') == 'case']))
+)py"_s;
+
+// One item of the page: its template's lines, each inside `<div class="case">`, and the
+// values of "@XmlTitle@" (A) and "@XmlSubject@" (B).
+struct Row {
+    QString name{};
+    QStringList lines{};
+    QString a{};
+    QString b{};
+};
+
+// What the page of the rows reads: for each row, its addresses as [where, address, scheme].
+QJsonArray addressesRead(const std::vector<Row>& rows) {
+    auto x = std::make_unique<TFlux>();
+    feed::HtmlTemplates t{.show = {u"<!DOCTYPE html><meta charset=\"utf-8\"><body>"_s,
+                                   u"@XmlArticles@"_s, u"</body>"_s}};
+    x->NbArticles = static_cast<int16_t>(rows.size());
+    for (size_t k = 0; k < rows.size(); ++k) {
+        QStringList lines = rows[k].lines;
+        lines.front().prepend(u"<div class=\"case\">"_s);
+        lines.back().append(u"</div>"_s);
+        t.items[rows[k].name] = lines;
+        TFluxArticle& a = x->Articles[k];
+        a.FluxSpecifique = rows[k].name;
+        a.Titre = rows[k].a;
+        a.Sujet = rows[k].b;
+    }
+    const feed::FeedFile page =
+        feed::templatePage(*x, {.remoteFolder = u"/podcast/"_s}, t, kShowColumn, kEpisodeColumn);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"page.html"_s);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_EQ(f.write(page.bytes()), page.bytes().size());
+    f.close();
+    const PythonResult r = runPython(kReadAddresses, {path});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray read = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    EXPECT_EQ(read.size(), static_cast<qsizetype>(rows.size()))
+        << page.lines().join(u'\n').toStdString();
+    return read;
+}
+
+const QStringList kWebSchemes{QString(), u"http"_s, u"https"_s, u"ftp"_s, u"mailto"_s};
+
+// Each row's addresses: none with a scheme but the web's, and, where given, exactly the
+// expected ones.
+void expectAddresses(const std::vector<Row>& rows, const std::vector<QStringList>& expected) {
+    const QJsonArray read = addressesRead(rows);
+    for (qsizetype k = 0; k < read.size(); ++k) {
+        const Row& row = rows[static_cast<size_t>(k)];
+        SCOPED_TRACE((row.name + u" A="_s + row.a + u" B="_s + row.b).toStdString());
+        QStringList addresses;
+        for (const QJsonValue found : read[k].toArray()) {
+            const QString scheme = found[2].toString();
+            EXPECT_TRUE(kWebSchemes.contains(scheme))
+                << found[0].toString().toStdString() << ": " << found[1].toString().toStdString();
+            addresses << found[1].toString();
+        }
+        if (!expected[static_cast<size_t>(k)].isEmpty()) {
+            EXPECT_EQ(addresses, expected[static_cast<size_t>(k)]);
+        }
+    }
+}
+
+// Templates that make one address of the template's text and two values, or of a value and
+// the template's text after it, and the address each makes of A and B.
+struct AddressTemplate {
+    QString name;
+    QStringList lines;
+    QString (*address)(const QString& a, const QString& b);
+};
+const std::vector<AddressTemplate> kAddressTemplates{
+    {u"ab"_s,
+     {u"<a href=\"@XmlTitle@@XmlSubject@\">lien</a>"_s},
+     [](const QString& a, const QString& b) { return a + b; }},
+    {u"a:b"_s,
+     {u"<a href=\"@XmlTitle@:@XmlSubject@\">lien</a>"_s},
+     [](const QString& a, const QString& b) { return a + u':' + b; }},
+    {u"form"_s,
+     {u"<form action=\"@XmlTitle@@XmlSubject@\"></form>"_s},
+     [](const QString& a, const QString& b) { return a + b; }},
+    {u"a:text"_s,
+     {u"<a href=\"@XmlTitle@:alert(1)\">lien</a>"_s},
+     [](const QString& a, const QString&) { return a + u":alert(1)"_s; }},
+    {u"unquoted"_s,
+     {u"<a href=@XmlTitle@@XmlSubject@ title=lien>lien</a>"_s},
+     [](const QString& a, const QString& b) { return a + b; }},
+    {u"reference"_s,
+     {u"<a href='@XmlTitle@&#58;@XmlSubject@'>lien</a>"_s},
+     [](const QString& a, const QString& b) { return a + u':' + b; }},
+    {u"srcdoc"_s,
+     {u"<iframe srcdoc=\"<a href=&quot;@XmlTitle@@XmlSubject@&quot;>x</a>\"></iframe>"_s},
+     [](const QString& a, const QString& b) { return a + b; }},
+    {u"two lines"_s,
+     {u"<a href=\"@XmlTitle@"_s, u"@XmlSubject@\">lien</a>"_s},
+     [](const QString& a, const QString& b) { return a + u'\n' + b; }},
+    {u"text on the next line"_s,
+     {u"<a href=\"@XmlTitle@"_s, u":alert(1)\">lien</a>"_s},
+     [](const QString& a, const QString&) { return a + u"\n:alert(1)"_s; }},
+};
+
+// The done-when table: values that make a script's or a document's address only together,
+// and a web address split in two, which reads back as stored.
+TEST(TemplateAddresses, AnAddressIsCheckedAsTheBrowserReadsItWithEveryValue) {
+    const std::vector<std::pair<QString, QString>> hostile{
+        {u"javascript"_s, u":alert(1)"_s},
+        {u"JaVaScRiPt"_s, u":x"_s},
+        {u"data"_s, u":text/html,x"_s},
+        {u"java"_s, u"\tscript:alert(1)"_s},
+    };
+    const std::pair<QString, QString> web{u"http://radio.example/émissions/"_s,
+                                          u"épisode 1.mp3?x=1&y=2"_s};
+    std::vector<Row> rows;
+    std::vector<QStringList> expected;
+    for (const AddressTemplate& t : kAddressTemplates) {
+        for (const auto& [a, b] : hostile) {
+            rows.push_back({t.name, t.lines, a, b});
+            expected.emplace_back();
+        }
+        rows.push_back({t.name, t.lines, web.first, web.second});
+        expected.push_back({t.address(web.first, web.second)});
+    }
+    expectAddresses(rows, expected);
+}
+
+// A refresh's address and a style's url(): only web or relative addresses, whatever case,
+// blanks, controls or references lead them; a web address reads back as stored.
+TEST(TemplateAddresses, ARefreshAndAStylesUrlHoldOnlyWebAddresses) {
+    const QStringList hostile{
+        u"javascript:alert(1)"_s,        u"JaVaScRiPt:alert(1)"_s,
+        u" \u0001javascript:alert(1)"_s, u"\u00A0javascript:alert(1)"_s,
+        u"java\tscript:alert(1)"_s,      u"data:text/html,<script>alert(1)</script>"_s,
+        u"vbscript:msgbox(1)"_s,         u"file:///etc/passwd"_s,
+        u"'javascript:alert(1)'"_s,
+    };
+    const QString web = u"http://radio.example/images/fond (1).png?v=2&w=3"_s;
+    const std::vector<Row> templates{
+        {u"refresh"_s, {u"<meta http-equiv=\"refresh\" content=\"30; url=@XmlTitle@\">"_s}},
+        {u"refresh after"_s, {u"<meta content='0;@XmlTitle@' http-equiv=REFRESH>"_s}},
+        {u"refresh quoted"_s,
+         {u"<meta http-equiv=\"refresh\" content=\"5, URL = '@XmlTitle@'\">"_s}},
+        {u"style"_s, {u"<p style=\"background:url(@XmlTitle@)\">x</p>"_s}},
+        {u"style quoted"_s, {u"<p style=\"background-image: URL( '@XmlTitle@' )\">x</p>"_s}},
+        {u"style element"_s,
+         {u"<style>.c { background: url(@XmlTitle@) }"_s,
+          u".d { background: url(\"@XmlTitle@\") }</style>"_s}},
+        {u"function named by a value"_s,
+         {u"<p style=\"background:@XmlSubject@(@XmlTitle@)\">x</p>"_s}},
+    };
+    std::vector<Row> rows;
+    std::vector<QStringList> expected;
+    for (const Row& t : templates) {
+        for (const QString& value : hostile + QStringList{web}) {
+            rows.push_back({t.name, t.lines, value, u"url"_s});
+            const bool twice = t.name == u"style element"_s;
+            expected.push_back(value == web ? QStringList(twice ? 2 : 1, web) : QStringList());
+        }
+    }
+    expectAddresses(rows, expected);
+}
+
+// A value that starts an unquoted attribute value ends it where the template says, written or
+// empty: the template's next attribute stays an attribute, and never becomes the value.
+TEST(TemplateAddresses, AValueStartingAnUnquotedValueEndsItWhereTheTemplateSays) {
+    const QString script = uR"py(import sys, json, html5lib
+t = html5lib.parse(open(sys.argv[1], 'rb'), namespaceHTMLElements=False)
+print(json.dumps([[dict(e.attrib) for e in d if e.tag in ('p', 'a')]
+                  for d in t.iter('div') if d.get('class') == 'case']))
+)py"_s;
+    auto x = std::make_unique<TFlux>();
+    const QStringList titles{QString(), u"L'invité"_s, u"javascript:alert(1)"_s};
+    x->NbArticles = static_cast<int16_t>(titles.size());
+    for (qsizetype k = 0; k < titles.size(); ++k) {
+        TFluxArticle& a = x->Articles[static_cast<size_t>(k)];
+        a.Titre = titles[k];
+        a.Sujet = u"alert(1)"_s;
+        a.FluxSpecifique = u"item"_s;
+    }
+    const feed::HtmlTemplates t{
+        .show = {u"<!DOCTYPE html><meta charset=\"utf-8\"><body>"_s, u"@XmlArticles@"_s,
+                 u"</body>"_s},
+        .items = {{u"item"_s,
+                   {u"<div class=\"case\"><p title=@XmlTitle@ onclick=@XmlSubject@>x</p>"_s,
+                    u"<a href=@XmlTitle@ title=lien>y</a><a href=@XmlTitle@"_s,
+                    u"title=suite>z</a></div>"_s}}}};
+    const feed::FeedFile page = feed::templatePage(*x, {}, t, kShowColumn, kEpisodeColumn);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"page.html"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(page.bytes()), page.bytes().size());
+    f.close();
+    const PythonResult r = runPython(script, {path});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray cases = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    ASSERT_EQ(cases.size(), titles.size()) << page.lines().join(u'\n').toStdString();
+    for (qsizetype k = 0; k < titles.size(); ++k) {
+        SCOPED_TRACE(titles[k].toStdString());
+        const QJsonArray elements = cases[k].toArray();
+        ASSERT_EQ(elements.size(), 3);
+        const QJsonObject p = elements[0].toObject();
+        EXPECT_EQ(p[u"title"_s].toString(), titles[k]);
+        EXPECT_EQ(p[u"onclick"_s].toString(), feed::jsStringLiteral(u"alert(1)"_s));
+        EXPECT_EQ(p.size(), 2);
+        const QString href = titles[k].startsWith(u"javascript:"_s) ? QString() : titles[k];
+        for (qsizetype e = 1; e < 3; ++e) {
+            const QJsonObject a = elements[e].toObject();
+            EXPECT_EQ(a[u"href"_s].toString(), href);
+            EXPECT_EQ(a[u"title"_s].toString(), e == 1 ? u"lien"_s : u"suite"_s);
+            EXPECT_EQ(a.size(), 2);
+        }
+    }
+}
+
+TEST(PageEscapes, RefreshAddresses) {
+    const struct {
+        QString content;
+        QStringList addresses;
+    } kCases[] = {
+        {u"30; url=page.html"_s, {u"page.html"_s}},
+        {u"  0 , URL = 'a b.html' suite"_s, {u"a b.html"_s}},
+        {u"0; url 'a'"_s, {u"a"_s, u"url 'a'"_s}},
+        {u"5;\"javascript:x\""_s, {u"javascript:x"_s}},
+        {u"1.5 uxl=javascript:x"_s, {u"xl=javascript:x"_s, u"uxl=javascript:x"_s}},
+        {u".5;url=x"_s, {u"x"_s}},
+        {u"30"_s, {}},
+        {u"30;"_s, {}},
+        {u"5 conseils: dormir"_s, {u"conseils: dormir"_s}},
+        {u"Cinq conseils: dormir"_s, {}},
+        {u"text/html; charset=UTF-8"_s, {}},
+        {u"30x; url=a"_s, {}},
+        {QString(), {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.content.toStdString());
+        EXPECT_EQ(feed::refreshAddresses(c.content), c.addresses);
+    }
+}
+
+} // namespace
+} // namespace feedtest
