@@ -28,7 +28,10 @@
 #include "platform/controls/shape.h"
 #include "platform/controls/text_box.h"
 #include "platform/tags/tag_component.h"
+#include "platform/tags/tag_journal.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/regional.h"
+#include "tags/interrupted_tag_changes.h"
 #include "tags/tag_fields.h"
 
 using namespace Qt::StringLiterals;
@@ -45,6 +48,30 @@ namespace {
 
 const QString kModule = u"FrmTagMP3:"_s;
 bool s_componentAvailable = true;
+// A reading that a person asked for (the episode page's button): a sound refused is then said in
+// a box; the automatic tagging only logs it, as nobody is there to answer.
+bool s_readingForUser = false;
+
+// Why a sound whose tag a killed save left torn is not shown, in the user's words.
+QString tornTagNotice(const QString& path, const platform::tags::SettledChange& settled) {
+    QString why;
+    if (settled.underWay) {
+        why = u"Un enregistrement des tags de ce fichier est en cours. Rouvrez le fichier quand "
+              u"il sera terminé."_s;
+    } else if (settled.unreadable) {
+        why = u"Un enregistrement de ses tags a été interrompu, et le journal qui permettait de "
+              u"remettre les anciens tags est illisible. Le fichier est laissé tel quel et le "
+              u"journal mis de côté :\n"_s +
+              settled.journal +
+              u"\n\nRemettez une copie intacte du fichier, ou supprimez ce journal si le "
+              u"fichier vous convient tel qu'il est."_s;
+    } else {
+        why = u"Un enregistrement de ses tags a été interrompu, et les anciens tags n'ont pas pu "
+              u"être remis en place (le fichier est-il en lecture seule ?). Rendez le fichier "
+              u"modifiable, puis rouvrez-le."_s;
+    }
+    return u"Le fichier son n'est pas lu : son tag est incomplet.\n\n"_s + path + u"\n\n"_s + why;
+}
 
 // The window's design, in twips.
 constexpr int kClientWidth = 8850;
@@ -334,7 +361,9 @@ FrmTagMP3* FrmTagMP3::openForFile(const QString& path, QWidget* owner) {
     if (owner != nullptr && window->parentWidget() != owner) {
         window->setParent(owner, window->windowFlags());
     }
+    s_readingForUser = true;
     window->TxtMp3File.setText(path);
+    s_readingForUser = false;
     window->show();
     window->raise();
     return window;
@@ -525,9 +554,18 @@ void FrmTagMP3::TxtMp3File_Change() {
         RAZAffichage();
         TxtMp3File.setText(path);
         MyFrameTag[0]->setCaption(path);
-        if (!Lib_Main::File_Exist(path, kModule + u"TxtMp3File_Change"_s, true)) {
+        // A missing file, and one whose tag a killed save left torn, show nothing of a tag.
+        platform::tags::SettledChange settled;
+        if (!Lib_Main::File_Exist(path, kModule + u"TxtMp3File_Change"_s, true) ||
+            !tags::settleBeforeReading(-1, path, &settled)) {
             for (QPushButton* b : {CommandImporter, CommandEnregistrer, CommandClear}) {
                 b->setEnabled(false);
+            }
+            if (settled.outcome == platform::tags::SettledChange::Outcome::Pending &&
+                s_readingForUser) {
+                platform::win::MsgBox(
+                    tornTagNotice(path, settled),
+                    platform::win::mb::vbOKOnly + platform::win::mb::vbExclamation, u"Tag mp3"_s);
             }
             return;
         }

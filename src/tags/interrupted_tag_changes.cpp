@@ -41,12 +41,15 @@ void settleTagChangesAtStart() {
     static_cast<void>(platform::tags::settleAllInterruptedChanges());
 }
 
-bool settleBeforeReading(int16_t NoZone, const QString& path) {
+bool settleBeforeReading(int16_t NoZone, const QString& path, SettledChange* found) {
     if (path.trimmed().isEmpty()) {
         return true;
     }
     const SettledChange settled =
         platform::tags::settleInterruptedChange(platform::win::toNativePath(path));
+    if (found != nullptr) {
+        *found = settled;
+    }
     if (settled.outcome != SettledChange::Outcome::Pending) {
         return true;
     }

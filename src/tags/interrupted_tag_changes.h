@@ -7,6 +7,10 @@
 // (platform/tags/tag_journal.h). The program settles every such journal at its start, and again
 // before any road of it reads a sound, so that what it converts, plays or publishes holds the
 // old tag or the new one whole.
+namespace platform::tags {
+struct SettledChange;
+}
+
 namespace tags {
 
 // The program's log gets a line for each journal settled, wherever it was found.
@@ -18,7 +22,9 @@ void settleTagChangesAtStart();
 
 // Before a road reads the sound at `path` (a Windows path): its pending journal, if any, is
 // settled first. False when one stays pending (a save under way, a file that cannot be written
-// back): the road must not read the sound; the incident is logged.
-bool settleBeforeReading(int16_t NoZone, const QString& path);
+// back): the road must not read the sound; the incident is logged. `settled`, when given, takes
+// what the look found.
+bool settleBeforeReading(int16_t NoZone, const QString& path,
+                         platform::tags::SettledChange* settled = nullptr);
 
 } // namespace tags

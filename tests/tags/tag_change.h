@@ -4,7 +4,9 @@
 // change run in a forked child, and the journal a change of a file keeps.
 #include <QByteArray>
 #include <QFile>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -16,8 +18,10 @@
 #include <unistd.h>
 
 #include "platform/controls/control_error.h"
+#include "platform/tags/tag_component.h"
 #include "platform/tags/tag_journal.h"
 #include "signal_child.h"
+#include "tag_files.h"
 
 namespace tagtest {
 
@@ -71,6 +75,74 @@ inline QString journalOf(const QString& file) {
     }
     return QString::fromLocal8Bit(platform::tags::journalPathOf(static_cast<quint64>(st.st_dev),
                                                                 static_cast<quint64>(st.st_ino)));
+}
+
+// A sound of three seconds in `folder` with both tags titled "Ancien" (or the ID3v2 tag only)
+// and a 300 KB cover, room to spare in its tag.
+inline QString taggedSound(const QString& folder, const QString& name, bool withV1 = true) {
+    const QString file = folder + QStringLiteral("/") + name;
+    makeMp3(file, 3);
+    const QString cover = folder + QStringLiteral("/ancienne.jpg");
+    writeFile(cover, "\xFF\xD8\xFF\xE0" + QByteArray(300 * 1024, 'a'));
+    platform::tags::TagComponent first;
+    if (withV1) {
+        first.setV1Title(QStringLiteral("Ancien"));
+        first.WriteID3v1(file);
+    }
+    first.SetFrame(QStringLiteral("TIT2"), QStringLiteral("Ancien"));
+    first.Pictures().Add(cover, QStringLiteral("Pochette"));
+    first.WriteID3v2(file);
+    return file;
+}
+
+// A save as the window makes it: the ID3v1 tag (unless `withV1` is false), then an ID3v2 tag that
+// fits the old one's room, with a new cover of the same size from `folder`.
+inline int saveNewTitleAndCover(const QString& folder, const QString& file, const QString& title,
+                                bool withV1 = true) {
+    const QString cover = folder + QStringLiteral("/nouvelle.jpg");
+    if (!QFile::exists(cover)) {
+        writeFile(cover, "\xFF\xD8\xFF\xE0" + QByteArray(300 * 1024, 'n'));
+    }
+    platform::tags::TagComponent tag;
+    tag.ReadFile(file, true);
+    if (withV1) {
+        tag.setV1Title(title);
+        tag.WriteID3v1(file);
+    }
+    tag.SetFrame(QStringLiteral("TIT2"), title);
+    tag.Pictures().Item(1).ReplaceImage(cover, QString());
+    tag.WriteID3v2(file);
+    return 0;
+}
+
+// The title as each outside reader finds it: mutagen's TIT2 and ID3v1 title, eyeD3, `id3v2 -l`
+// and ffprobe, joined by " | ".
+inline QString titlesRead(const QString& file) {
+    QString mutagen;
+    QString v1;
+    for (const QString& line : python(kTagsAndV1Reader, {file}).split(u'\n')) {
+        if (line.startsWith(u"TIT2="_s)) {
+            mutagen = line.mid(5);
+        }
+        if (line.startsWith(u"v1="_s)) {
+            v1 = line.mid(3).section(u'|', 0, 0);
+        }
+    }
+    const ToolRun eyed3 = runToolApart(u"eyeD3"_s, {u"--no-color"_s, file});
+    const QRegularExpressionMatch e = QRegularExpression(u"title: ([^\\t\\n]*)"_s).match(eyed3.out);
+    const ToolRun id3v2 = runToolApart(u"id3v2"_s, {u"-l"_s, file});
+    const QRegularExpressionMatch i =
+        QRegularExpression(u"TIT2 \\([^)]*\\): ([^\\n]*)"_s).match(id3v2.out);
+    const ToolRun ffprobe =
+        runToolApart(u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format_tags=title"_s,
+                                    u"-of"_s, u"default=nw=1:nk=1"_s, file});
+    return QStringList{mutagen, v1, e.captured(1).trimmed(), i.captured(1).trimmed(),
+                       ffprobe.out.trimmed()}
+        .join(u" | "_s);
+}
+
+inline QString sameTitle(const QString& title) {
+    return QStringList{title, title, title, title, title}.join(u" | "_s);
 }
 
 } // namespace tagtest

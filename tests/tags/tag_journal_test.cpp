@@ -38,7 +38,9 @@ using platform::tags::TagComponent;
 using tagtest::inChild;
 using tagtest::journalOf;
 using tagtest::python;
+using tagtest::sameTitle;
 using tagtest::tagEnd;
+using tagtest::titlesRead;
 using tagtest::writeFile;
 
 namespace {
@@ -68,72 +70,19 @@ QStringList setAsideJournals() {
         .entryList({u"*.tag-journal"_s}, QDir::Files);
 }
 
-// The title as each outside reader finds it: mutagen's TIT2 and ID3v1 title, eyeD3, `id3v2 -l`
-// and ffprobe, joined by " | ".
-QString titlesRead(const QString& file) {
-    QString mutagen;
-    QString v1;
-    for (const QString& line : python(tagtest::kTagsAndV1Reader, {file}).split(u'\n')) {
-        if (line.startsWith(u"TIT2="_s)) {
-            mutagen = line.mid(5);
-        }
-        if (line.startsWith(u"v1="_s)) {
-            v1 = line.mid(3).section(u'|', 0, 0);
-        }
-    }
-    const tagtest::ToolRun eyed3 = tagtest::runToolApart(u"eyeD3"_s, {u"--no-color"_s, file});
-    const QRegularExpressionMatch e = QRegularExpression(u"title: ([^\\t\\n]*)"_s).match(eyed3.out);
-    const tagtest::ToolRun id3v2 = tagtest::runToolApart(u"id3v2"_s, {u"-l"_s, file});
-    const QRegularExpressionMatch i =
-        QRegularExpression(u"TIT2 \\([^)]*\\): ([^\\n]*)"_s).match(id3v2.out);
-    const tagtest::ToolRun ffprobe = tagtest::runToolApart(
-        u"ffprobe"_s, {u"-v"_s, u"error"_s, u"-show_entries"_s, u"format_tags=title"_s, u"-of"_s,
-                       u"default=nw=1:nk=1"_s, file});
-    return QStringList{mutagen, v1, e.captured(1).trimmed(), i.captured(1).trimmed(),
-                       ffprobe.out.trimmed()}
-        .join(u" | "_s);
-}
-
-QString sameTitle(const QString& title) {
-    return QStringList{title, title, title, title, title}.join(u" | "_s);
-}
-
 class TagJournalTest : public testsupport::TestSiteFixture {
 protected:
     QString path(const QString& name) const { return site.root() + u"/"_s + name; }
 
     // A sound with both tags titled "Ancien" and a 300 KB cover, room to spare in its tag.
     QString taggedSound(const QString& name, bool withV1 = true) {
-        const QString file = path(name);
-        tagtest::makeMp3(file, 3);
-        const QString cover = path(u"ancienne.jpg"_s);
-        writeFile(cover, "\xFF\xD8\xFF\xE0" + QByteArray(300 * 1024, 'a'));
-        TagComponent first;
-        if (withV1) {
-            first.setV1Title(u"Ancien"_s);
-            first.WriteID3v1(file);
-        }
-        first.SetFrame(u"TIT2"_s, u"Ancien"_s);
-        first.Pictures().Add(cover, u"Pochette"_s);
-        first.WriteID3v2(file);
-        return file;
+        return tagtest::taggedSound(site.root(), name, withV1);
     }
 
     // A save as the window makes it: the ID3v1 tag, then an ID3v2 tag that fits the old one's
     // room, with a new cover of the same size.
     int save(const QString& file, const QString& title = u"Nouveau"_s) {
-        const QString cover = path(u"nouvelle.jpg"_s);
-        if (!QFileInfo::exists(cover)) {
-            writeFile(cover, "\xFF\xD8\xFF\xE0" + QByteArray(300 * 1024, 'n'));
-        }
-        TagComponent tag;
-        tag.ReadFile(file, true);
-        tag.setV1Title(title);
-        tag.WriteID3v1(file);
-        tag.SetFrame(u"TIT2"_s, title);
-        tag.Pictures().Item(1).ReplaceImage(cover, QString());
-        tag.WriteID3v2(file);
-        return 0;
+        return tagtest::saveNewTitleAndCover(site.root(), file, title);
     }
 
     std::vector<SettledChange> settled;
@@ -425,11 +374,16 @@ TEST_F(TagJournalTest, TheStartSettlesEveryPendingJournal) {
     const QString movedTo = path(u"ailleurs.mp3"_s);
     ASSERT_TRUE(QFile::rename(moved, movedTo));
     const QByteArray movedTorn = tagtest::fileBytes(movedTo);
-    const QString unfinished = platform::tags::journalFolder() + u"/1-2.fmtmp-Ab12Cd"_s;
-    writeFile(unfinished, "FMTAGJ2\n");
+    const QString unfinished = platform::tags::journalFolder() + u"/.1-2.fmtmp-Ab12Cd"_s;
+    // Names the program never gives its unfinished journals: someone's, kept.
+    const QStringList others{platform::tags::journalFolder() + u"/.1-2.fmtmp-Ab.2Cd"_s,
+                             platform::tags::journalFolder() + u"/notes.fmtmp-Ab12Cd"_s};
     const qint64 hourAgo = QDateTime::currentSecsSinceEpoch() - 3600;
     const timeval times[2] = {{hourAgo, 0}, {hourAgo, 0}};
-    ASSERT_EQ(::utimes(QFile::encodeName(unfinished).constData(), times), 0);
+    for (const QString& f : QStringList{unfinished} + others) {
+        writeFile(f, "FMTAGJ2\n");
+        ASSERT_EQ(::utimes(QFile::encodeName(f).constData(), times), 0);
+    }
 
     ASSERT_EQ(inChild([&] {
                   const auto out = platform::tags::settleAllInterruptedChanges();
@@ -440,6 +394,9 @@ TEST_F(TagJournalTest, TheStartSettlesEveryPendingJournal) {
     EXPECT_TRUE(tagtest::fileBytes(replaced) == recording);
     EXPECT_TRUE(tagtest::fileBytes(movedTo) == movedTorn) << "not found under its name: waits";
     EXPECT_FALSE(QFileInfo::exists(unfinished));
+    for (const QString& f : others) {
+        EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
+    }
     EXPECT_EQ(setAsideJournals().size(), 1);
     // The moved file's journal is found from the file itself at its next open.
     ASSERT_TRUE(QFileInfo::exists(journalOf(movedTo)));
@@ -490,8 +447,20 @@ TEST_F(TagJournalTest, OnlyTheProgramsOwnHiddenFilesGoAtTheNextWrite) {
         const char* name;
         bool removed;
     } kCases[] = {
-        {".s.mp3.backup", false},    {".s.mp3.old123", false},    {".s.mp3.a1B2c3", false},
-        {".Flux.xml.backup", false}, {".Flux.xml.Ab12Cd", false}, {".s.mp3.fmtmp-backup", true},
+        {".s.mp3.backup", false},
+        {".s.mp3.old123", false},
+        {".s.mp3.a1B2c3", false},
+        {".Flux.xml.backup", false},
+        {".Flux.xml.Ab12Cd", false},
+        {".s.mp3.fmtmp-backup", true},
+        {".Flux.xml.fmtmp-Ab12Cd", true},
+        // The mark with characters, or a length, that no temporary of the program holds.
+        {".s.mp3.fmtmp-ab.cde", false},
+        {".s.mp3.fmtmp-ab-cde", false},
+        {".s.mp3.fmtmp-abcde", false},
+        {".s.mp3.fmtmp-abcdefg", false},
+        {".Flux.xml.fmtmp-ab.cde", false},
+        {".Flux.xml.fmtmp-ab cde", false},
     };
     for (const auto& c : kCases) {
         hourOld(QLatin1String(c.name), "a user's own bytes");

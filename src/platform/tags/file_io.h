@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/win/whole_file.h"
+
 namespace platform::tags::io {
 
 // A file descriptor closed with its owner.
@@ -128,9 +130,9 @@ inline bool before(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// The mark of the program's own temporary files, after ".<name>": ".fmtmp-" and six letters or
-// digits. Nothing else beside a file is ever taken for one of them.
-inline constexpr char kTemporaryMark[] = ".fmtmp-";
-inline constexpr qsizetype kTemporaryRandom = 6;
+// The program's own temporary files are named as the whole-file writer names its own, and the
+// same rule tells them from every other file (platform::win::isTemporaryNameOf).
+using platform::win::kTemporaryMark;
+inline constexpr qsizetype kTemporaryRandom = platform::win::kTemporaryRandomLength;
 
 } // namespace platform::tags::io

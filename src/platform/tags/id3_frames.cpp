@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 
 #include <zlib.h>
 
@@ -162,7 +163,104 @@ void decodeV24(Id3Frame* f) {
     f->readable = true;
 }
 
+// The frames of an ID3v2.2 tag's body: three-letter names, three-byte sizes, no flags.
+std::vector<Id3Frame> v22FramesOf(const QByteArray& body) {
+    std::vector<Id3Frame> frames;
+    qsizetype at = 0;
+    while (at + 6 <= body.size()) {
+        Id3Frame f;
+        f.id = body.mid(at, 3);
+        if (!validId(f.id)) {
+            break; // padding, or bytes no frame starts
+        }
+        const auto* u = reinterpret_cast<const unsigned char*>(body.constData() + at + 3);
+        const qsizetype size = (qsizetype{u[0]} << 16) | (qsizetype{u[1]} << 8) | u[2];
+        f.stored = body.mid(at + 6, size);
+        f.fields = f.stored;
+        f.readable = true;
+        at += 6 + size;
+        frames.push_back(f);
+    }
+    return frames;
+}
+
 } // namespace
+
+QByteArray v23IdOfV22(const QByteArray& id) {
+    // Only the frames whose ID3v2.3 form holds the same fields: PIC (an image format instead of a
+    // media type), LNK (a three-letter name inside) and CRM (no ID3v2.3 form) are not among them.
+    static const std::map<QByteArray, QByteArray> kSameFields{
+        {"BUF", "RBUF"},
+        {"CNT", "PCNT"},
+        {"COM", "COMM"},
+        {"CRA", "AENC"},
+        {"EQU", "EQUA"},
+        {"ETC", "ETCO"},
+        {"GEO", "GEOB"},
+        {"IPL", "IPLS"},
+        {"MCI", "MCDI"},
+        {"MLL", "MLLT"},
+        {"POP", "POPM"},
+        {"REV", "RVRB"},
+        {"RVA", "RVAD"},
+        {"SLT", "SYLT"},
+        {"STC", "SYTC"},
+        {"TAL", "TALB"},
+        {"TBP", "TBPM"},
+        {"TCM", "TCOM"},
+        {"TCO", "TCON"},
+        {"TCR", "TCOP"},
+        {"TDA", "TDAT"},
+        {"TDY", "TDLY"},
+        {"TEN", "TENC"},
+        {"TFT", "TFLT"},
+        {"TIM", "TIME"},
+        {"TKE", "TKEY"},
+        {"TLA", "TLAN"},
+        {"TLE", "TLEN"},
+        {"TMT", "TMED"},
+        {"TOA", "TOPE"},
+        {"TOF", "TOFN"},
+        {"TOL", "TOLY"},
+        {"TOR", "TORY"},
+        {"TOT", "TOAL"},
+        {"TP1", "TPE1"},
+        {"TP2", "TPE2"},
+        {"TP3", "TPE3"},
+        {"TP4", "TPE4"},
+        {"TPA", "TPOS"},
+        {"TPB", "TPUB"},
+        {"TRC", "TSRC"},
+        {"TRD", "TRDA"},
+        {"TRK", "TRCK"},
+        {"TSI", "TSIZ"},
+        {"TSS", "TSSE"},
+        {"TT1", "TIT1"},
+        {"TT2", "TIT2"},
+        {"TT3", "TIT3"},
+        {"TXT", "TEXT"},
+        {"TXX", "TXXX"},
+        {"TYE", "TYER"},
+        {"UFI", "UFID"},
+        {"ULT", "USLT"},
+        {"WAF", "WOAF"},
+        {"WAR", "WOAR"},
+        {"WAS", "WOAS"},
+        {"WCM", "WCOM"},
+        {"WCP", "WCOP"},
+        {"WPB", "WPUB"},
+        {"WXX", "WXXX"},
+        // Text frames that ID3v2.2 does not define, under the names other taggers give them.
+        {"TCP", "TCMP"},
+        {"TS2", "TSO2"},
+        {"TSA", "TSOA"},
+        {"TSC", "TSOC"},
+        {"TSP", "TSOP"},
+        {"TST", "TSOT"},
+    };
+    const auto it = kSameFields.find(id);
+    return it == kSameFields.end() ? QByteArray() : it->second;
+}
 
 QByteArray removeUnsynchronisation(const QByteArray& data) {
     QByteArray out;
@@ -188,12 +286,15 @@ Id3Tag parseId3Tag(const QByteArray& data) {
         return tag;
     }
     tag.version = major;
+    QByteArray body = data.mid(10, syncSafeAt(data, 6));
     if (major == 2) {
         // ID3v2.2 names no compression: a tag flagged so cannot be read at all.
         tag.opaque = (flags & 0x40) != 0;
+        if (!tag.opaque) {
+            tag.frames = v22FramesOf((flags & 0x80) != 0 ? removeUnsynchronisation(body) : body);
+        }
         return tag;
     }
-    QByteArray body = data.mid(10, syncSafeAt(data, 6));
     const bool tagUnsynchronised = (flags & 0x80) != 0;
     if (major == 3 && tagUnsynchronised) {
         body = removeUnsynchronisation(body);

@@ -5,11 +5,11 @@
 
 namespace platform::tags {
 
-// One frame of an ID3v2.3 or 2.4 tag: the bytes the tag stores, and its fields once the frame's
-// own coding is undone (group byte and length indicator taken off, zlib data inflated, per-frame
-// unsynchronisation removed).
+// One frame of an ID3v2 tag: the bytes the tag stores, and its fields once the frame's own coding
+// is undone (group byte and length indicator taken off, zlib data inflated, per-frame
+// unsynchronisation removed). An ID3v2.2 frame has a three-letter name and no flags.
 struct Id3Frame {
-    QByteArray id;            // four letters
+    QByteArray id;            // four letters (three in an ID3v2.2 tag)
     unsigned char status = 0; // the first flag byte, as stored
     // The second flag byte, as stored; in an ID3v2.4 tag with the tag-wide unsynchronisation
     // flag, with the frame's own unsynchronisation flag set as that flag means.
@@ -25,7 +25,7 @@ struct Id3Tag {
     int version = 0; // 2, 3 or 4; 0 without an ID3v2 tag
     // True when the tag's frames cannot be told apart: an ID3v2.2 tag flagged as compressed.
     bool opaque = false;
-    std::vector<Id3Frame> frames; // ID3v2.3 and 2.4 only
+    std::vector<Id3Frame> frames;
 };
 
 // Reads the ID3v2 tag at the start of `data` (header included) as far as `data` holds it: the
@@ -41,6 +41,10 @@ QByteArray plainTag(const Id3Tag& tag);
 // ID3v2.4 tag with its flags and extra bytes set out as ID3v2.3 orders them, its data unchanged.
 // Empty when an ID3v2.4 frame cannot be set out so (compressed without its length).
 QByteArray v23FrameBytes(const Id3Frame& frame, int version);
+
+// The ID3v2.3 name of an ID3v2.2 frame whose fields the ID3v2.3 frame holds as they are; empty
+// for the others (PIC, LNK, CRM, names ID3v2.2 does not define).
+QByteArray v23IdOfV22(const QByteArray& id);
 
 // Builds an ID3v2.3 frame with no flag.
 QByteArray v23Frame(const QByteArray& id, const QByteArray& fields);

@@ -520,7 +520,7 @@ Writable openForWrite(const QString& path) {
     Writable w;
     w.native = existingFile(path);
     // What killed writes left: a journal's old bytes go back, hidden copies go.
-    recoverInterruptedChange(w.native);
+    recoverInterruptedChange(w.native, path);
     removeStaleCopies(w.native);
     w.start = requireMpeg(w.native, path);
     if (!QFileInfo(w.native).isWritable()) {
@@ -820,7 +820,7 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     clearFileFacts();
     m_read = {};
     const QString native = existingFile(path);
-    recoverInterruptedChange(native);
+    recoverInterruptedChange(native, path);
     QFile probe(native);
     if (!probe.open(QIODevice::ReadOnly)) {
         raiseAccess(path, QStringLiteral("unreadable"));
@@ -1152,14 +1152,61 @@ bool TagComponent::rendersKept(const Id3Tag& old, const QByteArray& rendered) co
         written.insert({f.id, keyOf(f.id, f.fields)});
     }
     return std::all_of(old.frames.begin(), old.frames.end(), [&](const Id3Frame& f) {
-        const QString id = QString::fromLatin1(f.id);
         const QString key = keyOf(f.id, f.fields);
-        const bool held = id == u"APIC" || id == u"COMM" ||
-                          (m_touched.contains(id) &&
-                           (id != u"UFID" ? key.isEmpty() : key == QLatin1String(kUfidOwner)));
-        return !f.readable || f.fields.isEmpty() || held || kRenamedOrDropped.contains(f.id) ||
-               written.contains({f.id, key});
+        return !f.readable || f.fields.isEmpty() || holds(f.id, key) ||
+               kRenamedOrDropped.contains(f.id) || written.contains({f.id, key});
     });
+}
+
+bool TagComponent::holds(const QByteArray& id, const QString& key) const {
+    const QString name = QString::fromLatin1(id);
+    return name == u"APIC" || name == u"COMM" ||
+           (m_touched.contains(name) &&
+            (name != u"UFID" ? key.isEmpty() : key == QLatin1String(kUfidOwner)));
+}
+
+std::optional<QByteArray> TagComponent::v22FramesKept(const Id3Tag& old,
+                                                      const QByteArray& rendered) const {
+    std::map<std::pair<QByteArray, QString>, size_t> written;
+    for (const Id3Frame& f : framesOfV23(rendered)) {
+        ++written[{f.id, keyOf(f.id, f.fields)}];
+    }
+    // Each frame of the file under its ID3v2.3 name, but those the frames held replace; a
+    // picture is among the pictures held.
+    std::vector<std::pair<QByteArray, QString>> names(old.frames.size());
+    std::map<std::pair<QByteArray, QString>, size_t> wanted;
+    for (size_t i = 0; i < old.frames.size(); ++i) {
+        const Id3Frame& f = old.frames[i];
+        if (f.fields.isEmpty() || f.id == "PIC") {
+            continue;
+        }
+        const QByteArray id = v23IdOfV22(f.id);
+        if (id.isEmpty()) {
+            return std::nullopt;
+        }
+        const QString key = keyOf(id, f.fields);
+        if (!holds(id, key)) {
+            names[i] = {id, key};
+            ++wanted[names[i]];
+        }
+    }
+    // Those TagLib does not write follow, their fields as the file held them; where it writes
+    // some of one name and not all, which it left out cannot be told.
+    QByteArray out;
+    for (size_t i = 0; i < old.frames.size(); ++i) {
+        if (names[i].first.isEmpty()) {
+            continue;
+        }
+        const auto found = written.find(names[i]);
+        const size_t count = found == written.end() ? 0 : found->second;
+        if (count > 0 && count < wanted[names[i]]) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            out += v23Frame(names[i].first, old.frames[i].fields);
+        }
+    }
+    return out;
 }
 
 QByteArray TagComponent::framesToWrite(const QString& native, const QString& path,
@@ -1189,6 +1236,15 @@ QByteArray TagComponent::framesToWrite(const QString& native, const QString& pat
             cannotKeep();
         }
         QByteArray out = rendered;
+        if (old.version == 2) {
+            // TagLib drops the ID3v2.2 frames it has no ID3v2.3 name for (RVA, EQU, TSI...) and
+            // those it does not know.
+            const std::optional<QByteArray> kept = v22FramesKept(old, rendered);
+            if (!kept) {
+                cannotKeep();
+            }
+            out += *kept;
+        }
         for (const Id3Frame& f : old.frames) {
             if (!f.readable && keepsUnread(f)) {
                 const QByteArray bytes = v23FrameBytes(f, old.version);

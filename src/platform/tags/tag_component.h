@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -169,6 +170,11 @@ private:
     // Whether TagLib's ID3v2.3 rendering of an ID3v2.4 tag holds each frame of `old` that the
     // frames held do not replace.
     bool rendersKept(const Id3Tag& old, const QByteArray& rendered) const;
+    // Whether the frames held replace the file's frames of that identifier and key.
+    bool holds(const QByteArray& id, const QString& key) const;
+    // The frames of an ID3v2.2 tag `old` that TagLib's rendering leaves out, in their ID3v2.3
+    // forms; none when a frame has no ID3v2.3 form that keeps it, or it cannot be told which.
+    std::optional<QByteArray> v22FramesKept(const Id3Tag& old, const QByteArray& rendered) const;
 
     // Frames in memory by identifier; `m_touched` holds every identifier set, and those read from
     // an ID3v2.2 or 2.3 tag, so a write replaces or removes them in the file; the other frames of

@@ -18,6 +18,7 @@
 #include "platform/controls/control_error.h"
 #include "platform/tags/file_io.h"
 #include "platform/tags/tag_journal.h"
+#include "platform/win/whole_file.h"
 
 namespace platform::tags {
 
@@ -238,7 +239,13 @@ bool InPlaceChange::isOf(const QString& native) const {
 void InPlaceChange::journal(qint64 offset, const QByteArray& old, const QByteArray& data) {
     const QByteArray record = journalRecord(offset, old, data);
     if (m_journal >= 0) {
-        writeAllAt(m_journal, record.constData(), record.size(), m_journalEnd, m_path);
+        if (!io::writeAt(m_journal, record.constData(), record.size(), m_journalEnd)) {
+            const int error = errno;
+            // A record cut short is only ever the last one: nothing of it may stay for a later
+            // record to follow.
+            static_cast<void>(::ftruncate(m_journal, m_journalEnd));
+            raiseSystem(m_path, "cannot write the journal", error);
+        }
         m_journalEnd += record.size();
         if (::fdatasync(m_journal) != 0) {
             raiseSystem(m_path, "cannot sync the journal", errno);
@@ -393,8 +400,12 @@ void InPlaceChange::commit() {
     m_ranges.clear();
 }
 
-void recoverInterruptedChange(const QString& native) {
-    static_cast<void>(settleInterruptedChange(native));
+void recoverInterruptedChange(const QString& native, const QString& path) {
+    const SettledChange settled = settleInterruptedChange(native);
+    // A change under way is another writer's moment; a torn tag that stays is nobody's to read.
+    if (settled.outcome == SettledChange::Outcome::Pending && !settled.underWay) {
+        raiseAccess(path, QStringLiteral("its tag is torn: ") + settled.why);
+    }
 }
 
 void removeStaleCopies(const QString& native) {
@@ -403,15 +414,16 @@ void removeStaleCopies(const QString& native) {
         return;
     }
     // Only the program's own temporaries: any other hidden file beside the sound is someone's.
-    const QString prefix = u'.' + info.fileName() + QLatin1String(io::kTemporaryMark);
+    const QByteArray fileName = QFile::encodeName(info.fileName());
     const timespec started = io::processStart();
     const QDir folder = info.absoluteDir();
     for (const QString& name :
          folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (name.size() != prefix.size() + io::kTemporaryRandom || !name.startsWith(prefix)) {
+        const QByteArray entry = QFile::encodeName(name);
+        if (!platform::win::isTemporaryNameOf(entry, fileName)) {
             continue;
         }
-        const QByteArray path = QFile::encodeName(folder.filePath(name));
+        const QByteArray path = QFile::encodeName(folder.path()) + '/' + entry;
         const Fd copy(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         struct stat st {};
         if (copy.get() < 0 || ::flock(copy.get(), LOCK_EX | LOCK_NB) != 0 ||

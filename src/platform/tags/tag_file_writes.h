@@ -67,7 +67,9 @@ private:
 
 // Settles the journal that a killed change of the file `native` names left
 // (settleInterruptedChange): its old bytes go back only while the file holds exactly that change.
-void recoverInterruptedChange(const QString& native);
+// 75 when its tag stays torn (a journal still pending, or one that cannot be read): the file is
+// neither read nor written until that is settled.
+void recoverInterruptedChange(const QString& native, const QString& path);
 
 // Removes the hidden copies ".<name>.fmtmp-XXXXXX" that killed writes of `native` left beside it:
 // those no running write holds (each locks its own) and last written before this process started.

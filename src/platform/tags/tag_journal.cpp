@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include <fcntl.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/tags/file_io.h"
+#include "platform/win/whole_file.h"
 
 namespace platform::tags {
 
@@ -51,14 +54,29 @@ struct Entry {
     std::vector<quint64> sums; // of the new bytes of [offset, offset + old.size()), per block
 };
 
+// A last record that a kill cut short while it was being added: the journal is on disk before its
+// range is written, so that range still holds its old bytes. What the journal holds of it.
+struct CutRecord {
+    bool headWhole = false; // its offset and lengths are there
+    qint64 offset = 0;
+    QByteArray old; // the first of its old bytes, as far as the journal holds them
+};
+
 struct Journal {
-    bool whole = false; // its header reads whole
+    bool whole = false; // its header and every record read whole (but a last one cut short)
     bool older = false; // the older format
+    QString damage;     // why it cannot be read, when neither whole nor older
     quint64 device = 0, inode = 0;
     qint64 size = 0; // the file's size before the change
     QByteArray path;
-    std::vector<Entry> entries; // those that read whole, in order
+    std::vector<Entry> entries; // in order
+    std::optional<CutRecord> cut;
 };
+
+// A record's offset and lengths, before its bytes.
+constexpr qsizetype kRecordHead = 24;
+// No offset or length of a real file comes near this: a larger one is damage.
+constexpr quint64 kMaxOffset = quint64{1} << 60;
 
 qint64 blockCount(qint64 offset, qint64 length) {
     return length <= 0 ? 0 : (offset + length - 1) / kBlock - offset / kBlock + 1;
@@ -70,109 +88,243 @@ std::pair<qint64, qint64> blockOf(qint64 offset, qint64 length, qint64 k) {
     return {std::max(start, offset), std::min(start + kBlock, offset + length)};
 }
 
+// Reads a journal. A change writes its header and first record whole under a temporary name, then
+// adds each further record before it writes that record's range: only a last record other than
+// the first can be cut short, by a kill while it was being added. Any other record that does not
+// read whole (a checksum that fails, lengths that make no sense, no record at all) makes the whole
+// journal unreadable: a record dropped there could be one whose range the file holds.
 Journal readJournal(const QByteArray& bytes) {
     Journal j;
     if (bytes.size() >= 8 && std::memcmp(bytes.constData(), kOlderMagic, 8) == 0) {
         j.older = true;
+        j.damage = QStringLiteral("an older version's journal");
         return j;
     }
     constexpr qsizetype kFixed = 8 + 4 * 8;
     if (bytes.size() < kFixed + 8 || std::memcmp(bytes.constData(), kMagic, 8) != 0) {
+        j.damage = QStringLiteral("its header is cut short or damaged");
         return j;
     }
-    const auto pathLength = static_cast<qint64>(getU64(bytes, kFixed - 8));
-    if (pathLength < 0 || pathLength > bytes.size() - kFixed - 8) {
+    const quint64 pathLength = getU64(bytes, kFixed - 8);
+    if (pathLength > static_cast<quint64>(bytes.size() - kFixed - 8)) {
+        j.damage = QStringLiteral("its header is damaged");
         return j;
     }
-    const qsizetype headerEnd = kFixed + pathLength;
+    const qsizetype headerEnd = kFixed + static_cast<qsizetype>(pathLength);
     if (getU64(bytes, headerEnd) != io::checksum(bytes.constData(), headerEnd)) {
+        j.damage = QStringLiteral("its header does not match its checksum");
         return j;
     }
-    j.whole = true;
     j.device = getU64(bytes, 8);
     j.inode = getU64(bytes, 16);
     j.size = static_cast<qint64>(getU64(bytes, 24));
-    j.path = bytes.mid(kFixed, pathLength);
+    j.path = bytes.mid(kFixed, headerEnd - kFixed);
     qsizetype at = headerEnd + 8;
-    while (at + 24 <= bytes.size()) {
+    while (at < bytes.size()) {
+        const qint64 left = bytes.size() - at;
+        const int number = static_cast<int>(j.entries.size()) + 1;
+        const auto cutShort = [&](CutRecord cut) {
+            if (j.entries.empty()) {
+                j.damage = QStringLiteral("its first record is cut short");
+                return false;
+            }
+            j.cut = std::move(cut);
+            return true;
+        };
+        if (left < kRecordHead) {
+            if (!cutShort({})) {
+                return j;
+            }
+            break;
+        }
+        const quint64 offset = getU64(bytes, at);
+        const quint64 oldLength = getU64(bytes, at + 8);
+        const quint64 newLength = getU64(bytes, at + 16);
+        if (offset > kMaxOffset || oldLength > newLength || newLength > kMaxOffset) {
+            j.damage = QStringLiteral("its record %1 is damaged").arg(number);
+            return j;
+        }
+        const qint64 sums = blockCount(static_cast<qint64>(offset), static_cast<qint64>(oldLength));
+        const qint64 length = kRecordHead + static_cast<qint64>(newLength) + 8 * sums;
+        if (length + 8 > left) {
+            CutRecord cut{
+                .headWhole = true,
+                .offset = static_cast<qint64>(offset),
+                .old = bytes.mid(at + kRecordHead, std::min<qint64>(static_cast<qint64>(oldLength),
+                                                                    left - kRecordHead))};
+            if (!cutShort(std::move(cut))) {
+                return j;
+            }
+            break;
+        }
+        if (getU64(bytes, at + length) != io::checksum(bytes.constData() + at, length)) {
+            j.damage = QStringLiteral("its record %1 does not match its checksum").arg(number);
+            return j;
+        }
         Entry e;
-        e.offset = static_cast<qint64>(getU64(bytes, at));
-        const auto oldLength = static_cast<qint64>(getU64(bytes, at + 8));
-        const auto newLength = static_cast<qint64>(getU64(bytes, at + 16));
-        const qint64 left = bytes.size() - at - 24;
-        if (e.offset < 0 || oldLength < 0 || newLength < oldLength || newLength > left) {
-            break;
-        }
-        const qint64 sums = blockCount(e.offset, oldLength);
-        const qint64 length = 24 + newLength + 8 * sums;
-        if (sums > left || length + 8 > bytes.size() - at ||
-            getU64(bytes, at + length) != io::checksum(bytes.constData() + at, length)) {
-            break;
-        }
-        e.old = bytes.mid(at + 24, oldLength);
-        e.added = bytes.mid(at + 24 + oldLength, newLength - oldLength);
+        e.offset = static_cast<qint64>(offset);
+        e.old = bytes.mid(at + kRecordHead, static_cast<qint64>(oldLength));
+        e.added = bytes.mid(at + kRecordHead + static_cast<qint64>(oldLength),
+                            static_cast<qint64>(newLength - oldLength));
         for (qint64 k = 0; k < sums; ++k) {
-            e.sums.push_back(getU64(bytes, at + 24 + newLength + 8 * k));
+            e.sums.push_back(
+                getU64(bytes, at + kRecordHead + static_cast<qint64>(newLength) + 8 * k));
         }
         j.entries.push_back(std::move(e));
         at += length + 8;
     }
+    if (j.entries.empty()) {
+        j.damage = QStringLiteral("it holds no record");
+        return j;
+    }
+    j.whole = true;
     return j;
 }
 
-// Why the open file does not hold exactly the journal's interrupted change; empty when it does.
-// `none` tells whether it holds none of it (the old bytes everywhere, the old size).
-QString whyNotHeld(int fd, const Journal& j, bool* none) {
-    *none = true;
+// What the open file holds of a journal's interrupted change.
+struct Verdict {
+    enum class Kind {
+        Holds,        // exactly the change, whole or in part
+        ChangedSince, // something else: written since by someone
+        Unproven,     // the journal cannot show which: the file may be torn
+    };
+    Kind kind = Kind::Holds;
+    QString why;
+    bool none = true; // holds none of it: the old bytes everywhere, the old size
+};
+
+Verdict changedSince(const QString& why) {
+    return {.kind = Verdict::Kind::ChangedSince, .why = why, .none = false};
+}
+
+// Whether block `k` of entry `e`, now holding `now`, is its old bytes, its new ones, or neither.
+enum class BlockState { Old, New, Neither };
+BlockState stateOf(const Entry& e, qint64 k, qint64 from, const QByteArray& now) {
+    if (now == e.old.mid(from - e.offset, now.size())) {
+        return BlockState::Old;
+    }
+    return io::checksum(now.constData(), now.size()) == e.sums[static_cast<size_t>(k)]
+               ? BlockState::New
+               : BlockState::Neither;
+}
+
+// A write cut inside a block (as some network file systems cut one) leaves that block new up to
+// the cut and old after it. It can only be the write of the last range, made in order: its blocks
+// before are new, those after old, and nothing of its bytes after the file's end is there.
+bool tornInsideOneBlock(int fd, const Journal& j, size_t torn, qint64 size, qint64 addedBefore) {
+    const Entry& e = j.entries.back();
+    if (torn >= e.sums.size() || j.cut || size > j.size + addedBefore) {
+        return false;
+    }
+    for (qint64 k = 0; k < static_cast<qint64>(e.sums.size()); ++k) {
+        const auto [from, to] = blockOf(e.offset, e.old.size(), k);
+        const QByteArray now = io::readAt(fd, from, to - from);
+        if (k < static_cast<qint64>(torn) &&
+            io::checksum(now.constData(), now.size()) != e.sums[static_cast<size_t>(k)]) {
+            return false;
+        }
+        if (k > static_cast<qint64>(torn) && now != e.old.mid(from - e.offset, to - from)) {
+            return false;
+        }
+        if (k == static_cast<qint64>(torn)) {
+            // The old bytes from some point to the block's end, and not from its start.
+            const QByteArray old = e.old.mid(from - e.offset, to - from);
+            qsizetype cut = now.size();
+            while (cut > 0 && now[cut - 1] == old[cut - 1]) {
+                --cut;
+            }
+            if (now.size() != old.size() || cut == now.size()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether the open file holds exactly the journal's interrupted change (each block old or new, the
+// size between the old one and the one the change left), something else, or what cannot be told.
+Verdict verdictOf(int fd, const Journal& j) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        return QStringLiteral("cannot read the file: ") + errorText(errno);
+        return {.kind = Verdict::Kind::Unproven,
+                .why = QStringLiteral("cannot read the file: ") + errorText(errno),
+                .none = false};
     }
     if (static_cast<quint64>(st.st_dev) != j.device || static_cast<quint64>(st.st_ino) != j.inode) {
-        return QStringLiteral("the journal is another file's");
+        return changedSince(QStringLiteral("the journal is another file's"));
     }
     // Bytes added after the end, in order: a change adds them only at the end.
     QByteArray added;
+    qint64 addedBefore = 0; // by the records before the last
     for (const Entry& e : j.entries) {
+        addedBefore = added.size();
         if (!e.added.isEmpty()) {
             if (e.offset + e.old.size() != j.size + added.size()) {
-                return QStringLiteral("the journal does not read as one change");
+                return changedSince(QStringLiteral("the journal does not read as one change"));
             }
             added += e.added;
         }
     }
+    Verdict v;
     const qint64 size = st.st_size;
     if (size < j.size) {
-        return QStringLiteral("the file is shorter than before the change (%1 bytes, was %2)")
-            .arg(size)
-            .arg(j.size);
+        return changedSince(QStringLiteral("the file is shorter than before the change (%1 "
+                                           "bytes, was %2)")
+                                .arg(size)
+                                .arg(j.size));
     }
     if (size > j.size + added.size()) {
-        return QStringLiteral("the file is longer than the change made it (%1 bytes, at most %2)")
-            .arg(size)
-            .arg(j.size + added.size());
+        const QString why = QStringLiteral("the file is longer than the change made it (%1 bytes, "
+                                           "at most %2)")
+                                .arg(size)
+                                .arg(j.size + added.size());
+        // The bytes of a record cut short may be what makes it longer, if that record is not
+        // what it seems.
+        return j.cut ? Verdict{.kind = Verdict::Kind::Unproven, .why = why, .none = false}
+                     : changedSince(why);
     }
     if (size > j.size) {
-        *none = false;
+        v.none = false;
         if (io::readAt(fd, j.size, size - j.size) != added.left(size - j.size)) {
-            return QStringLiteral("the bytes after the old end are not the change's");
+            return changedSince(QStringLiteral("the bytes after the old end are not the change's"));
         }
     }
-    for (const Entry& e : j.entries) {
+    std::optional<std::pair<size_t, qint64>> torn; // entry and block neither old nor new
+    qint64 tornAt = 0;
+    for (size_t i = 0; i < j.entries.size(); ++i) {
+        const Entry& e = j.entries[i];
         for (qint64 k = 0; k < static_cast<qint64>(e.sums.size()); ++k) {
             const auto [from, to] = blockOf(e.offset, e.old.size(), k);
-            const QByteArray now = io::readAt(fd, from, to - from);
-            if (now == e.old.mid(from - e.offset, to - from)) {
+            const BlockState state = stateOf(e, k, from, io::readAt(fd, from, to - from));
+            if (state == BlockState::Old) {
                 continue;
             }
-            if (io::checksum(now.constData(), now.size()) != e.sums[static_cast<size_t>(k)]) {
-                return QStringLiteral("the bytes at %1 are neither the old nor the new ones")
-                    .arg(from);
+            v.none = false;
+            if (state == BlockState::Neither) {
+                if (torn) {
+                    return changedSince(QStringLiteral("the bytes at %1 are neither the old nor "
+                                                       "the new ones")
+                                            .arg(from));
+                }
+                torn = std::make_pair(i, k);
+                tornAt = from;
             }
-            *none = false;
         }
     }
-    return {};
+    if (torn &&
+        (torn->first + 1 != j.entries.size() ||
+         !tornInsideOneBlock(fd, j, static_cast<size_t>(torn->second), size, addedBefore))) {
+        return changedSince(
+            QStringLiteral("the bytes at %1 are neither the old nor the new ones").arg(tornAt));
+    }
+    if (j.cut && j.cut->headWhole &&
+        io::readAt(fd, j.cut->offset, j.cut->old.size()) != j.cut->old) {
+        return {.kind = Verdict::Kind::Unproven,
+                .why = QStringLiteral("its last record is cut short, and the file does not hold "
+                                      "that record's old bytes"),
+                .none = false};
+    }
+    return v;
 }
 
 bool playBack(int fd, const Journal& j) {
@@ -194,9 +346,18 @@ bool playBack(int fd, const Journal& j) {
     return true;
 }
 
+// Whether a name in the journals' folder is a journal that a change was still making: the
+// temporary ".<device>-<inode>.fmtmp-XXXXXX" that only the program makes there.
+bool isUnfinishedJournal(const QByteArray& entry) {
+    static const QRegularExpression kStem(QStringLiteral("^\\.([0-9a-f]+-[0-9a-f]+)\\."));
+    const QRegularExpressionMatch m = kStem.match(QString::fromLatin1(entry));
+    return m.hasMatch() && platform::win::isTemporaryNameOf(entry, m.captured(1).toLatin1());
+}
+
 // Moves the journal out of the way, kept for whoever wants its old bytes; its new name, or empty
-// when it could not be moved.
-QString setAside(const QByteArray& journal, const QString& folder, const QString& stem) {
+// when it could not be moved. `mark` goes before the suffix.
+QString setAside(const QByteArray& journal, const QString& folder, const QString& stem,
+                 const QString& mark = {}) {
     if (!QDir().mkpath(folder)) {
         return {};
     }
@@ -204,7 +365,7 @@ QString setAside(const QByteArray& journal, const QString& folder, const QString
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     for (int n = 1; n < 100; ++n) {
         const QString name = folder + u'/' + stem + u'-' + when +
-                             (n > 1 ? u'-' + QString::number(n) : QString()) +
+                             (n > 1 ? u'-' + QString::number(n) : QString()) + mark +
                              QLatin1String(kSuffix);
         if (::renameat2(AT_FDCWD, journal.constData(), AT_FDCWD,
                         QFile::encodeName(name).constData(), RENAME_NOREPLACE) == 0) {
@@ -216,6 +377,46 @@ QString setAside(const QByteArray& journal, const QString& folder, const QString
         }
     }
     return {};
+}
+
+QString setAsideFolder() {
+    return journalFolder() + QStringLiteral("/set-aside");
+}
+
+// The name of a file's journals, "<device>-<inode>" in hexadecimal.
+QString stemOf(const struct stat& st) {
+    return QString::number(static_cast<quint64>(st.st_dev), 16) + u'-' +
+           QString::number(static_cast<quint64>(st.st_ino), 16);
+}
+
+// The mark of a journal that could not be read, set aside while the file is as the kill left it:
+// the file's last write and size then. The file stays refused while it holds exactly that, so a
+// write by anyone (a person putting a copy back, a new recording) ends the refusal, as does the
+// removal of the journal.
+QString unreadableMark(const struct stat& st) {
+    return QStringLiteral(".unreadable-%1-%2-%3")
+        .arg(st.st_mtim.tv_sec)
+        .arg(st.st_mtim.tv_nsec)
+        .arg(static_cast<qint64>(st.st_size));
+}
+
+// The unreadable journal set aside that still holds the file `st` refused, if any.
+QString unreadableJournalOf(const struct stat& st) {
+    const QString stem = stemOf(st) + u'-';
+    const QString end = unreadableMark(st) + QLatin1String(kSuffix);
+    const QDir folder(setAsideFolder());
+    for (const QString& entry : folder.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (entry.startsWith(stem) && entry.endsWith(end)) {
+            return folder.filePath(entry);
+        }
+    }
+    return {};
+}
+
+QString refusalWords(const QString& journal) {
+    return QStringLiteral("; the journal is set aside as %1, and the sound stays as it is and "
+                          "refused until that journal is removed or the file written anew")
+        .arg(journal);
 }
 
 void tell(const SettledChange& settled) {
@@ -261,6 +462,28 @@ SettledChange settleOlderJournal(const QString& native) {
     return r;
 }
 
+// Puts the old bytes of a journal that the file `fd` (opened for reading) holds back into the
+// file, and proves them there; empty once done, else why not.
+QString undo(int fd, const QByteArray& target, const struct stat& st, const Journal& j) {
+    reportChangeStep(ChangeStep::PlaybackChecked);
+    const Fd writable(::open(target.constData(), O_RDWR | O_CLOEXEC));
+    struct stat same {};
+    if (writable.get() < 0 || ::fstat(writable.get(), &same) != 0 || same.st_dev != st.st_dev ||
+        same.st_ino != st.st_ino) {
+        return QStringLiteral("the file cannot be written to undo the change: ") +
+               errorText(writable.get() < 0 ? errno : ESTALE);
+    }
+    if (!playBack(writable.get(), j)) {
+        return QStringLiteral("the old bytes cannot be put back: ") + errorText(errno);
+    }
+    // The journal goes only once the file reads as it was before the change.
+    const Verdict after = verdictOf(fd, j);
+    if (after.kind != Verdict::Kind::Holds || !after.none) {
+        return QStringLiteral("the old bytes put back do not read back");
+    }
+    return {};
+}
+
 SettledChange settleJournalOf(const QString& native) {
     SettledChange r;
     r.file = native;
@@ -274,7 +497,21 @@ SettledChange settleJournalOf(const QString& native) {
     const QByteArray name =
         journalPathOf(static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino));
     const Fd journal(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (const int error = errno; journal.get() < 0 && error != ENOENT) {
+        // There, but not to be read by this process: the file may be torn.
+        r.outcome = SettledChange::Outcome::Pending;
+        r.journal = QString::fromLocal8Bit(name);
+        r.why = QStringLiteral("its journal cannot be opened: ") + errorText(error);
+        return r;
+    }
     if (journal.get() < 0) {
+        r.journal = unreadableJournalOf(st);
+        if (!r.journal.isEmpty()) {
+            r.outcome = SettledChange::Outcome::Pending;
+            r.unreadable = true;
+            r.why = QStringLiteral("an interrupted save left a journal that cannot be read") +
+                    refusalWords(r.journal);
+        }
         return r;
     }
     r.journal = QString::fromLocal8Bit(name);
@@ -293,42 +530,44 @@ SettledChange settleJournalOf(const QString& native) {
         return r;
     }
     const Journal j = readJournal(io::readAt(journal.get(), 0, journalStat.st_size));
-    bool none = true;
-    QString why =
-        j.whole ? whyNotHeld(file.get(), j, &none) : QStringLiteral("the journal cannot be read");
-    if (why.isEmpty() && !none) {
-        reportChangeStep(ChangeStep::PlaybackChecked);
-        const Fd writable(::open(target.constData(), O_RDWR | O_CLOEXEC));
-        struct stat same {};
-        if (writable.get() < 0 || ::fstat(writable.get(), &same) != 0 || same.st_dev != st.st_dev ||
-            same.st_ino != st.st_ino) {
-            r.outcome = SettledChange::Outcome::Pending;
-            r.why = QStringLiteral("the file cannot be written to undo the change: ") +
-                    errorText(writable.get() < 0 ? errno : ESTALE);
-            return r;
+    const Verdict v =
+        j.whole ? verdictOf(file.get(), j)
+                : Verdict{.kind = Verdict::Kind::Unproven,
+                          .why = QStringLiteral("the journal cannot be read: ") + j.damage,
+                          .none = false};
+    if (v.kind == Verdict::Kind::Holds) {
+        if (!v.none) {
+            r.why = undo(file.get(), target, st, j);
+            if (!r.why.isEmpty()) {
+                r.outcome = SettledChange::Outcome::Pending;
+                return r;
+            }
         }
-        if (!playBack(writable.get(), j)) {
-            r.outcome = SettledChange::Outcome::Pending;
-            r.why = QStringLiteral("the old bytes cannot be put back: ") + errorText(errno);
-            return r;
-        }
-    }
-    if (why.isEmpty()) {
         ::unlink(name.constData());
         io::syncFolderOf(name);
         r.outcome = SettledChange::Outcome::Undone;
         return r;
     }
-    const QString moved = setAside(name, journalFolder() + QStringLiteral("/set-aside"),
-                                   QFileInfo(r.journal).completeBaseName().section(u'.', 0, 0));
+    const bool unproven = v.kind == Verdict::Kind::Unproven;
+    const QString moved =
+        setAside(name, setAsideFolder(), stemOf(st), unproven ? unreadableMark(st) : QString());
     if (moved.isEmpty()) {
         r.outcome = SettledChange::Outcome::Pending;
-        r.why = why + QStringLiteral("; the journal cannot be set aside: ") + errorText(errno);
+        r.unreadable = unproven;
+        r.why = v.why + QStringLiteral("; the journal cannot be set aside: ") + errorText(errno);
+        return r;
+    }
+    r.journal = moved;
+    if (unproven) {
+        // Neither the old bytes nor the new ones can be shown to be the file's: it is left as
+        // it is, and no road reads it until a person has seen to it.
+        r.outcome = SettledChange::Outcome::Pending;
+        r.unreadable = true;
+        r.why = v.why + refusalWords(moved);
         return r;
     }
     r.outcome = SettledChange::Outcome::SetAside;
-    r.journal = moved;
-    r.why = why;
+    r.why = v.why;
     return r;
 }
 
@@ -408,12 +647,13 @@ std::vector<SettledChange> settleAllInterruptedChanges() {
     for (const QString& entry :
          folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QByteArray name = QFile::encodeName(folder.filePath(entry));
-        if (entry.contains(QLatin1String(io::kTemporaryMark))) {
+        if (isUnfinishedJournal(QFile::encodeName(entry))) {
             // A journal that a killed process was still making: no byte of its file changed.
             const Fd temp(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
             struct stat st {};
             if (temp.get() >= 0 && ::flock(temp.get(), LOCK_EX | LOCK_NB) == 0 &&
-                ::fstat(temp.get(), &st) == 0 && io::before(st.st_mtim, started)) {
+                ::fstat(temp.get(), &st) == 0 && S_ISREG(st.st_mode) &&
+                io::before(st.st_mtim, started)) {
                 ::unlink(name.constData());
             }
             continue;
@@ -421,23 +661,41 @@ std::vector<SettledChange> settleAllInterruptedChanges() {
         if (!entry.endsWith(QLatin1String(kSuffix))) {
             continue;
         }
-        QByteArray path;
-        {
-            const Fd journal(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-            struct stat st {};
-            if (journal.get() < 0 || ::fstat(journal.get(), &st) != 0) {
-                continue;
-            }
-            path = readJournal(io::readAt(journal.get(), 0, st.st_size)).path;
-        }
-        // Only the file the journal was made for: the journal's name is its device and inode.
-        struct stat file {};
-        if (path.isEmpty() || ::stat(path.constData(), &file) != 0 ||
-            journalPathOf(static_cast<quint64>(file.st_dev), static_cast<quint64>(file.st_ino)) !=
-                name) {
+        const Fd journal(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        struct stat st {};
+        if (journal.get() < 0 || ::fstat(journal.get(), &st) != 0) {
             continue;
         }
-        out.push_back(settleInterruptedChange(QString::fromLocal8Bit(path)));
+        const QByteArray path = readJournal(io::readAt(journal.get(), 0, st.st_size)).path;
+        // Only the file the journal was made for: the journal's name is its device and inode.
+        struct stat file {};
+        if (path.isEmpty() || ::stat(path.constData(), &file) != 0) {
+            continue;
+        }
+        if (journalPathOf(static_cast<quint64>(file.st_dev), static_cast<quint64>(file.st_ino)) ==
+            name) {
+            out.push_back(settleInterruptedChange(QString::fromLocal8Bit(path)));
+            continue;
+        }
+        // Its name holds another file now; the file it was made for has no name there, and a
+        // later file given its inode number must not be checked against it.
+        if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue; // a change under way
+        }
+        SettledChange r;
+        r.file = QString::fromLocal8Bit(path);
+        r.journal = QString::fromLocal8Bit(name);
+        r.why = QStringLiteral("the file at its name is another file now (inode %1)")
+                    .arg(static_cast<quint64>(file.st_ino));
+        const QString moved =
+            setAside(name, setAsideFolder(), QFileInfo(r.journal).completeBaseName());
+        if (moved.isEmpty()) {
+            continue;
+        }
+        r.outcome = SettledChange::Outcome::SetAside;
+        r.journal = moved;
+        tell(r);
+        out.push_back(r);
     }
     return out;
 }

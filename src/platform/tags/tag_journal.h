@@ -39,13 +39,19 @@ struct SettledChange {
         Nothing,  // no journal of the file
         Undone,   // the file held the interrupted change: its old bytes are back
         SetAside, // the file no longer held it (written since): left alone, journal set aside
-        Pending,  // a change under way, or a file that cannot be written back: nothing done
+        // A change under way, a file that cannot be written back, or a journal that cannot be
+        // read (set aside, `unreadable`): nothing done, and the sound is not to be read.
+        Pending,
     };
     Outcome outcome = Outcome::Nothing;
     QString file;          // native path the file was looked up by
     QString journal;       // the journal (its set-aside path once set aside)
     QString why;           // for SetAside and Pending, in words
     bool underWay = false; // Pending because a live change holds the journal (not reported)
+    // Pending because the journal cannot be read whole: the file is left as the kill left it and
+    // the journal set aside (`journal`); the sound stays refused until a person removes that
+    // journal or writes the file.
+    bool unreadable = false;
 };
 
 // Where each outcome other than Nothing is told (the program's log), but for a change still under
@@ -58,8 +64,10 @@ void setSettledChangeReporter(std::function<void(const SettledChange&)> reporter
 SettledChange settleInterruptedChange(const QString& native);
 
 // At the program's start: every pending journal whose file still bears the name it was changed
-// under; the others wait for a reader that opens the file by another name. Also removes the
-// unfinished journals that processes killed while making them left.
+// under; the others wait for a reader that opens the file by another name, but for one whose name
+// now holds another file (a kill between a replacement's rename and the end of its change left
+// it to an inode without a name): that one is set aside, the file at the name untouched. Also
+// removes the unfinished journals that processes killed while making them left.
 std::vector<SettledChange> settleAllInterruptedChanges();
 
 // ---- For the change itself (tag_file_writes.cpp) ----------------------------------------------

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -31,21 +32,7 @@ bool before(const timespec& a, const timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-constexpr int kRandomLength = 6;
-// The mark of the program's own temporary files, after ".<name>": only a file named so is ever
-// taken for a leftover. A user's ".<name>.backup" is not one, whatever its age.
-constexpr char kTemporaryMark[] = ".fmtmp-";
-
-bool isRandomPart(const char* text) {
-    int length = 0;
-    for (; text[length] != '\0'; ++length) {
-        const char c = text[length];
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
-            return false;
-        }
-    }
-    return length == kRandomLength;
-}
+constexpr int kRandomLength = kTemporaryRandomLength;
 
 // Makes the temporary file ".<name>.fmtmp-XXXXXX" beside the target, exclusively. A new target is
 // made with the usual 0666 so that the kernel applies the process's mask and the folder's
@@ -84,7 +71,7 @@ int createTemporary(const QString& folder, const QString& name, mode_t mode, QSt
 // writer's file is locked however long its write takes.
 void removeLeftovers(const QString& folder, const QString& name, const QString& own) {
     const QByteArray folderBytes = QFile::encodeName(folder);
-    const QByteArray prefix = QFile::encodeName(u'.' + name + QLatin1String(kTemporaryMark));
+    const QByteArray nameBytes = QFile::encodeName(name);
     const QByteArray ownBytes = QFile::encodeName(own);
     DIR* dir = ::opendir(folderBytes.constData());
     if (dir == nullptr) {
@@ -92,9 +79,7 @@ void removeLeftovers(const QString& folder, const QString& name, const QString& 
     }
     // Read straight from the folder: a write costs one pass over its names, nothing sorted.
     while (const dirent* entry = ::readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.constData(), static_cast<size_t>(prefix.size())) !=
-                0 ||
-            !isRandomPart(entry->d_name + prefix.size())) {
+        if (!isTemporaryNameOf(entry->d_name, nameBytes)) {
             continue;
         }
         const QByteArray path = folderBytes + '/' + entry->d_name;
@@ -120,6 +105,20 @@ void removeLeftovers(const QString& folder, const QString& name, const QString& 
 }
 
 } // namespace
+
+bool isTemporaryNameOf(QByteArrayView entry, QByteArrayView name) {
+    const qsizetype markLength = static_cast<qsizetype>(sizeof kTemporaryMark - 1);
+    const qsizetype prefixLength = 1 + name.size() + markLength;
+    if (name.isEmpty() || entry.size() != prefixLength + kTemporaryRandomLength ||
+        entry[0] != '.' || entry.sliced(1, name.size()) != name ||
+        entry.sliced(1 + name.size(), markLength) != QByteArrayView(kTemporaryMark)) {
+        return false;
+    }
+    const QByteArrayView random = entry.sliced(prefixLength);
+    return std::all_of(random.begin(), random.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
 
 WholeFile::WholeFile(QString nativePath)
     : WholeFile(std::move(nativePath), Options{}) {}

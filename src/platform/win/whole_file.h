@@ -66,6 +66,13 @@ private:
     std::optional<CommitFailure> m_failure;
 };
 
+// The program's own temporary files, beside the file `name` they stand in for:
+// ".<name>.fmtmp-" and six letters or digits. Every writer names its temporaries so, and the
+// sweeps of leftovers take no other name, whatever its age.
+inline constexpr char kTemporaryMark[] = ".fmtmp-";
+inline constexpr int kTemporaryRandomLength = 6;
+[[nodiscard]] bool isTemporaryNameOf(QByteArrayView entry, QByteArrayView name);
+
 // Writes `bytes` as the whole new content of the file at a native path; the failure when the
 // old file had to stay.
 [[nodiscard]] std::optional<CommitFailure> commitWholeFile(const QString& nativePath,

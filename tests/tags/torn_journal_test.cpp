@@ -1,0 +1,468 @@
+// A tag save killed in the middle whose journal is then damaged, or whose sound cannot be written
+// back: the file stays exactly as the kill left it, the journal is kept, and no road of the
+// program (the "Tag mp3" window among them) reads the torn tag until a person has seen to it. A
+// journal is played back only when it reads whole but for a last record cut short while it was
+// being added, and a write cut inside a block of the file is still undone.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <csignal>
+#include <functional>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "child_protocol.h"
+#include "platform/controls/control_error.h"
+#include "platform/controls/list_view.h"
+#include "platform/controls/text_box.h"
+#include "platform/tags/tag_component.h"
+#include "platform/tags/tag_journal.h"
+#include "tag_change.h"
+#include "tag_window_fixture.h"
+#include "tags/interrupted_tag_changes.h"
+
+using namespace Qt::StringLiterals;
+using platform::controls::ControlError;
+using platform::tags::ChangeStep;
+using platform::tags::SettledChange;
+using platform::tags::TagComponent;
+using tagtest::fileBytes;
+using tagtest::inChild;
+using tagtest::journalOf;
+using tagtest::writeFile;
+
+namespace {
+
+bool killedBySigkill(int status) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+void killAt(ChangeStep step, int count) {
+    platform::tags::setChangeStepWatcher([step, count, seen = 0](ChangeStep now) mutable {
+        if (now == step && ++seen == count) {
+            ::raise(SIGKILL);
+        }
+    });
+}
+
+// Puts `bytes` over the file's first bytes in place, as a write cut short leaves them.
+void overwriteStart(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The whole file again, in the same inode.
+void rewrite(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QString setAsideFolder() {
+    return platform::tags::journalFolder() + u"/set-aside"_s;
+}
+
+QStringList setAsideJournals() {
+    return QDir(setAsideFolder()).entryList({u"*.tag-journal"_s}, QDir::Files);
+}
+
+// The journal's layout, as its format gives it: a header (mark, device, inode, size, path length,
+// path, checksum), then records (offset, old length, new length, old bytes, added bytes, one
+// checksum per 512-byte block of the range, checksum).
+quint64 u64At(const QByteArray& b, qsizetype at) {
+    quint64 v = 0;
+    for (int i = 7; i >= 0; --i) {
+        v = (v << 8) | static_cast<unsigned char>(b[at + i]);
+    }
+    return v;
+}
+
+qsizetype headerLength(const QByteArray& journal) {
+    return 40 + static_cast<qsizetype>(u64At(journal, 32)) + 8;
+}
+
+// Where each record starts.
+std::vector<qsizetype> recordStarts(const QByteArray& journal) {
+    std::vector<qsizetype> starts;
+    qsizetype at = headerLength(journal);
+    while (at + 24 <= journal.size()) {
+        starts.push_back(at);
+        const auto offset = static_cast<qint64>(u64At(journal, at));
+        const auto oldLength = static_cast<qint64>(u64At(journal, at + 8));
+        const auto newLength = static_cast<qint64>(u64At(journal, at + 16));
+        const qint64 blocks =
+            oldLength == 0 ? 0 : (offset + oldLength - 1) / 512 - offset / 512 + 1;
+        at += 24 + newLength + 8 * blocks + 8;
+    }
+    return starts;
+}
+
+class TornJournalTest : public tagtest::TagWindowTest {
+protected:
+    std::vector<SettledChange> settled;
+
+    void SetUp() override {
+        TagWindowTest::SetUp();
+        platform::tags::setSettledChangeReporter(
+            [this](const SettledChange& s) { settled.push_back(s); });
+    }
+    void TearDown() override {
+        platform::tags::setSettledChangeReporter({});
+        TagWindowTest::TearDown();
+    }
+
+    // A tagged sound and the bytes a whole save of it (both tags, or the ID3v2 tag only) leaves;
+    // the sound is back to its old bytes.
+    struct Sound {
+        QString file;
+        QByteArray old;
+        QByteArray saved;
+    };
+    Sound soundAndItsSave(const QString& name, bool v1Change) {
+        Sound s;
+        s.file = tagtest::taggedSound(site.root(), name);
+        s.old = fileBytes(s.file);
+        EXPECT_EQ(inChild([&] {
+                      return tagtest::saveNewTitleAndCover(site.root(), s.file, u"Nouveau"_s,
+                                                           v1Change);
+                  }),
+                  0);
+        s.saved = fileBytes(s.file);
+        EXPECT_EQ(s.saved.size(), s.old.size());
+        EXPECT_NE(s.saved, s.old);
+        rewrite(s.file, s.old);
+        return s;
+    }
+
+    // The save killed at the `count`-th `step`, then, if `tornAt` > 0, the file new only up to
+    // byte `tornAt` of the ID3v2 tag, as a write cut short there leaves it.
+    void killedSave(const Sound& s, bool v1Change, ChangeStep step, int count, qint64 tornAt) {
+        ASSERT_TRUE(killedBySigkill(inChild([&] {
+            killAt(step, count);
+            return tagtest::saveNewTitleAndCover(site.root(), s.file, u"Nouveau"_s, v1Change);
+        })));
+        ASSERT_TRUE(QFileInfo::exists(journalOf(s.file)));
+        if (tornAt > 0) {
+            overwriteStart(s.file, s.saved.left(tornAt));
+        }
+    }
+
+    // What the window shows once a person opens the sound: the title field, the picture rows,
+    // whether "Enregistrer" is enabled.
+    QString windowShows(const QString& file) {
+        // The window reads a file when its name changes: as another sound was open before.
+        w->TxtMp3File.setText(QString());
+        FrmTagMP3::openForFile(file, nullptr);
+        return w->TexteTitre->text() + u'|' + QString::number(w->lstImages->topLevelItemCount()) +
+               u'|' + (w->CommandEnregistrer->isEnabled() ? u"on"_s : u"off"_s);
+    }
+};
+
+// ---- A damaged journal
+// ---------------------------------------------------------------------------
+
+// Only a last record cut short while it was being added is dropped: its range was not written
+// yet. Any other damage (a changed byte in any record or in the header, a journal cut to its
+// header, a last record cut short whose range the file no longer holds as it was) leaves the file
+// exactly as the kill left it, keeps the journal aside and refuses the sound until a person acts,
+// whether the window or the program's start comes first.
+TEST_F(TornJournalTest, ADamagedJournalIsNeverPlayedBackInPartNorDeleted) {
+    using Damage = std::function<QByteArray(const QByteArray&)>;
+    const auto flipAt = [](std::function<qsizetype(const QByteArray&)> where) -> Damage {
+        return [where](QByteArray j) {
+            j[where(j)] = static_cast<char>(j[where(j)] ^ 0x5A);
+            return j;
+        };
+    };
+    const auto lastRecord = [](const QByteArray& j) { return recordStarts(j).back(); };
+    const struct Case {
+        const char* name;
+        bool v1Change;     // the save writes the ID3v1 tag first (two records) or not (one)
+        ChangeStep killAt; // the save's step killed, at its first report
+        int count;
+        qint64 tornAt; // > 0: the ID3v2 tag new only up to there, on a page of the file
+        Damage damage;
+        bool undone; // the old file back and the journal gone; else all left as it is
+    } kCases[] = {
+        {"last record cut short while added", true, ChangeStep::RangeJournalled, 1, 0,
+         [](const QByteArray& j) { return j.left(j.size() - 100); }, true},
+        {"last record cut inside its offset and lengths", true, ChangeStep::RangeJournalled, 1, 0,
+         [&](const QByteArray& j) { return j.left(lastRecord(j) + 10); }, true},
+        {"a byte of the last record's old bytes", true, ChangeStep::RangeJournalled, 1, 8192,
+         flipAt([&](const QByteArray& j) { return lastRecord(j) + 24 + 2000; }), false},
+        {"a byte of the last record's length, which then runs past the end", true,
+         ChangeStep::RangeJournalled, 1, 8192,
+         flipAt([&](const QByteArray& j) { return lastRecord(j) + 16 + 5; }), false},
+        {"a byte of the last record's checksums", true, ChangeStep::RangeJournalled, 1, 8192,
+         flipAt([](const QByteArray& j) { return j.size() - 20; }), false},
+        {"a byte of the first record", true, ChangeStep::RangeJournalled, 1, 8192,
+         flipAt([](const QByteArray& j) { return recordStarts(j).front() + 30; }), false},
+        {"a byte of the only record", false, ChangeStep::JournalNamed, 1, 8192,
+         flipAt([](const QByteArray& j) { return recordStarts(j).front() + 24 + 100; }), false},
+        {"a byte of the header's path", true, ChangeStep::RangeJournalled, 1, 8192,
+         flipAt([](const QByteArray&) { return qsizetype{42}; }), false},
+        {"the journal cut to its header", true, ChangeStep::RangeJournalled, 1, 8192,
+         [](const QByteArray& j) { return j.left(headerLength(j)); }, false},
+        {"the only record cut to its header", false, ChangeStep::JournalNamed, 1, 8192,
+         [](const QByteArray& j) { return j.left(recordStarts(j).front() + 30); }, false},
+        {"last record cut short, its range written since", true, ChangeStep::RangeWritten, 2, 0,
+         [](const QByteArray& j) { return j.left(j.size() - 100); }, false},
+    };
+    int row = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const bool startFirst = row % 2 == 1;
+        const bool personRestores = row % 4 < 2;
+        ++row;
+        const Sound s = soundAndItsSave(u"coupe.mp3"_s, c.v1Change);
+        ASSERT_NO_FATAL_FAILURE(killedSave(s, c.v1Change, c.killAt, c.count, c.tornAt));
+        const QString journal = journalOf(s.file);
+        const QByteArray damaged = c.damage(fileBytes(journal));
+        writeFile(journal, damaged);
+        const QByteArray killed = fileBytes(s.file);
+        if (!c.undone) {
+            ASSERT_NE(killed, s.old);
+        }
+
+        settled.clear();
+        boxes.clear();
+        QString shown;
+        if (startFirst) {
+            tags::settleTagChangesAtStart();
+            shown = windowShows(s.file);
+        } else {
+            shown = windowShows(s.file);
+            tags::settleTagChangesAtStart();
+        }
+        if (c.undone) {
+            EXPECT_EQ(shown, u"Ancien|1|on"_s);
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_TRUE(fileBytes(s.file) == s.old);
+            EXPECT_FALSE(QFileInfo::exists(journal));
+            EXPECT_EQ(setAsideJournals(), QStringList());
+            EXPECT_EQ(tagtest::titlesRead(s.file), tagtest::sameTitle(u"Ancien"_s));
+            ASSERT_TRUE(QFile::remove(s.file));
+            continue;
+        }
+        // Nothing of the torn tag is shown, and the box says why.
+        EXPECT_EQ(shown, u"|0|off"_s);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].prompt.contains(u"n'est pas lu"_s)) << boxes[0].prompt.toStdString();
+        EXPECT_TRUE(boxes[0].prompt.contains(u"illisible"_s)) << boxes[0].prompt.toStdString();
+        EXPECT_EQ(boxes[0].title, u"Tag mp3"_s);
+        // The file as the kill left it; the journal kept, byte for byte, aside.
+        EXPECT_TRUE(fileBytes(s.file) == killed);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        const QStringList aside = setAsideJournals();
+        ASSERT_EQ(aside.size(), 1);
+        const QString kept = setAsideFolder() + u'/' + aside[0];
+        EXPECT_TRUE(fileBytes(kept) == damaged);
+        EXPECT_TRUE(boxes[0].prompt.contains(kept)) << boxes[0].prompt.toStdString();
+        ASSERT_FALSE(settled.empty());
+        EXPECT_EQ(settled.back().outcome, SettledChange::Outcome::Pending);
+        EXPECT_TRUE(settled.back().unreadable);
+        // Every road refuses it, again and again.
+        for (int again = 0; again < 2; ++again) {
+            EXPECT_FALSE(tags::settleBeforeReading(-1, s.file));
+            TagComponent tag;
+            try {
+                tag.ReadFile(s.file, true);
+                ADD_FAILURE() << "read";
+            } catch (const ControlError& e) {
+                EXPECT_EQ(e.number(), 75);
+                EXPECT_TRUE(e.description().contains(u"torn"_s)) << e.description().toStdString();
+            }
+            tag.setV1Title(u"Autre"_s);
+            EXPECT_THROW(tag.WriteID3v1(s.file), ControlError);
+            EXPECT_TRUE(fileBytes(s.file) == killed);
+        }
+        // A person acts: puts the sound back whole, or removes the journal.
+        if (personRestores) {
+            rewrite(s.file, s.old);
+        } else {
+            ASSERT_TRUE(QFile::remove(kept));
+        }
+        EXPECT_TRUE(tags::settleBeforeReading(-1, s.file));
+        if (personRestores) {
+            EXPECT_EQ(windowShows(s.file), u"Ancien|1|on"_s);
+            EXPECT_EQ(tagtest::titlesRead(s.file), tagtest::sameTitle(u"Ancien"_s));
+            ASSERT_TRUE(QFile::remove(kept));
+        }
+        ASSERT_TRUE(QFile::remove(s.file));
+    }
+}
+
+// ---- A sound that cannot be written back
+// -----------------------------------------------------------------
+
+// The killed save's sound made read-only: its journal stays pending, rightly; the window opened
+// on it by an ordinary user shows no field of the half-written tag and says why in a box, and the
+// sound is left as it is.
+TEST_F(TornJournalTest, TheWindowShowsNoFieldOfATornTagItCannotSetRight) {
+    const QString journals = platform::tags::journalFolder();
+    ASSERT_TRUE(QDir().mkpath(journals));
+    ASSERT_TRUE(testsupport::openFoldersUpTo(journals, site.root()));
+    ASSERT_EQ(::chmod(QFile::encodeName(journals).constData(), 0777), 0);
+    const Sound s = soundAndItsSave(u"lecture.mp3"_s, true);
+    ASSERT_TRUE(testsupport::openFoldersUpTo(site.root(), site.root()));
+    for (const QString& f : QDir(site.root()).entryList(QDir::Files)) {
+        ASSERT_EQ(::chmod(QFile::encodeName(site.root() + u'/' + f).constData(), 0666), 0);
+    }
+    // The save killed, as the user, once its ID3v2 tag is written halfway through the cover.
+    ASSERT_TRUE(killedBySigkill(inChild([&] {
+        testsupport::becomeNobody();
+        killAt(ChangeStep::RangeJournalled, 1);
+        return tagtest::saveNewTitleAndCover(site.root(), s.file, u"Nouveau"_s);
+    })));
+    const QString journal = journalOf(s.file);
+    ASSERT_TRUE(QFileInfo::exists(journal));
+    overwriteStart(s.file, s.saved.left(tagtest::tagEnd(s.saved) / 2));
+    ASSERT_EQ(::chmod(QFile::encodeName(s.file).constData(), 0444), 0);
+    const QByteArray killed = fileBytes(s.file);
+    const QByteArray journalBytes = fileBytes(journal);
+
+    // Each check is a bit of the child's status.
+    const int status = inChild([&] {
+        testsupport::becomeNobody();
+        boxes.clear();
+        const QString shown = windowShows(s.file);
+        int failed = 0;
+        failed |= shown == u"|0|off"_s ? 0 : 1;
+        failed |= boxes.size() == 1 ? 0 : 2;
+        if (boxes.size() == 1) {
+            const QString& prompt = boxes[0].prompt;
+            failed |= prompt.contains(u"n'est pas lu"_s) ? 0 : 4;
+            failed |= prompt.contains(u"lecture seule"_s) ? 0 : 8;
+            failed |= prompt.contains(s.file) ? 0 : 16;
+        }
+        failed |= tags::settleBeforeReading(-1, s.file) ? 32 : 0;
+        return failed;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(fileBytes(s.file) == killed);
+    EXPECT_TRUE(fileBytes(journal) == journalBytes) << "still pending";
+    EXPECT_EQ(setAsideJournals(), QStringList());
+    // Once the sound may be written again, the next open puts the old tag back.
+    ASSERT_EQ(::chmod(QFile::encodeName(s.file).constData(), 0644), 0);
+    boxes.clear();
+    EXPECT_EQ(windowShows(s.file), u"Ancien|1|on"_s);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(fileBytes(s.file) == s.old);
+    EXPECT_FALSE(QFileInfo::exists(journal));
+}
+
+// ---- A write cut inside a block
+// --------------------------------------------------------------------------
+
+// A write cut off the 512-byte grid leaves one block new up to the cut and old after it: that is
+// still the interrupted change, and the open gives the old file back. Another byte changed
+// anywhere else makes it someone else's file, left as it is.
+TEST_F(TornJournalTest, AWriteCutInsideABlockIsUndone) {
+    const Sound s = soundAndItsSave(u"coupe.mp3"_s, true);
+    qsizetype first = 0;
+    while (s.old[first] == s.saved[first]) {
+        ++first;
+    }
+    const qint64 end = tagtest::tagEnd(s.old);
+    ASSERT_GT(end, 17 + 5 * 4096);
+    const struct Case {
+        const char* name;
+        qint64 cut;
+        qint64 otherByte; // > 0: a byte there changed as well
+        bool undone;
+    } kCases[] = {
+        {"one byte into the change", first + 1, 0, true},
+        {"a page from byte 17", 17 + 4096, 0, true},
+        {"five pages from byte 17", 17 + 5 * 4096, 0, true},
+        {"one byte before a block's end", 3 * 512 - 1, 0, true},
+        {"on a page of the file", 4096, 0, true},
+        {"inside a block, a byte after it changed", 17 + 4096, 17 + 3 * 4096, false},
+        {"inside a block, a byte before it changed", 17 + 3 * 4096, 100, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.cut, first);
+        ASSERT_LT(c.cut, end);
+        rewrite(s.file, s.old);
+        ASSERT_NO_FATAL_FAILURE(killedSave(s, true, ChangeStep::RangeJournalled, 1, c.cut));
+        if (c.otherByte > 0) {
+            QByteArray b = fileBytes(s.file).mid(c.otherByte, 1);
+            b[0] = static_cast<char>(b[0] ^ 0x01);
+            QFile f(s.file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(c.otherByte));
+            ASSERT_EQ(f.write(b), 1);
+        }
+        const QByteArray torn = fileBytes(s.file);
+        settled.clear();
+        TagComponent reader;
+        reader.ReadFile(s.file, true);
+        ASSERT_EQ(settled.size(), 1u);
+        EXPECT_FALSE(QFileInfo::exists(journalOf(s.file)));
+        if (c.undone) {
+            EXPECT_EQ(settled[0].outcome, SettledChange::Outcome::Undone);
+            EXPECT_TRUE(fileBytes(s.file) == s.old);
+            EXPECT_EQ(reader.GetFrame(u"TIT2"_s), u"Ancien"_s);
+            EXPECT_EQ(tagtest::titlesRead(s.file), tagtest::sameTitle(u"Ancien"_s));
+        } else {
+            EXPECT_EQ(settled[0].outcome, SettledChange::Outcome::SetAside);
+            EXPECT_TRUE(settled[0].why.contains(u"neither the old nor the new"_s))
+                << settled[0].why.toStdString();
+            EXPECT_TRUE(fileBytes(s.file) == torn);
+            ASSERT_TRUE(QFile::remove(settled[0].journal));
+        }
+    }
+}
+
+// ---- A journal left to an inode without a name
+// ----------------------------------------------------------
+
+// A save that replaces the sound killed between its rename and the end of its change: the
+// journal names an inode that no longer has a name. The start sets it aside and says why, and the
+// new file at the path stays byte for byte.
+TEST_F(TornJournalTest, AJournalWhoseNameNowHoldsAnotherFileIsSetAsideAtTheStart) {
+    const QString file = tagtest::taggedSound(site.root(), u"remplace.mp3"_s);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+    const QString journal = journalOf(file);
+    ASSERT_TRUE(killedBySigkill(inChild([&] {
+        killAt(ChangeStep::ChangeSynced, 1);
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        tag.setV1Title(u"Nouveau"_s);
+        tag.WriteID3v1(file);
+        tag.SetFrame(u"TIT2"_s, u"Un titre bien plus long que la place du tag "_s.repeated(40));
+        tag.WriteID3v2(file);
+        return 0;
+    })));
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    ASSERT_NE(after.st_ino, before.st_ino) << "replaced by the rename";
+    ASSERT_TRUE(QFileInfo::exists(journal)) << "left to the old inode";
+    const QByteArray replaced = fileBytes(file);
+    const QByteArray journalBytes = fileBytes(journal);
+
+    settled.clear();
+    const std::vector<SettledChange> out = platform::tags::settleAllInterruptedChanges();
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].outcome, SettledChange::Outcome::SetAside);
+    EXPECT_TRUE(out[0].why.contains(u"another file"_s)) << out[0].why.toStdString();
+    ASSERT_EQ(settled.size(), 1u);
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_TRUE(fileBytes(out[0].journal) == journalBytes);
+    EXPECT_TRUE(fileBytes(file) == replaced);
+    // The new file is the program's whole save, read as such by every reader.
+    EXPECT_TRUE(tags::settleBeforeReading(-1, file));
+    EXPECT_EQ(tagtest::titlesRead(file).section(u" | "_s, 1, 1), u"Nouveau"_s);
+    // A second start finds nothing.
+    EXPECT_TRUE(platform::tags::settleAllInterruptedChanges().empty());
+    EXPECT_TRUE(fileBytes(file) == replaced);
+}
+
+} // namespace
