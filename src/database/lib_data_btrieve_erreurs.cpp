@@ -17,6 +17,7 @@
 #include "common/lib_public_texte.h"
 #include "common/program_end.h"
 #include "database/lib_data_btrieve.h"
+#include "platform/btrieve/control_file_failure.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
@@ -246,8 +247,13 @@ QString ErreurBTrieveLibelle(int16_t status, const QString& key) {
         text = u"30: The file specified is not a MicroKernel file"_s;
         break;
     // The statuses of a transaction's end that failed, which the report names in words too.
+    // 38 tells a control file that could not be read (another station's, which says whether
+    // what it left goes back) from this station's own that could not be written.
     case 38:
-        text = u"38: The transaction control file could not be written"_s;
+        text = platform::btrieve::lastControlFileFailure() ==
+                       platform::btrieve::ControlFileFailure::Read
+                   ? u"38: The transaction control file could not be read"_s
+                   : u"38: The transaction control file could not be written"_s;
         break;
     case 39:
         text = u"39: No transaction is open (an End or Abort Transaction needs a Begin)"_s;

@@ -1,8 +1,14 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <csignal>
+#include <cstring>
 #include <iostream>
 #include <string>
+
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "btrieve_fixture.h"
 #include "child_protocol.h"
@@ -11,6 +17,8 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/engine.h"
+#include "platform/btrieve/file_spec.h"
 #include "platform/win/ansi.h"
 #include "platform/win/clock.h"
 #include "seam_guard.h"
@@ -217,6 +225,126 @@ TEST_F(StatusReport, KeyTestBoxWhenTheKeyIsTooShort) {
                                u"Key:1234567\n |Source:Frm:Lire"_s);
     EXPECT_EQ(boxes[0].buttons, mb::vbCritical);
     EXPECT_EQ(boxes[0].title, btr::detail::mainWindowCaption());
+}
+
+// One record file of the engine, called straight, as the call layer calls it.
+struct EngineFile {
+    platform::btrieve::PositionBlock block{};
+    QByteArray image = QByteArray(4000, ' ');
+    int32_t length = 4000;
+
+    int16_t call(int16_t operation, QByteArray key) {
+        length = 4000;
+        return BTRCALL(operation, block, image, length, key, 255, 0);
+    }
+    int16_t open(const QString& path) { return call(op::Open, platform::win::toAnsi(path) + ' '); }
+    int16_t insert(const QByteArray& code) {
+        image.replace(0, 8, code);
+        return call(op::Insert, code);
+    }
+};
+
+int16_t createFile(const QString& path) {
+    std::vector<platform::btrieve::SegmentSpec> keys = {{1, 8, 2}};
+    QByteArray spec = platform::btrieve::makeCreateBuffer(4000, 4096, 1, keys);
+    platform::btrieve::PositionBlock block{};
+    int32_t length = platform::btrieve::kCreateBufferSize;
+    QByteArray key = platform::win::toAnsi(path) + ' ';
+    return BTRCALL(op::Create, block, spec, length, key, static_cast<int16_t>(key.size()), 0);
+}
+
+// A transaction that writes both files: a record in each.
+int16_t beginAndWriteBoth(EngineFile& a, EngineFile& b) {
+    EngineFile any;
+    if (const int16_t begun = any.call(op::BeginTransaction, {}); begun != 0) {
+        return begun;
+    }
+    const int16_t first = a.insert("ART00001");
+    return first != 0 ? first : b.insert("ART00001");
+}
+
+// Status 38 says what failed: the control file of a transaction that another station left could
+// not be read (then this station cannot tell whether what it left goes back), or this station's
+// own could not be written (a full disk). Both met on real files.
+TEST_F(StatusReport, Status38SaysWhetherTheControlFileCouldNotBeReadOrWritten) {
+    // Read: a station killed once the first file had committed left its control file, which is
+    // now a folder that cannot be read as a file.
+    const QString left = site.root() + u"/laisse"_s;
+    ASSERT_TRUE(QDir().mkpath(left));
+    const QString leftA = left + u"/VediA43.bt6"_s;
+    const QString leftB = left + u"/VediA44.bt6"_s;
+    ASSERT_EQ(createFile(leftA), 0);
+    ASSERT_EQ(createFile(leftB), 0);
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        EngineFile a;
+        EngineFile b;
+        if (a.open(leftA) != 0 || b.open(leftB) != 0 || beginAndWriteBoth(a, b) != 0) {
+            ::_exit(2);
+        }
+        platform::btrieve::RecordEngine::setCommitObserver(
+            [](platform::btrieve::RecordEngine::CommitStep step) {
+                if (step == platform::btrieve::RecordEngine::CommitStep::FileCommitted) {
+                    std::raise(SIGKILL);
+                }
+            });
+        static_cast<void>(a.call(op::EndTransaction, {}));
+        ::_exit(3);
+    }
+    int how = 0;
+    ASSERT_EQ(::waitpid(killed, &how, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(how)) << "exit " << WEXITSTATUS(how);
+    const QStringList controls = QDir(left).entryList({u"~fmtxn-*.tcf"_s}, QDir::Files);
+    ASSERT_EQ(controls.size(), 1);
+    const QString control = left + u'/' + controls.first();
+    ASSERT_TRUE(QFile::rename(control, control + u".aside"_s));
+    ASSERT_TRUE(QDir().mkdir(control));
+    {
+        EngineFile reader;
+        EXPECT_EQ(reader.open(leftA), platform::btrieve::status::TransactionControlFileIoError);
+        EXPECT_EQ(btr::ErreurBTrieveLibelle(38, u""_s),
+                  u"Err:38: The transaction control file could not be read\n"_s);
+    }
+    ASSERT_TRUE(QDir().rmdir(control));
+    ASSERT_TRUE(QFile::rename(control + u".aside"_s, control));
+    {
+        EngineFile reader;
+        EXPECT_EQ(reader.open(leftA), 0) << "put back once the control file can be read";
+        EXPECT_EQ(reader.call(op::GetEqual, "ART00001"), 4);
+    }
+    platform::btrieve::resetEngine();
+
+    // Written: the end of a transaction on a disk that became full, which cannot record the
+    // transaction before the files commit.
+    const QString full = site.root() + u"/plein"_s;
+    ASSERT_TRUE(QDir().mkpath(full));
+    ASSERT_EQ(::mount("feedmill-test", QFile::encodeName(full).constData(), "tmpfs", 0, "size=1m"),
+              0)
+        << "a full file system needs a tmpfs, which root mounts: " << std::strerror(errno);
+    const auto unmount = qScopeGuard([&] {
+        platform::btrieve::resetEngine();
+        ::umount2(QFile::encodeName(full).constData(), MNT_DETACH);
+    });
+    ASSERT_EQ(createFile(full + u"/VediA43.bt6"_s), 0);
+    ASSERT_EQ(createFile(full + u"/VediA44.bt6"_s), 0);
+    EngineFile a;
+    EngineFile b;
+    ASSERT_EQ(a.open(full + u"/VediA43.bt6"_s), 0);
+    ASSERT_EQ(b.open(full + u"/VediA44.bt6"_s), 0);
+    ASSERT_EQ(beginAndWriteBoth(a, b), 0);
+    {
+        QFile filler(full + u"/remplissage"_s);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray chunk(4096, 'x');
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {
+        }
+    }
+    EXPECT_EQ(a.call(op::EndTransaction, {}),
+              platform::btrieve::status::TransactionControlFileIoError);
+    EXPECT_EQ(btr::ErreurBTrieveLibelle(38, u""_s),
+              u"Err:38: The transaction control file could not be written\n"_s);
+    EXPECT_EQ(a.call(op::GetEqual, "ART00001"), 4) << "the transaction rolled back";
 }
 
 // Runs only as the child of the test below: another station that holds the file in a

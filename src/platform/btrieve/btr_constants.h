@@ -87,6 +87,12 @@ inline constexpr int16_t Segmented = 16;
 inline constexpr int16_t CaseInsensitive = 1024;
 } // namespace keyflag
 
+// The mode of the files the engine makes in a site's folder, the records and the control files
+// of their transactions: for the owner and the stations' group, never for all, whatever the
+// process's mask. Any station of the group must read another's control file to put back what
+// it left.
+inline constexpr unsigned kSiteFileMode = 0660;
+
 inline constexpr int kCreateBufferSize = 160;
 inline constexpr int kSpecEntrySize = 16;
 inline constexpr int kMaxKeys = 8;

@@ -109,7 +109,7 @@ QByteArray schemaSql(const FileSpec& spec) {
 // Each show's FTP password lies in the records: a new file is for its owner and the stations'
 // group, never readable by all, whatever the process's mask. SQLite gives its journals the mode
 // of the file they serve.
-constexpr mode_t kNewFileMode = 0660;
+constexpr mode_t kNewFileMode = kSiteFileMode;
 
 bool makeEmptyFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(),

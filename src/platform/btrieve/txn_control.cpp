@@ -16,13 +16,22 @@
 #include <unistd.h>
 
 #include "platform/btrieve/btr_constants.h"
+#include "platform/btrieve/control_file_failure.h"
 
 namespace platform::btrieve {
 
 namespace {
 
-// As the record files beside it: for the owner and the stations' group.
-constexpr mode_t kControlFileMode = 0660;
+// As the record files beside it: for the owner and the stations' group, whatever the mask.
+constexpr mode_t kControlFileMode = kSiteFileMode;
+
+ControlFileFailure lastFailure = ControlFileFailure::Written;
+
+// Status 38 for a control file that could not be written or read: the report says which.
+int16_t failed(ControlFileFailure how) {
+    lastFailure = how;
+    return status::TransactionControlFileIoError;
+}
 
 QByteArray doneLine(int64_t transaction) {
     return "\ndone " + QByteArray::number(transaction) + "\n";
@@ -38,6 +47,12 @@ bool syncFolder(const QString& folder) {
     }
     const bool synced = ::fsync(fd) == 0;
     return ::close(fd) == 0 && synced;
+}
+
+// An answer that the file could not be read, which the engine gives as status 38.
+template <typename Answer> Answer unreadable(Answer answer) {
+    lastFailure = ControlFileFailure::Read;
+    return answer;
 }
 
 // The whole content of an open file, or nothing when it cannot be read.
@@ -102,6 +117,10 @@ bool stillDecides(const QByteArray& content, const QDir& folder,
 
 } // namespace
 
+ControlFileFailure lastControlFileFailure() {
+    return lastFailure;
+}
+
 TransactionControl::~TransactionControl() {
     if (m_fd < 0) {
         return;
@@ -128,7 +147,14 @@ int16_t TransactionControl::open(const QString& folder) {
         const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC,
                               kControlFileMode);
         if (fd < 0) {
-            return status::TransactionControlFileIoError;
+            return failed(ControlFileFailure::Written);
+        }
+        // Not narrowed by this process's mask: a station of another user of the group must read
+        // it to put back what this process may leave half done.
+        if (::fchmod(fd, kControlFileMode) != 0) {
+            ::close(fd);
+            static_cast<void>(::unlink(encoded.constData()));
+            return failed(ControlFileFailure::Written);
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const bool taken = errno == EWOULDBLOCK;
@@ -137,7 +163,7 @@ int16_t TransactionControl::open(const QString& folder) {
             if (taken) {
                 continue;
             }
-            return status::TransactionControlFileIoError;
+            return failed(ControlFileFailure::Written);
         }
         struct stat opened {};
         struct stat named {};
@@ -149,13 +175,13 @@ int16_t TransactionControl::open(const QString& folder) {
         if (!syncFolder(folder)) {
             ::close(fd);
             static_cast<void>(QFile::remove(path));
-            return status::TransactionControlFileIoError;
+            return failed(ControlFileFailure::Written);
         }
         m_fd = fd;
         m_path = path;
         return status::Success;
     }
-    return status::TransactionControlFileIoError;
+    return failed(ControlFileFailure::Written);
 }
 
 int16_t TransactionControl::append(const QByteArray& line, bool durable) {
@@ -167,14 +193,14 @@ int16_t TransactionControl::append(const QByteArray& line, bool durable) {
             continue;
         }
         if (n <= 0) {
-            return status::TransactionControlFileIoError;
+            return failed(ControlFileFailure::Written);
         }
         written += n;
     }
     if (!durable) {
         return status::Success;
     }
-    return ::fdatasync(m_fd) == 0 ? status::Success : status::TransactionControlFileIoError;
+    return ::fdatasync(m_fd) == 0 ? status::Success : failed(ControlFileFailure::Written);
 }
 
 int16_t TransactionControl::begin(int64_t transaction, const QStringList& files) {
@@ -213,17 +239,17 @@ TransactionControl::Outcome TransactionControl::outcomeOf(const QString& path,
     if (fd < 0) {
         // Made before any file commits and kept while one may need it: a file that is not
         // there never recorded this transaction as done.
-        return errno == ENOENT ? Outcome::NotDone : Outcome::Unreadable;
+        return errno == ENOENT ? Outcome::NotDone : unreadable(Outcome::Unreadable);
     }
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         const bool running = errno == EWOULDBLOCK;
         ::close(fd);
-        return running ? Outcome::OwnerRunning : Outcome::Unreadable;
+        return running ? Outcome::OwnerRunning : unreadable(Outcome::Unreadable);
     }
     const std::optional<QByteArray> content = readAll(fd);
     ::close(fd);
     if (!content) {
-        return Outcome::Unreadable;
+        return unreadable(Outcome::Unreadable);
     }
     // A leading line end, so that the first line matches as a whole line too.
     return (QByteArray("\n") + *content).contains(doneLine(transaction)) ? Outcome::Done
@@ -234,14 +260,14 @@ TransactionControl::Decision TransactionControl::decisionOf(const QString& path,
                                                             int64_t transaction) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT ? Decision::Abandoned : Decision::Unreadable;
+        return errno == ENOENT ? Decision::Abandoned : unreadable(Decision::Unreadable);
     }
     bool running = false;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         running = errno == EWOULDBLOCK;
         if (!running) {
             ::close(fd);
-            return Decision::Unreadable;
+            return unreadable(Decision::Unreadable);
         }
     }
     // The owner appends whole lines: a done line being written is not whole yet and reads as
@@ -250,7 +276,7 @@ TransactionControl::Decision TransactionControl::decisionOf(const QString& path,
     const std::optional<QByteArray> content = readAll(fd);
     ::close(fd);
     if (!content) {
-        return Decision::Unreadable;
+        return unreadable(Decision::Unreadable);
     }
     if ((QByteArray("\n") + *content).contains(doneLine(transaction))) {
         return Decision::Done;
