@@ -179,6 +179,7 @@ void RecordEngine::reset() {
     // reads the file once this one's control file is free.
     static_cast<void>(retryUndo());
     m_pendingUndo.clear();
+    m_undoRetry.stop();
     m_reportUndo = false;
     for (auto& [id, handle] : m_handles) {
         letGo(*handle.file);

@@ -10,6 +10,7 @@
 
 #include "platform/btrieve/btr_file.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/retry_timer.h"
 #include "platform/btrieve/txn_control.h"
 
 namespace platform::btrieve {
@@ -46,7 +47,8 @@ public:
     [[nodiscard]] bool keyHeld(PositionBlock& positionBlock, int16_t keyNumber,
                                const QByteArray& keyBuffer);
     // How many files still wait for this process to put back what a failed transaction over
-    // several files had committed in them.
+    // several files had committed in them. Tried again at each call, at the end, and every
+    // second or so in between while the main thread's event loop runs.
     size_t undoesPending() const { return m_pendingUndo.size(); }
 
 private:
@@ -77,6 +79,10 @@ private:
     // Tries the undoes still pending once more; status 19 when one ended with records that
     // could not go back (their before-images stay).
     [[nodiscard]] int16_t retryUndo();
+    // The same between calls, from the main thread's event loop: the owner of a pending undo is
+    // the only process that may finish it, and it may make no call for long (a station left
+    // idle), while other stations see its records half done.
+    void retryUndoWhileIdle();
     [[nodiscard]] int16_t get(Handle& handle, int16_t operation, QByteArray& dataBuffer,
                               int32_t& dataLength, QByteArray& keyBuffer, int16_t keyLength,
                               int16_t keyNumber);
@@ -104,6 +110,10 @@ private:
     std::vector<PendingUndo> m_pendingUndo;
     // A retried undo left records that could not go back: the next read or write says so.
     bool m_reportUndo = false;
+    // Runs while an undo is pending: a disk that has room again gets the records back within
+    // about this time, and a disk still full costs one failed try each time.
+    static constexpr int kUndoRetryMs = 1000;
+    RetryTimer m_undoRetry{kUndoRetryMs, [this] { retryUndoWhileIdle(); }};
     // Before a read or write of the file: the pending undoes, then what ended processes left.
     [[nodiscard]] int16_t beforeAccess(Handle& handle);
 };

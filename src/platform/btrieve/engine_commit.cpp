@@ -105,6 +105,9 @@ bool RecordEngine::undoCommitted(const std::vector<BtrFile*>& files, size_t comm
         }
         allBack = allBack && notPutBack == 0;
     }
+    if (!m_pendingUndo.empty()) {
+        m_undoRetry.start();
+    }
     return allBack;
 }
 
@@ -123,7 +126,17 @@ int16_t RecordEngine::retryUndo() {
         }
         m_pendingUndo.erase(m_pendingUndo.begin() + static_cast<std::ptrdiff_t>(p));
     }
+    if (m_pendingUndo.empty()) {
+        m_undoRetry.stop();
+    }
     return result;
+}
+
+void RecordEngine::retryUndoWhileIdle() {
+    // Said at the next read or write, as when a call tried it.
+    if (retryUndo() != status::Success) {
+        m_reportUndo = true;
+    }
 }
 
 } // namespace platform::btrieve
