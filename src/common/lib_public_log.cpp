@@ -2,9 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringBuilder>
+#include <QThread>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -54,9 +57,10 @@ struct LogState {
     QString lastPurgeDay;  // day of the last purge, in PbSFormatDate
     bool advised45 = false;
     bool advised48 = false;
-    QStringList keptLines;      // lines of failed writes, oldest first
-    qsizetype droppedLines = 0; // kept lines dropped past the bound
-    bool failing = false;       // the last write of the day file failed (and was reported)
+    QStringList keptLines;       // lines of failed writes, oldest first
+    qsizetype droppedLines = 0;  // kept lines dropped past the bound
+    bool failing = false;        // the last write of the day file failed (and was reported)
+    bool lockWaitRanOut = false; // the last write waited for the day file's lock in vain
 };
 LogState PvTEtatLibPublic;
 
@@ -172,7 +176,47 @@ void keep(QStringList lines) {
 struct AppendFailure {
     int32_t number = 0;
     QString cause; // the system's own words
+    // Another process held the file's lock past the wait: nothing was written, and nothing
+    // failed that the user should hear of.
+    bool lockedOut = false;
 };
+
+// Every process of the site appends under the day file's lock for the moment of a write. One
+// that holds it longer is stopped or hung (held in a debugger, a tool that locks the file): the
+// write waits a bounded time, on the main thread, then leaves its lines for the next write. It
+// does not write without the lock: a holder stopped between its size read and its cut-back
+// could then no longer take back a write of its own that a full disk cut, and the file would
+// hold a torn line.
+constexpr int kDayFileLockWaitMs = 300;
+// Once a wait ran out, the holder may still be stopped: the next writes wait only this long,
+// until one gets the lock again.
+constexpr int kDayFileLockWaitAgainMs = 20;
+
+enum class DayFileLock { Taken, HeldByAnother, NotAvailable };
+
+// Takes the file's exclusive lock within `waitMs`.
+DayFileLock lockWithin(int fd, int waitMs) {
+    QElapsedTimer waited;
+    waited.start();
+    int pauseMs = 1;
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            return DayFileLock::Taken;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK) {
+            return DayFileLock::NotAvailable;
+        }
+        const qint64 left = waitMs - waited.elapsed();
+        if (left <= 0) {
+            return DayFileLock::HeldByAnother;
+        }
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(pauseMs, left)));
+        pauseMs = std::min(pauseMs * 2, 20);
+    }
+}
 
 // Appends the bytes to the file whole or not at all: a write that stops half-way (a full disk)
 // is cut back, so the file ends on a whole line. The failure when nothing was added.
@@ -189,9 +233,14 @@ std::optional<AppendFailure> appendWhole(const QString& nativePath, const QByteA
                                    : common::err::PathNotFound;
         return AppendFailure{number, qt_error_string(error)};
     }
-    // A file system without locks still gets the line: the cut-back below checks that the end
+    // A file system without locks still gets the lines: the cut-back below checks that the end
     // of the file is this write's own before it cuts.
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    bool& ranOut = PvTEtatLibPublic.lockWaitRanOut;
+    ranOut = lockWithin(fd, ranOut ? kDayFileLockWaitAgainMs : kDayFileLockWaitMs) ==
+             DayFileLock::HeldByAnother;
+    if (ranOut) {
+        ::close(fd);
+        return AppendFailure{.number = 0, .cause = {}, .lockedOut = true};
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -370,7 +419,7 @@ void TraceLogForce(QStringList& list, QString& dateText, bool yesterday) {
         } else {
             // The header and the loss line go out again at the next write.
             keep(lines.mid(notKept));
-            if (!state.failing) {
+            if (!state.failing && !failure->lockedOut) {
                 state.failing = true;
                 error = failure->number;
                 // Said where it can be read whatever becomes of the log: the lines kept meanwhile

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -10,6 +11,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -654,4 +656,105 @@ TEST_F(LogTest, AFailedWriteOfOneProcessNeverCutsAnothersLines) {
             ASSERT_TRUE(QFile::remove(site.native(kLogFolder + u"20240315.Log"_s)));
         }
     }
+}
+
+namespace {
+
+// Whether process `pid` holds a lock (not one it waits for) in the kernel's lock table.
+bool holdsALock(pid_t pid) {
+    QFile locks(u"/proc/locks"_s);
+    if (!locks.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray holder = ' ' + QByteArray::number(pid) + ' ';
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        if (!line.contains("->") && line.contains(holder)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Another process holds the day file's lock for long (stopped, held in a debugger, a tool that
+// locks the file): each write of this one waits a bounded time, then keeps its lines, without
+// an error. Once the lock is let go, the next write takes it and writes them: every line is in
+// the file once and whole, this process's and the holder's.
+TEST_F(LogTest, ADayFileLockedByAnotherProcessHoldsUpNoWrite) {
+    constexpr int kWrites = 5;
+    constexpr int kHoldMs = 20000;
+    const QByteArray path = QFile::encodeName(site.native(kLogFolder + u"20240315.Log"_s));
+    const auto ownLine = [](int i) { return u"own line %1 "_s.arg(i) + QString(30, u'w'); };
+    const QString holderLine = u"14:03:07:042 : : : :the holder's line"_s;
+    // Holds the lock until told, or for 20 s; on 'w' appends a line of its own under it.
+    SiteProcess holder([&](int fd) {
+        const int file = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (file < 0 || ::flock(file, LOCK_EX) != 0) {
+            ::_exit(3);
+        }
+        SiteProcess::say(fd, 'h');
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, kHoldMs) <= 0) {
+                break;
+            }
+            const char command = SiteProcess::hear(fd);
+            if (command != 'w') {
+                break;
+            }
+            const QByteArray line = holderLine.toLatin1() + "\r\n";
+            if (::write(file, line.constData(), static_cast<size_t>(line.size())) != line.size()) {
+                ::_exit(4);
+            }
+            SiteProcess::say(fd, 'w');
+        }
+        ::flock(file, LOCK_UN);
+        SiteProcess::say(fd, 'r');
+        static_cast<void>(SiteProcess::hear(fd));
+    });
+    ASSERT_TRUE(holder.started());
+    ASSERT_EQ(holder.next(), 'h');
+
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < kWrites; ++i) {
+        TraceLog(-1, -1, -1, ownLine(i));
+        flush();
+    }
+    holder.send('w');
+    EXPECT_EQ(holder.next(), 'w') << "the holder still holds the lock: no write waited for it";
+    TraceLog(-1, -1, -1, ownLine(kWrites));
+    flush();
+    const qint64 lockedMs = timer.elapsed();
+    EXPECT_EQ(dayLines(), QStringList{holderLine}) << "nothing written past the holder's lock";
+    EXPECT_EQ(common::keptLogLines().size(), kWrites + 1);
+    EXPECT_EQ(common::logControls().ListeIncidents.ListCount(), 0) << "no error to report";
+
+    holder.send('g');
+    EXPECT_EQ(holder.next(), 'r');
+    // Once let go, the next write takes the lock again.
+    bool locked = false;
+    {
+        const common::DayFileMeasuredObserver::Guard measured(
+            [&](const QString&) { locked = holdsALock(::getpid()); });
+        TraceLog(-1, -1, -1, ownLine(kWrites + 1));
+        flush();
+    }
+    EXPECT_TRUE(locked) << "written without the lock once it was free";
+    holder.send('q');
+    EXPECT_TRUE(holder.endedWell());
+
+    const QStringList lines = dayLines();
+    EXPECT_EQ(lines.count(holderLine), 1);
+    for (int i = 0; i <= kWrites + 1; ++i) {
+        EXPECT_EQ(lines.count(u"14:03:07:042 : : : :"_s + ownLine(i)), 1) << i;
+    }
+    EXPECT_TRUE(common::keptLogLines().isEmpty());
+    EXPECT_EQ(lines.count(kFiller + u"App.Version: "_s + Lib_Main::VersionApplication()), 1);
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.startsWith(kFiller) || line.startsWith(u"14:03:07:042 : : : :"_s))
+            << line.toStdString();
+    }
+    EXPECT_LT(lockedMs, kHoldMs) << "the writes while the lock was held";
 }
