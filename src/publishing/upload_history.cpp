@@ -19,9 +19,27 @@ const QString kPicture = u"YYYYMMDDhhmmss"_s;
 const QString kFailedSends = u"Feedmill failed sends"_s;
 const QString kFailed = u"1"_s;
 
+// The folder as the server reaches it, with its final "/": a run of separators is one, as the
+// session's path to the folder takes it, and servers that take "\" take it as a separator.
+// Two spellings of one folder must not keep two failure records; two folders read as one only
+// send a file once more than needed.
+QString folderKeyOf(const QString& folder) {
+    QString out;
+    out.reserve(folder.size() + 1);
+    for (const QChar c : folder) {
+        const bool separator = c == u'/' || c == u'\\';
+        if (!separator) {
+            out += c;
+        } else if (!out.endsWith(u'/')) {
+            out += u'/';
+        }
+    }
+    return withFinalSlash(out);
+}
+
 QString keyOf(const UploadHistory::SendTarget& target, UploadHistory::FeedFile file) {
     QString key = target.server.trimmed().toLower() + u':' + QString::number(target.port) + u'|' +
-                  target.user.trimmed() + u'|' + withFinalSlash(target.folder) + u'|' +
+                  target.user.trimmed() + u'|' + folderKeyOf(target.folder) + u'|' +
                   target.showCode.trimmed() +
                   (file == UploadHistory::FeedFile::Image ? u" image"_s : u" data"_s);
     // A key ends at the first "=" as the file is read, and at a line's end.

@@ -42,7 +42,8 @@ public:
         QString server;
         int port = 21;
         QString user;
-        // The remote folder as the remote paths join it: "/a/b" and "/a/b/" are one folder.
+        // The remote folder as the remote paths join it: "/a/b", "/a/b/", "/a//b/" and "\a\b\"
+        // are one folder.
         QString folder;
         QString showCode;
     };

@@ -115,6 +115,40 @@ TEST_F(UploadHistoryTest, FileDatesAreTheModificationAndTheBirthTime) {
     EXPECT_EQ(dates.creation, creation);
 }
 
+// One folder has one failure record however it is written: its final "/", a run of separators or
+// backslashes; another folder, or a folder relative to the login one, keeps its own.
+TEST_F(UploadHistoryTest, AFailedSendIsKeptWhateverTheFolderIsWritten) {
+    const UploadHistory history(kShared);
+    const auto target = [](const QString& folder) {
+        return UploadHistory::SendTarget{u"ftp.example.org"_s, 21, u"station"_s, folder,
+                                         u"POD00001"_s};
+    };
+    ASSERT_TRUE(
+        history.recordSend(target(u"/podcast/journal/"_s), UploadHistory::FeedFile::Data, false));
+    struct Case {
+        QString folder;
+        bool sameTarget;
+    };
+    const Case cases[] = {
+        {u"/podcast/journal/"_s, true},      {u"/podcast/journal"_s, true},
+        {u"/podcast//journal/"_s, true},     {u"//podcast///journal//"_s, true},
+        {u"\\podcast\\journal\\"_s, true},   {u"/podcast\\\\journal"_s, true},
+        {u"/podcast/journal/old/"_s, false}, {u"podcast/journal/"_s, false},
+        {u"/podcast/journ al/"_s, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        EXPECT_EQ(history.lastSendFailed(target(c.folder), UploadHistory::FeedFile::Data),
+                  c.sameTarget);
+        EXPECT_FALSE(history.lastSendFailed(target(c.folder), UploadHistory::FeedFile::Image));
+    }
+    // Cleared under another spelling, the one record is cleared.
+    ASSERT_TRUE(
+        history.recordSend(target(u"\\podcast//journal"_s), UploadHistory::FeedFile::Data, true));
+    EXPECT_FALSE(
+        history.lastSendFailed(target(u"/podcast/journal/"_s), UploadHistory::FeedFile::Data));
+}
+
 TEST(UploadName, OnlyAPlainFileNameStaysInTheUploadFolder) {
     struct Case {
         QString name;
