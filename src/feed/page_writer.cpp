@@ -57,6 +57,7 @@ void PageWriter::value(const Place& place, QStringView value) {
     const WrittenValue w = writeValue(read, value);
     m_line += w.text;
     a.read += w.read;
+    a.valued = a.valued || !w.text.isEmpty();
 }
 
 void PageWriter::edge(const PageEdge& e) {
@@ -93,8 +94,8 @@ void PageWriter::close(OpenAddress a, const PageEdge& e) {
     a.read += QStringView(e.read).mid(std::min(a.templateRead, e.read.size()));
     if (a.kind == AddressKind::Refresh) {
         // Whether the content is a refresh, its tag's end tells.
-        m_refreshes.push_back({a.start, here(), std::move(a.read), e.unquoted, e.depth});
-    } else if (!webAddress(a.read)) {
+        m_refreshes.push_back({a.start, here(), std::move(a.read), a.valued, e.unquoted, e.depth});
+    } else if (a.valued && !webAddress(a.read)) {
         empty(a.start, here(), e.unquoted, e.depth);
     }
 }
@@ -106,7 +107,7 @@ void PageWriter::decide(const PageEdge& e) {
         if (r->depth != e.depth) {
             continue;
         }
-        if (e.refresh && !refreshToTheWeb(r->read)) {
+        if (e.refresh && r->valued && !refreshToTheWeb(r->read)) {
             empty(r->start, r->end, r->unquoted, r->depth);
         }
         r = m_refreshes.erase(r);

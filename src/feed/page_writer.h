@@ -14,11 +14,12 @@ class FeedFile;
 // Writes a template page line by line: the template's own text, each value escaped for its
 // place, and at the edges PageScanner found, what only the values tell. An address is read as a
 // browser reads it, the template's text and the values together: a value that would make the
-// address so far one of no web scheme is written empty, and an address whose whole fails when it
-// ends (a style's url(...), an address attribute, a refreshing meta element's content) is
-// written empty. An unquoted attribute value that a value started and left empty is written "",
-// so that the template's text after it keeps its meaning. Lines wait while an address is open,
-// so that it can still be emptied.
+// address so far one of no web scheme is written empty, and an address that a value is part of
+// and whose whole fails when it ends (a style's url(...), an address attribute, a refreshing
+// meta element's content) is written empty. An address of the template's text alone is the
+// template's own, as its scripts are. An unquoted attribute value that a value started and left
+// empty is written "", so that the template's text after it keeps its meaning. Lines wait while an
+// address is open, so that it can still be emptied.
 class PageWriter {
 public:
     explicit PageWriter(FeedFile& out);
@@ -46,11 +47,14 @@ private:
         // The address as read so far, and how much of the template's own text that holds.
         QString read{};
         qsizetype templateRead = 0;
+        // A value was written in it: an address of the template's text alone is its own.
+        bool valued = false;
     };
     struct Refresh {
         Mark start{};
         Mark end{};
         QString read{};
+        bool valued = false;
         bool unquoted = false;
         int depth = 0;
     };

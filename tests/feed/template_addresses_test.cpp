@@ -329,6 +329,63 @@ print(json.dumps([[dict(e.attrib) for e in d if e.tag in ('p', 'a')]
     }
 }
 
+// The places in addresses that only the values complete: the address they are part of, and its
+// text before them as read (references and CSS escapes decoded).
+TEST(TemplateAddresses, PlacesInAddressesKnowTheAddressBefore) {
+    using K = feed::PlaceKind;
+    using A = feed::AddressKind;
+    const struct {
+        QString before;
+        K kind;
+        A address;
+        QString addressBefore;
+    } kCases[] = {
+        {u"<a href=\"http&#58;//a/"_s, K::Url, A::Attribute, u"http://a/"_s},
+        {u"<a href="_s, K::Url, A::Attribute, QString()},
+        {u"<meta http-equiv=refresh content=\"0;url="_s, K::Html, A::Refresh, u"0;url="_s},
+        {u"<meta name=\"description\" content='"_s, K::Html, A::Refresh, QString()},
+        {u"<p style=\"background:url(&#104;ttp:"_s, K::CssToken, A::StyleUrl, u"http:"_s},
+        {u"<p style=\"background:URL( '"_s, K::CssString, A::StyleUrl, QString()},
+        {u"<style>p { background: u\\72 l(  \"a\\2f b/"_s, K::CssString, A::StyleUrl, u"a/b/"_s},
+        {u"<p style=\"background:url(a) "_s, K::CssToken, A::None, QString()},
+        {u"<style>p { content: \"url("_s, K::CssString, A::None, QString()},
+        {u"<p title=\"url("_s, K::Html, A::None, QString()},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.before.toStdString());
+        feed::PageScanner scanner;
+        scanner.feed(c.before);
+        const feed::Place place = scanner.place();
+        EXPECT_EQ(place.kind, c.kind);
+        EXPECT_EQ(place.address, c.address);
+        EXPECT_EQ(place.addressBefore, c.addressBefore);
+    }
+}
+
+// An address of the template's own text stays as the template wrote it, as its scripts do,
+// also where a value refused in it was written empty.
+TEST(TemplateAddresses, AnAddressOfTheTemplatesTextAloneIsItsOwn) {
+    auto x = std::make_unique<TFlux>();
+    x->NbArticles = 1;
+    x->Articles[0].Titre = u"x'y"_s;
+    x->Articles[0].FluxSpecifique = u"item"_s;
+    const feed::HtmlTemplates t{
+        .show = {u"@XmlArticles@"_s},
+        .items = {{u"item"_s,
+                   {u"<a href=\"javascript:jouer('@XmlTitle@')\">a</a>"_s,
+                    u"<a href=\"javascript:history.back()\">b</a>"_s,
+                    u"<meta http-equiv=\"refresh\" content=\"60; url=javascript:suite()\">"_s,
+                    u"<p style=\"background:url(@XmlTitle@)\">c</p>"_s}}}};
+    EXPECT_EQ(
+        feed::templatePage(*x, {}, t, kShowColumn, kEpisodeColumn).lines(),
+        (QStringList{u"<a href=\"javascript:jouer('')\">a</a>"_s,
+                     u"<a href=\"javascript:history.back()\">b</a>"_s,
+                     u"<meta http-equiv=\"refresh\" content=\"60; url=javascript:suite()\">"_s,
+                     u"<p style=\"background:url("_s +
+                         feed::escapeHtmlEverywhere(feed::escapeCssToken(u"x'y"_s)) +
+                         u")\">c</p>"_s}));
+}
+
 TEST(PageEscapes, RefreshAddresses) {
     const struct {
         QString content;
