@@ -549,6 +549,51 @@ TEST_F(UploadStageTest, AnImageOrFeedThatFailedGoesAtTheNextRequest) {
     }
 }
 
+// The show's folder shared with a web site and another show: their ".previous" files, and a case
+// variant of ours, are none of the program's. A request sends its three files, on a server that
+// renames over files and on one that does not, and each of them stays under its own name with its
+// own bytes, with no word of them in the log.
+TEST_F(UploadStageTest, ForeignAsidesInTheShowsFolderStayUnderTheirOwnNames) {
+    makeFiles(qsizetype{20000});
+    for (const bool noRenameOver : {false, true}) {
+        SCOPED_TRACE(noRenameOver ? "refuses to rename over a file" : "renames over a file");
+        QFile::remove(native(historyFile));
+        clearLists();
+        testsupport::FtpServerOptions options;
+        options.noRenameOver = noRenameOver;
+        FtpServer server(options);
+        ASSERT_NO_FATAL_FAILURE(serve(server));
+        const QStringList foreign{u"notes.txt.previous"_s, u"index.html.previous"_s,
+                                  u"POD00002.xml.previous"_s, u"pod00001.xml.previous"_s};
+        for (const QString& name : foreign) {
+            QFile file(server.home() + kRemote + name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_GT(file.write(name.toUtf8()), 0);
+        }
+        QFile live(server.home() + kRemote + u"POD00001.xml"_s);
+        ASSERT_TRUE(live.open(QIODevice::WriteOnly));
+        ASSERT_GT(live.write("<rss>the older feed</rss>"), 0);
+        live.close();
+
+        EXPECT_TRUE(publishing::runUploadStage(job()));
+
+        const QString sent[][2] = {{kSoundName, kLocalSound},
+                                   {u"POD00001_20261213.jpg"_s, kImage},
+                                   {u"POD00001.xml"_s, kFeed}};
+        for (const auto& [remote, source] : sent) {
+            EXPECT_TRUE(onServer(server, kRemote + remote) == local(source))
+                << remote.toStdString();
+        }
+        for (const QString& name : foreign) {
+            EXPECT_EQ(onServer(server, kRemote + name), name.toUtf8()) << name.toStdString();
+        }
+        EXPECT_EQ(QDir(server.home() + kRemote).entryList(QDir::Files).size(), foreign.size() + 3);
+        for (const QString& line : logged()) {
+            EXPECT_FALSE(line.contains(u"left aside"_s)) << line.toStdString();
+        }
+    }
+}
+
 // A failed feed is remembered by what the request sends to, not by the file's name: with a dated
 // feed name the next day's feed goes although its name is new and no sound changed, and a folder
 // written with or without its final "/" is the same folder.
