@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QThread>
 #include <QUdpSocket>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include "outside_tool.h"
 #include "platform/win/ansi.h"
 #include "podcast_track_ini.h"
+#include "process_tree.h"
 #include "program_process.h"
 #include "test_site.h"
 #include "udp_sender.h"
@@ -144,14 +146,15 @@ protected:
         }
         writeNative(native(kTrackIni), testsupport::iniBytes(sections));
     }
-    // A ten-minute MPEG-1 Layer II track sound, as the demo site makes its titles.
-    QString longSound() {
+    // A ten-minute (or `seconds` long) MPEG-1 Layer II track sound, as the demo site makes its
+    // titles.
+    QString longSound(int seconds = 600) {
         const QString s48 = u"C:\\TK_Sons\\Musique\\00000901.s48"_s;
-        testsupport::runTool(u"ffmpeg"_s, {u"-nostdin"_s, u"-loglevel"_s, u"error"_s, u"-y"_s,
-                                           u"-f"_s, u"lavfi"_s, u"-i"_s,
-                                           u"sine=frequency=440:sample_rate=48000:duration=600"_s,
-                                           u"-ac"_s, u"2"_s, u"-c:a"_s, u"mp2"_s, u"-b:a"_s,
-                                           u"256k"_s, u"-f"_s, u"mp2"_s, native(s48)});
+        testsupport::runTool(
+            u"ffmpeg"_s,
+            {u"-nostdin"_s, u"-loglevel"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+             u"sine=frequency=440:sample_rate=48000:duration=%1"_s.arg(seconds), u"-ac"_s, u"2"_s,
+             u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, native(s48)});
         return s48;
     }
 
@@ -382,6 +385,66 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
             dayFiles().contains(u"Leftover file deleted: "_s + kSounds + soundName(u"Second"_s)));
         EXPECT_EQ(bytesOf(others), QByteArray("an episode's own sound"));
     }
+}
+
+// Killed while it converts a half-hour track, and started again at once: the converter, its
+// guard and its ffmpeg end with the program within 3 s, and no converted file of the killed run
+// is left off the list of the files the program owes a deletion.
+TEST_F(PodcastProgram, KilledDuringTheConversionTheConverterEndsWithIt) {
+    const QString source = longSound(1800);
+    writeTrackIni(source, server.port(), u"Premier"_s);
+    const QString target = kSounds + soundName(u"Premier"_s);
+    const QString copy = native(target).replace(u".mp3"_s, u".mp2"_s);
+    const QDir sounds(native(kSounds));
+    const auto temporaries = [&] {
+        return sounds.entryInfoList({u".*.part"_s}, QDir::Files | QDir::Hidden);
+    };
+    ASSERT_NO_FATAL_FAILURE(start());
+    sendRequest();
+    // ffmpeg writes into the converter's temporary file.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            const QFileInfoList parts = temporaries();
+            return !parts.isEmpty() && parts.first().size() > 0;
+        },
+        120000))
+        << testsupport::describeProgram(*program, root);
+    const QList<testsupport::ProcessEntry> converters =
+        testsupport::descendantsOf(static_cast<pid_t>(program->processId()));
+    // Whatever the test's end, none of them is left running.
+    const auto endSurvivors = qScopeGuard([&] {
+        for (const testsupport::ProcessEntry& p : testsupport::stillRunning(converters)) {
+            ::kill(p.pid, SIGKILL);
+        }
+    });
+    QStringList names;
+    for (const testsupport::ProcessEntry& p : converters) {
+        names << p.name;
+    }
+    ASSERT_TRUE(names.contains(u"ffmpeg"_s) && names.contains(u"exe"_s))
+        << "the converter, its guard (\"exe\") and ffmpeg: " << testsupport::describe(converters);
+
+    ::kill(static_cast<pid_t>(program->processId()), SIGKILL);
+    ASSERT_TRUE(program->waitForFinished(10000));
+    EXPECT_TRUE(
+        testsupport::waitFor([&] { return testsupport::stillRunning(converters).isEmpty(); }, 3000))
+        << "still running 3 s after the program: "
+        << testsupport::describe(testsupport::stillRunning(converters));
+
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The start settles the list: the killed run's working copy goes.
+    EXPECT_TRUE(testsupport::waitFor([&] { return !QFileInfo::exists(copy); }, 60000));
+    // What a converter left running would still write, it has written once none is left.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return testsupport::stillRunning(converters).isEmpty(); }, 180000));
+    const QStringList owed =
+        QString::fromUtf8(
+            bytesOf(native(u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill_Deletions.txt"_s)))
+            .split(u"\r\n"_s, Qt::SkipEmptyParts);
+    EXPECT_TRUE(!QFileInfo::exists(native(target)) || owed.contains(target))
+        << "the killed run's converted sound is there and not listed";
+    EXPECT_FALSE(QFileInfo::exists(native(target))) << "the conversion ended with the program";
+    EXPECT_TRUE(temporaries().isEmpty());
 }
 
 // The list of files owed a deletion is a plain file in the settings: at the start, a line that
