@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -7,12 +8,15 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMap>
 #include <QMessageBox>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeView>
 #include <csignal>
 #include <functional>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -284,4 +288,94 @@ TEST_F(MsgBoxTest, TheFileDialogsDetailsAreFrenchAndWhole) {
     EXPECT_EQ(types, (QStringList{u"Dossier"_s, u"Fichier MP3"_s}));
     EXPECT_TRUE(dates.contains(u"15/12/2026 09:55:28"_s)) << dates.join(u", "_s).toStdString();
     EXPECT_EQ(cut, QStringList());
+}
+
+// "Enregistrer sous" in the suite's world: the folder box names the folder by its drive path,
+// its list and the side list name drives and folders so, and sizes read in Ko.
+TEST_F(MsgBoxTest, TheFileDialogShowsDrivePathsAndSizesInKo) {
+    const QString folder = site.native(u"C:\\Serveur_Sons\\Feedmill\\00"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const struct {
+        const char* name;
+        qint64 bytes;
+        QString shown;
+    } kFiles[] = {
+        {"vide.mp3", 0, u"0 Ko"_s},
+        {"court.mp3", 3, u"1 Ko"_s},
+        {"juste.mp3", 2048, u"2 Ko"_s},
+        {"long.mp3", 1234567, u"1\u00A0206 Ko"_s},
+    };
+    for (const auto& f : kFiles) {
+        QFile file(folder + u'/' + QString::fromLatin1(f.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(f.bytes));
+    }
+    QString folderBox;
+    QString folderTip;
+    QStringList folderList;
+    QStringList sides;
+    QMap<QString, QString> sizes;
+    QTimer poll; // of this test only
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        auto* details = dialog->findChild<QTreeView*>(u"treeView"_s);
+        ASSERT_NE(details, nullptr);
+        const QModelIndex root = details->rootIndex();
+        if (details->model()->rowCount(root) < static_cast<int>(std::size(kFiles))) {
+            return;
+        }
+        poll.stop();
+        QCoreApplication::processEvents();
+        const QAbstractItemModel* model = details->model();
+        for (int r = 0; r < model->rowCount(root); ++r) {
+            sizes[model->index(r, 0, root).data().toString()] =
+                model->index(r, 1, root).data().toString();
+        }
+        auto* box = dialog->findChild<QComboBox*>(u"lookInCombo"_s);
+        ASSERT_NE(box, nullptr);
+        folderBox = box->currentText();
+        folderTip = box->toolTip();
+        // The box's list: the folder and those above it.
+        box->showPopup();
+        QCoreApplication::processEvents();
+        for (int r = 0; r < box->count(); ++r) {
+            folderList << box->itemText(r);
+        }
+        box->hidePopup();
+        auto* sideList = dialog->findChild<QAbstractItemView*>(u"sidebar"_s);
+        ASSERT_NE(sideList, nullptr);
+        for (int r = 0; r < sideList->model()->rowCount(); ++r) {
+            sides << sideList->model()->index(r, 0).data().toString();
+        }
+        dialog->reject();
+    });
+    poll.start();
+    platform::win::FileDialogRequest request;
+    request.kind = platform::win::FileDialogRequest::Kind::SaveFile;
+    request.title = u"Enregistrer sous"_s;
+    request.fileName = u"C:\\Serveur_Sons\\Feedmill\\00\\nouveau.mp3"_s;
+    request.filter = u"Fichier MP3|*.mp3"_s;
+    EXPECT_FALSE(platform::win::showFileDialog(request).has_value());
+    EXPECT_EQ(folderBox, u"C:\\Serveur_Sons\\Feedmill\\00"_s);
+    EXPECT_EQ(folderTip, folderBox);
+    EXPECT_TRUE(folderList.contains(u"C:\\Serveur_Sons\\Feedmill\\00"_s))
+        << folderList.join(u" | "_s).toStdString();
+    EXPECT_TRUE(folderList.contains(u"C:\\"_s)) << folderList.join(u" | "_s).toStdString();
+    for (const QString& entry : folderList) {
+        EXPECT_FALSE(entry.contains(u'/')) << entry.toStdString();
+    }
+    // The drives of the site, and nothing of the machine's own places.
+    EXPECT_TRUE(sides.contains(u"C:\\"_s)) << sides.join(u" | "_s).toStdString();
+    for (const QString& side : sides) {
+        EXPECT_TRUE(QRegularExpression(u"^[A-Y]:\\\\$"_s).match(side).hasMatch())
+            << side.toStdString();
+    }
+    for (const auto& f : kFiles) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(sizes.value(QString::fromLatin1(f.name)), f.shown);
+    }
 }

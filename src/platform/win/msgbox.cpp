@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/win/box_owner.h"
+#include "platform/win/file_dialog_paths.h"
 #include "platform/win/paths.h"
 #include "platform/win/session_end.h"
 
@@ -173,8 +174,9 @@ QWidget* ownerOf(QWidget* given) {
     return shown(lastOwner());
 }
 
-// The detail columns of a file dialog in French: an entry's type ("Dossier", "Fichier MP3")
-// and its whole date, where Qt gives the English descriptions of the file types.
+// The detail columns of a file dialog in French: an entry's size in Ko, its type ("Dossier",
+// "Fichier MP3") and its whole date, where Qt gives "KiB" and the English descriptions of the
+// file types.
 class FrenchFileColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
@@ -185,6 +187,10 @@ public:
             return QIdentityProxyModel::data(index, role);
         }
         const QModelIndex source = mapToSource(index);
+        if (index.column() == kSizeColumn) {
+            // In Ko, as the program's pages give sizes, where Qt gives "KiB".
+            return files->isDir(source) ? QString() : fileSizeInKo(files->size(source));
+        }
         if (index.column() == kTypeColumn) {
             const QFileInfo info = files->fileInfo(source);
             if (info.isDir()) {
@@ -209,6 +215,7 @@ public:
         return QIdentityProxyModel::headerData(section, orientation, role);
     }
 
+    static constexpr int kSizeColumn = 1;
     static constexpr int kTypeColumn = 2;
     static constexpr int kDateColumn = 3;
 };
@@ -346,6 +353,9 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
     const QString folder =
         separator >= 0 ? request.fileName.left(separator + 1) : request.initialFolder;
     dialog.setDirectory(toNativePath(folder));
+    // The folder box and the side list name folders as the suite does ("C:\Sons"), not by the
+    // machine's own paths.
+    showSuitePaths(dialog);
     switch (request.kind) {
     case FileDialogRequest::Kind::Folder:
         dialog.setFileMode(QFileDialog::Directory);
