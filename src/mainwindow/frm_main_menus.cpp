@@ -7,13 +7,14 @@
 #include <QWindow>
 
 #include "common/errors.h"
-#include "common/lib_main_process.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/document_opener.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/paths.h"
 #include "publishing/feed_record_hold.h"
 #include "records/frm_detail_donnees.h"
 #include "settings/frm_setup.h"
@@ -140,7 +141,12 @@ void Frm_Main::viewFeed(const std::function<QString()>& ecrire) {
     if (path.isEmpty()) {
         return;
     }
-    // What the opener answers is not examined: a file it cannot open is not reported.
-    [[maybe_unused]] const int32_t result =
-        Lib_Main::ExecuterProgrammeExterne(this, u"open"_s, path, QString(), QString(), 1);
+    // The page opens in the desktop's browser. Without one the opener says why only on the
+    // terminal, which the user does not see: a box says it. Any other answer of the opener is
+    // not examined, as a file it cannot open is not reported.
+    platform::win::openDocument(platform::win::toNativePath(path), this, [this, path] {
+        platform::win::MsgBox(u"Aucun navigateur n'est installé pour afficher le fichier :\r\n"_s +
+                                  path,
+                              16, windowTitle());
+    });
 }
