@@ -519,3 +519,28 @@ TEST_F(SessionEndTest, SigtermDuringAConversionStopsItAndEndsInOrder) {
     EXPECT_TRUE(log.contains(u"Err: Convert: Session end, converter stopped: "_s + target))
         << log.toStdString();
 }
+
+// The session end's rule on its own, whatever a plain end costs this machine: a program at rest
+// ends on SIGTERM with 0 within 5 s. The fastest of three ends is what the program itself takes.
+TEST_F(SessionEndTest, AProgramAtRestEndsOnSigtermWithinFiveSeconds) {
+    constexpr int kRuns = 3;
+    std::vector<qint64> ends;
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(i);
+        const QString root = freshSite(u"rest-%1"_s.arg(i));
+        ProgramRun run({}, false, environmentOf(root));
+        ASSERT_TRUE(run.waitUntilIdle()) << "the start comes to rest";
+        const ProgramRun::End end = run.terminate();
+        EXPECT_EQ(end.status, QProcess::NormalExit) << "signal " << end.code;
+        EXPECT_EQ(end.code, 0) << end.err.constData();
+        const QString log = dayFiles(root);
+        EXPECT_EQ(log.count(u"---------- Form_Unload: Start"_s), 1) << log.toStdString();
+        ends.push_back(end.ms);
+    }
+    QStringList all;
+    for (const qint64 ms : ends) {
+        all << QString::number(ms);
+    }
+    EXPECT_LT(*std::min_element(ends.begin(), ends.end()), testsupport::kSessionEndLimitMs)
+        << "ends of " << all.join(u", "_s).toStdString() << " ms";
+}

@@ -31,4 +31,9 @@ namespace testsupport {
 // The session end's own limit: at most this many milliseconds over a plain end.
 inline constexpr qint64 kSessionEndExtraMs = 5000;
 
+// The session end's rule itself: a program at rest ends within this many milliseconds of
+// SIGTERM. A test holds it on the fastest of a few ends, which a busy machine slows in some runs
+// and a slow end (a pause in the unload, a signal looked at every few seconds) in every one.
+inline constexpr qint64 kSessionEndLimitMs = 5000;
+
 } // namespace testsupport
