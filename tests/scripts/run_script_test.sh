@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# scripts/run.sh builds only what the run needs, says what it builds and with how many jobs,
-# and says so when it falls back to a virtual display.
+# scripts/run.sh builds only what the run needs, says first what it builds and with how many
+# jobs, says so when it falls back to a virtual display, and gives the program a runtime folder
+# when the session has none.
 #   tests/scripts/run_script_test.sh BUILD_DIR
 # A clean copy of the sources is configured for real; its build is replaced by the list of the
 # commands ninja would run for the targets run.sh asks for, which names every output the build
@@ -36,6 +37,7 @@ STANDIN
 cat >"$work/bin/xvfb-run" <<STANDIN
 #!/usr/bin/env bash
 echo "\$*" >"$work/xvfb-run-args"
+echo "\${XDG_RUNTIME_DIR:-}" >"$work/xvfb-run-runtime"
 STANDIN
 chmod +x "$work/bin/cmake" "$work/bin/xvfb-run"
 
@@ -45,6 +47,11 @@ status=$?
 [ "$status" -eq 97 ] || fail "run.sh on a clean copy ended with $status, not at its build"
 grep -qxF "run: building feedmill feedmill_demo_site feedmill_core_converter in build with 3 jobs (FEEDMILL_JOBS)" <<<"$out" ||
     fail "run.sh does not say what it builds and with how many jobs"
+# That line comes before anything the configure says ("-- The CXX compiler ...").
+said=$(grep -n -m1 '^run: building' <<<"$out" | cut -d: -f1)
+configured=$(grep -n -m1 '^-- ' <<<"$out" | cut -d: -f1)
+[ -n "$said" ] && [ -n "$configured" ] && [ "$said" -lt "$configured" ] ||
+    fail "what run.sh builds is said at line '$said', after the configure's first line '$configured'"
 grep -qxF -- "--build build -j 3 --target feedmill feedmill_demo_site feedmill_core_converter" \
     "$work/cmake-calls" 2>/dev/null || fail "the build is not asked for the three targets with 3 jobs"
 # Every output named after "-o" that is neither an object, a source, a header, an archive nor
@@ -59,7 +66,7 @@ fi
 echo "run.sh: a clean build runs $(grep -c . "$work/commands" 2>/dev/null) commands"
 
 # No display: the virtual display is said before the program starts on it.
-out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM PATH="$work/bin:$PATH" \
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR PATH="$work/bin:$PATH" \
     RUN_TEST_BUILD=skip FEEDMILL_BUILD_DIR="$build" FEEDMILL_DEMO_SITE="$work/site" \
     "$root/scripts/run.sh" /Wait=0 2>&1)
 status=$?
@@ -68,6 +75,11 @@ grep -qF "run: no display, starting on a virtual display (xvfb-run)" <<<"$out" |
     fail "run.sh falls back to a virtual display without saying so"
 [ "$(cat "$work/xvfb-run-args" 2>/dev/null)" = "-a $build/src/app/feedmill /Wait=0" ] ||
     fail "xvfb-run was not given the program: '$(cat "$work/xvfb-run-args" 2>/dev/null)'"
+# Without a runtime folder of the session's, the program gets one of its own, for this user alone.
+runtime=$(cat "$work/xvfb-run-runtime" 2>/dev/null)
+[ "$runtime" = "$work/site/runtime" ] || fail "the program's runtime folder is '$runtime'"
+[ "$(stat -c %a "$runtime" 2>/dev/null)" = "700" ] ||
+    fail "the runtime folder '$runtime' is not for its owner alone"
 
 [ "$failures" -eq 0 ] || echo "$out"
 echo "run script: $failures failed"
