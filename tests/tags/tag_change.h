@@ -3,6 +3,7 @@
 // What the tests of in-place tag changes share: a file written whole, where its ID3v2 tag ends, a
 // change run in a forked child, and the journal a change of a file keeps.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
@@ -64,6 +65,36 @@ inline int inChild(const std::function<int()>& work, int killAfterUs = 0) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return status;
+}
+
+inline bool killedBySigkill(int status) {
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// In the child: a SIGKILL at the `count`-th report of `step`, as a kill at that moment leaves.
+inline void killAt(platform::tags::ChangeStep step, int count) {
+    platform::tags::setChangeStepWatcher(
+        [step, count, seen = 0](platform::tags::ChangeStep now) mutable {
+            if (now == step && ++seen == count) {
+                ::raise(SIGKILL);
+            }
+        });
+}
+
+// Overwrites the file's first bytes in place, as a torn write leaves them (same inode).
+inline void overwriteStart(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+inline QString setAsideFolder() {
+    return platform::tags::journalFolder() + QStringLiteral("/set-aside");
+}
+
+// The journals set aside, by name.
+inline QStringList setAsideJournals() {
+    return QDir(setAsideFolder()).entryList({QStringLiteral("*.tag-journal")}, QDir::Files);
 }
 
 // The journal that an in-place change of `file` keeps while it is under way (named by the file's

@@ -37,38 +37,17 @@ using platform::tags::SettledChange;
 using platform::tags::TagComponent;
 using tagtest::inChild;
 using tagtest::journalOf;
+using tagtest::killAt;
+using tagtest::killedBySigkill;
+using tagtest::overwriteStart;
 using tagtest::python;
 using tagtest::sameTitle;
+using tagtest::setAsideJournals;
 using tagtest::tagEnd;
 using tagtest::titlesRead;
 using tagtest::writeFile;
 
 namespace {
-
-bool killedBySigkill(int status) {
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
-// In the child: a SIGKILL at the `count`-th report of `step`, as a kill at that moment leaves.
-void killAt(ChangeStep step, int count) {
-    platform::tags::setChangeStepWatcher([step, count, seen = 0](ChangeStep now) mutable {
-        if (now == step && ++seen == count) {
-            ::raise(SIGKILL);
-        }
-    });
-}
-
-// Overwrites the file's first bytes in place, as a torn write leaves them (same inode).
-void overwriteStart(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QStringList setAsideJournals() {
-    return QDir(platform::tags::journalFolder() + u"/set-aside"_s)
-        .entryList({u"*.tag-journal"_s}, QDir::Files);
-}
 
 class TagJournalTest : public testsupport::TestSiteFixture {
 protected:

@@ -33,42 +33,20 @@ using platform::tags::TagComponent;
 using tagtest::fileBytes;
 using tagtest::inChild;
 using tagtest::journalOf;
+using tagtest::killAt;
+using tagtest::killedBySigkill;
+using tagtest::overwriteStart;
+using tagtest::setAsideFolder;
+using tagtest::setAsideJournals;
 using tagtest::writeFile;
 
 namespace {
-
-bool killedBySigkill(int status) {
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-}
-
-void killAt(ChangeStep step, int count) {
-    platform::tags::setChangeStepWatcher([step, count, seen = 0](ChangeStep now) mutable {
-        if (now == step && ++seen == count) {
-            ::raise(SIGKILL);
-        }
-    });
-}
-
-// Puts `bytes` over the file's first bytes in place, as a write cut short leaves them.
-void overwriteStart(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 // The whole file again, in the same inode.
 void rewrite(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
     ASSERT_EQ(f.write(bytes), bytes.size());
-}
-
-QString setAsideFolder() {
-    return platform::tags::journalFolder() + u"/set-aside"_s;
-}
-
-QStringList setAsideJournals() {
-    return QDir(setAsideFolder()).entryList({u"*.tag-journal"_s}, QDir::Files);
 }
 
 // The journal's layout, as its format gives it: a header (mark, device, inode, size, path length,
