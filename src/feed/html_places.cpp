@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "feed/character_references.h"
 #include "feed/page_characters.h"
 
 using namespace Qt::StringLiterals;
@@ -13,43 +14,6 @@ namespace {
 
 // Deeper inner documents (an iframe's document inside an iframe's document...) are refused.
 constexpr int kDeepestDocument = 3;
-
-// The character reference at the start of `text` ("&#39;", "&#x27;", "&quot;"...), decoded;
-// `used` gets its length, 0 when it is none.
-QString decodeReference(QStringView text, qsizetype& used) {
-    used = 0;
-    const qsizetype end = text.indexOf(u';');
-    if (end < 2 || end > 12) {
-        return {};
-    }
-    const QStringView body = text.mid(1, end - 1);
-    if (body.startsWith(u'#')) {
-        bool ok = false;
-        const bool hex = body.size() > 1 && asciiLower(body[1].unicode()) == u'x';
-        const uint code = hex ? body.mid(2).toUInt(&ok, 16) : body.mid(1).toUInt(&ok, 10);
-        if (!ok || code == 0 || code > 0x10FFFF) {
-            return {};
-        }
-        used = end + 1;
-        const char32_t c = code;
-        return QString::fromUcs4(&c, 1);
-    }
-    static const std::array<std::pair<QStringView, QStringView>, 6> kNamed{{
-        {u"amp", u"&"},
-        {u"lt", u"<"},
-        {u"gt", u">"},
-        {u"quot", u"\""},
-        {u"apos", u"'"},
-        {u"nbsp", u"\u00A0"},
-    }};
-    for (const auto& [name, value] : kNamed) {
-        if (body.compare(name, Qt::CaseInsensitive) == 0) {
-            used = end + 1;
-            return value.toString();
-        }
-    }
-    return {};
-}
 
 bool addressAttribute(const QString& name) {
     static const std::array<QStringView, 20> kNames{
@@ -145,7 +109,8 @@ void PageScanner::feed(QStringView text, PageEdges* edges) {
                     break;
                 }
                 qsizetype used = 0;
-                const QString decoded = c == u'&' ? decodeReference(text.mid(i), used) : QString();
+                const QString decoded =
+                    c == u'&' ? attributeReference(text.mid(i), used) : QString();
                 if (used > 0) {
                     run += decoded;
                     from.insert(from.end(), static_cast<size_t>(decoded.size()), i);

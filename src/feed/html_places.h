@@ -45,7 +45,8 @@ struct Place {
     // The attributes around that hold a language of their own (an event's script, a style, an
     // inner document): the value is escaped for HTML once more for each.
     int wraps = 0;
-    // In an address: the address's text before the value, as the browser reads it.
+    // In an address: its text before the value, as the browser reads it. The scanner gives the
+    // template's own text; the page's writer puts in the values written before this one.
     QString addressBefore{};
     // The address the value is part of; a Url place is always in an address attribute.
     AddressKind address = AddressKind::None;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "feed/character_references.h"
 #include "feed/feed_file.h"
 #include "feed/page_escapes.h"
 
@@ -37,6 +38,19 @@ PageWriter::PageWriter(FeedFile& out)
 
 void PageWriter::text(QStringView text) {
     m_line += text;
+    if (!m_open.empty()) {
+        m_open.back().written += text;
+    }
+}
+
+QString PageWriter::attributeRead(const OpenAddress& a, QStringView more) {
+    // Once for the attribute, once more for each inner document around it.
+    QString read = a.written;
+    read += more;
+    for (int i = 0; i <= a.depth; ++i) {
+        read = decodeAttribute(read);
+    }
+    return read;
 }
 
 void PageWriter::value(const Place& place, QStringView value) {
@@ -46,16 +60,25 @@ void PageWriter::value(const Place& place, QStringView value) {
         return;
     }
     // The value is checked against the address as written so far: the template's text before
-    // it (which the place holds) and the values already written.
+    // it and the values already written.
     OpenAddress& a = m_open.back();
-    if (place.addressBefore.size() > a.templateRead) {
-        a.read += QStringView(place.addressBefore).mid(a.templateRead);
-        a.templateRead = place.addressBefore.size();
-    }
     Place read = place;
-    read.addressBefore = a.read;
-    const WrittenValue w = writeValue(read, value);
+    if (a.kind == AddressKind::StyleUrl) {
+        if (place.addressBefore.size() > a.templateRead) {
+            a.read += QStringView(place.addressBefore).mid(a.templateRead);
+            a.templateRead = place.addressBefore.size();
+        }
+        read.addressBefore = a.read;
+    } else {
+        read.addressBefore = attributeRead(a);
+    }
+    WrittenValue w = writeValue(read, value);
+    if (a.kind == AddressKind::Attribute && !w.text.isEmpty() &&
+        !webAddress(attributeRead(a, w.text))) {
+        w = {};
+    }
     m_line += w.text;
+    a.written += w.text;
     a.read += w.read;
     a.valued = a.valued || !w.text.isEmpty();
 }
@@ -74,7 +97,7 @@ void PageWriter::edge(const PageEdge& e) {
         }
         break;
     case PageEdge::Kind::Open:
-        m_open.push_back({.kind = e.address, .start = here()});
+        m_open.push_back({.kind = e.address, .start = here(), .depth = e.depth});
         break;
     case PageEdge::Kind::Close:
         if (!m_open.empty()) {
@@ -91,7 +114,11 @@ void PageWriter::edge(const PageEdge& e) {
 }
 
 void PageWriter::close(OpenAddress a, const PageEdge& e) {
-    a.read += QStringView(e.read).mid(std::min(a.templateRead, e.read.size()));
+    if (a.kind == AddressKind::StyleUrl) {
+        a.read += QStringView(e.read).mid(std::min(a.templateRead, e.read.size()));
+    } else {
+        a.read = attributeRead(a);
+    }
     if (a.kind == AddressKind::Refresh) {
         // Whether the content is a refresh, its tag's end tells.
         m_refreshes.push_back({a.start, here(), std::move(a.read), a.valued, e.unquoted, e.depth});
@@ -115,6 +142,9 @@ void PageWriter::decide(const PageEdge& e) {
 }
 
 void PageWriter::endLine() {
+    if (!m_open.empty()) {
+        m_open.back().written += u'\n';
+    }
     if (holding()) {
         m_held << m_line;
     } else {

@@ -17,7 +17,9 @@ class FeedFile;
 // address so far one of no web scheme is written empty, and an address that a value is part of
 // and whose whole fails when it ends (a style's url(...), an address attribute, a refreshing
 // meta element's content) is written empty. An address of the template's text alone is the
-// template's own, as its scripts are. An unquoted attribute value that a value started and left
+// template's own, as its scripts are. An attribute's address is read from the text written,
+// references decoded, so that a reference the template's text and a value make together counts
+// too. An unquoted attribute value that a value started and left
 // empty is written "", so that the template's text after it keeps its meaning. Lines wait while an
 // address is open, so that it can still be emptied.
 class PageWriter {
@@ -44,7 +46,10 @@ private:
     struct OpenAddress {
         AddressKind kind = AddressKind::None;
         Mark start{};
-        // The address as read so far, and how much of the template's own text that holds.
+        // An attribute's value as written so far, and the inner documents it lies in.
+        QString written{};
+        int depth = 0;
+        // A style's address as read so far, and how much of the template's own text that holds.
         QString read{};
         qsizetype templateRead = 0;
         // A value was written in it: an address of the template's text alone is its own.
@@ -62,6 +67,7 @@ private:
     [[nodiscard]] Mark here() const;
     [[nodiscard]] bool holding() const;
     QString& lineAt(qsizetype line);
+    [[nodiscard]] static QString attributeRead(const OpenAddress& address, QStringView more = {});
     void close(OpenAddress address, const PageEdge& edge);
     void decide(const PageEdge& edge);
     void empty(Mark from, Mark to, bool unquoted, int depth);

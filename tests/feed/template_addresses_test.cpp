@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "feed/character_references.h"
 #include "feed/html_places.h"
 #include "feed/html_template.h"
 #include "feed/page_escapes.h"
@@ -214,6 +215,12 @@ const std::vector<AddressTemplate> kAddressTemplates{
     {u"text on the next line"_s,
      {u"<a href=\"@XmlTitle@"_s, u":alert(1)\">lien</a>"_s},
      [](const QString& a, const QString&) { return a + u"\n:alert(1)"_s; }},
+    {u"named reference"_s,
+     {u"<a href=\"@XmlTitle@&colon;@XmlSubject@\">lien</a>"_s},
+     [](const QString& a, const QString& b) { return a + u':' + b; }},
+    {u"reference without its semicolon"_s,
+     {u"<a href=\"@XmlTitle@&#0000058@XmlSubject@\">lien</a>"_s},
+     [](const QString& a, const QString& b) { return a + u':' + b; }},
 };
 
 // The done-when table: values that make a script's or a document's address only together,
@@ -237,6 +244,12 @@ TEST(TemplateAddresses, AnAddressIsCheckedAsTheBrowserReadsItWithEveryValue) {
         rows.push_back({t.name, t.lines, web.first, web.second});
         expected.push_back({t.address(web.first, web.second)});
     }
+    // A reference that the template's text and a value make together.
+    rows.push_back({u"reference made with a value"_s,
+                    {u"<a href=\"javascript&@XmlSubject@;alert(1)\">lien</a>"_s},
+                    u"x"_s,
+                    u"colon"_s});
+    expected.push_back({QString()});
     expectAddresses(rows, expected);
 }
 
@@ -384,6 +397,34 @@ TEST(TemplateAddresses, AnAddressOfTheTemplatesTextAloneIsItsOwn) {
                      u"<p style=\"background:url("_s +
                          feed::escapeHtmlEverywhere(feed::escapeCssToken(u"x'y"_s)) +
                          u")\">c</p>"_s}));
+}
+
+TEST(PageEscapes, AttributeReferences) {
+    const struct {
+        QString text;
+        QString decoded;
+        qsizetype used;
+    } kCases[] = {
+        {u"&#58;x"_s, u":"_s, 5},      {u"&#0000058alert"_s, u":"_s, 9},
+        {u"&#x3A;"_s, u":"_s, 6},      {u"&#X3ab"_s, u"Ϋ"_s, 6},
+        {u"&colon;"_s, u":"_s, 7},     {u"&Tab;"_s, u"\t"_s, 5},
+        {u"&NewLine;"_s, u"\n"_s, 9},  {u"&amp;"_s, u"&"_s, 5},
+        {u"&amp x"_s, u"&"_s, 4},      {u"&nbsp;"_s, u" "_s, 6},
+        {u"&#128;"_s, u"€"_s, 6},      {u"&#0;"_s, u"�"_s, 4},
+        {u"&#x110000;"_s, u"�"_s, 10}, {u"&#xD800;"_s, u"�"_s, 8},
+        {u"&amp=x"_s, QString(), 0},   {u"&ampx"_s, QString(), 0},
+        {u"&Amp;"_s, QString(), 0},    {u"&#;"_s, QString(), 0},
+        {u"&#x;"_s, QString(), 0},     {u"&unknown;"_s, QString(), 0},
+        {u"&"_s, QString(), 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.text.toStdString());
+        qsizetype used = -1;
+        EXPECT_EQ(feed::attributeReference(c.text, used), c.decoded);
+        EXPECT_EQ(used, c.used);
+    }
+    EXPECT_EQ(feed::decodeAttribute(u"java&Tab;script&#58alert&lpar;1&rpar; &amp=x"_s),
+              u"java\tscript:alert(1) &amp=x"_s);
 }
 
 TEST(PageEscapes, RefreshAddresses) {

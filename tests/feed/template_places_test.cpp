@@ -98,6 +98,8 @@ TEST(PageEscapes, WebAddressesAndRelativeNames) {
         {u"java\tscript:alert(1)"_s, false},
         {u"java\u0001script:alert(1)"_s, false},
         {u"\u0001javascript:alert(1)"_s, false},
+        {u"\u00A0\u2003javascript:alert(1)"_s, false},
+        {u"\u00A0page.html"_s, true},
         {u"data:text/html,<script>alert(1)</script>"_s, false},
         {u"vbscript:msgbox"_s, false},
         {u"file:///etc/passwd"_s, false},
