@@ -326,6 +326,17 @@ TEST_F(TornJournalTest, TheWindowShowsNoFieldOfATornTagItCannotSetRight) {
     EXPECT_TRUE(fileBytes(s.file) == killed);
     EXPECT_TRUE(fileBytes(journal) == journalBytes) << "still pending";
     EXPECT_EQ(setAsideJournals(), QStringList());
+    // A journal the user may not read is no journal gone: the sound is still refused.
+    ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0), 0);
+    const int unreadable = inChild([&] {
+        testsupport::becomeNobody();
+        return tags::settleBeforeReading(-1, s.file) ? 1 : 0;
+    });
+    ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0600), 0);
+    ASSERT_TRUE(WIFEXITED(unreadable));
+    EXPECT_EQ(WEXITSTATUS(unreadable), 0);
+    EXPECT_TRUE(fileBytes(s.file) == killed);
+    EXPECT_TRUE(fileBytes(journal) == journalBytes);
     // Once the sound may be written again, the next open puts the old tag back.
     ASSERT_EQ(::chmod(QFile::encodeName(s.file).constData(), 0644), 0);
     boxes.clear();
