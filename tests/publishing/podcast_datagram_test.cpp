@@ -2,8 +2,10 @@
 // process names the per-track file, listener 0 accepts it, the request runner runs the podcast
 // from the event loop, and the request's end steps write the run's lines to the day file.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <QUdpSocket>
+#include <algorithm>
 
 #include "podcast_run.h"
 #include "publishing/request_runner.h"
@@ -178,6 +180,30 @@ TEST_F(PodcastDatagram, ARunThatStopsEarlyStillReachesTheDayFileAndTheNextReques
     EXPECT_EQ(received(), (QStringList{u"/auto/13122026_Jingle.mp3"_s, u"/auto/00000001.jpg"_s,
                                        u"/auto/Podcast.xml"_s}));
     EXPECT_TRUE(dayTexts().mid(m_dayStart).contains(u"UDP: Upload Auto: End"_s));
+}
+
+// A server that closes the control connection right after the sound's stored reply and then
+// takes no new connection: the run's incident says so in words, never in a system's stale text.
+TEST_F(PodcastDatagram, AControlConnectionClosedAfterTheSoundIsSaidInWords) {
+    server.setFaults(
+        {{u"close_control_after_store"_s, true}, {u"refuse_connections_after_close"_s, true}});
+    ASSERT_NO_FATAL_FAILURE(sendRequest(mainCase()));
+    ASSERT_TRUE(server.log().contains(u"takes no new connection"_s)) << server.log().toStdString();
+    const QStringList texts = dayTexts().mid(m_dayStart);
+    const QString refused =
+        u"Err:  UL: FTP: UploadFile error: /auto/13122026_Jingle.mp3: The server closed the "
+        u"connection"_s;
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& text) {
+        return text.startsWith(refused);
+    })) << texts.join(u'\n').toStdString();
+    // The files after it find no server: that is said as it is, and the folder is not said to be
+    // one that cannot be checked.
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(u"errno"_s) || text.contains(u"response reading"_s) ||
+                     text.contains(u"could not be checked"_s))
+            << text.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(server.home() + u"/auto/13122026_Jingle.mp3"_s));
 }
 
 } // namespace

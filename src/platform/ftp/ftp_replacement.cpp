@@ -21,6 +21,9 @@ struct Look {
     Presence presence = Presence::Unknown;
     // The server's reply when it could not say.
     QString why;
+    // The server answered: no reply at all (a connection lost or refused) says nothing of the
+    // folder, and the upload that follows fails on its own.
+    bool answered = true;
 };
 
 // Replies that say the command itself is not known or not taken, as opposed to 550 for a name
@@ -33,19 +36,19 @@ bool notUnderstood(int code) {
 // command may fail without failing the step (a failed step would cost the connection).
 std::optional<Look> lookOf(const StepOutcome& step) {
     if (step.status != FtpStatus::Ok) {
-        return Look{Presence::Unknown, step.error};
+        return Look{Presence::Unknown, step.error, step.refusedByServer()};
     }
     const int code = step.lastReplyCode;
     if (code >= 200 && code < 300) {
-        return Look{Presence::There, {}};
+        return Look{Presence::There, {}, true};
     }
     if (code == 550) {
-        return Look{Presence::Absent, {}};
+        return Look{Presence::Absent, {}, true};
     }
     if (notUnderstood(code)) {
         return std::nullopt;
     }
-    return Look{Presence::Unknown, step.lastReply};
+    return Look{Presence::Unknown, step.lastReply, true};
 }
 
 // Whether the server has a file under `path` (absolute): SIZE, or MLST where SIZE is not
@@ -67,12 +70,15 @@ std::optional<Look> lookAt(ReplacementLink& link, const QString& path) {
     if (!facts) {
         return std::nullopt;
     }
-    return lookOf(*facts).value_or(Look{Presence::Unknown, facts->lastReply});
+    return lookOf(*facts).value_or(Look{Presence::Unknown, facts->lastReply, true});
 }
 
 // A folder whose names the server cannot answer for is said once per account, folder and run:
 // every upload into it would say it again.
-void sayUnchecked(ReplacementLink& link, const QString& target, const QString& why) {
+void sayUnchecked(ReplacementLink& link, const QString& target, const Look& look) {
+    if (!look.answered) {
+        return;
+    }
     static QSet<QString> said;
     const QString folder = folderOf(target);
     const QString key = link.account() + u'|' + folder;
@@ -81,7 +87,7 @@ void sayUnchecked(ReplacementLink& link, const QString& target, const QString& w
     }
     said.insert(key);
     link.notice(QStringLiteral("The folder could not be checked for a file left aside: ") + folder +
-                QStringLiteral(": ") + why);
+                QStringLiteral(": ") + look.why);
 }
 
 // The older file left aside by a failed step, said only as far as the server shows it: another
@@ -243,7 +249,7 @@ std::optional<AsideLeft> putBackOwnAside(ReplacementLink& link, const QString& t
         return AsideLeft::None;
     }
     if (set->presence == Presence::Unknown) {
-        sayUnchecked(link, target, set->why);
+        sayUnchecked(link, target, *set);
         return AsideLeft::Unknown;
     }
     // Never onto a name the server has, or may have: another sender's new file, say.
@@ -258,7 +264,7 @@ std::optional<AsideLeft> putBackOwnAside(ReplacementLink& link, const QString& t
         return AsideLeft::Stays;
     }
     if (named->presence == Presence::Unknown) {
-        sayUnchecked(link, target, named->why);
+        sayUnchecked(link, target, *named);
         return AsideLeft::Unknown;
     }
     const std::optional<StepOutcome> back = link.step(
