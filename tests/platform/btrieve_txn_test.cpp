@@ -595,21 +595,7 @@ TEST_F(Transaction, ARecordThatCannotGoBackIsReportedAndKeepsItsBeforeImage) {
         writer.send("go");
         EXPECT_EQ(writer.next(), QByteArray());
     }
-    {
-        // Another record under KEEP's key, with a new id, written straight into the file.
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(pathA).constData(), &db), SQLITE_OK);
-        const char* sql =
-            "INSERT INTO records(id, version, k0, k1, k2, data) SELECT (SELECT max(max(id), "
-            "(SELECT user_version FROM pragma_user_version)) FROM records) + 1, 1, k0, k1, k2, "
-            "substr(data, 1, 29) || CAST('intr' AS BLOB) || substr(data, 34) FROM btr_undo "
-            "WHERE k0 = (SELECT k0 FROM btr_undo WHERE substr(data, 1, 4) = CAST('KEEP' AS "
-            "BLOB))";
-        char* error = nullptr;
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
-        sqlite3_free(error);
-        sqlite3_close_v2(db);
-    }
+    takeKeepBehindTheEnginesBack(pathA);
     const int keptBefore = keptImages(pathA);
     ASSERT_GT(keptBefore, 1);
     for (int process = 0; process < 2; ++process) {

@@ -11,7 +11,6 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,21 +119,6 @@ public:
                     std::move(beforeStart), program) {}
 };
 
-// Writes, behind the engine's back, another record under the key of KEEP's before-image.
-void takeKeepBehindItsBack(const QString& path) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    const char* sql =
-        "INSERT INTO records(id, version, k0, k1, k2, data) SELECT (SELECT max(max(id), "
-        "(SELECT user_version FROM pragma_user_version)) FROM records) + 1, 1, k0, k1, k2, "
-        "substr(data, 1, 29) || CAST('intr' AS BLOB) || substr(data, 34) FROM btr_undo "
-        "WHERE k0 = (SELECT k0 FROM btr_undo WHERE substr(data, 1, 4) = CAST('KEEP' AS BLOB))";
-    char* error = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
-    sqlite3_free(error);
-    sqlite3_close_v2(db);
-}
-
 class PendingUndo : public PairFixture {};
 
 } // namespace
@@ -196,7 +180,7 @@ TEST_F(PendingUndo, AnIdleOwnerPutsBackWhatItCommittedOnceTheDiskHasRoom) {
         ASSERT_EQ(running.find("KEEP"), st::KeyNotFound);
         EXPECT_EQ(running.insert(record("KEEP", "taken")), st::DuplicateKey);
         if (c.takenBehind) {
-            takeKeepBehindItsBack(pathA);
+            takeKeepBehindTheEnginesBack(pathA);
         }
         const QByteArray whole = c.takenBehind
                                      ? "KEEP:intr K:" + QByteArray::number(kMany) + " COUNTER:0"

@@ -137,6 +137,22 @@ inline int keptImages(const QString& path) {
     return rows;
 }
 
+// Another record under the key of KEEP's before-image, with a new id, written straight into
+// the file behind the engine's back (a program that does not hold keys, a file changed by hand).
+inline void takeKeepBehindTheEnginesBack(const QString& path) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const char* sql =
+        "INSERT INTO records(id, version, k0, k1, k2, data) SELECT (SELECT max(max(id), "
+        "(SELECT user_version FROM pragma_user_version)) FROM records) + 1, 1, k0, k1, k2, "
+        "substr(data, 1, 29) || CAST('intr' AS BLOB) || substr(data, 34) FROM btr_undo "
+        "WHERE k0 = (SELECT k0 FROM btr_undo WHERE substr(data, 1, 4) = CAST('KEEP' AS BLOB))";
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << error;
+    sqlite3_free(error);
+    sqlite3_close_v2(db);
+}
+
 // The pair as takeAway finds it, and as it leaves it.
 inline QByteArray oldState(int many) {
     return "KEEP:keep K:" + QByteArray::number(many) + " COUNTER:0";
