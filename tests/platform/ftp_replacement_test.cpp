@@ -237,3 +237,20 @@ TEST(FtpReplacementEnd, AControlConnectionClosedAfterTheStoreIsSaidPlainly) {
         << server.log().toStdString();
     EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/ep.mp3")));
 }
+
+// The server closes the connection after our goodbye, as it should: a connection to another
+// server in the same call that then fails is not said to be a closed one.
+TEST(FtpReplacementEnd, AGoodbyeIsNotTakenForAClosedConnection) {
+    FtpServer first;
+    ASSERT_TRUE(first.started());
+    FtpServer gone;
+    ASSERT_TRUE(gone.started());
+    platform::ftp::FtpSettings settings = gone.settings();
+    gone.stop();
+    FtpSession session;
+    ASSERT_EQ(session.connectTo(first.settings()), FtpStatus::Ok);
+    EXPECT_EQ(session.connectTo(settings), FtpStatus::CouldNotConnect);
+    EXPECT_TRUE(first.log().contains(QStringLiteral("<- QUIT"))) << first.log().toStdString();
+    EXPECT_NE(session.lastError(), QStringLiteral("The server closed the connection"));
+    EXPECT_FALSE(session.lastError().isEmpty());
+}

@@ -547,6 +547,8 @@ private:
         current_.clear();
         closeMulti();
         openMulti();
+        // The server closes the connection after our goodbye: that says nothing of what follows.
+        controlClosed_ = false;
         return true;
     }
 
