@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTime>
+#include <QUdpSocket>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 
 #include "bench_peers.h"
 #include "common/date_vb.h"
+#include "common/hidden_label.h"
 #include "common/lib_public_globals.h"
 #include "common/log_lists.h"
 #include "database/key_range_scan.h"
@@ -47,6 +50,12 @@ const QString kShortTrack = u"C:\\Sons\\JIN00123_4s.s48"_s;
 constexpr int kEpisodes = 10000;
 bool s_ready = false;
 bench::FtpWorld* s_ftp = nullptr;
+// The per-track file a track request's datagram names, and two remote folders of the show: one
+// of 10 other files, one of 50,000.
+const QString kTrackIni = u"C:\\Sta\\JIN00123.ini"_s;
+const QString kFewFolder = u"/few/"_s;
+const QString kManyFolder = u"/many/"_s;
+bool s_foldersReady = false;
 
 // ffmpeg alone, with the options that the converter stand-in gives it for that conversion.
 bool ffmpegOnly(const QString& target) {
@@ -206,7 +215,8 @@ int lastLoggedAfter(const QString& text, int since) {
 // A track request with a 4-second sound on the same 10,000 episodes, sent for real to the test
 // FTP server: from the request to the first byte of the sound on the server (its STOR), beside
 // ffmpeg alone converting the same sound plus ftplib's own way to a first byte, in the same
-// round. Minimum and median of the rounds.
+// round, the request first in one round and its peers first in the next. Minimum and median of
+// the rounds.
 void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
     if (!s_ready || s_ftp == nullptr) {
         state.SkipWithError("the episodes, the sounds or the FTP server could not be made");
@@ -224,7 +234,31 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
     std::vector<double> converter;
     std::vector<double> afterConverter;
     std::vector<double> ffmpegAlone;
+    int round = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        // The request and its peers take turns going first, so that neither gains from what
+        // the other left warm (the sound's pages, the server's process, the processors' pace).
+        const bool peersFirst = round++ % 2 == 1;
+        double ffmpeg = 0;
+        double firstByte = 0;
+        const QString converted = platform::win::toNativePath(kUpload) + u"/ffmpeg4.mp3"_s;
+        const auto runPeers = [&] {
+            QElapsedTimer t;
+            t.start();
+            if (!bench::ffmpegToMp3Alone(platform::win::toNativePath(kShortTrack), converted,
+                                         u"44100"_s)) {
+                return false;
+            }
+            ffmpeg = bench::secondsOf(t);
+            firstByte = ftplibFirstByte(converted);
+            return firstByte >= 0;
+        };
+        if (peersFirst && !runPeers()) {
+            state.SkipWithError("ffmpeg alone or ftplib's upload failed");
+            return;
+        }
+        state.ResumeTiming();
         // The sound has not been sent yet: the request sends it again each round.
         QFile::remove(history);
         publishing::PublicationRequest r;
@@ -245,19 +279,14 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
             return;
         }
         const double request = static_cast<double>(stored - start) / 1000.0;
-        QElapsedTimer t;
-        t.start();
-        const QString converted = platform::win::toNativePath(kUpload) + u"/ffmpeg4.mp3"_s;
-        if (!bench::ffmpegToMp3Alone(platform::win::toNativePath(kShortTrack), converted,
-                                     u"44100"_s)) {
-            state.SkipWithError("ffmpeg alone failed");
-            return;
-        }
-        const double ffmpeg = bench::secondsOf(t);
         const int converterStart = lastLoggedAfter(u":Convert: Start: "_s, startOfDay);
         const int converterEnd = lastLoggedAfter(u":Convert: End"_s, startOfDay);
         if (converterStart < 0 || converterEnd < converterStart) {
             state.SkipWithError("the converter's lines are not in the log");
+            return;
+        }
+        if (!peersFirst && !runPeers()) {
+            state.SkipWithError("ffmpeg alone or ftplib's upload failed");
             return;
         }
         const int storedOfDay =
@@ -266,11 +295,6 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
         converter.push_back(converterEnd - converterStart);
         afterConverter.push_back(storedOfDay - converterEnd);
         ffmpegAlone.push_back(1000.0 * ffmpeg);
-        const double firstByte = ftplibFirstByte(converted);
-        if (firstByte < 0) {
-            state.SkipWithError("ftplib's upload failed");
-            return;
-        }
         ours.push_back(request);
         peers.push_back(ffmpeg + firstByte);
         ratios.push_back(request / (ffmpeg + firstByte));
@@ -288,8 +312,113 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
     state.counters["after_converter_median_ms"] = medianOf(afterConverter);
 }
 
+// The show's remote folder, written into its record.
+bool setShowFolder(const QString& folder) {
+    if (db::getEqualKey0(0, 1, 43, u"POD00001"_s, u"Bench"_s) != 0) {
+        return false;
+    }
+    db::PbTBtrBuf043.setText(db::TBtrBuf043::FTPDossier, folder);
+    QString key = u"POD00001"_s;
+    db::BTRieve(0, platform::btrieve::op::Update, key, 0, 43, 1, u"Bench"_s);
+    return db::PbIBtrStatus == 0;
+}
+
+// A track request's datagram to listener 0, from its sending to the first STOR of the sound on
+// the server, with the show's folder holding 10 other files in one round and 50,000 in the
+// next: what a request pays before its first byte for what the folder holds. The minimum and
+// the median of each size, whole and from the sound's upload call on (the publication page's
+// own listing of the folder, one log line per entry, comes before that call).
+void BM_DatagramToFirstStoreByFolderSize(benchmark::State& state) {
+    if (!s_ready || s_ftp == nullptr || !s_foldersReady) {
+        state.SkipWithError("the episodes, the sounds, the folders or the FTP server could not "
+                            "be made");
+        return;
+    }
+    FrmSetup* setup = FrmSetup::instance();
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        port = probe.localPort();
+    }
+    setup->TexteUDPIPSource[0]->setText(u"127.0.0.1"_s);
+    setup->TexteUDPPortSource[0]->setText(QString::number(port));
+    setup->CheckUDPInActif[0]->setValue(1);
+    const QString history = platform::win::toNativePath(Lib_Site::PbTBase[0].DossierShared) +
+                            u"/TK7_PodCast_Sons_Uploades.ini"_s;
+    const QString log = s_ftp->dir.filePath(u"server.log"_s);
+    const QByteArray datagram = (u"<POD:"_s + kTrackIni + u">"_s).toLatin1();
+    std::vector<double> few;
+    std::vector<double> many;
+    // From the sound's upload call (its log line) to its STOR: what the upload itself does before
+    // the first byte, the put-back's look at the name included; the page's listing of the folder
+    // before it, one log line per entry, is not in it.
+    std::vector<double> fewCall;
+    std::vector<double> manyCall;
+    int round = 0;
+    QUdpSocket sender;
+    for (auto _ : state) {
+        const bool large = round++ % 2 == 1;
+        state.PauseTiming();
+        QFile::remove(history);
+        if (!setShowFolder(large ? kManyFolder : kFewFolder)) {
+            state.SkipWithError("the show's folder could not be written");
+            break;
+        }
+        state.ResumeTiming();
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        const int startOfDay = QTime::currentTime().msecsSinceStartOfDay();
+        sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
+        QElapsedTimer wait;
+        wait.start();
+        bool began = false;
+        while (wait.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const bool running =
+                setup->requestRunning() || !setup->LabelDataArrivalUDP[0]->Caption().isEmpty();
+            began = began || running;
+            if (began && !running) {
+                break;
+            }
+        }
+        state.PauseTiming();
+        QFile logFile(log);
+        const qint64 stored = logFile.open(QIODevice::ReadOnly)
+                                  ? firstStoreAfter(QString::fromUtf8(logFile.readAll()), start)
+                                  : -1;
+        if (stored < 0) {
+            state.SkipWithError("the datagram's request sent nothing to the server");
+            break;
+        }
+        (large ? many : few).push_back(static_cast<double>(stored - start));
+        const int call = lastLoggedAfter(u"UDP: Upload Auto: Upload: Sound file: "_s, startOfDay);
+        if (call < 0) {
+            state.SkipWithError("the sound's upload line is not in the log");
+            break;
+        }
+        (large ? manyCall : fewCall)
+            .push_back(QDateTime::fromMSecsSinceEpoch(stored).time().msecsSinceStartOfDay() - call);
+        state.ResumeTiming();
+    }
+    setup->CheckUDPInActif[0]->setValue(0);
+    setShowFolder(u"/"_s);
+    if (few.empty() || many.empty()) {
+        return;
+    }
+    state.counters["few_min_ms"] = *std::min_element(few.begin(), few.end());
+    state.counters["few_median_ms"] = medianOf(few);
+    state.counters["many_min_ms"] = *std::min_element(many.begin(), many.end());
+    state.counters["many_median_ms"] = medianOf(many);
+    state.counters["few_call_to_store_min_ms"] = *std::min_element(fewCall.begin(), fewCall.end());
+    state.counters["few_call_to_store_median_ms"] = medianOf(fewCall);
+    state.counters["many_call_to_store_min_ms"] =
+        *std::min_element(manyCall.begin(), manyCall.end());
+    state.counters["many_call_to_store_median_ms"] = medianOf(manyCall);
+}
+
 } // namespace
 
+BENCHMARK(BM_DatagramToFirstStoreByFolderSize)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_TrackRequest10Minutes)->Unit(benchmark::kSecond)->Iterations(3);
 BENCHMARK(BM_TrackRequestToFirstByte4Seconds)->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(BM_EpisodeScan)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -353,6 +482,26 @@ void prepare() {
         if (db::PbIBtrStatus == 0) {
             s_ftp = &ftp;
         }
+    }
+    if (s_ftp != nullptr) {
+        s_foldersReady = true;
+        const QString home = ftp.dir.path() + u"/home"_s;
+        for (const auto& [folder, others] :
+             {std::pair{kFewFolder, 10}, std::pair{kManyFolder, 50000}}) {
+            const QString path = home + folder;
+            s_foldersReady = s_foldersReady && QDir().mkpath(path);
+            for (int i = 0; i < others && s_foldersReady; ++i) {
+                QFile file(path + u"other%1.mp3"_s.arg(i, 5, 10, QChar(u'0')));
+                s_foldersReady = file.open(QIODevice::WriteOnly);
+            }
+        }
+        const QString ini = platform::win::toNativePath(kTrackIni);
+        QDir().mkpath(QFileInfo(ini).path());
+        QFile file(ini);
+        s_foldersReady =
+            s_foldersReady && file.open(QIODevice::WriteOnly) &&
+            file.write("[CodeMorceau]\r\nId=" + kSong.toLatin1() +
+                       "\r\n[FichierSon]\r\nServeur=" + kShortTrack.toLatin1() + "\r\n") > 0;
     }
     if (!s_ready) {
         std::fprintf(stderr, "the episodes or the 10-minute suite sound could not be made\n");
