@@ -190,6 +190,17 @@ Place PageScanner::placeholder(PageEdges* edges) {
         } else if (m_css == Css::UrlStart) {
             m_css = Css::UrlBare;
         }
+    } else if (m_language == Language::Script &&
+               (m_html == Html::AttributeValue || m_html == Html::Script)) {
+        // Where a script expects an expression the value is a string literal, so a "/" after
+        // it divides; after a "/" it is a division's operand or a regular expression's text.
+        if (m_js == Js::Slash) {
+            m_js = m_regexAllowed ? Js::Regex : Js::Expression;
+            m_escaped = false;
+        }
+        if (m_js == Js::Expression) {
+            m_jsLast = u'"';
+        }
     }
     const Place p = place();
     moveTo(0);

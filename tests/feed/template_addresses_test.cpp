@@ -375,6 +375,31 @@ TEST(TemplateAddresses, PlacesInAddressesKnowTheAddressBefore) {
     }
 }
 
+// A value ends what the script reads at its place: after a string literal a "/" divides, and
+// a value after a "/" is the division's operand or the regular expression's text.
+TEST(PagePlaces, AValueInAScriptIsAnOperand) {
+    using K = feed::PlaceKind;
+    const struct {
+        QString before;
+        QString after;
+        K kind;
+    } kCases[] = {
+        {u"<script>x = a /"_s, u"/ 2; f('"_s, K::JsString},
+        {u"<script>f("_s, u" / "_s, K::JsValue},
+        {u"<script>f("_s, u" /"_s, K::JsValue},
+        {u"<script>r = /"_s, u"/; f("_s, K::JsValue},
+        {u"<p onclick=\"f("_s, u" / 2, '"_s, K::JsString},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE((c.before + u"@X@"_s + c.after).toStdString());
+        feed::PageScanner scanner;
+        scanner.feed(c.before);
+        static_cast<void>(scanner.placeholder());
+        scanner.feed(c.after);
+        EXPECT_EQ(scanner.place().kind, c.kind);
+    }
+}
+
 // An address of the template's own text stays as the template wrote it, as its scripts do,
 // also where a value refused in it was written empty.
 TEST(TemplateAddresses, AnAddressOfTheTemplatesTextAloneIsItsOwn) {
