@@ -365,19 +365,21 @@ void BM_DatagramToFirstStoreByFolderSize(benchmark::State& state) {
             state.SkipWithError("the show's folder could not be written");
             break;
         }
+        setup->TexteUDPDonneeRecues[0]->setText(QString());
         state.ResumeTiming();
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
         const int startOfDay = QTime::currentTime().msecsSinceStartOfDay();
         sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
+        // The whole request may run within one pass of the event loop: it has begun once the
+        // listener shows the datagram, and ended once no request runs and its label is empty.
         QElapsedTimer wait;
         wait.start();
-        bool began = false;
         while (wait.elapsed() < 60000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            const bool running =
-                setup->requestRunning() || !setup->LabelDataArrivalUDP[0]->Caption().isEmpty();
-            began = began || running;
-            if (began && !running) {
+            const bool shown =
+                setup->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(datagram);
+            if (shown && !setup->requestRunning() &&
+                setup->LabelDataArrivalUDP[0]->Caption().isEmpty()) {
                 break;
             }
         }
