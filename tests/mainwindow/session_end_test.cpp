@@ -8,16 +8,20 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -31,6 +35,7 @@
 #include "program_process.h"
 #include "signal_child.h"
 #include "test_site.h"
+#include "wait_for.h"
 
 using namespace Qt::StringLiterals;
 
@@ -278,6 +283,12 @@ TEST(ProgramChild, Run) {
                 0, u"ogg"_s, 44100, 128, qEnvironmentVariable("FEEDMILL_CONVERT_SOURCE"),
                 qEnvironmentVariable("FEEDMILL_CONVERT_TARGET"), wait);
             testsupport::sayToParent(converted ? "converted" : "not converted");
+            return;
+        }
+        if (qgetenv(kChildMode) == "standby") {
+            // An incident, which writes the day file at once: there is no notification area.
+            Frm_Main::instance()->MiseEnVeilleForcee();
+            testsupport::sayToParent("standby");
             return;
         }
         testsupport::sayToParent("caption " + Frm_Main::instance()->windowTitle().toUtf8());
@@ -543,4 +554,75 @@ TEST_F(SessionEndTest, AProgramAtRestEndsOnSigtermWithinFiveSeconds) {
     }
     EXPECT_LT(*std::min_element(ends.begin(), ends.end()), testsupport::kSessionEndLimitMs)
         << "ends of " << all.join(u", "_s).toStdString() << " ms";
+}
+
+namespace {
+
+// Whether another process holds the lock of the file at `path`.
+bool lockedByAnother(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
+// Another process holds the day file's lock for 20 s (a stopped instance, a tool that locks the
+// file) while the program starts and, once shown, goes to standby, which logs an incident and so
+// writes the day file (there is no notification area here). Neither is held up: the standby
+// ends and the program rests while the lock is still held. Once the lock is let go, every line
+// the program logged reaches the file at its next write, once and whole.
+TEST_F(SessionEndTest, ADayFileLockedByAnotherProcessHoldsUpNoStartAndCostsNoLine) {
+    constexpr int kHoldSeconds = 20;
+    const QString root = freshSite(u"locked-log"_s);
+    const QString folder = native(root, QString::fromUtf16(kLogFolder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // Today's file and the next day's, should the start cross midnight.
+    const QDate today = QDate::currentDate();
+    const QString first = folder + today.toString(u"yyyyMMdd"_s) + u".Log"_s;
+    const QString next = folder + today.addDays(1).toString(u"yyyyMMdd"_s) + u".Log"_s;
+    QProcess holder;
+    holder.start(u"flock"_s, {u"-x"_s, first, u"flock"_s, u"-x"_s, next, u"sleep"_s,
+                              QString::number(kHoldSeconds)});
+    ASSERT_TRUE(holder.waitForStarted()) << "flock, of util-linux, holds the lock";
+    ASSERT_TRUE(testsupport::waitFor([&] { return lockedByAnother(next); }, 30000));
+    ASSERT_TRUE(lockedByAnother(first));
+
+    ProgramRun run({}, false, environmentOf(root), u"standby"_s);
+    ASSERT_EQ(run.next(), "standby");
+    const qint64 standby = run.sinceStart();
+    EXPECT_TRUE(lockedByAnother(first))
+        << "the standby's incident waited for the lock: " << standby << " ms after the start";
+    ASSERT_TRUE(run.waitUntilIdle()) << "the program comes to rest";
+    const qint64 rested = run.sinceStart();
+    EXPECT_TRUE(lockedByAnother(first))
+        << "the program came to rest only once the lock was let go, after " << rested << " ms";
+    EXPECT_TRUE(holder.waitForFinished((kHoldSeconds + 30) * 1000));
+    ASSERT_FALSE(lockedByAnother(first));
+    const ProgramRun::End end = run.terminate();
+    EXPECT_EQ(end.code, 0) << end.err.constData();
+
+    const QString log = dayFiles(root);
+    const QStringList lines = log.split(u"\r\n"_s, Qt::SkipEmptyParts);
+    for (const QString& once :
+         {u"App.Version: "_s, u"Err: Standby: no notification area"_s, u"----- Init: Duration: "_s,
+          u"---------- Form_Unload: Start"_s, u"Unload: FrmSetup: End"_s}) {
+        EXPECT_EQ(log.count(once), 1) << once.toStdString() << "\n" << log.toStdString();
+    }
+    // Whole lines, and none twice but the frames around an entry, which repeat by design.
+    static const QRegularExpression logged(u"^\\d\\d:\\d\\d:\\d\\d:\\d{3} :"_s);
+    static const QRegularExpression frame(
+        u"^\\d\\d:\\d\\d:\\d\\d:\\d{3} :[^:]*:[^:]*:[^:]*:(.)\\1*$"_s);
+    for (const QString& line : lines) {
+        EXPECT_TRUE(line.startsWith(u"==:==:==:====:=:=:=:"_s) || logged.match(line).hasMatch())
+            << line.toStdString();
+        if (logged.match(line).hasMatch() && !frame.match(line).hasMatch()) {
+            EXPECT_EQ(lines.count(line), 1) << line.toStdString();
+        }
+    }
+    EXPECT_FALSE(end.err.contains("Standby")) << "no line was left for the standard error";
 }
