@@ -15,6 +15,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -517,15 +518,24 @@ private:
     int m_fd = -1;
 };
 
-// Whether process `pid` waits for a lock that another holds (the kernel's lock table).
-bool waitsForALock(pid_t pid) {
+// Whether process `pid` waits for a lock that another holds (`waiting`), or holds one, as the
+// kernel's lock table shows; on the file at `path` only, when one is given.
+bool inLockTable(pid_t pid, bool waiting, const QString& path = {}) {
+    QByteArray inode;
+    if (!path.isEmpty()) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+            return false;
+        }
+        inode = ':' + QByteArray::number(static_cast<qulonglong>(st.st_ino)) + ' ';
+    }
     QFile locks(u"/proc/locks"_s);
     if (!locks.open(QIODevice::ReadOnly)) {
         return false;
     }
-    const QByteArray waiter = ' ' + QByteArray::number(pid) + ' ';
+    const QByteArray owner = ' ' + QByteArray::number(pid) + ' ';
     for (const QByteArray& line : locks.readAll().split('\n')) {
-        if (line.contains("->") && line.contains(waiter)) {
+        if (line.contains("->") == waiting && line.contains(owner) && line.contains(inode)) {
             return true;
         }
     }
@@ -613,7 +623,7 @@ TEST_F(LogTest, AFailedWriteOfOneProcessNeverCutsAnothersLines) {
             // The other's lines, now: they are written, or wait for the failing one's lock.
             other.send('w');
             ASSERT_TRUE(testsupport::waitFor(
-                [&] { return other.said() || waitsForALock(other.pid()); }, 60000));
+                [&] { return other.said() || inLockTable(other.pid(), true); }, 60000));
             if (c.fullDisk) {
                 QFile fill(filler);
                 ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
@@ -657,25 +667,6 @@ TEST_F(LogTest, AFailedWriteOfOneProcessNeverCutsAnothersLines) {
         }
     }
 }
-
-namespace {
-
-// Whether process `pid` holds a lock (not one it waits for) in the kernel's lock table.
-bool holdsALock(pid_t pid) {
-    QFile locks(u"/proc/locks"_s);
-    if (!locks.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray holder = ' ' + QByteArray::number(pid) + ' ';
-    for (const QByteArray& line : locks.readAll().split('\n')) {
-        if (!line.contains("->") && line.contains(holder)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 // Another process holds the day file's lock for long (stopped, held in a debugger, a tool that
 // locks the file): each write of this one waits a bounded time, then keeps its lines, without
@@ -736,8 +727,9 @@ TEST_F(LogTest, ADayFileLockedByAnotherProcessHoldsUpNoWrite) {
     // Once let go, the next write takes the lock again.
     bool locked = false;
     {
-        const common::DayFileMeasuredObserver::Guard measured(
-            [&](const QString&) { locked = holdsALock(::getpid()); });
+        const common::DayFileMeasuredObserver::Guard measured([&](const QString&) {
+            locked = inLockTable(::getpid(), false, QFile::decodeName(path));
+        });
         TraceLog(-1, -1, -1, ownLine(kWrites + 1));
         flush();
     }

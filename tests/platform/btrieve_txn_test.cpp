@@ -140,7 +140,7 @@ void takeAwayChild(const QByteArray& mode, File& a, File& b) {
 
 } // namespace
 
-// Runs only as the child of the tests below.
+// Runs only as the child of the tests below and of those of btrieve_undo_test.cpp.
 TEST(TxnChild, Act) {
     const QByteArray mode = qgetenv(kChildMode);
     if (mode.isEmpty()) {
@@ -149,8 +149,16 @@ TEST(TxnChild, Act) {
     const QStringList files = QString::fromLocal8Bit(qgetenv(kChildFiles)).split(u'\n');
     File a;
     File b;
+    if (mode == "station") {
+        startingStation(a, b, files);
+        return;
+    }
     ASSERT_EQ(a.open(files.at(0)), st::Success);
     ASSERT_EQ(b.open(files.at(1)), st::Success);
+    if (mode == "owner") {
+        idleOwner(a, b);
+        return;
+    }
     int reached = 0;
     if (mode == "stop-at") {
         // Killed by its own hand at the given step of the end of a transaction.

@@ -25,8 +25,6 @@ using namespace txntest;
 
 namespace {
 
-constexpr char kUndoMode[] = "FEEDMILL_UNDO_CHILD";
-constexpr char kUndoFiles[] = "FEEDMILL_UNDO_FILES";
 constexpr int kMany = 20;
 
 // The parent's next line, read straight from the descriptor, which the child's event loop
@@ -46,6 +44,12 @@ QByteArray parentLine() {
 QByteArray pendingUndoes() {
     return QByteArray::number(btr::RecordEngine::instance().undoesPending());
 }
+
+class PendingUndo : public PairFixture {};
+
+} // namespace
+
+namespace txntest {
 
 // The owner: its transaction's second commit fails as on a disk that stays full (no file may
 // grow from the first commit on), then, told "free", it has room again and makes no call: it
@@ -109,37 +113,7 @@ void startingStation(File& a, File& b, const QStringList& files) {
     testsupport::sayToParent("keep " + QByteArray::number(a.insert(record("KEEP", "taken"))));
 }
 
-class UndoChild : public testsupport::TestChild {
-public:
-    UndoChild(const QString& mode, const QString& a, const QString& b,
-              std::function<void()> beforeStart = {}, const QString& program = {})
-        : TestChild(u"UndoChild.Act"_s,
-                    {{QString::fromLatin1(kUndoMode), mode},
-                     {QString::fromLatin1(kUndoFiles), a + u'\n' + b}},
-                    std::move(beforeStart), program) {}
-};
-
-class PendingUndo : public PairFixture {};
-
-} // namespace
-
-// Runs only as the child of the tests below.
-TEST(UndoChild, Act) {
-    const QByteArray mode = qgetenv(kUndoMode);
-    if (mode.isEmpty()) {
-        GTEST_SKIP() << "only run as a child process";
-    }
-    const QStringList files = QString::fromLocal8Bit(qgetenv(kUndoFiles)).split(u'\n');
-    File a;
-    File b;
-    if (mode == "station") {
-        startingStation(a, b, files);
-        return;
-    }
-    ASSERT_EQ(a.open(files.at(0)), st::Success);
-    ASSERT_EQ(b.open(files.at(1)), st::Success);
-    idleOwner(a, b);
-}
+} // namespace txntest
 
 // A show's delete whose last commit fails on a disk that stays full cannot take back the commit
 // before it at once. Once the disk has room again, its owner puts the records back on its own
@@ -167,7 +141,7 @@ TEST_F(PendingUndo, AnIdleOwnerPutsBackWhatItCommittedOnceTheDiskHasRoom) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         const auto [pathA, pathB] = takenPair(u"Idle%1"_s.arg(i), kMany);
-        UndoChild owner(u"owner"_s, pathA, pathB);
+        Writer owner(u"owner"_s, pathA, pathB);
         ASSERT_EQ(owner.next(), "ready");
         owner.send("go");
         const QByteArray ended = owner.next();
@@ -218,7 +192,7 @@ TEST_F(PendingUndo, AnIdleOwnerPutsBackWhatItCommittedOnceTheDiskHasRoom) {
             EXPECT_EQ(owner.next(), c.takenBehind ? "called 19" : "called 0");
         }
 
-        UndoChild starting(u"station"_s, pathA, pathB);
+        Writer starting(u"station"_s, pathA, pathB);
         EXPECT_EQ(starting.next(), "open 0 0");
         EXPECT_EQ(starting.next(), "state " + whole + " | " + oldState(kMany));
         EXPECT_EQ(starting.next(), "saved 0");
@@ -283,12 +257,9 @@ TEST_F(SiteUsers, AStationOfAnotherUserPutsBackWhatAKilledStationLeft) {
     EXPECT_EQ(recordMode, 0660u);
 
     {
-        testsupport::TestChild killed(
-            u"TxnChild.Act"_s,
-            {{QString::fromLatin1(kChildMode), u"take-stop-at"_s},
-             {QString::fromLatin1(kChildFiles), pathA + u'\n' + pathB},
-             {QString::fromLatin1(kChildStop), u"2"_s}},
-            [] { becomeStationUser(kFirstUser, 077); }, program);
+        Writer killed(
+            u"take-stop-at"_s, pathA, pathB, 2, [] { becomeStationUser(kFirstUser, 077); },
+            program);
         ASSERT_EQ(killed.next(), "ready");
         killed.send("go");
         EXPECT_EQ(killed.next(), QByteArray());
@@ -301,8 +272,8 @@ TEST_F(SiteUsers, AStationOfAnotherUserPutsBackWhatAKilledStationLeft) {
         << "the control file has the record files' mode";
     ASSERT_GT(keptImages(pathA), 0) << "the first file committed";
 
-    UndoChild other(
-        u"station"_s, pathA, pathB, [] { becomeStationUser(kSecondUser, 022); }, program);
+    Writer other(
+        u"station"_s, pathA, pathB, 0, [] { becomeStationUser(kSecondUser, 022); }, program);
     EXPECT_EQ(other.next(), "open 0 0");
     EXPECT_EQ(other.next(), "state " + oldState(kMany) + " | " + oldState(kMany));
     EXPECT_EQ(other.next(), "saved 0");

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -159,15 +160,23 @@ inline QByteArray oldState(int many) {
 }
 inline const QByteArray kNewState = "no KEEP K:0 COUNTER:1";
 
-// The test binary again, as a child that plays `mode` of TxnChild.Act on the files `a` and `b`.
+// The test binary again, as a child that plays `mode` of TxnChild.Act on the files `a` and `b`;
+// `beforeStart` runs in the child before it starts, `program` is a copy of the binary.
 class Writer : public testsupport::TestChild {
 public:
-    Writer(const QString& mode, const QString& a, const QString& b, int stop = 0)
-        : TestChild(u"TxnChild.Act"_s, {{QString::fromLatin1(kChildMode), mode},
-                                        {QString::fromLatin1(kChildFiles), a + u'\n' + b},
-                                        {QString::fromLatin1(kChildStop), QString::number(stop)}}) {
-    }
+    Writer(const QString& mode, const QString& a, const QString& b, int stop = 0,
+           std::function<void()> beforeStart = {}, const QString& program = {})
+        : TestChild(u"TxnChild.Act"_s,
+                    {{QString::fromLatin1(kChildMode), mode},
+                     {QString::fromLatin1(kChildFiles), a + u'\n' + b},
+                     {QString::fromLatin1(kChildStop), QString::number(stop)}},
+                    std::move(beforeStart), program) {}
 };
+
+// The parts of TxnChild.Act that btrieve_undo_test.cpp plays: "station" opens the files itself,
+// "owner" is given them open.
+void startingStation(File& a, File& b, const QStringList& files);
+void idleOwner(File& a, File& b);
 
 class PairFixture : public testsupport::TestSiteFixture {
 protected:
