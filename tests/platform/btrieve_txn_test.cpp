@@ -100,14 +100,7 @@ void takeAwayChild(const QByteArray& mode, File& a, File& b) {
             }
         });
     } else if (mode == "take-fail") {
-        std::signal(SIGXFSZ, SIG_IGN);
-        btr::RecordEngine::setCommitObserver([&reached, room](btr::RecordEngine::CommitStep step) {
-            if (step == btr::RecordEngine::CommitStep::FileCommitted && ++reached == 1) {
-                rlimit full = room;
-                full.rlim_cur = 0;
-                ::setrlimit(RLIMIT_FSIZE, &full);
-            }
-        });
+        diskFullAfterTheFirstCommit(room);
     }
     testsupport::sayToParent("ready");
     std::string line;
@@ -543,12 +536,7 @@ TEST_F(Transaction, AFailedUndoIsTriedAgainAndItsKeysStayHeld) {
         SCOPED_TRACE(c.ending);
         const auto [pathA, pathB] = takenPair(u"Fail%1"_s.arg(i), kMany);
         Writer owner(u"take-fail"_s, pathA, pathB);
-        ASSERT_EQ(owner.next(), "ready");
-        owner.send("go");
-        const QByteArray ended = owner.next();
-        ASSERT_TRUE(ended.startsWith("ended ")) << ended.data();
-        EXPECT_NE(ended, "ended 0 pending 0") << "the commit was to fail";
-        EXPECT_TRUE(ended.endsWith(" pending 1")) << ended.data();
+        ASSERT_NO_FATAL_FAILURE(takeAwayLeavingAnUndo(owner));
 
         // A process started after the failure: the key stays held, with room or without.
         File later;

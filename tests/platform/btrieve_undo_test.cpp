@@ -58,15 +58,7 @@ namespace txntest {
 void idleOwner(File& a, File& b) {
     rlimit room{};
     ::getrlimit(RLIMIT_FSIZE, &room);
-    std::signal(SIGXFSZ, SIG_IGN);
-    int committed = 0;
-    btr::RecordEngine::setCommitObserver([&committed, room](btr::RecordEngine::CommitStep step) {
-        if (step == btr::RecordEngine::CommitStep::FileCommitted && ++committed == 1) {
-            rlimit full = room;
-            full.rlim_cur = 0;
-            ::setrlimit(RLIMIT_FSIZE, &full);
-        }
-    });
+    diskFullAfterTheFirstCommit(room);
     testsupport::sayToParent("ready");
     static_cast<void>(parentLine());
     const int16_t ended = takeAway(a, b);
@@ -142,11 +134,7 @@ TEST_F(PendingUndo, AnIdleOwnerPutsBackWhatItCommittedOnceTheDiskHasRoom) {
         SCOPED_TRACE(c.name);
         const auto [pathA, pathB] = takenPair(u"Idle%1"_s.arg(i), kMany);
         Writer owner(u"owner"_s, pathA, pathB);
-        ASSERT_EQ(owner.next(), "ready");
-        owner.send("go");
-        const QByteArray ended = owner.next();
-        ASSERT_TRUE(ended.startsWith("ended ") && !ended.startsWith("ended 0 ")) << ended.data();
-        ASSERT_TRUE(ended.endsWith(" pending 1")) << ended.data();
+        ASSERT_NO_FATAL_FAILURE(takeAwayLeavingAnUndo(owner));
 
         // A station that runs all along: the code waits for its record.
         File running;

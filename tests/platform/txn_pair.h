@@ -6,15 +6,18 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <csignal>
 #include <functional>
 #include <utility>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include "child_protocol.h"
 #include "engine_file.h"
 #include "platform/btrieve/btrcall.h"
+#include "platform/btrieve/engine.h"
 #include "platform/btrieve/file_spec.h"
 #include "test_site.h"
 
@@ -154,6 +157,21 @@ inline void takeKeepBehindTheEnginesBack(const QString& path) {
     sqlite3_close_v2(db);
 }
 
+// From the first file commit of the next transaction over several files on, no file may grow,
+// as on a disk that became full (SIGXFSZ ignored, so a write past the limit fails with EFBIG);
+// `room` is the limit to give back once the disk has room again.
+inline void diskFullAfterTheFirstCommit(const rlimit& room) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    btr::RecordEngine::setCommitObserver(
+        [committed = 0, room](btr::RecordEngine::CommitStep step) mutable {
+            if (step == btr::RecordEngine::CommitStep::FileCommitted && ++committed == 1) {
+                rlimit full = room;
+                full.rlim_cur = 0;
+                ::setrlimit(RLIMIT_FSIZE, &full);
+            }
+        });
+}
+
 // The pair as takeAway finds it, and as it leaves it.
 inline QByteArray oldState(int many) {
     return "KEEP:keep K:" + QByteArray::number(many) + " COUNTER:0";
@@ -172,6 +190,16 @@ public:
                      {QString::fromLatin1(kChildStop), QString::number(stop)}},
                     std::move(beforeStart), program) {}
 };
+
+// Has a child whose mode fails its second commit ("take-fail", "owner") take the records away:
+// its first commit cannot be taken back on the full disk, so one undo waits.
+inline void takeAwayLeavingAnUndo(Writer& owner) {
+    ASSERT_EQ(owner.next(), "ready");
+    owner.send("go");
+    const QByteArray ended = owner.next();
+    ASSERT_TRUE(ended.startsWith("ended ") && !ended.startsWith("ended 0 ")) << ended.data();
+    ASSERT_TRUE(ended.endsWith(" pending 1")) << ended.data();
+}
 
 // The parts of TxnChild.Act that btrieve_undo_test.cpp plays: "station" opens the files itself,
 // "owner" is given them open.
