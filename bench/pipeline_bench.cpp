@@ -157,6 +157,14 @@ qint64 firstStoreAfter(const QString& log, qint64 since) {
     return -1;
 }
 
+// The server's log file read whole: -1 when it cannot be read or holds no store since `since`.
+qint64 firstStoreInLogFile(const QString& logPath, qint64 since) {
+    QFile logFile(logPath);
+    return logFile.open(QIODevice::ReadOnly)
+               ? firstStoreAfter(QString::fromUtf8(logFile.readAll()), since)
+               : -1;
+}
+
 // Python's ftplib from its start to the first byte of a file on the server: connection, login,
 // STOR and one block sent; seconds.
 double ftplibFirstByte(const QString& file) {
@@ -270,10 +278,7 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
         const int startOfDay = QTime::currentTime().msecsSinceStartOfDay();
         publishing::publishEpisode(r);
         state.PauseTiming();
-        QFile logFile(log);
-        const qint64 stored = logFile.open(QIODevice::ReadOnly)
-                                  ? firstStoreAfter(QString::fromUtf8(logFile.readAll()), start)
-                                  : -1;
+        const qint64 stored = firstStoreInLogFile(log, start);
         if (stored < 0) {
             state.SkipWithError("the request sent nothing to the server");
             return;
@@ -384,10 +389,7 @@ void BM_DatagramToFirstStoreByFolderSize(benchmark::State& state) {
             }
         }
         state.PauseTiming();
-        QFile logFile(log);
-        const qint64 stored = logFile.open(QIODevice::ReadOnly)
-                                  ? firstStoreAfter(QString::fromUtf8(logFile.readAll()), start)
-                                  : -1;
+        const qint64 stored = firstStoreInLogFile(log, start);
         if (stored < 0) {
             state.SkipWithError("the datagram's request sent nothing to the server");
             break;
