@@ -37,10 +37,10 @@ QString folderKeyOf(const QString& folder) {
     return withFinalSlash(out);
 }
 
-QString keyOf(const UploadHistory::SendTarget& target, UploadHistory::FeedFile file) {
+QString keyOf(const UploadHistory::SendTarget& target, UploadHistory::FeedFile file,
+              const QString& folderKey) {
     QString key = target.server.trimmed().toLower() + u':' + QString::number(target.port) + u'|' +
-                  target.user.trimmed() + u'|' + folderKeyOf(target.folder) + u'|' +
-                  target.showCode.trimmed() +
+                  target.user.trimmed() + u'|' + folderKey + u'|' + target.showCode.trimmed() +
                   (file == UploadHistory::FeedFile::Image ? u" image"_s : u" data"_s);
     // A key ends at the first "=" as the file is read, and at a line's end.
     for (QChar& c : key) {
@@ -49,6 +49,17 @@ QString keyOf(const UploadHistory::SendTarget& target, UploadHistory::FeedFile f
         }
     }
     return key;
+}
+
+QString keyOf(const UploadHistory::SendTarget& target, UploadHistory::FeedFile file) {
+    return keyOf(target, file, folderKeyOf(target.folder));
+}
+
+// The key an earlier version wrote, the folder as written: a failure it recorded under a folder
+// written "/a//b/" or "\a\b" still counts. Empty when it is the key itself.
+QString writtenKeyOf(const UploadHistory::SendTarget& target, UploadHistory::FeedFile file) {
+    const QString written = keyOf(target, file, withFinalSlash(target.folder));
+    return written == keyOf(target, file) ? QString() : written;
 }
 
 } // namespace
@@ -65,12 +76,22 @@ bool UploadHistory::record(const QString& songCode, const SoundDates& sent) cons
 }
 
 bool UploadHistory::lastSendFailed(const SendTarget& target, FeedFile file) const {
-    return Lib_Main::LectureIni(path_, kFailedSends, keyOf(target, file), QString()) == kFailed;
+    const QString written = writtenKeyOf(target, file);
+    return Lib_Main::LectureIni(path_, kFailedSends, keyOf(target, file), QString()) == kFailed ||
+           (!written.isEmpty() &&
+            Lib_Main::LectureIni(path_, kFailedSends, written, QString()) == kFailed);
 }
 
 bool UploadHistory::recordSend(const SendTarget& target, FeedFile file, bool reached) const {
     if (lastSendFailed(target, file) == !reached) {
         return true;
+    }
+    // A send that reached the server clears the earlier version's record too.
+    const QString written = writtenKeyOf(target, file);
+    if (reached && !written.isEmpty() &&
+        Lib_Main::LectureIni(path_, kFailedSends, written, QString()) == kFailed &&
+        !Lib_Main::EcritureIni(path_, kFailedSends, written, u"0"_s)) {
+        return false;
     }
     return Lib_Main::EcritureIni(path_, kFailedSends, keyOf(target, file),
                                  reached ? u"0"_s : kFailed);

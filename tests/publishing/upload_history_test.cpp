@@ -149,6 +149,37 @@ TEST_F(UploadHistoryTest, AFailedSendIsKeptWhateverTheFolderIsWritten) {
         history.lastSendFailed(target(u"/podcast/journal/"_s), UploadHistory::FeedFile::Data));
 }
 
+TEST_F(UploadHistoryTest, AFailureRecordedUnderTheFolderAsWrittenStillCounts) {
+    const auto target = [](const QString& folder) {
+        return UploadHistory::SendTarget{u"ftp.example.org"_s, 21, u"station"_s, folder,
+                                         u"POD00001"_s};
+    };
+    // The folders as an earlier version keyed them: as written, with a final "/" added.
+    struct Case {
+        QString folder;
+        QString writtenKey;
+    };
+    const Case cases[] = {
+        {u"/podcast//journal/"_s, u"ftp.example.org:21|station|/podcast//journal/|POD00001 data"_s},
+        {u"\\podcast\\journal"_s,
+         u"ftp.example.org:21|station|\\podcast\\journal/|POD00001 data"_s},
+        {u"//podcast/journal"_s, u"ftp.example.org:21|station|//podcast/journal/|POD00001 data"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.toStdString());
+        site.writeFile(kHistoryFile, testsupport::iniBytes(
+                                         {{u"Feedmill failed sends"_s, {{c.writtenKey, u"1"_s}}}}));
+        const UploadHistory history(kShared);
+        EXPECT_TRUE(history.lastSendFailed(target(c.folder), UploadHistory::FeedFile::Data));
+        EXPECT_FALSE(history.lastSendFailed(target(c.folder), UploadHistory::FeedFile::Image));
+        // Once a send reaches the server, the earlier record no longer asks for another.
+        ASSERT_TRUE(history.recordSend(target(c.folder), UploadHistory::FeedFile::Data, true));
+        EXPECT_FALSE(history.lastSendFailed(target(c.folder), UploadHistory::FeedFile::Data));
+        EXPECT_FALSE(
+            history.lastSendFailed(target(u"/podcast/journal/"_s), UploadHistory::FeedFile::Data));
+    }
+}
+
 TEST(UploadName, OnlyAPlainFileNameStaysInTheUploadFolder) {
     struct Case {
         QString name;
