@@ -25,6 +25,47 @@ QString emptyValue(bool unquoted, int depth) {
     return out;
 }
 
+// Whether the value's text, written after the line so far, completes or changes a character
+// reference there ("&#10" and "6;", "&co" and "lon;"), at any of the `levels` decodings the
+// browser makes: the value would then be read as what neither reads alone.
+bool joinsReference(QString before, QString text, int levels) {
+    for (int i = 0; i < levels; ++i) {
+        const QString joined = decodeAttribute(before + text);
+        before = decodeAttribute(before);
+        text = decodeAttribute(text);
+        if (joined != before + text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the text, as CSS reads it once decoded `levels` times, ends in an escape that is not
+// done yet ("\" and fewer than six hexadecimal digits): the value's first characters would
+// complete it ("\" and "00006aavascript:" read "javascript:").
+bool pendingCssEscape(QString text, int levels) {
+    for (int i = 0; i < levels; ++i) {
+        text = decodeAttribute(text);
+    }
+    qsizetype end = text.size();
+    int digits = 0;
+    const auto hex = [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    };
+    while (end > 0 && digits < 6 && hex(text[end - 1])) {
+        --end;
+        ++digits;
+    }
+    if (digits == 6) {
+        return false;
+    }
+    qsizetype slashes = 0;
+    while (end > slashes && text[end - 1 - slashes] == u'\\') {
+        ++slashes;
+    }
+    return slashes % 2 == 1;
+}
+
 bool refreshToTheWeb(QStringView content) {
     const QStringList addresses = refreshAddresses(content);
     return std::all_of(addresses.begin(), addresses.end(),
@@ -75,6 +116,12 @@ void PageWriter::value(const Place& place, QStringView value) {
     WrittenValue w = writeValue(read, value);
     if (a.kind == AddressKind::Attribute && !w.text.isEmpty() &&
         !webAddress(attributeRead(a, w.text))) {
+        w = {};
+    }
+    // A style's url is read from the values' own text, which a reference or a CSS escape begun
+    // in the text before could change.
+    if (a.kind == AddressKind::StyleUrl && !w.text.isEmpty() &&
+        (joinsReference(m_line, w.text, place.wraps) || pendingCssEscape(m_line, place.wraps))) {
         w = {};
     }
     m_line += w.text;

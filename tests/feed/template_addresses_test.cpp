@@ -289,6 +289,54 @@ TEST(TemplateAddresses, ARefreshAndAStylesUrlHoldOnlyWebAddresses) {
     expectAddresses(rows, expected);
 }
 
+// A style's url read with the template's text before a value: a character reference or a CSS
+// escape that text leaves open takes the value's first characters ("&#10" and "6", "\" and
+// "00006a" both read "j"), so such a value is refused; a web address still reads back as stored.
+TEST(TemplateAddresses, AStylesUrlIsReadWithWhatTheTextBeforeLeavesOpen) {
+    const std::vector<Row> rows{
+        {u"reference"_s,
+         {u"<p style=\"background:url(&#10@XmlTitle@@XmlSubject@)\">x</p>"_s},
+         u"6"_s,
+         u"avascript:alert(1)"_s},
+        {u"reference closed"_s,
+         {u"<p style=\"background:url(&#10@XmlTitle@)\">x</p>"_s},
+         u"6;avascript:alert(1)"_s},
+        {u"reference to the colon"_s,
+         {u"<p style=background:url(javascript&#5@XmlTitle@)>x</p>"_s},
+         u"8;alert(1)"_s},
+        {u"named reference"_s,
+         {u"<p style=\"background:url(javascript&co@XmlTitle@)\">x</p>"_s},
+         u"lon;alert(1)"_s},
+        {u"reference in a srcdoc"_s,
+         {u"<iframe srcdoc=\"<p style=&quot;background:url(&#10@XmlTitle@)&quot;>x</p>\">"_s
+          u"</iframe>"_s},
+         u"6avascript:alert(1)"_s},
+        {u"escape"_s,
+         {u"<p style=\"background:url(\\@XmlTitle@)\">x</p>"_s},
+         u"00006aavascript:alert(1)"_s},
+        {u"escape as a reference"_s,
+         {u"<p style=\"background:url(&#92;@XmlTitle@@XmlSubject@)\">x</p>"_s},
+         u"00006a"_s,
+         u"avascript:alert(1)"_s},
+        {u"escape in a style element"_s,
+         {u"<style>.c { background: url(\\@XmlTitle@) }</style>"_s},
+         u"00006aavascript:alert(1)"_s},
+        {u"escape in a string"_s,
+         {u"<style>.c { background: url(\"\\@XmlTitle@\") }</style>"_s},
+         u"00006aavascript:alert(1)"_s},
+        {u"web"_s,
+         {u"<p style=\"background:url(&#104;ttp://radio.example/@XmlTitle@)\">x</p>"_s},
+         u"6 fond.png"_s},
+        {u"web in a style element"_s,
+         {u"<style>.c { background: url(images/@XmlTitle@) }</style>"_s},
+         u"6a fond.png"_s},
+    };
+    std::vector<QStringList> expected(rows.size());
+    expected[rows.size() - 2] = {u"http://radio.example/6 fond.png"_s};
+    expected[rows.size() - 1] = {u"images/6a fond.png"_s};
+    expectAddresses(rows, expected);
+}
+
 // A value that starts an unquoted attribute value ends it where the template says, written or
 // empty: the template's next attribute stays an attribute, and never becomes the value.
 TEST(TemplateAddresses, AValueStartingAnUnquotedValueEndsItWhereTheTemplateSays) {
