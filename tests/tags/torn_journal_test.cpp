@@ -170,7 +170,7 @@ TEST_F(TornJournalTest, ADamagedJournalIsNeverPlayedBackInPartNorDeleted) {
         {"last record cut short while added", true, ChangeStep::RangeJournalled, 1, 0,
          [](const QByteArray& j) { return j.left(j.size() - 100); }, true},
         {"last record cut inside its offset and lengths", true, ChangeStep::RangeJournalled, 1, 0,
-         [&](const QByteArray& j) { return j.left(lastRecord(j) + 10); }, true},
+         [&](const QByteArray& j) { return j.left(lastRecord(j) + 10); }, false},
         {"a byte of the last record's old bytes", true, ChangeStep::RangeJournalled, 1, 8192,
          flipAt([&](const QByteArray& j) { return lastRecord(j) + 24 + 2000; }), false},
         {"a byte of the last record's length, which then runs past the end", true,
@@ -190,6 +190,13 @@ TEST_F(TornJournalTest, ADamagedJournalIsNeverPlayedBackInPartNorDeleted) {
          [](const QByteArray& j) { return j.left(recordStarts(j).front() + 30); }, false},
         {"last record cut short, its range written since", true, ChangeStep::RangeWritten, 2, 0,
          [](const QByteArray& j) { return j.left(j.size() - 100); }, false},
+        // Nothing left to show that range unwritten: the same journal as after a kill before it.
+        {"last record cut inside its offset and lengths, its range written since", true,
+         ChangeStep::RangeWritten, 2, 0,
+         [&](const QByteArray& j) { return j.left(lastRecord(j) + 10); }, false},
+        {"last record cut before its first old byte, its range written since", true,
+         ChangeStep::RangeWritten, 2, 0,
+         [&](const QByteArray& j) { return j.left(lastRecord(j) + 24); }, false},
     };
     int row = 0;
     for (const Case& c : kCases) {

@@ -90,9 +90,11 @@ std::pair<qint64, qint64> blockOf(qint64 offset, qint64 length, qint64 k) {
 
 // Reads a journal. A change writes its header and first record whole under a temporary name, then
 // adds each further record before it writes that record's range: only a last record other than
-// the first can be cut short, by a kill while it was being added. Any other record that does not
-// read whole (a checksum that fails, lengths that make no sense, no record at all) makes the whole
-// journal unreadable: a record dropped there could be one whose range the file holds.
+// the first can be cut short, by a kill while it was being added. It is dropped only when the
+// journal still holds its offset and first old byte, for the file to show that range unwritten.
+// Any other record that does not read whole (a checksum that fails, lengths that make no sense, no
+// record at all) makes the whole journal unreadable: a record dropped there could be one whose
+// range the file holds.
 Journal readJournal(const QByteArray& bytes) {
     Journal j;
     if (bytes.size() >= 8 && std::memcmp(bytes.constData(), kOlderMagic, 8) == 0) {
@@ -131,11 +133,13 @@ Journal readJournal(const QByteArray& bytes) {
             j.cut = std::move(cut);
             return true;
         };
+        // A record dropped must show its range still old: its offset and first old byte at least.
+        const auto noOldByte = [&] {
+            j.damage = QStringLiteral("its last record is cut short before its first old byte");
+            return j;
+        };
         if (left < kRecordHead) {
-            if (!cutShort({})) {
-                return j;
-            }
-            break;
+            return noOldByte();
         }
         const quint64 offset = getU64(bytes, at);
         const quint64 oldLength = getU64(bytes, at + 8);
@@ -147,6 +151,9 @@ Journal readJournal(const QByteArray& bytes) {
         const qint64 sums = blockCount(static_cast<qint64>(offset), static_cast<qint64>(oldLength));
         const qint64 length = kRecordHead + static_cast<qint64>(newLength) + 8 * sums;
         if (length + 8 > left) {
+            if (oldLength > 0 && left == kRecordHead) {
+                return noOldByte();
+            }
             CutRecord cut{
                 .headWhole = true,
                 .offset = static_cast<qint64>(offset),
