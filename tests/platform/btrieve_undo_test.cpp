@@ -126,9 +126,10 @@ TEST_F(PendingUndo, AnIdleOwnerPutsBackWhatItCommittedOnceTheDiskHasRoom) {
         {"owner killed while it tries", false, true},
     };
     std::random_device device;
-    const unsigned seed = device();
-    SCOPED_TRACE(testing::Message() << "kill moment drawn from " << seed);
-    std::mt19937 random(seed);
+    // The kill's moment is drawn anew at each run; the trace gives the draw to replay a failure.
+    const unsigned draw = device();
+    SCOPED_TRACE(testing::Message() << "kill moment drawn from " << draw);
+    std::mt19937 random(draw);
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);

@@ -79,9 +79,12 @@ TEST(FtpHeal, ForeignAsidesStayUnderTheirOwnNames) {
             QStringLiteral("pod00001.xml.previous"), QStringLiteral("POD00002.xml.previous"),
             QStringLiteral("notes.txt.previous"), QStringLiteral("index.html.previous"),
             QStringLiteral("POD00001.jpg.previous.previous")};
-        int seed = 30;
-        for (const QString& name : foreign) {
-            writeFile(server.home() + u'/' + name, testsupport::distinctBytes(300, ++seed));
+        // Each foreign file gets bytes of its own, so a rename between two of them shows.
+        const auto foreignBytes = [](qsizetype index) {
+            return testsupport::distinctBytes(300, static_cast<int>(31 + index));
+        };
+        for (qsizetype i = 0; i < foreign.size(); ++i) {
+            writeFile(server.home() + u'/' + foreign[i], foreignBytes(i));
         }
         // "café.mp3.previous" in Windows-1252: no UTF-8 name of ours is this one.
         const QByteArray ansiName = QFile::encodeName(server.home()) + "/caf\xe9.mp3.previous";
@@ -105,11 +108,9 @@ TEST(FtpHeal, ForeignAsidesStayUnderTheirOwnNames) {
             s.session.disconnectFromServer();
             EXPECT_EQ(s.notices, QStringList{});
         }
-        seed = 30;
-        for (const QString& name : foreign) {
-            EXPECT_TRUE(readFile(server.home() + u'/' + name) ==
-                        testsupport::distinctBytes(300, ++seed))
-                << name.toStdString();
+        for (qsizetype i = 0; i < foreign.size(); ++i) {
+            EXPECT_TRUE(readFile(server.home() + u'/' + foreign[i]) == foreignBytes(i))
+                << foreign[i].toStdString();
         }
         char kept[8] = {};
         const int ansi = ::open(ansiName.constData(), O_RDONLY);
