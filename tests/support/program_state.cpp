@@ -18,6 +18,7 @@
 #include "platform/controls/picture_box.h"
 #include "platform/controls/system_fonts.h"
 #include "platform/converter/scripting.h"
+#include "platform/ftp/ftp_replacement.h"
 #include "platform/tags/tag_journal.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
@@ -65,6 +66,7 @@ void resetProgramState() {
     platform::controls::resetDesignFonts();
     platform::win::fs::resetFileNumbers();
     platform::win::forgetFolderListings();
+    platform::ftp::forgetUncheckedFolders();
     platform::btrieve::resetEngine();
 
     Lib_Main::resetFolderMemory();

@@ -75,11 +75,16 @@ std::optional<Look> lookAt(ReplacementLink& link, const QString& path) {
 
 // A folder whose names the server cannot answer for is said once per account, folder and run:
 // every upload into it would say it again.
+QSet<QString>& uncheckedFoldersSaid() {
+    static QSet<QString> said;
+    return said;
+}
+
 void sayUnchecked(ReplacementLink& link, const QString& target, const Look& look) {
     if (!look.answered) {
         return;
     }
-    static QSet<QString> said;
+    QSet<QString>& said = uncheckedFoldersSaid();
     const QString folder = folderOf(target);
     const QString key = link.account() + u'|' + folder;
     if (said.contains(key)) {
@@ -234,6 +239,10 @@ std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& 
         return failed(second.status, second.error + *waits);
     }
     return second;
+}
+
+void forgetUncheckedFolders() {
+    uncheckedFoldersSaid().clear();
 }
 
 std::optional<AsideLeft> putBackOwnAside(ReplacementLink& link, const QString& target) {

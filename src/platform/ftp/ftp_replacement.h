@@ -89,6 +89,9 @@ enum class AsideLeft {
 [[nodiscard]] std::optional<AsideLeft> putBackOwnAside(ReplacementLink& link,
                                                        const QString& target);
 
+// Forgets which folders were said unchecked, so that they are said again (the tests' reset).
+void forgetUncheckedFolders();
+
 // Renames the whole temporary file `part` onto `target` (absolute paths). Where the server
 // refuses to rename over the file there, that file is first renamed aside ("<target>.previous"),
 // the new one renamed in, and the older one deleted; where the new one cannot take the name, the
