@@ -1,5 +1,8 @@
 // The "Spectre" command: the episode's sound converted into a temporary MPEG-1 audio copy at
 // 48000 Hz and 256 kbit/s, whose frames carry the levels that the waveform draws.
+#include <QSet>
+#include <utility>
+
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_log.h"
@@ -7,7 +10,9 @@
 #include "mainwindow/frm_main.h"
 #include "platform/audio/audio_component.h"
 #include "platform/controls/text_box.h"
+#include "platform/converter/conversion_job.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/paths.h"
 #include "sound/lib_directx.h"
 #include "sound/son_episode.h"
 
@@ -21,6 +26,27 @@ constexpr int32_t kBitRate = 256;
 constexpr float kFileDurationVersion = 4.0f;
 // The context column of a duration read without a player.
 constexpr int16_t kNoOutput = 8;
+
+// The copies this window is converting: the conversion's wait takes the user's clicks, and a
+// second "Spectre" on the same copy must not start a second converter on it.
+QSet<QString>& copiesUnderWay() {
+    static QSet<QString> copies;
+    return copies;
+}
+
+class CopyUnderWay {
+public:
+    explicit CopyUnderWay(QString copy)
+        : m_copy(std::move(copy)) {
+        copiesUnderWay().insert(m_copy);
+    }
+    ~CopyUnderWay() { copiesUnderWay().remove(m_copy); }
+    CopyUnderWay(const CopyUnderWay&) = delete;
+    CopyUnderWay& operator=(const CopyUnderWay&) = delete;
+
+private:
+    QString m_copy;
+};
 
 } // namespace
 
@@ -43,6 +69,16 @@ void Frm_MainSound::GenererSpectre() {
                               platform::win::mb::vbCritical, self().windowTitle());
         return;
     }
+    // The first conversion of the copy goes on; this one is refused, here or in another process.
+    const QString nativeCopy = platform::win::toNativePath(spectrumCopy);
+    if (copiesUnderWay().contains(nativeCopy) ||
+        platform::converter::conversionUnderWay(nativeCopy)) {
+        platform::win::MsgBox(u"Le spectre de ce son est déjà en cours de calcul:\r\n\r\n"_s +
+                                  spectrumCopy,
+                              platform::win::mb::vbExclamation, self().windowTitle());
+        return;
+    }
+    const CopyUnderWay underWay(nativeCopy);
     if (Lib_Main::File_Exist(profile, kCaller, false)) {
         static_cast<void>(Lib_Main::File_Delete(profile, 0, 0));
     }

@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <csignal>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include "common/lib_main_ini.h"
 #include "mainwindow/frm_main.h"
@@ -22,6 +25,7 @@
 #include "sound/lib_directx.h"
 #include "sound_fixture.h"
 #include "sound_tools.h"
+#include "wait_for.h"
 
 using namespace Qt::StringLiterals;
 using soundtest::SoundTest;
@@ -388,4 +392,108 @@ TEST_F(StandInFailureTest, SigtermStopsFfmpegAndLeavesNoFile) {
     EXPECT_TRUE(temporaries(u"C:\\Out\\"_s).isEmpty());
     const auto remaining = soundtest::runToolApart(u"pgrep"_s, {u"-f"_s, s48});
     EXPECT_NE(remaining.code, 0) << "ffmpeg still runs: " << remaining.out.toStdString();
+}
+
+namespace {
+
+// Whether process `pid` holds the file at `path` open.
+bool holdsOpen(qint64 pid, const QString& path) {
+    const QDir fds(u"/proc/%1/fd"_s.arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (fd.symLinkTarget() == path) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Two converters of one target, the second started while the first writes: the second waits
+// for the first's end, then converts; a first killed meanwhile leaves the target to the second.
+// Neither fails, and nothing is left beside the target.
+TEST_F(StandInFailureTest, TwoStandInsOfOneTargetConvertOneAfterTheOther) {
+    const QString s48 = site.native(u"D:\\Sons\\Long.s48"_s);
+    soundtest::ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=f=440:r=48000:d=120"_s, u"-ac"_s,
+                       u"2"_s, u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48});
+    const struct {
+        const char* name;
+        QString target;
+        bool killFirst;
+    } cases[] = {
+        {"both run to their end", u"C:\\Out\\Deux.mp3"_s, false},
+        {"the first killed while the second waits", u"C:\\Out\\Tué.mp3"_s, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = site.native(c.target);
+        QProcess first;
+        first.start(kStandIn, args(u"D:\\Sons\\Long.s48"_s, c.target));
+        ASSERT_TRUE(first.waitForStarted());
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return first.waitForFinished(1) || !temporaries(u"C:\\Out\\"_s).isEmpty(); },
+            30000));
+        ASSERT_EQ(first.state(), QProcess::Running) << "the first ended before the second began";
+        QProcess second;
+        second.start(kStandIn, args(u"D:\\Sons\\Long.s48"_s, c.target));
+        ASSERT_TRUE(second.waitForStarted());
+        if (c.killFirst) {
+            const QString lock = platform::converter::targetLockPath(target);
+            ASSERT_TRUE(
+                testsupport::waitFor([&] { return holdsOpen(second.processId(), lock); }, 30000))
+                << "the second waits on the target's lock";
+            ASSERT_TRUE(testsupport::signalChild(first.processId(), SIGKILL));
+        }
+        ASSERT_TRUE(first.waitForFinished(60000));
+        ASSERT_TRUE(second.waitForFinished(60000));
+        if (!c.killFirst) {
+            EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().constData();
+        }
+        EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+        EXPECT_NEAR(soundtest::duration(target), 120.0, 0.1);
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                return QDir(site.native(u"C:\\Out\\"_s))
+                    .entryList({u".*"_s}, QDir::Files | QDir::Hidden | QDir::System)
+                    .isEmpty();
+            },
+            10000))
+            << QDir(site.native(u"C:\\Out\\"_s))
+                   .entryList(QDir::Files | QDir::Hidden | QDir::System)
+                   .join(u' ')
+                   .toStdString();
+    }
+}
+
+// A converter killed outright: its guard removes its own temporary file and the target's lock,
+// never the temporary of another job writing the same name.
+TEST_F(StandInFailureTest, AKilledStandInsGuardRemovesOnlyItsOwnTemporary) {
+    const QString s48 = site.native(u"D:\\Sons\\Long.s48"_s);
+    soundtest::ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=f=440:r=48000:d=600"_s, u"-ac"_s,
+                       u"2"_s, u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s, u"mp2"_s, s48});
+    const QString other = u".L.ogg.Ab12Cd.part"_s;
+    const QString otherPath = site.native(u"C:\\Out\\"_s) + u'/' + other;
+    site.writeFile(u"C:\\Out\\"_s + other, "another job's");
+    const int held = ::open(QFile::encodeName(otherPath).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    QProcess p;
+    p.start(kStandIn, args(u"D:\\Sons\\Long.s48"_s, u"C:\\Out\\L.ogg"_s, u"ogg"_s));
+    ASSERT_TRUE(p.waitForStarted());
+    ASSERT_TRUE(
+        testsupport::waitFor([&] { return temporaries(u"C:\\Out\\"_s).size() == 2; }, 30000))
+        << "the converter writes under its temporary name";
+    ASSERT_TRUE(testsupport::signalChild(p.processId(), SIGKILL));
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            return temporaries(u"C:\\Out\\"_s) == QStringList{other} &&
+                   !QFile::exists(
+                       platform::converter::targetLockPath(site.native(u"C:\\Out\\L.ogg"_s)));
+        },
+        10000))
+        << temporaries(u"C:\\Out\\"_s).join(u' ').toStdString();
+    EXPECT_EQ(site.readFile(u"C:\\Out\\"_s + other), "another job's");
+    ::close(held);
 }

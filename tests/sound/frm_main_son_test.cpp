@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "platform/controls/combo_box.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/converter/conversion_job.h"
 #include "scoped_env.h"
 #include "sound/lib_directx.h"
 #include "sound/son_episode.h"
@@ -329,6 +331,58 @@ TEST_F(SonTest, SpectrumOfAWavThroughTheStandInAndTheRealComponent) {
     main->GenererSpectre();
     EXPECT_TRUE(logged(u"Create Gpx Start: "_s + kTemporary));
     EXPECT_EQ(site.readFile(kTemporaryProfile), profile);
+}
+
+// "Spectre" pressed again while its conversion runs (the wait takes the user's clicks), at the
+// first look at the events or once the converter writes: the second is refused in words and
+// starts nothing; the first ends whole, with no incident.
+TEST_F(SonTest, ASecondSpectrumOfTheSameCopyIsRefusedWhileTheFirstRuns) {
+    registerStandIn();
+    FakeAudioComponent fake;
+    fake.durationMs = 120000;
+    const QString son = u"D:\\Sons\\Long.wav"_s;
+    soundtest::makeSound(site.native(son), 0, 120, 0, 0.5);
+    main->TexteArticle[article::texte::FichierSon]->setText(son);
+    const QString copy = site.native(kTemporary);
+    const struct {
+        const char* name;
+        bool onceWriting;
+    } cases[] = {
+        {"at the first look at the events", false},
+        {"once the converter writes", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openFake(fake, 4.0f);
+        QFile::remove(copy);
+        clearLog();
+        boxes.clear();
+        int pressed = 0;
+        QTimer again;
+        QObject::connect(&again, &QTimer::timeout, [&] {
+            if (pressed == 0 && (!c.onceWriting || platform::converter::conversionUnderWay(copy))) {
+                ++pressed;
+                main->GenererSpectre();
+            }
+        });
+        again.start(c.onceWriting ? 5 : 0);
+        main->GenererSpectre();
+        again.stop();
+        EXPECT_EQ(pressed, 1);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].prompt,
+                  u"Le spectre de ce son est déjà en cours de calcul:\r\n\r\n"_s + kTemporary);
+        EXPECT_EQ(boxes[0].buttons & platform::win::mb::vbExclamation,
+                  platform::win::mb::vbExclamation);
+        EXPECT_EQ(logLines().filter(u"Launch Convert: Frm_Main:GenererSpectre"_s).size(), 1);
+        EXPECT_TRUE(common::logControls().ListeIncidents.lines().isEmpty())
+            << common::logControls().ListeIncidents.lines().join(u'\n').toStdString();
+        EXPECT_NEAR(soundtest::duration(copy), 120.0, 0.1);
+        EXPECT_TRUE(QFileInfo::exists(site.native(kTemporaryProfile)));
+        EXPECT_EQ(QDir(site.native(kDossierPodcast))
+                      .entryList({u".*"_s}, QDir::Files | QDir::Hidden | QDir::System),
+                  QStringList());
+    }
 }
 
 TEST_F(SonTest, SpectrumReadsTheDurationByVersionAndReportsItsFailures) {

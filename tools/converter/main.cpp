@@ -13,9 +13,10 @@
 #include <cstring>
 #include <string>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "converter_version.h"
@@ -102,13 +103,41 @@ bool toInt(const QString& text, int& value) {
 // milliseconds of each conversion on a busy machine. It is started as /proc/self/exe, so its
 // process name is not the converter's and a stop of the converter by its name leaves the guard
 // to clean up after it. What it needs comes through its environment, never as command text.
+//
+// The converter tells the guard through the pipe which temporary file is its own ("T" and its
+// path, a line) and that its job ended ("E", a line): the guard removes that file and clears the
+// target's lock only after a job that did not end, and never touches another job's files.
 constexpr const char* kGuardMode = "--guard";
+// How long the guard tries to clear the lock of a killed converter whose files the system is
+// still closing; a job of another process that took the lock meanwhile removes it itself.
+constexpr int kLockTries = 100;
+constexpr int kLockTryMs = 20;
 
-void guardTheGroup(const QString& target) {
+// Writes a whole line to the guard's pipe; a guard that is gone is nobody's loss.
+void tellGuard(int pipe, const QByteArray& line) {
+    if (pipe < 0) {
+        return;
+    }
+    const QByteArray bytes = line + '\n';
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(pipe, bytes.constData() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return;
+        }
+        done += n;
+    }
+}
+
+// Starts the guard; the write end of its pipe, or -1.
+int guardTheGroup(const QString& target) {
     // A converter started in a session of its own (setsid) leads its group already and may not
     // make another one: that group is the one to guard.
     if (::setpgid(0, 0) != 0 && ::getpgrp() != ::getpid()) {
-        return;
+        return -1;
     }
     const QFileInfo info(target);
     const QByteArray group = "GUARD_GROUP=" + QByteArray::number(::getpid());
@@ -116,7 +145,7 @@ void guardTheGroup(const QString& target) {
     const QByteArray name = "GUARD_NAME=" + QFile::encodeName(info.fileName());
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) {
-        return;
+        return -1;
     }
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -142,11 +171,41 @@ void guardTheGroup(const QString& target) {
     ::close(ends[0]);
     if (spawned != 0) {
         ::close(ends[1]);
+        return -1;
+    }
+    return ends[1];
+}
+
+bool sameEntry(int fd, const char* path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path, &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// Removes the target's lock file left by a killed converter, once its lock is free and the file
+// still bears the name; a lock another job holds is that job's.
+void clearTargetLock(const std::string& path) {
+    for (int i = 0; i < kLockTries; ++i) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (taken && sameEntry(fd, path.c_str())) {
+            ::unlink(path.c_str());
+        }
+        ::close(fd);
+        if (taken) {
+            return;
+        }
+        ::usleep(kLockTryMs * 1000);
     }
 }
 
-// The guard mode: waits for the end of its standard input (the converter's end of the pipe),
-// ends the converter's group and removes ".<name>.<at least one character>.part" of the folder.
+// The guard mode: reads its standard input to its end (the converter's end of the pipe), ends
+// the converter's group and, unless the converter said its job ended, removes the temporary file
+// it named, ".<name>.<characters>.part" of the folder, and clears the target's lock.
 int runGuard() {
     const char* group = std::getenv("GUARD_GROUP");
     const char* folder = std::getenv("GUARD_FOLDER");
@@ -155,25 +214,44 @@ int runGuard() {
         return 2;
     }
     const long leader = std::strtol(group, nullptr, 10);
-    char byte = 0;
-    while (::read(0, &byte, 1) < 0 && errno == EINTR) {
+    std::string told;
+    char buffer[512];
+    for (;;) {
+        const ssize_t n = ::read(0, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        told.append(buffer, static_cast<size_t>(n));
     }
     if (leader > 1) {
         ::kill(-static_cast<pid_t>(leader), SIGKILL);
     }
-    const std::string prefix = std::string(".") + name + ".";
-    const std::string suffix = ".part";
-    if (DIR* dir = ::opendir(folder)) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const size_t length = std::strlen(entry->d_name);
-            if (length > prefix.size() + suffix.size() &&
-                std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0 &&
-                std::strcmp(entry->d_name + length - suffix.size(), suffix.c_str()) == 0) {
-                ::unlinkat(::dirfd(dir), entry->d_name, 0);
-            }
+    std::string own;
+    bool ended = false;
+    size_t start = 0;
+    for (size_t end = told.find('\n'); end != std::string::npos; end = told.find('\n', start)) {
+        const std::string line = told.substr(start, end - start);
+        if (line == "E") {
+            ended = true;
+        } else if (line.starts_with('T')) {
+            own = line.substr(1);
         }
-        ::closedir(dir);
+        start = end + 1;
     }
+    if (ended) {
+        return 0;
+    }
+    const std::string base = std::string(folder) + '/';
+    const std::string prefix = base + '.' + name + '.';
+    const std::string suffix = ".part";
+    if (own.size() > prefix.size() + suffix.size() && own.starts_with(prefix) &&
+        own.ends_with(suffix) && own.find('/', base.size()) == std::string::npos) {
+        ::unlink(own.c_str());
+    }
+    clearTargetLock(base + '.' + name + ".lock");
     return 0;
 }
 
@@ -216,9 +294,11 @@ int main(int argc, char** argv) {
     }
     request.source = platform::win::toNativePath(request.source);
     request.target = platform::win::toNativePath(request.target);
-    guardTheGroup(request.target);
-
-    const auto result = platform::converter::runConversion(request, [] { return g_stop.load(); });
+    const int guard = guardTheGroup(request.target);
+    const auto result = platform::converter::runConversion(
+        request, [] { return g_stop.load(); }, {},
+        [guard](const QString& path) { tellGuard(guard, 'T' + QFile::encodeName(path)); });
+    tellGuard(guard, "E");
     for (const QString& warning : result.warnings) {
         std::fprintf(stderr, "Avertissement: %s\n", qPrintable(warning));
     }

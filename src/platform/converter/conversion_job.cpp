@@ -13,13 +13,17 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/win/folder_names.h"
 
 using namespace Qt::StringLiterals;
 
@@ -315,19 +319,18 @@ namespace {
 
 // The temporary files of jobs writing `target` that lie beside it: "." and the target's name,
 // six characters, ".part". Compared as text: a sound's name may hold characters that a name
-// filter reads as wildcards.
-QFileInfoList temporariesOf(const QString& target) {
+// filter reads as wildcards. `names` is the folder's listing.
+QStringList temporariesOf(const QString& target, const platform::win::FolderNames& names) {
     const QFileInfo info(target);
-    const QString prefix = u"."_s + info.fileName() + u'.';
-    const QString suffix = u".part"_s;
+    const QByteArray prefix = "." + QFile::encodeName(info.fileName()) + '.';
+    const QByteArray suffix = ".part";
     constexpr qsizetype kRandomPart = 6;
-    QFileInfoList found;
-    for (const QFileInfo& entry : info.absoluteDir().entryInfoList(
-             QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QString name = entry.fileName();
+    const QString folder = info.absolutePath() + u'/';
+    QStringList found;
+    for (const QByteArray& name : names) {
         if (name.size() == prefix.size() + kRandomPart + suffix.size() && name.startsWith(prefix) &&
-            name.endsWith(suffix)) {
-            found << entry;
+            name.endsWith(suffix) && QFileInfo(folder + QFile::decodeName(name)).isFile()) {
+            found << folder + QFile::decodeName(name);
         }
     }
     return found;
@@ -352,12 +355,101 @@ bool lockedByAnother(const QString& path) {
     return locked;
 }
 
+// The targets whose lock a job of this process holds (their lock files' paths).
+std::mutex s_heldMutex;
+std::set<QString> s_held;
+
+bool sameEntry(int fd, const QByteArray& path) {
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
+           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// The lock of one target, held from the job's first step to its end. Its file is removed by its
+// holder before the lock is let go; a job that took the lock of a file removed meanwhile takes
+// the lock of the new one.
+class TargetLock {
+public:
+    enum class Outcome { Held, Busy, Stopped, Failed };
+
+    TargetLock() = default;
+    TargetLock(const TargetLock&) = delete;
+    TargetLock& operator=(const TargetLock&) = delete;
+    ~TargetLock() { release(); }
+
+    Outcome take(const QString& target, const std::function<bool()>& shouldStop,
+                 const std::function<void()>& whileWaiting) {
+        m_path = targetLockPath(target);
+        {
+            const std::lock_guard guard(s_heldMutex);
+            if (!s_held.insert(m_path).second) {
+                m_path.clear();
+                return Outcome::Busy;
+            }
+        }
+        m_registered = true;
+        const QByteArray name = QFile::encodeName(m_path);
+        for (;;) {
+            m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (m_fd < 0) {
+                return Outcome::Failed;
+            }
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
+                if (sameEntry(m_fd, name)) {
+                    return Outcome::Held;
+                }
+            } else if (errno != EWOULDBLOCK) {
+                // A file system without locks still converts, as it did.
+                return Outcome::Held;
+            } else {
+                if (whileWaiting) {
+                    whileWaiting();
+                }
+                if (shouldStop && shouldStop()) {
+                    release();
+                    return Outcome::Stopped;
+                }
+                ::usleep(kPollMs * 1000);
+            }
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+private:
+    void release() {
+        if (m_fd >= 0) {
+            const QByteArray name = QFile::encodeName(m_path);
+            if (sameEntry(m_fd, name)) {
+                ::unlink(name.constData());
+            }
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (m_registered) {
+            const std::lock_guard guard(s_heldMutex);
+            s_held.erase(m_path);
+            m_registered = false;
+        }
+    }
+
+    QString m_path;
+    int m_fd = -1;
+    bool m_registered = false;
+};
+
 } // namespace
 
 int removeLeftovers(const QString& target, const QDateTime& since) {
     int removed = 0;
-    for (const QFileInfo& left : temporariesOf(target)) {
-        if (left.lastModified() >= since.addSecs(-1) && QFile::remove(left.filePath())) {
+    // Read now: the files looked for were made during this request.
+    const QFileInfo info(target);
+    for (const QString& path :
+         temporariesOf(target, platform::win::readFolderNames(info.absolutePath()))) {
+        const QFileInfo left(path);
+        if (left.lastModified() >= since.addSecs(-1) && !lockedByAnother(path) &&
+            QFile::remove(path)) {
             ++removed;
         }
     }
@@ -365,9 +457,19 @@ int removeLeftovers(const QString& target, const QDateTime& since) {
 }
 
 bool conversionUnderWay(const QString& target) {
-    const QFileInfoList temporaries = temporariesOf(target);
-    return std::ranges::any_of(temporaries,
-                               [](const QFileInfo& t) { return lockedByAnother(t.filePath()); });
+    if (lockedByAnother(targetLockPath(target))) {
+        return true;
+    }
+    // A job of this version holds the target's lock from before its temporary file exists: the
+    // folder's listing, as the request read it, is for a job of an older one.
+    const QStringList temporaries =
+        temporariesOf(target, *platform::win::folderNames(QFileInfo(target).absolutePath()));
+    return std::ranges::any_of(temporaries, [](const QString& t) { return lockedByAnother(t); });
+}
+
+QString targetLockPath(const QString& target) {
+    const QFileInfo info(target);
+    return info.absolutePath() + u"/."_s + info.fileName() + u".lock"_s;
 }
 
 QString ffmpegProgram() {
@@ -379,7 +481,8 @@ bool isKnownFormat(const QString& format) {
 }
 
 JobResult runConversion(const JobRequest& request, const std::function<bool()>& shouldStop,
-                        const std::function<void()>& whileWaiting) {
+                        const std::function<void()>& whileWaiting,
+                        const std::function<void(const QString&)>& temporaryMade) {
     JobResult result;
     const auto fail = [&result](JobError error, const QString& message) {
         result.error = error;
@@ -414,6 +517,20 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
                     u"Dossier cible introuvable: "_s + target.absolutePath());
     }
 
+    TargetLock lock;
+    switch (lock.take(target.filePath(), shouldStop, whileWaiting)) {
+    case TargetLock::Outcome::Held:
+        break;
+    case TargetLock::Outcome::Busy:
+        return fail(JobError::Busy,
+                    u"Une conversion vers ce fichier est déjà en cours: "_s + target.filePath());
+    case TargetLock::Outcome::Stopped:
+        return fail(JobError::Stopped, u"Conversion arrêtée"_s);
+    case TargetLock::Outcome::Failed:
+        return fail(JobError::TargetFolder,
+                    u"Écriture impossible dans le dossier cible: "_s + target.absolutePath());
+    }
+
     // The temporary file lies beside the target from the job's first step to its last, locked by
     // the process that runs the job: while it is locked, the target may still appear
     // (conversionUnderWay).
@@ -425,6 +542,9 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
     }
     // A file system without locks still converts: only the check of a job under way needs them.
     static_cast<void>(::flock(temporary.handle(), LOCK_EX | LOCK_NB));
+    if (temporaryMade) {
+        temporaryMade(temporary.fileName());
+    }
     // The temporary file is private; the sound it becomes gets a new file's usual mode.
     const mode_t mask = ::umask(0);
     ::umask(mask);

@@ -21,6 +21,8 @@ enum class JobError {
     TargetFolder = 6,
     Ffmpeg = 7,
     Stopped = 8,
+    // Another job of this process writes the target: a second one would only wait for it.
+    Busy = 9,
 };
 
 struct JobRequest {
@@ -63,21 +65,30 @@ qsizetype widenPeakLevels(char* mp2, qsizetype size);
 // The same on a file, rewritten in place; false when it cannot be read or written.
 [[nodiscard]] bool widenPeakLevels(const QString& path);
 
-// Runs the job. `shouldStop` is asked while ffmpeg runs (a true answer stops it and the job
-// ends with Stopped); `whileWaiting` runs between the checks (event processing or nothing).
+// Runs the job. One job at a time writes a target: a job waits while a job of another process
+// holds the target's lock (a hidden ".<name>.lock" beside it, removed by its holder at the end),
+// and ends with Busy when a job of this process holds it. `shouldStop` is asked while it waits
+// and while ffmpeg runs (a true answer stops it and the job ends with Stopped); `whileWaiting`
+// runs between the checks (event processing or nothing). `temporaryMade` is told the temporary
+// file's path once it exists, so that whoever cleans up after a killed job removes that file and
+// no other job's.
 JobResult runConversion(const JobRequest& request, const std::function<bool()>& shouldStop = {},
-                        const std::function<void()>& whileWaiting = {});
+                        const std::function<void()>& whileWaiting = {},
+                        const std::function<void(const QString&)>& temporaryMade = {});
 
 // Removes the temporary files that a job writing `target` (a native path) left behind because
-// its process was killed before it could remove them, those written since `since`; a job of
-// another process still running on the same target would have started earlier. The number
-// removed.
+// its process was killed before it could remove them, those written since `since` that no living
+// job holds locked. The number removed.
 int removeLeftovers(const QString& target, const QDateTime& since);
 
-// True while a job writing `target` (a native path) runs in a living process: one of its
-// temporary files lies beside the target, locked by that process until the job ends. The target
-// may then still appear, even when the program that asked for it has ended.
+// True while a job writing `target` (a native path) runs in a living process: the target's lock
+// is held, or one of its temporary files lies beside the target, locked by that process until
+// the job ends. The target may then still appear, even when the program that asked for it has
+// ended.
 [[nodiscard]] bool conversionUnderWay(const QString& target);
+
+// The hidden file beside `target` whose lock a job holds while it writes the target.
+[[nodiscard]] QString targetLockPath(const QString& target);
 
 // The ffmpeg program the jobs run: "ffmpeg" from PATH.
 [[nodiscard]] QString ffmpegProgram();
