@@ -1,9 +1,12 @@
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -246,6 +249,74 @@ void BM_TemplateForm512(benchmark::State& state) {
     }
 }
 
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void writeTemplate(const QString& path, const QByteArray& bytes) {
+    QFile f(platform::win::toNativePath(path));
+    static_cast<void>(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The view and upload pages of a show template whose link lost its closing quote, beside the
+// same template with the quote, 512 episodes in an item template of 8 values. Without the quote
+// every item lies inside the link's address, which the page's writer reads on as it goes: both
+// take about the same time. Rounds alternate, the median of each is kept.
+void BM_TemplateQuoteMissing512(benchmark::State& state) {
+    const QString closed = u"C:\\Modeles\\emission-lien.html"_s;
+    const QString missing = u"C:\\Modeles\\emission-lien-ouvert.html"_s;
+    const QString item = u"C:\\Modeles\\article-8.html"_s;
+    QDir().mkpath(platform::win::toNativePath(u"C:\\Modeles\\"_s));
+    const auto show = [](const char* link) {
+        QByteArray bytes;
+        for (int i = 0; i < 30; ++i) {
+            bytes += i == 10 ? QByteArray(link)
+                     : i == 15
+                         ? QByteArray("<ul>\r\n@XmlArticles@\r\n</ul>\r\n")
+                         : QByteArray("<p>@XmlEmission@ - @XmlDescription@ - @XmlPubDate@</p>\r\n");
+        }
+        return bytes;
+    };
+    writeTemplate(closed, show("<p><a href=\"@XmlLink@\">site</a></p>\r\n"));
+    writeTemplate(missing, show("<p><a href=\"@XmlLink@>site</a></p>\r\n"));
+    writeTemplate(item, "<li><b>@XmlTitle@</b> @XmlPubDate@ @XmlAuthor@\r\n"
+                        "<a href='@XmlURL@'>@XmlSoundFile@</a> @XmlSoundType@\r\n"
+                        "<i>@XmlDescription@</i> @XmlGUID@</li>\r\n");
+    FrmDetailDonnees::instance()->TransfertFile2Structure(0, kShow, QString());
+    PbTFlux.FluxStandard = u"N"_s;
+    PbTFlux.Lien = u"http://radio.example/emission?a=1&b=2"_s;
+    for (int k = 0; k < PbTFlux.NbArticles; ++k) {
+        PbTFlux.Articles[static_cast<size_t>(k)].FluxSpecifique = item;
+    }
+    const QString upload = u"C:\\Temp\\POD09999.html"_s;
+    std::vector<double> withQuote;
+    std::vector<double> withoutQuote;
+    int round = 0;
+    for (auto _ : state) {
+        const bool open = round++ % 2 == 1;
+        PbTFlux.FluxSpecifique = open ? missing : closed;
+        QElapsedTimer timer;
+        timer.start();
+        Frm_MainFeed& feed = mainwindow::mainWindow<Frm_MainFeed>();
+        benchmark::DoNotOptimize(feed.FluxGenererHTML(false, QString(), QString()).size());
+        benchmark::DoNotOptimize(feed.FluxGenererHTML(true, upload, QString()).size());
+        (open ? withoutQuote : withQuote)
+            .push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        state.counters[open ? "missing_page_kib" : "closed_page_kib"] =
+            static_cast<double>(QFileInfo(platform::win::toNativePath(upload)).size()) / 1024;
+    }
+    if (withQuote.empty() || withoutQuote.empty()) {
+        return;
+    }
+    state.counters["closed_median_ms"] = medianOf(withQuote);
+    state.counters["missing_median_ms"] = medianOf(withoutQuote);
+    state.counters["ratio"] = medianOf(withoutQuote) / medianOf(withQuote);
+    state.counters["episodes"] = PbTFlux.NbArticles;
+}
+
 } // namespace
 
 BENCHMARK(BM_RssFile512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -265,6 +336,7 @@ BENCHMARK(BM_BuiltInPageOverManyFolders)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2.0);
 BENCHMARK(BM_TemplateForm512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TemplateQuoteMissing512)->Unit(benchmark::kMillisecond)->Iterations(16);
 BENCHMARK(BM_LoadFeedRecord512)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Export512WithLogLines)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ExportLogLinesAlone)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,5 +1,6 @@
 #include "feed/character_references.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -38,7 +39,8 @@ constexpr std::array<char16_t, 32> kWindows1252{
     0x2039, 0x0152, 0x8D,   0x017D, 0x8F,   0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
 
-QString numericReference(QStringView text, qsizetype& used) {
+// The numeric reference at the start of the text appended to `out`; its length, 0 when none.
+qsizetype appendNumeric(QStringView text, QString& out) {
     // "&#" then decimal digits, or "x" and hexadecimal digits, then ";" if there is one.
     qsizetype i = 2;
     const bool hex = i < text.size() && asciiLower(text[i].unicode()) == u'x';
@@ -63,27 +65,59 @@ QString numericReference(QStringView text, qsizetype& used) {
         code = tooLarge ? 0x110000 : code;
     }
     if (i == digitsStart) {
-        return {};
+        return 0;
     }
-    used = i < text.size() && text[i] == u';' ? i + 1 : i;
     if (code == 0 || tooLarge || (code >= 0xD800 && code <= 0xDFFF)) {
         code = 0xFFFD;
     } else if (code >= 0x80 && code <= 0x9F) {
         code = kWindows1252[code - 0x80];
     }
-    const char32_t c = code;
-    return QString::fromUcs4(&c, 1);
+    if (QChar::requiresSurrogates(code)) {
+        out += QChar(QChar::highSurrogate(code));
+        out += QChar(QChar::lowSurrogate(code));
+    } else {
+        out += QChar(static_cast<char16_t>(code));
+    }
+    return i < text.size() && text[i] == u';' ? i + 1 : i;
 }
 
-} // namespace
-
-QString attributeReference(QStringView text, qsizetype& used) {
-    used = 0;
-    if (text.size() < 2 || text[0] != u'&') {
-        return {};
+// Whether text that starts with "&" may still become another reference, or stop being one, as
+// more text follows: "&", "&#", "&#x" and digits to its end, or a proper start of a name
+// (a name without ";" to its end too: the next character tells whether it counts).
+bool referenceMayGrow(QStringView text) {
+    if (text.size() < 2) {
+        return true;
     }
     if (text[1] == u'#') {
-        return numericReference(text, used);
+        qsizetype i = 2;
+        const bool hex = i < text.size() && asciiLower(text[i].unicode()) == u'x';
+        i += hex ? 1 : 0;
+        for (; i < text.size(); ++i) {
+            const char16_t c = text[i].unicode();
+            const char16_t l = asciiLower(c);
+            if (!asciiDigit(c) && !(hex && l >= u'a' && l <= u'f')) {
+                return false;
+            }
+        }
+        return true;
+    }
+    const QStringView rest = text.mid(1);
+    for (const auto& named : kNamed) {
+        if (named.first.startsWith(rest) &&
+            (named.first.size() > rest.size() || !named.first.endsWith(u';'))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The reference at the start of the text appended to `out`; its length, 0 when none.
+qsizetype appendReference(QStringView text, QString& out) {
+    if (text.size() < 2 || text[0] != u'&') {
+        return 0;
+    }
+    if (text[1] == u'#') {
+        return appendNumeric(text, out);
     }
     const QStringView rest = text.mid(1);
     const std::pair<QStringView, QStringView>* best = nullptr;
@@ -94,31 +128,64 @@ QString attributeReference(QStringView text, qsizetype& used) {
         }
     }
     if (best == nullptr) {
-        return {};
+        return 0;
     }
     const qsizetype end = 1 + best->first.size();
     if (!best->first.endsWith(u';') && end < text.size()) {
         const char16_t next = text[end].unicode();
         if (next == u'=' || asciiLetter(next) || asciiDigit(next)) {
-            return {};
+            return 0;
         }
     }
-    used = end;
-    return best->second.toString();
+    out += best->second;
+    return end;
+}
+
+} // namespace
+
+QString attributeReference(QStringView text, qsizetype& used) {
+    QString out;
+    used = appendReference(text, out);
+    return out;
 }
 
 QString decodeAttribute(QStringView text) {
     QString out;
     out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype used = 0;
-        const QString decoded = text[i] == u'&' ? attributeReference(text.mid(i), used) : QString();
-        if (used > 0) {
-            out += decoded;
-            i += used - 1;
-        } else {
-            out += text[i];
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const qsizetype amp = text.indexOf(u'&', i);
+        if (amp < 0) {
+            out += text.mid(i);
+            break;
         }
+        out += text.mid(i, amp - i);
+        const qsizetype used = appendReference(text.mid(amp), out);
+        if (used == 0) {
+            out += u'&';
+        }
+        i = amp + std::max<qsizetype>(used, 1);
+    }
+    return out;
+}
+
+QString ReferenceReader::add(QStringView text) {
+    if (m_waiting.isEmpty() && !text.contains(u'&')) {
+        return text.toString();
+    }
+    m_waiting += text;
+    // References never hold a "&" but at their start, so the text before the last "&" reads the
+    // same whatever follows.
+    const qsizetype amp = m_waiting.lastIndexOf(u'&');
+    if (amp < 0) {
+        return std::exchange(m_waiting, QString());
+    }
+    QString out = decodeAttribute(QStringView(m_waiting).left(amp));
+    if (referenceMayGrow(QStringView(m_waiting).mid(amp))) {
+        m_waiting.remove(0, amp);
+    } else {
+        out += decodeAttribute(QStringView(m_waiting).mid(amp));
+        m_waiting.clear();
     }
     return out;
 }

@@ -16,4 +16,20 @@ namespace feed {
 // An attribute value's text with its character references decoded, as a browser reads it.
 [[nodiscard]] QString decodeAttribute(QStringView text);
 
+// An attribute value's text decoded as it is written, piece after piece, at the cost of each
+// piece: what more text cannot change is decoded for good, and the text from a last "&" that may
+// still be the start of a reference ("&#5" then "8;", "&co" then "lon;") waits for what follows.
+class ReferenceReader {
+public:
+    // Reads `text` on; gives what is now decoded for good, of it and of the text that waited.
+    [[nodiscard]] QString add(QStringView text);
+    // The text that waits, decoded as it would be if the value ended here.
+    [[nodiscard]] QString waitingRead() const { return decodeAttribute(m_waiting); }
+    // The text that waits, as written.
+    [[nodiscard]] const QString& waiting() const { return m_waiting; }
+
+private:
+    QString m_waiting;
+};
+
 } // namespace feed

@@ -15,11 +15,17 @@ namespace {
 // Deeper inner documents (an iframe's document inside an iframe's document...) are refused.
 constexpr int kDeepestDocument = 3;
 
+// What the scanner keeps of an attribute's address, and of the attribute an animation names: the
+// page's writer reads the whole address from what it wrote, and a long one kept whole would be
+// copied into every place and every point of the page in it.
+constexpr qsizetype kAddressKept = 2048;
+constexpr qsizetype kTargetKept = 64;
+
 bool addressAttribute(const QString& name) {
-    static const std::array<QStringView, 20> kNames{
-        u"href",     u"src",    u"action", u"formaction", u"cite",    u"poster",  u"background",
-        u"longdesc", u"usemap", u"data",   u"codebase",   u"classid", u"profile", u"manifest",
-        u"icon",     u"srcset", u"ping",   u"xlink:href", u"lowsrc",  u"dynsrc"};
+    static const std::array<QStringView, 19> kNames{
+        u"href",     u"src",    u"action", u"formaction", u"cite",      u"poster",  u"background",
+        u"longdesc", u"usemap", u"data",   u"codebase",   u"classid",   u"profile", u"manifest",
+        u"icon",     u"ping",   u"lowsrc", u"dynsrc",     u"xlink:href"};
     for (const QStringView n : kNames) {
         if (n == name) {
             return true;
@@ -59,7 +65,9 @@ PageScanner& PageScanner::operator=(const PageScanner& other) {
     m_address = other.m_address;
     m_unquotedByValue = other.m_unquotedByValue;
     m_httpEquiv = other.m_httpEquiv;
-    m_refreshPending = other.m_refreshPending;
+    m_animatesHref = other.m_animatesHref;
+    m_decisionPending = other.m_decisionPending;
+    m_target = other.m_target;
     m_cssName = other.m_cssName;
     m_nameByValue = other.m_nameByValue;
     m_cssEscaping = other.m_cssEscaping;
@@ -67,6 +75,8 @@ PageScanner& PageScanner::operator=(const PageScanner& other) {
     m_cssDigits = other.m_cssDigits;
     m_url = other.m_url;
     m_urlQuote = other.m_urlQuote;
+    m_cssImport = other.m_cssImport;
+    m_cssNesting = other.m_cssNesting;
     m_endStart = other.m_endStart;
     m_urlAtEndStart = other.m_urlAtEndStart;
     m_inner = other.m_inner ? std::make_unique<PageScanner>(*other.m_inner) : nullptr;
@@ -81,7 +91,9 @@ bool PageScanner::operator==(const PageScanner& o) const {
                       m_jsLast == o.m_jsLast && m_css == o.m_css && m_dashes == o.m_dashes &&
                       m_endMatch == o.m_endMatch && m_depth == o.m_depth &&
                       m_address == o.m_address && m_unquotedByValue == o.m_unquotedByValue &&
-                      m_httpEquiv == o.m_httpEquiv && m_refreshPending == o.m_refreshPending &&
+                      m_httpEquiv == o.m_httpEquiv && m_animatesHref == o.m_animatesHref &&
+                      m_decisionPending == o.m_decisionPending && m_target == o.m_target &&
+                      m_cssImport == o.m_cssImport && m_cssNesting == o.m_cssNesting &&
                       m_cssName == o.m_cssName && m_nameByValue == o.m_nameByValue &&
                       m_cssEscaping == o.m_cssEscaping && m_cssCode == o.m_cssCode &&
                       m_cssDigits == o.m_cssDigits && m_url == o.m_url &&
@@ -176,6 +188,10 @@ Place PageScanner::placeholder(PageEdges* edges) {
         startValue(0);
         m_unquotedByValue = true;
     }
+    if (m_html == Html::AttributeValue && m_language == Language::AnimationTarget) {
+        // A value names the attribute animated: it may be an href.
+        m_animatesHref = true;
+    }
     if (m_html == Html::AttributeValue && m_language == Language::Document && m_inner) {
         PageEdges inner;
         static_cast<void>(m_inner->placeholder(edges != nullptr ? &inner : nullptr));
@@ -215,9 +231,9 @@ void PageScanner::endDocument(PageEdges* edges) {
     } else if (m_html == Html::Rawtext && m_language == Language::Style) {
         closeOpenUrl();
     }
-    if (m_refreshPending) {
-        emitEdge({.kind = PageEdge::Kind::Decide, .refresh = m_httpEquiv});
-        m_refreshPending = false;
+    if (m_decisionPending) {
+        emitEdge({.kind = PageEdge::Kind::Decide, .addresses = tagAddresses()});
+        m_decisionPending = false;
     }
     moveTo(m_pos);
     m_edges = nullptr;
@@ -227,6 +243,15 @@ PageScanner::Language PageScanner::languageOfAttribute() const {
     if (m_tag == u"meta"_s && m_attribute == u"content"_s) {
         return Language::Refresh;
     }
+    if (m_tag == u"animate"_s || m_tag == u"set"_s) {
+        if (m_attribute == u"values"_s || m_attribute == u"from"_s || m_attribute == u"to"_s ||
+            m_attribute == u"by"_s) {
+            return Language::Animation;
+        }
+        if (m_attribute == u"attributename"_s) {
+            return Language::AnimationTarget;
+        }
+    }
     if (m_attribute.startsWith(u"on"_s)) {
         return Language::Script;
     }
@@ -235,6 +260,9 @@ PageScanner::Language PageScanner::languageOfAttribute() const {
     }
     if (m_attribute == u"srcdoc"_s) {
         return Language::Document;
+    }
+    if (m_attribute == u"srcset"_s || m_attribute == u"imagesrcset"_s) {
+        return Language::AddressList;
     }
     return addressAttribute(m_attribute) ? Language::Address : Language::None;
 }
@@ -250,13 +278,12 @@ void PageScanner::startValue(char16_t quote) {
     m_address.clear();
     startStyle();
     m_unquotedByValue = false;
+    m_target.clear();
     if (m_attribute == u"http-equiv"_s) {
         m_httpEquiv = true;
     }
-    if (m_language == Language::Address || m_language == Language::Refresh) {
-        const PageEdge open{.kind = PageEdge::Kind::Open,
-                            .address = m_language == Language::Address ? AddressKind::Attribute
-                                                                       : AddressKind::Refresh};
+    if (const AddressKind kind = addressOfLanguage(); kind != AddressKind::None) {
+        const PageEdge open{.kind = PageEdge::Kind::Open, .address = kind};
         if (quote != 0) {
             emitAfter(open);
         } else {
@@ -272,13 +299,21 @@ void PageScanner::startValue(char16_t quote) {
 void PageScanner::endValue() {
     switch (m_language) {
     case Language::Address:
-    case Language::Refresh: {
-        const bool refresh = m_language == Language::Refresh;
+    case Language::AddressList:
+    case Language::Refresh:
+    case Language::Animation: {
+        const AddressKind kind = addressOfLanguage();
         emitEdge({.kind = PageEdge::Kind::Close,
-                  .address = refresh ? AddressKind::Refresh : AddressKind::Attribute,
+                  .address = kind,
                   .read = m_address,
                   .unquoted = m_quote == 0});
-        m_refreshPending = m_refreshPending || refresh;
+        m_decisionPending =
+            m_decisionPending || kind == AddressKind::Refresh || kind == AddressKind::Animation;
+        break;
+    }
+    case Language::AnimationTarget: {
+        const QString target = m_target.trimmed().toLower();
+        m_animatesHref = m_animatesHref || target == u"href"_s || target == u"xlink:href"_s;
         break;
     }
     case Language::Style:
@@ -305,10 +340,29 @@ void PageScanner::endValue() {
     m_inner.reset();
 }
 
+bool PageScanner::tagAddresses() const {
+    return m_tag == u"meta"_s ? m_httpEquiv : m_animatesHref;
+}
+
+AddressKind PageScanner::addressOfLanguage() const {
+    switch (m_language) {
+    case Language::Address:
+        return AddressKind::Attribute;
+    case Language::AddressList:
+        return AddressKind::List;
+    case Language::Refresh:
+        return AddressKind::Refresh;
+    case Language::Animation:
+        return AddressKind::Animation;
+    default:
+        return AddressKind::None;
+    }
+}
+
 void PageScanner::endOfTag() {
-    if (m_refreshPending) {
-        emitEdge({.kind = PageEdge::Kind::Decide, .refresh = m_httpEquiv});
-        m_refreshPending = false;
+    if (m_decisionPending) {
+        emitEdge({.kind = PageEdge::Kind::Decide, .addresses = tagAddresses()});
+        m_decisionPending = false;
     }
     m_html = Html::Data;
     m_endMatch = 0;
@@ -363,8 +417,17 @@ void PageScanner::valueCharacters(QStringView text, std::span<const qsizetype> a
             cssStep(c);
             break;
         case Language::Address:
+        case Language::AddressList:
         case Language::Refresh:
-            m_address += QChar(c);
+        case Language::Animation:
+            if (m_address.size() < kAddressKept) {
+                m_address += QChar(c);
+            }
+            break;
+        case Language::AnimationTarget:
+            if (m_target.size() < kTargetKept) {
+                m_target += QChar(c);
+            }
             break;
         case Language::Document:
         case Language::None:
@@ -392,6 +455,7 @@ void PageScanner::step(char16_t c) {
             m_tag = QChar(asciiLower(c));
             m_endTag = false;
             m_httpEquiv = false;
+            m_animatesHref = false;
         } else {
             m_html = Html::Data;
             step(c);
@@ -596,6 +660,7 @@ Place PageScanner::place() const {
             case Css::UrlEnd:
                 return {PlaceKind::CssToken, 0, m_url, AddressKind::StyleUrl};
             case Css::UrlQuoted:
+            case Css::StringAddress:
                 return {PlaceKind::CssString, 0, m_url, AddressKind::StyleUrl};
             case Css::DoubleQuoted:
             case Css::SingleQuoted:
@@ -604,8 +669,14 @@ Place PageScanner::place() const {
             return {PlaceKind::Nowhere};
         case Language::Address:
             return {PlaceKind::Url, 0, m_address, AddressKind::Attribute};
+        case Language::AddressList:
+            return {PlaceKind::Url, 0, m_address, AddressKind::List};
         case Language::Refresh:
             return {PlaceKind::Html, 0, m_address, AddressKind::Refresh};
+        case Language::Animation:
+            return {PlaceKind::Html, 0, m_address, AddressKind::Animation};
+        case Language::AnimationTarget:
+            return {PlaceKind::Html};
         case Language::Document:
             if (!m_inner || m_depth >= kDeepestDocument) {
                 return {PlaceKind::Nowhere};

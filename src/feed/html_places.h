@@ -38,6 +38,11 @@ enum class AddressKind : uint8_t {
     StyleUrl,
     // A meta element's content, an address when the element refreshes the page.
     Refresh,
+    // A list of image candidates (srcset, imagesrcset): each candidate's address is one.
+    List,
+    // The values an animate or set element gives an attribute (values, from, to, by):
+    // addresses when the element animates an href.
+    Animation,
 };
 
 struct Place {
@@ -46,7 +51,8 @@ struct Place {
     // inner document): the value is escaped for HTML once more for each.
     int wraps = 0;
     // In an address: its text before the value, as the browser reads it. The scanner gives the
-    // template's own text; the page's writer puts in the values written before this one.
+    // template's own text (of an attribute's value, its first characters only); the page's
+    // writer reads the address from what it wrote, values and all.
     QString addressBefore{};
     // The address the value is part of; a Url place is always in an address attribute.
     AddressKind address = AddressKind::None;
@@ -63,6 +69,9 @@ struct WrittenValue {
 // empty.
 [[nodiscard]] QString placeValue(const Place& place, QStringView value);
 [[nodiscard]] WrittenValue writeValue(const Place& place, QStringView value);
+// The value escaped for its place, without the address check; `pastQuery` tells that an
+// address place lies after the address's "?" or "#", where the value is one part of it.
+[[nodiscard]] WrittenValue escapeValue(const Place& place, QStringView value, bool pastQuery);
 
 // A point of the template's own text where an address starts or ends, or where a value starts
 // an unquoted attribute value: the page's writer checks there what the values made of it.
@@ -72,8 +81,8 @@ struct PageEdge {
         Open,
         // The address ends; `read` is its own text as read, without the values.
         Close,
-        // The tag that held a meta element's content ends: `refresh` tells whether it is a
-        // refresh, whose address its content names.
+        // The tag that held a meta element's content or an animation's values ends:
+        // `addresses` tells whether they are addresses (a refresh, an animation of an href).
         Decide,
         // A value starts an unquoted attribute value.
         UnquotedStart,
@@ -86,7 +95,7 @@ struct PageEdge {
     qsizetype at = 0;
     AddressKind address = AddressKind::None;
     QString read{};
-    bool refresh = false;
+    bool addresses = false;
     // Close: the attribute value has no quotes, so an empty one is written "".
     bool unquoted = false;
     // The inner documents the edge lies in: what is written there is escaped once for each.
@@ -139,7 +148,18 @@ public:
         Script,
         Plaintext,
     };
-    enum class Language : uint8_t { None, Script, Style, Address, Refresh, Document };
+    enum class Language : uint8_t {
+        None,
+        Script,
+        Style,
+        Address,
+        AddressList,
+        Refresh,
+        Animation,
+        // The attribute an animate or set element animates.
+        AnimationTarget,
+        Document,
+    };
     enum class Js : uint8_t {
         Expression,
         Slash,
@@ -163,6 +183,8 @@ public:
         UrlBare,
         UrlQuoted,
         UrlEnd,
+        // A string that is an address: an @import's, or one of an image-set(...).
+        StringAddress,
     };
 
 private:
@@ -183,6 +205,11 @@ private:
     void closeUrl();
     void closeOpenUrl();
     [[nodiscard]] Language languageOfAttribute() const;
+    // The address the language being read is, if any.
+    [[nodiscard]] AddressKind addressOfLanguage() const;
+    // Whether the tag's attributes read as maybe addresses are: a meta element's content is
+    // when the element has an http-equiv, an animation's values when it animates an href.
+    [[nodiscard]] bool tagAddresses() const;
 
     Html m_html = Html::Data;
     QString m_tag;
@@ -202,9 +229,12 @@ private:
     QString m_address;
     // A value started the unquoted attribute value being read.
     bool m_unquotedByValue = false;
-    // The tag has an http-equiv attribute; a content attribute of a meta element was read in it.
+    // The tag has an http-equiv attribute, or animates an href (or a value names what it
+    // animates); a meta element's content or an animation's values were read in it.
     bool m_httpEquiv = false;
-    bool m_refreshPending = false;
+    bool m_animatesHref = false;
+    bool m_decisionPending = false;
+    QString m_target;
     // In a style: the name being read and whether a value is part of it, the escape being read,
     // the address of a url(...) and its quote.
     QString m_cssName;
@@ -214,6 +244,10 @@ private:
     int m_cssDigits = 0;
     QString m_url;
     char16_t m_urlQuote = 0;
+    // An @import was read, its address may follow; the functions open around, "i" for an
+    // image-set, "(" for any other.
+    bool m_cssImport = false;
+    QString m_cssNesting;
     // In a script or style element: where "</" started, and the url's length then.
     qsizetype m_endStart = 0;
     qsizetype m_urlAtEndStart = 0;

@@ -36,11 +36,15 @@ int hexDigit(char16_t c) {
 } // namespace
 
 WrittenValue writeValue(const Place& place, QStringView value) {
-    const bool address = place.kind == PlaceKind::Url || place.address != AddressKind::None;
-    if (address && (place.kind == PlaceKind::Url || place.address == AddressKind::StyleUrl) &&
+    if ((place.kind == PlaceKind::Url || place.address == AddressKind::StyleUrl) &&
         !webAddress(place.addressBefore + value.toString())) {
         return {};
     }
+    return escapeValue(place, value,
+                       place.addressBefore.contains(u'?') || place.addressBefore.contains(u'#'));
+}
+
+WrittenValue escapeValue(const Place& place, QStringView value, bool pastQuery) {
     WrittenValue out;
     switch (place.kind) {
     case PlaceKind::Html:
@@ -61,9 +65,7 @@ WrittenValue writeValue(const Place& place, QStringView value) {
     case PlaceKind::Url: {
         // After "?" or "#" the value is one part of the address; before, it is the address or
         // its path as stored.
-        const bool component =
-            place.addressBefore.contains(u'?') || place.addressBefore.contains(u'#');
-        const QString stored = component ? escapeUrlComponent(value) : dropForbidden(value);
+        const QString stored = pastQuery ? escapeUrlComponent(value) : dropForbidden(value);
         out.text = escapeHtmlEverywhere(stored);
         out.read = stored;
         break;
@@ -75,7 +77,7 @@ WrittenValue writeValue(const Place& place, QStringView value) {
         out.text = escapeHtmlEverywhere(out.text);
     }
     // Every escape but the address's reads back as the value, less what XML forbids.
-    if (address && place.kind != PlaceKind::Url) {
+    if (place.address != AddressKind::None && place.kind != PlaceKind::Url) {
         out.read = dropForbidden(value);
     }
     return out;
@@ -174,6 +176,8 @@ void PageScanner::startStyle() {
     m_cssEscaping = false;
     m_url.clear();
     m_urlQuote = 0;
+    m_cssImport = false;
+    m_cssNesting.clear();
 }
 
 bool PageScanner::cssEscape(char16_t c, QString& into) {
@@ -203,6 +207,7 @@ bool PageScanner::cssEscape(char16_t c, QString& into) {
 }
 
 void PageScanner::openUrl() {
+    m_cssImport = false;
     m_css = Css::UrlStart;
     m_url.clear();
     m_urlQuote = 0;
@@ -221,7 +226,7 @@ void PageScanner::closeUrl() {
 
 void PageScanner::closeOpenUrl() {
     if (m_css == Css::UrlStart || m_css == Css::UrlBare || m_css == Css::UrlQuoted ||
-        m_css == Css::UrlEnd) {
+        m_css == Css::UrlEnd || m_css == Css::StringAddress) {
         closeUrl();
     }
 }
@@ -244,6 +249,12 @@ void PageScanner::cssStep(char16_t c) {
         }
         if (cssNameCharacter(c)) {
             m_cssName += QChar(c);
+            m_cssImport = false;
+            return;
+        }
+        if (c == u'@') {
+            m_cssName = u"@"_s;
+            m_nameByValue = false;
             return;
         }
         if (c == u'(' && (m_nameByValue || m_cssName.compare(u"url"_s, Qt::CaseInsensitive) == 0)) {
@@ -252,16 +263,43 @@ void PageScanner::cssStep(char16_t c) {
             openUrl();
             return;
         }
+        {
+            // An @import's address follows it, after blanks and comments; a value in the
+            // at-rule's name may make it one.
+            const bool atRule = m_cssName.startsWith(u'@');
+            if (atRule &&
+                (m_nameByValue || m_cssName.compare(u"@import"_s, Qt::CaseInsensitive) == 0)) {
+                m_cssImport = true;
+            }
+            if (c == u'(') {
+                const bool imageSet =
+                    m_cssName.compare(u"image-set"_s, Qt::CaseInsensitive) == 0 ||
+                    m_cssName.compare(u"-webkit-image-set"_s, Qt::CaseInsensitive) == 0;
+                m_cssNesting += imageSet ? u'i' : u'(';
+            } else if (c == u')' && !m_cssNesting.isEmpty()) {
+                m_cssNesting.chop(1);
+            }
+        }
         m_cssName.clear();
         m_nameByValue = false;
-        if (c == u'"') {
-            m_css = Css::DoubleQuoted;
-            m_escaped = false;
-        } else if (c == u'\'') {
-            m_css = Css::SingleQuoted;
-            m_escaped = false;
+        if (c == u'"' || c == u'\'') {
+            // The strings of an image-set(...) are its images' addresses.
+            const bool address =
+                m_cssImport || (!m_cssNesting.isEmpty() && m_cssNesting.back() == u'i');
+            m_cssImport = false;
+            if (address) {
+                m_css = Css::StringAddress;
+                m_urlQuote = c;
+                m_url.clear();
+                emitAfter({.kind = PageEdge::Kind::Open, .address = AddressKind::StyleUrl});
+            } else {
+                m_css = c == u'"' ? Css::DoubleQuoted : Css::SingleQuoted;
+                m_escaped = false;
+            }
         } else if (c == u'/') {
             m_css = Css::Slash;
+        } else if (!asciiBlank(c)) {
+            m_cssImport = false;
         }
         return;
     case Css::Slash:
@@ -323,6 +361,18 @@ void PageScanner::cssStep(char16_t c) {
     case Css::UrlEnd:
         if (c == u')') {
             closeUrl();
+        }
+        return;
+    case Css::StringAddress:
+        if (cssEscape(c, m_url)) {
+            return;
+        }
+        if (c == u'\\') {
+            startEscape();
+        } else if (c == m_urlQuote || c == u'\n') {
+            closeUrl();
+        } else {
+            m_url += QChar(c);
         }
         return;
     }

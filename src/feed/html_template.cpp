@@ -325,6 +325,16 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
         putEdges();
         writer.endLine();
     };
+    // Around the marker a blank line is left out, but not inside an address: its blanks, and the
+    // line end, keep the text before it from joining the text after it into another address
+    // ("java", "   @XmlArticles@", "script:").
+    const auto endOrDropLine = [&] {
+        if (!blank(writer.currentLine()) || writer.inAddress()) {
+            endLine();
+        } else {
+            writer.dropLine();
+        }
+    };
     const auto showValues = rawValues(kShowPlaceholders, x, context);
     const auto writeItems = [&] {
         for (int k = 0; k < x.NbArticles; ++k) {
@@ -364,21 +374,17 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
             for (qsizetype at = blank(marker) ? -1 : p.text.indexOf(marker, 0, Qt::CaseInsensitive);
                  at >= 0; at = p.text.indexOf(marker, from, Qt::CaseInsensitive)) {
                 feedText(QStringView(p.text).mid(from, at - from));
-                if (!blank(writer.currentLine())) {
-                    endLine();
-                } else {
-                    writer.dropLine();
-                }
+                endOrDropLine();
                 writeItems();
                 marked = true;
                 from = at + marker.size();
             }
             feedText(QStringView(p.text).mid(from));
         }
-        if (!marked || !blank(writer.currentLine())) {
+        if (!marked) {
             endLine();
         } else {
-            writer.dropLine();
+            endOrDropLine();
         }
     }
     edges.clear();

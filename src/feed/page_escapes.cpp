@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "feed/feed_file.h"
+#include "feed/page_addresses.h"
 #include "feed/page_characters.h"
 
 using namespace Qt::StringLiterals;
@@ -104,41 +105,9 @@ QString escapeCssToken(QStringView text) {
 }
 
 bool webAddress(QStringView address) {
-    // The characters XML forbids are dropped from every value written, so they are dropped
-    // before the scheme is read ("java\x01script:" is written "javascript:"). Browsers pass over
-    // leading blanks and controls, and tabs and line ends anywhere; a leading space of another
-    // kind (a no-break space) is passed over too, as some readers trim it.
-    QString seen;
-    for (const QChar c : dropForbidden(address)) {
-        if (c.unicode() == u'\t' || c.unicode() == u'\n' || c.unicode() == u'\r' ||
-            (seen.isEmpty() && (c.unicode() <= u' ' || c.isSpace()))) {
-            continue;
-        }
-        seen += c;
-    }
-    const qsizetype colon = seen.indexOf(u':');
-    if (colon < 0) {
-        return true;
-    }
-    // A scheme is a letter, then letters, digits, "+", "-" or "."; anything else before the
-    // ":" makes a relative address ("a b:c", "x/y:z").
-    const QString scheme = seen.left(colon).toLower();
-    if (scheme.isEmpty() || scheme[0].unicode() < u'a' || scheme[0].unicode() > u'z') {
-        return true;
-    }
-    for (const QChar c : scheme) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'a' && u <= u'z') || asciiDigit(u) || u == u'+' || u == u'-' || u == u'.')) {
-            return true;
-        }
-    }
-    // A drive letter and a separator: a local path.
-    if (scheme.size() == 1 && colon + 1 < seen.size() &&
-        (seen[colon + 1] == u'\\' || seen[colon + 1] == u'/')) {
-        return true;
-    }
-    return scheme == u"http"_s || scheme == u"https"_s || scheme == u"ftp"_s ||
-           scheme == u"mailto"_s;
+    SchemeReader reader;
+    reader.add(address);
+    return reader.web();
 }
 
 QStringList refreshAddresses(QStringView content) {
@@ -223,18 +192,21 @@ QString relativeFileLink(QStringView name) {
 
 QString escapeUrlComponent(QStringView text) {
     const QByteArray bytes = dropForbidden(text).toUtf8();
-    QString out;
-    out.reserve(bytes.size() * 3);
+    // At most three characters a byte, written in place.
+    QString out(bytes.size() * 3, Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    char16_t* const start = to;
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
         if (b < 0x80 && (asciiLetterOrDigit(b) || b == '-' || b == '.' || b == '_' || b == '~')) {
-            out += QChar(static_cast<char16_t>(b));
+            *to++ = b;
         } else {
-            out += u'%';
-            out += QChar(kHex[b >> 4]);
-            out += QChar(kHex[b & 0xF]);
+            *to++ = u'%';
+            *to++ = kHex[b >> 4];
+            *to++ = kHex[b & 0xF];
         }
     }
+    out.truncate(to - start);
     return out;
 }
 

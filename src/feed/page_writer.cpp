@@ -72,6 +72,40 @@ bool refreshToTheWeb(QStringView content) {
                        [](const QString& a) { return webAddress(a); });
 }
 
+// An animation's values, separated by ";", each an address the animated href takes.
+bool animationToTheWeb(QStringView values) {
+    for (const QStringView v : values.tokenize(u';')) {
+        if (!webAddress(v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool attributeAddress(AddressKind kind) {
+    return kind == AddressKind::Attribute || kind == AddressKind::List ||
+           kind == AddressKind::Refresh || kind == AddressKind::Animation;
+}
+
+// Text written into an attribute, decoded once at each level; what more text may still change
+// waits in its level.
+QString decodeOn(std::vector<ReferenceReader>& levels, QStringView text) {
+    QString out = text.toString();
+    for (ReferenceReader& r : levels) {
+        out = r.add(out);
+    }
+    return out;
+}
+
+// What waits in the levels, read as if the attribute ended here.
+QString waitingRead(const std::vector<ReferenceReader>& levels) {
+    QString out;
+    for (const ReferenceReader& r : levels) {
+        out = decodeAttribute(r.waiting() + out);
+    }
+    return out;
+}
+
 } // namespace
 
 PageWriter::PageWriter(FeedFile& out)
@@ -80,18 +114,110 @@ PageWriter::PageWriter(FeedFile& out)
 void PageWriter::text(QStringView text) {
     m_line += text;
     if (!m_open.empty()) {
-        m_open.back().written += text;
+        written(m_open.back(), text, false);
     }
 }
 
-QString PageWriter::attributeRead(const OpenAddress& a, QStringView more) {
-    // Once for the attribute, once more for each inner document around it.
-    QString read = a.written;
-    read += more;
-    for (int i = 0; i <= a.depth; ++i) {
-        read = decodeAttribute(read);
+void PageWriter::written(OpenAddress& a, QStringView text, bool value) {
+    // A style's address is read by the scanner, and from the values as they are read.
+    if (attributeAddress(a.kind)) {
+        taken(a, decodeOn(a.levels, text), value);
     }
-    return read;
+}
+
+void PageWriter::taken(OpenAddress& a, QStringView decoded, bool value) {
+    // What a value leaves waiting is read with the text after it as the value's.
+    const bool fromValue = value || a.valueWaiting;
+    read(a, decoded, fromValue);
+    a.valueWaiting =
+        fromValue && std::any_of(a.levels.begin(), a.levels.end(),
+                                 [](const ReferenceReader& r) { return !r.waiting().isEmpty(); });
+}
+
+void PageWriter::read(OpenAddress& a, QStringView text, bool value) {
+    switch (a.kind) {
+    case AddressKind::Attribute:
+        a.scheme.add(text);
+        break;
+    case AddressKind::List:
+        a.list.add(text, value);
+        break;
+    case AddressKind::Refresh:
+    case AddressKind::Animation:
+        a.read += text;
+        break;
+    case AddressKind::StyleUrl:
+        a.read += text;
+        a.scheme.add(text);
+        break;
+    case AddressKind::None:
+        break;
+    }
+}
+
+WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStringView value) {
+    // The value is checked against the address as written so far, the template's text and the
+    // values before it, and as it reads once written there: with the text that waits, a
+    // reference may take its first characters.
+    const QString waiting = waitingRead(a.levels);
+    bool pastQuery = false;
+    if (a.kind == AddressKind::Attribute) {
+        SchemeReader before = a.scheme;
+        before.add(waiting);
+        pastQuery = before.pastQuery();
+    } else if (a.kind == AddressKind::List) {
+        AddressListReader before = a.list;
+        before.add(waiting, false);
+        pastQuery = before.pastQuery();
+    }
+    WrittenValue w = escapeValue(place, value, pastQuery);
+    if (w.text.isEmpty()) {
+        return w;
+    }
+    if (a.kind != AddressKind::Attribute && a.kind != AddressKind::List) {
+        written(a, w.text, true);
+        return w;
+    }
+    std::vector<ReferenceReader> levels = a.levels;
+    const QString decoded = decodeOn(levels, w.text);
+    const QString waitingAfter = waitingRead(levels);
+    bool web = true;
+    if (a.kind == AddressKind::Attribute) {
+        SchemeReader after = a.scheme;
+        after.add(decoded);
+        after.add(waitingAfter);
+        web = after.web();
+    } else {
+        AddressListReader after = a.list;
+        after.add(decoded, true);
+        after.add(waitingAfter, true);
+        web = after.web();
+    }
+    if (!web) {
+        return {};
+    }
+    a.levels = std::move(levels);
+    taken(a, decoded, true);
+    return w;
+}
+
+WrittenValue PageWriter::styleValue(OpenAddress& a, const Place& place, QStringView value) const {
+    if (place.addressBefore.size() > a.templateRead) {
+        read(a, QStringView(place.addressBefore).mid(a.templateRead), false);
+        a.templateRead = place.addressBefore.size();
+    }
+    SchemeReader after = a.scheme;
+    after.add(value);
+    if (!after.web()) {
+        return {};
+    }
+    const WrittenValue w = escapeValue(place, value, false);
+    // A style's url is read from the values' own text, which a reference or a CSS escape begun
+    // in the text before could change.
+    if (joinsReference(m_line, w.text, place.wraps) || pendingCssEscape(m_line, place.wraps)) {
+        return {};
+    }
+    return w;
 }
 
 void PageWriter::value(const Place& place, QStringView value) {
@@ -100,34 +226,17 @@ void PageWriter::value(const Place& place, QStringView value) {
         m_line += placeValue(place, value);
         return;
     }
-    // The value is checked against the address as written so far: the template's text before
-    // it and the values already written.
     OpenAddress& a = m_open.back();
-    Place read = place;
-    if (a.kind == AddressKind::StyleUrl) {
-        if (place.addressBefore.size() > a.templateRead) {
-            a.read += QStringView(place.addressBefore).mid(a.templateRead);
-            a.templateRead = place.addressBefore.size();
-        }
-        read.addressBefore = a.read;
-    } else {
-        read.addressBefore = attributeRead(a);
-    }
-    WrittenValue w = writeValue(read, value);
-    if (a.kind == AddressKind::Attribute && !w.text.isEmpty() &&
-        !webAddress(attributeRead(a, w.text))) {
-        w = {};
-    }
-    // A style's url is read from the values' own text, which a reference or a CSS escape begun
-    // in the text before could change.
-    if (a.kind == AddressKind::StyleUrl && !w.text.isEmpty() &&
-        (joinsReference(m_line, w.text, place.wraps) || pendingCssEscape(m_line, place.wraps))) {
-        w = {};
+    const bool style = a.kind == AddressKind::StyleUrl;
+    const WrittenValue w = style ? styleValue(a, place, value) : attributeValue(a, place, value);
+    if (w.text.isEmpty()) {
+        return;
     }
     m_line += w.text;
-    a.written += w.text;
-    a.read += w.read;
-    a.valued = a.valued || !w.text.isEmpty();
+    if (style) {
+        read(a, w.read, true);
+    }
+    a.valued = true;
 }
 
 void PageWriter::edge(const PageEdge& e) {
@@ -144,7 +253,12 @@ void PageWriter::edge(const PageEdge& e) {
         }
         break;
     case PageEdge::Kind::Open:
-        m_open.push_back({.kind = e.address, .start = here(), .depth = e.depth});
+        // Once for the attribute, once more for each inner document around it.
+        m_open.push_back(
+            {.kind = e.address,
+             .start = here(),
+             .depth = e.depth,
+             .levels = std::vector<ReferenceReader>(static_cast<size_t>(e.depth) + 1)});
         break;
     case PageEdge::Kind::Close:
         if (!m_open.empty()) {
@@ -162,35 +276,41 @@ void PageWriter::edge(const PageEdge& e) {
 
 void PageWriter::close(OpenAddress a, const PageEdge& e) {
     if (a.kind == AddressKind::StyleUrl) {
-        a.read += QStringView(e.read).mid(std::min(a.templateRead, e.read.size()));
+        read(a, QStringView(e.read).mid(std::min(a.templateRead, e.read.size())), false);
     } else {
-        a.read = attributeRead(a);
+        read(a, waitingRead(a.levels), false);
     }
-    if (a.kind == AddressKind::Refresh) {
-        // Whether the content is a refresh, its tag's end tells.
-        m_refreshes.push_back({a.start, here(), std::move(a.read), a.valued, e.unquoted, e.depth});
-    } else if (a.valued && !webAddress(a.read)) {
+    if (a.kind == AddressKind::Refresh || a.kind == AddressKind::Animation) {
+        // Whether the content is a refresh, or the values an href's, their tag's end tells.
+        m_pending.push_back(
+            {a.kind, a.start, here(), std::move(a.read), a.valued, e.unquoted, e.depth});
+        return;
+    }
+    const bool web = a.kind == AddressKind::List ? a.list.web() : a.scheme.web();
+    if (a.valued && !web) {
         empty(a.start, here(), e.unquoted, e.depth);
     }
 }
 
 void PageWriter::decide(const PageEdge& e) {
     // The latest first, so that emptying one leaves the places of those before it.
-    for (auto r = m_refreshes.end(); r != m_refreshes.begin();) {
+    for (auto r = m_pending.end(); r != m_pending.begin();) {
         --r;
         if (r->depth != e.depth) {
             continue;
         }
-        if (e.refresh && r->valued && !refreshToTheWeb(r->read)) {
+        const bool web =
+            r->kind == AddressKind::Refresh ? refreshToTheWeb(r->read) : animationToTheWeb(r->read);
+        if (e.addresses && r->valued && !web) {
             empty(r->start, r->end, r->unquoted, r->depth);
         }
-        r = m_refreshes.erase(r);
+        r = m_pending.erase(r);
     }
 }
 
 void PageWriter::endLine() {
     if (!m_open.empty()) {
-        m_open.back().written += u'\n';
+        written(m_open.back(), u"\n", false);
     }
     if (holding()) {
         m_held << m_line;
@@ -211,10 +331,10 @@ void PageWriter::finish() {
         m_open.pop_back();
         close(std::move(a), {.kind = PageEdge::Kind::Close});
     }
-    // A meta tag the page never ended counts as a refresh.
-    while (!m_refreshes.empty()) {
+    // A tag the page never ended counts as one whose values are addresses.
+    while (!m_pending.empty()) {
         decide(
-            {.kind = PageEdge::Kind::Decide, .refresh = true, .depth = m_refreshes.back().depth});
+            {.kind = PageEdge::Kind::Decide, .addresses = true, .depth = m_pending.back().depth});
     }
     m_unquoted.clear();
     flush();
@@ -228,7 +348,7 @@ PageWriter::Mark PageWriter::here() const {
 }
 
 bool PageWriter::holding() const {
-    return !m_open.empty() || !m_refreshes.empty() || !m_unquoted.empty();
+    return !m_open.empty() || !m_pending.empty() || !m_unquoted.empty();
 }
 
 QString& PageWriter::lineAt(qsizetype line) {

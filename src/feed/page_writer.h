@@ -5,7 +5,9 @@
 #include <QStringView>
 #include <vector>
 
+#include "feed/character_references.h"
 #include "feed/html_places.h"
+#include "feed/page_addresses.h"
 
 namespace feed {
 
@@ -19,9 +21,12 @@ class FeedFile;
 // meta element's content) is written empty. An address of the template's text alone is the
 // template's own, as its scripts are. An attribute's address is read from the text written,
 // references decoded, so that a reference the template's text and a value make together counts
-// too. An unquoted attribute value that a value started and left
-// empty is written "", so that the template's text after it keeps its meaning. Lines wait while an
-// address is open, so that it can still be emptied.
+// too; it is read on as it is written, so that an address left open by a missing quote costs
+// no more than a closed one. A list of image candidates is read candidate by candidate, and an
+// animation's values or a refresh's content when its tag tells they are addresses. An unquoted
+// attribute value that a value started and left empty is written "", so that the template's
+// text after it keeps its meaning. Lines wait while an address is open, so that it can still be
+// emptied.
 class PageWriter {
 public:
     explicit PageWriter(FeedFile& out);
@@ -33,6 +38,9 @@ public:
     void endLine();
     // The current line, not ended yet; dropLine() leaves it out.
     [[nodiscard]] const QString& currentLine() const { return m_line; }
+    // An address is open: a line dropped would join the text around it, which the browser
+    // reads as one address.
+    [[nodiscard]] bool inAddress() const { return !m_open.empty(); }
     void dropLine();
     // The page's end: what is still open is checked as it stands, and every line is written.
     void finish();
@@ -46,16 +54,25 @@ private:
     struct OpenAddress {
         AddressKind kind = AddressKind::None;
         Mark start{};
-        // An attribute's value as written so far, and the inner documents it lies in.
-        QString written{};
+        // The inner documents it lies in, and an attribute's value as written so far, decoded
+        // once for the attribute and once more for each of them.
         int depth = 0;
-        // A style's address as read so far, and how much of the template's own text that holds.
+        std::vector<ReferenceReader> levels{};
+        // What is read for good: of a style's address, a refresh's content and an animation's
+        // values, whole; and how much of the template's own text a style's address holds.
         QString read{};
         qsizetype templateRead = 0;
-        // A value was written in it: an address of the template's text alone is its own.
+        // The scheme of an attribute's or a style's address, the candidates of a list.
+        SchemeReader scheme{};
+        AddressListReader list{};
+        // A value was written in it: an address of the template's text alone is its own. Some
+        // of a value's text waits in `levels`.
         bool valued = false;
+        bool valueWaiting = false;
     };
-    struct Refresh {
+    // A refresh's content or an animation's values, read whole, waiting for their tag's end.
+    struct Pending {
+        AddressKind kind = AddressKind::None;
         Mark start{};
         Mark end{};
         QString read{};
@@ -67,7 +84,14 @@ private:
     [[nodiscard]] Mark here() const;
     [[nodiscard]] bool holding() const;
     QString& lineAt(qsizetype line);
-    [[nodiscard]] static QString attributeRead(const OpenAddress& address, QStringView more = {});
+    static void written(OpenAddress& address, QStringView text, bool value);
+    static void taken(OpenAddress& address, QStringView decoded, bool value);
+    static void read(OpenAddress& address, QStringView text, bool value);
+    // The value as written in an address, read on into it; none when the address refuses it.
+    [[nodiscard]] static WrittenValue attributeValue(OpenAddress& address, const Place& place,
+                                                     QStringView value);
+    [[nodiscard]] WrittenValue styleValue(OpenAddress& address, const Place& place,
+                                          QStringView value) const;
     void close(OpenAddress address, const PageEdge& edge);
     void decide(const PageEdge& edge);
     void empty(Mark from, Mark to, bool unquoted, int depth);
@@ -79,7 +103,7 @@ private:
     QStringList m_held;
     QString m_line;
     std::vector<OpenAddress> m_open;
-    std::vector<Refresh> m_refreshes;
+    std::vector<Pending> m_pending;
     std::vector<Mark> m_unquoted;
 };
 

@@ -1,0 +1,158 @@
+#include "feed/page_addresses.h"
+
+#include <QChar>
+#include <utility>
+
+#include "feed/page_characters.h"
+
+using namespace Qt::StringLiterals;
+
+namespace feed {
+
+namespace {
+
+// The characters XML forbids, which every writer drops: controls but tab and the line ends,
+// lone surrogates, U+FFFE and U+FFFF.
+bool forbidden(char16_t c) {
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
+bool schemeCharacter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || asciiDigit(c) || c == u'+' || c == u'-' || c == u'.';
+}
+
+} // namespace
+
+void SchemeReader::add(QStringView text) {
+    // Once the scheme is told, only a "?" or "#" may still matter.
+    if (m_state == State::Web || m_state == State::Refused) {
+        m_pastQuery = m_pastQuery || text.contains(u'?') || text.contains(u'#');
+        return;
+    }
+    for (const QChar q : text) {
+        const char16_t c = q.unicode();
+        const char16_t high = std::exchange(m_high, 0);
+        if (QChar::isLowSurrogate(c)) {
+            if (high != 0) {
+                step(high);
+                step(c);
+            }
+            continue;
+        }
+        if (QChar::isHighSurrogate(c)) {
+            m_high = c;
+            continue;
+        }
+        if (!forbidden(c)) {
+            step(c);
+        }
+    }
+}
+
+void SchemeReader::step(char16_t c) {
+    m_pastQuery = m_pastQuery || c == u'?' || c == u'#';
+    // Browsers pass over tabs and line ends anywhere, and leading blanks and controls; a leading
+    // space of another kind (a no-break space) is passed over too, as some readers trim it.
+    if (c == u'\t' || c == u'\n' || c == u'\r') {
+        return;
+    }
+    switch (m_state) {
+    case State::Leading:
+        if (c <= u' ' || QChar::isSpace(c)) {
+            return;
+        }
+        m_state = State::Scheme;
+        [[fallthrough]];
+    case State::Scheme: {
+        if (c == u':') {
+            if (m_length == 0) {
+                m_state = State::Web;
+            } else if (m_length == 1) {
+                m_state = State::DriveOrScheme;
+            } else {
+                const bool web =
+                    m_length <= 6 && (m_scheme == u"http"_s || m_scheme == u"https"_s ||
+                                      m_scheme == u"ftp"_s || m_scheme == u"mailto"_s);
+                m_state = web ? State::Web : State::Refused;
+            }
+            return;
+        }
+        // A scheme is a letter, then letters, digits, "+", "-" or "."; anything else before
+        // the ":" makes a relative address ("a b:c", "x/y:z").
+        const char16_t l = QChar::toLower(c);
+        if ((m_length == 0 && !(l >= u'a' && l <= u'z')) || !schemeCharacter(l)) {
+            m_state = State::Web;
+            return;
+        }
+        if (m_scheme.size() < 7) {
+            m_scheme += QChar(l);
+        }
+        ++m_length;
+        return;
+    }
+    case State::DriveOrScheme:
+        // A drive letter and a separator: a local path; else a scheme of one letter.
+        m_state = c == u'\\' || c == u'/' ? State::Web : State::Refused;
+        return;
+    case State::Web:
+    case State::Refused:
+        return;
+    }
+}
+
+bool SchemeReader::web() const {
+    return m_state != State::DriveOrScheme && m_state != State::Refused;
+}
+
+void AddressListReader::add(QStringView text, bool value) {
+    for (const QChar q : text) {
+        const char16_t c = q.unicode();
+        switch (m_state) {
+        case State::Between:
+            if (asciiBlank(c) || c == u',') {
+                break;
+            }
+            m_state = State::Address;
+            m_address = {};
+            m_valued = false;
+            [[fallthrough]];
+        case State::Address:
+            if (asciiBlank(c)) {
+                endAddress();
+            } else {
+                m_address.add(QStringView(&c, 1));
+                m_valued = m_valued || value;
+                m_lastComma = c == u',';
+            }
+            break;
+        case State::Descriptors:
+            if (c == u',') {
+                m_state = State::Between;
+            } else if (c == u'(') {
+                m_state = State::Parenthesis;
+            }
+            break;
+        case State::Parenthesis:
+            if (c == u')') {
+                m_state = State::Descriptors;
+            }
+            break;
+        }
+    }
+}
+
+void AddressListReader::endAddress() {
+    m_refused = m_refused || (m_valued && !m_address.web());
+    // An address that ends in commas has no descriptors: the next candidate follows.
+    m_state = m_lastComma ? State::Between : State::Descriptors;
+}
+
+bool AddressListReader::web() const {
+    return !m_refused && !(m_state == State::Address && m_valued && !m_address.web());
+}
+
+bool AddressListReader::pastQuery() const {
+    return m_state == State::Address && m_address.pastQuery();
+}
+
+} // namespace feed
