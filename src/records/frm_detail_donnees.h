@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,12 +101,14 @@ private:
     int32_t rowToSave(common::ErrorScope& scope, Frm_Main& main, int16_t Idx,
                       const QString& CodeId);
     // Writes row `row` of grid Idx as record CodeId, an update or an insert; a new record is
-    // inserted under a new code, given to CodeId once written.
+    // inserted under a new code, given to CodeId once written. `mayWrite` is asked just before
+    // the write, after any question; false leaves the record unwritten.
     enum class RecordWrite : uint8_t { Written, LeftDeleted, Failed };
+    using MayWrite = std::function<bool()>;
     RecordWrite writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t row, bool isNew,
-                            QString& CodeId);
+                            QString& CodeId, const MayWrite& mayWrite);
     RecordWrite insertNewRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t row,
-                                QString& code);
+                                QString& code, const MayWrite& mayWrite);
     // The question on a record gone from the file; No empties the page and removes its row.
     bool recreate(Frm_Main& main, int16_t Idx, platform::controls::FpSpread& grid,
                   const QString& CodeId);

@@ -129,15 +129,19 @@ void pageToRow(common::ErrorScope& scope, Frm_Main& main, int16_t page, FpSpread
 enum class ShowState : uint8_t { Present, Gone, Unreadable };
 
 // The show the episode page names; a page without a show counts as present. A failed read is
-// reported.
-ShowState showOfEpisode(Frm_Main& main, int16_t NoZone, int32_t station) {
+// reported. With `hold`, inside a transaction, the shows' file is the transaction's from this
+// read to its end, as it is a show delete's from its first write: an episode and the delete of
+// its show take that one lock, so the delete either finds the episode or is seen done.
+ShowState showOfEpisode(Frm_Main& main, int16_t NoZone, int32_t station, bool hold = false) {
     const QString emissionId =
         common::trimBlanks(main.TexteArticle[article::texte::CodeEmission]->Text());
     if (emissionId.isEmpty()) {
         return ShowState::Present;
     }
     db::PbSBtrCle = emissionId;
-    db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kShowsFile, station, kMenuSave);
+    const auto operation =
+        static_cast<int16_t>(hold ? op::GetEqual + op::SingleWaitLock : op::GetEqual);
+    db::BTRieve(NoZone, operation, db::PbSBtrCle, 0, kShowsFile, station, kMenuSave);
     const int16_t status = db::PbIBtrStatus;
     if (status == st::KeyNotFound) {
         return ShowState::Gone;
@@ -255,19 +259,24 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
         return false;
     }
     QString code = CodeId;
-    const RecordWrite written = writeRecord(NoZone, station, Idx, row, isNew, code);
-    bool saved = written == RecordWrite::Written;
+    // An episode's show is looked at under the shows' file's lock just before the episode is
+    // written (after any question, so that no lock waits on a user): a show deleted meanwhile
+    // is seen gone, or its delete waits for this save and takes the episode with it.
     bool showGone = false;
+    const auto showStays = [&] {
+        if (Idx != 1) {
+            return true;
+        }
+        const ShowState show = showOfEpisode(main, NoZone, station, true);
+        showGone = show == ShowState::Gone;
+        return show == ShowState::Present;
+    };
+    const RecordWrite written = writeRecord(NoZone, station, Idx, row, isNew, code, showStays);
+    bool saved = written == RecordWrite::Written;
     if (saved && Idx == 0) {
         SaveRecordImage(NoZone, static_cast<int16_t>(station), code, row);
         // Its failure was reported: the show's write goes with it.
         saved = db::PbIBtrStatus == st::Success;
-    } else if (saved) {
-        // Asked once the episode's file is held by this write: a show deleted meanwhile is seen
-        // gone now, or its delete waits for this write and takes the episode with it.
-        const ShowState show = showOfEpisode(main, NoZone, station);
-        showGone = show == ShowState::Gone;
-        saved = show == ShowState::Present;
     }
     if (ownTransaction &&
         !saveTransaction(NoZone, station, saved ? op::EndTransaction : op::AbortTransaction)) {
@@ -318,7 +327,11 @@ int32_t FrmDetailDonnees::rowToSave(common::ErrorScope& scope, Frm_Main& main, i
 // record. The row's code cell holds the code tried; `code` receives the one written.
 FrmDetailDonnees::RecordWrite FrmDetailDonnees::insertNewRecord(int16_t NoZone, int32_t station,
                                                                 int16_t Idx, int32_t row,
-                                                                QString& code) {
+                                                                QString& code,
+                                                                const MayWrite& mayWrite) {
+    if (!mayWrite()) {
+        return RecordWrite::Failed;
+    }
     Frm_Main& main = *Frm_Main::instance();
     FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
     const int16_t file = Idx == 0 ? kShowsFile : kEpisodesFile;
@@ -363,9 +376,10 @@ FrmDetailDonnees::RecordWrite FrmDetailDonnees::insertNewRecord(int16_t NoZone, 
 // merge of a record saved elsewhere share one status and one report.
 FrmDetailDonnees::RecordWrite FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station,
                                                             int16_t Idx, int32_t row, bool isNew,
-                                                            QString& CodeId) {
+                                                            QString& CodeId,
+                                                            const MayWrite& mayWrite) {
     if (isNew) {
-        return insertNewRecord(NoZone, station, Idx, row, CodeId);
+        return insertNewRecord(NoZone, station, Idx, row, CodeId, mayWrite);
     }
     Frm_Main& main = *Frm_Main::instance();
     FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
@@ -387,6 +401,9 @@ FrmDetailDonnees::RecordWrite FrmDetailDonnees::writeRecord(int16_t NoZone, int3
     db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, file, station, kMenuSave);
     int16_t lookup = db::PbIBtrStatus;
     if (lookup == st::Success) {
+        if (!mayWrite()) {
+            return RecordWrite::Failed;
+        }
         TransfertGrid2File(Idx, row, cellsBefore);
         db::PbSBtrCle = CodeId;
         db::BTRieve(NoZone, op::Update, db::PbSBtrCle, 0, file, station, kMenuSave, reapply);
@@ -400,6 +417,9 @@ FrmDetailDonnees::RecordWrite FrmDetailDonnees::writeRecord(int16_t NoZone, int3
         // it, here or on another station. It is made again only when the user says so.
         if (!recreate(main, Idx, grid, CodeId)) {
             return RecordWrite::LeftDeleted;
+        }
+        if (!mayWrite()) {
+            return RecordWrite::Failed;
         }
         buffer.clear();
         TransfertGrid2File(Idx, row);

@@ -72,8 +72,10 @@ bool deleteShow(const DeleteCalls& calls, const QString& code,
         report(calls, kEpisodesFile, code);
         return false;
     }
-    // The show goes first: its file then commits before the episodes' file, so a station that
-    // saves an episode once the episodes' file is free again already finds the show gone.
+    // The show goes first, which makes the shows' file this transaction's until its end. A
+    // station saves an episode only under that same lock, taken at its look at the show: it
+    // waits for this delete and finds the show gone, or this delete waits for its save and
+    // then finds the episode among the show's.
     const bool gone = deleteByCode(calls, kShowsFile, code) && deleteImage() &&
                       deleteEachEpisode(calls, code) == Pass::AllGone;
     if (!own) {

@@ -18,6 +18,7 @@
 #include "database/lib_data_codes.h"
 #include "demo_site_copy.h"
 #include "mainwindow/frm_main.h"
+#include "platform/btrieve/engine.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/clock.h"
@@ -84,6 +85,14 @@ public:
         // are counted, to show the two stations met.
         seams.set(&db::setSleeperForTests, [this](int milliseconds) {
             conflicts += milliseconds == 500 ? 1 : 0;
+            if (tellLockWait && milliseconds != 500) {
+                // A file another station holds, waited for: the parent learns it once, and says
+                // when to try again.
+                tellLockWait = false;
+                testsupport::sayToParent("waiting");
+                std::string again;
+                std::getline(std::cin, again);
+            }
             QThread::msleep(static_cast<unsigned long>(milliseconds / kWaitsShortenedBy));
         });
         Lib_Main::resetFolderMemory();
@@ -216,6 +225,38 @@ private:
             return QByteArray(saved ? "true" : "false") + " page [" + text(page, 0) + "] asked [" +
                    questions.join(u'|').toUtf8() + "]";
         }
+        if (w.value(0) == "pageshow") {
+            // A new show saved from its page, with its image record; the pages follow it.
+            answer = mb::vbYes;
+            FrmDetailDonnees::instance()->MenuInsert(0);
+            box(0, emission::texte::Titre)->setText(u"Émission sans article"_s);
+            QString code;
+            const bool saved = FrmDetailDonnees::instance()->MenuSave(0, 0, code);
+            return saved ? "show " + code.toUtf8() : QByteArray("failed");
+        }
+        if (w.value(0) == "tellwait") {
+            tellLockWait = true;
+            return "told";
+        }
+        if (w.value(0) == "stopdelete") {
+            // "stopdelete <step>": deletes the show page's record, stopped at that step of the
+            // end of its transaction (1 its files recorded, 2 its first file committed) until the
+            // parent says to go on.
+            const int stopAt = w.value(1).toInt();
+            int reached = 0;
+            platform::btrieve::RecordEngine::setCommitObserver(
+                [&](platform::btrieve::RecordEngine::CommitStep) {
+                    if (++reached == stopAt) {
+                        testsupport::sayToParent("stopped");
+                        std::string go;
+                        std::getline(std::cin, go);
+                    }
+                });
+            answer = mb::vbYes;
+            FrmDetailDonnees::instance()->MenuDelete(0);
+            platform::btrieve::RecordEngine::setCommitObserver({});
+            return "deleted";
+        }
         if (w.value(0) == "newshow") {
             return newShow(w.value(1).toInt());
         }
@@ -277,6 +318,7 @@ private:
     QStringList questions;
     int32_t answer = mb::vbNo;
     bool askParent = false;
+    bool tellLockWait = false;
     int conflicts = 0;
     uint32_t m_tick = 1000;
 };
@@ -514,4 +556,43 @@ TEST_F(TwoStationsTest, AnEpisodeSavedDuringItsShowsDeleteLeavesNoOrphan) {
         }
     }
     RecordProperty("saves_refused", refused);
+}
+
+// One station deletes a show without episodes and stops in the end of its transaction; the
+// other saves the show's first episode meanwhile; then the delete goes on. The save waits for
+// the delete's lock on the shows' file when the delete still holds it, and is refused with
+// words: no episode is ever left under a show that is gone.
+TEST_F(TwoStationsTest, TheFirstEpisodeOfAShowBeingDeletedIsRefusedWithWords) {
+    struct Case {
+        const char* stop;
+        QByteArray step;
+        bool saveWaits;
+    };
+    const Case cases[] = {
+        {"before its first commit", "1", true},
+        {"after the shows' file committed", "2", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stop);
+        const QByteArray made = a->ask("pageshow");
+        ASSERT_TRUE(made.startsWith("show ")) << made.constData();
+        const QByteArray code = made.mid(5);
+        ASSERT_EQ(b->ask("setshow " + code), "set");
+        a->send("stopdelete " + c.step);
+        ASSERT_EQ(a->next(), "stopped");
+        if (c.saveWaits) {
+            ASSERT_EQ(b->ask("tellwait"), "told");
+        }
+        b->send("dupsave 1 Premier 0");
+        if (c.saveWaits) {
+            ASSERT_EQ(b->next(), "waiting") << "the save went on under the delete";
+        }
+        a->send("go");
+        EXPECT_EQ(a->next(), "deleted");
+        if (c.saveWaits) {
+            b->send("again");
+        }
+        EXPECT_EQ(b->next(), "false page [] asked [" + kShowGone.toUtf8() + "]");
+        EXPECT_EQ(a->ask("orphans"), "orphans none");
+    }
 }

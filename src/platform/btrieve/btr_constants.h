@@ -28,6 +28,10 @@ inline constexpr int16_t AbortTransaction = 21;
 inline constexpr int16_t GetPosition = 22;
 inline constexpr int16_t GetDirect = 23;
 inline constexpr int16_t BeginConcurrentTransaction = 1019;
+// Added to a get (5 to 13) inside a transaction: the file is the transaction's from that read on,
+// as for a write, so no other process changes what was read before the transaction ends. Outside
+// a transaction the get is a plain one.
+inline constexpr int16_t SingleWaitLock = 100;
 } // namespace op
 
 // Open modes, passed as the key number of the open call.

@@ -84,9 +84,20 @@ int16_t RecordEngine::call(int16_t operation, PositionBlock& positionBlock, QByt
         break;
     }
 
+    const bool locks = operation >= op::SingleWaitLock + op::GetEqual &&
+                       operation <= op::SingleWaitLock + op::GetLast;
+    if (locks) {
+        operation = static_cast<int16_t>(operation - op::SingleWaitLock);
+    }
     Handle* handle = handleOf(positionBlock);
     if (handle == nullptr) {
         return status::FileNotOpen;
+    }
+    if (locks) {
+        // Taken before the read, which then sees the last commit of every process.
+        if (const int16_t joined = joinTransaction(*handle); joined != status::Success) {
+            return joined;
+        }
     }
     switch (operation) {
     case op::Close: {
@@ -239,18 +250,22 @@ int16_t RecordEngine::endTransaction(bool commit) {
     m_joined.clear();
     // One file written: its own commit is the whole transaction, as for a single write.
     int16_t result = commit && written.size() >= 2 ? commitAcross(written) : status::Success;
-    for (auto& [id, handle] : m_handles) {
-        if (!handle.file->inTransaction()) {
-            continue;
-        }
-        if (commit) {
-            const int16_t committed = handle.file->commit();
-            if (committed != status::Success) {
-                handle.file->rollback();
-                result = result == status::Success ? committed : result;
+    // The files written go first; those only read under the transaction's lock are let go once
+    // the writes are in, so that no process changes what was read before it sees them.
+    for (const bool wrote : {true, false}) {
+        for (auto& [id, handle] : m_handles) {
+            if (!handle.file->inTransaction() || handle.file->wroteInTransaction() != wrote) {
+                continue;
             }
-        } else {
-            handle.file->rollback();
+            if (commit) {
+                const int16_t committed = handle.file->commit();
+                if (committed != status::Success) {
+                    handle.file->rollback();
+                    result = result == status::Success ? committed : result;
+                }
+            } else {
+                handle.file->rollback();
+            }
         }
     }
     m_transaction = false;
