@@ -143,6 +143,24 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
         return;
     }
 
+    // A wanted file that the start could not open for a cause that passes (no room on the disk,
+    // another station's control file) is opened now; when it still cannot be, one box says
+    // what to do, instead of "file not open" at every call for the rest of the run.
+    if (!PbBBtrFichierOuvert[noZone][fileNo][noStation]) {
+        const std::optional<int16_t> resumed = resumeStoppedOpening(noZone);
+        if (resumed && *resumed != st::Success) {
+            PbIBtrStatus = *resumed;
+            failureReported = true;
+            detail::reportUnopenedFile(noZone, fileNo, key, stoppedOpeningFolder(noZone));
+            auto& line0 = PbSBtrHistorique[noZone][0];
+            if (!line0.startsWith(u"S:")) {
+                line0 = u"S:%1 "_s.arg(*resumed) + line0;
+            }
+            PbIBtrStatus = *resumed;
+            return;
+        }
+    }
+
     auto& fileBlock = PbSBtrBlocPosition[noZone][fileNo][noStation];
     int16_t lastEngineStatus = 0;
     const auto callEngine = [&](int16_t callOperation) {
@@ -339,6 +357,7 @@ void resetCallLayer() {
     PbIBtrLngEnregistrement = {};
     PbIBtrFichierDemande = {};
     PbBBtrFichierOuvert = {};
+    forgetStoppedOpenings();
     PbSBtrLibelleFichier = {};
     PbSBtrHistorique = {};
     PbBBtrTransaction = false;

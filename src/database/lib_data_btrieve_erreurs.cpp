@@ -109,6 +109,18 @@ bool inZone(int16_t noZone) {
     return noZone >= 0 && noZone < kNbZones;
 }
 
+// What blocks the station and what frees it: the control file of another station, left by a
+// station that ended during a save, which this one may not read.
+QString unreadableControlFileWords() {
+    const platform::btrieve::UnreadableControlFile file =
+        platform::btrieve::lastUnreadableControlFile();
+    return u"Le fichier de contrôle des transactions « %1 » de l'utilisateur %2 ne peut pas "
+           u"être lu par ce poste : il dit si un enregistrement qu'un poste de %2 a laissé "
+           u"inachevé doit être remis en place. Il est libéré au démarrage du programme sur un "
+           u"poste de %2, ou quand ses droits changent (lecture et écriture pour le groupe du "
+           u"site : mode 0660)."_s.arg(file.path, file.owner);
+}
+
 } // namespace
 
 namespace detail {
@@ -118,6 +130,31 @@ QString mainWindowCaption() {
         return w->windowTitle();
     }
     return QCoreApplication::applicationName();
+}
+
+void reportUnopenedFile(int16_t noZone, int16_t fileNo, const QString& key, const QString& folder) {
+    common::ErrorScope scope(u"Lib_Data_Pervasive:ErreurBTrieve"_s, -1);
+    QString cause;
+    if (PbIBtrStatus == st::DiskFull) {
+        cause = u"Le disque du dossier « %1 » est plein : libérez de la place sur ce disque."_s.arg(
+            folder);
+    } else if (PbIBtrStatus == st::TransactionControlFileIoError &&
+               platform::btrieve::lastControlFileFailure() ==
+                   platform::btrieve::ControlFileFailure::Read) {
+        cause = unreadableControlFileWords();
+    } else {
+        static_cast<void>(
+            report(noZone, fileNo, key, u"Lib_Data_Pervasive:BTRieve"_s, false, false, false));
+        return;
+    }
+    const QString message = u"Les fichiers de la base n'ont pas pu être ouverts.\n"_s + cause +
+                            u"\nRecommencez ensuite : ils seront ouverts à ce moment-là, sans "
+                            u"redémarrer le programme."_s;
+    scope.step([&] {
+        // An unattended station never reads the box: its text goes to the log too.
+        Lib_Public::TraceLog(noZone, -1, -1, message.split(u'\n').join(u" |"_s), true, true);
+        platform::win::MsgBox(message, mb::vbExclamation, mainWindowCaption());
+    });
 }
 
 void resetNetworkReport() {
@@ -252,7 +289,8 @@ QString ErreurBTrieveLibelle(int16_t status, const QString& key) {
     case 38:
         text = platform::btrieve::lastControlFileFailure() ==
                        platform::btrieve::ControlFileFailure::Read
-                   ? u"38: The transaction control file could not be read"_s
+                   ? u"38: The transaction control file could not be read\n"_s +
+                         unreadableControlFileWords()
                    : u"38: The transaction control file could not be written"_s;
         break;
     case 39:

@@ -20,6 +20,10 @@ namespace detail {
 // retrying did not clear. Returns the box's answer (vbIgnore when no box was shown).
 int32_t report(int16_t noZone, int16_t fileNo, const QString& key, const QString& title,
                bool noHistory, bool information, bool showFinal80);
+// The one box of a call on a file that the start left unopened and that cannot be opened now
+// either (PbIBtrStatus): what to do, in French, when the cause passes without the program (no
+// room on the disk in `folder`, another station's control file); the report of any other.
+void reportUnopenedFile(int16_t noZone, int16_t fileNo, const QString& key, const QString& folder);
 // Forgets the last network report, as at program start.
 void resetNetworkReport();
 // The main window's caption, the title of the information report and the key test box.

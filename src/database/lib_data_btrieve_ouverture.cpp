@@ -1,5 +1,7 @@
 #include "database/lib_data_btrieve_ouverture.h"
 
+#include <array>
+
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_globals.h"
@@ -44,6 +46,24 @@ QString sectionCreation(int16_t fileNo) {
 QString withoutTrailingBlank(const QString& path) {
     return path.endsWith(u' ') ? path.left(path.size() - 1) : path;
 }
+
+// An opening of a zone that stopped on a failure that passes without the program: no room on
+// the disk, or another station's transaction control file that could not be read. The next call
+// on a file it left unopened resumes it, with the same folder and stations.
+struct StoppedOpening {
+    bool resumable = false;
+    QString folder;
+    int16_t stationSelector = -1;
+};
+std::array<StoppedOpening, Lib_Public::kNbZones> stoppedOpenings;
+
+bool passes(int16_t status) {
+    return status == platform::btrieve::status::DiskFull ||
+           status == platform::btrieve::status::TransactionControlFileIoError;
+}
+
+// A resumed opening reports nothing itself: its caller says, once, what to do.
+bool quietOpening = false;
 
 } // namespace
 
@@ -95,6 +115,9 @@ bool OuvertureFichierBTrieve(int16_t noZone, int16_t fileNo, QString path, int32
     line += u" Station:"_s + QString::number(station) + u" OP:"_s + u"00"_s + u" K:"_s + u"00"_s +
             u" ["_s + Lib_Public::ClearChaine(cleanPath) + u"]"_s;
     pushHistoryLine(noZone, line);
+    if (quietOpening) {
+        return false;
+    }
     bool noHistory = false;
     bool information = false;
     ErreurBTrieve(noZone, fileNo, path,
@@ -165,6 +188,7 @@ bool BTr_Ouverture(int16_t noZone, int16_t fileSelector, QString& dossier,
                 folder + stationFileName(description->file, description->dossier, s) + u".bt6 "_s;
             int32_t length = description->recordLength;
             if (!OuvertureFichierBTrieve(noZone, f, path, length, s, 0, folder)) {
+                stoppedOpenings[idx(noZone)] = {passes(PbIBtrStatus), dossier, stationSelector};
                 return false;
             }
             PbBBtrFichierOuvert[idx(noZone)][idx(f)][idx(s)] = true;
@@ -173,7 +197,33 @@ bool BTr_Ouverture(int16_t noZone, int16_t fileSelector, QString& dossier,
             return false;
         }
     }
+    stoppedOpenings[idx(noZone)] = {};
     return result;
+}
+
+std::optional<int16_t> resumeStoppedOpening(int16_t noZone) {
+    // Not from inside a resumed opening (the creation of a missing file calls the engine).
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones || !stoppedOpenings[idx(noZone)].resumable ||
+        quietOpening) {
+        return std::nullopt;
+    }
+    StoppedOpening stopped = stoppedOpenings[idx(noZone)];
+    quietOpening = true;
+    const bool opened = BTr_Ouverture(noZone, 0, stopped.folder, stopped.stationSelector);
+    quietOpening = false;
+    return opened ? platform::btrieve::status::Success : PbIBtrStatus;
+}
+
+QString stoppedOpeningFolder(int16_t noZone) {
+    if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
+        return {};
+    }
+    const QString& folder = stoppedOpenings[idx(noZone)].folder;
+    return folder.trimmed().isEmpty() ? Lib_Public::PbSDossierData[idx(noZone)] : folder;
+}
+
+void forgetStoppedOpenings() {
+    stoppedOpenings = {};
 }
 
 } // namespace Lib_Data_BTRieve

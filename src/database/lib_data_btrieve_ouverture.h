@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "database/lib_data_btrieve.h"
 
@@ -26,6 +27,16 @@ extern PerZoneFileStation<bool> PbBBtrFichierOuvert;
 // True when every file wanted for the zone's station is open. A start whose opening failed
 // (reported once, with its cause) leaves out the steps that read the files.
 [[nodiscard]] bool wantedFilesOpen(int16_t noZone);
+
+// The zone's last opening stopped on a failure that passes without the program (no room on the
+// disk, another station's transaction control file that could not be read): opens what it left,
+// without a report. The status of the open that failed again, 0 once every file is open;
+// nothing when the opening did not stop so (or was resumed whole already).
+[[nodiscard]] std::optional<int16_t> resumeStoppedOpening(int16_t noZone);
+// The folder of the zone's opening that stopped so.
+[[nodiscard]] QString stoppedOpeningFolder(int16_t noZone);
+// As at the program's start.
+void forgetStoppedOpenings();
 
 // Opens one file (`path` ends with the blank that ends the name for the engine), creating
 // files 43 to 45 when missing. On success keeps the position block and the data length.

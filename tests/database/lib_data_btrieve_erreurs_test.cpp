@@ -303,8 +303,17 @@ TEST_F(StatusReport, Status38SaysWhetherTheControlFileCouldNotBeReadOrWritten) {
     {
         EngineFile reader;
         EXPECT_EQ(reader.open(leftA), platform::btrieve::status::TransactionControlFileIoError);
-        EXPECT_EQ(btr::ErreurBTrieveLibelle(38, u""_s),
-                  u"Err:38: The transaction control file could not be read\n"_s);
+        // The words name the file and its owner, and what frees it.
+        const QString words = btr::ErreurBTrieveLibelle(38, u""_s);
+        EXPECT_TRUE(words.startsWith(u"Err:38: The transaction control file could not be read\n"
+                                     u"Le fichier de contrôle des transactions « "_s))
+            << words.toStdString();
+        EXPECT_TRUE(
+            words.contains(u"/laisse/"_s + controls.first() + u" » de l'utilisateur root "_s))
+            << words.toStdString();
+        EXPECT_TRUE(words.contains(u"Il est libéré au démarrage du programme sur un poste de root, "
+                                   u"ou quand ses droits changent"_s))
+            << words.toStdString();
     }
     ASSERT_TRUE(QDir().rmdir(control));
     ASSERT_TRUE(QFile::rename(control + u".aside"_s, control));

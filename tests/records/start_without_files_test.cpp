@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <iostream>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -18,6 +20,7 @@
 #include "common/lib_public_globals.h"
 #include "demo_site_copy.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/text_box.h"
 #include "platform/win/clock.h"
 #include "platform/win/msgbox.h"
 #include "records/frm_detail_donnees.h"
@@ -32,6 +35,8 @@ namespace mb = platform::win::mb;
 namespace {
 
 constexpr char kChildSite[] = "FEEDMILL_UNOPENED_SITE";
+// Set: after its start, the child saves a new show at each "save" of the parent.
+constexpr char kChildSaves[] = "FEEDMILL_UNOPENED_SAVES";
 
 // The record folder of the demo site.
 QString dataFolder(const QString& root) {
@@ -66,13 +71,30 @@ TEST(StartWithoutFilesChild, Run) {
     recordstest::SiteChild child(root);
     testsupport::SeamGuards& seams = child.seams;
     QStringList boxes;
-    seams.set(&platform::win::setMsgBoxAnswerer, [&boxes](const platform::win::MsgBoxRequest& r) {
-        boxes << r.prompt;
-        return int32_t{mb::vbIgnore};
-    });
+    int32_t answer = mb::vbIgnore;
+    seams.set(&platform::win::setMsgBoxAnswerer,
+              [&boxes, &answer](const platform::win::MsgBoxRequest& r) {
+                  boxes << r.prompt;
+                  return answer;
+              });
     Frm_Main* main = recordstest::SiteChild::startMainWindow();
     testsupport::sayToParent("boxes " + QByteArray::number(boxes.size()) + " [" +
                              boxes.join(u'|').replace(u'\n', u' ').toUtf8() + "]");
+    std::string line;
+    while (!qEnvironmentVariableIsEmpty(kChildSaves) && std::getline(std::cin, line) &&
+           line == "save") {
+        // A new show made on its page and saved, as a user does; the boxes it brought.
+        answer = mb::vbYes;
+        FrmDetailDonnees::instance()->MenuInsert(0);
+        answer = mb::vbIgnore;
+        boxes.clear();
+        main->TexteEmission[emission::texte::Titre]->setText(u"Après le disque plein"_s);
+        QString code;
+        const bool saved = FrmDetailDonnees::instance()->MenuSave(0, 0, code);
+        testsupport::sayToParent((saved ? "saved [" : "refused [") + code.toUtf8() + "] boxes " +
+                                 QByteArray::number(boxes.size()) + " [" +
+                                 boxes.join(u'|').replace(u'\n', u' ').toUtf8() + "]");
+    }
     main->Unload(1);
     FrmSetup::unload();
     FrmDetailDonnees::unload();
@@ -152,4 +174,69 @@ TEST_F(StartWithoutFilesTest, AFileThatCannotBeOpenedGivesOneBox) {
             }
         }
     }
+}
+
+// A station started while every write into the record folder fails (a small tmpfs of the
+// test's own, filled): the start's one box says the disk is full. Each save made while the disk
+// is still full gets one box that says what to do; once there is room, the next save opens the
+// files and saves the new show under a new code, with no box.
+TEST_F(StartWithoutFilesTest, AStationStartedOnAFullDiskSavesOnceThereIsRoom) {
+    ASSERT_EQ(testsupport::buildDemoSite(), QString());
+    const QString data = dataFolder(site.root());
+    const QString kept = site.root() + u"/kept"_s;
+    ASSERT_TRUE(QDir().rename(data, kept));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_EQ(::mount("feedmill-test", QFile::encodeName(data).constData(), "tmpfs", 0, "size=4m"),
+              0)
+        << "a full file system needs a tmpfs, which root mounts: " << std::strerror(errno);
+    const auto unmount =
+        qScopeGuard([&data] { ::umount2(QFile::encodeName(data).constData(), MNT_DETACH); });
+    for (const QFileInfo& f : QDir(kept).entryInfoList(QDir::Files)) {
+        ASSERT_TRUE(QFile::copy(f.absoluteFilePath(), data + u'/' + f.fileName()));
+    }
+    const QString filling = data + u"/remplissage"_s;
+    {
+        QFile filler(filling);
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    testsupport::TestChild child(u"StartWithoutFilesChild.Run"_s,
+                                 {{QString::fromLatin1(kChildSite), site.root()},
+                                  {QString::fromLatin1(kChildSaves), u"1"_s},
+                                  {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}});
+    const QByteArray started = child.next();
+    EXPECT_TRUE(started.startsWith("boxes 1 [")) << started.constData();
+    EXPECT_TRUE(started.contains("Err:18")) << started.constData();
+
+    struct Case {
+        const char* name;
+        bool room;
+        QByteArray answer; // how the answer starts
+    };
+    const Case cases[] = {
+        {"still full", false,
+         "refused [] boxes 1 [Les fichiers de la base n'ont pas pu être ouverts. Le disque du "
+         "dossier "},
+        {"still full, again", false,
+         "refused [] boxes 1 [Les fichiers de la base n'ont pas pu être ouverts. Le disque du "
+         "dossier "},
+        {"room again", true, "saved [POD"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.room) {
+            ASSERT_TRUE(QFile::remove(filling));
+        }
+        child.send("save");
+        const QByteArray answer = child.next();
+        EXPECT_TRUE(answer.startsWith(c.answer)) << answer.constData();
+        EXPECT_FALSE(answer.contains("Err:")) << answer.constData();
+        if (c.room) {
+            EXPECT_TRUE(answer.endsWith("] boxes 0 []")) << answer.constData();
+        }
+    }
+    child.send("quit");
+    EXPECT_TRUE(child.process().waitForFinished(60000));
 }

@@ -136,6 +136,27 @@ bool noRoomLeft(int systemErrno, const QString& nativePath) {
     return static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kLeastRoomBytes;
 }
 
+// The journals that SQLite makes beside a file take their maker's own group: in a folder that
+// does not give new files its group, a station of another user of the file's group could then
+// not open the file while they are there. Ours get the file's group, as the control files of
+// its transactions do; a process that may not give it leaves them as they are.
+void giveJournalsTheFileGroup(const QString& nativePath) {
+    struct stat record {};
+    if (::stat(QFile::encodeName(nativePath).constData(), &record) != 0) {
+        return;
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        // By name, never through a descriptor of our own: closing one would drop SQLite's
+        // locks on the file.
+        const QByteArray journal = QFile::encodeName(nativePath + QString::fromLatin1(suffix));
+        struct stat made {};
+        if (::lstat(journal.constData(), &made) == 0 && S_ISREG(made.st_mode) &&
+            made.st_uid == ::geteuid() && made.st_gid != record.st_gid) {
+            static_cast<void>(::lchown(journal.constData(), static_cast<uid_t>(-1), record.st_gid));
+        }
+    }
+}
+
 // The empty database of a creation buffer, whole, at `path`. False on failure.
 bool buildDatabase(const QString& path, const FileSpec& spec, const QByteArray& specBytes) {
     if (!makeEmptyFile(path)) {
@@ -272,6 +293,9 @@ int16_t BtrFile::openOnce(const QString& nativePath, bool readOnly) {
     }
     m_db.setBusyTimeout(kOpenBusyTimeoutMs);
     int16_t result = readSpec();
+    if (!readOnly) {
+        giveJournalsTheFileGroup(nativePath);
+    }
     // A file that cannot be written leaves the transactions it keeps to the next writer.
     if (result == status::Success && m_keepsImages && !readOnly) {
         result = recover();

@@ -47,7 +47,7 @@ int16_t RecordEngine::commitAcross(const std::vector<BtrFile*>& files) {
     if (!control) {
         control = std::make_unique<TransactionControl>();
     }
-    if (control->open(folder) != status::Success) {
+    if (control->open(folder, files.front()->path()) != status::Success) {
         return rollBackAll(status::TransactionControlFileIoError);
     }
     int64_t transaction = 0;

@@ -26,6 +26,7 @@ namespace {
 constexpr mode_t kControlFileMode = kSiteFileMode;
 
 ControlFileFailure lastFailure = ControlFileFailure::Written;
+UnreadableControlFile lastUnreadable;
 
 // Status 38 for a control file that could not be written or read: the report says which.
 int16_t failed(ControlFileFailure how) {
@@ -49,9 +50,16 @@ bool syncFolder(const QString& folder) {
     return ::close(fd) == 0 && synced;
 }
 
-// An answer that the file could not be read, which the engine gives as status 38.
-template <typename Answer> Answer unreadable(Answer answer) {
+// An answer that the file at `path` could not be read, which the engine gives as status 38;
+// the report names the file and its owner, whose station's start frees it.
+template <typename Answer> Answer unreadable(const QString& path, Answer answer) {
     lastFailure = ControlFileFailure::Read;
+    const QFileInfo info(path);
+    lastUnreadable.path = info.absoluteFilePath();
+    lastUnreadable.owner = info.owner();
+    if (lastUnreadable.owner.isEmpty()) {
+        lastUnreadable.owner = QString::number(info.ownerId());
+    }
     return answer;
 }
 
@@ -121,6 +129,10 @@ ControlFileFailure lastControlFileFailure() {
     return lastFailure;
 }
 
+UnreadableControlFile lastUnreadableControlFile() {
+    return lastUnreadable;
+}
+
 TransactionControl::~TransactionControl() {
     if (m_fd < 0) {
         return;
@@ -131,7 +143,7 @@ TransactionControl::~TransactionControl() {
     ::close(m_fd);
 }
 
-int16_t TransactionControl::open(const QString& folder) {
+int16_t TransactionControl::open(const QString& folder, const QString& guarded) {
     if (m_fd >= 0) {
         return status::Success;
     }
@@ -149,8 +161,16 @@ int16_t TransactionControl::open(const QString& folder) {
         if (fd < 0) {
             return failed(ControlFileFailure::Written);
         }
-        // Not narrowed by this process's mask: a station of another user of the group must read
-        // it to put back what this process may leave half done.
+        // The group of the record file it guards, whatever this process's own group and the
+        // folder's: a station of another user of that group must read it to put back what this
+        // process may leave half done. A process that may not give it that group goes on with
+        // its own: should it end half done, the station that cannot read the file says whose
+        // it is.
+        struct stat record {};
+        if (::stat(QFile::encodeName(guarded).constData(), &record) == 0) {
+            static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), record.st_gid));
+        }
+        // Not narrowed by this process's mask.
         if (::fchmod(fd, kControlFileMode) != 0) {
             ::close(fd);
             static_cast<void>(::unlink(encoded.constData()));
@@ -239,17 +259,17 @@ TransactionControl::Outcome TransactionControl::outcomeOf(const QString& path,
     if (fd < 0) {
         // Made before any file commits and kept while one may need it: a file that is not
         // there never recorded this transaction as done.
-        return errno == ENOENT ? Outcome::NotDone : unreadable(Outcome::Unreadable);
+        return errno == ENOENT ? Outcome::NotDone : unreadable(path, Outcome::Unreadable);
     }
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         const bool running = errno == EWOULDBLOCK;
         ::close(fd);
-        return running ? Outcome::OwnerRunning : unreadable(Outcome::Unreadable);
+        return running ? Outcome::OwnerRunning : unreadable(path, Outcome::Unreadable);
     }
     const std::optional<QByteArray> content = readAll(fd);
     ::close(fd);
     if (!content) {
-        return unreadable(Outcome::Unreadable);
+        return unreadable(path, Outcome::Unreadable);
     }
     // A leading line end, so that the first line matches as a whole line too.
     return (QByteArray("\n") + *content).contains(doneLine(transaction)) ? Outcome::Done
@@ -260,14 +280,14 @@ TransactionControl::Decision TransactionControl::decisionOf(const QString& path,
                                                             int64_t transaction) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        return errno == ENOENT ? Decision::Abandoned : unreadable(Decision::Unreadable);
+        return errno == ENOENT ? Decision::Abandoned : unreadable(path, Decision::Unreadable);
     }
     bool running = false;
     if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
         running = errno == EWOULDBLOCK;
         if (!running) {
             ::close(fd);
-            return unreadable(Decision::Unreadable);
+            return unreadable(path, Decision::Unreadable);
         }
     }
     // The owner appends whole lines: a done line being written is not whole yet and reads as
@@ -276,7 +296,7 @@ TransactionControl::Decision TransactionControl::decisionOf(const QString& path,
     const std::optional<QByteArray> content = readAll(fd);
     ::close(fd);
     if (!content) {
-        return unreadable(Decision::Unreadable);
+        return unreadable(path, Decision::Unreadable);
     }
     if ((QByteArray("\n") + *content).contains(doneLine(transaction))) {
         return Decision::Done;

@@ -25,8 +25,9 @@ public:
     TransactionControl(const TransactionControl&) = delete;
     TransactionControl& operator=(const TransactionControl&) = delete;
 
-    // Makes the file in `folder` the first time; status 38 when it cannot be made.
-    [[nodiscard]] int16_t open(const QString& folder);
+    // Makes the file in `folder` the first time, with the group of the record file `guarded`;
+    // status 38 when it cannot be made.
+    [[nodiscard]] int16_t open(const QString& folder, const QString& guarded);
     const QString& path() const { return m_path; }
     // Each durable once it returns; status 38 when not.
     [[nodiscard]] int16_t begin(int64_t transaction, const QStringList& files);
