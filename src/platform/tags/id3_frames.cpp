@@ -250,13 +250,23 @@ QByteArray v23IdOfV22(const QByteArray& id) {
         {"WCP", "WCOP"},
         {"WPB", "WPUB"},
         {"WXX", "WXXX"},
-        // Text frames that ID3v2.2 does not define, under the names other taggers give them.
+        // Frames that ID3v2.2 does not define, under the names other taggers give them and TagLib
+        // writes them back: sort orders, the compilation, and those of podcast downloads (the
+        // podcast flag, its description, identifier, feed and category) and of classical works.
+        {"GP1", "GRP1"},
+        {"MVI", "MVIN"},
+        {"MVN", "MVNM"},
+        {"PCS", "PCST"},
         {"TCP", "TCMP"},
+        {"TCT", "TCAT"},
+        {"TDS", "TDES"},
+        {"TID", "TGID"},
         {"TS2", "TSO2"},
         {"TSA", "TSOA"},
         {"TSC", "TSOC"},
         {"TSP", "TSOP"},
         {"TST", "TSOT"},
+        {"WFD", "WFED"},
     };
     const auto it = kSameFields.find(id);
     return it == kSameFields.end() ? QByteArray() : it->second;

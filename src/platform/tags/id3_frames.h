@@ -42,8 +42,9 @@ QByteArray plainTag(const Id3Tag& tag);
 // Empty when an ID3v2.4 frame cannot be set out so (compressed without its length).
 QByteArray v23FrameBytes(const Id3Frame& frame, int version);
 
-// The ID3v2.3 name of an ID3v2.2 frame whose fields the ID3v2.3 frame holds as they are; empty
-// for the others (PIC, LNK, CRM, names ID3v2.2 does not define).
+// The ID3v2.3 name of an ID3v2.2 frame whose fields the ID3v2.3 frame holds as they are, also of
+// the frames other taggers add to ID3v2.2 (PCS, TDS, WFD...) that TagLib writes back; empty for
+// the others (PIC, LNK, CRM, TDR, unknown names).
 QByteArray v23IdOfV22(const QByteArray& id);
 
 // Builds an ID3v2.3 frame with no flag.
