@@ -193,6 +193,11 @@ private:
                     const std::vector<tags::FoundFile>& images);
     // The picture file chosen in the main window's dialog, trimmed; raises the dialog's cancel.
     QString choosePictureFile();
+    // What SaveTag writes, each call a step of `scope`; false when a step failed.
+    bool writeFields(common::ErrorScope& scope);
+    // "Enregistrer": SaveTag's writes, and a box that says why when they fail, as the person who
+    // asked would otherwise take the file for written (the automatic tagging only logs it).
+    void saveTagForUser();
 
     std::unique_ptr<platform::tags::TagComponent> m_tag;
     bool m_componentTried = false;

@@ -274,7 +274,7 @@ void FrmTagMP3::CommandImporter_Click() {
 }
 
 void FrmTagMP3::CommandEnregistrer_Click() {
-    SaveTag();
+    saveTagForUser();
 }
 
 void FrmTagMP3::CommandFermer_Click() {
