@@ -1,7 +1,9 @@
 // Addresses of a template page read as a browser reads them, once the values are in: an address
-// attribute made of the template's text and several values, a refresh's address, a style's
-// url(). Checked with html5lib (entities decoded) and tinycss2 for the styles; the refresh's
-// address is read with the HTML standard's steps, which html5lib does not take.
+// attribute made of the template's text and several values, a list of image candidates, a
+// refresh's address, an animation of an href, a style's url(), @import and image-set().
+// Checked with html5lib (entities decoded) and tinycss2 for the styles; the refresh's address
+// and the candidates of a srcset are read with the HTML standard's steps, which html5lib does not
+// take.
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -28,8 +30,36 @@ namespace {
 // line end dropped first.
 const QString kReadAddresses = uR"py(import sys, json, re, html5lib, tinycss2
 ADDRESS = {'href', 'src', 'action', 'formaction', 'cite', 'poster', 'background', 'longdesc',
-           'usemap', 'data', 'codebase', 'classid', 'profile', 'manifest', 'icon', 'srcset',
-           'ping', 'xlink:href', 'lowsrc', 'dynsrc'}
+           'usemap', 'data', 'codebase', 'classid', 'profile', 'manifest', 'icon', 'ping',
+           'xlink:href', 'lowsrc', 'dynsrc'}
+LISTS = {'srcset', 'imagesrcset'}
+WS = ' \t\n\f\r'
+def candidates(s):
+    # The HTML standard's srcset parsing: each candidate's address.
+    out, i = [], 0
+    while True:
+        while i < len(s) and (s[i] in WS or s[i] == ','):
+            i += 1
+        if i >= len(s):
+            return out
+        j = i
+        while j < len(s) and s[j] not in WS:
+            j += 1
+        url, i = s[i:j], j
+        if url.endswith(','):
+            out.append(url.rstrip(','))
+            continue
+        out.append(url)
+        parens = False
+        while i < len(s):
+            c = s[i]
+            i += 1
+            if parens:
+                parens = c != ')'
+            elif c == '(':
+                parens = True
+            elif c == ',':
+                break
 def tree(data):
     return html5lib.parse(data, namespaceHTMLElements=False)
 def blanks(s, i):
@@ -78,17 +108,26 @@ def refresh(content):
     return [unquote(i)] + ([unquote(url_start)] if not named and i != url_start else [])
 def css_urls(tokens):
     out = []
-    for t in tokens:
+    tokens = list(tokens)
+    for i, t in enumerate(tokens):
         if t.type == 'url':
             out.append(t.value)
+        elif t.type == 'at-keyword' and t.lower_value == 'import':
+            rest = [a for a in tokens[i + 1:] if a.type not in ('whitespace', 'comment')]
+            if rest and rest[0].type == 'string':
+                out.append(rest[0].value)
         elif t.type == 'function':
             args = [a for a in t.arguments if a.type not in ('whitespace', 'comment')]
             if t.lower_name == 'url' and args and args[0].type == 'string':
                 out.append(args[0].value)
+            if t.lower_name in ('image-set', '-webkit-image-set'):
+                out += [a.value for a in args if a.type == 'string']
             out += css_urls(t.arguments)
         elif t.type in ('() block', '[] block', '{} block'):
             out += css_urls(t.content)
     return out
+def local(name):
+    return name.split('}')[-1].lower()
 def addresses(t):
     out = []
     for e in t.iter():
@@ -97,6 +136,14 @@ def addresses(t):
         for k, v in e.attrib.items():
             if k.lower() in ADDRESS:
                 out.append(['attribute ' + k, v])
+            if k.lower() in LISTS:
+                out += [['candidate of ' + k, a] for a in candidates(v)]
+        animated = {local(k): v for k, v in e.attrib.items()}
+        target = animated.get('attributename', '').strip().lower()
+        if local(e.tag) in ('animate', 'set') and target in ('href', 'xlink:href'):
+            for k in ('values', 'from', 'to', 'by'):
+                if k in animated:
+                    out += [['animation ' + k, a.strip()] for a in animated[k].split(';')]
         if e.tag == 'meta' and e.get('http-equiv', '').lower() == 'refresh':
             out += [['refresh', a] for a in refresh(e.get('content', ''))]
         if e.get('style') is not None:
@@ -126,6 +173,21 @@ struct Row {
     QString b{};
 };
 
+// What a page reads: for each of its `cases`, the addresses as [where, address, scheme].
+QJsonArray pageAddresses(const feed::FeedFile& page, qsizetype cases) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"page.html"_s);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    EXPECT_EQ(f.write(page.bytes()), page.bytes().size());
+    f.close();
+    const PythonResult r = runPython(kReadAddresses, {path});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonArray read = QJsonDocument::fromJson(r.out.toUtf8()).array();
+    EXPECT_EQ(read.size(), cases) << page.lines().join(u'\n').toStdString();
+    return read;
+}
+
 // What the page of the rows reads: for each row, its addresses as [where, address, scheme].
 QJsonArray addressesRead(const std::vector<Row>& rows) {
     auto x = std::make_unique<TFlux>();
@@ -142,31 +204,19 @@ QJsonArray addressesRead(const std::vector<Row>& rows) {
         a.Titre = rows[k].a;
         a.Sujet = rows[k].b;
     }
-    const feed::FeedFile page =
-        feed::templatePage(*x, {.remoteFolder = u"/podcast/"_s}, t, kShowColumn, kEpisodeColumn);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"page.html"_s);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    EXPECT_EQ(f.write(page.bytes()), page.bytes().size());
-    f.close();
-    const PythonResult r = runPython(kReadAddresses, {path});
-    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    const QJsonArray read = QJsonDocument::fromJson(r.out.toUtf8()).array();
-    EXPECT_EQ(read.size(), static_cast<qsizetype>(rows.size()))
-        << page.lines().join(u'\n').toStdString();
-    return read;
+    return pageAddresses(
+        feed::templatePage(*x, {.remoteFolder = u"/podcast/"_s}, t, kShowColumn, kEpisodeColumn),
+        static_cast<qsizetype>(rows.size()));
 }
 
 const QStringList kWebSchemes{QString(), u"http"_s, u"https"_s, u"ftp"_s, u"mailto"_s};
 
-// Each row's addresses: none with a scheme but the web's, and, where given, exactly the
+// Each case's addresses: none with a scheme but the web's, and, where given, exactly the
 // expected ones.
-void expectAddresses(const std::vector<Row>& rows, const std::vector<QStringList>& expected) {
-    const QJsonArray read = addressesRead(rows);
-    for (qsizetype k = 0; k < read.size(); ++k) {
-        const Row& row = rows[static_cast<size_t>(k)];
-        SCOPED_TRACE((row.name + u" A="_s + row.a + u" B="_s + row.b).toStdString());
+void expectWebAddresses(const QJsonArray& read, const QStringList& names,
+                        const std::vector<QStringList>& expected) {
+    for (qsizetype k = 0; k < read.size() && k < names.size(); ++k) {
+        SCOPED_TRACE(names[k].toStdString());
         QStringList addresses;
         for (const QJsonValue found : read[k].toArray()) {
             const QString scheme = found[2].toString();
@@ -178,6 +228,14 @@ void expectAddresses(const std::vector<Row>& rows, const std::vector<QStringList
             EXPECT_EQ(addresses, expected[static_cast<size_t>(k)]);
         }
     }
+}
+
+void expectAddresses(const std::vector<Row>& rows, const std::vector<QStringList>& expected) {
+    QStringList names;
+    for (const Row& row : rows) {
+        names << row.name + u" A="_s + row.a + u" B="_s + row.b;
+    }
+    expectWebAddresses(addressesRead(rows), names, expected);
 }
 
 // Templates that make one address of the template's text and two values, or of a value and
@@ -284,6 +342,150 @@ TEST(TemplateAddresses, ARefreshAndAStylesUrlHoldOnlyWebAddresses) {
             rows.push_back({t.name, t.lines, value, u"url"_s});
             const bool twice = t.name == u"style element"_s;
             expected.push_back(value == web ? QStringList(twice ? 2 : 1, web) : QStringList());
+        }
+    }
+    expectAddresses(rows, expected);
+}
+
+// A marker line inside an open address, indented as templates are: its blanks stay in the page
+// with the line ends around, so that the text before and after it, the show's values or the
+// template's own, never join into one scheme ("java", "script:"). With no episode and with one;
+// a web value reads back exactly.
+TEST(TemplateAddresses, AMarkerLineInsideAnAddressKeepsItsBlanks) {
+    const struct {
+        QString name;
+        QStringList show;
+        QString emission;
+        QString subject;
+        QString href;
+    } kCases[] = {
+        {u"values"_s,
+         {u"<a href=\"@XmlEmission@"_s, u"   @XmlArticles@"_s, u"@XmlSubject@\">lien</a>"_s},
+         u"java"_s,
+         u"script:alert(1)"_s,
+         QString()},
+        {u"the template's own text"_s,
+         {u"<a href=\"java"_s, u"   @XmlArticles@"_s, u"script:@XmlSubject@\">lien</a>"_s},
+         QString(),
+         u"alert(1)"_s,
+         QString()},
+        {u"values, web"_s,
+         {u"<a href=\"@XmlEmission@"_s, u"   @XmlArticles@"_s, u"@XmlSubject@\">lien</a>"_s},
+         u"http://radio.example/émissions/"_s,
+         u"page 1.html?x=1&y=2"_s,
+         u"http://radio.example/émissions/\n   \n%1\npage 1.html?x=1&y=2"_s},
+        {u"the template's own text, web"_s,
+         {u"<a href=\"java"_s, u"   @XmlArticles@"_s, u"script:@XmlSubject@\">lien</a>"_s},
+         QString(),
+         u"x?y=1"_s,
+         u"java\n   \n%1\nscript:x?y=1"_s},
+    };
+    for (const int episodes : {0, 1}) {
+        for (const auto& c : kCases) {
+            auto x = std::make_unique<TFlux>();
+            x->NbArticles = static_cast<int16_t>(episodes);
+            x->Articles[0].FluxSpecifique = u"item"_s;
+            x->Articles[0].Titre = u"Un épisode"_s;
+            x->Titre = c.emission;
+            x->Sujet = c.subject;
+            feed::HtmlTemplates t{.show = c.show,
+                                  .items = {{u"item"_s, {u"<li>@XmlTitle@</li>"_s}}}};
+            t.show.front().prepend(u"<meta charset=\"utf-8\"><div class=\"case\">"_s);
+            t.show.back().append(u"</div>"_s);
+            const QString items = episodes == 0 ? QString() : u"<li>Un épisode</li>\n"_s;
+            expectWebAddresses(
+                pageAddresses(feed::templatePage(*x, {}, t, kShowColumn, kEpisodeColumn), 1),
+                {c.name + u", episodes: "_s + QString::number(episodes)},
+                {c.href.isEmpty() ? QStringList() : QStringList{c.href.arg(items)}});
+        }
+    }
+}
+
+// Each candidate of a list of images is an address of its own: a web value reads back exactly
+// in every candidate, a hostile one in none.
+TEST(TemplateAddresses, EachCandidateOfAnImageListIsAnAddress) {
+    const QStringList hostile{
+        u"javascript:alert(1)"_s,
+        u"JaVaScRiPt:alert(1)"_s,
+        u" \u0001javascript:alert(1)"_s,
+        u"\u00A0javascript:alert(1)"_s,
+        u"java\tscript:alert(1)"_s,
+        u"data:text/html,<script>alert(1)</script>"_s,
+        u"vbscript:msgbox(1)"_s,
+        u"file:///etc/passwd"_s,
+        u"http://radio.example/a.png 1x, javascript:alert(1)"_s,
+    };
+    const QString web = u"http://radio.example/ok?a=1&b=2"_s;
+    const std::vector<Row> templates{
+        {u"srcset"_s, {u"<img srcset=\"@XmlTitle@ 1x, @XmlTitle@ 2x\">"_s}},
+        {u"srcset without descriptors"_s, {u"<img srcset='@XmlTitle@, @XmlTitle@ 2x'>"_s}},
+        {u"srcset with widths"_s,
+         {u"<img sizes=\"(max-width: 600px) 480px, 800px\" "_s
+          u"srcset=\"@XmlTitle@ 480w, images/b.png?x=1 800w, @XmlTitle@ 1200w\">"_s}},
+        {u"imagesrcset"_s,
+         {u"<link rel=preload as=image imagesrcset=\"@XmlTitle@ 1x, @XmlTitle@ 2x\">"_s}},
+        {u"srcset over two lines"_s, {u"<img srcset=\"@XmlTitle@ 1x,"_s, u"@XmlTitle@ 2x\">"_s}},
+    };
+    std::vector<Row> rows;
+    std::vector<QStringList> expected;
+    for (const Row& t : templates) {
+        for (const QString& value : hostile + QStringList{web}) {
+            rows.push_back({t.name, t.lines, value});
+            QStringList both{web, web};
+            if (t.name == u"srcset with widths"_s) {
+                both.insert(1, u"images/b.png?x=1"_s);
+            }
+            expected.push_back(value == web ? both : QStringList());
+        }
+    }
+    expectAddresses(rows, expected);
+}
+
+// The last places a value makes an address in: an animation of an href (its values, from, to and
+// by, whichever attribute comes first), a style's @import and image-set(), in an element or an
+// attribute. None passes a hostile value; a web value reads back exactly.
+TEST(TemplateAddresses, AnimationsImportsAndImageSetsHoldOnlyWebAddresses) {
+    const QStringList hostile{
+        u"javascript:alert(1)"_s,        u"JaVaScRiPt:alert(1)"_s,
+        u" \u0001javascript:alert(1)"_s, u"\u00A0javascript:alert(1)"_s,
+        u"java\tscript:alert(1)"_s,      u"data:text/html,<script>alert(1)</script>"_s,
+        u"vbscript:msgbox(1)"_s,         u"file:///etc/passwd"_s,
+        u"'javascript:alert(1)'"_s,      u"http://radio.example/;javascript:alert(1)"_s,
+    };
+    const QString web = u"http://radio.example/images/fond (1).png?v=2&w=3"_s;
+    const std::vector<Row> templates{
+        {u"animate values"_s,
+         {u"<svg><a><animate attributeName=\"href\" values=\"@XmlTitle@\" dur=\"1s\"/>"_s,
+          u"<text>x</text></a></svg>"_s}},
+        {u"animate from"_s,
+         {u"<svg><a><animate attributeName=href from=\"@XmlTitle@\" to=\"#a\"/></a></svg>"_s}},
+        {u"animate to"_s,
+         {u"<svg><a><animate attributeName='xlink:href' to='@XmlTitle@'/></a></svg>"_s}},
+        {u"animate by"_s,
+         {u"<svg><a><animate attributeName=\"href\" by=\"@XmlTitle@\"/></a></svg>"_s}},
+        {u"set, its target after"_s,
+         {u"<svg><a><set to=\"@XmlTitle@\" attributeName=\" HREF \"/></a></svg>"_s}},
+        {u"target named by a value"_s,
+         {u"<svg><a><set attributeName=\"@XmlSubject@\" to=\"@XmlTitle@\"/></a></svg>"_s}},
+        {u"@import"_s, {u"<style>@import \"@XmlTitle@\";</style>"_s}},
+        {u"@import after a comment"_s,
+         {u"<style>@IMPORT /* thème */ '@XmlTitle@' screen;</style>"_s}},
+        {u"@import in an attribute"_s, {u"<p style=\"@import '@XmlTitle@'\">x</p>"_s}},
+        {u"image-set"_s,
+         {u"<style>.c { background-image: image-set(\"@XmlTitle@\" 1x) }</style>"_s}},
+        {u"image-set in an attribute"_s,
+         {u"<p style='background-image: -webkit-image-set(\"@XmlTitle@\" 1x)'>x</p>"_s}},
+    };
+    std::vector<Row> rows;
+    std::vector<QStringList> expected;
+    for (const Row& t : templates) {
+        for (const QString& value : hostile + QStringList{web}) {
+            rows.push_back({t.name, t.lines, value, u"href"_s});
+            QStringList read{web};
+            if (t.name == u"animate from"_s) {
+                read << u"#a"_s;
+            }
+            expected.push_back(value == web ? read : QStringList());
         }
     }
     expectAddresses(rows, expected);
