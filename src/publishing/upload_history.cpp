@@ -20,9 +20,10 @@ const QString kFailedSends = u"Feedmill failed sends"_s;
 const QString kFailed = u"1"_s;
 
 // The folder as the server reaches it, with its final "/": a run of separators is one, as the
-// session's path to the folder takes it, and servers that take "\" take it as a separator.
-// Two spellings of one folder must not keep two failure records; two folders read as one only
-// send a file once more than needed.
+// session's path to the folder takes it, servers that take "\" take it as a separator, and a "."
+// part names the folder it is in. Two spellings of one folder must not keep two failure records;
+// two folders read as one only send a file once more than needed. A ".." part is kept: where it
+// leads is the server's to say.
 QString folderKeyOf(const QString& folder) {
     QString out;
     out.reserve(folder.size() + 1);
@@ -32,6 +33,14 @@ QString folderKeyOf(const QString& folder) {
             out += c;
         } else if (!out.endsWith(u'/')) {
             out += u'/';
+        }
+    }
+    QStringList parts = out.split(u'/');
+    if (parts.removeAll(u"."_s) > 0) {
+        const bool fromRoot = out.startsWith(u'/');
+        out = parts.join(u'/');
+        if (fromRoot && !out.startsWith(u'/')) {
+            out.prepend(u'/');
         }
     }
     return withFinalSlash(out);

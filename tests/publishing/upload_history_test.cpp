@@ -133,8 +133,12 @@ TEST_F(UploadHistoryTest, AFailedSendIsKeptWhateverTheFolderIsWritten) {
         {u"/podcast/journal/"_s, true},      {u"/podcast/journal"_s, true},
         {u"/podcast//journal/"_s, true},     {u"//podcast///journal//"_s, true},
         {u"\\podcast\\journal\\"_s, true},   {u"/podcast\\\\journal"_s, true},
+        {u"/podcast/./journal/"_s, true},    {u"/podcast/journal/."_s, true},
+        {u"/./podcast/journal"_s, true},     {u"\\podcast\\.\\journal\\.\\"_s, true},
         {u"/podcast/journal/old/"_s, false}, {u"podcast/journal/"_s, false},
-        {u"/podcast/journ al/"_s, false},
+        {u"/podcast/journ al/"_s, false},    {u"/podcast/.journal/"_s, false},
+        {u"/podcast/journal/.."_s, false},   {u"/podcast/journal/../journal/"_s, false},
+        {u"./podcast/journal/"_s, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.toStdString());

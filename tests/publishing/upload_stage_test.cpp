@@ -597,7 +597,7 @@ TEST_F(UploadStageTest, ForeignAsidesInTheShowsFolderStayUnderTheirOwnNames) {
 // A failed feed is remembered by what the request sends to, not by the file's name: with a dated
 // feed name the next day's feed goes although its name is new and no sound changed, and a folder
 // written with or without its final "/" is the same folder.
-TEST_F(UploadStageTest, AFailedFeedGoesAgainToTheSameTargetWhateverItsDayOrFinalSlash) {
+TEST_F(UploadStageTest, AFailedFeedGoesAgainToTheSameTargetWhateverItsDayOrSpelling) {
     struct Case {
         const char* name;
         QString firstFeed;
@@ -611,6 +611,8 @@ TEST_F(UploadStageTest, AFailedFeedGoesAgainToTheSameTargetWhateverItsDayOrFinal
         {"a dated name, the next day", today, tomorrow, kRemote, kRemote},
         {"the folder without its final slash", kFeed, kFeed, kRemote, kRemote.chopped(1)},
         {"the folder with its final slash", kFeed, kFeed, kRemote.chopped(1), kRemote},
+        {"a \".\" part inside the folder", kFeed, kFeed, kRemote, u"/feeds/./morning/"_s},
+        {"a \".\" part at the folder's end", kFeed, kFeed, kRemote, u"/feeds/morning/."_s},
     };
     makeFiles(qsizetype{20000});
     for (const Case& c : cases) {
