@@ -8,6 +8,7 @@
 #include "common/vb_text.h"
 #include "mainwindow/frm_main_access.h"
 #include "platform/controls/check_box.h"
+#include "platform/win/folder_names.h"
 #include "publishing/frm_main_publishing.h"
 #include "publishing/frm_setup_publishing.h"
 #include "publishing/ftp_error_flags.h"
@@ -140,6 +141,9 @@ void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
 
 void FrmSetupPublishing::runAcceptedRequest(int16_t Index,
                                             const publishing::ParsedRequest& request) {
+    // The request reads each folder once, however many files it settles, writes and looks for
+    // there (a sound folder of thousands).
+    const platform::win::RequestListings listings;
     common::ErrorScope scope(kProcedure);
     const bool track = request.form == publishing::PublicationRequest::Form::Track;
     scope.step([&] {

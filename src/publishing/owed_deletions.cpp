@@ -177,6 +177,12 @@ void settleOwedDeletions(const QStringList& folders,
             continue;
         }
         const QString native = platform::win::toNativePath(path);
+        // A converter that outlived the run which recorded the file may still write it: the line
+        // stays until the file is gone with no conversion of it left. Asked before the file is
+        // looked at: a converter that renames its finished file in between would leave it
+        // unlisted.
+        const bool underWay =
+            inOurFolder(native, ours) && platform::converter::conversionUnderWay(native);
         switch (classify(path, native, ours)) {
         case Entry::Gone:
             break;
@@ -200,9 +206,7 @@ void settleOwedDeletions(const QStringList& folders,
             Lib_Public::TraceLog(-1, -1, -1, u"Leftover file deleted: "_s + path, false, true);
             break;
         }
-        // A converter that outlived the run which recorded the file may still write it: the
-        // line stays until the file is gone with no conversion of it left.
-        if (inOurFolder(native, ours) && platform::converter::conversionUnderWay(native)) {
+        if (underWay) {
             left << path;
         }
     }

@@ -7,7 +7,9 @@
 #include <QUdpSocket>
 #include <algorithm>
 
+#include "platform/win/folder_names.h"
 #include "podcast_run.h"
+#include "publishing/owed_deletions.h"
 #include "publishing/request_runner.h"
 #include "udp_sender.h"
 
@@ -204,6 +206,40 @@ TEST_F(PodcastDatagram, AControlConnectionClosedAfterTheSoundIsSaidInWords) {
             << text.toStdString();
     }
     EXPECT_FALSE(QFile::exists(server.home() + u"/auto/13122026_Jingle.mp3"_s));
+}
+
+} // namespace
+
+namespace {
+
+// A track request with 50,000 other files in the sound folder and five lines left in the list of
+// files owed a deletion, three of whose files are still there.
+TEST_F(PodcastDatagram, ARequestListsTheSoundFolderOnceWhateverItHolds) {
+    const QString folder = native(sounds());
+    for (int i = 0; i < 50000; ++i) {
+        QFile f(folder + u"/autre %1.mp3"_s.arg(i, 5, 10, QChar(u'0')));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList leftovers;
+    for (int i = 0; i < 5; ++i) {
+        const QString path = sounds() + u"reste%1.mp3"_s.arg(i);
+        if (i < 3) {
+            site.writeFile(path, "reste");
+        }
+        ASSERT_TRUE(publishing::oweDeletion(path));
+        leftovers << path;
+    }
+    const QString listed = platform::win::toNativePath(sounds());
+    const int readsBefore = platform::win::folderReads(listed);
+    ASSERT_NO_FATAL_FAILURE(sendRequest(mainCase()));
+    EXPECT_EQ(received(), (QStringList{u"/auto/13122026_Jingle.mp3"_s, u"/auto/00000001.jpg"_s,
+                                       u"/auto/Podcast.xml"_s}))
+        << server.log().toStdString();
+    EXPECT_EQ(platform::win::folderReads(listed) - readsBefore, 1);
+    for (const QString& path : leftovers) {
+        EXPECT_FALSE(exists(path)) << path.toStdString();
+        EXPECT_FALSE(publishing::owesDeletion(path)) << path.toStdString();
+    }
 }
 
 } // namespace

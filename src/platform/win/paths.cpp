@@ -12,10 +12,10 @@
 #include <map>
 #include <optional>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <time.h>
 
+#include "platform/win/folder_names.h"
 #include "platform/win/profile.h"
 
 namespace platform::win {
@@ -82,27 +82,37 @@ bool standsFor(const FolderListing& l, const struct stat& st) {
            sameTime(l.changed, st.st_ctim);
 }
 
-// The folder's entries; of names that differ only by case, the first in code order, whatever
-// order the file system lists them in.
-QHash<QString, QString> readEntries(const QString& folder) {
+// The entries of a folder's names by their case-folded names; of names that differ only by
+// case, the first in code order, whatever order the file system lists them in.
+QHash<QString, QString> foldedEntries(const FolderNames& names) {
     QHash<QString, QString> entries;
-    DIR* d = ::opendir(QFile::encodeName(folder).constData());
-    if (d == nullptr) {
-        return entries;
-    }
-    while (const dirent* e = ::readdir(d)) {
-        const QString name = QFile::decodeName(e->d_name);
-        if (name == u'.' || name == QStringLiteral("..")) {
-            continue;
-        }
+    entries.reserve(static_cast<qsizetype>(names.size()));
+    for (const QByteArray& raw : names) {
+        const QString name = QFile::decodeName(raw);
         // One look-up an entry: a folder of thousands is listed for each page that names it.
         QString& kept = entries[name.toCaseFolded()];
         if (kept.isNull() || name < kept) {
             kept = name;
         }
     }
-    ::closedir(d);
     return entries;
+}
+
+QHash<QString, QString> readEntries(const QString& folder) {
+    return foldedEntries(readFolderNames(folder));
+}
+
+// Within a request, each folder's entries as the request first read them (`RequestListings`):
+// the request's own files are looked for under their own spelling first, so only a name made
+// since under another spelling is missed, and a name removed since resolves to a path that
+// does not exist.
+struct RequestEntries {
+    quint64 generation = 0;
+    std::map<QString, QHash<QString, QString>> byFolder;
+};
+RequestEntries& requestEntries() {
+    static RequestEntries kept;
+    return kept;
 }
 
 // The name of the entry of `folder` that matches `name` without regard to case.
@@ -120,6 +130,25 @@ std::optional<QString> entryIgnoringCase(const QString& folder, const QString& n
         const auto found = entries.constFind(folded);
         return found == entries.cend() ? std::nullopt : std::optional<QString>(*found);
     };
+    if (requestListingsOpen()) {
+        const quint64 generation = requestListingsGeneration();
+        const QMutexLocker locker(&listingsLock);
+        RequestEntries& request = requestEntries();
+        if (request.generation != generation) {
+            request.byFolder.clear();
+            request.generation = generation;
+        }
+        auto found = request.byFolder.find(folder);
+        if (found == request.byFolder.end()) {
+            found = request.byFolder.emplace(folder, foldedEntries(*folderNames(folder))).first;
+        }
+        return lookUp(found->second);
+    }
+    {
+        // The last request's entries go with it.
+        const QMutexLocker locker(&listingsLock);
+        requestEntries().byFolder.clear();
+    }
     const auto now = std::chrono::steady_clock::now();
     QMutexLocker locker(&listingsLock);
     auto& kept = listings();
@@ -218,6 +247,7 @@ void forgetFolderListings() {
     const QMutexLocker locker(&listingsLock);
     listings().clear();
     scopedListings().clear();
+    requestEntries().byFolder.clear();
     scopeDepth = 0;
 }
 

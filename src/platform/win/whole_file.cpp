@@ -8,11 +8,12 @@
 #include <cstring>
 #include <ctime>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/win/folder_names.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,20 +74,18 @@ void removeLeftovers(const QString& folder, const QString& name, const QString& 
     const QByteArray folderBytes = QFile::encodeName(folder);
     const QByteArray nameBytes = QFile::encodeName(name);
     const QByteArray ownBytes = QFile::encodeName(own);
-    DIR* dir = ::opendir(folderBytes.constData());
-    if (dir == nullptr) {
-        return;
-    }
-    // Read straight from the folder: a write costs one pass over its names, nothing sorted.
-    while (const dirent* entry = ::readdir(dir)) {
-        if (!isTemporaryNameOf(entry->d_name, nameBytes)) {
+    // The folder's names as the request read them: a leftover is older than this process, so it
+    // was there at the first look.
+    const std::shared_ptr<const FolderNames> names = folderNames(folder);
+    for (const QByteArray& entry : *names) {
+        if (!isTemporaryNameOf(entry, nameBytes)) {
             continue;
         }
-        const QByteArray path = folderBytes + '/' + entry->d_name;
+        const QByteArray path = folderBytes + '/' + entry;
         if (path == ownBytes) {
             continue;
         }
-        const int fd = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) {
             continue;
         }
@@ -95,13 +94,12 @@ void removeLeftovers(const QString& folder, const QString& name, const QString& 
         // Locked, the file cannot be a live writer's; the same file still bears the name.
         if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
             before(opened.st_mtim, kProcessStart) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(::dirfd(dir), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
-            static_cast<void>(::unlinkat(::dirfd(dir), entry->d_name, 0));
+            ::lstat(path.constData(), &named) == 0 && named.st_ino == opened.st_ino &&
+            named.st_dev == opened.st_dev) {
+            static_cast<void>(::unlink(path.constData()));
         }
         ::close(fd);
     }
-    ::closedir(dir);
 }
 
 } // namespace
