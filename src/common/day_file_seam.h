@@ -11,4 +11,9 @@ struct DayFileMeasuredTag;
 // places another process's lines there).
 using DayFileMeasuredObserver = ObserverSeam<DayFileMeasuredTag, const QString&>;
 
+struct DayFileBusyTag;
+// Told the day file's path each time a write finds its lock held by another process, before it
+// pauses and tries again (a test lets the holder go there).
+using DayFileBusyObserver = ObserverSeam<DayFileBusyTag, const QString&>;
+
 } // namespace common

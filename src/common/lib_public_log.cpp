@@ -1,18 +1,23 @@
 #include "common/lib_public_log.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStringBuilder>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -22,6 +27,7 @@
 #include "common/date_vb.h"
 #include "common/day_file_seam.h"
 #include "common/errors.h"
+#include "common/kept_log_record.h"
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_infos_fichier.h"
 #include "common/lib_main_ini.h"
@@ -51,16 +57,30 @@ namespace {
 
 using common::trimBlanks;
 
+// Lines of failed writes that wait for the day file they were meant for: a write after midnight
+// puts the lines kept before it into the file of their own day.
+struct KeptBatch {
+    QString dateText;       // the file's date, YYYYMMDD
+    bool headerDue = false; // the header block of this run had not reached that file
+    QStringList lines;
+};
+
 // The run's log bookkeeping.
 struct LogState {
     QString lastHeaderDay; // day of the last header block, in PbSFormatDate
     QString lastPurgeDay;  // day of the last purge, in PbSFormatDate
     bool advised45 = false;
     bool advised48 = false;
-    QStringList keptLines;       // lines of failed writes, oldest first
-    qsizetype droppedLines = 0;  // kept lines dropped past the bound
-    bool failing = false;        // the last write of the day file failed (and was reported)
-    bool lockWaitRanOut = false; // the last write waited for the day file's lock in vain
+    std::vector<KeptBatch> kept;    // lines of failed writes, oldest first
+    qsizetype droppedLines = 0;     // kept lines dropped past the bound while writes failed
+    qsizetype droppedLockedOut = 0; // ... while another process held the day file's lock
+    bool failing = false;           // the last write of the day file failed (and was reported)
+    bool lockWaitRanOut = false;    // the last write waited for the day file's lock in vain
+    bool lockedOut = false;         // the last write that kept lines found the lock held
+    bool ending = false;            // the end's writes: they wait for the lock until endWait
+    QDeadlineTimer endWait;
+    bool endedRunsSaid = false; // what ended processes left unwritten was said in the day file
+    std::unique_ptr<common::KeptLogRecord> record = std::make_unique<common::KeptLogRecord>();
 };
 LogState PvTEtatLibPublic;
 
@@ -162,14 +182,25 @@ void rebootAdvice(const Uptime& up) {
     }
 }
 
-// Keeps the lines of a failed write for the next one, within the bound.
-void keep(QStringList lines) {
-    QStringList& kept = PvTEtatLibPublic.keptLines;
-    kept = std::move(lines);
-    const qsizetype excess = kept.size() - common::kMaxKeptLogLines;
-    if (excess > 0) {
-        kept.erase(kept.begin(), kept.begin() + excess);
-        PvTEtatLibPublic.droppedLines += excess;
+qsizetype keptCount() {
+    qsizetype count = 0;
+    for (const KeptBatch& batch : PvTEtatLibPublic.kept) {
+        count += batch.lines.size();
+    }
+    return count;
+}
+
+// Holds the kept lines within the bound: the oldest go, counted by why they could not be written.
+void boundKept() {
+    LogState& state = PvTEtatLibPublic;
+    qsizetype excess = keptCount() - common::kMaxKeptLogLines;
+    (state.lockedOut ? state.droppedLockedOut : state.droppedLines) +=
+        std::max<qsizetype>(excess, 0);
+    for (auto batch = state.kept.begin(); excess > 0 && batch != state.kept.end();) {
+        const qsizetype gone = std::min(excess, batch->lines.size());
+        batch->lines.erase(batch->lines.begin(), batch->lines.begin() + gone);
+        excess -= gone;
+        batch = batch->lines.isEmpty() ? state.kept.erase(batch) : batch + 1;
     }
 }
 
@@ -191,11 +222,17 @@ constexpr int kDayFileLockWaitMs = 300;
 // Once a wait ran out, the holder may still be stopped: the next writes wait only this long,
 // until one gets the lock again.
 constexpr int kDayFileLockWaitAgainMs = 20;
+// The end's writes wait this long in all for a held lock: past it, what is kept goes to the
+// standard error, and the record of the kept lines tells the next start.
+constexpr int kDayFileLockWaitAtEndMs = 1000;
+// While lines wait for a lock that another process holds, a write is tried this often without
+// waiting for another line, so that they reach the file within seconds of the lock's release.
+constexpr int kKeptLinesRetryMs = 1000;
 
 enum class DayFileLock { Taken, HeldByAnother, NotAvailable };
 
 // Takes the file's exclusive lock within `waitMs`.
-DayFileLock lockWithin(int fd, int waitMs) {
+DayFileLock lockWithin(int fd, const QString& nativePath, int waitMs) {
     QElapsedTimer waited;
     waited.start();
     int pauseMs = 1;
@@ -213,6 +250,8 @@ DayFileLock lockWithin(int fd, int waitMs) {
         if (left <= 0) {
             return DayFileLock::HeldByAnother;
         }
+        // Tried again after the pause, however long it took.
+        common::DayFileBusyObserver::notify(nativePath);
         QThread::msleep(static_cast<unsigned long>(std::min<qint64>(pauseMs, left)));
         pauseMs = std::min(pauseMs * 2, 20);
     }
@@ -235,9 +274,13 @@ std::optional<AppendFailure> appendWhole(const QString& nativePath, const QByteA
     }
     // A file system without locks still gets the lines: the cut-back below checks that the end
     // of the file is this write's own before it cuts.
-    bool& ranOut = PvTEtatLibPublic.lockWaitRanOut;
-    ranOut = lockWithin(fd, ranOut ? kDayFileLockWaitAgainMs : kDayFileLockWaitMs) ==
-             DayFileLock::HeldByAnother;
+    LogState& state = PvTEtatLibPublic;
+    bool& ranOut = state.lockWaitRanOut;
+    const int waitMs = state.ending ? static_cast<int>(std::max<qint64>(
+                                          kDayFileLockWaitAgainMs, state.endWait.remainingTime()))
+                       : ranOut     ? kDayFileLockWaitAgainMs
+                                    : kDayFileLockWaitMs;
+    ranOut = lockWithin(fd, nativePath, waitMs) == DayFileLock::HeldByAnother;
     if (ranOut) {
         ::close(fd);
         return AppendFailure{.number = 0, .cause = {}, .lockedOut = true};
@@ -293,6 +336,86 @@ void purge(const common::DateVb& today) {
         if (isDayFile && title < limit) {
             static_cast<void>(Lib_Main::File_Delete(PbSDossierLog + name, 0, 0));
         }
+    }
+}
+
+QStringList lossLines() {
+    const LogState& state = PvTEtatLibPublic;
+    QStringList lines;
+    if (state.droppedLockedOut > 0) {
+        lines.append(linePrefix(-1, -1, -1) +
+                     u"Log: %1 lines lost: the day file was locked by another process"_s.arg(
+                         state.droppedLockedOut));
+    }
+    if (state.droppedLines > 0) {
+        lines.append(
+            linePrefix(-1, -1, -1) +
+            u"Log: %1 lines lost: the day file could not be written"_s.arg(state.droppedLines));
+    }
+    return lines;
+}
+
+// What processes that have ended left out of the day file, as their records say.
+QStringList endedRunLines(const common::EndedRunRecords& ended) {
+    QStringList lines;
+    if (ended.lostLines() > 0) {
+        lines.append(
+            linePrefix(-1, -1, -1) +
+            u"Log: %1 lines of an earlier run did not reach the day file"_s.arg(ended.lostLines()));
+    }
+    if (ended.linesSentToStandardError() > 0) {
+        lines.append(linePrefix(-1, -1, -1) +
+                     u"Log: %1 lines of an earlier run did not reach the day file; its end wrote "
+                     u"them to the standard error"_s.arg(ended.linesSentToStandardError()));
+    }
+    return lines;
+}
+
+// Tells the record beside the day files how many lines no day file got, so that a kill does not
+// cost them without a word: all of them while the program runs; at its end, those it dropped,
+// and those it wrote to the standard error.
+void recordKeptLines(std::optional<qsizetype> sentAtEnd = std::nullopt) {
+    const LogState& state = PvTEtatLibPublic;
+    const QString folder =
+        PbSDossierLog.isEmpty() ? QString() : platform::win::toNativePath(PbSDossierLog);
+    const qsizetype dropped = state.droppedLines + state.droppedLockedOut;
+    // Only a word about lines already out of the file's reach: when it cannot be written either,
+    // nothing more can be done for them.
+    static_cast<void>(sentAtEnd ? state.record->set(folder, dropped, *sentAtEnd)
+                                : state.record->set(folder, keptCount() + dropped, 0));
+}
+
+void writeKeptLines();
+
+QPointer<QTimer>& retryTimer() {
+    static QPointer<QTimer> timer;
+    return timer;
+}
+
+// While lines wait for a lock that another process holds, the write is tried again from the
+// event loop, so that an idle program does not keep them until it logs again. The timer belongs
+// to the application and goes with it; with no application, or off its thread, the lines wait
+// for the next write.
+void scheduleRetry() {
+    const LogState& state = PvTEtatLibPublic;
+    QPointer<QTimer>& timer = retryTimer();
+    if (state.kept.empty() || !state.lockedOut || state.ending) {
+        if (timer) {
+            timer->stop();
+        }
+        return;
+    }
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr || QThread::currentThread() != application->thread()) {
+        return;
+    }
+    if (!timer) {
+        timer = new QTimer(application);
+        timer->setInterval(kKeptLinesRetryMs);
+        QObject::connect(timer, &QTimer::timeout, timer, [] { writeKeptLines(); });
+    }
+    if (!timer->isActive()) {
+        timer->start();
     }
 }
 
@@ -362,7 +485,11 @@ void TraceLogEncadre(int16_t col1, int16_t col2, int16_t col3, const QString& te
     TraceLog(col1, col2, col3, line, false, true);
 }
 
-void TraceLogForce(QStringList& list, QString& dateText, bool yesterday) {
+namespace {
+
+// Writes the list and the kept lines; `keptOnly` writes the kept lines alone, as the retry does,
+// which leaves the day's header block to the day's next line.
+void writeLog(QStringList& list, QString& dateText, bool yesterday, bool keptOnly) {
     common::ErrorScope scope(u"Lib_Public:TraceLogForce"_s, -1);
     if (PbBTraceDebugEcran) {
         TraceDebugEcran(u"Lib_Public:TraceLogForce"_s);
@@ -371,7 +498,7 @@ void TraceLogForce(QStringList& list, QString& dateText, bool yesterday) {
     const common::DateVb today = common::DateVb::now().dateOnly();
     const common::DateVb reference = yesterday ? today.addDays(-1) : today;
     const QString referenceText = dayText(reference);
-    if (list.isEmpty() && state.keptLines.isEmpty() && referenceText == state.lastHeaderDay) {
+    if (list.isEmpty() && state.kept.empty() && referenceText == state.lastHeaderDay) {
         return;
     }
     if (trimBlanks(dateText).isEmpty()) {
@@ -379,58 +506,104 @@ void TraceLogForce(QStringList& list, QString& dateText, bool yesterday) {
     }
     int32_t error = 0;
     scope.step([&] {
-        QStringList lines;
-        const bool header = referenceText != state.lastHeaderDay;
+        // Each kept batch goes to the file of its own day; the list to this write's file, after
+        // the lines kept for that same file.
+        std::vector<KeptBatch> batches = std::exchange(state.kept, {});
+        auto own = std::find_if(batches.begin(), batches.end(),
+                                [&](const KeptBatch& b) { return b.dateText == dateText; });
+        if (own == batches.end()) {
+            own = batches.insert(batches.end(),
+                                 KeptBatch{.dateText = dateText, .headerDue = false, .lines = {}});
+        }
+        const auto ownIndex = static_cast<size_t>(own - batches.begin());
+        batches[ownIndex].lines.append(std::exchange(list, {}));
+        const bool ownWritten = !keptOnly || !batches[ownIndex].lines.isEmpty();
+        const bool header = ownWritten && referenceText != state.lastHeaderDay;
+        QStringList opening;
         if (header) {
             const Uptime up = uptime();
-            lines = headerBlock(up);
+            opening = headerBlock(up);
             // Logged into the list, so they go out in this very batch.
             rebootAdvice(up);
         }
-        qsizetype notKept = lines.size();
-        if (state.droppedLines > 0) {
-            ++notKept;
-            lines.append(
-                linePrefix(-1, -1, -1) +
-                u"Log: %1 lines lost: the day file could not be written"_s.arg(state.droppedLines));
+        std::optional<common::EndedRunRecords> ended;
+        if (ownWritten) {
+            opening.append(lossLines());
+            if (!state.endedRunsSaid && !PbSDossierLog.isEmpty()) {
+                ended.emplace(platform::win::toNativePath(PbSDossierLog));
+                opening.append(endedRunLines(*ended));
+            }
+            // Logged into the list while the header was made.
+            batches[ownIndex].lines.append(std::exchange(list, {}));
         }
-        lines.append(std::exchange(state.keptLines, {}));
-        lines.append(std::exchange(list, {}));
 
-        QByteArray bytes;
-        bytes.reserve(lines.size() * 96);
-        for (const QString& line : std::as_const(lines)) {
-            bytes += platform::win::toAnsi(line);
-            bytes += "\r\n";
-        }
-        const QString path =
-            PbSDossierLog.isEmpty()
-                ? QString()
-                : platform::win::toNativePath(PbSDossierLog + dateText + u".Log"_s);
-        const std::optional<AppendFailure> failure =
-            path.isEmpty() ? AppendFailure{common::err::PathNotFound, u"no log folder"_s}
-                           : appendWhole(path, bytes);
-        if (!failure) {
-            state.droppedLines = 0;
-            state.failing = false;
-            if (header) {
-                state.lastHeaderDay = referenceText;
+        std::optional<AppendFailure> reported;
+        QString reportedPath;
+        for (size_t i = 0; i < batches.size(); ++i) {
+            const KeptBatch& batch = batches[i];
+            const bool isOwn = i == ownIndex;
+            // The header block, the loss lines and the word of ended runs go out again at the
+            // next write when this one fails: they are not kept.
+            QStringList lines = isOwn             ? opening
+                                : batch.headerDue ? headerBlock(uptime())
+                                                  : QStringList();
+            if (batch.lines.isEmpty() && (!isOwn || !ownWritten || lines.isEmpty())) {
+                continue;
             }
-        } else {
-            // The header and the loss line go out again at the next write.
-            keep(lines.mid(notKept));
-            if (!state.failing && !failure->lockedOut) {
-                state.failing = true;
-                error = failure->number;
-                // Said where it can be read whatever becomes of the log: the lines kept meanwhile
-                // reach the standard error only when the program ends.
-                const QString notice =
-                    u"Log: the day file %1 cannot be written (%2); its lines are kept until it can be"_s
-                        .arg(path.isEmpty() ? dateText + u".Log"_s : path, failure->cause);
-                std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
-                std::fflush(stderr);
+            lines.append(batch.lines);
+            QByteArray bytes;
+            bytes.reserve(lines.size() * 96);
+            for (const QString& line : std::as_const(lines)) {
+                bytes += platform::win::toAnsi(line);
+                bytes += "\r\n";
+            }
+            const QString path =
+                PbSDossierLog.isEmpty()
+                    ? QString()
+                    : platform::win::toNativePath(PbSDossierLog + batch.dateText + u".Log"_s);
+            const std::optional<AppendFailure> failure =
+                path.isEmpty() ? AppendFailure{common::err::PathNotFound, u"no log folder"_s}
+                               : appendWhole(path, bytes);
+            if (!failure) {
+                if (isOwn) {
+                    state.droppedLines = 0;
+                    state.droppedLockedOut = 0;
+                    state.failing = false;
+                    if (header) {
+                        state.lastHeaderDay = referenceText;
+                    }
+                    if (ended) {
+                        ended->remove();
+                        state.endedRunsSaid = true;
+                    }
+                }
+                continue;
+            }
+            if (!batch.lines.isEmpty()) {
+                state.kept.push_back({.dateText = batch.dateText,
+                                      .headerDue = isOwn ? header : batch.headerDue,
+                                      .lines = batch.lines});
+            }
+            state.lockedOut = failure->lockedOut;
+            if (!reported && !failure->lockedOut) {
+                reported = failure;
+                reportedPath = path.isEmpty() ? batch.dateText + u".Log"_s : path;
             }
         }
+        boundKept();
+        if (reported && !state.failing) {
+            state.failing = true;
+            error = reported->number;
+            // Said where it can be read whatever becomes of the log: the lines kept meanwhile
+            // reach the standard error only when the program ends.
+            const QString notice =
+                u"Log: the day file %1 cannot be written (%2); its lines are kept until it can be"_s
+                    .arg(reportedPath, reported->cause);
+            std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+            std::fflush(stderr);
+        }
+        recordKeptLines();
+        scheduleRetry();
     });
     if (error != 0) {
         // Reported once the bookkeeping is whole, and once until the file can be written again:
@@ -442,6 +615,18 @@ void TraceLogForce(QStringList& list, QString& dateText, bool yesterday) {
         scope.step([&] { purge(today); });
         state.lastPurgeDay = todayText;
     }
+}
+
+void writeKeptLines() {
+    QStringList none;
+    QString date;
+    writeLog(none, date, false, true);
+}
+
+} // namespace
+
+void TraceLogForce(QStringList& list, QString& dateText, bool yesterday) {
+    writeLog(list, dateText, yesterday, false);
 }
 
 void TraceLogDebug(const QString& text) {
@@ -484,12 +669,29 @@ void LectureLog(const QString& dossier, const QString& prefix) {
 
 namespace common {
 
-const QStringList& keptLogLines() {
-    return Lib_Public::PvTEtatLibPublic.keptLines;
+QStringList keptLogLines() {
+    QStringList lines;
+    for (const Lib_Public::KeptBatch& batch : Lib_Public::PvTEtatLibPublic.kept) {
+        lines.append(batch.lines);
+    }
+    return lines;
+}
+
+void beginLogEnd() {
+    Lib_Public::LogState& state = Lib_Public::PvTEtatLibPublic;
+    state.ending = true;
+    state.endWait.setRemainingTime(Lib_Public::kDayFileLockWaitAtEndMs);
+    Lib_Public::scheduleRetry();
+}
+
+void recordLogLinesSentToStandardError(qsizetype lines) {
+    Lib_Public::recordKeptLines(lines);
 }
 
 void resetLogState() {
+    // As at a process's end: a record of kept lines stays for the next start to read.
     Lib_Public::PvTEtatLibPublic = {};
+    Lib_Public::scheduleRetry();
     Lib_Public::PbBTraceLogDebug = false;
     Lib_Public::PbBTraceDebugEcran = false;
     Lib_Public::incidentsMuted.fill(0);

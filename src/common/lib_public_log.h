@@ -49,8 +49,15 @@ inline constexpr qsizetype kMaxDebugLines = 2000;
 inline constexpr qsizetype kMaxKeptLogLines = 10000;
 inline constexpr int kLogKeepDays = 45;
 
-// Lines kept after failed writes, oldest first, waiting for the next write.
-const QStringList& keptLogLines();
+// Lines kept after failed writes, oldest first, waiting for the next write (or, while another
+// process holds the day file's lock, for the retry that runs every second from the event loop).
+QStringList keptLogLines();
+// The end's writes: they wait a while in all for a day file that another process holds, and the
+// retry stops.
+void beginLogEnd();
+// The end wrote `lines` that no day file got to the standard error: the record that the next
+// start reads says so.
+void recordLogLinesSentToStandardError(qsizetype lines);
 // Forgets the run's log bookkeeping (header and purge dates, advices, kept lines), the log lists,
 // the incidents box and the debug switches, as at start.
 void resetLogState();

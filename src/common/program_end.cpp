@@ -24,6 +24,7 @@ void setEndProgramNowForTests(std::function<void()> replacement) {
 
 void writeLogAtEnd() {
     common::LogControls& c = common::logControls();
+    common::beginLogEnd();
     // Every line logged so far, in the order logged: before the options window loaded they wait
     // in the temporary list, after it loaded in the log list.
     QStringList lines;
@@ -44,11 +45,14 @@ void writeLogAtEnd() {
         date.clear();
         Lib_Public::TraceLogForce(lines, date, false);
     }
-    // What could not reach a day file at least reaches the standard error.
-    for (const QString& line : common::keptLogLines() + c.ListeLog + c.ListeLogTemp) {
+    // What could not reach a day file at least reaches the standard error, and the next start
+    // says in the day file how many lines went there.
+    const QStringList left = common::keptLogLines() + c.ListeLog + c.ListeLogTemp;
+    for (const QString& line : left) {
         std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     }
     std::fflush(stderr);
+    common::recordLogLinesSentToStandardError(left.size());
 }
 
 void endProgramNow(int code) {
