@@ -119,7 +119,45 @@ QRect screenOf(const QWidget* window) {
     return s != nullptr ? s->geometry() : QRect();
 }
 
+// Centres its window on the main window at the window's first show, then goes.
+class CenterAtFirstShow : public QObject {
+public:
+    explicit CenterAtFirstShow(QWidget* window)
+        : QObject(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* window = static_cast<QWidget*>(watched);
+            QWidget* main = platform::win::mainBoxOwner();
+            if (main != nullptr && main != window) {
+                platform::win::centerOnOwner(window, main);
+            }
+            window->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void restoreOrCenterPosition(QWidget* window, const QString& prefix) {
+    PositionFeuille(window, prefix);
+    if (window == nullptr) {
+        return;
+    }
+    const QString file = positionsFile();
+    const QString key = keyPrefix(window, prefix);
+    const bool saved =
+        !Lib_Main::LectureIni(file, kSectionPositions, key + u"_Left"_s, QString()).isEmpty() ||
+        !Lib_Main::LectureIni(file, kSectionPositions, key + u"_Top"_s, QString()).isEmpty();
+    if (!saved) {
+        new CenterAtFirstShow(window);
+    }
+}
 
 void PositionFeuille(QWidget* window, const QString& prefix) {
     common::ErrorScope scope(u"Lib_Public:PositionFeuille"_s, -1);

@@ -65,6 +65,9 @@ namespace Lib_Public {
 void PositionFeuille(QWidget* window, const QString& prefix);
 // Writes the window's Left, then its Top, into the positions file.
 void PositionFeuilleSauvegarde(QWidget* window, const QString& prefix);
+// PositionFeuille for a window whose position was saved; one never saved opens, the first time
+// it shows, centred on the main window (its screen's corner covers the fields needed next).
+void restoreOrCenterPosition(QWidget* window, const QString& prefix);
 
 // Topmost (Tag "1") or not topmost (Tag "0").
 void AfficherAuDessus(QWidget* window, bool onTop);

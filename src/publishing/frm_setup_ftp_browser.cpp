@@ -38,9 +38,11 @@ void FrmSetupFTPTest::setFolderBox(const QString& text) {
 void FrmSetupFTPTest::ListDir() {
     Waiting waiting(*this);
     common::ErrorScope scope(kModule + u"ListDir"_s);
+    const int attempt = m_attempt;
     scope.step([&] {
-        const int32_t opened = FileTransfer1->OpenDirectory(QString(), true);
-        if (m_unloaded) {
+        const int32_t opened =
+            serverCall([&] { return FileTransfer1->OpenDirectory(QString(), true); });
+        if (ended(attempt)) {
             return;
         }
         if (opened != 0) {
@@ -83,10 +85,11 @@ void FrmSetupFTPTest::ChangeFolder(const QString& Name) {
             message(Name + u" n'est pas un dossier"_s);
             return;
         }
+        const int attempt = m_attempt;
         Lib_Public::SablierOn(this);
-        const int32_t code = FileTransfer1->ChangeDirectory(Name);
+        const int32_t code = serverCall([&] { return FileTransfer1->ChangeDirectory(Name); });
         Lib_Public::SablierOff(this);
-        if (m_unloaded) {
+        if (ended(attempt)) {
             return;
         }
         if (code != 0) {
@@ -107,10 +110,11 @@ void FrmSetupFTPTest::listFiles_DblClick() {
 
 void FrmSetupFTPTest::changeFolderOrRestore(const QString& folder) {
     Waiting waiting(*this);
+    const int attempt = m_attempt;
     Lib_Public::SablierOn(this);
-    const int32_t code = FileTransfer1->ChangeDirectory(folder);
+    const int32_t code = serverCall([&] { return FileTransfer1->ChangeDirectory(folder); });
     Lib_Public::SablierOff(this);
-    if (m_unloaded) {
+    if (ended(attempt)) {
         return;
     }
     if (code != 0) {

@@ -203,7 +203,7 @@ QString FrmSetupFTPTest::errorText() const {
 void FrmSetupFTPTest::Form_Load() {
     common::ErrorScope scope(kModule + u"Form_Load"_s);
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
-    scope.step([&] { Lib_Public::PositionFeuille(this, QString()); });
+    scope.step([&] { Lib_Public::restoreOrCenterPosition(this, QString()); });
     scope.step([&] { FileTransfer1->ControlMode = kControlMode; });
     scope.step([&] {
         PvISortKey = 0;
@@ -282,9 +282,9 @@ bool FrmSetupFTPTest::eventFilter(QObject* watched, QEvent* event) {
 void FrmSetupFTPTest::TesterCnx(const QString& Serveur, int32_t NoPort, const QString& User,
                                 const QString& PW, const QString& Dossier, int16_t Index) {
     Waiting waiting(*this);
-    // A connect still waits (an earlier request's, or the user's press): the program ends that
-    // attempt itself, without a box, and this request runs once the call has returned.
-    if (m_connecting) {
+    // A call still waits for the server (an earlier request's, or the user's): the program ends
+    // that attempt itself, without a box, and this request runs once the call has returned.
+    if (m_calls > 0) {
         m_nextRequest = Request{.server = Serveur,
                                 .port = NoPort,
                                 .user = User,
@@ -297,17 +297,46 @@ void FrmSetupFTPTest::TesterCnx(const QString& Serveur, int32_t NoPort, const QS
     runRequest(Serveur, NoPort, User, PW, Dossier, Index);
 }
 
-void FrmSetupFTPTest::runNextRequest() {
-    if (m_unloaded || !m_nextRequest) {
+void FrmSetupFTPTest::settleLater() {
+    QTimer::singleShot(0, this, [this] { settle(); });
+}
+
+void FrmSetupFTPTest::settle() {
+    if (m_unloaded) {
         return;
     }
-    if (m_connecting) {
-        // A connect began since: it ends the same way and brings this request back.
-        FileTransfer1->Cancel();
+    if (m_calls > 0) {
+        // A call began since: it ends the same way and settles once it has returned.
+        if (m_nextRequest) {
+            FileTransfer1->Cancel();
+        }
+        return;
+    }
+    // The goodbye owed to the connection ended during its call, unless the user has connected
+    // again since (a new connect says its own goodbye first).
+    if (std::exchange(m_disconnectOwed, false) && cmdConnect->text() == kConnect) {
+        disconnectControl();
+    }
+    if (!m_nextRequest) {
         return;
     }
     const Request r = *std::exchange(m_nextRequest, std::nullopt);
     TesterCnx(r.server, r.port, r.user, r.password, r.folder, r.index);
+}
+
+void FrmSetupFTPTest::disconnectControl() {
+    // The goodbye waits for the server's reply too: a request meanwhile ends it like any call.
+    static_cast<void>(serverCall([&] {
+        FileTransfer1->Disconnect();
+        return int32_t{0};
+    }));
+}
+
+void FrmSetupFTPTest::setConnectState(const QString& caption) {
+    cmdConnect->setText(caption);
+    if (caption != kDisconnect) {
+        cmdUp->setEnabled(false);
+    }
 }
 
 void FrmSetupFTPTest::runRequest(const QString& Serveur, int32_t NoPort, const QString& User,
@@ -315,12 +344,16 @@ void FrmSetupFTPTest::runRequest(const QString& Serveur, int32_t NoPort, const Q
     Waiting waiting(*this);
     common::ErrorScope scope(kModule + u"TesterCnx"_s);
     const int request = ++m_requests;
-    // A later request, or the window's unload, takes over from this one.
-    const auto overtaken = [&] { return m_unloaded || m_nextRequest || request != m_requests; };
+    const int attempt = m_attempt;
+    // A later request, the user's "Disconnect" or the window's unload takes over from this one.
+    const auto overtaken = [&] { return ended(attempt) || request != m_requests; };
     // A window still connected from an earlier request ends that connection first, so that the
     // one press below connects and the walk reaches this request's folder.
     if (cmdConnect->text() == kDisconnect) {
         scope.step([&] { cmdConnect_Click(); });
+        if (overtaken()) {
+            return;
+        }
     }
     m_listedFolder.clear();
     scope.step([&] {
@@ -362,6 +395,9 @@ void FrmSetupFTPTest::runRequest(const QString& Serveur, int32_t NoPort, const Q
         found->setSelected(true);
         listFiles->setCurrentItem(found, 0, QItemSelectionModel::NoUpdate);
         scope.step([&] { listFiles_DblClick(); });
+        if (overtaken()) {
+            return;
+        }
         Lib_Main::DoEvents();
         if (overtaken()) {
             return;
@@ -396,52 +432,59 @@ void FrmSetupFTPTest::cmdConnect_Click() {
             return;
         }
         setCursor(Qt::WaitCursor);
-        cmdConnect->setText(kCancel);
+        setConnectState(kCancel);
         m_listedFolder.clear();
-        m_connecting = true;
-        const int32_t code = FileTransfer1->Connect();
-        m_connecting = false;
+        const int attempt = m_attempt;
+        const int32_t code = serverCall([&] { return FileTransfer1->Connect(); });
         if (m_unloaded) {
             return;
         }
-        if (m_nextRequest) {
+        if (ended(attempt)) {
             // The program ended this attempt for a later request: no box, no listing; that
             // request runs next, from the event loop, once this press has returned.
             unsetCursor();
-            cmdConnect->setText(code == 0 ? kDisconnect : kConnect);
+            setConnectState(code == 0 && attempt == m_attempt ? kDisconnect : kConnect);
             cmdConnect->setEnabled(true);
-            QTimer::singleShot(0, this, [this] { runNextRequest(); });
             return;
         }
         if (code != 0) {
             message(u"Echec de la connexion. Erreur: \r\n"_s + errorText());
             unsetCursor();
-            cmdConnect->setText(kConnect);
+            setConnectState(kConnect);
             cmdConnect->setEnabled(true);
             return;
         }
         unsetCursor();
-        cmdConnect->setText(kDisconnect);
+        setConnectState(kDisconnect);
         editRemoteFolder->setFocus();
         scope.step([&] { ListDir(); });
-        if (!m_unloaded) {
+        if (!ended(attempt) && cmdConnect->text() == kDisconnect) {
             cmdUp->setEnabled(true);
         }
         return;
     }
     if (caption == kCancel) {
+        // The user's cancel ends the attempt as it stands: a request kept for after it goes too.
+        m_nextRequest.reset();
         FileTransfer1->Cancel();
         unsetCursor();
         cmdConnect->setEnabled(false);
         return;
     }
     scope.step([&] {
-        FileTransfer1->Disconnect();
+        if (m_calls > 0) {
+            // A listing or a folder change still waits: it ends now without a word, and the
+            // goodbye goes once it has returned.
+            ++m_attempt;
+            m_disconnectOwed = true;
+            FileTransfer1->Cancel();
+        } else {
+            disconnectControl();
+        }
         unsetCursor();
-        cmdConnect->setText(kConnect);
+        setConnectState(kConnect);
         listFiles->clear();
         m_listedFolder.clear();
-        cmdUp->setEnabled(false);
     });
 }
 

@@ -33,8 +33,9 @@ public:
     static FrmSetupFTPTest* showOver(QWidget* owner);
 
     // Ends the window's connection when it has one, fills the fields, connects, and walks down
-    // the remote folder `Dossier`. While a connect still waits, that attempt ends quietly and
-    // the last request runs once it has returned.
+    // the remote folder `Dossier`. While one of the window's calls still waits for the server (a
+    // connect, a listing, a folder change), that attempt ends quietly and the last request runs
+    // once the call has returned.
     void TesterCnx(const QString& Serveur, int32_t NoPort, const QString& User, const QString& PW,
                    const QString& Dossier, int16_t Index);
     // Tests see each connection handed to the window; while they watch, the window fills its
@@ -126,11 +127,34 @@ private:
     void message(const QString& text);
     // The last failure of the window's FTP control, in French.
     [[nodiscard]] QString errorText() const;
-    // Fills the fields, connects and walks down `Dossier`, once no connect waits any more.
+    // Runs one call of the window's FTP control, counted while it waits for the server; once the
+    // last waiting call has returned, what was kept for then runs from the event loop.
+    template <typename Call> int32_t serverCall(Call&& call) {
+        ++m_calls;
+        const int32_t code = call();
+        --m_calls;
+        if (m_calls == 0 && (m_nextRequest || m_disconnectOwed)) {
+            settleLater();
+        }
+        return code;
+    }
+    // True once the attempt that `attempt` names was ended for something newer (a later request,
+    // the user's "Disconnect") or the window unloaded: its handlers then stop without a word.
+    [[nodiscard]] bool ended(int attempt) const {
+        return m_unloaded || attempt != m_attempt || m_nextRequest.has_value();
+    }
+    // Sets the connection button's caption, the window's state: "Dossier parent" is off unless
+    // the window is connected.
+    void setConnectState(const QString& caption);
+    // Says goodbye to the server, counted as a waiting call.
+    void disconnectControl();
+    // Fills the fields, connects and walks down `Dossier`, once no call waits any more.
     void runRequest(const QString& Serveur, int32_t NoPort, const QString& User, const QString& PW,
                     const QString& Dossier, int16_t Index);
-    // Runs the request that came while a connect waited, from the event loop.
-    void runNextRequest();
+    // Once no call waits: sends the goodbye owed by a "Disconnect" pressed during a call, then
+    // runs the request that came meanwhile. From the event loop.
+    void settleLater();
+    void settle();
     // Changes folder to the text; on a refusal the folder box shows the last listed folder again.
     void changeFolderOrRestore(const QString& folder);
     void setFolderBox(const QString& text);
@@ -140,8 +164,8 @@ private:
     // The folder of the last listing on the present connection, empty when nothing was listed
     // since the window last connected: "Transférer" hands over no other folder.
     QString m_listedFolder;
-    // A test request that came while a connect waited: the program ended that attempt for it,
-    // and it runs once the attempt has returned. A later request replaces it.
+    // A test request that came while a call waited: the program ended that attempt for it, and
+    // it runs once the call has returned. A later request replaces it; "Cancel" drops it.
     struct Request {
         QString server;
         int32_t port = 0;
@@ -151,8 +175,12 @@ private:
         int16_t index = 0;
     };
     std::optional<Request> m_nextRequest;
-    // True while the connection button's Connect waits for the server.
-    bool m_connecting = false;
+    // The window's FTP calls waiting for the server now.
+    int m_calls = 0;
+    // Changes when the user's "Disconnect" ends the attempt during a call.
+    int m_attempt = 0;
+    // "Disconnect" was pressed during a call: the goodbye goes once the call has returned.
+    bool m_disconnectOwed = false;
     // Counts the requests run: a request's walk stops once a later one has started.
     int m_requests = 0;
     int m_waiting = 0;

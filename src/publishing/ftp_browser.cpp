@@ -1,5 +1,7 @@
 #include "publishing/ftp_browser.h"
 
+#include <QRegularExpression>
+
 #include "common/numbers.h"
 #include "publishing/lib_podcast.h"
 #include "publishing/remote_path.h"
@@ -133,8 +135,12 @@ QString ftpErrorInFrench(platform::ftp::FtpStatus status, const QString& detail)
         cause = u"Erreur FTP"_s;
         break;
     }
-    return withDetail && !detail.trimmed().isEmpty() ? cause + u" ("_s + detail.trimmed() + u')'
-                                                     : cause;
+    // Only a server's reply (a three-digit code first) says more: the library's and the
+    // session's own texts are English restatements of the cause.
+    static const QRegularExpression kServerReply(u"^[1-5][0-9][0-9]([ -]|$)"_s);
+    const QString words = detail.trimmed();
+    return withDetail && kServerReply.match(words).hasMatch() ? cause + u" ("_s + words + u')'
+                                                              : cause;
 }
 
 } // namespace publishing

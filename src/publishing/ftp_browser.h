@@ -72,7 +72,7 @@ struct FolderHandOver {
                                             const QString& targetFolder);
 
 // A failure of the window's FTP control as its boxes say it: the cause in French, then, between
-// brackets, the server's or the library's own words when they tell more than the cause.
+// brackets, the server's own reply when there is one; the library's English is never shown.
 [[nodiscard]] QString ftpErrorInFrench(platform::ftp::FtpStatus status, const QString& detail);
 
 } // namespace publishing

@@ -101,7 +101,7 @@ void FrmSetup::Form_Load() {
         setWindowTitle(u"Options: "_s + principal);
     });
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
-    scope.step([&] { Lib_Public::PositionFeuille(this, QString()); });
+    scope.step([&] { Lib_Public::restoreOrCenterPosition(this, QString()); });
 
     splashStep(u"Feedmill: Setup: Init: General"_s);
     scope.step([&] { InitGeneral(NoZone); });

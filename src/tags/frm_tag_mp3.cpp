@@ -371,7 +371,7 @@ FrmTagMP3* FrmTagMP3::openForFile(const QString& path, QWidget* owner) {
 
 void FrmTagMP3::Form_Load() {
     common::ErrorScope scope(kModule + u"Form_Load"_s);
-    scope.step([&] { Lib_Public::PositionFeuille(this, QString()); });
+    scope.step([&] { Lib_Public::restoreOrCenterPosition(this, QString()); });
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
     scope.step([&] { InitGeneral(); });
     // The window opens on the page of the file's facts.

@@ -9,13 +9,17 @@
 
 #include <gtest/gtest.h>
 
+#include "common/lib_main_ini.h"
+#include "common/lib_public_chemins.h"
 #include "common/lib_public_globals.h"
 #include "event_loops.h"
 #include "mainwindow/frm_main.h"
 #include "platform/win/msgbox.h"
+#include "publishing/frm_setup_ftp_test.h"
 #include "records/frm_main_records.h"
 #include "settings/frm_setup.h"
 #include "started_program.h"
+#include "tags/frm_tag_mp3.h"
 
 using namespace Qt::StringLiterals;
 
@@ -154,6 +158,66 @@ TEST_F(BoxPlacementTest, TheSettingsQuestionOfAClosedOptionsWindowIsOnTheMainWin
             << box.frame.center().y() << " / " << owner.center().y();
     }
     EXPECT_TRUE(main->isUnloaded());
+}
+
+// "Test FTP", "Options" and "Tag mp3", never placed before, open centred on the main window;
+// a place the user moved one to is where it opens next.
+TEST_F(BoxPlacementTest, AWindowNeverPlacedOpensCentredOnTheMainWindowAndKeepsAMovedPlace) {
+    placeMain(false);
+    const QString positions = Lib_Public::NomFichierSettings(u"_Positions"_s, u".Ini"_s);
+    const struct {
+        const char* name;
+        QString key;
+        std::function<QWidget*()> open;
+        std::function<void()> unload;
+    } kWindows[] = {
+        {"Test FTP", u"FrmSetupFTPTest"_s, [this] { return FrmSetupFTPTest::showOver(main); },
+         [] { FrmSetupFTPTest::unload(); }},
+        {"Options", u"FrmSetup"_s,
+         [] {
+             FrmSetup* w = FrmSetup::instance();
+             w->show();
+             return w;
+         },
+         [] { FrmSetup::unload(); }},
+        {"Tag mp3", u"FrmTagMP3"_s,
+         [] {
+             FrmTagMP3* w = FrmTagMP3::instance();
+             w->show();
+             return w;
+         },
+         [] { FrmTagMP3::unload(); }},
+    };
+    for (const auto& w : kWindows) {
+        SCOPED_TRACE(w.name);
+        // Never placed: the unload writes a place, which the test takes away again.
+        w.unload();
+        QCoreApplication::processEvents();
+        for (const QString& side : {u"_Left"_s, u"_Top"_s}) {
+            ASSERT_TRUE(Lib_Main::EcritureIni(positions, u"FrmPos"_s, w.key + side, QString()));
+        }
+        QWidget* window = w.open();
+        QCoreApplication::processEvents();
+        // Where a window of its size centred on the main window stands, kept on the screen.
+        QWidget probe;
+        probe.resize(window->size());
+        platform::win::centerOnOwner(&probe, main);
+        EXPECT_EQ(window->pos(), probe.pos())
+            << "over the main window at " << main->x() << "," << main->y();
+        EXPECT_NE(window->pos(), main->pos());
+
+        const QPoint moved = main->pos() + QPoint(13, 17);
+        window->move(moved);
+        QCoreApplication::processEvents();
+        w.unload();
+        QCoreApplication::processEvents();
+        window = w.open();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->pos(), moved);
+        w.unload();
+        QCoreApplication::processEvents();
+    }
+    FrmSetup::instance();
 }
 
 } // namespace

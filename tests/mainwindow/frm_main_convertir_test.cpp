@@ -16,6 +16,8 @@
 #include "../sound/sound_tools.h"
 #include "common/lib_public_chemins.h"
 #include "database/lib_sons.h"
+#include "event_loops.h"
+#include "file_dialog_probe.h"
 #include "log_capture.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/combo_box.h"
@@ -376,6 +378,35 @@ TEST_F(ConvertirTest, ConvertsIntoTheChosenFileWithTheTracksProfileAndReplacesTh
     EXPECT_EQ(contents(copy), contents(kS48));
     EXPECT_NEAR(soundtest::duration(site.native(kSortie + u"episode 2.mp3"_s)), 5.0, 0.2);
     EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), kSortie + u"episode 2.mp3"_s);
+}
+
+// The real dialogs, a drive path typed in their name box: "Fichier local" "..." holds that
+// file, and "Convertir" writes that file, whatever folder the dialog showed.
+TEST_F(ConvertirTest, ADrivePathTypedInTheRealDialogsIsTheFieldAndTheTarget) {
+    // The dialogs' own event loops run, whatever an earlier program of this binary asked.
+    testsupport::clearEndedLoops();
+    seams.set(&platform::win::setFileDialogAnswerer, platform::win::FileDialogAnswerer{});
+    const QString chosen = u"C:\\Sons perso\\plain.wav"_s;
+    site.writeFile(chosen, "RIFF");
+    const QString target = u"C:\\Sons perso\\converti.mp3"_s;
+    const struct {
+        const char* name;
+        int16_t command;
+        QString typed;
+    } kRoads[] = {
+        {"Fichier local ...", article::commande::ChercherSon, chosen},
+        {"Convertir", article::commande::Convertir, target},
+    };
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        const testsupport::TypedFileDialog seen = testsupport::typeInRealFileDialog(
+            [&] { main->CommandArticle_Click(road.command); }, road.typed);
+        EXPECT_TRUE(seen.shown) << questions.join(u" | "_s).toStdString();
+        EXPECT_EQ(seen.refusal, QString());
+        EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), road.typed);
+    }
+    EXPECT_EQ(soundtest::probe(site.native(target)).value(u"codec_name"_s), u"mp3"_s);
+    EXPECT_FALSE(QFileInfo::exists(site.native(u"C:\\Sons perso"_s) + u"/C:"_s));
 }
 
 TEST_F(ConvertirTest, OtherFormatWithoutProfileGivesThatFormat) {

@@ -290,6 +290,43 @@ TEST_F(MsgBoxTest, TheFileDialogsDetailsAreFrenchAndWhole) {
     EXPECT_EQ(cut, QStringList());
 }
 
+// A drive path typed in the name box reaches its file, whatever folder the dialog shows: the
+// answer is that path as the suite writes it. A bare name stays in the folder shown.
+TEST_F(MsgBoxTest, ADrivePathTypedInTheNameBoxReachesItsFile) {
+    const QString shown = u"C:\\Sons perso\\Été\\"_s;
+    ASSERT_TRUE(QDir().mkpath(site.native(shown)));
+    site.writeFile(u"C:\\Sons perso\\plain.wav"_s, "RIFF");
+    using Kind = platform::win::FileDialogRequest::Kind;
+    const struct {
+        const char* name;
+        Kind kind;
+        QString typed;
+        QString chosen;
+    } kCases[] = {
+        {"an existing file to open", Kind::OpenFile, u"C:\\Sons perso\\plain.wav"_s,
+         u"C:\\Sons perso\\plain.wav"_s},
+        {"written in another case, with slashes", Kind::OpenFile, u"c:/sons PERSO/Plain.wav"_s,
+         u"C:\\Sons perso\\plain.wav"_s},
+        {"a new file to save", Kind::SaveFile, u"C:\\Sons perso\\converti.mp3"_s,
+         u"C:\\Sons perso\\converti.mp3"_s},
+        {"a bare name to save", Kind::SaveFile, u"nouveau.mp3"_s, shown + u"nouveau.mp3"_s},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        platform::win::FileDialogRequest request;
+        request.kind = c.kind;
+        request.title = c.kind == Kind::SaveFile ? u"Enregistrer sous"_s : u"Fichier"_s;
+        request.initialFolder = shown;
+        request.filter = u"Tous|*.*"_s;
+        std::optional<QString> chosen;
+        const testsupport::TypedFileDialog seen = testsupport::typeInRealFileDialog(
+            [&] { chosen = platform::win::showFileDialog(request); }, c.typed);
+        EXPECT_TRUE(seen.shown);
+        EXPECT_EQ(seen.refusal, QString());
+        EXPECT_EQ(chosen.value_or(u"<cancelled>"_s), c.chosen);
+    }
+}
+
 // "Enregistrer sous" in the suite's world: the folder box names the folder by its drive path,
 // its list and the side list name drives and folders so, and sizes read in Ko.
 TEST_F(MsgBoxTest, TheFileDialogShowsDrivePathsAndSizesInKo) {

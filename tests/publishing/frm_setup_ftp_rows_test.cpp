@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -340,11 +342,19 @@ TEST_F(FtpRows, ASecondRequestOnAConnectedWindowKeepsItsFolder) {
     EXPECT_TRUE(boxes.empty()) << boxes.front().prompt.toStdString();
 }
 
-// A second "Serveur..." or "..." while the first still connects to a server that never answers:
-// no box, and the window ends connected to the second server on its folder.
-TEST_F(FtpRows, ASecondRequestDuringAConnectReachesTheSecondServersFolder) {
+// A second "Serveur..." or "..." while the first still waits on a server that never answers,
+// connecting or listing (logged in, but its passive data never answered): no box, "Dossier
+// parent" off whenever the button reads "Connect", and the window ends connected to the second
+// server on its folder.
+TEST_F(FtpRows, ASecondRequestDuringAConnectOrAListingReachesTheSecondServersFolder) {
     testsupport::SilentListener silent;
     ASSERT_GT(silent.port(), 0);
+    FtpServer noListing;
+    ASSERT_TRUE(noListing.started());
+    // The server's silences before the present case.
+    qsizetype silencesBefore = 0;
+    noListing.setFaults(
+        {{u"silent_on"_s, QJsonArray{u"EPSV"_s, u"PASV"_s, u"LIST"_s, u"MLSD"_s, u"NLST"_s}}});
     FtpServer server;
     ASSERT_TRUE(server.started());
     ASSERT_TRUE(QDir().mkpath(server.home() + u"/podcast/matin"_s));
@@ -352,10 +362,25 @@ TEST_F(FtpRows, ASecondRequestDuringAConnectReachesTheSecondServersFolder) {
     ASSERT_TRUE(episode.open(QIODevice::WriteOnly));
     episode.write("ID3");
     episode.close();
-    const QStringList hanging{u"127.0.0.1"_s, QString::number(silent.port()), u"u"_s, u"p"_s,
-                              u"/ailleurs/"_s};
     const QStringList working{u"127.0.0.1"_s, QString::number(server.port()), FtpServer::user(),
                               FtpServer::password(), u"/podcast/matin/"_s};
+    const struct {
+        const char* name;
+        QStringList hanging;
+        // True once the first request waits on the server.
+        std::function<bool()> waiting;
+    } kWaits[] = {
+        {"connecting",
+         {u"127.0.0.1"_s, QString::number(silent.port()), u"u"_s, u"p"_s, u"/ailleurs/"_s},
+         [] {
+             return FrmSetupFTPTest::isLoaded() &&
+                    FrmSetupFTPTest::instance()->cmdConnect->text() == u"Cancel"_s;
+         }},
+        {"listing",
+         {u"127.0.0.1"_s, QString::number(noListing.port()), FtpServer::user(),
+          FtpServer::password(), u"/ailleurs/"_s},
+         [&] { return noListing.log().count(u"silent to"_s) > silencesBefore; }},
+    };
     const struct {
         const char* name;
         std::function<void(const QStringList&)> fill;
@@ -369,44 +394,62 @@ TEST_F(FtpRows, ASecondRequestDuringAConnectReachesTheSecondServersFolder) {
          [&] { setup->CommandFTPTester[2]->click(); },
          [&] { return setup->TexteFTPDossier[2]->Text(); }},
     };
-    for (const auto& road : kRoads) {
-        SCOPED_TRACE(road.name);
-        FrmSetupFTPTest::unload();
-        QCoreApplication::processEvents();
-        road.fill(hanging);
-        const qsizetype loginsBefore = server.log().count(u"<- USER"_s);
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!FrmSetupFTPTest::isLoaded() ||
-                FrmSetupFTPTest::instance()->cmdConnect->text() != u"Cancel"_s) {
-                return;
-            }
-            poll.stop();
-            road.fill(working);
+    for (const auto& wait : kWaits) {
+        for (const auto& road : kRoads) {
+            SCOPED_TRACE(std::string(road.name) + ", " + wait.name);
+            FrmSetupFTPTest::unload();
+            QCoreApplication::processEvents();
+            road.fill(wait.hanging);
+            silencesBefore = noListing.log().count(u"silent to"_s);
+            const qsizetype loginsBefore = server.log().count(u"<- USER"_s);
+            bool upWhileConnect = false;
+            QTimer watch;
+            watch.setInterval(5);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (FrmSetupFTPTest::isLoaded() &&
+                    FrmSetupFTPTest::instance()->cmdConnect->text() == u"Connect"_s &&
+                    FrmSetupFTPTest::instance()->cmdUp->isEnabled()) {
+                    upWhileConnect = true;
+                }
+            });
+            watch.start();
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                if (!wait.waiting()) {
+                    return;
+                }
+                poll.stop();
+                road.fill(working);
+                road.request();
+            });
+            poll.start();
+            QElapsedTimer clock;
+            clock.start();
             road.request();
-        });
-        poll.start();
-        QElapsedTimer clock;
-        clock.start();
-        road.request();
-        EXPECT_FALSE(poll.isActive()) << "the first request was seen connecting";
-        FrmSetupFTPTest* w = FrmSetupFTPTest::instance();
-        while (clock.elapsed() < 30000 && !(w->cmdConnect->text() == u"Disconnect"_s &&
-                                            w->editRemoteFolder->Text() == u"/podcast/matin"_s)) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            EXPECT_FALSE(poll.isActive()) << "the first request was seen waiting";
+            FrmSetupFTPTest* w = FrmSetupFTPTest::instance();
+            while (clock.elapsed() < 30000 &&
+                   !(w->cmdConnect->text() == u"Disconnect"_s &&
+                     w->editRemoteFolder->Text() == u"/podcast/matin"_s)) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            }
+            EXPECT_EQ(w->cmdConnect->text(), u"Disconnect"_s);
+            EXPECT_EQ(w->editRemoteFolder->Text(), u"/podcast/matin"_s);
+            ASSERT_EQ(w->listFiles->topLevelItemCount(), 1);
+            EXPECT_EQ(w->listFiles->topLevelItem(0)->text(0), u"ep.mp3"_s);
+            EXPECT_EQ(server.log().count(u"<- USER"_s), loginsBefore + 1);
+            // The first attempt has ended by now: a box about it would have shown.
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(boxes.empty()) << boxes.front().prompt.toStdString();
+            EXPECT_FALSE(upWhileConnect);
+            EXPECT_TRUE(w->cmdUp->isEnabled());
+            road.fill(wait.hanging);
+            w->CommandTransferer->click();
+            EXPECT_EQ(road.folder(), u"/podcast/matin/"_s);
+            EXPECT_TRUE(boxes.empty());
+            w->CommandFermer->click();
         }
-        EXPECT_EQ(w->cmdConnect->text(), u"Disconnect"_s);
-        EXPECT_EQ(w->editRemoteFolder->Text(), u"/podcast/matin"_s);
-        ASSERT_EQ(w->listFiles->topLevelItemCount(), 1);
-        EXPECT_EQ(w->listFiles->topLevelItem(0)->text(0), u"ep.mp3"_s);
-        EXPECT_EQ(server.log().count(u"<- USER"_s), loginsBefore + 1);
-        EXPECT_TRUE(boxes.empty()) << boxes.front().prompt.toStdString();
-        road.fill(hanging);
-        w->CommandTransferer->click();
-        EXPECT_EQ(road.folder(), u"/podcast/matin/"_s);
-        EXPECT_TRUE(boxes.empty());
-        w->CommandFermer->click();
     }
 }
 

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -300,6 +302,136 @@ TEST_F(FtpTestWindow, ARequestDuringAConnectEndsItQuietlyAndConnectsForTheLast) 
         EXPECT_TRUE(window->cmdUp->isEnabled());
         EXPECT_EQ(server.log().count(u"<- USER"_s), loginsBefore + 1) << "one login, the last's";
     }
+}
+
+// A server that logs in but never answers a listing's data connection (a firewall on passive
+// data), or never answers the change into one folder: a request, or the user's "Disconnect",
+// while the window waits on that call ends it at once and without a box. "Dossier parent" is off
+// whenever the button reads "Connect".
+TEST_F(FtpTestWindow, ARequestOrADisconnectDuringAListingOrAFolderChangeEndsItQuietly) {
+    FtpServer hanging;
+    ASSERT_TRUE(hanging.started());
+    makeFolder(hanging, u"/autre"_s);
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    makeFolder(server, u"/emissions/matin"_s);
+    makeFile(server, u"/emissions/matin/ep.mp3"_s);
+    const QJsonObject noListing{
+        {u"silent_on"_s, QJsonArray{u"EPSV"_s, u"PASV"_s, u"LIST"_s, u"MLSD"_s, u"NLST"_s}}};
+    const QJsonObject noFolderChange{{u"silent_on_suffix"_s, QJsonObject{{u"CWD"_s, u"autre"_s}}}};
+    const struct {
+        const char* name;
+        QJsonObject faults;
+        // The user presses "Disconnect" once the call waits; otherwise a request comes.
+        bool disconnect;
+    } kCases[] = {
+        {"a request during the listing", noListing, false},
+        {"a request during a folder change", noFolderChange, false},
+        {"the user's Disconnect during the listing", noListing, true},
+        {"the user's Disconnect during a folder change", noFolderChange, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        reopen();
+        hanging.setFaults(c.faults);
+        const qsizetype silencesBefore = hanging.log().count(u"silent to"_s);
+        const qsizetype closesBefore = hanging.log().count(u"<- QUIT"_s);
+        const qsizetype loginsBefore = server.log().count(u"<- USER"_s);
+        bool upWhileConnect = false;
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, window, [&] {
+            if (window->cmdConnect->text() == u"Connect"_s && window->cmdUp->isEnabled()) {
+                upWhileConnect = true;
+            }
+        });
+        watch.start();
+        QString captionWhileWaiting;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, window, [&] {
+            if (hanging.log().count(u"silent to"_s) == silencesBefore) {
+                return;
+            }
+            poll.stop();
+            captionWhileWaiting = window->cmdConnect->text();
+            if (c.disconnect) {
+                window->cmdConnect->click();
+            } else {
+                window->TesterCnx(u"127.0.0.1"_s, server.port(), FtpServer::user(),
+                                  FtpServer::password(), u"/emissions/matin"_s, -1);
+            }
+        });
+        poll.start();
+        window->TesterCnx(u"127.0.0.1"_s, hanging.port(), FtpServer::user(), FtpServer::password(),
+                          u"/autre"_s, 3);
+        EXPECT_FALSE(poll.isActive()) << "the window was seen waiting";
+        EXPECT_EQ(captionWhileWaiting, u"Disconnect"_s);
+        // Done when the second request has walked, or when the ended connection said goodbye.
+        QElapsedTimer clock;
+        clock.start();
+        const auto done = [&] {
+            return c.disconnect ? hanging.log().count(u"<- QUIT"_s) > closesBefore
+                                : window->cmdConnect->text() == u"Disconnect"_s &&
+                                      window->PvSDossierCourant == u"/emissions/matin"_s;
+        };
+        while (!done() && clock.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        EXPECT_TRUE(done());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(boxes.empty()) << boxes.front().prompt.toStdString();
+        EXPECT_FALSE(upWhileConnect);
+        EXPECT_TRUE(window->cmdConnect->isEnabled());
+        if (c.disconnect) {
+            EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+            EXPECT_FALSE(window->cmdUp->isEnabled());
+            EXPECT_EQ(window->listFiles->topLevelItemCount(), 0);
+            EXPECT_EQ(server.log().count(u"<- USER"_s), loginsBefore);
+        } else {
+            EXPECT_EQ(window->editPort->Text(), QString::number(server.port()));
+            EXPECT_EQ(window->PvIIndex, -1);
+            EXPECT_EQ(names(), QStringList{u"ep.mp3"_s});
+            EXPECT_TRUE(window->cmdUp->isEnabled());
+            EXPECT_EQ(server.log().count(u"<- USER"_s), loginsBefore + 1);
+        }
+        hanging.setFaults({});
+    }
+}
+
+// "Cancel" while a request waits for the attempt's end drops that request: the attempt ends as
+// the user's cancel, and nothing connects after it.
+TEST_F(FtpTestWindow, CancelDropsTheRequestKeptForAfterTheAttempt) {
+    testsupport::SilentListener silent;
+    ASSERT_GT(silent.port(), 0);
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    open();
+    bool kept = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, window, [&] {
+        if (window->cmdConnect->text() != u"Cancel"_s) {
+            return;
+        }
+        poll.stop();
+        window->TesterCnx(u"127.0.0.1"_s, server.port(), FtpServer::user(), FtpServer::password(),
+                          u"/"_s, -1);
+        kept = window->cmdConnect->text() == u"Cancel"_s;
+        window->cmdConnect->click();
+    });
+    poll.start();
+    window->TesterCnx(u"127.0.0.1"_s, silent.port(), u"u"_s, u"p"_s, u"/"_s, 3);
+    EXPECT_TRUE(kept) << "the second request came while the first still connected";
+    // What the attempt's end left for the event loop runs now.
+    for (int pass = 0; pass < 5; ++pass) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(lastMessage(), u"Echec de la connexion. Erreur: \r\nOpération annulée"_s);
+    EXPECT_FALSE(server.log().contains(u"<- USER"_s));
+    EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
+    EXPECT_TRUE(window->cmdConnect->isEnabled());
+    EXPECT_FALSE(window->cmdUp->isEnabled());
 }
 
 TEST_F(FtpTestWindow, CancelDuringAConnectDisablesTheButtonUntilTheCallReturns) {

@@ -222,7 +222,7 @@ TEST(FolderHandOver, OnlyTheListedFolderGoesAndAnotherShownOneIsSaid) {
 
 // The test window's failures in French; the server's or the library's words follow between
 // brackets when they tell more than the cause.
-TEST(FtpErrorInFrench, TheCauseInFrenchThenTheWordsThatTellMore) {
+TEST(FtpErrorInFrench, TheCauseInFrenchThenOnlyTheServersOwnReply) {
     using platform::ftp::FtpStatus;
     const struct {
         FtpStatus status;
@@ -234,8 +234,19 @@ TEST(FtpErrorInFrench, TheCauseInFrenchThenTheWordsThatTellMore) {
         {FtpStatus::Busy, u"Busy"_s, u"Une autre opération est en cours"_s},
         {FtpStatus::LoginDenied, u" 530 Login incorrect. "_s,
          u"Utilisateur ou mot de passe refusé (530 Login incorrect.)"_s},
+        // The library's and the session's English never follows the cause.
         {FtpStatus::CouldNotConnect, u"Couldn't connect to server"_s,
-         u"Connexion au serveur impossible (Couldn't connect to server)"_s},
+         u"Connexion au serveur impossible"_s},
+        {FtpStatus::TimedOut,
+         u"Operation timed out after 60000 milliseconds with 0 bytes received"_s,
+         u"Le serveur n'a pas répondu à temps"_s},
+        {FtpStatus::TransferFailed, u"The server closed the connection"_s,
+         u"Le transfert a échoué"_s},
+        {FtpStatus::SecurityFailed, u"SSL certificate problem: self-signed certificate"_s,
+         u"La connexion sécurisée a échoué"_s},
+        {FtpStatus::ServerRefused, u"2000 is not a reply"_s, u"Le serveur a refusé la commande"_s},
+        {FtpStatus::CouldNotConnect, u"421 Too many connections (2) from this IP"_s,
+         u"Connexion au serveur impossible (421 Too many connections (2) from this IP)"_s},
         {FtpStatus::TimedOut, QString(), u"Le serveur n'a pas répondu à temps"_s},
         {FtpStatus::FolderRefused, u"550 No such file"_s,
          u"Le serveur refuse ce dossier (550 No such file)"_s},

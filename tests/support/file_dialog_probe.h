@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
@@ -35,6 +39,57 @@ inline ShownFileDialog cancelRealFileDialog(const std::function<void()>& open) {
         }
         seen.folder = dialog->directory().absolutePath();
         dialog->reject();
+    });
+    poll.start();
+    open();
+    return seen;
+}
+
+// What became of a name typed in a real file dialog.
+struct TypedFileDialog {
+    bool shown = false;
+    // The text of the box with which the dialog refused the name; it was then cancelled.
+    QString refusal;
+};
+
+// Runs `open`, which shows a real modal file dialog (no answerer installed); once it is open,
+// types `name` in its name box and presses its Open or Save button, as the user does.
+inline TypedFileDialog typeInRealFileDialog(const std::function<void()>& open,
+                                            const QString& name) {
+    TypedFileDialog seen;
+    QPointer<QFileDialog> typedIn;
+    QTimer poll; // of this call only: it can never fire in a later test
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* refused = qobject_cast<QMessageBox*>(modal); refused != nullptr && typedIn) {
+            seen.refusal = refused->text();
+            refused->reject();
+            typedIn->reject();
+            poll.stop();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr || !dialog->isVisible() || typedIn == dialog) {
+            return;
+        }
+        seen.shown = true;
+        typedIn = dialog;
+        auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        QPushButton* accept = buttons == nullptr
+                                  ? nullptr
+                                  : buttons->button(dialog->acceptMode() == QFileDialog::AcceptSave
+                                                        ? QDialogButtonBox::Save
+                                                        : QDialogButtonBox::Open);
+        if (box == nullptr || accept == nullptr) {
+            dialog->reject();
+            return;
+        }
+        box->setFocus();
+        box->setText(name);
+        // Pressed from the event loop: a refusal's box then shows to the next look.
+        QMetaObject::invokeMethod(accept, &QPushButton::click, Qt::QueuedConnection);
     });
     poll.start();
     open();

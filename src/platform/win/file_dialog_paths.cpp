@@ -3,10 +3,14 @@
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QList>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "platform/win/paths.h"
@@ -17,6 +21,10 @@ namespace {
 
 // Where Qt's file dialog keeps the folder of each entry of its folder box and side list.
 constexpr int kUrlRole = Qt::UserRole + 1;
+
+QLineEdit* nameBox(QFileDialog& dialog) {
+    return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+}
 
 // Names each entry of a list of folders by its drive path, now and whenever the dialog names it
 // again (it does so as the folders change).
@@ -90,6 +98,63 @@ void showSuitePaths(QFileDialog& dialog) {
     if (auto* sides = dialog.findChild<QAbstractItemView*>(QStringLiteral("sidebar"))) {
         nameEntriesBySuitePath(sides->model());
     }
+}
+
+QString typedNameForDialog(const QString& typed) {
+    // A drive letter, its colon and a separator: "C:name" names no folder of the map.
+    static const QRegularExpression kDrivePath(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    const QString text = typed.trimmed();
+    if (!kDrivePath.match(text).hasMatch()) {
+        return typed;
+    }
+    return toNativePath(text);
+}
+
+QString mapTypedDrivePath(QFileDialog& dialog) {
+    QLineEdit* box = nameBox(dialog);
+    if (box == nullptr) {
+        return {};
+    }
+    const QString typed = box->text();
+    const QString native = typedNameForDialog(typed);
+    if (native == typed) {
+        return {};
+    }
+    box->setText(native);
+    return typed;
+}
+
+void restoreTypedName(QFileDialog& dialog, const QString& typed) {
+    if (QLineEdit* box = nameBox(dialog); box != nullptr && !typed.isEmpty()) {
+        box->setText(typed);
+    }
+}
+
+void acceptTypedDrivePaths(QFileDialog& dialog) {
+    QLineEdit* box = nameBox(dialog);
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (box == nullptr || buttons == nullptr) {
+        return;
+    }
+    QFileDialog* shown = &dialog;
+    // Connected after the dialog's own check, so that this one has the last word.
+    QObject::connect(box, &QLineEdit::textChanged, buttons, [shown, buttons](const QString& text) {
+        const QString native = typedNameForDialog(text);
+        if (native == text) {
+            return;
+        }
+        QPushButton* accept = buttons->button(shown->acceptMode() == QFileDialog::AcceptSave
+                                                  ? QDialogButtonBox::Save
+                                                  : QDialogButtonBox::Open);
+        if (accept == nullptr) {
+            return;
+        }
+        const QFileInfo target(native);
+        const bool taken = shown->acceptMode() == QFileDialog::AcceptSave
+                               ? target.absoluteDir().exists()
+                               : target.exists();
+        accept->setEnabled(taken);
+    });
 }
 
 } // namespace platform::win

@@ -19,4 +19,21 @@ namespace platform::win {
 // place of the machine's own places.
 void showSuitePaths(QFileDialog& dialog);
 
+// A name typed in a file dialog's name box, as the dialog is to read it: a drive path
+// ("C:\Sons perso\plain.wav", "d:/x.mp3") becomes the native path the drive map gives it, as
+// every drive path of the program does; any other text (a bare name, a path relative to the
+// folder shown) stays as typed.
+[[nodiscard]] QString typedNameForDialog(const QString& typed);
+
+// Called as the dialog is accepted: a drive path typed in its name box reaches the dialog as
+// its native path. Gives back the text typed when it changed it, so that a dialog that stays
+// open (a refused name) can show it again.
+[[nodiscard]] QString mapTypedDrivePath(QFileDialog& dialog);
+// Puts the typed text back in the name box.
+void restoreTypedName(QFileDialog& dialog, const QString& typed);
+// Qt's dialog turns its Open or Save button off for a name it cannot find from the folder shown:
+// a drive path typed in the name box keeps the button on when the mode takes its file (an
+// existing file or folder to open; any name to save into an existing folder).
+void acceptTypedDrivePaths(QFileDialog& dialog);
+
 } // namespace platform::win

@@ -314,9 +314,34 @@ void setMainBoxOwner(QWidget* window) {
     mainOwner() = window;
 }
 
+QWidget* mainBoxOwner() {
+    return mainOwner();
+}
+
 bool hasMsgBoxAnswerer() {
     return static_cast<bool>(msgBoxAnswerer());
 }
+
+namespace {
+
+// Qt's dialog reads a typed name from the folder shown: a drive path typed there is read
+// through the drive map first, as every drive path of the program.
+class SuiteFileDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override {
+        const QString typed = mapTypedDrivePath(*this);
+        QFileDialog::accept();
+        // A name the dialog refused leaves it open: the box shows what the user typed again.
+        if (isVisible() && !typed.isEmpty()) {
+            restoreTypedName(*this, typed);
+        }
+    }
+};
+
+} // namespace
 
 std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget* owner) {
     if (SessionEnd::ending()) {
@@ -335,7 +360,7 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
             }
         });
     const auto disconnect = qScopeGuard([&onEnd] { QObject::disconnect(onEnd); });
-    QFileDialog dialog(owner, request.title);
+    SuiteFileDialog dialog(owner, request.title);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     auto* columns = new FrenchFileColumns(&dialog);
     dialog.setProxyModel(columns);
@@ -356,6 +381,7 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
     // The folder box and the side list name folders as the suite does ("C:\Sons"), not by the
     // machine's own paths.
     showSuitePaths(dialog);
+    acceptTypedDrivePaths(dialog);
     switch (request.kind) {
     case FileDialogRequest::Kind::Folder:
         dialog.setFileMode(QFileDialog::Directory);

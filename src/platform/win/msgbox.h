@@ -59,6 +59,8 @@ void setMsgBoxAnswerer(MsgBoxAnswerer answerer);
 bool hasMsgBoxAnswerer();
 // Forgets the window of the last box shown.
 void resetMsgBoxOwner();
+// The main window that setMainBoxOwner named, while it lives.
+[[nodiscard]] QWidget* mainBoxOwner();
 
 // Places a box, about to be shown or shown, with its centre on its owner's centre (frames
 // counted as the owner's frame shows them), kept on the owner's screen.
