@@ -15,7 +15,10 @@ FileTransfer::FileTransfer(QObject* parent)
 
 int32_t FileTransfer::result(FtpStatus status) {
     if (status != FtpStatus::Ok) {
-        error_ = session_.lastError();
+        // A call refused because another still waits leaves the session's text as the other
+        // call will set it: the cause is this refusal's own.
+        error_ = status == FtpStatus::Busy ? QStringLiteral("Another operation is in progress")
+                                           : session_.lastError();
         failure_ = status;
     }
     return static_cast<int32_t>(status);

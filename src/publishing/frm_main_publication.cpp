@@ -26,6 +26,7 @@
 #include "publishing/listing_row.h"
 #include "publishing/log_safe_text.h"
 #include "publishing/remote_path.h"
+#include "publishing/request_runner.h"
 #include "tags/interrupted_tag_changes.h"
 
 using namespace Qt::StringLiterals;
@@ -107,6 +108,38 @@ public:
 private:
     Frm_MainPublishing& page_;
 };
+
+// Counts a command of the page's own: one that runs while no publication request does (a
+// request's commands go through the same members).
+class Frm_MainPublishing::OwnCommand {
+public:
+    explicit OwnCommand(Frm_MainPublishing& page)
+        : page_(page)
+        , own_(!publishing::requestRunning()) {
+        if (own_) {
+            ++page_.ownCommands_;
+        }
+    }
+    ~OwnCommand() {
+        if (own_ && --page_.ownCommands_ == 0) {
+            page_.ownCommandEnded_ = false;
+        }
+    }
+    OwnCommand(const OwnCommand&) = delete;
+    OwnCommand& operator=(const OwnCommand&) = delete;
+
+private:
+    Frm_MainPublishing& page_;
+    bool own_;
+};
+
+void Frm_MainPublishing::endOwnCommand() {
+    if (ownCommands_ == 0) {
+        return;
+    }
+    ownCommandEnded_ = true;
+    FileTransferUL[0]->Cancel();
+}
 
 void Frm_MainPublishing::holdCommands(bool hold) {
     const bool change = hold ? transfersRunning_++ == 0 : --transfersRunning_ == 0;
@@ -195,6 +228,11 @@ bool Frm_MainPublishing::connectPage(const QString& server, int32_t port, const 
     const int32_t code = control.Connect();
     self().unsetCursor();
     if (code != 0) {
+        if (ownCommandEnded_ && code == static_cast<int32_t>(platform::ftp::FtpStatus::Cancelled)) {
+            // Ended for a publication, which then connects itself: no failure of the page's.
+            trace(u"UL: FTP: Connect ended for a publication"_s);
+            return false;
+        }
         trace(u"Err:  UL: FTP: Connect error: "_s + control.ErrorText(), true);
         return false;
     }
@@ -303,6 +341,7 @@ bool Frm_MainPublishing::LaunchUpLoad(int16_t NoBtn, const QString& FichierAUplo
 void Frm_MainPublishing::CommandPublication_Click(int16_t Index) {
     common::ErrorScope scope(u"Frm_Main:CommandPublication_Click"_s);
     TransferGuard guard(*this);
+    const OwnCommand own(*this);
     // The word under the list answers the last "Uploader": any press of the page's buttons
     // makes it stale.
     auto* nothingToSend = self().findChild<QLabel*>(kNothingToSendLabel);
@@ -351,6 +390,7 @@ void Frm_MainPublishing::CommandPublication_Click(int16_t Index) {
 void Frm_MainPublishing::ULDbleClick(int16_t NoUL) {
     common::ErrorScope scope(u"Frm_Main:ULDbleClick"_s);
     TransferGuard guard(*this);
+    const OwnCommand own(*this);
     scope.step([&] {
         Frm_Main& main = self();
         platform::controls::ListView* list = main.ListViewPublication[0];

@@ -46,6 +46,11 @@ public:
     // commands runs, and while a publication request runs (its transfers go through the page's
     // one connection). Holds nest.
     void holdCommands(bool hold);
+    // A command of the page's own (a press of its buttons or a double-click in its list, not a
+    // publication's) waiting for the server. A publication needs the page's one connection: it
+    // ends that command first (endOwnCommand), whose call then answers Cancelled.
+    [[nodiscard]] bool ownCommandWaiting() const { return ownCommands_ > 0; }
+    void endOwnCommand();
 
     // The automatic podcast of an on-air track: converts, tags, describes and sends the track
     // that the per-track INI file `FichierIni` names ("" for a show/episode request).
@@ -89,4 +94,8 @@ private:
     // The page's buttons are off while one of its transfers runs.
     int transfersRunning_ = 0;
     class TransferGuard;
+    // The page's own commands running, and whether a publication ended them.
+    int ownCommands_ = 0;
+    bool ownCommandEnded_ = false;
+    class OwnCommand;
 };

@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "common/frm_msg.h"
 #include "common/lib_main_doevents.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
@@ -21,6 +22,9 @@ namespace {
 int g_running = 0;
 // While some other handler processes window events, the next request waits for it to return.
 constexpr int kRetryMs = 10;
+// How long a request waits for a command of the publication page's own, which it has ended, to
+// return; past that it runs all the same, and its connection says why it could not connect.
+constexpr qint64 kPageCommandWaitMs = 10000;
 
 void writeLogNow() {
     QString date;
@@ -75,13 +79,17 @@ void RequestRunner::startNext() {
         schedule(kRetryMs);
         return;
     }
+    Frm_MainPublishing* page =
+        mainwindow::mainWindowLoaded() ? &mainwindow::mainWindow<Frm_MainPublishing>() : nullptr;
+    if (waitForPageCommand(page)) {
+        schedule(kRetryMs);
+        return;
+    }
     Request request = std::move(m_waiting.front());
     m_waiting.pop_front();
     m_running = true;
     ++g_running;
     // The publication page's buttons stay off for the whole request.
-    Frm_MainPublishing* page =
-        mainwindow::mainWindowLoaded() ? &mainwindow::mainWindow<Frm_MainPublishing>() : nullptr;
     if (page != nullptr) {
         page->holdCommands(true);
     }
@@ -101,6 +109,34 @@ void RequestRunner::startNext() {
         request.run();
     }
     schedule(0);
+}
+
+bool RequestRunner::waitForPageCommand(Frm_MainPublishing* page) {
+    if (page != nullptr && page->ownCommandWaiting()) {
+        if (!m_pageWait.isValid()) {
+            // The request needs the page's one connection: the page's own command (the user's
+            // "Connecter", say, on a server that does not answer) ends now.
+            m_pageWait.start();
+            Lib_Public::TraceLog(
+                -1, -1, -1, u"UL: FTP: A publication ends the publication page's own command"_s,
+                false, true);
+            FrmMsg::instance()->show();
+            FrmMsg::instance()->LabelMsgInit->setText(kWaitWord);
+            m_wordShown = true;
+            page->endOwnCommand();
+        }
+        if (m_pageWait.elapsed() < kPageCommandWaitMs) {
+            return true;
+        }
+        Lib_Public::TraceLog(-1, -1, -1,
+                             u"UL: FTP: The publication page's own command did not end in time"_s,
+                             false, true);
+    }
+    m_pageWait.invalidate();
+    if (std::exchange(m_wordShown, false)) {
+        FrmMsg::unload();
+    }
+    return false;
 }
 
 void RequestRunner::dropWaiting() {

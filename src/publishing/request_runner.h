@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <cstdint>
 #include <deque>
 #include <functional>
 
+class Frm_MainPublishing;
 class QTimer;
 
 namespace publishing {
@@ -39,11 +41,21 @@ public:
 private:
     void startNext();
     void schedule(int delayMs);
+    // True while the next request waits for a command of the publication page's own, which the
+    // first look ends; the producer reads why in the splash meanwhile.
+    bool waitForPageCommand(Frm_MainPublishing* page);
 
     std::deque<Request> m_waiting;
     bool m_running = false;
     QTimer* m_start = nullptr;
+    // Since when the next request waits for the page's own command; invalid when it does not.
+    QElapsedTimer m_pageWait;
+    bool m_wordShown = false;
 };
+
+// What the splash says while a request waits for the publication page's own command to end.
+inline const QString kWaitWord =
+    QStringLiteral("Publication en attente : la connexion de la page Publication est interrompue");
 
 // True while any request runs (the publication page's buttons and the quit wait for it).
 [[nodiscard]] bool requestRunning();

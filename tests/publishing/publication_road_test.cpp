@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -17,18 +18,26 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "common/frm_msg.h"
 #include "common/hidden_label.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_globals.h"
+#include "common/log_lists.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "error_entries.h"
 #include "ini_file.h"
 #include "log_capture.h"
+#include "logged_lines.h"
+#include "mainwindow/frm_main.h"
 #include "outside_tool.h"
+#include "platform/controls/text_box.h"
 #include "platform/win/ansi.h"
 #include "platform/win/session_end.h"
 #include "publication_road_fixture.h"
+#include "publishing/request_runner.h"
 #include "settings/frm_setup.h"
+#include "silent_listener.h"
+#include "udp_sender.h"
 
 using namespace Qt::StringLiterals;
 using namespace roadtest;
@@ -507,6 +516,85 @@ TEST_F(PublishButtonRoad, PublierSendsTheEpisodesOwnSoundTheImageAndTheHtmlPage)
     EXPECT_EQ(parsed.trimmed().split(u'\n'), (QStringList{u"True"_s, u"True"_s}));
     EXPECT_EQ(field(44, u"ART00002"_s, A::SonPublie), u"O"_s);
     EXPECT_TRUE(image(44, kEpisode) == otherBefore) << "another episode's record changed";
+}
+
+// The producer tries the publication page's "Connecter" on a server that never answers, and a
+// publication comes meanwhile, from "Publier" or from the on-air system: the publication ends the
+// page's attempt, connects to the show's server and sends its files; no incident blames a cause
+// that is not the publication's own.
+TEST_F(PublishButtonRoad, APublicationWhileThePagesConnecterWaitsEndsItAndPublishes) {
+    ASSERT_NO_FATAL_FAILURE(startServer());
+    testsupport::SilentListener silent;
+    ASSERT_GT(silent.port(), 0);
+    const struct {
+        const char* name;
+        std::function<void()> publish;
+        // What must arrive among the three files, the feed written as a page (Publier dates its
+        // sound's name).
+        QStringList arrived;
+    } kRoads[] = {
+        {"Publier",
+         [&] {
+             HiddenLabel* label = setup->LabelDataArrivalUDP[0];
+             label->setCaption(QString());
+             label->setCaption(u"<POD><EmissionId:POD00001><ArticleId:ART00002>"_s);
+         },
+         {kRemote + kImageName, kRemote + u"POD00001.html"_s}},
+        {"a datagram of the on-air system",
+         [&] {
+             testsupport::sendDatagrams({.port = port},
+                                        {(u"<POD:"_s + kTrackIni + u">"_s).toLatin1()});
+         },
+         {kRemote + kSoundName, kRemote + kImageName, kRemote + u"POD00001.html"_s}},
+    };
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        const qsizetype arrivedBefore = arrivals().size();
+        const qsizetype incidentsBefore = common::logControls().ListeIncidents.lines().size();
+        main->TxtServer->setText(u"127.0.0.1"_s);
+        main->TextPort->setText(QString::number(silent.port()));
+        main->TxtUser->setText(u"u"_s);
+        main->TxtPassword->setText(u"p"_s);
+        bool published = false;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            // The page's attempt waits: its buttons are off while no request runs.
+            if (main->CommandPublication[0]->isEnabled() || publishing::requestRunning()) {
+                return;
+            }
+            poll.stop();
+            published = true;
+            road.publish();
+        });
+        poll.start();
+        main->CommandPublication[0]->click();
+        ASSERT_TRUE(published) << "the page's attempt was seen waiting";
+        // The page's press has returned, ended; the publication starts from the event loop, and
+        // says meanwhile why it waits.
+        ASSERT_TRUE(FrmMsg::isLoaded());
+        EXPECT_EQ(FrmMsg::instance()->LabelMsgInit->text(), publishing::kWaitWord);
+        ASSERT_TRUE(waitForRequests());
+        const QStringList arrived = arrivals().mid(arrivedBefore);
+        // The sound, the image and the feed or page.
+        ASSERT_EQ(arrived.size(), 3) << logTexts().join(u'\n').toStdString();
+        for (const QString& remote : road.arrived) {
+            EXPECT_TRUE(arrived.contains(remote)) << remote.toStdString();
+        }
+        const QStringList texts = logTexts();
+        EXPECT_TRUE(
+            texts.contains(u"UL: FTP: A publication ends the publication page's own command"_s));
+        EXPECT_TRUE(texts.contains(u"UL: FTP: Connect ended for a publication"_s));
+        for (const QString& line :
+             common::logControls().ListeIncidents.lines().mid(incidentsBefore)) {
+            const QString text = testsupport::logText(line).trimmed();
+            EXPECT_FALSE(text.contains(u"Connect error"_s)) << text.toStdString();
+            EXPECT_FALSE(text.endsWith(u':')) << text.toStdString();
+        }
+        EXPECT_FALSE(main->PvBConnecteFTP);
+        EXPECT_TRUE(main->CommandPublication[0]->isEnabled());
+        clearLog();
+    }
 }
 
 TEST_F(PublishButtonRoad, AReadOnlyUserLeavesTheEpisodeUnmarked) {
