@@ -282,6 +282,12 @@ void Frm_MainRecords::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QStrin
             scope.step([&] { self().ScrollTailleImage(1); });
         }
     }
+    // The linked track's title comes with its code's change; an episode without a link shows
+    // none, whatever a link given up before this fill had left.
+    if (Idx == 1 &&
+        common::trimBlanks(self().TexteArticle[article::texte::CodeMorceau]->Text()).isEmpty()) {
+        scope.step([&] { self().TexteArticle[article::texte::TitreMorceau]->setText(QString()); });
+    }
     (Idx == 0 ? PbBEmissionModifiee : PbBArticleModifie) = false;
     PbTInitDetail[page].EnCours = false;
 }

@@ -22,6 +22,7 @@
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/msgbox.h"
 #include "records/carte_detail.h"
 #include "records/page_controls.h"
 #include "started_program.h"
@@ -34,6 +35,7 @@ using platform::controls::RichTextBox;
 using platform::controls::TextBox;
 using records::ControlKind;
 using records::Conversion;
+namespace mb = platform::win::mb;
 
 namespace {
 
@@ -273,6 +275,42 @@ TEST_F(RecordDisplayTest, AnEpisodeRowKeepsItsDescriptionAfterTheLinkedTrackIsLo
     EXPECT_FALSE(Frm_Main::PbTInitDetail[1].EnCours);
     EXPECT_FALSE(Frm_Main::PbBArticleModifie);
     EXPECT_EQ(Frm_Main::PbLNoLigneCourante[1], row);
+}
+
+// A link to a track changed on the episode page, then given up with "Non" at the next row
+// click: the page shows the record again, the track's title with its code.
+TEST_F(RecordDisplayTest, ALinkGivenUpShowsTheRecordsOwnTrackAndTitle) {
+    showRow(0, rowOf(*shows, u"POD00001"_s));
+    const int32_t linked = rowOf(*episodes, u"ART00001"_s);
+    ASSERT_GT(linked, 0);
+    const int32_t plain = linked == 1 ? 2 : 1;
+    ASSERT_LE(plain, episodes->rowCount());
+    const struct {
+        const char* name;
+        int32_t row;
+        // The code typed or picked, then given up.
+        QString given;
+        QString code;
+        QString title;
+    } kCases[] = {
+        {"a track linked to an episode without one", plain, u"00000001"_s, QString(), QString()},
+        {"the link of an episode taken away", linked, QString(), u"00000001"_s,
+         u"La vie en rose"_s},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        showRow(1, c.row);
+        main->TexteArticle[article::texte::CodeMorceau]->setText(c.given);
+        ASSERT_TRUE(Frm_Main::PbBArticleModifie);
+        questions.clear();
+        answer = mb::vbNo;
+        main->fpSpreadArticle_Click(1, c.row);
+        EXPECT_EQ(questions,
+                  QStringList{u"Voulez-vous enregistrer les changements sur l'article ?"_s});
+        EXPECT_EQ(episodeText(article::texte::CodeMorceau).trimmed(), c.code);
+        EXPECT_EQ(episodeText(article::texte::TitreMorceau), c.title);
+        EXPECT_FALSE(Frm_Main::PbBArticleModifie);
+    }
 }
 
 TEST_F(RecordDisplayTest, ShowingAShowBringsItsEpisodesAndItsFirstEpisode) {
