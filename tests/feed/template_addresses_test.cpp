@@ -17,6 +17,7 @@
 #include "feed/character_references.h"
 #include "feed/html_places.h"
 #include "feed/html_template.h"
+#include "feed/page_addresses.h"
 #include "feed/page_escapes.h"
 #include "feed_fixture.h"
 #include "qt_print.h"
@@ -700,6 +701,41 @@ TEST(PageEscapes, AttributeReferences) {
     }
     EXPECT_EQ(feed::decodeAttribute(u"java&Tab;script&#58alert&lpar;1&rpar; &amp=x"_s),
               u"java\tscript:alert(1) &amp=x"_s);
+}
+
+// An attribute read piece by piece reads as it reads whole, wherever the pieces are cut: inside
+// a reference, between "&" and its name, in a run of digits; and its scheme is told the same.
+TEST(PageEscapes, AnAttributeReadPieceByPieceReadsAsAWhole) {
+    const QStringList texts{
+        u"java&Tab;script&#58alert&lpar;1&rpar; &amp=x"_s,
+        u"&#0000000106;avascript&colon;x"_s,
+        u"&#x6A&#X61;va&NewLine;script:&ampx&amp"_s,
+        u"&co&colon&colon;&#;&#x;&&"_s,
+        u"http://radio.example/a?b=1&amp;c=&#50;#f"_s,
+        u"\u00A0 c:\\Sons\\un.mp3 &#128;&#x1F600;😀"_s,
+        u"JaVa\u0001ScRiPt&#x3A;alert(1)"_s,
+        u"c&#58;x"_s,
+    };
+    for (const QString& text : texts) {
+        const QString whole = feed::decodeAttribute(text);
+        for (qsizetype a = 0; a <= text.size(); ++a) {
+            for (qsizetype b = a; b <= text.size(); ++b) {
+                SCOPED_TRACE(
+                    (text + u" cut at "_s + QString::number(a) + u", "_s + QString::number(b))
+                        .toStdString());
+                feed::ReferenceReader reader;
+                QString read = reader.add(QStringView(text).left(a));
+                read += reader.add(QStringView(text).mid(a, b - a));
+                read += reader.add(QStringView(text).mid(b));
+                ASSERT_EQ(read + reader.waitingRead(), whole);
+                feed::SchemeReader scheme;
+                scheme.add(whole.left(a));
+                scheme.add(whole.mid(a, b - a));
+                scheme.add(whole.mid(b));
+                ASSERT_EQ(scheme.web(), feed::webAddress(whole));
+            }
+        }
+    }
 }
 
 TEST(PageEscapes, RefreshAddresses) {
