@@ -3,10 +3,11 @@
 #include <QString>
 #include <cstdint>
 
-// A tag save killed in the middle leaves its sound torn and a journal of the old bytes
-// (platform/tags/tag_journal.h). The program settles every such journal at its start, and again
-// before any road of it reads a sound, so that what it converts, plays or publishes holds the
-// old tag or the new one whole.
+// A tag save killed in the middle leaves its sound torn and a journal of the old bytes beside it,
+// where every station of the site finds it (platform/tags/tag_journal.h). Any station settles it
+// before any road of it reads the sound, and the program settles those of its user's own folder
+// at its start, so that what it converts, plays or publishes holds the old tag or the new one
+// whole.
 namespace platform::tags {
 struct SettledChange;
 }
@@ -16,8 +17,8 @@ namespace tags {
 // The program's log gets a line for each journal settled, wherever it was found.
 void logSettledTagChanges();
 
-// At the start: every pending journal is played back, or set aside when its file was written
-// since.
+// At the start: every pending journal of the user's own folder is played back, or set aside when
+// its file was written since.
 void settleTagChangesAtStart();
 
 // Before a road reads the sound at `path` (a Windows path): its pending journal, if any, is

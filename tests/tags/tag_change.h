@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -88,24 +89,35 @@ inline void overwriteStart(const QString& path, const QByteArray& bytes) {
     ASSERT_EQ(f.write(bytes), bytes.size());
 }
 
-inline QString setAsideFolder() {
-    return platform::tags::journalFolder() + QStringLiteral("/set-aside");
+// The journals set aside, in the user's own folder and in the site's folder beside the sounds of
+// `soundFolder`, by path.
+inline QStringList setAsideJournals(const QString& soundFolder) {
+    QStringList out;
+    for (const QString& folder :
+         {platform::tags::journalFolder() + QStringLiteral("/set-aside"),
+          platform::tags::siteJournalFolder(soundFolder) + QStringLiteral("/set-aside")}) {
+        for (const QString& name :
+             QDir(folder).entryList({QStringLiteral("*.tag-journal")}, QDir::Files)) {
+            out.append(folder + u'/' + name);
+        }
+    }
+    return out;
 }
 
-// The journals set aside, by name.
-inline QStringList setAsideJournals() {
-    return QDir(setAsideFolder()).entryList({QStringLiteral("*.tag-journal")}, QDir::Files);
-}
-
-// The journal that an in-place change of `file` keeps while it is under way (named by the file's
-// device and inode).
+// The journal that an in-place change of `file` keeps while it is under way: beside it, in the
+// site's folder (named by its inode), or in the user's own folder when that one is there (named by
+// its device and inode).
 inline QString journalOf(const QString& file) {
     struct stat st {};
     if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
         return {};
     }
-    return QString::fromLocal8Bit(platform::tags::journalPathOf(static_cast<quint64>(st.st_dev),
-                                                                static_cast<quint64>(st.st_ino)));
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    const QString site = QString::fromLocal8Bit(
+        platform::tags::siteJournalPathOf(canonical, static_cast<quint64>(st.st_ino)));
+    const QString user = QString::fromLocal8Bit(platform::tags::journalPathOf(
+        static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)));
+    return !QFileInfo::exists(site) && QFileInfo::exists(user) ? user : site;
 }
 
 // A sound of three seconds in `folder` with both tags titled "Ancien" (or the ID3v2 tag only)

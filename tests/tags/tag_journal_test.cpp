@@ -155,7 +155,7 @@ TEST_F(TagJournalTest, AKillAtAnyStepOfASaveOrOfItsPlaybackLeavesTheOldFileOrThe
         EXPECT_EQ(settled[0].outcome, SettledChange::Outcome::Undone);
     }
     EXPECT_EQ(titlesRead(withV1), sameTitle(u"Ancien"_s));
-    EXPECT_EQ(setAsideJournals(), QStringList());
+    EXPECT_EQ(setAsideJournals(site.root()), QStringList());
 }
 
 // ---- A file written since
@@ -220,14 +220,14 @@ TEST_F(TagJournalTest, AFileWrittenSinceTheKilledSaveIsLeftExactlyAsItIs) {
         ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
         ASSERT_EQ(after.st_ino, before.st_ino) << "the same inode, written anew";
         const QByteArray written = tagtest::fileBytes(file);
-        const QStringList asideBefore = setAsideJournals();
+        const QStringList asideBefore = setAsideJournals(site.root());
 
         settled.clear();
         TagComponent reader;
         reader.ReadFile(file, true);
         EXPECT_TRUE(tagtest::fileBytes(file) == written);
         EXPECT_FALSE(QFileInfo::exists(journal));
-        EXPECT_EQ(setAsideJournals().size(), asideBefore.size() + 1);
+        EXPECT_EQ(setAsideJournals(site.root()).size(), asideBefore.size() + 1);
         ASSERT_EQ(settled.size(), 1u);
         EXPECT_EQ(settled[0].outcome, SettledChange::Outcome::SetAside);
         EXPECT_TRUE(c.why == nullptr || settled[0].why.contains(QLatin1String(c.why)))
@@ -338,6 +338,9 @@ TEST_F(TagJournalTest, AnOlderVersionsJournalIsSetAsideAndTheFileKept) {
 // At the start every pending journal is settled: those of files still under their name by the
 // rule, the others wait; unfinished journals of killed processes go.
 TEST_F(TagJournalTest, TheStartSettlesEveryPendingJournal) {
+    // Journals in the user's own folder, where an earlier version kept them all and where they
+    // still go when the sound's folder takes no folder of journals.
+    writeFile(path(u".feedmill-tag-journals"_s), "");
     const QString torn = taggedSound(u"coupe.mp3"_s);
     const QString replaced = taggedSound(u"remplace.mp3"_s);
     const QString moved = taggedSound(u"deplace.mp3"_s);
@@ -376,7 +379,7 @@ TEST_F(TagJournalTest, TheStartSettlesEveryPendingJournal) {
     for (const QString& f : others) {
         EXPECT_TRUE(QFileInfo::exists(f)) << f.toStdString();
     }
-    EXPECT_EQ(setAsideJournals().size(), 1);
+    EXPECT_EQ(setAsideJournals(site.root()).size(), 1);
     // The moved file's journal is found from the file itself at its next open.
     ASSERT_TRUE(QFileInfo::exists(journalOf(movedTo)));
     TagComponent reader;
@@ -405,8 +408,9 @@ TEST_F(TagJournalTest, OnlyTheProgramsOwnHiddenFilesGoAtTheNextWrite) {
     };
     // A write killed after it made its temporary, of each kind.
     ASSERT_TRUE(killedBySigkill(inChild([&] {
+        platform::tags::SaveLock lock(sound, sound);
         platform::tags::replaceByChangedCopy(
-            sound, sound, [](const QByteArray&) { ::raise(SIGKILL); }, nullptr);
+            sound, sound, [](const QByteArray&) { ::raise(SIGKILL); }, nullptr, lock);
         return 0;
     })));
     ASSERT_TRUE(killedBySigkill(inChild([&] {

@@ -36,7 +36,6 @@ using tagtest::journalOf;
 using tagtest::killAt;
 using tagtest::killedBySigkill;
 using tagtest::overwriteStart;
-using tagtest::setAsideFolder;
 using tagtest::setAsideJournals;
 using tagtest::writeFile;
 
@@ -229,7 +228,7 @@ TEST_F(TornJournalTest, ADamagedJournalIsNeverPlayedBackInPartNorDeleted) {
             EXPECT_TRUE(boxes.empty());
             EXPECT_TRUE(fileBytes(s.file) == s.old);
             EXPECT_FALSE(QFileInfo::exists(journal));
-            EXPECT_EQ(setAsideJournals(), QStringList());
+            EXPECT_EQ(setAsideJournals(site.root()), QStringList());
             EXPECT_EQ(tagtest::titlesRead(s.file), tagtest::sameTitle(u"Ancien"_s));
             ASSERT_TRUE(QFile::remove(s.file));
             continue;
@@ -243,9 +242,9 @@ TEST_F(TornJournalTest, ADamagedJournalIsNeverPlayedBackInPartNorDeleted) {
         // The file as the kill left it; the journal kept, byte for byte, aside.
         EXPECT_TRUE(fileBytes(s.file) == killed);
         EXPECT_FALSE(QFileInfo::exists(journal));
-        const QStringList aside = setAsideJournals();
+        const QStringList aside = setAsideJournals(site.root());
         ASSERT_EQ(aside.size(), 1);
-        const QString kept = setAsideFolder() + u'/' + aside[0];
+        const QString kept = aside[0];
         EXPECT_TRUE(fileBytes(kept) == damaged);
         EXPECT_TRUE(boxes[0].prompt.contains(kept)) << boxes[0].prompt.toStdString();
         ASSERT_FALSE(settled.empty());
@@ -332,7 +331,7 @@ TEST_F(TornJournalTest, TheWindowShowsNoFieldOfATornTagItCannotSetRight) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(fileBytes(s.file) == killed);
     EXPECT_TRUE(fileBytes(journal) == journalBytes) << "still pending";
-    EXPECT_EQ(setAsideJournals(), QStringList());
+    EXPECT_EQ(setAsideJournals(site.root()), QStringList());
     // A journal the user may not read is no journal gone: the sound is still refused.
     ASSERT_EQ(::chmod(QFile::encodeName(journal).constData(), 0), 0);
     const int unreadable = inChild([&] {
@@ -420,45 +419,72 @@ TEST_F(TornJournalTest, AWriteCutInsideABlockIsUndone) {
 // ----------------------------------------------------------
 
 // A save that replaces the sound killed between its rename and the end of its change: the
-// journal names an inode that no longer has a name. The start sets it aside and says why, and the
-// new file at the path stays byte for byte.
-TEST_F(TornJournalTest, AJournalWhoseNameNowHoldsAnotherFileIsSetAsideAtTheStart) {
-    const QString file = tagtest::taggedSound(site.root(), u"remplace.mp3"_s);
-    struct stat before {};
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
-    const QString journal = journalOf(file);
-    ASSERT_TRUE(killedBySigkill(inChild([&] {
-        killAt(ChangeStep::ChangeSynced, 1);
-        TagComponent tag;
-        tag.ReadFile(file, true);
-        tag.setV1Title(u"Nouveau"_s);
-        tag.WriteID3v1(file);
-        tag.SetFrame(u"TIT2"_s, u"Un titre bien plus long que la place du tag "_s.repeated(40));
-        tag.WriteID3v2(file);
-        return 0;
-    })));
-    struct stat after {};
-    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
-    ASSERT_NE(after.st_ino, before.st_ino) << "replaced by the rename";
-    ASSERT_TRUE(QFileInfo::exists(journal)) << "left to the old inode";
-    const QByteArray replaced = fileBytes(file);
-    const QByteArray journalBytes = fileBytes(journal);
+// journal names an inode that no longer has a name. In the user's own folder the start sets it
+// aside, beside the sound the next reading of a sound of that folder does, and either says why;
+// the new file at the path stays byte for byte.
+TEST_F(TornJournalTest, AJournalWhoseNameNowHoldsAnotherFileIsSetAside) {
+    const struct {
+        const char* name;
+        bool inUserFolder; // the sound's folder takes no folder of journals
+    } kCases[] = {{"in the user's folder, at the start", true},
+                  {"beside the sound, at the next reading", false}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString blocker = site.root() + u"/.feedmill-tag-journals"_s;
+        if (c.inUserFolder) {
+            writeFile(blocker, "");
+        }
+        const QString file = tagtest::taggedSound(site.root(), u"remplace.mp3"_s);
+        struct stat before {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+        ASSERT_TRUE(killedBySigkill(inChild([&] {
+            killAt(ChangeStep::ChangeSynced, 1);
+            TagComponent tag;
+            tag.ReadFile(file, true);
+            tag.setV1Title(u"Nouveau"_s);
+            tag.WriteID3v1(file);
+            tag.SetFrame(u"TIT2"_s, u"Un titre bien plus long que la place du tag "_s.repeated(40));
+            tag.WriteID3v2(file);
+            return 0;
+        })));
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+        ASSERT_NE(after.st_ino, before.st_ino) << "replaced by the rename";
+        const QString journal =
+            c.inUserFolder
+                ? QString::fromLocal8Bit(platform::tags::journalPathOf(
+                      static_cast<quint64>(before.st_dev), static_cast<quint64>(before.st_ino)))
+                : QString::fromLocal8Bit(
+                      platform::tags::siteJournalPathOf(file, static_cast<quint64>(before.st_ino)));
+        ASSERT_TRUE(QFileInfo::exists(journal)) << "left to the old inode";
+        const QByteArray replaced = fileBytes(file);
+        const QByteArray journalBytes = fileBytes(journal);
 
-    settled.clear();
-    const std::vector<SettledChange> out = platform::tags::settleAllInterruptedChanges();
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0].outcome, SettledChange::Outcome::SetAside);
-    EXPECT_TRUE(out[0].why.contains(u"another file"_s)) << out[0].why.toStdString();
-    ASSERT_EQ(settled.size(), 1u);
-    EXPECT_FALSE(QFileInfo::exists(journal));
-    EXPECT_TRUE(fileBytes(out[0].journal) == journalBytes);
-    EXPECT_TRUE(fileBytes(file) == replaced);
-    // The new file is the program's whole save, read as such by every reader.
-    EXPECT_TRUE(tags::settleBeforeReading(-1, file));
-    EXPECT_EQ(tagtest::titlesRead(file).section(u" | "_s, 1, 1), u"Nouveau"_s);
-    // A second start finds nothing.
-    EXPECT_TRUE(platform::tags::settleAllInterruptedChanges().empty());
-    EXPECT_TRUE(fileBytes(file) == replaced);
+        settled.clear();
+        if (c.inUserFolder) {
+            const std::vector<SettledChange> out = platform::tags::settleAllInterruptedChanges();
+            ASSERT_EQ(out.size(), 1u);
+        } else {
+            EXPECT_TRUE(tags::settleBeforeReading(-1, file));
+        }
+        ASSERT_EQ(settled.size(), 1u);
+        EXPECT_EQ(settled[0].outcome, SettledChange::Outcome::SetAside);
+        EXPECT_TRUE(settled[0].why.contains(u"another file"_s)) << settled[0].why.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_TRUE(fileBytes(settled[0].journal) == journalBytes);
+        EXPECT_TRUE(fileBytes(file) == replaced);
+        // The new file is the program's whole save, read as such by every reader.
+        EXPECT_TRUE(tags::settleBeforeReading(-1, file));
+        EXPECT_EQ(tagtest::titlesRead(file).section(u" | "_s, 1, 1), u"Nouveau"_s);
+        // A second look finds nothing.
+        settled.clear();
+        EXPECT_TRUE(platform::tags::settleAllInterruptedChanges().empty());
+        EXPECT_TRUE(tags::settleBeforeReading(-1, file));
+        EXPECT_TRUE(settled.empty());
+        EXPECT_TRUE(fileBytes(file) == replaced);
+        ASSERT_TRUE(QFile::remove(file));
+        QFile::remove(blocker);
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -537,7 +538,7 @@ Writable openForWrite(const QString& path) {
 // Where TagLib found an ID3v2 tag elsewhere than at the start (after stray bytes), the file is
 // copied beside itself, TagLib changes the copy, and the copy replaces the file once whole.
 void changeCopy(const Writable& w, const QString& path,
-                const std::function<bool(TagLib::MPEG::File&)>& change,
+                const std::function<bool(TagLib::MPEG::File&)>& change, SaveLock& lock,
                 InPlaceChange* pending = nullptr) {
     replaceByChangedCopy(
         w.native, path,
@@ -548,7 +549,7 @@ void changeCopy(const Writable& w, const QString& path,
             }
             mustSave(change(copy), path);
         },
-        pending);
+        pending, lock);
 }
 
 QString mimeOfFile(const QString& native, const QByteArray& data) {
@@ -1065,7 +1066,25 @@ std::unique_ptr<InPlaceChange> TagComponent::changeOf(const QString& path) {
 }
 
 void TagComponent::finishChange() {
+    // What the change wrote stands before the lock goes.
     m_change.reset();
+    m_lock.reset();
+    m_refused.clear();
+}
+
+SaveLock& TagComponent::lockOf(const QString& path) {
+    const QString native = existingFile(path);
+    if (m_lock && m_lock->isOf(native)) {
+        return *m_lock;
+    }
+    m_lock.reset();
+    try {
+        m_lock = std::make_unique<SaveLock>(native, path);
+    } catch (const ControlError&) {
+        m_refused = native;
+        throw;
+    }
+    return *m_lock;
 }
 
 namespace {
@@ -1285,11 +1304,17 @@ QByteArray TagComponent::framesToWrite(const QString& native, const QString& pat
 }
 
 void TagComponent::WriteID3v2(const QString& path) {
-    // The ID3v1 tag just written into the same file and this tag form one change: when this write
-    // fails, that one is undone too, so that the two tags stay in step.
+    // The ID3v1 tag just written into the same file and this tag form one change, under one lock:
+    // when this write fails, that one is undone too, so that the two tags stay in step.
     std::unique_ptr<InPlaceChange> change = changeOf(path);
+    const QString refused = std::exchange(m_refused, QString());
     try {
-        writeID3v2(path, change);
+        // The save's ID3v1 write waited for another change of the file in vain: the whole save is
+        // refused, not its second half written over the other change.
+        if (!refused.isEmpty() && refused == nativeOf(path)) {
+            raiseAccess(path, QStringLiteral("another change of the file is under way"));
+        }
+        writeID3v2(path, change, lockOf(path));
     } catch (const ControlError&) {
         if (change) {
             try {
@@ -1298,11 +1323,16 @@ void TagComponent::WriteID3v2(const QString& path) {
                 // Its journal stays: the next reading of the file puts the old bytes back.
             }
         }
+        change.reset();
+        m_lock.reset();
         throw;
     }
+    change.reset();
+    m_lock.reset();
 }
 
-void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change) {
+void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change,
+                              SaveLock& lock) {
     Writable w = openForWrite(path);
     if (w.file->hasID3v2Tag() && w.start.tagEnd == 0) {
         changeCopy(
@@ -1312,7 +1342,7 @@ void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange
                 return copy.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
                                  TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate);
             },
-            change.get());
+            lock, change.get());
         return;
     }
     const qint64 oldSize = w.start.tagEnd;
@@ -1345,12 +1375,23 @@ void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange
         change->write(0, data);
         change->commit();
     } else if (oldSize > 0 || !data.isEmpty()) {
-        replaceBeside(w.native, path, data, oldSize, w.start.size, {}, change.get());
+        replaceBeside(w.native, path, data, oldSize, w.start.size, {}, change.get(), lock);
     }
 }
 
 void TagComponent::WriteID3v1(const QString& path) {
     finishChange();
+    // Held until the ID3v2 write of the same file that follows has written its tag.
+    SaveLock& lock = lockOf(path);
+    try {
+        writeID3v1(path, lock);
+    } catch (const ControlError&) {
+        finishChange();
+        throw;
+    }
+}
+
+void TagComponent::writeID3v1(const QString& path, SaveLock& lock) {
     Writable w = openForWrite(path);
     const bool had = w.file->hasID3v1Tag();
     TagLib::ID3v1::Tag* tag = w.file->ID3v1Tag(true);
@@ -1362,7 +1403,7 @@ void TagComponent::WriteID3v1(const QString& path) {
     // As TagLib does, an empty ID3v1 tag is not written: the file keeps none.
     if (tag->isEmpty()) {
         if (had) {
-            replaceBeside(w.native, path, {}, 0, w.start.size - 128, {}, nullptr);
+            replaceBeside(w.native, path, {}, 0, w.start.size - 128, {}, nullptr, lock);
         }
         return;
     }
@@ -1378,29 +1419,34 @@ void TagComponent::WriteID3v1(const QString& path) {
 
 void TagComponent::RemoveTagsA(const QString& path) {
     finishChange();
+    SaveLock lock(existingFile(path), path);
     Writable w = openForWrite(path);
     if (w.start.tagEnd > 0) {
-        replaceBeside(w.native, path, {}, w.start.tagEnd, w.start.size, {}, nullptr);
+        replaceBeside(w.native, path, {}, w.start.tagEnd, w.start.size, {}, nullptr, lock);
     } else if (w.file->hasID3v2Tag()) {
-        changeCopy(w, path,
-                   [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::ID3v2); });
+        changeCopy(
+            w, path, [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::ID3v2); },
+            lock);
     }
 }
 
 void TagComponent::RemoveTagsB(const QString& path) {
     finishChange();
+    SaveLock lock(existingFile(path), path);
     Writable w = openForWrite(path);
     if (w.file->hasID3v1Tag()) {
-        replaceBeside(w.native, path, {}, 0, w.start.size - 128, {}, nullptr);
+        replaceBeside(w.native, path, {}, 0, w.start.size - 128, {}, nullptr, lock);
     }
 }
 
 void TagComponent::RemoveTagsC(const QString& path) {
     finishChange();
+    SaveLock lock(existingFile(path), path);
     Writable w = openForWrite(path);
     if (w.file->hasAPETag()) {
-        changeCopy(w, path,
-                   [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::APE); });
+        changeCopy(
+            w, path, [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::APE); },
+            lock);
     }
 }
 

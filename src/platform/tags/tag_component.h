@@ -17,6 +17,7 @@ class Tag;
 namespace platform::tags {
 
 class InPlaceChange;
+class SaveLock;
 struct Id3Frame;
 struct Id3Tag;
 
@@ -146,10 +147,16 @@ private:
     // The change still open on the file of `path` (its ID3v1 tag written), taken over; none when
     // the open change is of another file, which is then closed.
     std::unique_ptr<InPlaceChange> changeOf(const QString& path);
-    // Closes the change still open: what it wrote stands.
+    // Closes the change still open: what it wrote stands, and its lock goes.
     void finishChange();
+    // The lock of a change of the file `path` names: the one held when it is that file's, else a
+    // new one (75 when another change holds the file: the ID3v2 write that follows is refused
+    // too).
+    SaveLock& lockOf(const QString& path);
+    // WriteID3v1's work, under `lock`.
+    void writeID3v1(const QString& path, SaveLock& lock);
     // WriteID3v2's work; `change`, the open change of the file, takes the tag's bytes if they fit.
-    void writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change);
+    void writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change, SaveLock& lock);
     // An ID3v2.4 tag keeps its dates in TDRC: its year, day and month, hour and minute are held
     // as the ID3v2.3 frames that the program shows and writes (TYER, TDAT, TIME), so that a save
     // keeps them.
@@ -179,6 +186,10 @@ private:
     // Frames in memory by identifier; `m_touched` holds every identifier set, and those read from
     // an ID3v2.2 or 2.3 tag, so a write replaces or removes them in the file; the other frames of
     // the file are kept as TagLib read them.
+    // The lock of the open change (before it: a change ends before its lock goes), and the file
+    // whose save's ID3v1 write found another change under way.
+    std::unique_ptr<SaveLock> m_lock;
+    QString m_refused;
     std::unique_ptr<InPlaceChange> m_change;
     std::map<QString, QString> m_frames;
     std::set<QString> m_touched;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -138,8 +139,9 @@ public:
     }
 
     // Keeps the old file's mode and, where allowed, its owner; puts the new file on disk and
-    // renames it over the old one. `pending` is undone in the old file first.
-    void commit(InPlaceChange* pending) {
+    // renames it over the old one, if the name still holds the file copied. `pending` is undone
+    // in the old file first; `lock` follows the new file.
+    void commit(InPlaceChange* pending, SaveLock& lock) {
         if (::fchmod(m_temp.get(), m_stat.st_mode & 07777) != 0) {
             raiseSystem(m_path, "cannot keep the mode", errno);
         }
@@ -150,14 +152,20 @@ public:
         if (::fsync(m_temp.get()) != 0) {
             raiseSystem(m_path, "cannot sync", errno);
         }
+        reportChangeStep(ChangeStep::CopyWhole);
+        // Another program (which takes no lock of ours) may have put another file at the name, or
+        // written this one, while it was copied: the copy is then not the file's new version.
+        requireTheFileCopied(true);
         if (pending != nullptr) {
             pending->undo();
         }
+        requireTheFileCopied(false);
         if (::rename(m_tempName.constData(), m_target.constData()) != 0) {
             raiseSystem(m_path, "cannot replace", errno);
         }
         m_tempName.clear();
-        m_temp.close();
+        // Locked since it was made: the new file is the change's until its end.
+        lock.moveTo(m_temp.release());
         io::syncFolderOf(m_target);
         if (pending != nullptr) {
             pending->commit();
@@ -165,6 +173,29 @@ public:
     }
 
 private:
+    // 75 unless the name still holds the file copied: the same inode and, `asCopied`, the same
+    // size and last change (our own undo of `pending` changes the latter).
+    void requireTheFileCopied(bool asCopied) const {
+        struct stat now {};
+        if (::stat(m_target.constData(), &now) != 0) {
+            raiseAccess(m_path, errno == ENOENT
+                                    ? QStringLiteral("the file was deleted during the save; the "
+                                                     "new version is dropped")
+                                    : QStringLiteral("the file cannot be found again: ") +
+                                          QString::fromLocal8Bit(std::strerror(errno)));
+        }
+        if (now.st_dev != m_stat.st_dev || now.st_ino != m_stat.st_ino) {
+            raiseAccess(m_path, QStringLiteral("another file took its name during the save; it is "
+                                               "left as it is and the new version dropped"));
+        }
+        if (asCopied &&
+            (now.st_size != m_stat.st_size || now.st_ctim.tv_sec != m_stat.st_ctim.tv_sec ||
+             now.st_ctim.tv_nsec != m_stat.st_ctim.tv_nsec)) {
+            raiseAccess(m_path, QStringLiteral("another program wrote the file during the save; "
+                                               "it is left as it is and the new version dropped"));
+        }
+    }
+
     void copyByHand(loff_t in, qint64 to, loff_t out) {
         QByteArray buffer(1 << 20, Qt::Uninitialized);
         while (in < to) {
@@ -199,6 +230,56 @@ private:
                        QStringLiteral("Path/File access error: %1 (%2)").arg(path, why));
 }
 
+// ---- The lock of a change ---------------------------------------------------------------------
+
+SaveLock::SaveLock(const QString& native, const QString& path) {
+    const QByteArray target = canonicalOf(native);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    for (;;) {
+        Fd fd(::open(target.constData(), O_RDONLY | O_CLOEXEC));
+        if (fd.get() < 0 || ::fstat(fd.get(), &m_stat) != 0) {
+            raiseSystem(path, "cannot open", errno);
+        }
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            struct stat named {};
+            if (::stat(target.constData(), &named) == 0 && named.st_dev == m_stat.st_dev &&
+                named.st_ino == m_stat.st_ino) {
+                m_fd = fd.release();
+                return;
+            }
+            // Replaced while this waited: the lock is the new file's.
+        } else if (errno == ENOLCK || errno == EOPNOTSUPP) {
+            // A file system without locks: the change goes on as it did before there were any.
+            m_fd = fd.release();
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            raiseAccess(path, QStringLiteral("another change of the file is under way"));
+        }
+        ::usleep(20000);
+    }
+}
+
+SaveLock::~SaveLock() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+bool SaveLock::isOf(const QString& native) const {
+    struct stat other {};
+    return ::stat(QFile::encodeName(native).constData(), &other) == 0 &&
+           other.st_dev == m_stat.st_dev && other.st_ino == m_stat.st_ino;
+}
+
+void SaveLock::moveTo(int fd) {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    m_fd = fd;
+    static_cast<void>(::fstat(m_fd, &m_stat));
+}
+
 // ---- In place, under a journal ---------------------------------------------------------------
 
 InPlaceChange::InPlaceChange(const QString& native, const QString& path)
@@ -213,9 +294,6 @@ InPlaceChange::InPlaceChange(const QString& native, const QString& path)
         }
         raiseSystem(path, "cannot open", error);
     }
-    // Named by the file itself: a change through one link is found through every other.
-    m_journalName =
-        journalPathOf(static_cast<quint64>(m_stat.st_dev), static_cast<quint64>(m_stat.st_ino));
 }
 
 InPlaceChange::~InPlaceChange() {
@@ -259,23 +337,46 @@ void InPlaceChange::journal(qint64 offset, const QByteArray& old, const QByteArr
     if (::fstat(m_fd, &now) != 0) {
         raiseSystem(m_path, "cannot read the size", errno);
     }
-    const QByteArray header =
-        journalHeader(static_cast<quint64>(m_stat.st_dev), static_cast<quint64>(m_stat.st_ino),
-                      now.st_size, m_target);
-    const QString folder = journalFolder();
-    if (!QDir().mkpath(folder)) {
-        raiseSystem(m_path, QStringLiteral("cannot create the folder of the journals ") + folder,
-                    errno != 0 ? errno : EACCES);
+    const auto device = static_cast<quint64>(m_stat.st_dev);
+    const auto inode = static_cast<quint64>(m_stat.st_ino);
+    const QByteArray header = journalHeader(device, inode, now.st_size, m_target);
+    // Beside the sound, where every station of the site that reads it finds it; in the user's own
+    // folder when the sound's folder takes no new file, or when the sound has other names, maybe
+    // in other folders, which find it only there.
+    QString folder =
+        m_stat.st_nlink <= 1 ? makeSiteJournalFolder(QString::fromLocal8Bit(m_target)) : QString();
+    m_journalName = siteJournalPathOf(QString::fromLocal8Bit(m_target), inode);
+    QByteArray tempName;
+    Fd temp;
+    if (!folder.isEmpty()) {
+        temp.reset(
+            temporaryIn(QFile::encodeName(folder), QByteArray::number(inode, 16), &tempName));
+    }
+    if (temp.get() >= 0) {
+        // Open to whoever may write the sound, so that any station of the site can put it back.
+        static_cast<void>(::fchown(temp.get(), static_cast<uid_t>(-1), m_stat.st_gid));
+        if (::fchmod(temp.get(), (m_stat.st_mode & 0666) | 0600) != 0) {
+            const int error = errno;
+            ::unlink(tempName.constData());
+            raiseSystem(m_path, "cannot open the journal to the site", error);
+        }
+    } else {
+        folder = journalFolder();
+        m_journalName = journalPathOf(device, inode);
+        if (!QDir().mkpath(folder)) {
+            raiseSystem(m_path,
+                        QStringLiteral("cannot create the folder of the journals ") + folder,
+                        errno != 0 ? errno : EACCES);
+        }
+        temp.reset(temporaryIn(
+            QFile::encodeName(folder),
+            QFileInfo(QString::fromLocal8Bit(m_journalName)).completeBaseName().toLocal8Bit(),
+            &tempName));
+        if (temp.get() < 0) {
+            raiseSystem(m_path, QStringLiteral("cannot create the journal in ") + folder, errno);
+        }
     }
     const QByteArray folderName = QFile::encodeName(folder);
-    QByteArray tempName;
-    Fd temp(temporaryIn(
-        folderName,
-        QFileInfo(QString::fromLocal8Bit(m_journalName)).completeBaseName().toLocal8Bit(),
-        &tempName));
-    if (temp.get() < 0) {
-        raiseSystem(m_path, QStringLiteral("cannot create the journal in ") + folder, errno);
-    }
     const QByteArray content = header + record;
     try {
         writeAllAt(temp.get(), content.constData(), content.size(), 0, m_path);
@@ -408,19 +509,16 @@ void recoverInterruptedChange(const QString& native, const QString& path) {
     }
 }
 
-void removeStaleCopies(const QString& native) {
-    const QFileInfo info(QFileInfo(native).canonicalFilePath());
-    if (info.fileName().isEmpty()) {
-        return;
-    }
-    // Only the program's own temporaries: any other hidden file beside the sound is someone's.
-    const QByteArray fileName = QFile::encodeName(info.fileName());
+namespace {
+
+// Removes from `folder` the program's temporaries of `stem` that no one holds and that were last
+// written before this process started.
+void removeStaleTemporaries(const QDir& folder, const QByteArray& stem) {
     const timespec started = io::processStart();
-    const QDir folder = info.absoluteDir();
     for (const QString& name :
          folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
         const QByteArray entry = QFile::encodeName(name);
-        if (!platform::win::isTemporaryNameOf(entry, fileName)) {
+        if (!platform::win::isTemporaryNameOf(entry, stem)) {
             continue;
         }
         const QByteArray path = QFile::encodeName(folder.path()) + '/' + entry;
@@ -435,24 +533,41 @@ void removeStaleCopies(const QString& native) {
     }
 }
 
+} // namespace
+
+void removeStaleCopies(const QString& native) {
+    const QFileInfo info(QFileInfo(native).canonicalFilePath());
+    if (info.fileName().isEmpty()) {
+        return;
+    }
+    // Only the program's own temporaries: any other hidden file beside the sound is someone's.
+    removeStaleTemporaries(info.absoluteDir(), QFile::encodeName(info.fileName()));
+    // And the journals of the file that killed saves were still making in the site's folder.
+    struct stat st {};
+    const QDir journals(siteJournalFolder(info.path()));
+    if (journals.exists() && ::stat(QFile::encodeName(info.filePath()).constData(), &st) == 0) {
+        removeStaleTemporaries(journals, QByteArray::number(static_cast<quint64>(st.st_ino), 16));
+    }
+}
+
 // ---- A new file beside the old one -----------------------------------------------------------
 
 void replaceBeside(const QString& native, const QString& path, const QByteArray& head, qint64 from,
-                   qint64 to, const QByteArray& tail, InPlaceChange* pending) {
+                   qint64 to, const QByteArray& tail, InPlaceChange* pending, SaveLock& lock) {
     BesideFile beside(native, path);
     beside.append(head);
     beside.appendRange(from, to);
     beside.append(tail);
-    beside.commit(pending);
+    beside.commit(pending, lock);
 }
 
 void replaceByChangedCopy(const QString& native, const QString& path,
                           const std::function<void(const QByteArray&)>& change,
-                          InPlaceChange* pending) {
+                          InPlaceChange* pending, SaveLock& lock) {
     BesideFile beside(native, path);
     beside.appendRange(0, beside.sourceSize());
     change(beside.tempName());
-    beside.commit(pending);
+    beside.commit(pending, lock);
 }
 
 } // namespace platform::tags

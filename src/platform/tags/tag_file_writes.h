@@ -19,9 +19,38 @@ namespace platform::tags {
 // Error 75, "Path/File access error: <path> (<why>)".
 [[noreturn]] void raiseAccess(const QString& path, const QString& why);
 
+// The one lock of a change of a sound: a save's ID3v1 and ID3v2 writes, or a removal, from before
+// the file is first read until its last byte is written, so that two saves of one sound, by two
+// programs or two stations, never mix. It is held on the sound itself (flock on its inode), which
+// every program of the site that saves tags takes; a lock taken on a file that was replaced
+// meanwhile is taken again on the file that bears the name.
+class SaveLock {
+public:
+    // How long a save waits for another one of the same sound before it is refused.
+    static constexpr int kWaitMs = 5000;
+
+    // Takes the lock of the file `native` names; 75 ("another change of the file is under way")
+    // when another change holds it for longer than kWaitMs, and the file is then untouched.
+    SaveLock(const QString& native, const QString& path);
+    ~SaveLock();
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+    // True when `native` names the file locked (the same inode).
+    [[nodiscard]] bool isOf(const QString& native) const;
+    // The file that replaced the locked one by a rename: `fd`, already locked, is kept open (and
+    // so locked) in place of the old one.
+    void moveTo(int fd);
+
+private:
+    int m_fd = -1;
+    struct stat m_stat {};
+};
+
 // One change of a file's own bytes, undone unless committed: before a range is overwritten (or
 // bytes added after the end) the bytes it held, checksums of its new bytes and the file's size go
-// to a journal named by the file's device and inode (tag_journal.h), on disk before the file is
+// to a journal named by the file's inode (tag_journal.h) in the site's folder beside it (in the
+// user's own folder when the sound's folder takes no new file), on disk before the file is
 // touched. Several writes may form one change (the ID3v1 tag, then the ID3v2 tag); they never
 // write the same byte twice. The journal is locked while the change is open; a journal that a
 // killed process left is settled by recoverInterruptedChange.
@@ -78,14 +107,17 @@ void removeStaleCopies(const QString& native);
 
 // Replaces the file by `head`, its bytes [from, to) and `tail`, built beside it and renamed over
 // it once whole and on disk. `pending`, a change of the same file still open, is undone in the old
-// file just before the rename: a second link to the file keeps its old bytes whole.
+// file just before the rename: a second link to the file keeps its old bytes whole. Only the file
+// that was copied is replaced: when the name no longer holds it as it was read (moved, deleted or
+// written by another program meanwhile), the new version is dropped, the name left as the other
+// program left it, and 75 raised. `lock`, the change's lock, follows the new file.
 void replaceBeside(const QString& native, const QString& path, const QByteArray& head, qint64 from,
-                   qint64 to, const QByteArray& tail, InPlaceChange* pending);
+                   qint64 to, const QByteArray& tail, InPlaceChange* pending, SaveLock& lock);
 
 // A whole copy of the file beside it, changed by `change` (given the copy's path) and renamed
-// over the file; `pending` as for replaceBeside.
+// over the file; `pending` and `lock` as for replaceBeside.
 void replaceByChangedCopy(const QString& native, const QString& path,
                           const std::function<void(const QByteArray&)>& change,
-                          InPlaceChange* pending);
+                          InPlaceChange* pending, SaveLock& lock);
 
 } // namespace platform::tags

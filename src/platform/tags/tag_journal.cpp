@@ -7,8 +7,10 @@
 #include <QRegularExpression>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <utility>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,6 +31,8 @@ using io::putU64;
 constexpr char kMagic[8] = {'F', 'M', 'T', 'A', 'G', 'J', '2', '\n'};
 constexpr char kOlderMagic[8] = {'F', 'M', 'T', 'A', 'G', 'J', '1', '\n'};
 constexpr char kSuffix[] = ".tag-journal";
+// The hidden folder of the journals beside the sounds.
+constexpr char kSiteFolder[] = ".feedmill-tag-journals";
 // The new bytes are checked block by block, each block aligned in the file: a write cut short
 // by a kill stops at a page boundary, one cut by a power loss at a sector boundary, so every
 // block of a torn range holds its old bytes or its new ones.
@@ -250,14 +254,17 @@ bool tornInsideOneBlock(int fd, const Journal& j, size_t torn, qint64 size, qint
 
 // Whether the open file holds exactly the journal's interrupted change (each block old or new, the
 // size between the old one and the one the change left), something else, or what cannot be told.
-Verdict verdictOf(int fd, const Journal& j) {
+// A journal in the site's folder names its file by inode alone: the stations that mount the site
+// each give it a device number of their own, and it lies in the file's own folder.
+Verdict verdictOf(int fd, const Journal& j, bool byInodeOnly) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         return {.kind = Verdict::Kind::Unproven,
                 .why = QStringLiteral("cannot read the file: ") + errorText(errno),
                 .none = false};
     }
-    if (static_cast<quint64>(st.st_dev) != j.device || static_cast<quint64>(st.st_ino) != j.inode) {
+    if ((!byInodeOnly && static_cast<quint64>(st.st_dev) != j.device) ||
+        static_cast<quint64>(st.st_ino) != j.inode) {
         return changedSince(QStringLiteral("the journal is another file's"));
     }
     // Bytes added after the end, in order: a change adds them only at the end.
@@ -361,11 +368,59 @@ bool isUnfinishedJournal(const QByteArray& entry) {
     return m.hasMatch() && platform::win::isTemporaryNameOf(entry, m.captured(1).toLatin1());
 }
 
+// Where the journals of a file may be: the site's folder beside it, or the user's own folder.
+struct Place {
+    QString folder;
+    bool site = false;
+
+    // The name of a file's journals there: "<inode>" beside it, "<device>-<inode>" in the user's
+    // folder, in hexadecimal.
+    QString stem(const struct stat& st) const {
+        const QString inode = QString::number(static_cast<quint64>(st.st_ino), 16);
+        return site ? inode : QString::number(static_cast<quint64>(st.st_dev), 16) + u'-' + inode;
+    }
+    QByteArray journal(const struct stat& st) const {
+        return QFile::encodeName(folder + u'/' + stem(st)) + kSuffix;
+    }
+    QString setAside() const { return folder + QStringLiteral("/set-aside"); }
+};
+
+Place userPlace() {
+    return {journalFolder(), false};
+}
+
+// The file's own folder first: a journal there is every station's.
+std::vector<Place> placesOf(const QString& canonical) {
+    return {{siteJournalFolder(QFileInfo(canonical).path()), true}, userPlace()};
+}
+
+// Makes `folder` with the mode and group of the folder above it (the site's folder: open to the
+// site's group when the sounds' folder is, whatever this process's umask); false on failure.
+bool makeFolderLikeItsParent(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat existing {};
+    if (::stat(name.constData(), &existing) == 0) {
+        return S_ISDIR(existing.st_mode);
+    }
+    struct stat parent {};
+    if (::stat(QFile::encodeName(QFileInfo(folder).path()).constData(), &parent) != 0) {
+        return false;
+    }
+    if (::mkdir(name.constData(), 0700) != 0) {
+        return errno == EEXIST && ::stat(name.constData(), &existing) == 0 &&
+               S_ISDIR(existing.st_mode);
+    }
+    // Only a member of the group may give it; the folder is still ours without it.
+    static_cast<void>(::chown(name.constData(), static_cast<uid_t>(-1), parent.st_gid));
+    static_cast<void>(::chmod(name.constData(), (parent.st_mode & 07777) | 0700));
+    return true;
+}
+
 // Moves the journal out of the way, kept for whoever wants its old bytes; its new name, or empty
 // when it could not be moved. `mark` goes before the suffix.
 QString setAside(const QByteArray& journal, const QString& folder, const QString& stem,
                  const QString& mark = {}) {
-    if (!QDir().mkpath(folder)) {
+    if (!makeFolderLikeItsParent(folder)) {
         return {};
     }
     const QString when =
@@ -386,16 +441,6 @@ QString setAside(const QByteArray& journal, const QString& folder, const QString
     return {};
 }
 
-QString setAsideFolder() {
-    return journalFolder() + QStringLiteral("/set-aside");
-}
-
-// The name of a file's journals, "<device>-<inode>" in hexadecimal.
-QString stemOf(const struct stat& st) {
-    return QString::number(static_cast<quint64>(st.st_dev), 16) + u'-' +
-           QString::number(static_cast<quint64>(st.st_ino), 16);
-}
-
 // The mark of a journal that could not be read, set aside while the file is as the kill left it:
 // the file's last write and size then. The file stays refused while it holds exactly that, so a
 // write by anyone (a person putting a copy back, a new recording) ends the refusal, as does the
@@ -407,11 +452,11 @@ QString unreadableMark(const struct stat& st) {
         .arg(static_cast<qint64>(st.st_size));
 }
 
-// The unreadable journal set aside that still holds the file `st` refused, if any.
-QString unreadableJournalOf(const struct stat& st) {
-    const QString stem = stemOf(st) + u'-';
+// The unreadable journal set aside in `place` that still holds the file `st` refused, if any.
+QString unreadableJournalOf(const Place& place, const struct stat& st) {
+    const QString stem = place.stem(st) + u'-';
     const QString end = unreadableMark(st) + QLatin1String(kSuffix);
-    const QDir folder(setAsideFolder());
+    const QDir folder(place.setAside());
     for (const QString& entry : folder.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
         if (entry.startsWith(stem) && entry.endsWith(end)) {
             return folder.filePath(entry);
@@ -471,7 +516,8 @@ SettledChange settleOlderJournal(const QString& native) {
 
 // Puts the old bytes of a journal that the file `fd` (opened for reading) holds back into the
 // file, and proves them there; empty once done, else why not.
-QString undo(int fd, const QByteArray& target, const struct stat& st, const Journal& j) {
+QString undo(int fd, const QByteArray& target, const struct stat& st, const Journal& j,
+             bool byInodeOnly) {
     reportChangeStep(ChangeStep::PlaybackChecked);
     const Fd writable(::open(target.constData(), O_RDWR | O_CLOEXEC));
     struct stat same {};
@@ -484,27 +530,23 @@ QString undo(int fd, const QByteArray& target, const struct stat& st, const Jour
         return QStringLiteral("the old bytes cannot be put back: ") + errorText(errno);
     }
     // The journal goes only once the file reads as it was before the change.
-    const Verdict after = verdictOf(fd, j);
+    const Verdict after = verdictOf(fd, j, byInodeOnly);
     if (after.kind != Verdict::Kind::Holds || !after.none) {
         return QStringLiteral("the old bytes put back do not read back");
     }
     return {};
 }
 
-SettledChange settleJournalOf(const QString& native) {
+// The journal of the file `native` (open as `fd`, `st`) in `place`.
+SettledChange settleJournalIn(const Place& place, const QString& native, int fd,
+                              const struct stat& st) {
     SettledChange r;
     r.file = native;
     const QByteArray target = QFile::encodeName(native);
-    // Opened for reading only: a file without a journal is not so much as opened for writing.
-    const Fd file(::open(target.constData(), O_RDONLY | O_CLOEXEC));
-    struct stat st {};
-    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-        return r;
-    }
-    const QByteArray name =
-        journalPathOf(static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino));
+    const QByteArray name = place.journal(st);
     const Fd journal(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (const int error = errno; journal.get() < 0 && error != ENOENT) {
+    // No folder of journals there (or a file in its place) is no journal.
+    if (const int error = errno; journal.get() < 0 && error != ENOENT && error != ENOTDIR) {
         // There, but not to be read by this process: the file may be torn.
         r.outcome = SettledChange::Outcome::Pending;
         r.journal = QString::fromLocal8Bit(name);
@@ -512,7 +554,7 @@ SettledChange settleJournalOf(const QString& native) {
         return r;
     }
     if (journal.get() < 0) {
-        r.journal = unreadableJournalOf(st);
+        r.journal = unreadableJournalOf(place, st);
         if (!r.journal.isEmpty()) {
             r.outcome = SettledChange::Outcome::Pending;
             r.unreadable = true;
@@ -538,13 +580,13 @@ SettledChange settleJournalOf(const QString& native) {
     }
     const Journal j = readJournal(io::readAt(journal.get(), 0, journalStat.st_size));
     const Verdict v =
-        j.whole ? verdictOf(file.get(), j)
+        j.whole ? verdictOf(fd, j, place.site)
                 : Verdict{.kind = Verdict::Kind::Unproven,
                           .why = QStringLiteral("the journal cannot be read: ") + j.damage,
                           .none = false};
     if (v.kind == Verdict::Kind::Holds) {
         if (!v.none) {
-            r.why = undo(file.get(), target, st, j);
+            r.why = undo(fd, target, st, j, place.site);
             if (!r.why.isEmpty()) {
                 r.outcome = SettledChange::Outcome::Pending;
                 return r;
@@ -557,7 +599,7 @@ SettledChange settleJournalOf(const QString& native) {
     }
     const bool unproven = v.kind == Verdict::Kind::Unproven;
     const QString moved =
-        setAside(name, setAsideFolder(), stemOf(st), unproven ? unreadableMark(st) : QString());
+        setAside(name, place.setAside(), place.stem(st), unproven ? unreadableMark(st) : QString());
     if (moved.isEmpty()) {
         r.outcome = SettledChange::Outcome::Pending;
         r.unreadable = unproven;
@@ -578,6 +620,81 @@ SettledChange settleJournalOf(const QString& native) {
     return r;
 }
 
+// The journals in the site's folder beside `canonical` whose file has no name in that folder any
+// more (a kill between a replacement's rename and the end of its change leaves one): set aside and
+// told, never checked against a later file that is given the same inode number. Only those no live
+// change holds; the folder's names are read only when such a journal waits.
+void setAsideOrphansBeside(const QString& canonical) {
+    if (canonical.isEmpty()) {
+        return;
+    }
+    const Place site{siteJournalFolder(QFileInfo(canonical).path()), true};
+    const QDir folder(site.folder);
+    static const QRegularExpression kName(QStringLiteral("^([0-9a-f]+)\\.tag-journal$"));
+    const QStringList journals = folder.entryList({QStringLiteral("*.tag-journal")}, QDir::Files);
+    if (journals.isEmpty()) {
+        return;
+    }
+    std::set<quint64> named;
+    if (DIR* dir = ::opendir(QFile::encodeName(QFileInfo(canonical).path()).constData())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            named.insert(static_cast<quint64>(entry->d_ino));
+        }
+        ::closedir(dir);
+    } else {
+        return;
+    }
+    for (const QString& entry : journals) {
+        const QRegularExpressionMatch m = kName.match(entry);
+        if (!m.hasMatch() || named.count(m.captured(1).toULongLong(nullptr, 16)) != 0) {
+            continue;
+        }
+        const QByteArray name = QFile::encodeName(folder.filePath(entry));
+        const Fd journal(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (journal.get() < 0 || ::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) {
+            continue; // a change under way
+        }
+        SettledChange r;
+        r.journal = QString::fromLocal8Bit(name);
+        r.file = QString::fromLocal8Bit(
+            readJournal(io::readAt(journal.get(), 0, QFileInfo(r.journal).size())).path);
+        r.why = QStringLiteral("the file it was made for has no name in its folder now; another "
+                               "file may bear its name");
+        const QString moved = setAside(name, site.setAside(), m.captured(1));
+        if (moved.isEmpty()) {
+            continue;
+        }
+        r.outcome = SettledChange::Outcome::SetAside;
+        r.journal = moved;
+        tell(r);
+    }
+}
+
+// The journals of the file `native` in each place, each told; the first that stays pending, else
+// the last found.
+SettledChange settleJournalsOf(const QString& native) {
+    SettledChange found;
+    found.file = native;
+    // Opened for reading only: a file without a journal is not so much as opened for writing.
+    const Fd file(::open(QFile::encodeName(native).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return found;
+    }
+    for (const Place& place : placesOf(QFileInfo(native).canonicalFilePath())) {
+        SettledChange settled = settleJournalIn(place, native, file.get(), st);
+        tell(settled);
+        if (settled.outcome == SettledChange::Outcome::Nothing) {
+            continue;
+        }
+        found = std::move(settled);
+        if (found.outcome == SettledChange::Outcome::Pending) {
+            break;
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 QString journalFolder() {
@@ -586,6 +703,21 @@ QString journalFolder() {
         data = QDir::homePath() + QStringLiteral("/.local/share");
     }
     return data + QStringLiteral("/feedmill/tag-journals");
+}
+
+QString siteJournalFolder(const QString& folder) {
+    return folder + u'/' + QLatin1String(kSiteFolder);
+}
+
+QByteArray siteJournalPathOf(const QString& canonical, quint64 inode) {
+    return QFile::encodeName(siteJournalFolder(QFileInfo(canonical).path()) + u'/' +
+                             QString::number(inode, 16)) +
+           kSuffix;
+}
+
+QString makeSiteJournalFolder(const QString& canonical) {
+    const QString folder = siteJournalFolder(QFileInfo(canonical).path());
+    return makeFolderLikeItsParent(folder) ? folder : QString();
 }
 
 void setChangeStepWatcher(std::function<void(ChangeStep)> w) {
@@ -642,8 +774,8 @@ bool playJournalBack(int fd, const QByteArray& bytes) {
 SettledChange settleInterruptedChange(const QString& native) {
     const SettledChange older = settleOlderJournal(native);
     tell(older);
-    SettledChange settled = settleJournalOf(native);
-    tell(settled);
+    setAsideOrphansBeside(QFileInfo(native).canonicalFilePath());
+    SettledChange settled = settleJournalsOf(native);
     return settled.outcome == SettledChange::Outcome::Nothing ? older : settled;
 }
 
@@ -695,7 +827,7 @@ std::vector<SettledChange> settleAllInterruptedChanges() {
         r.why = QStringLiteral("the file at its name is another file now (inode %1)")
                     .arg(static_cast<quint64>(file.st_ino));
         const QString moved =
-            setAside(name, setAsideFolder(), QFileInfo(r.journal).completeBaseName());
+            setAside(name, userPlace().setAside(), QFileInfo(r.journal).completeBaseName());
         if (moved.isEmpty()) {
             continue;
         }

@@ -6,17 +6,25 @@
 #include <vector>
 
 // The journal of an in-place change of a sound's bytes, and what becomes of one that a killed
-// process left. A journal names its file by device and inode, not by path: every link of the
-// file finds it, and the program's start finds every one of them in one folder. It keeps the
+// process left. A journal lives beside its sound, in the hidden folder ".feedmill-tag-journals"
+// of the sound's folder, so that every station of the site that reads the sound finds it; only
+// where that folder takes no new file does it go to the user's own data folder, where earlier
+// versions kept every journal and where they are still read. A journal names its file by inode
+// (by device and inode in the user's folder), not by path: a file renamed in its folder, and
+// every link of it in the user's folder, finds it. It keeps the
 // bytes each range held before the change, checksums of the bytes the change puts there and the
 // bytes it adds after the end, so that the next reader can tell whether the file still holds
 // exactly the interrupted change. Only then are the old bytes put back; a file written since by
 // anyone else is left alone and its journal set aside.
 namespace platform::tags {
 
-// The folder of the journals: "feedmill/tag-journals" in the user's data folder
+// The user's own folder of journals: "feedmill/tag-journals" in the user's data folder
 // ($XDG_DATA_HOME, else ~/.local/share). Set-aside journals go to its "set-aside" folder.
 QString journalFolder();
+
+// The site's folder of the journals of the sounds of `folder`: its hidden ".feedmill-tag-journals"
+// (set-aside journals in its "set-aside" folder). Never listed as a sound: hidden, and a folder.
+QString siteJournalFolder(const QString& folder);
 
 // Steps of a change and of its playback, reported to a watcher: a test stops its process at one
 // to leave what a kill there leaves.
@@ -29,6 +37,7 @@ enum class ChangeStep {
     RangePutBack,    // one range holds its old bytes again
     SizePutBack,     // the file has its old size again
     PlaybackSynced,  // the old bytes are on disk; the journal still there
+    CopyWhole,       // a new version of the file is whole beside it, not yet renamed over it
 };
 void setChangeStepWatcher(std::function<void(ChangeStep)> watcher);
 void reportChangeStep(ChangeStep step);
@@ -72,8 +81,14 @@ std::vector<SettledChange> settleAllInterruptedChanges();
 
 // ---- For the change itself (tag_file_writes.cpp) ----------------------------------------------
 
-// The journal's name for the file of that device and inode.
+// The journal's name in the user's folder for the file of that device and inode.
 QByteArray journalPathOf(quint64 device, quint64 inode);
+// The journal's name in the site's folder for the file `canonical` (its own path, links
+// resolved) of that inode.
+QByteArray siteJournalPathOf(const QString& canonical, quint64 inode);
+// The site's folder of journals for the file `canonical`, made when missing, open to those the
+// sound's folder is open to (its mode and group); empty when it cannot be made.
+QString makeSiteJournalFolder(const QString& canonical);
 // The journal's first bytes: its mark, the file's device, inode, size and path.
 QByteArray journalHeader(quint64 device, quint64 inode, qint64 size, const QByteArray& path);
 // One range: `old` held at `offset` (`old.size()` bytes inside the file), replaced by `data`
