@@ -170,24 +170,23 @@ QString decodeAttribute(QStringView text) {
 }
 
 QString ReferenceReader::add(QStringView text) {
-    if (m_waiting.isEmpty() && !text.contains(u'&')) {
-        return text.toString();
+    QString joined;
+    if (!m_waiting.isEmpty()) {
+        joined = std::exchange(m_waiting, QString());
+        joined += text;
+        text = joined;
     }
-    m_waiting += text;
     // References never hold a "&" but at their start, so the text before the last "&" reads the
     // same whatever follows.
-    const qsizetype amp = m_waiting.lastIndexOf(u'&');
+    const qsizetype amp = text.lastIndexOf(u'&');
     if (amp < 0) {
-        return std::exchange(m_waiting, QString());
+        return text.toString();
     }
-    QString out = decodeAttribute(QStringView(m_waiting).left(amp));
-    if (referenceMayGrow(QStringView(m_waiting).mid(amp))) {
-        m_waiting.remove(0, amp);
-    } else {
-        out += decodeAttribute(QStringView(m_waiting).mid(amp));
-        m_waiting.clear();
+    if (!referenceMayGrow(text.mid(amp))) {
+        return decodeAttribute(text);
     }
-    return out;
+    m_waiting = text.mid(amp).toString();
+    return decodeAttribute(text.left(amp));
 }
 
 } // namespace feed

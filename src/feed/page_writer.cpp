@@ -90,11 +90,16 @@ bool attributeAddress(AddressKind kind) {
 // Text written into an attribute, decoded once at each level; what more text may still change
 // waits in its level.
 QString decodeOn(std::vector<ReferenceReader>& levels, QStringView text) {
-    QString out = text.toString();
+    QString out;
     for (ReferenceReader& r : levels) {
-        out = r.add(out);
+        out = r.add(&r == &levels.front() ? text : QStringView(out));
     }
     return out;
+}
+
+bool nothingWaits(const std::vector<ReferenceReader>& levels) {
+    return std::all_of(levels.begin(), levels.end(),
+                       [](const ReferenceReader& r) { return r.waiting().isEmpty(); });
 }
 
 // What waits in the levels, read as if the attribute ended here.
@@ -129,9 +134,7 @@ void PageWriter::taken(OpenAddress& a, QStringView decoded, bool value) {
     // What a value leaves waiting is read with the text after it as the value's.
     const bool fromValue = value || a.valueWaiting;
     read(a, decoded, fromValue);
-    a.valueWaiting =
-        fromValue && std::any_of(a.levels.begin(), a.levels.end(),
-                                 [](const ReferenceReader& r) { return !r.waiting().isEmpty(); });
+    a.valueWaiting = fromValue && !nothingWaits(a.levels);
 }
 
 void PageWriter::read(OpenAddress& a, QStringView text, bool value) {
@@ -159,7 +162,8 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
     // The value is checked against the address as written so far, the template's text and the
     // values before it, and as it reads once written there: with the text that waits, a
     // reference may take its first characters.
-    const QString waiting = waitingRead(a.levels);
+    const bool clean = nothingWaits(a.levels);
+    const QString waiting = clean ? QString() : waitingRead(a.levels);
     bool pastQuery = false;
     if (a.kind == AddressKind::Attribute) {
         SchemeReader before = a.scheme;
@@ -178,9 +182,13 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
         written(a, w.text, true);
         return w;
     }
-    std::vector<ReferenceReader> levels = a.levels;
-    const QString decoded = decodeOn(levels, w.text);
-    const QString waitingAfter = waitingRead(levels);
+    // Read on in place; put back as it was when the value is refused.
+    std::vector<ReferenceReader> before;
+    if (!clean) {
+        before = a.levels;
+    }
+    const QString decoded = decodeOn(a.levels, w.text);
+    const QString waitingAfter = nothingWaits(a.levels) ? QString() : waitingRead(a.levels);
     bool web = true;
     if (a.kind == AddressKind::Attribute) {
         SchemeReader after = a.scheme;
@@ -194,9 +202,9 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
         web = after.web();
     }
     if (!web) {
+        a.levels = clean ? std::vector<ReferenceReader>(a.levels.size()) : std::move(before);
         return {};
     }
-    a.levels = std::move(levels);
     taken(a, decoded, true);
     return w;
 }
