@@ -216,7 +216,7 @@ TEST(FtpHeal, AnAsideBesideItsNameGoesOnceTheNameIsReplaced) {
     const QJsonObject renameIn =
         FtpServer::timedFault(QStringLiteral("RNTO"), 30, QStringLiteral("/feed.xml"), 2);
     const QJsonObject deletion =
-        FtpServer::timedFault(QStringLiteral("DELE"), 30, QStringLiteral(".previous"), 2);
+        FtpServer::timedFault(QStringLiteral("DELE"), 30, QStringLiteral(".previous"), 1);
     const QString held = QStringLiteral("reply held");
     const QString late = QStringLiteral("runs late: DELE");
     const Case cases[] = {
@@ -346,4 +346,166 @@ TEST(FtpHeal, TwoSendersOfOneFeedLeaveOneWholeAndSayOnlyWhatIsThere) {
         }
     }
     EXPECT_FALSE(QFile::exists(server.home() + QStringLiteral("/feed.xml.part")));
+}
+
+namespace {
+
+// The commands of a server's log that name a file left aside or store a file, in order.
+QStringList asideAndStoreCommandsOf(const QString& log) {
+    QStringList out;
+    for (const QString& command : commandsOf(log)) {
+        if (command.contains(QStringLiteral(".previous")) ||
+            command.startsWith(QStringLiteral("STOR "))) {
+            out << command;
+        }
+    }
+    return out;
+}
+
+// The logins a server's log shows.
+qsizetype loginsOf(const QString& log) {
+    return commandsOf(log).filter(QRegularExpression(QStringLiteral("^USER "))).size();
+}
+
+// One request as the publication page makes it: connect, enter the show's folder and list it
+// (which leaves the connection there), send each name, say goodbye.
+void sendFromTheShowsFolder(NoticedSession& s, const FtpServer& server, const QString& folder,
+                            const QStringList& names, const QTemporaryDir& local,
+                            const QByteArray& bytes) {
+    ASSERT_EQ(s.session.connectTo(server.settings()), FtpStatus::Ok);
+    ASSERT_EQ(s.session.changeFolder(folder), FtpStatus::Ok);
+    QList<platform::ftp::FtpEntry> entries;
+    ASSERT_EQ(s.session.listCurrentFolder(entries), FtpStatus::Ok);
+    for (const QString& name : names) {
+        EXPECT_EQ(s.session.upload(writeFile(local.filePath(name), bytes), name), FtpStatus::Ok)
+            << s.session.lastError().toStdString();
+    }
+    s.session.disconnectFromServer();
+}
+
+} // namespace
+
+// A session left in the show's folder by its listing: the heal reads the server's reply to its
+// own question, not the one to the CWD libcurl sends after it. A ".previous" is renamed or deleted
+// only while the server holds it, the request logs in once, and where SIZE is not understood
+// MLST is asked before the file goes.
+TEST(FtpHeal, ASessionInTheShowsFolderReadsTheReplyToItsOwnQuestion) {
+    struct Case {
+        const char* name;
+        bool noRenameOver;
+        // The server's reply to SIZE (empty: it answers).
+        QString sizeRefusal;
+        // The feed's published file is there; else only its ".previous" is.
+        bool feedPublished;
+        QStringList commands;
+        QStringList notices;
+    };
+    const QString dir = QStringLiteral("/podcast/journal/");
+    const QString sound = dir + QStringLiteral("ep.mp3");
+    const QString feed = dir + QStringLiteral("feed.xml");
+    const QString soundAside = sound + QStringLiteral(".previous");
+    const QString feedAside = feed + QStringLiteral(".previous");
+    const QString storeSound = QStringLiteral("STOR ep.mp3.part");
+    const QString storeFeed = QStringLiteral("STOR feed.xml.part");
+    const QString size = QStringLiteral("SIZE ");
+    const QString facts = QStringLiteral("MLST ");
+    const QString gotBack = QStringLiteral("A file left aside got its name back: ") + feed;
+    const Case cases[] = {
+        {"renames over a file",
+         false,
+         {},
+         true,
+         {size + soundAside, storeSound, size + feedAside, storeFeed},
+         {}},
+        {"refuses to rename over a file",
+         true,
+         {},
+         true,
+         {size + soundAside, storeSound, QStringLiteral("RNTO ") + soundAside,
+          QStringLiteral("DELE ") + soundAside, size + feedAside, storeFeed,
+          QStringLiteral("RNTO ") + feedAside, QStringLiteral("DELE ") + feedAside},
+         {}},
+        {"SIZE not understood (500), a lone aside",
+         false,
+         QStringLiteral("500 Unknown command."),
+         false,
+         {size + soundAside, facts + soundAside, storeSound, size + feedAside, facts + feedAside,
+          QStringLiteral("RNFR ") + feedAside, storeFeed},
+         {gotBack}},
+        {"SIZE not implemented (502), a lone aside, refuses to rename over a file",
+         true,
+         QStringLiteral("502 Command not implemented."),
+         false,
+         {size + soundAside, facts + soundAside, storeSound, QStringLiteral("RNTO ") + soundAside,
+          QStringLiteral("DELE ") + soundAside, size + feedAside, facts + feedAside,
+          QStringLiteral("RNFR ") + feedAside, storeFeed, QStringLiteral("RNTO ") + feedAside,
+          QStringLiteral("DELE ") + feedAside},
+         {gotBack}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpServerOptions options;
+        options.noRenameOver = c.noRenameOver;
+        FtpServer server(options);
+        ASSERT_TRUE(server.started());
+        ASSERT_TRUE(QDir(server.home()).mkpath(dir.mid(1)));
+        writeFile(server.home() + sound, "published sound");
+        writeFile(server.home() + (c.feedPublished ? feed : feedAside), "published feed");
+        if (!c.sizeRefusal.isEmpty()) {
+            server.setFaults({{QStringLiteral("refuse_size"), c.sizeRefusal}});
+        }
+        QTemporaryDir local;
+        NoticedSession s;
+        const QByteArray fresh = testsupport::distinctBytes(2000, 61);
+        ASSERT_NO_FATAL_FAILURE(sendFromTheShowsFolder(
+            s, server, dir, {QStringLiteral("ep.mp3"), QStringLiteral("feed.xml")}, local, fresh));
+        const QString log = server.log();
+        EXPECT_EQ(asideAndStoreCommandsOf(log), c.commands) << log.toStdString();
+        EXPECT_EQ(loginsOf(log), 1) << log.toStdString();
+        EXPECT_EQ(s.notices, c.notices);
+        EXPECT_EQ(QDir(server.home() + dir).entryList(QDir::Files, QDir::Name),
+                  (QStringList{QStringLiteral("ep.mp3"), QStringLiteral("feed.xml")}));
+        EXPECT_TRUE(readFile(server.home() + sound) == fresh);
+        EXPECT_TRUE(readFile(server.home() + feed) == fresh);
+    }
+}
+
+// An older file the server will not delete, beside a name sent at every request: said once for
+// its folder in the program's run, with no new login for it; another folder is said again.
+TEST(FtpHeal, AnOlderFileTheServerKeepsIsSaidOncePerFolder) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    const QStringList folders{QStringLiteral("/podcast/journal/"),
+                              QStringLiteral("/podcast/matin/")};
+    for (const QString& folder : folders) {
+        ASSERT_TRUE(QDir(server.home()).mkpath(folder.mid(1)));
+        writeFile(server.home() + folder + QStringLiteral("feed.xml"), "published feed");
+        writeFile(server.home() + folder + QStringLiteral("feed.xml.previous"), "older feed");
+    }
+    server.setFaults({{QStringLiteral("refuse_dele_suffix"), QStringLiteral(".previous")}});
+    QTemporaryDir local;
+    const QString said = QStringLiteral("The older file could not be deleted: %1feed.xml.previous: "
+                                        "550 Permission denied.");
+    const struct {
+        QString folder;
+        QStringList notices;
+    } requests[] = {{folders[0], {said.arg(folders[0])}},
+                    {folders[0], {}},
+                    {folders[0], {}},
+                    {folders[1], {said.arg(folders[1])}}};
+    int request = 0;
+    for (const auto& r : requests) {
+        ++request;
+        SCOPED_TRACE(request);
+        NoticedSession s;
+        const qsizetype loginsBefore = loginsOf(server.log());
+        const QByteArray fresh = testsupport::distinctBytes(1500, 70 + request);
+        ASSERT_NO_FATAL_FAILURE(sendFromTheShowsFolder(s, server, r.folder,
+                                                       {QStringLiteral("feed.xml")}, local, fresh));
+        EXPECT_EQ(s.notices, r.notices);
+        EXPECT_EQ(loginsOf(server.log()) - loginsBefore, 1) << server.log().toStdString();
+        EXPECT_TRUE(readFile(server.home() + r.folder + QStringLiteral("feed.xml")) == fresh);
+        EXPECT_EQ(readFile(server.home() + r.folder + QStringLiteral("feed.xml.previous")),
+                  QByteArray("older feed"));
+    }
 }

@@ -96,6 +96,8 @@ TEST_F(FtpReplacement, ASessionEndInEveryStateEndsTheCallInTime) {
         QString reached;
         // What the published name holds right after the call.
         enum { Older, Fresh, Healed } after;
+        // An aside left beside the name before the call (empty: none).
+        QByteArray leftover = {};
     };
     const auto timed = [](const char* fault, const QJsonObject& entry) {
         return QJsonObject{{QString::fromLatin1(fault), QJsonArray{entry}}};
@@ -105,7 +107,8 @@ TEST_F(FtpReplacement, ASessionEndInEveryStateEndsTheCallInTime) {
          {{QStringLiteral("silent_on_suffix"),
            QJsonObject{{QStringLiteral("DELE"), QStringLiteral(".previous")}}}},
          QStringLiteral("silent to DELE"),
-         Case::Older},
+         Case::Older,
+         testsupport::distinctBytes(3000, 26)},
         {"the aside's reply awaited",
          timed("delay_reply",
                FtpServer::timedFault(QStringLiteral("RNTO"), 30, QStringLiteral(".previous"))),
@@ -124,12 +127,15 @@ TEST_F(FtpReplacement, ASessionEndInEveryStateEndsTheCallInTime) {
          QStringLiteral("away: RNFR"), Case::Healed},
         {"the older file's deletion",
          timed("delay_reply",
-               FtpServer::timedFault(QStringLiteral("DELE"), 30, QStringLiteral(".previous"), 2)),
+               FtpServer::timedFault(QStringLiteral("DELE"), 30, QStringLiteral(".previous"), 1)),
          QStringLiteral("reply held"), Case::Fresh},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
+        if (!c.leftover.isEmpty()) {
+            writeFile(server->home() + QStringLiteral("/feed.xml.previous"), c.leftover);
+        }
         server->setFaults(c.faults);
         FtpSession session;
         ASSERT_EQ(session.connectTo(server->settings(60)), FtpStatus::Ok);
@@ -155,7 +161,8 @@ TEST_F(FtpReplacement, ASessionEndInEveryStateEndsTheCallInTime) {
             break;
         }
         if (c.after != Case::Healed) {
-            EXPECT_FALSE(QFile::exists(server->home() + QStringLiteral("/feed.xml.previous")));
+            EXPECT_EQ(readFile(server->home() + QStringLiteral("/feed.xml.previous")),
+                      c.leftover.isEmpty() ? QByteArray("<missing>") : c.leftover);
             continue;
         }
         // The next send of the name finds the older file aside and puts it back before its own
@@ -253,4 +260,68 @@ TEST(FtpReplacementEnd, AGoodbyeIsNotTakenForAClosedConnection) {
     EXPECT_TRUE(first.log().contains(QStringLiteral("<- QUIT"))) << first.log().toStdString();
     EXPECT_NE(session.lastError(), QStringLiteral("The server closed the connection"));
     EXPECT_FALSE(session.lastError().isEmpty());
+}
+
+// A server that closes the control connection right after the sound's stored reply (the session
+// in the show's folder), then takes new connections, refuses them, or answers each with 421: the
+// send goes on over a new
+// connection or says why it cannot in words (the server's own for a 421), and so does the next
+// name's send; no text is a system's (a stale errno, a reading failure, a time-out the server
+// never made), and no folder is said to be one that cannot be checked.
+TEST(FtpReplacementEnd, AControlConnectionClosedAfterTheSoundGivesNoSystemText) {
+    const QString tooMany = QStringLiteral("421 Too many connections (2) from this IP");
+    const QString closed = QStringLiteral("The server closed the connection");
+    const struct {
+        const char* name;
+        QJsonObject faults;
+        bool sent;
+        QString error;
+    } cases[] = {
+        {"new connections taken", {}, true, {}},
+        {"new connections refused",
+         {{QStringLiteral("refuse_connections_after_close"), true}},
+         false,
+         closed + QStringLiteral(" (the partial file could not be removed: ") + closed + u')'},
+        {"new connections answered 421",
+         {{QStringLiteral("greet_with"), tooMany}},
+         false,
+         tooMany + QStringLiteral(" (the partial file could not be removed: ") + tooMany + u')'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpServer server;
+        ASSERT_TRUE(server.started());
+        QTemporaryDir local;
+        const QByteArray bytes = testsupport::distinctBytes(3000, 27);
+        FtpSession session;
+        QStringList notices;
+        QObject::connect(&session, &FtpSession::notice,
+                         [&](const QString& text) { notices << text; });
+        // In the show's folder, as the publication page's listing leaves the connection.
+        ASSERT_TRUE(QDir(server.home()).mkpath(QStringLiteral("podcast/journal")));
+        ASSERT_EQ(session.connectTo(server.settings(10)), FtpStatus::Ok);
+        ASSERT_EQ(session.changeFolder(QStringLiteral("/podcast/journal")), FtpStatus::Ok);
+        QList<platform::ftp::FtpEntry> entries;
+        ASSERT_EQ(session.listCurrentFolder(entries), FtpStatus::Ok);
+        QJsonObject faults = c.faults;
+        faults.insert(QStringLiteral("close_control_after_store"), true);
+        server.setFaults(faults);
+        const FtpStatus status = session.upload(
+            writeFile(local.filePath(QStringLiteral("ep.mp3")), bytes), QStringLiteral("ep.mp3"));
+        EXPECT_EQ(status == FtpStatus::Ok, c.sent) << session.lastError().toStdString();
+        EXPECT_EQ(session.lastError(), c.error) << server.log().toStdString();
+        EXPECT_TRUE(readFile(server.home() + QStringLiteral("/podcast/journal/ep.mp3")) ==
+                    (c.sent ? bytes : QByteArray("<missing>")));
+        QStringList texts{session.lastError()};
+        (void)session.upload(writeFile(local.filePath(QStringLiteral("feed.xml")), bytes),
+                             QStringLiteral("feed.xml"));
+        texts << session.lastError() << notices;
+        for (const QString& text : texts) {
+            EXPECT_FALSE(text.contains(QStringLiteral("errno")) ||
+                         text.contains(QStringLiteral("response reading")) ||
+                         text.contains(QStringLiteral("Timeout was reached")) ||
+                         text.contains(QStringLiteral("could not be checked")))
+                << text.toStdString();
+        }
+    }
 }

@@ -55,6 +55,19 @@ TEST(FtpSession, ClosedPortFailsAtOnce) {
     EXPECT_FALSE(session.lastError().isEmpty());
 }
 
+// A server at its connection limit answers 421 in place of its greeting: the refusal is said in
+// the server's words, never as a time-out.
+TEST(FtpSession, AConnectionRefusedWith421IsSaidInTheServersWords) {
+    FtpServer server;
+    ASSERT_TRUE(server.started());
+    const QString tooMany = QStringLiteral("421 Too many connections (2) from this IP");
+    server.setFaults({{QStringLiteral("greet_with"), tooMany}});
+    FtpSession session;
+    EXPECT_EQ(session.connectTo(server.settings()), FtpStatus::CouldNotConnect);
+    EXPECT_EQ(session.lastError(), tooMany);
+    EXPECT_FALSE(session.isConnected());
+}
+
 TEST(FtpSession, EntersFoldersByRelativeAndAbsoluteNames) {
     FtpServer server;
     ASSERT_TRUE(server.started());

@@ -63,8 +63,10 @@ public:
     // command never answered when its argument ends so), and the timed ones that `timedFault`
     // makes: "delay_reply", "run_late", "away_after". Also "close_control_after_store" with
     // "refuse_connections_after_close" (no new connection once it closed), "no_rename_over"
-    // (as the option, while set), "refuse_mlst", and "hold_reading_after" (a file being stored
-    // is read up to that many bytes, then not at all until the fault is taken away).
+    // (as the option, while set), "refuse_mlst", "hold_reading_after" (a file being stored is
+    // read up to that many bytes, then not at all until the fault is taken away), and
+    // "greet_with" (every new connection gets that reply, "421 Too many connections", and is
+    // closed); "refuse_size" may give the refusal's text.
     void setFaults(const QJsonObject& faults);
     // One entry of a timed fault list: `command` whose argument ends with `suffix` (any argument
     // when empty), `seconds` long; only the `nth` such command when it is above 0.

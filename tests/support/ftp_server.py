@@ -49,7 +49,8 @@ def current_faults(options):
     - keep_bytes: a stored file keeps only its first N bytes, and the transfer still succeeds;
     - refuse_store_suffix, refuse_store_reply: STOR of a name ending so gets that reply;
     - rename_part_code: RNTO of a temporary ".part" file is refused with this code;
-    - refuse_size: SIZE is not implemented;
+    - refuse_size: SIZE is not implemented (true: "502 Command not implemented."; a text: that
+      reply);
     - endless_listing: LIST sends lines for ever;
     - fail_store_after, fail_store_reply: a file being stored fails with that reply once this
       many bytes arrived (the data connection closes);
@@ -73,7 +74,10 @@ def current_faults(options):
       long as the fault is set;
     - refuse_mlst: MLST is not understood (500), as SIZE is with refuse_size;
     - hold_reading_after: a file being stored is read up to this many bytes (a block more at
-      most), then not at all while the fault is set; once it is taken away the reading goes on."""
+      most), then not at all while the fault is set; once it is taken away the reading goes on;
+    - greet_with: every new connection gets this reply instead of the greeting, then is closed
+      (a server at its connection limit: "421 Too many connections (2) from this IP").
+    Whatever the faults, the goodbye (221) and the end of the connection leave together."""
     if not options.faults:
         return {}
     try:
@@ -282,6 +286,21 @@ def control_handler_class(base, options):
 
         _held_replies = None
 
+        def handle(self):
+            greeting = current_faults(options).get("greet_with")
+            if not greeting:
+                return super().handle()
+            self.respond(greeting)
+            self.close_when_done()
+            return None
+
+        def ftp_QUIT(self, line):
+            # The reply is held back until the connection ends, so that the end travels with
+            # it: a client that reads the 221 finds the connection closed behind it every time.
+            if not options.tls_folder:
+                self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
+            return super().ftp_QUIT(line)
+
         def push(self, data):
             if self._held_replies is not None:
                 self._held_replies.append(data)
@@ -321,8 +340,10 @@ def control_handler_class(base, options):
             return super().ftp_DELE(path)
 
         def ftp_SIZE(self, path):
-            if current_faults(options).get("refuse_size"):
-                self.respond("502 Command not implemented.")
+            refusal = current_faults(options).get("refuse_size")
+            if refusal:
+                self.respond(refusal if isinstance(refusal, str)
+                             else "502 Command not implemented.")
                 return None
             return super().ftp_SIZE(path)
 

@@ -66,7 +66,7 @@ void resetProgramState() {
     platform::controls::resetDesignFonts();
     platform::win::fs::resetFileNumbers();
     platform::win::forgetFolderListings();
-    platform::ftp::forgetUncheckedFolders();
+    platform::ftp::forgetFoldersSaid();
     platform::btrieve::resetEngine();
 
     Lib_Main::resetFolderMemory();

@@ -32,11 +32,18 @@ bool notUnderstood(int code) {
     return code == 500 || code == 501 || code == 502 || code == 504;
 }
 
+// Whether the server answered a failed look at a name: not where it refused the connection
+// ("421 Too many connections") or the login, nor where no reply came at all.
+bool answeredForTheName(const StepOutcome& step) {
+    return step.refusedByServer() && step.status != FtpStatus::CouldNotConnect &&
+           step.status != FtpStatus::LoginDenied;
+}
+
 // What a SIZE or MLST reply says of a name; none when the command is not understood. The
 // command may fail without failing the step (a failed step would cost the connection).
 std::optional<Look> lookOf(const StepOutcome& step) {
     if (step.status != FtpStatus::Ok) {
-        return Look{Presence::Unknown, step.error, step.refusedByServer()};
+        return Look{Presence::Unknown, step.error, answeredForTheName(step)};
     }
     const int code = step.lastReplyCode;
     if (code >= 200 && code < 300) {
@@ -73,26 +80,42 @@ std::optional<Look> lookAt(ReplacementLink& link, const QString& path) {
     return lookOf(*facts).value_or(Look{Presence::Unknown, facts->lastReply, true});
 }
 
-// A folder whose names the server cannot answer for is said once per account, folder and run:
-// every upload into it would say it again.
-QSet<QString>& uncheckedFoldersSaid() {
+// What is said once per account, folder and run, as every upload into the folder would say it
+// again: a folder whose names the server cannot answer for, and one where the server keeps an
+// older file it would not delete.
+enum class FolderWord { Unchecked, OlderFileKept };
+
+QSet<QString>& foldersSaid() {
     static QSet<QString> said;
     return said;
+}
+
+QString folderKey(ReplacementLink& link, const QString& target, FolderWord word) {
+    return QString::number(static_cast<int>(word)) + u'|' + link.account() + u'|' +
+           folderOf(target);
+}
+
+bool saidAlready(ReplacementLink& link, const QString& target, FolderWord word) {
+    return foldersSaid().contains(folderKey(link, target, word));
+}
+
+void sayOnce(ReplacementLink& link, const QString& target, FolderWord word, const QString& text) {
+    QSet<QString>& said = foldersSaid();
+    const QString key = folderKey(link, target, word);
+    if (said.contains(key)) {
+        return;
+    }
+    said.insert(key);
+    link.notice(text);
 }
 
 void sayUnchecked(ReplacementLink& link, const QString& target, const Look& look) {
     if (!look.answered) {
         return;
     }
-    QSet<QString>& said = uncheckedFoldersSaid();
-    const QString folder = folderOf(target);
-    const QString key = link.account() + u'|' + folder;
-    if (said.contains(key)) {
-        return;
-    }
-    said.insert(key);
-    link.notice(QStringLiteral("The folder could not be checked for a file left aside: ") + folder +
-                QStringLiteral(": ") + look.why);
+    sayOnce(link, target, FolderWord::Unchecked,
+            QStringLiteral("The folder could not be checked for a file left aside: ") +
+                folderOf(target) + QStringLiteral(": ") + look.why);
 }
 
 // The older file left aside by a failed step, said only as far as the server shows it: another
@@ -124,7 +147,8 @@ bool dropOlder(ReplacementLink& link, const QString& aside, StepHold hold) {
     if (!dropped) {
         return false;
     }
-    if (dropped->status == FtpStatus::Ok || dropped->status == FtpStatus::Cancelled) {
+    if (dropped->status == FtpStatus::Ok || dropped->status == FtpStatus::Cancelled ||
+        saidAlready(link, aside, FolderWord::OlderFileKept)) {
         return true;
     }
     // After a cancel nothing more is asked: the file may be there.
@@ -133,7 +157,8 @@ bool dropOlder(ReplacementLink& link, const QString& aside, StepHold hold) {
         return false;
     }
     if (left->presence != Presence::Absent) {
-        link.notice(QStringLiteral("The older file could not be deleted: ") + aside +
+        sayOnce(link, aside, FolderWord::OlderFileKept,
+                QStringLiteral("The older file could not be deleted: ") + aside +
                     QStringLiteral(": ") + dropped->error);
     }
     return true;
@@ -167,14 +192,18 @@ std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& 
         return ReplacementEnd{done->status, done->error};
     }
     const ReplacementEnd refusal{done->status, done->error};
-    // A leftover of an earlier replacement would keep the published file from moving aside.
-    const std::optional<StepOutcome> cleared =
-        link.step({{QStringLiteral("DELE"), aside}}, StepHold::UntilCancel);
-    if (!cleared) {
-        return std::nullopt;
+    // A leftover of an earlier replacement would keep the published file from moving aside. The
+    // heal has just asked the server about it: where there was none, nothing is deleted.
+    std::optional<StepOutcome> cleared;
+    if (left != AsideLeft::None) {
+        cleared = link.step({{QStringLiteral("DELE"), aside}}, StepHold::UntilCancel);
+        if (!cleared) {
+            return std::nullopt;
+        }
     }
-    if (cleared->status == FtpStatus::Cancelled || link.cancelled()) {
-        return failed(FtpStatus::Cancelled, cleared->error);
+    if ((cleared && cleared->status == FtpStatus::Cancelled) || link.cancelled()) {
+        return failed(FtpStatus::Cancelled,
+                      cleared ? cleared->error : QStringLiteral("Operation cancelled"));
     }
 
     // From the RNFR of the published file on, it may be away from its name: every step that
@@ -188,7 +217,7 @@ std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& 
     if (moved->refusedByServer()) {
         // The published file did not move: the first refusal says why, and a leftover that the
         // server would not delete says what keeps it in place.
-        if (cleared->status == FtpStatus::Ok) {
+        if (!cleared || cleared->status == FtpStatus::Ok) {
             return refusal;
         }
         // Servers answer SIZE in binary mode only.
@@ -241,8 +270,8 @@ std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& 
     return second;
 }
 
-void forgetUncheckedFolders() {
-    uncheckedFoldersSaid().clear();
+void forgetFoldersSaid() {
+    foldersSaid().clear();
 }
 
 std::optional<AsideLeft> putBackOwnAside(ReplacementLink& link, const QString& target) {

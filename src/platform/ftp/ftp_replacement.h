@@ -31,12 +31,14 @@ enum class StepHold {
 // How a step ended, as the connection saw it.
 struct StepOutcome {
     FtpStatus status = FtpStatus::Ok;
-    // The code of the last reply the server sent in the step; 0 when none came.
+    // The code of the server's reply to the step's last command, or of the last reply it sent in
+    // the step when that command got none (a refusal that stopped the step before it); 0 when
+    // none came.
     int lastReplyCode = 0;
     // A "350" came: the server took the RNFR of the step.
     bool renameStarted = false;
     QString error;
-    // The last reply itself, as an error text would show it (a command that may fail without
+    // That reply itself, as an error text would show it (a command that may fail without
     // failing the step still has its reply here).
     QString lastReply;
 
@@ -89,15 +91,18 @@ enum class AsideLeft {
 [[nodiscard]] std::optional<AsideLeft> putBackOwnAside(ReplacementLink& link,
                                                        const QString& target);
 
-// Forgets which folders were said unchecked, so that they are said again (the tests' reset).
-void forgetUncheckedFolders();
+// Forgets which folders were said unchecked or keeping an older file, so that they are said
+// again (the tests' reset).
+void forgetFoldersSaid();
 
 // Renames the whole temporary file `part` onto `target` (absolute paths). Where the server
 // refuses to rename over the file there, that file is first renamed aside ("<target>.previous"),
 // the new one renamed in, and the older one deleted; where the new one cannot take the name, the
 // older one is put back. An aside that stayed from before (`left`) is deleted once the new file
-// has the name. The error is the server's own reply to the refused rename, and it names a
-// "<target>.previous" only when the server has one. None when the session went away meanwhile.
+// has the name; where the heal found none, none is deleted before the move aside. An older file
+// the server would not delete is said once per account, folder and run. The error is the
+// server's own reply to the refused rename, and it names a "<target>.previous" only when the
+// server has one. None when the session went away meanwhile.
 [[nodiscard]] std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& part,
                                                         const QString& target,
                                                         AsideLeft left = AsideLeft::None);

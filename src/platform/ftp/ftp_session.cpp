@@ -641,15 +641,29 @@ private:
             : c_(connection)
             , call_(call) {}
         std::optional<StepOutcome> step(const FtpCommands& commands, StepHold hold) override {
-            const std::optional<FtpStatus> status =
-                c_.runCommands(call_, commands, 0, hold == StepHold::ThroughCancel);
+            // libcurl drops the connection when a command fails the transfer, and the next step
+            // would log in again: the last command goes as one that may fail, and its refusal
+            // fails the step from its reply instead.
+            FtpCommands sent = commands;
+            const bool lastMayFail = sent.isEmpty() || sent.last().first.startsWith(u'*');
+            if (!lastMayFail) {
+                sent.last().first.prepend(u'*');
+            }
+            std::optional<FtpStatus> status =
+                c_.runCommands(call_, sent, 0, hold == StepHold::ThroughCancel);
             if (!status || !call_.alive()) {
                 return std::nullopt;
             }
-            return StepOutcome{*status, c_.lastReplyCode(), c_.lastCommandWasRename_, c_.error_,
-                               c_.replies_.isEmpty()
-                                   ? QString()
-                                   : visibleText(decodeServerText(c_.replies_.last()))};
+            // The reply to the step's last command, not to a command libcurl sent after it.
+            const QByteArray reply = !c_.lastQuotedReply_.isEmpty() ? c_.lastQuotedReply_
+                                     : c_.replies_.isEmpty()        ? QByteArray()
+                                                                    : c_.replies_.last();
+            const int code = reply.left(3).toInt();
+            const QString text = reply.isEmpty() ? QString() : visibleText(decodeServerText(reply));
+            if (*status == FtpStatus::Ok && !lastMayFail && code >= 400) {
+                status = c_.fail(FtpStatus::ServerRefused, text);
+            }
+            return StepOutcome{*status, code, c_.lastCommandWasRename_, c_.error_, text};
         }
         void notice(const QString& text) override { emit c_.owner_->notice(text); }
         bool cancelled() const override {
@@ -693,6 +707,33 @@ private:
     std::optional<FtpStatus> runCommands(const Call& call,
                                          const QList<std::pair<QString, QString>>& commands,
                                          long limitSeconds = 0, bool holdsCancel = false) {
+        const std::optional<FtpStatus> status =
+            runCommandsOnce(call, commands, limitSeconds, holdsCancel);
+        // A kept connection that the server closed while it lay between two transfers (right
+        // after a stored file's reply, say) is found closed only once a command goes on it. A
+        // question that changes nothing is asked again: libcurl makes a new connection.
+        if (status && *status != FtpStatus::Ok && keptConnectionClosed_ && asksOnly(commands) &&
+            (holdsCancel || !cancelled_)) {
+            return runCommandsOnce(call, commands, limitSeconds, holdsCancel);
+        }
+        return status;
+    }
+
+    // Commands that change nothing on the server.
+    static bool asksOnly(const QList<std::pair<QString, QString>>& commands) {
+        static const QStringList questions{QStringLiteral("TYPE"), QStringLiteral("SIZE"),
+                                           QStringLiteral("MLST"), QStringLiteral("PWD")};
+        for (const auto& [verb, argument] : commands) {
+            if (!questions.contains(verb.startsWith(u'*') ? verb.mid(1) : verb)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    std::optional<FtpStatus> runCommandsOnce(const Call& call,
+                                             const QList<std::pair<QString, QString>>& commands,
+                                             long limitSeconds, bool holdsCancel) {
         CommandList list;
         for (const auto& [verb, argument] : commands) {
             list.add(verb, argument);
@@ -701,6 +742,16 @@ private:
         if (easy == nullptr) {
             return lastStatus_;
         }
+        // libcurl may send commands of its own after these (a CWD back to the login folder where
+        // an earlier transfer left the connection elsewhere): the reply to our last command is
+        // told from theirs by the commands it sends, which only its debug callback shows.
+        for (const auto& [verb, argument] : commands) {
+            const QString sent = verb.startsWith(u'*') ? verb.mid(1) : verb;
+            quoted_.append((argument.isEmpty() ? sent : sent + u' ' + argument).toUtf8());
+        }
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &FtpConnection::onDebug);
+        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
         curl_easy_setopt(easy, CURLOPT_QUOTE, list.get());
         if (limitSeconds > 0) {
@@ -769,8 +820,14 @@ private:
         CURL* easy = easy_;
         errorBuffer_[0] = '\0';
         replies_.clear();
+        quoted_.clear();
+        quotedSent_ = 0;
+        lastQuotedAwaited_ = false;
+        lastQuotedReply_.clear();
         lateReply_.clear();
         noReplyAfterData_ = false;
+        keptConnectionClosed_ = false;
+        socketsOpened_ = 0;
         lastCommandWasRename_ = false;
         storeOpened_ = false;
         endSent_ = false;
@@ -924,10 +981,22 @@ private:
             return fail(FtpStatus::TimedOut,
                         QStringLiteral("No reply from the server after the file's data"));
         }
+        // No reply at all on a kept connection that failed at once: the server had closed it
+        // (libcurl's text then names a stale system error).
+        if (replies_.isEmpty() && socketsOpened_ == 0 &&
+            (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR)) {
+            keptConnectionClosed_ = true;
+            controlClosed_ = true;
+        }
         const QString curlText = errorBuffer_[0] != '\0'
                                      ? QString::fromUtf8(errorBuffer_)
                                      : QString::fromUtf8(curl_easy_strerror(result));
         const QString reply = replies_.isEmpty() ? QString() : decodeServerText(replies_.last());
+        // libcurl reads a 421 ("Too many connections", the service closing) as a time-out: it is
+        // the server refusing the connection, in its own words.
+        if (result == CURLE_OPERATION_TIMEDOUT && lastReplyCode() == 421) {
+            return fail(FtpStatus::CouldNotConnect, visibleText(reply));
+        }
         if (serverSaysWhy(status) && lastReplyCode() >= 400) {
             return fail(status, visibleText(reply));
         }
@@ -1099,6 +1168,7 @@ private:
         }
         opened.push_back(socket);
         static_cast<FtpConnection*>(self)->live_.insert(socket);
+        ++static_cast<FtpConnection*>(self)->socketsOpened_;
         const int limit = kUnsentBytesLimit;
         ::setsockopt(socket, IPPROTO_TCP, TCP_NOTSENT_LOWAT, &limit, sizeof limit);
         return CURL_SOCKOPT_OK;
@@ -1153,6 +1223,10 @@ private:
         const QByteArray line = QByteArray(data, static_cast<qsizetype>(size * count)).trimmed();
         if (line.size() >= 4 && line[3] == ' ') {
             c->replies_.append(line);
+            if (c->lastQuotedAwaited_ && line.left(3).toInt() >= 200) {
+                c->lastQuotedReply_ = line;
+                c->lastQuotedAwaited_ = false;
+            }
         }
         if (line.startsWith("350")) {
             c->lastCommandWasRename_ = true;
@@ -1162,6 +1236,28 @@ private:
             c->storeOpened_ = true;
         }
         return size * count;
+    }
+
+    // The commands libcurl sends: which of them are the ones given, in their order.
+    static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
+        if (type == CURLINFO_HEADER_OUT) {
+            static_cast<FtpConnection*>(self)->noteCommandSent(
+                QByteArray(data, static_cast<qsizetype>(size)).trimmed());
+        }
+        return 0;
+    }
+
+    void noteCommandSent(const QByteArray& line) {
+        if (quotedSent_ < quoted_.size() && line == quoted_[quotedSent_]) {
+            ++quotedSent_;
+        } else if (!quoted_.isEmpty() && line == quoted_.first()) {
+            // libcurl's own command spelled as our first one came before ours.
+            quotedSent_ = 1;
+        } else {
+            lastQuotedAwaited_ = false;
+            return;
+        }
+        lastQuotedAwaited_ = quotedSent_ == quoted_.size();
     }
 
     static size_t onListingData(char* data, size_t size, size_t count, void* self) {
@@ -1381,6 +1477,10 @@ private:
     qint64 readingAllowanceMs_ = 0;
     // The server never answered after an upload's data.
     bool noReplyAfterData_ = false;
+    // The sockets the running transfer opened, and whether it found the connection it kept from
+    // an earlier one closed by the server before any reply.
+    int socketsOpened_ = 0;
+    bool keptConnectionClosed_ = false;
     // A refusal read from the control connection as it closed, and whether the server had
     // closed it since the call began.
     QByteArray lateReply_;
@@ -1391,6 +1491,12 @@ private:
     QEventLoop* loop_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     QList<QByteArray> replies_;
+    // The commands given before the transfer, as sent (without the "*" that lets one fail), how
+    // many of them have gone in order, whether the last one awaits its reply, and that reply.
+    QList<QByteArray> quoted_;
+    qsizetype quotedSent_ = 0;
+    bool lastQuotedAwaited_ = false;
+    QByteArray lastQuotedReply_;
     bool lastCommandWasRename_ = false;
     bool storeOpened_ = false;
     QByteArray authorities_;
