@@ -571,13 +571,13 @@ bool lockedByAnother(const QString& path) {
 
 } // namespace
 
-// Another process holds the day file's lock for 20 s (a stopped instance, a tool that locks the
-// file) while the program starts and, once shown, goes to standby, which logs an incident and so
-// writes the day file (there is no notification area here). Neither is held up: the standby
-// ends and the program rests while the lock is still held. Once the lock is let go, every line
-// the program logged reaches the file at its next write, once and whole.
+// Another process holds the day file's lock (a stopped instance, a tool that locks the file)
+// while the program starts and, once shown, goes to standby, which logs an incident and so
+// writes the day file (there is no notification area here). Neither is held up: the standby ends
+// and the program rests while the lock is still held, which lasts until the program rests,
+// however long its start takes. Once the lock is let go, every line the program logged reaches
+// the file at its next write, once and whole.
 TEST_F(SessionEndTest, ADayFileLockedByAnotherProcessHoldsUpNoStartAndCostsNoLine) {
-    constexpr int kHoldSeconds = 20;
     const QString root = freshSite(u"locked-log"_s);
     const QString folder = native(root, QString::fromUtf16(kLogFolder));
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -585,23 +585,19 @@ TEST_F(SessionEndTest, ADayFileLockedByAnotherProcessHoldsUpNoStartAndCostsNoLin
     const QDate today = QDate::currentDate();
     const QString first = folder + today.toString(u"yyyyMMdd"_s) + u".Log"_s;
     const QString next = folder + today.addDays(1).toString(u"yyyyMMdd"_s) + u".Log"_s;
+    // The locks last until the holder's input ends: the test lets them go.
     QProcess holder;
-    holder.start(u"flock"_s, {u"-x"_s, first, u"flock"_s, u"-x"_s, next, u"sleep"_s,
-                              QString::number(kHoldSeconds)});
+    holder.start(u"flock"_s, {u"-x"_s, first, u"flock"_s, u"-x"_s, next, u"cat"_s});
     ASSERT_TRUE(holder.waitForStarted()) << "flock, of util-linux, holds the lock";
     ASSERT_TRUE(testsupport::waitFor([&] { return lockedByAnother(next); }, 30000));
     ASSERT_TRUE(lockedByAnother(first));
 
     ProgramRun run({}, false, environmentOf(root), u"standby"_s);
     ASSERT_EQ(run.next(), "standby");
-    const qint64 standby = run.sinceStart();
-    EXPECT_TRUE(lockedByAnother(first))
-        << "the standby's incident waited for the lock: " << standby << " ms after the start";
-    ASSERT_TRUE(run.waitUntilIdle()) << "the program comes to rest";
-    const qint64 rested = run.sinceStart();
-    EXPECT_TRUE(lockedByAnother(first))
-        << "the program came to rest only once the lock was let go, after " << rested << " ms";
-    EXPECT_TRUE(holder.waitForFinished((kHoldSeconds + 30) * 1000));
+    ASSERT_TRUE(run.waitUntilIdle()) << "the program comes to rest while the lock is held";
+    EXPECT_TRUE(lockedByAnother(first));
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(30000));
     ASSERT_FALSE(lockedByAnother(first));
     const ProgramRun::End end = run.terminate();
     EXPECT_EQ(end.code, 0) << end.err.constData();
