@@ -396,6 +396,9 @@ void InPlaceChange::journal(qint64 offset, const QByteArray& old, const QByteArr
         throw;
     }
     io::syncFolder(folderName);
+    if (!m_journalName.startsWith(QFile::encodeName(journalFolder()))) {
+        m_note = noteJournalBeside(device, inode, m_target);
+    }
     // Kept open, and so locked, until the change is done.
     m_journal = temp.release();
     m_journalEnd = content.size();
@@ -475,6 +478,15 @@ void InPlaceChange::rollBack() {
     commit();
 }
 
+void InPlaceChange::dropJournal() {
+    ::unlink(m_journalName.constData());
+    if (!m_note.isEmpty()) {
+        ::unlink(m_note.constData());
+        m_note.clear();
+    }
+    closeJournal();
+}
+
 void InPlaceChange::closeJournal() {
     if (m_journal >= 0) {
         ::close(m_journal);
@@ -491,13 +503,11 @@ void InPlaceChange::commit() {
     if (::fdatasync(m_fd) != 0) {
         const int error = errno;
         undo();
-        ::unlink(m_journalName.constData());
-        closeJournal();
+        dropJournal();
         raiseSystem(m_path, "cannot sync", error);
     }
     reportChangeStep(ChangeStep::ChangeSynced);
-    ::unlink(m_journalName.constData());
-    closeJournal();
+    dropJournal();
     m_ranges.clear();
 }
 

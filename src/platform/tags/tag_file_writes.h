@@ -87,6 +87,8 @@ private:
     QString m_path;
     QByteArray m_target; // canonical, encoded
     QByteArray m_journalName;
+    QByteArray m_note; // this station's note of a journal beside the sound
+    void dropJournal();
     int m_fd = -1;
     int m_journal = -1;
     qint64 m_journalEnd = 0;

@@ -31,6 +31,8 @@ using io::putU64;
 constexpr char kMagic[8] = {'F', 'M', 'T', 'A', 'G', 'J', '2', '\n'};
 constexpr char kOlderMagic[8] = {'F', 'M', 'T', 'A', 'G', 'J', '1', '\n'};
 constexpr char kSuffix[] = ".tag-journal";
+// A station's note of a journal it keeps beside a sound, in its own folder.
+constexpr char kNoteSuffix[] = ".journal-beside";
 // The hidden folder of the journals beside the sounds.
 constexpr char kSiteFolder[] = ".feedmill-tag-journals";
 // The new bytes are checked block by block, each block aligned in the file: a write cut short
@@ -715,6 +717,21 @@ QByteArray siteJournalPathOf(const QString& canonical, quint64 inode) {
            kSuffix;
 }
 
+QByteArray noteJournalBeside(quint64 device, quint64 inode, const QByteArray& canonical) {
+    const QString folder = journalFolder();
+    if (!QDir().mkpath(folder)) {
+        return {};
+    }
+    const QByteArray note = QFile::encodeName(folder) + '/' + QByteArray::number(device, 16) + '-' +
+                            QByteArray::number(inode, 16) + kNoteSuffix;
+    const Fd fd(::open(note.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (fd.get() < 0 || !io::writeAt(fd.get(), canonical.constData(), canonical.size(), 0)) {
+        ::unlink(note.constData());
+        return {};
+    }
+    return note;
+}
+
 QString makeSiteJournalFolder(const QString& canonical) {
     const QString folder = siteJournalFolder(QFileInfo(canonical).path());
     return makeFolderLikeItsParent(folder) ? folder : QString();
@@ -794,6 +811,23 @@ std::vector<SettledChange> settleAllInterruptedChanges() {
                 ::fstat(temp.get(), &st) == 0 && S_ISREG(st.st_mode) &&
                 io::before(st.st_mtim, started)) {
                 ::unlink(name.constData());
+            }
+            continue;
+        }
+        if (entry.endsWith(QLatin1String(kNoteSuffix))) {
+            // A save of this station that kept its journal beside the sound: settled through the
+            // sound, and the note goes once nothing is pending there.
+            const QByteArray path = io::readAt(
+                Fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)).get(), 0, 4096);
+            if (path.isEmpty()) {
+                continue;
+            }
+            SettledChange r = settleInterruptedChange(QString::fromLocal8Bit(path));
+            if (r.outcome != SettledChange::Outcome::Pending) {
+                ::unlink(name.constData());
+            }
+            if (r.outcome != SettledChange::Outcome::Nothing) {
+                out.push_back(std::move(r));
             }
             continue;
         }

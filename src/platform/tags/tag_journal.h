@@ -72,11 +72,12 @@ void setSettledChangeReporter(std::function<void(const SettledChange&)> reporter
 // show that the file still holds its change: it is set aside.
 SettledChange settleInterruptedChange(const QString& native);
 
-// At the program's start: every pending journal whose file still bears the name it was changed
-// under; the others wait for a reader that opens the file by another name, but for one whose name
-// now holds another file (a kill between a replacement's rename and the end of its change left
-// it to an inode without a name): that one is set aside, the file at the name untouched. Also
-// removes the unfinished journals that processes killed while making them left.
+// At the program's start: every pending journal of the user's own folder, and those beside the
+// sounds that this station's notes name, whose file still bears the name it was changed under; the
+// others wait for a reader that opens the file by another name, but for one whose name now holds
+// another file (a kill between a replacement's rename and the end of its change left it to an inode
+// without a name): that one is set aside, the file at the name untouched. Also removes the
+// unfinished journals that processes killed while making them left.
 std::vector<SettledChange> settleAllInterruptedChanges();
 
 // ---- For the change itself (tag_file_writes.cpp) ----------------------------------------------
@@ -86,6 +87,10 @@ QByteArray journalPathOf(quint64 device, quint64 inode);
 // The journal's name in the site's folder for the file `canonical` (its own path, links
 // resolved) of that inode.
 QByteArray siteJournalPathOf(const QString& canonical, quint64 inode);
+// A note in the user's own folder that this station keeps a journal beside the file `canonical`
+// (of that device and inode), so that its start finds the saves it was killed in; its path, empty
+// when it could not be written (the journal is still found by every reading of the sound).
+QByteArray noteJournalBeside(quint64 device, quint64 inode, const QByteArray& canonical);
 // The site's folder of journals for the file `canonical`, made when missing, open to those the
 // sound's folder is open to (its mode and group); empty when it cannot be made.
 QString makeSiteJournalFolder(const QString& canonical);
