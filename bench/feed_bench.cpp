@@ -6,6 +6,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -255,6 +256,13 @@ double medianOf(std::vector<double> values) {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The CPU time this thread has used, in milliseconds: a loaded machine's waits are not in it.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 void writeTemplate(const QString& path, const QByteArray& bytes) {
     QFile f(platform::win::toNativePath(path));
     static_cast<void>(f.open(QIODevice::WriteOnly));
@@ -264,7 +272,8 @@ void writeTemplate(const QString& path, const QByteArray& bytes) {
 // The view and upload pages of a show template whose link lost its closing quote, beside the
 // same template with the quote, 512 episodes in an item template of 8 values. Without the quote
 // every item lies inside the link's address, which the page's writer reads on as it goes: both
-// take about the same time. Rounds alternate, the median of each is kept.
+// take about the same time. Rounds alternate, the median of each is kept, in wall time and in
+// the thread's CPU time.
 void BM_TemplateQuoteMissing512(benchmark::State& state) {
     const QString closed = u"C:\\Modeles\\emission-lien.html"_s;
     const QString missing = u"C:\\Modeles\\emission-lien-ouvert.html"_s;
@@ -294,15 +303,19 @@ void BM_TemplateQuoteMissing512(benchmark::State& state) {
     const QString upload = u"C:\\Temp\\POD09999.html"_s;
     std::vector<double> withQuote;
     std::vector<double> withoutQuote;
+    std::vector<double> withQuoteCpu;
+    std::vector<double> withoutQuoteCpu;
     int round = 0;
     for (auto _ : state) {
         const bool open = round++ % 2 == 1;
         PbTFlux.FluxSpecifique = open ? missing : closed;
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         Frm_MainFeed& feed = mainwindow::mainWindow<Frm_MainFeed>();
         benchmark::DoNotOptimize(feed.FluxGenererHTML(false, QString(), QString()).size());
         benchmark::DoNotOptimize(feed.FluxGenererHTML(true, upload, QString()).size());
+        (open ? withoutQuoteCpu : withQuoteCpu).push_back(threadCpuMs() - cpu);
         (open ? withoutQuote : withQuote)
             .push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
         state.counters[open ? "missing_page_kib" : "closed_page_kib"] =
@@ -314,6 +327,9 @@ void BM_TemplateQuoteMissing512(benchmark::State& state) {
     state.counters["closed_median_ms"] = medianOf(withQuote);
     state.counters["missing_median_ms"] = medianOf(withoutQuote);
     state.counters["ratio"] = medianOf(withoutQuote) / medianOf(withQuote);
+    state.counters["closed_cpu_median_ms"] = medianOf(withQuoteCpu);
+    state.counters["missing_cpu_median_ms"] = medianOf(withoutQuoteCpu);
+    state.counters["cpu_ratio"] = medianOf(withoutQuoteCpu) / medianOf(withQuoteCpu);
     state.counters["episodes"] = PbTFlux.NbArticles;
 }
 

@@ -17,6 +17,8 @@ public:
     [[nodiscard]] bool web() const;
     // A "?" or "#" was read: what follows is a part of the address, not its path.
     [[nodiscard]] bool pastQuery() const { return m_pastQuery; }
+    // A web address whose "?" or "#" was read: more text changes nothing it tells.
+    [[nodiscard]] bool done() const { return m_state == State::Web && m_pastQuery; }
 
 private:
     enum class State : uint8_t { Leading, Scheme, DriveOrScheme, Web, Refused };

@@ -124,8 +124,10 @@ void PageWriter::text(QStringView text) {
 }
 
 void PageWriter::written(OpenAddress& a, QStringView text, bool value) {
-    // A style's address is read by the scanner, and from the values as they are read.
-    if (attributeAddress(a.kind)) {
+    // A style's address is read by the scanner, and from the values as they are read. An
+    // attribute's web address past its "?" or "#" needs no more reading: a link a missing quote
+    // leaves open costs no more than the text it holds.
+    if (attributeAddress(a.kind) && !(a.kind == AddressKind::Attribute && a.scheme.done())) {
         taken(a, decodeOn(a.levels, text), value);
     }
 }
@@ -162,6 +164,9 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
     // The value is checked against the address as written so far, the template's text and the
     // values before it, and as it reads once written there: with the text that waits, a
     // reference may take its first characters.
+    if (a.kind == AddressKind::Attribute && a.scheme.done()) {
+        return escapeValue(place, value, true);
+    }
     const bool clean = nothingWaits(a.levels);
     const QString waiting = clean ? QString() : waitingRead(a.levels);
     bool pastQuery = false;
