@@ -572,8 +572,10 @@ TEST_F(PublishButtonRoad, APublicationWhileThePagesConnecterWaitsEndsItAndPublis
         ASSERT_TRUE(published) << "the page's attempt was seen waiting";
         // The page's press has returned, ended; the publication starts from the event loop, and
         // says meanwhile why it waits.
-        ASSERT_TRUE(FrmMsg::isLoaded());
-        EXPECT_EQ(FrmMsg::instance()->LabelMsgInit->text(), publishing::kWaitWord);
+        EXPECT_TRUE(FrmMsg::isLoaded());
+        if (FrmMsg::isLoaded()) {
+            EXPECT_EQ(FrmMsg::instance()->LabelMsgInit->text(), publishing::kWaitWord);
+        }
         ASSERT_TRUE(waitForRequests());
         const QStringList arrived = arrivals().mid(arrivedBefore);
         // The sound, the image and the feed or page.
