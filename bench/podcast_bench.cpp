@@ -1,3 +1,4 @@
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -5,9 +6,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QUdpSocket>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -16,8 +19,12 @@
 #include "common/log_lists.h"
 #include "demo_site_program.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/folder_names.h"
 #include "platform/win/paths.h"
+#include "publishing/owed_deletions.h"
+#include "publishing/request_runner.h"
 #include "settings/frm_setup.h"
 
 using namespace Qt::StringLiterals;
@@ -31,6 +38,12 @@ namespace {
 
 const QString kSource = u"C:\\TK_Sons\\Musique\\long.s48"_s;
 const QString kIni = u"C:\\OnAir\\long.ini"_s;
+// A 4-second track and its per-track file, for the requests timed to their first STOR.
+const QString kShortSource = u"C:\\TK_Sons\\Musique\\court.s48"_s;
+const QString kShortIni = u"C:\\OnAir\\court.ini"_s;
+constexpr int kManyOthers = 50000;
+constexpr int kFewOthers = 10;
+constexpr int kLeftovers = 5;
 const QString kPicture = u"C:\\Tarvik\\Shared\\Image\\Morceau\\00000001.jpg"_s;
 const QString& kUser = bench::kFtpUser;
 const QString& kPassword = bench::kFtpPassword;
@@ -193,11 +206,167 @@ void BM_PodcastOfATenMinuteTrackAgainstItsPeers(benchmark::State& state) {
         100.0 * (ours - best.conversion - best.tagging - best.uploads) / ours;
 }
 
+// The time of the first STOR the server logged at or after `since` (ms since the epoch); -1 when
+// none. The server's log lines begin with their local time to the millisecond.
+qint64 firstStoreSince(const QString& logPath, qint64 since) {
+    QFile logFile(logPath);
+    if (!logFile.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QString& line : QString::fromUtf8(logFile.readAll()).split(u'\n')) {
+        if (!line.contains(u"<- STOR "_s)) {
+            continue;
+        }
+        const QDateTime at = QDateTime::fromString(line.left(23), u"yyyy-MM-dd HH:mm:ss,zzz"_s);
+        if (at.isValid() && at.toMSecsSinceEpoch() >= since) {
+            return at.toMSecsSinceEpoch();
+        }
+    }
+    return -1;
+}
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Other files in the sound folder, up to `count`, made or removed.
+bool othersInSoundFolder(int count) {
+    const QString folder = native(Lib_Public::PbSDossierSonLocal[0]);
+    for (int i = 0; i < kManyOthers; ++i) {
+        QFile f(folder + u"/autre %1.mp3"_s.arg(i, 5, 10, QChar(u'0')));
+        if (i < count ? !f.exists() && !f.open(QIODevice::WriteOnly) : f.exists() && !f.remove()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Lines left in the list of files owed a deletion, three of whose files are there.
+bool leftoverLines() {
+    for (int i = 0; i < kLeftovers; ++i) {
+        const QString path = Lib_Public::PbSDossierSonLocal[0] + u"reste%1.mp3"_s.arg(i);
+        if (i < 3) {
+            QFile f(native(path));
+            if (!f.open(QIODevice::WriteOnly) || f.write("reste") != 5) {
+                return false;
+            }
+        }
+        if (!publishing::oweDeletion(path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A track request's datagram to listener 0, the automatic podcast of a 4-second track, from the
+// datagram's sending to the first STOR on the server, with 10 other files in the sound folder in
+// one round and 50,000 in the next, and five lines left in the list of files owed a deletion
+// each time: what a request pays before its first byte for what its sound folder holds. The
+// minimum and the median of each size, and the readings of the sound folder per request.
+void BM_TrackDatagramToFirstStoreBySoundFolderSize(benchmark::State& state) {
+    if (s_world == nullptr) {
+        state.SkipWithError("the FTP server or the sounds could not be made");
+        return;
+    }
+    FrmSetup* setup = FrmSetup::instance();
+    quint16 port = 0;
+    {
+        QUdpSocket probe;
+        probe.bind(QHostAddress::LocalHost, 0);
+        port = probe.localPort();
+    }
+    setup->CheckRadioEnvoi[0]->setValue(1);
+    setup->TexteUDPIPSource[0]->setText(u"127.0.0.1"_s);
+    setup->TexteUDPPortSource[0]->setText(QString::number(port));
+    setup->CheckUDPInActif[0]->setValue(1);
+    const QString log = s_world->dir.filePath(u"server.log"_s);
+    const QString soundFolder = native(Lib_Public::PbSDossierSonLocal[0]);
+    const QByteArray datagram = (u"<POD:"_s + kShortIni + u">"_s).toLatin1();
+    std::vector<double> few;
+    std::vector<double> many;
+    double fewReads = 0;
+    double manyReads = 0;
+    int round = 0;
+    QUdpSocket sender;
+    for (auto _ : state) {
+        const bool large = round++ % 2 == 1;
+        state.PauseTiming();
+        if (!othersInSoundFolder(large ? kManyOthers : kFewOthers) || !leftoverLines()) {
+            state.SkipWithError("the sound folder or the list of deletions could not be made");
+            break;
+        }
+        setup->TexteUDPDonneeRecues[0]->setText(QString());
+        const int readsBefore = platform::win::folderReads(soundFolder);
+        state.ResumeTiming();
+        const qint64 start = QDateTime::currentMSecsSinceEpoch();
+        sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
+        QElapsedTimer wait;
+        wait.start();
+        while (wait.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            const bool shown =
+                setup->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(datagram);
+            if (shown && !publishing::requestRunning() &&
+                setup->LabelDataArrivalUDP[0]->Caption().isEmpty()) {
+                break;
+            }
+        }
+        state.PauseTiming();
+        const qint64 stored = firstStoreSince(log, start);
+        if (stored < 0) {
+            state.SkipWithError("the datagram's request sent nothing to the server");
+            break;
+        }
+        (large ? many : few).push_back(static_cast<double>(stored - start));
+        (large ? manyReads : fewReads) += platform::win::folderReads(soundFolder) - readsBefore;
+        state.ResumeTiming();
+    }
+    setup->CheckUDPInActif[0]->setValue(0);
+    setup->CheckRadioEnvoi[0]->setValue(0);
+    static_cast<void>(othersInSoundFolder(0));
+    if (few.empty() || many.empty()) {
+        return;
+    }
+    state.counters["few_min_ms"] = *std::min_element(few.begin(), few.end());
+    state.counters["few_median_ms"] = medianOf(few);
+    state.counters["many_min_ms"] = *std::min_element(many.begin(), many.end());
+    state.counters["many_median_ms"] = medianOf(many);
+    state.counters["few_folder_reads"] = fewReads / static_cast<double>(few.size());
+    state.counters["many_folder_reads"] = manyReads / static_cast<double>(many.size());
+}
+
 } // namespace
 
 BENCHMARK(BM_PodcastOfATenMinuteTrackAgainstItsPeers)->Unit(benchmark::kSecond)->Iterations(3);
+BENCHMARK(BM_TrackDatagramToFirstStoreBySoundFolderSize)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 namespace {
+
+// A per-track file naming `source` and the sound's export name, in Windows-1252 as the on-air
+// system writes it.
+bool writeTrackIni(const QString& windowsPath, const QString& name, const QString& source,
+                   int port) {
+    const QString ini = native(windowsPath);
+    QDir().mkpath(QFileInfo(ini).path());
+    QFile file(ini);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    const QByteArray bytes =
+        QStringLiteral("[FTP]\r\nServer=127.0.0.1\r\nNoPort=%1\r\nUser=%2\r\nPw=%3\r\n"
+                       "Cnx=1\r\n[Son]\r\nNomExport=%5\r\nDossierExport=/auto/\r\n"
+                       "Fr\u00E9quence=48000\r\n[Image]\r\nNomExport=x\r\n[XML]\r\n"
+                       "NomExport=x\r\nEmission=\u00C9mission du matin\r\n"
+                       "Description=L'invit\u00E9\r\n[CodeMorceau]\r\nId=00000001\r\n"
+                       "[FichierSon]\r\nServeur=%4\r\n")
+            .arg(port)
+            .arg(kUser, kPassword, source, name)
+            .toLatin1();
+    return file.write(bytes) == bytes.size();
+}
 
 // The ten-minute track sound as the demo site makes its titles, the FTP server, the per-track
 // file and the options of direct sending.
@@ -212,23 +381,13 @@ void prepare() {
         std::fprintf(stderr, "the FTP server or the ten-minute sound could not be made\n");
         return;
     }
-    const QString ini = native(kIni);
-    QDir().mkpath(QFileInfo(ini).path());
-    QFile file(ini);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!bench::makeSuiteSound(u"sine=frequency=440:sample_rate=48000:duration=4"_s,
+                               u"libtwolame"_s, native(kShortSource)) ||
+        !writeTrackIni(kIni, u"Long"_s, kSource, world.port) ||
+        !writeTrackIni(kShortIni, u"Court"_s, kShortSource, world.port)) {
+        std::fprintf(stderr, "the 4-second sound or a per-track file could not be made\n");
         return;
     }
-    // Windows-1252, as the on-air system writes it.
-    file.write(QStringLiteral("[FTP]\r\nServer=127.0.0.1\r\nNoPort=%1\r\nUser=%2\r\nPw=%3\r\n"
-                              "Cnx=1\r\n[Son]\r\nNomExport=Long\r\nDossierExport=/auto/\r\n"
-                              "Fr\u00E9quence=48000\r\n[Image]\r\nNomExport=x\r\n[XML]\r\n"
-                              "NomExport=x\r\nEmission=\u00C9mission du matin\r\n"
-                              "Description=L'invit\u00E9\r\n[CodeMorceau]\r\nId=00000001\r\n"
-                              "[FichierSon]\r\nServeur=%4\r\n")
-                   .arg(world.port)
-                   .arg(kUser, kPassword, kSource)
-                   .toLatin1());
-    file.close();
     FrmSetup* setup = FrmSetup::instance();
     setup->TexteNomRadio->setText(u"Radio Bench"_s);
     setup->TexteDefaultWebSite->setText(u"http://radio.example/"_s);

@@ -396,11 +396,17 @@ TEST_F(StandInFailureTest, SigtermStopsFfmpegAndLeavesNoFile) {
 
 namespace {
 
-// Whether process `pid` holds the file at `path` open.
+// Whether process `pid` holds the file at `path` open: one of its descriptors links to it.
 bool holdsOpen(qint64 pid, const QString& path) {
-    const QDir fds(u"/proc/%1/fd"_s.arg(pid));
-    for (const QFileInfo& fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
-        if (fd.symLinkTarget() == path) {
+    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd";
+    const QByteArray wanted = QFile::encodeName(path);
+    for (const QString& fd :
+         QDir(QString::fromLatin1(folder))
+             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n =
+            ::readlink((folder + '/' + fd.toLatin1()).constData(), target, sizeof target);
+        if (n > 0 && QByteArray(target, n) == wanted) {
             return true;
         }
     }
