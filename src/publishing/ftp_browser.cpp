@@ -132,7 +132,10 @@ QString ftpErrorInFrench(platform::ftp::FtpStatus status, const QString& detail)
         cause = u"Fichier local illisible"_s;
         break;
     case FtpStatus::Failed:
-        cause = u"Erreur FTP"_s;
+        // The one failure of the session's own that the user can act on, said in French.
+        cause = detail.trimmed().startsWith(u"The folder's listing is too long"_s)
+                    ? u"La liste du dossier est trop longue"_s
+                    : u"Erreur FTP"_s;
         break;
     }
     // Only a server's reply (a three-digit code first) says more: the library's and the

@@ -251,6 +251,9 @@ TEST(FtpErrorInFrench, TheCauseInFrenchThenOnlyTheServersOwnReply) {
         {FtpStatus::FolderRefused, u"550 No such file"_s,
          u"Le serveur refuse ce dossier (550 No such file)"_s},
         {FtpStatus::Failed, u"   "_s, u"Erreur FTP"_s},
+        {FtpStatus::Failed,
+         u"The folder's listing is too long (over 16777216 bytes or 100000 entries)"_s,
+         u"La liste du dossier est trop longue"_s},
         {FtpStatus::Ok, u"anything"_s, QString()},
     };
     for (const auto& c : kCases) {

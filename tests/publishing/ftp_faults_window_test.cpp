@@ -32,8 +32,7 @@ TEST_F(FtpTestWindowFaults, AnEndlessListingFailsWithItsTextWithinBoundedMemory)
     test(server, u"/"_s);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front().prompt,
-              u"Erreur à la lacture du dossier. Erreur:\r\nErreur FTP (The folder's listing is "
-              "too long (over 16777216 bytes or 100000 entries))"_s);
+              u"Erreur à la lacture du dossier. Erreur:\r\nLa liste du dossier est trop longue"_s);
     // Far below what an unbounded listing takes (gigabytes within seconds), with room for the
     // sanitizers' own memory.
     EXPECT_LT(residentBytes() - before, 1024LL * 1024 * 1024);

@@ -58,6 +58,10 @@ inline TypedFileDialog typeInRealFileDialog(const std::function<void()>& open,
                                             const QString& name) {
     TypedFileDialog seen;
     QPointer<QFileDialog> typedIn;
+    // Looks since the press: the press runs at the first pass of the event loop after it was
+    // posted, so a dialog still open many looks later took no notice of it.
+    int looksSincePress = 0;
+    constexpr int kLooksForAnIgnoredPress = 50;
     QTimer poll; // of this call only: it can never fire in a later test
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -70,6 +74,12 @@ inline TypedFileDialog typeInRealFileDialog(const std::function<void()>& open,
             return;
         }
         auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog != nullptr && typedIn == dialog && ++looksSincePress > kLooksForAnIgnoredPress) {
+            seen.refusal = QStringLiteral("<the dialog took no notice of the press>");
+            dialog->reject();
+            poll.stop();
+            return;
+        }
         if (dialog == nullptr || !dialog->isVisible() || typedIn == dialog) {
             return;
         }
