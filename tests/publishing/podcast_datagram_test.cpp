@@ -213,8 +213,10 @@ TEST_F(PodcastDatagram, AControlConnectionClosedAfterTheSoundIsSaidInWords) {
 namespace {
 
 // A track request with 50,000 other files in the sound folder and five lines left in the list of
-// files owed a deletion, three of whose files are still there.
-TEST_F(PodcastDatagram, ARequestListsTheSoundFolderOnceWhateverItHolds) {
+// files owed a deletion, three of whose files are still there: the settling of the list, the
+// case-blind look-ups, the whole-file writes' sweep and the conversion checks read the folder
+// once between them.
+TEST_F(PodcastDatagram, ARequestSharesOneReadingOfTheSoundFolderWhateverItHolds) {
     const QString folder = native(sounds());
     for (int i = 0; i < 50000; ++i) {
         QFile f(folder + u"/autre %1.mp3"_s.arg(i, 5, 10, QChar(u'0')));
