@@ -2,7 +2,9 @@
 // the name being sent is looked at, in a folder that may be shared with a web site or another
 // station, whatever the folder holds; a leftover beside its name goes once the name is replaced,
 // a folder the server cannot answer for is said once, and two senders of one feed leave one of
-// them whole under the name with nothing said that the server does not show.
+// them whole under the name with nothing said that the server does not show. A session left in
+// the show's folder reads the reply to its own question, and an older file the server keeps is
+// said once per folder.
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
