@@ -60,9 +60,11 @@ protected:
                 kRemote + u"POD00001_"_s + QDate::currentDate().toString(u"yyyyMMdd"_s) + u".jpg"_s,
                 kRemote + u"POD00001.xml"_s};
     }
+    // The server logs a rename before it makes it: the feed has arrived once it is there too.
     bool feedArrived() const {
         return testsupport::FtpServer::commandArguments(server->log(), u"RNTO"_s)
-            .contains(kRemote + u"POD00001.xml"_s);
+                   .contains(kRemote + u"POD00001.xml"_s) &&
+               QFileInfo::exists(server->home() + kRemote + u"POD00001.xml"_s);
     }
     QString soundPart() const { return server->home() + kRemote + soundName() + u".part"_s; }
     // The history file wherever the site keeps it; empty when there is none.
