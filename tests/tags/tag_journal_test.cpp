@@ -12,8 +12,10 @@
 #include <cstring>
 #include <functional>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -25,6 +27,7 @@
 #include "platform/tags/tag_component.h"
 #include "platform/tags/tag_file_writes.h"
 #include "platform/tags/tag_journal.h"
+#include "platform/win/folder_names.h"
 #include "platform/win/whole_file.h"
 #include "tag_change.h"
 #include "tag_files.h"
@@ -463,6 +466,65 @@ TEST_F(TagJournalTest, OnlyTheProgramsOwnHiddenFilesGoAtTheNextWrite) {
         EXPECT_FALSE(QFileInfo::exists(path(k))) << k.toStdString();
     }
     EXPECT_EQ(titlesRead(sound), sameTitle(u"Nouveau"_s));
+}
+
+// Saves inside a request read the sound's folder through the request's listing: the old,
+// unheld temporaries it saw go; a leftover that another program put there after that reading
+// stays until a write that reads the folder afresh; one another program holds always stays; and a
+// journal whose file was made after that reading is not taken for an orphan.
+TEST_F(TagJournalTest, UnderARequestsListingSavesRemoveOnlyTheStaleTemporariesTheyCanProve) {
+    const QString sound = taggedSound(u"s.mp3"_s);
+    const QString folder = QFileInfo(site.root()).canonicalFilePath();
+    const qint64 hourAgo = QDateTime::currentSecsSinceEpoch() - 3600;
+    const auto hourOld = [&](const QString& name) {
+        const QString p = path(name);
+        writeFile(p, "left by a save");
+        const timeval times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+        EXPECT_EQ(::utimes(QFile::encodeName(p).constData(), times), 0);
+        return p;
+    };
+    ASSERT_EQ(save(sound), 0); // the folder of journals exists from here on
+    const QString seen = hourOld(u".s.mp3.fmtmp-Old123"_s);
+    const QString held = hourOld(u".s.mp3.fmtmp-Held12"_s);
+    const int holder = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+    QString late;
+    QString journal;
+    {
+        const platform::win::RequestListings request;
+        ASSERT_FALSE(platform::win::folderNames(folder)->empty());
+        late = hourOld(u".s.mp3.fmtmp-Late12"_s);
+        const int readsBefore = platform::win::folderReads(folder);
+        ASSERT_EQ(save(sound, u"Deux"_s), 0);
+        EXPECT_EQ(platform::win::folderReads(folder), readsBefore);
+        // A sound made after the reading, and a journal another program's save left for it: its
+        // number is not in the request's listing, so the folder is read again before anything
+        // is set aside.
+        const QString made = path(u"neuf.mp3"_s);
+        writeFile(made, "a new sound");
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
+        journal = QString::fromLocal8Bit(
+            platform::tags::siteJournalPathOf(made, static_cast<quint64>(st.st_ino)));
+        writeFile(journal, "another program's journal");
+        settled.clear();
+        ASSERT_EQ(save(sound, u"Trois"_s), 0);
+        EXPECT_FALSE(QFileInfo::exists(seen));
+        EXPECT_EQ(tagtest::fileBytes(late), "left by a save");
+        EXPECT_EQ(tagtest::fileBytes(journal), "another program's journal");
+        for (const SettledChange& s : settled) {
+            EXPECT_NE(s.outcome, SettledChange::Outcome::SetAside) << s.journal.toStdString();
+        }
+    }
+    // The next save reads the folder afresh: the late leftover goes, the held one still stays.
+    ASSERT_EQ(save(sound, u"Quatre"_s), 0);
+    EXPECT_FALSE(QFileInfo::exists(late));
+    EXPECT_EQ(tagtest::fileBytes(held), "left by a save");
+    EXPECT_EQ(tagtest::fileBytes(journal), "another program's journal");
+    EXPECT_EQ(titlesRead(sound), sameTitle(u"Quatre"_s));
+    ::close(holder);
+    ASSERT_TRUE(QFile::remove(journal));
 }
 
 // ---- A save that fails

@@ -19,6 +19,7 @@
 #include "platform/controls/control_error.h"
 #include "platform/tags/file_io.h"
 #include "platform/tags/tag_journal.h"
+#include "platform/win/folder_names.h"
 #include "platform/win/whole_file.h"
 
 namespace platform::tags {
@@ -522,16 +523,18 @@ void recoverInterruptedChange(const QString& native, const QString& path) {
 namespace {
 
 // Removes from `folder` the program's temporaries of `stem` that no one holds and that were last
-// written before this process started.
-void removeStaleTemporaries(const QDir& folder, const QByteArray& stem) {
+// written before this process started. The names come from the request's listing when one is
+// open: a stale temporary is older than the process, so it was there when the folder was first
+// read; one made since, by this request or another program, is too young to be removed anyway.
+// Each name is opened and checked again, so one gone or replaced since the listing is left be.
+void removeStaleTemporaries(const QString& folder, const QByteArray& stem) {
     const timespec started = io::processStart();
-    for (const QString& name :
-         folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        const QByteArray entry = QFile::encodeName(name);
+    const auto names = platform::win::folderNames(folder);
+    for (const QByteArray& entry : *names) {
         if (!platform::win::isTemporaryNameOf(entry, stem)) {
             continue;
         }
-        const QByteArray path = QFile::encodeName(folder.path()) + '/' + entry;
+        const QByteArray path = QFile::encodeName(folder) + '/' + entry;
         const Fd copy(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
         struct stat st {};
         if (copy.get() < 0 || ::flock(copy.get(), LOCK_EX | LOCK_NB) != 0 ||
@@ -551,11 +554,12 @@ void removeStaleCopies(const QString& native) {
         return;
     }
     // Only the program's own temporaries: any other hidden file beside the sound is someone's.
-    removeStaleTemporaries(info.absoluteDir(), QFile::encodeName(info.fileName()));
+    removeStaleTemporaries(info.absolutePath(), QFile::encodeName(info.fileName()));
     // And the journals of the file that killed saves were still making in the site's folder.
     struct stat st {};
-    const QDir journals(siteJournalFolder(info.path()));
-    if (journals.exists() && ::stat(QFile::encodeName(info.filePath()).constData(), &st) == 0) {
+    const QString journals = siteJournalFolder(info.path());
+    if (QFileInfo(journals).isDir() &&
+        ::stat(QFile::encodeName(info.filePath()).constData(), &st) == 0) {
         removeStaleTemporaries(journals, QByteArray::number(static_cast<quint64>(st.st_ino), 16));
     }
 }

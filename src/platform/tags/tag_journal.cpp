@@ -5,18 +5,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/tags/file_io.h"
+#include "platform/win/folder_names.h"
 #include "platform/win/whole_file.h"
 
 namespace platform::tags {
@@ -637,18 +637,34 @@ void setAsideOrphansBeside(const QString& canonical) {
     if (journals.isEmpty()) {
         return;
     }
-    std::set<quint64> named;
-    if (DIR* dir = ::opendir(QFile::encodeName(QFileInfo(canonical).path()).constData())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            named.insert(static_cast<quint64>(entry->d_ino));
-        }
-        ::closedir(dir);
-    } else {
+    // The sound's folder as the request read it: a number it holds names a file (or did at that
+    // reading: the journal then waits for the next look, as a live change's does). A number it
+    // lacks may be a file made since, by this request or another program: the folder is read
+    // again before a journal is set aside, which only a killed save's leftover comes to.
+    const QString sounds = QFileInfo(canonical).path();
+    const auto kept = platform::win::folderInodes(sounds);
+    if (kept == nullptr) {
         return;
     }
+    std::optional<platform::win::FolderInodes> now;
+    bool readAgain = false;
+    const auto named = [](const platform::win::FolderInodes& inodes, quint64 inode) {
+        return std::binary_search(inodes.begin(), inodes.end(), inode);
+    };
     for (const QString& entry : journals) {
         const QRegularExpressionMatch m = kName.match(entry);
-        if (!m.hasMatch() || named.count(m.captured(1).toULongLong(nullptr, 16)) != 0) {
+        if (!m.hasMatch()) {
+            continue;
+        }
+        const quint64 inode = m.captured(1).toULongLong(nullptr, 16);
+        if (named(*kept, inode)) {
+            continue;
+        }
+        if (!readAgain) {
+            now = platform::win::readFolderInodes(sounds);
+            readAgain = true;
+        }
+        if (!now || named(*now, inode)) {
             continue;
         }
         const QByteArray name = QFile::encodeName(folder.filePath(entry));

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <algorithm>
+#include <utility>
 
 #include <dirent.h>
 
@@ -14,8 +16,15 @@ QMutex s_lock;
 int s_depth = 0;
 quint64 s_generation = 0;
 
-QHash<QString, std::shared_ptr<const FolderNames>>& kept() {
-    static QHash<QString, std::shared_ptr<const FolderNames>> listings;
+// One reading of a folder: its names, and the inode numbers they bear.
+struct Listing {
+    FolderNames names;
+    FolderInodes inodes;
+    bool read = false;
+};
+
+QHash<QString, std::shared_ptr<const Listing>>& kept() {
+    static QHash<QString, std::shared_ptr<const Listing>> listings;
     return listings;
 }
 
@@ -44,27 +53,32 @@ RequestListings::~RequestListings() {
     }
 }
 
-FolderNames readFolderNames(const QString& folder) {
-    FolderNames names;
+namespace {
+
+Listing readListing(const QString& folder) {
+    Listing listing;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     {
         const QMutexLocker locker(&s_lock);
         ++reads()[keyOf(folder)];
     }
     if (dir == nullptr) {
-        return names;
+        return listing;
     }
+    listing.read = true;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..") {
-            names.push_back(name);
+            listing.names.push_back(name);
+            listing.inodes.push_back(static_cast<quint64>(entry->d_ino));
         }
     }
     ::closedir(dir);
-    return names;
+    std::sort(listing.inodes.begin(), listing.inodes.end());
+    return listing;
 }
 
-std::shared_ptr<const FolderNames> folderNames(const QString& folder) {
+std::shared_ptr<const Listing> listingOf(const QString& folder) {
     const QString key = keyOf(folder);
     bool keeping = false;
     {
@@ -74,15 +88,42 @@ std::shared_ptr<const FolderNames> folderNames(const QString& folder) {
             return *found;
         }
     }
+    auto listing = std::make_shared<const Listing>(readListing(folder));
     if (!keeping) {
-        return std::make_shared<const FolderNames>(readFolderNames(folder));
+        return listing;
     }
-    auto names = std::make_shared<const FolderNames>(readFolderNames(folder));
     const QMutexLocker locker(&s_lock);
     if (s_depth > 0) {
-        kept().insert(key, names);
+        kept().insert(key, listing);
     }
-    return names;
+    return listing;
+}
+
+} // namespace
+
+FolderNames readFolderNames(const QString& folder) {
+    return readListing(folder).names;
+}
+
+std::shared_ptr<const FolderNames> folderNames(const QString& folder) {
+    auto listing = listingOf(folder);
+    return {listing, &listing->names};
+}
+
+std::shared_ptr<const FolderInodes> folderInodes(const QString& folder) {
+    auto listing = listingOf(folder);
+    if (!listing->read) {
+        return nullptr;
+    }
+    return {listing, &listing->inodes};
+}
+
+std::optional<FolderInodes> readFolderInodes(const QString& folder) {
+    Listing listing = readListing(folder);
+    if (!listing.read) {
+        return std::nullopt;
+    }
+    return std::move(listing.inodes);
 }
 
 bool requestListingsOpen() {
