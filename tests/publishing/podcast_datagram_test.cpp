@@ -214,8 +214,9 @@ namespace {
 
 // A track request with 50,000 other files in the sound folder and five lines left in the list of
 // files owed a deletion, three of whose files are still there: the settling of the list, the
-// case-blind look-ups, the whole-file writes' sweep and the conversion checks read the folder
-// once between them.
+// case-blind look-ups, the whole-file writes' sweep, the conversion checks and the tag saves'
+// clean-up of killed saves' temporaries and look for orphaned journals read the folder once
+// between them.
 TEST_F(PodcastDatagram, ARequestSharesOneReadingOfTheSoundFolderWhateverItHolds) {
     const QString folder = native(sounds());
     for (int i = 0; i < 50000; ++i) {
