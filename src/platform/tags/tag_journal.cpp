@@ -646,6 +646,11 @@ void setAsideOrphansBeside(const QString& canonical) {
     if (kept == nullptr) {
         return;
     }
+    // The sound being read or saved has a name there, whenever it was made: the journal of its
+    // own save under way (an ID3v1 write's, which the ID3v2 write that follows keeps) needs no
+    // second look.
+    struct stat own {};
+    const bool ownKnown = ::stat(QFile::encodeName(canonical).constData(), &own) == 0;
     std::optional<platform::win::FolderInodes> now;
     bool readAgain = false;
     const auto named = [](const platform::win::FolderInodes& inodes, quint64 inode) {
@@ -657,7 +662,7 @@ void setAsideOrphansBeside(const QString& canonical) {
             continue;
         }
         const quint64 inode = m.captured(1).toULongLong(nullptr, 16);
-        if (named(*kept, inode)) {
+        if ((ownKnown && inode == static_cast<quint64>(own.st_ino)) || named(*kept, inode)) {
             continue;
         }
         if (!readAgain) {
