@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <condition_variable>
@@ -203,6 +204,41 @@ TEST(FtpWait, ACancelWhileTheServerIsGoneSaysThePartStays) {
             QStringLiteral("Operation cancelled (the partial file could not be removed: ")))
             << session.lastError().toStdString();
         EXPECT_TRUE(QFile::exists(slow.server.home() + QStringLiteral("/big.mp3.part")));
+        EXPECT_FALSE(QFile::exists(slow.server.home() + QStringLiteral("/big.mp3")));
+    }
+}
+
+TEST(FtpWait, ACancelBeforeTheStoreIsAnsweredSaysWhetherThePartStays) {
+    // A server makes the file before it says so: a cancel (or the server's end) that comes
+    // between the two leaves a file the client never heard of.
+    for (const bool serverGone : {false, true}) {
+        SCOPED_TRACE(serverGone ? "the server gone" : "the server still there");
+        SlowUpload slow;
+        ASSERT_TRUE(slow.server.started());
+        slow.server.setFaults({{QStringLiteral("delay_reply"),
+                                QJsonArray{FtpServer::timedFault(QStringLiteral("STOR"), 60)}}});
+        FtpSession session;
+        ASSERT_EQ(session.connectTo(slow.server.settings(30)), FtpStatus::Ok);
+        const ftptest::WhenSeen made(slow.storing(), [&] {
+            if (serverGone) {
+                slow.server.stop();
+            }
+            session.cancel();
+        });
+        EXPECT_EQ(session.upload(slow.source, QStringLiteral("big.mp3")), FtpStatus::Cancelled);
+        ASSERT_TRUE(made.done());
+        const QString partPath = slow.server.home() + QStringLiteral("/big.mp3.part");
+        if (serverGone) {
+            EXPECT_TRUE(session.lastError().startsWith(
+                QStringLiteral("Operation cancelled (the partial file could not be removed: ")))
+                << session.lastError().toStdString();
+            EXPECT_TRUE(QFile::exists(partPath));
+        } else {
+            EXPECT_EQ(session.lastError(), QStringLiteral("Operation cancelled"));
+            EXPECT_FALSE(QFile::exists(partPath));
+            EXPECT_TRUE(slow.server.log().contains(QStringLiteral("<- DELE /big.mp3.part")))
+                << slow.server.log().toStdString();
+        }
         EXPECT_FALSE(QFile::exists(slow.server.home() + QStringLiteral("/big.mp3")));
     }
 }

@@ -187,6 +187,13 @@ private:
     curl_slist* list_ = nullptr;
 };
 
+// What an upload that did not end well knows of its temporary file on the server.
+enum class PartState {
+    None,        // the store was never sent: there is no file
+    Unconfirmed, // the store was sent but not answered: the server may have made the file
+    Opened,      // the server said it was writing the file
+};
+
 } // namespace
 
 void setExtraTrustedAuthority(const QString& pemPath) {
@@ -374,6 +381,11 @@ public:
         curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(easy, CURLOPT_READFUNCTION, &FtpConnection::onRead);
         curl_easy_setopt(easy, CURLOPT_READDATA, this);
+        // The store command going out is seen only here: from then on the server may have made
+        // the temporary file, even if its opening reply never comes.
+        curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, &FtpConnection::onDebug);
+        curl_easy_setopt(easy, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
         // Over TLS libcurl waits for the reply after the data itself: a slow server gets its time.
         if (settings_.secure && settings_.timeoutSeconds > 0) {
             curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
@@ -390,11 +402,15 @@ public:
                               .arg(given_)
                               .arg(total_));
         }
-        // The server opened the file it was storing: part of it may be on its disk.
-        bool partMayExist = storeOpened_;
+        // The server opened the file it was storing: part of it may be on its disk. A server
+        // creates the file before it replies, so a store sent but never answered (the server
+        // gone at that moment) may have left it too.
+        PartState partState = storeOpened_ ? PartState::Opened
+                              : storeSent_ ? PartState::Unconfirmed
+                                           : PartState::None;
         if (*status == FtpStatus::Ok) {
             // The server said it has the file: from here on, its temporary file exists.
-            partMayExist = true;
+            partState = PartState::Opened;
             status = checkStoredSize(call, folder, name + QStringLiteral(".part"), part, total_);
             if (status && *status == FtpStatus::Ok) {
                 const std::optional<ReplacementEnd> end = replaceFile(link, part, target, *aside);
@@ -412,15 +428,16 @@ public:
             return call.alive() ? FtpStatus::Ok : FtpStatus::Cancelled;
         }
         if (*status == FtpStatus::Cancelled) {
-            return dropCancelledPart(call, part, partMayExist);
+            return dropCancelledPart(call, part, partState);
         }
         const FtpStatus cause = *status;
         const QString causeText = error_;
-        const std::optional<QString> left = removePart(call, part);
+        const std::optional<QString> left = removePart(call, part, partState);
         if (!left) {
             return FtpStatus::Cancelled;
         }
-        return fail(cause, withPartNote(causeText, partMayExist ? *left : QString()));
+        return fail(cause,
+                    withPartNote(causeText, partState != PartState::None ? *left : QString()));
     }
 
     void cancel() {
@@ -555,31 +572,37 @@ private:
     // A cancel leaves no part of the file on the server when the server can be reached at once.
     // A session end removes nothing: nothing may hold up the program's end, and a later upload
     // of the same name writes over what is left.
-    FtpStatus dropCancelledPart(const Call& call, const QString& part, bool partMayExist) {
+    FtpStatus dropCancelledPart(const Call& call, const QString& part, PartState partState) {
         const QString cancelled = error_;
-        if (!partMayExist || platform::win::SessionEnd::ending()) {
+        if (partState == PartState::None || platform::win::SessionEnd::ending()) {
             return fail(FtpStatus::Cancelled, cancelled);
         }
         // The cancel was for the transfer; the removal is a call of its own, cancelled again by
         // a second cancel.
         cancelled_ = false;
-        const std::optional<QString> left = removePart(call, part);
+        const std::optional<QString> left = removePart(call, part, partState);
         if (!left) {
             return FtpStatus::Cancelled;
         }
         return fail(FtpStatus::Cancelled, withPartNote(cancelled, *left));
     }
 
-    // Deletes the temporary file of an upload. Empty when the server deleted it, else why not;
-    // none when the session was destroyed meanwhile. The user waits for it after a failure or a
-    // cancel, so it gets a few seconds whatever the session's time-out.
-    std::optional<QString> removePart(const Call& call, const QString& part) {
+    // Deletes the temporary file of an upload. Empty when the server deleted it, or refused to
+    // delete a file it never said it had made (it has none then), else why not; none when the
+    // session was destroyed meanwhile. The user waits for it after a failure or a cancel, so it
+    // gets a few seconds whatever the session's time-out.
+    std::optional<QString> removePart(const Call& call, const QString& part, PartState partState) {
         const std::optional<FtpStatus> removed =
             runCommands(call, {{QStringLiteral("DELE"), part}}, kRemovePartSeconds);
         if (!removed || !call.alive()) {
             return std::nullopt;
         }
-        return *removed == FtpStatus::Ok ? QString() : error_;
+        if (*removed == FtpStatus::Ok) {
+            return QString();
+        }
+        const bool serverRefused =
+            !lastQuotedReply_.isEmpty() && lastQuotedReply_.left(3).toInt() >= 400;
+        return partState == PartState::Unconfirmed && serverRefused ? QString() : error_;
     }
 
     static QString withPartNote(const QString& cause, const QString& whyLeft) {
@@ -830,6 +853,7 @@ private:
         socketsOpened_ = 0;
         lastCommandWasRename_ = false;
         storeOpened_ = false;
+        storeSent_ = false;
         endSent_ = false;
         curl_easy_setopt(easy, CURLOPT_CURLU, url_);
         curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "ftp");
@@ -1235,14 +1259,23 @@ private:
         if (line.startsWith("125") || line.startsWith("150")) {
             c->storeOpened_ = true;
         }
+        // A store refused at once made no file.
+        if (c->storeSent_ && !c->storeOpened_ && line.size() >= 4 && line[3] == ' ' &&
+            line.left(3).toInt() >= 400) {
+            c->storeSent_ = false;
+        }
         return size * count;
     }
 
     // The commands libcurl sends: which of them are the ones given, in their order.
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
         if (type == CURLINFO_HEADER_OUT) {
-            static_cast<FtpConnection*>(self)->noteCommandSent(
-                QByteArray(data, static_cast<qsizetype>(size)).trimmed());
+            const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
+            auto* c = static_cast<FtpConnection*>(self);
+            if (line.startsWith("STOR ")) {
+                c->storeSent_ = true;
+            }
+            c->noteCommandSent(line);
         }
         return 0;
     }
@@ -1499,6 +1532,8 @@ private:
     QByteArray lastQuotedReply_;
     bool lastCommandWasRename_ = false;
     bool storeOpened_ = false;
+    // The store command went out and the server has not refused it.
+    bool storeSent_ = false;
     QByteArray authorities_;
     QList<FtpEntry>* listing_ = nullptr;
     qint64 listingBytes_ = 0;
