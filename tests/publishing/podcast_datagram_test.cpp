@@ -208,6 +208,23 @@ TEST_F(PodcastDatagram, AControlConnectionClosedAfterTheSoundIsSaidInWords) {
     EXPECT_FALSE(QFile::exists(server.home() + u"/auto/13122026_Jingle.mp3"_s));
 }
 
+// The same close where the server takes new connections: the request goes on over a new one,
+// publishes, and no line holds a system's stale text.
+TEST_F(PodcastDatagram, AControlConnectionClosedAfterTheSoundGoesOnOverANewOne) {
+    server.setFaults({{u"close_control_after_store"_s, true}});
+    ASSERT_NO_FATAL_FAILURE(sendRequest(mainCase()));
+    const QStringList texts = dayTexts().mid(m_dayStart);
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(u"errno"_s) || text.contains(u"response reading"_s) ||
+                     text.contains(u"could not be checked"_s))
+            << text.toStdString();
+    }
+    EXPECT_EQ(received(), (QStringList{u"/auto/13122026_Jingle.mp3"_s, u"/auto/00000001.jpg"_s,
+                                       u"/auto/Podcast.xml"_s}))
+        << server.log().toStdString() << texts.join(u'\n').toStdString();
+    EXPECT_TRUE(texts.contains(u"UDP: Upload Auto: End"_s)) << texts.join(u'\n').toStdString();
+}
+
 } // namespace
 
 namespace {
