@@ -23,6 +23,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_site.h"
+#include "datagram_request.h"
 #include "demo_site_program.h"
 #include "platform/btrieve/btr_constants.h"
 #include "platform/controls/check_box.h"
@@ -340,15 +341,7 @@ void BM_DatagramToFirstStoreByFolderSize(benchmark::State& state) {
         return;
     }
     FrmSetup* setup = FrmSetup::instance();
-    quint16 port = 0;
-    {
-        QUdpSocket probe;
-        probe.bind(QHostAddress::LocalHost, 0);
-        port = probe.localPort();
-    }
-    setup->TexteUDPIPSource[0]->setText(u"127.0.0.1"_s);
-    setup->TexteUDPPortSource[0]->setText(QString::number(port));
-    setup->CheckUDPInActif[0]->setValue(1);
+    const quint16 port = bench::listenOnAFreePort(setup);
     const QString history = platform::win::toNativePath(Lib_Site::PbTBase[0].DossierShared) +
                             u"/TK7_PodCast_Sons_Uploades.ini"_s;
     const QString log = s_ftp->dir.filePath(u"server.log"_s);
@@ -375,19 +368,7 @@ void BM_DatagramToFirstStoreByFolderSize(benchmark::State& state) {
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
         const int startOfDay = QTime::currentTime().msecsSinceStartOfDay();
         sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
-        // The whole request may run within one pass of the event loop: it has begun once the
-        // listener shows the datagram, and ended once no request runs and its label is empty.
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            const bool shown =
-                setup->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(datagram);
-            if (shown && !setup->requestRunning() &&
-                setup->LabelDataArrivalUDP[0]->Caption().isEmpty()) {
-                break;
-            }
-        }
+        bench::waitForTheRequestOf(setup, datagram);
         state.PauseTiming();
         const qint64 stored = firstStoreInLogFile(log, start);
         if (stored < 0) {

@@ -17,6 +17,7 @@
 #include "bench_peers.h"
 #include "common/lib_public_globals.h"
 #include "common/log_lists.h"
+#include "datagram_request.h"
 #include "demo_site_program.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
@@ -270,16 +271,8 @@ void BM_TrackDatagramToFirstStoreBySoundFolderSize(benchmark::State& state) {
         return;
     }
     FrmSetup* setup = FrmSetup::instance();
-    quint16 port = 0;
-    {
-        QUdpSocket probe;
-        probe.bind(QHostAddress::LocalHost, 0);
-        port = probe.localPort();
-    }
     setup->CheckRadioEnvoi[0]->setValue(1);
-    setup->TexteUDPIPSource[0]->setText(u"127.0.0.1"_s);
-    setup->TexteUDPPortSource[0]->setText(QString::number(port));
-    setup->CheckUDPInActif[0]->setValue(1);
+    const quint16 port = bench::listenOnAFreePort(setup);
     const QString log = s_world->dir.filePath(u"server.log"_s);
     const QString soundFolder = native(Lib_Public::PbSDossierSonLocal[0]);
     const QByteArray datagram = (u"<POD:"_s + kShortIni + u">"_s).toLatin1();
@@ -301,17 +294,7 @@ void BM_TrackDatagramToFirstStoreBySoundFolderSize(benchmark::State& state) {
         state.ResumeTiming();
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
         sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
-        QElapsedTimer wait;
-        wait.start();
-        while (wait.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            const bool shown =
-                setup->TexteUDPDonneeRecues[0]->Text() == QString::fromLatin1(datagram);
-            if (shown && !publishing::requestRunning() &&
-                setup->LabelDataArrivalUDP[0]->Caption().isEmpty()) {
-                break;
-            }
-        }
+        bench::waitForTheRequestOf(setup, datagram);
         state.PauseTiming();
         const qint64 stored = firstStoreSince(log, start);
         if (stored < 0) {
