@@ -6,10 +6,19 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
 
 // What the benchmarks that set the program beside outside tools share: running a tool, timing,
 // the ffmpeg conversion the converter stand-in asks for, suite sounds and the local FTP server.
 namespace bench {
+
+// The median of `values` (the mean of the two middle ones for an even count); not empty.
+inline double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
 
 inline double secondsOf(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e9;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QString>
 #include <QUdpSocket>
@@ -12,7 +14,8 @@
 #include "settings/frm_setup.h"
 
 // What the benchmarks that send a request's datagram share: listener 0 of the options window on
-// a free port of this machine, and the wait for the request that a datagram starts.
+// a free port of this machine, the wait for the request that a datagram starts, and the time of
+// its first store in the FTP server's log.
 namespace bench {
 
 // Listener 0 hears 127.0.0.1 on a free port, which it returns.
@@ -42,6 +45,30 @@ inline void waitForTheRequestOf(FrmSetup* setup, const QByteArray& datagram) {
             return;
         }
     }
+}
+
+// The time of the first STOR the server logged at or after `since` (ms since the epoch); -1 when
+// none. The server's log lines begin with their local time to the millisecond.
+inline qint64 firstStoreAfter(const QString& log, qint64 since) {
+    for (const QString& line : log.split(u'\n')) {
+        if (!line.contains(QStringLiteral("<- STOR "))) {
+            continue;
+        }
+        const QDateTime at =
+            QDateTime::fromString(line.left(23), QStringLiteral("yyyy-MM-dd HH:mm:ss,zzz"));
+        if (at.isValid() && at.toMSecsSinceEpoch() >= since) {
+            return at.toMSecsSinceEpoch();
+        }
+    }
+    return -1;
+}
+
+// The server's log file read whole: -1 when it cannot be read or holds no store since `since`.
+inline qint64 firstStoreInLogFile(const QString& logPath, qint64 since) {
+    QFile logFile(logPath);
+    return logFile.open(QIODevice::ReadOnly)
+               ? firstStoreAfter(QString::fromUtf8(logFile.readAll()), since)
+               : -1;
 }
 
 } // namespace bench

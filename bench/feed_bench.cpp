@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_peers.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
 #include "database/lib_data_btrieve.h"
@@ -250,12 +251,6 @@ void BM_TemplateForm512(benchmark::State& state) {
     }
 }
 
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // The CPU time this thread has used, in milliseconds: a loaded machine's waits are not in it.
 double threadCpuMs() {
     timespec t{};
@@ -324,12 +319,12 @@ void BM_TemplateQuoteMissing512(benchmark::State& state) {
     if (withQuote.empty() || withoutQuote.empty()) {
         return;
     }
-    state.counters["closed_median_ms"] = medianOf(withQuote);
-    state.counters["missing_median_ms"] = medianOf(withoutQuote);
-    state.counters["ratio"] = medianOf(withoutQuote) / medianOf(withQuote);
-    state.counters["closed_cpu_median_ms"] = medianOf(withQuoteCpu);
-    state.counters["missing_cpu_median_ms"] = medianOf(withoutQuoteCpu);
-    state.counters["cpu_ratio"] = medianOf(withoutQuoteCpu) / medianOf(withQuoteCpu);
+    state.counters["closed_median_ms"] = bench::medianOf(withQuote);
+    state.counters["missing_median_ms"] = bench::medianOf(withoutQuote);
+    state.counters["ratio"] = bench::medianOf(withoutQuote) / bench::medianOf(withQuote);
+    state.counters["closed_cpu_median_ms"] = bench::medianOf(withQuoteCpu);
+    state.counters["missing_cpu_median_ms"] = bench::medianOf(withoutQuoteCpu);
+    state.counters["cpu_ratio"] = bench::medianOf(withoutQuoteCpu) / bench::medianOf(withQuoteCpu);
     state.counters["episodes"] = PbTFlux.NbArticles;
 }
 

@@ -143,29 +143,6 @@ void BM_EpisodeScan(benchmark::State& state) {
     state.counters["records"] = static_cast<double>(read) / static_cast<double>(state.iterations());
 }
 
-// The time of the first STOR the server logged at or after `since` (ms since the epoch); -1 when
-// none. The server's log lines begin with their local time to the millisecond.
-qint64 firstStoreAfter(const QString& log, qint64 since) {
-    for (const QString& line : log.split(u'\n')) {
-        if (!line.contains(u"<- STOR "_s)) {
-            continue;
-        }
-        const QDateTime at = QDateTime::fromString(line.left(23), u"yyyy-MM-dd HH:mm:ss,zzz"_s);
-        if (at.isValid() && at.toMSecsSinceEpoch() >= since) {
-            return at.toMSecsSinceEpoch();
-        }
-    }
-    return -1;
-}
-
-// The server's log file read whole: -1 when it cannot be read or holds no store since `since`.
-qint64 firstStoreInLogFile(const QString& logPath, qint64 since) {
-    QFile logFile(logPath);
-    return logFile.open(QIODevice::ReadOnly)
-               ? firstStoreAfter(QString::fromUtf8(logFile.readAll()), since)
-               : -1;
-}
-
 // Python's ftplib from its start to the first byte of a file on the server: connection, login,
 // STOR and one block sent; seconds.
 double ftplibFirstByte(const QString& file) {
@@ -191,11 +168,6 @@ f.quit()
         return -1;
     }
     return python.readAllStandardOutput().trimmed().toDouble();
-}
-
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // The time of day (ms) of the last log line at or after `since` that holds `text`; -1
@@ -279,7 +251,7 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
         const int startOfDay = QTime::currentTime().msecsSinceStartOfDay();
         publishing::publishEpisode(r);
         state.PauseTiming();
-        const qint64 stored = firstStoreInLogFile(log, start);
+        const qint64 stored = bench::firstStoreInLogFile(log, start);
         if (stored < 0) {
             state.SkipWithError("the request sent nothing to the server");
             return;
@@ -307,15 +279,15 @@ void BM_TrackRequestToFirstByte4Seconds(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["request_min_ms"] = 1000.0 * *std::min_element(ours.begin(), ours.end());
-    state.counters["request_median_ms"] = 1000.0 * medianOf(ours);
+    state.counters["request_median_ms"] = 1000.0 * bench::medianOf(ours);
     state.counters["peers_min_ms"] = 1000.0 * *std::min_element(peers.begin(), peers.end());
-    state.counters["peers_median_ms"] = 1000.0 * medianOf(peers);
+    state.counters["peers_median_ms"] = 1000.0 * bench::medianOf(peers);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_median"] = medianOf(ratios);
-    state.counters["before_converter_median_ms"] = medianOf(beforeConverter);
-    state.counters["converter_median_ms"] = medianOf(converter);
-    state.counters["ffmpeg_alone_median_ms"] = medianOf(ffmpegAlone);
-    state.counters["after_converter_median_ms"] = medianOf(afterConverter);
+    state.counters["ratio_median"] = bench::medianOf(ratios);
+    state.counters["before_converter_median_ms"] = bench::medianOf(beforeConverter);
+    state.counters["converter_median_ms"] = bench::medianOf(converter);
+    state.counters["ffmpeg_alone_median_ms"] = bench::medianOf(ffmpegAlone);
+    state.counters["after_converter_median_ms"] = bench::medianOf(afterConverter);
 }
 
 // The show's remote folder, written into its record.
@@ -370,7 +342,7 @@ void BM_DatagramToFirstStoreByFolderSize(benchmark::State& state) {
         sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
         bench::waitForTheRequestOf(setup, datagram);
         state.PauseTiming();
-        const qint64 stored = firstStoreInLogFile(log, start);
+        const qint64 stored = bench::firstStoreInLogFile(log, start);
         if (stored < 0) {
             state.SkipWithError("the datagram's request sent nothing to the server");
             break;
@@ -391,14 +363,14 @@ void BM_DatagramToFirstStoreByFolderSize(benchmark::State& state) {
         return;
     }
     state.counters["few_min_ms"] = *std::min_element(few.begin(), few.end());
-    state.counters["few_median_ms"] = medianOf(few);
+    state.counters["few_median_ms"] = bench::medianOf(few);
     state.counters["many_min_ms"] = *std::min_element(many.begin(), many.end());
-    state.counters["many_median_ms"] = medianOf(many);
+    state.counters["many_median_ms"] = bench::medianOf(many);
     state.counters["few_call_to_store_min_ms"] = *std::min_element(fewCall.begin(), fewCall.end());
-    state.counters["few_call_to_store_median_ms"] = medianOf(fewCall);
+    state.counters["few_call_to_store_median_ms"] = bench::medianOf(fewCall);
     state.counters["many_call_to_store_min_ms"] =
         *std::min_element(manyCall.begin(), manyCall.end());
-    state.counters["many_call_to_store_median_ms"] = medianOf(manyCall);
+    state.counters["many_call_to_store_median_ms"] = bench::medianOf(manyCall);
 }
 
 } // namespace

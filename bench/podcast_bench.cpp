@@ -207,30 +207,6 @@ void BM_PodcastOfATenMinuteTrackAgainstItsPeers(benchmark::State& state) {
         100.0 * (ours - best.conversion - best.tagging - best.uploads) / ours;
 }
 
-// The time of the first STOR the server logged at or after `since` (ms since the epoch); -1 when
-// none. The server's log lines begin with their local time to the millisecond.
-qint64 firstStoreSince(const QString& logPath, qint64 since) {
-    QFile logFile(logPath);
-    if (!logFile.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    for (const QString& line : QString::fromUtf8(logFile.readAll()).split(u'\n')) {
-        if (!line.contains(u"<- STOR "_s)) {
-            continue;
-        }
-        const QDateTime at = QDateTime::fromString(line.left(23), u"yyyy-MM-dd HH:mm:ss,zzz"_s);
-        if (at.isValid() && at.toMSecsSinceEpoch() >= since) {
-            return at.toMSecsSinceEpoch();
-        }
-    }
-    return -1;
-}
-
-double medianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Other files in the sound folder, up to `count`, made or removed.
 bool othersInSoundFolder(int count) {
     const QString folder = native(Lib_Public::PbSDossierSonLocal[0]);
@@ -296,7 +272,7 @@ void BM_TrackDatagramToFirstStoreBySoundFolderSize(benchmark::State& state) {
         sender.writeDatagram(datagram, QHostAddress::LocalHost, port);
         bench::waitForTheRequestOf(setup, datagram);
         state.PauseTiming();
-        const qint64 stored = firstStoreSince(log, start);
+        const qint64 stored = bench::firstStoreInLogFile(log, start);
         if (stored < 0) {
             state.SkipWithError("the datagram's request sent nothing to the server");
             break;
@@ -312,9 +288,9 @@ void BM_TrackDatagramToFirstStoreBySoundFolderSize(benchmark::State& state) {
         return;
     }
     state.counters["few_min_ms"] = *std::min_element(few.begin(), few.end());
-    state.counters["few_median_ms"] = medianOf(few);
+    state.counters["few_median_ms"] = bench::medianOf(few);
     state.counters["many_min_ms"] = *std::min_element(many.begin(), many.end());
-    state.counters["many_median_ms"] = medianOf(many);
+    state.counters["many_median_ms"] = bench::medianOf(many);
     state.counters["few_folder_reads"] = fewReads / static_cast<double>(few.size());
     state.counters["many_folder_reads"] = manyReads / static_cast<double>(many.size());
 }
