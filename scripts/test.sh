@@ -62,7 +62,7 @@ if [ "$sanitize" = true ]; then
     fi
     export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=1}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp}"
+    # The leak checker's suppressions (scripts/lsan.supp) are built into the programs.
 fi
 
 # One test binary whole and shuffled; its output in the build folder, its failures named.
