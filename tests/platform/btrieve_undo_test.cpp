@@ -268,11 +268,8 @@ TEST_F(SiteUsers, AStationOfAnotherUserPutsBackWhatAKilledStationLeft) {
     EXPECT_EQ(other.next(), "saved 0");
     EXPECT_EQ(other.next(), "keep 5");
     EXPECT_TRUE(other.process().waitForFinished());
-    EXPECT_TRUE(other.process().exitStatus() == QProcess::NormalExit &&
-                other.process().exitCode() == 0)
-        << (other.process().exitStatus() == QProcess::NormalExit ? "exit code " : "signal ")
-        << other.process().exitCode() << "; the station's standard error:\n"
-        << other.process().readAllStandardError().constData();
+    EXPECT_TRUE(testsupport::endedWithCodeZero(other.process()))
+        << testsupport::howItEnded(other.process()).constData();
 
     EXPECT_EQ(controlFiles(), QStringList()) << "none left once no file needs it";
     EXPECT_EQ(keptImages(pathA), 0);

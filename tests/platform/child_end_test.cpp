@@ -3,7 +3,6 @@
 // that it must pass over are listed in the program itself, where such a child finds them, not
 // in a file of a checkout that only its owner may enter.
 #include <QDir>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -50,9 +49,6 @@ TEST_F(ChildEnd, AChildOfAnotherUserWithLongFolderNamesEndsWithCodeZero) {
                                  testsupport::becomeNobody, program);
     EXPECT_EQ(child.next(), "started");
     ASSERT_TRUE(child.process().waitForFinished());
-    EXPECT_TRUE(child.process().exitStatus() == QProcess::NormalExit &&
-                child.process().exitCode() == 0)
-        << (child.process().exitStatus() == QProcess::NormalExit ? "exit code " : "signal ")
-        << child.process().exitCode() << "; the child's standard error:\n"
-        << child.process().readAllStandardError().constData();
+    EXPECT_TRUE(testsupport::endedWithCodeZero(child.process()))
+        << testsupport::howItEnded(child.process()).constData();
 }

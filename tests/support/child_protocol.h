@@ -40,6 +40,19 @@ inline QByteArray nextProtocolLine(QProcess& process, int timeoutMs = 60000) {
     }
 }
 
+// Whether a child that has ended ended by itself with code 0.
+inline bool endedWithCodeZero(const QProcess& process) {
+    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// How a child ended, for a failure's message: its exit code or the signal that ended it, then
+// its standard error.
+inline QByteArray howItEnded(QProcess& process) {
+    return (process.exitStatus() == QProcess::NormalExit ? "exit code " : "signal ") +
+           QByteArray::number(process.exitCode()) + "; its standard error:\n" +
+           process.readAllStandardError();
+}
+
 // The test binary run again as a child process running the one test that `filter` names; the
 // environment variables tell that test which part to play (it skips itself when they are
 // missing). A child still running at the end is killed. `beforeStart` runs in the child between
