@@ -97,7 +97,20 @@ if [ -n "$order" ]; then
     failed=0
     ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE binary || failed=1
     echo "shuffled: order $order"
+    # The longest first, so that no long binary runs alone at the end: by size, except those
+    # that spend their time waiting for servers and children, which are small but long (as
+    # measured on two processors; a stale list costs time, never a result).
+    long_first=(publishing mainwindow tags platform)
+    binaries=()
+    for name in "${long_first[@]}"; do
+        if [ -x "$build/tests/feedmill_${name}_tests" ]; then
+            binaries+=("$build/tests/feedmill_${name}_tests")
+        fi
+    done
     for binary in $(ls -S "$build"/tests/feedmill_*_tests); do
+        [[ " ${binaries[*]} " == *" $binary "* ]] || binaries+=("$binary")
+    done
+    for binary in "${binaries[@]}"; do
         printf '%s %s\n' "$binary" "$order"
     done | xargs -P "$jobs" -n 2 bash -c 'shuffled_run "$0" "$1"' || failed=1
     [ "$failed" -eq 0 ]
