@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -50,12 +51,17 @@ struct TypedFileDialog {
     bool shown = false;
     // The text of the box with which the dialog refused the name; it was then cancelled.
     QString refusal;
+    // The dialog's name box while that box was shown.
+    QString nameBoxAtRefusal;
 };
+
+// How the user hands the typed name to the dialog.
+enum class TypedNamePress { Button, Enter };
 
 // Runs `open`, which shows a real modal file dialog (no answerer installed); once it is open,
 // types `name` in its name box and presses its Open or Save button, as the user does.
-inline TypedFileDialog typeInRealFileDialog(const std::function<void()>& open,
-                                            const QString& name) {
+inline TypedFileDialog typeInRealFileDialog(const std::function<void()>& open, const QString& name,
+                                            TypedNamePress press = TypedNamePress::Button) {
     TypedFileDialog seen;
     QPointer<QFileDialog> typedIn;
     // Looks since the press: the press runs at the first pass of the event loop after it was
@@ -68,6 +74,9 @@ inline TypedFileDialog typeInRealFileDialog(const std::function<void()>& open,
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* refused = qobject_cast<QMessageBox*>(modal); refused != nullptr && typedIn) {
             seen.refusal = refused->text();
+            if (const auto* box = typedIn->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                seen.nameBoxAtRefusal = box->text();
+            }
             refused->reject();
             typedIn->reject();
             poll.stop();
@@ -98,8 +107,19 @@ inline TypedFileDialog typeInRealFileDialog(const std::function<void()>& open,
         }
         box->setFocus();
         box->setText(name);
-        // Pressed from the event loop: a refusal's box then shows to the next look.
-        QMetaObject::invokeMethod(accept, &QPushButton::click, Qt::QueuedConnection);
+        // Pressed from the event loop: a refusal's box then shows to the next look. Enter goes
+        // to the name box as a key, whatever state Qt gave the button.
+        if (press == TypedNamePress::Enter) {
+            QMetaObject::invokeMethod(
+                box,
+                [box] {
+                    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QApplication::sendEvent(box, &enter);
+                },
+                Qt::QueuedConnection);
+        } else {
+            QMetaObject::invokeMethod(accept, &QPushButton::click, Qt::QueuedConnection);
+        }
     });
     poll.start();
     open();

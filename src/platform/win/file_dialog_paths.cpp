@@ -12,9 +12,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QUrl>
+#include <optional>
 
 #include "platform/win/paths.h"
 #include "platform/win/regional.h"
+
+using namespace Qt::StringLiterals;
 
 namespace platform::win {
 namespace {
@@ -64,6 +67,53 @@ QList<QUrl> driveUrls() {
     return urls;
 }
 
+// Texts with which the dialog refuses a name, after the name as the suite writes it.
+const QString kLineBreak = u"\r\n"_s;
+const QString kFileMissing =
+    u"Fichier introuvable."_s + kLineBreak + u"Vérifiez que le nom de fichier est correct."_s;
+const QString kPathMissing = u"Le chemin d'accès n'existe pas."_s + kLineBreak +
+                             u"Vérifiez que le chemin d'accès est correct."_s;
+
+// Wildcards and quotes: Qt's dialog reads them as a pattern or a list of names.
+const QRegularExpression kPattern(QStringLiteral("[*?\"]"));
+
+bool isDrivePath(const QString& text) {
+    // A drive letter, its colon and a separator: "C:name" names no folder of the map.
+    static const QRegularExpression kDrivePath(QStringLiteral("^[A-Za-z]:[\\\\/]"));
+    return kDrivePath.match(text).hasMatch();
+}
+
+// A file as the suite writes it, whatever the drive map made of it.
+QString suiteFileText(const QString& native) {
+    return fromNativePath(QDir::cleanPath(native));
+}
+
+QString refusalText(const QString& native, const QString& why) {
+    return suiteFileText(native) + kLineBreak + why;
+}
+
+// The native path a typed name stands for when it names folders in the suite's world: a drive
+// path, a share, or a path below the folder shown ("Archives\matin.mp3"), read through the drive
+// map; "\Sons\x.mp3" is on the drive shown. Nothing for a bare name, a pattern or a native path,
+// which Qt's dialog reads as it does.
+std::optional<QString> pathOfTypedName(const QString& text, const QString& shownFolder) {
+    if (text.isEmpty() || text.contains(kPattern) || text.startsWith(u'/')) {
+        return std::nullopt;
+    }
+    if (isDrivePath(text) || text.startsWith(u"\\\\"_s)) {
+        return QDir::cleanPath(toNativePath(text));
+    }
+    const QString shown = suiteFolderText(shownFolder);
+    if (text.startsWith(u'\\')) {
+        return QDir::cleanPath(toNativePath(shown.left(2) + text));
+    }
+    if (!text.contains(u'\\') && !text.contains(u'/')) {
+        return std::nullopt;
+    }
+    const QString base = shown.endsWith(u'\\') ? shown : shown + u'\\';
+    return QDir::cleanPath(toNativePath(base + text));
+}
+
 } // namespace
 
 QString fileSizeInKo(qint64 bytes) {
@@ -101,33 +151,88 @@ void showSuitePaths(QFileDialog& dialog) {
 }
 
 QString typedNameForDialog(const QString& typed) {
-    // A drive letter, its colon and a separator: "C:name" names no folder of the map.
-    static const QRegularExpression kDrivePath(QStringLiteral("^[A-Za-z]:[\\\\/]"));
     const QString text = typed.trimmed();
-    if (!kDrivePath.match(text).hasMatch()) {
+    if (!isDrivePath(text)) {
         return typed;
     }
     return toNativePath(text);
 }
 
-QString mapTypedDrivePath(QFileDialog& dialog) {
-    QLineEdit* box = nameBox(dialog);
-    if (box == nullptr) {
+TypedNameStep weighTypedName(const QString& typed, const QString& shownFolder,
+                             DialogPurpose purpose, bool askBeforeReplacing) {
+    const QString text = typed.trimmed();
+    const std::optional<QString> path = pathOfTypedName(text, shownFolder);
+    if (!path) {
+        // A bare name: Qt's dialog reads it in the folder shown, and says itself that a file to
+        // open is missing, in words of its own; the suite's words say it here.
+        const bool bare = !text.isEmpty() && !text.contains(kPattern) && !text.startsWith(u'/') &&
+                          !text.startsWith(u'\\');
+        const QString native = QDir(shownFolder).filePath(text);
+        if (bare && purpose == DialogPurpose::OpenFile && !QFileInfo::exists(native)) {
+            return {TypedNameStep::Kind::Refuse, native, refusalText(native, kFileMissing)};
+        }
         return {};
     }
-    const QString typed = box->text();
-    const QString native = typedNameForDialog(typed);
-    if (native == typed) {
-        return {};
+    const QString& native = *path;
+    const QFileInfo target(native);
+    const bool folderThere = target.absoluteDir().exists();
+    using Kind = TypedNameStep::Kind;
+    switch (purpose) {
+    case DialogPurpose::Folder:
+        if (target.isDir()) {
+            return {Kind::Take, native, {}};
+        }
+        return {Kind::Refuse, native, refusalText(native, kPathMissing)};
+    case DialogPurpose::OpenFile:
+        if (target.isDir()) {
+            return {Kind::EnterFolder, native, {}};
+        }
+        if (target.exists()) {
+            return {Kind::Take, native, {}};
+        }
+        return {Kind::Refuse, native,
+                refusalText(native, folderThere ? kFileMissing : kPathMissing)};
+    case DialogPurpose::SaveFile:
+        if (target.isDir()) {
+            return {Kind::EnterFolder, native, {}};
+        }
+        if (!folderThere) {
+            return {Kind::Refuse, native, refusalText(native, kPathMissing)};
+        }
+        if (target.exists() && askBeforeReplacing) {
+            return {Kind::AskReplace, native,
+                    suiteFileText(native) + u" existe déjà."_s + kLineBreak +
+                        u"Voulez-vous le remplacer ?"_s};
+        }
+        return {Kind::Take, native, {}};
     }
-    box->setText(native);
-    return typed;
+    return {};
 }
 
-void restoreTypedName(QFileDialog& dialog, const QString& typed) {
-    if (QLineEdit* box = nameBox(dialog); box != nullptr && !typed.isEmpty()) {
-        box->setText(typed);
+QString startFolderForDialog(const QString& windowsFolder) {
+    QString path = windowsFolder.trimmed();
+    path.replace(u'/', u'\\');
+    while (path.size() > 3 && path.endsWith(u'\\')) {
+        path.chop(1);
     }
+    // A folder gone since: the nearest one above it that is still there, its drive's at most.
+    while (isDrivePath(path) || path.startsWith(u"\\\\"_s)) {
+        const QString native = QDir::cleanPath(toNativePath(path));
+        if (native != u"/"_s && QFileInfo(native).isDir()) {
+            return native;
+        }
+        const qsizetype cut = path.lastIndexOf(u'\\');
+        if (cut <= 1 || cut + 1 == path.size()) {
+            break;
+        }
+        path = path.left(cut == 2 ? 3 : cut);
+    }
+    const QString drive = driveFolder(u'C');
+    if (!drive.isEmpty() && QFileInfo(drive).isDir()) {
+        return drive;
+    }
+    const QList<QUrl> drives = driveUrls();
+    return drives.isEmpty() ? driveFolder(u'Z') : drives.constFirst().toLocalFile();
 }
 
 void acceptTypedDrivePaths(QFileDialog& dialog) {
@@ -139,21 +244,15 @@ void acceptTypedDrivePaths(QFileDialog& dialog) {
     QFileDialog* shown = &dialog;
     // Connected after the dialog's own check, so that this one has the last word.
     QObject::connect(box, &QLineEdit::textChanged, buttons, [shown, buttons](const QString& text) {
-        const QString native = typedNameForDialog(text);
-        if (native == text) {
+        if (!pathOfTypedName(text.trimmed(), shown->directory().absolutePath())) {
             return;
         }
         QPushButton* accept = buttons->button(shown->acceptMode() == QFileDialog::AcceptSave
                                                   ? QDialogButtonBox::Save
                                                   : QDialogButtonBox::Open);
-        if (accept == nullptr) {
-            return;
+        if (accept != nullptr) {
+            accept->setEnabled(true);
         }
-        const QFileInfo target(native);
-        const bool taken = shown->acceptMode() == QFileDialog::AcceptSave
-                               ? target.absoluteDir().exists()
-                               : target.exists();
-        accept->setEnabled(taken);
     });
 }
 

@@ -25,15 +25,37 @@ void showSuitePaths(QFileDialog& dialog);
 // folder shown) stays as typed.
 [[nodiscard]] QString typedNameForDialog(const QString& typed);
 
-// Called as the dialog is accepted: a drive path typed in its name box reaches the dialog as
-// its native path. Gives back the text typed when it changed it, so that a dialog that stays
-// open (a refused name) can show it again.
-[[nodiscard]] QString mapTypedDrivePath(QFileDialog& dialog);
-// Puts the typed text back in the name box.
-void restoreTypedName(QFileDialog& dialog, const QString& typed);
+// What a file dialog is for.
+enum class DialogPurpose { OpenFile, SaveFile, Folder };
+
+// What a file dialog does with the name in its name box when the user presses Enter or its Open
+// or Save button. The common dialog reads a path in the suite's world and says in that world why
+// it refuses one: the native path the drive map gives never shows.
+struct TypedNameStep {
+    enum class Kind {
+        LeaveToDialog, // Qt's dialog reads it as it does (a bare name, a pattern, nothing)
+        Take,          // the dialog's answer is `native`
+        EnterFolder,   // the dialog shows the folder `native` and empties its name box
+        AskReplace,    // `text` asks whether the existing file `native` is to be replaced
+        Refuse,        // `text` says why; the dialog stays open with the name as typed
+    };
+    Kind kind = Kind::LeaveToDialog;
+    QString native;
+    QString text;
+};
+// `shownFolder` is the native folder the dialog shows; `askBeforeReplacing` is the save dialog's
+// question about an existing file.
+[[nodiscard]] TypedNameStep weighTypedName(const QString& typed, const QString& shownFolder,
+                                           DialogPurpose purpose, bool askBeforeReplacing);
+
+// The folder a file dialog opens on for a folder of the suite's world ("C:\Sons\", may be
+// empty): its native folder when it exists, else drive C:'s, else the first drive that exists,
+// never the machine's list of its own places.
+[[nodiscard]] QString startFolderForDialog(const QString& windowsFolder);
+
 // Qt's dialog turns its Open or Save button off for a name it cannot find from the folder shown:
-// a drive path typed in the name box keeps the button on when the mode takes its file (an
-// existing file or folder to open; any name to save into an existing folder).
+// a drive path or a path with folders typed in the name box keeps the button on, since the
+// dialog then takes it or says why not.
 void acceptTypedDrivePaths(QFileDialog& dialog);
 
 } // namespace platform::win

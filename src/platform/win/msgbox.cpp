@@ -20,6 +20,7 @@
 #include "platform/win/file_dialog_paths.h"
 #include "platform/win/paths.h"
 #include "platform/win/session_end.h"
+#include "platform/win/suite_file_dialog.h"
 
 namespace platform::win {
 namespace {
@@ -322,27 +323,6 @@ bool hasMsgBoxAnswerer() {
     return static_cast<bool>(msgBoxAnswerer());
 }
 
-namespace {
-
-// Qt's dialog reads a typed name from the folder shown: a drive path typed there is read
-// through the drive map first, as every drive path of the program.
-class SuiteFileDialog : public QFileDialog {
-public:
-    using QFileDialog::QFileDialog;
-
-protected:
-    void accept() override {
-        const QString typed = mapTypedDrivePath(*this);
-        QFileDialog::accept();
-        // A name the dialog refused leaves it open: the box shows what the user typed again.
-        if (isVisible() && !typed.isEmpty()) {
-            restoreTypedName(*this, typed);
-        }
-    }
-};
-
-} // namespace
-
 std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget* owner) {
     if (SessionEnd::ending()) {
         return std::nullopt;
@@ -360,7 +340,11 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
             }
         });
     const auto disconnect = qScopeGuard([&onEnd] { QObject::disconnect(onEnd); });
-    SuiteFileDialog dialog(owner, request.title);
+    const DialogPurpose purpose =
+        request.kind == FileDialogRequest::Kind::Folder     ? DialogPurpose::Folder
+        : request.kind == FileDialogRequest::Kind::SaveFile ? DialogPurpose::SaveFile
+                                                            : DialogPurpose::OpenFile;
+    SuiteFileDialog dialog(owner, request.title, purpose);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     auto* columns = new FrenchFileColumns(&dialog);
     dialog.setProxyModel(columns);
@@ -373,11 +357,12 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
     }
-    // A file name with a folder (the common dialog takes either) opens that folder.
+    // A file name with a folder (the common dialog takes either) opens that folder; without
+    // one, or with one gone, the dialog still opens on a drive.
     const qsizetype separator = request.fileName.lastIndexOf(u'\\');
     const QString folder =
         separator >= 0 ? request.fileName.left(separator + 1) : request.initialFolder;
-    dialog.setDirectory(toNativePath(folder));
+    dialog.setDirectory(startFolderForDialog(folder));
     // The folder box and the side list name folders as the suite does ("C:\Sons"), not by the
     // machine's own paths.
     showSuitePaths(dialog);
@@ -411,10 +396,10 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
             dialog.selectFile(name);
         }
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (dialog.exec() != QDialog::Accepted || dialog.chosenFile().isEmpty()) {
         return std::nullopt;
     }
-    return fromNativePath(dialog.selectedFiles().constFirst());
+    return fromNativePath(dialog.chosenFile());
 }
 
 void setFileDialogAnswerer(FileDialogAnswerer answerer) {
