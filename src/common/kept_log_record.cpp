@@ -7,9 +7,10 @@
 #include <ctime>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/win/file_lock.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,20 +63,23 @@ bool KeptLogRecord::set(const QString& folder, qsizetype lost, qsizetype sentToS
         const QString name =
             u"%1-%2%3"_s.arg(::getpid()).arg(now.tv_sec).arg(now.tv_nsec, 9, 10, QChar(u'0'));
         const QString made = QDir(folder).filePath(kRecordBeingMade + name);
-        const int fd = ::open(QFile::encodeName(made).constData(),
-                              O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0) {
+        // For the site's group, as the day file: the next start of any station of the group says
+        // the lines and removes the record.
+        platform::win::FileLock record;
+        if (!record.open(made, {.create = true, .groupOf = folder}) || !record.created() ||
+            record.readOnly()) {
             return false;
         }
         const QString path = QDir(folder).filePath(kRecordPrefix + name);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !writeCounts(fd, lost, sentToStandardError) ||
+        // Without its lock, the record would be taken for an ended process's.
+        if (record.tryLock() != platform::win::FileLock::State::Taken ||
+            !writeCounts(record.fd(), lost, sentToStandardError) ||
             ::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) !=
                 0) {
-            ::unlink(QFile::encodeName(made).constData());
-            ::close(fd);
+            record.removeAndClose();
             return false;
         }
-        m_fd = fd;
+        m_fd = record.release();
         m_path = path;
     } else if (!writeCounts(m_fd, lost, sentToStandardError)) {
         return false;
@@ -107,17 +111,13 @@ EndedRunRecords::EndedRunRecords(const QString& folder) {
                                             QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
         const QString path = dir.filePath(name);
-        const int fd = ::open(QFile::encodeName(path).constData(),
-                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
+        platform::win::FileLock record;
+        // A lock that is held is a living process's, this one's own included; one that cannot be
+        // told is left as if held.
+        if (!record.open(path) || record.tryLock() != platform::win::FileLock::State::Taken) {
             continue;
         }
-        struct stat st {};
-        // A lock that is held is a living process's, this one's own included.
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            continue;
-        }
+        const int fd = record.release();
         char bytes[kRecordMaxBytes];
         const ssize_t n = ::pread(fd, bytes, sizeof bytes, 0);
         const QList<QByteArray> words =

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -12,6 +11,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -20,7 +20,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +39,7 @@
 #include "common/vb_text.h"
 #include "platform/win/ansi.h"
 #include "platform/win/clock.h"
+#include "platform/win/file_lock.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 #include "platform/win/sysinfo.h"
@@ -233,27 +233,24 @@ enum class DayFileLock { Taken, HeldByAnother, NotAvailable };
 
 // Takes the file's exclusive lock within `waitMs`.
 DayFileLock lockWithin(int fd, const QString& nativePath, int waitMs) {
-    QElapsedTimer waited;
-    waited.start();
-    int pauseMs = 1;
-    for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            return DayFileLock::Taken;
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        if (errno != EWOULDBLOCK) {
-            return DayFileLock::NotAvailable;
-        }
-        const qint64 left = waitMs - waited.elapsed();
-        if (left <= 0) {
-            return DayFileLock::HeldByAnother;
-        }
-        // Tried again after the pause, however long it took.
-        common::DayFileBusyObserver::notify(nativePath);
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(pauseMs, left)));
-        pauseMs = std::min(pauseMs * 2, 20);
+    using platform::win::FileLock;
+    FileLock lock;
+    lock.adopt(fd, nativePath);
+    const FileLock::State state =
+        lock.lockWithin(std::chrono::milliseconds(waitMs), FileLock::Kind::Exclusive, [&] {
+            // Tried again after the pause, however long it took.
+            common::DayFileBusyObserver::notify(nativePath);
+            return true;
+        });
+    // The caller closes the file: a close may report a failed write.
+    static_cast<void>(lock.release());
+    switch (state) {
+    case FileLock::State::Taken:
+        return DayFileLock::Taken;
+    case FileLock::State::Held:
+        return DayFileLock::HeldByAnother;
+    default:
+        return DayFileLock::NotAvailable;
     }
 }
 
@@ -262,8 +259,9 @@ DayFileLock lockWithin(int fd, const QString& nativePath, int waitMs) {
 // Every process of the site appends to the same day file: the size read, the write and the
 // cut-back hold the file's lock, so what another process appended is never cut.
 std::optional<AppendFailure> appendWhole(const QString& nativePath, const QByteArray& bytes) {
-    const QByteArray encoded = QFile::encodeName(nativePath);
-    const int fd = ::open(encoded.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Made for the site's group, with read and write for it: every station of the group
+    // appends to it, whoever made it.
+    const int fd = platform::win::openShared(nativePath, O_WRONLY | O_APPEND);
     if (fd < 0) {
         const int error = errno;
         const int32_t number = error == ENOSPC || error == EDQUOT ? common::err::DiskFull

@@ -15,12 +15,11 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "converter_version.h"
 #include "platform/converter/conversion_job.h"
+#include "platform/win/file_lock.h"
 #include "platform/win/paths.h"
 
 using namespace Qt::StringLiterals;
@@ -176,29 +175,26 @@ int guardTheGroup(const QString& target) {
     return ends[1];
 }
 
-bool sameEntry(int fd, const char* path) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path, &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
 // Removes the target's lock file left by a killed converter, once its lock is free and the file
-// still bears the name; a lock another job holds is that job's.
+// still bears the name; a lock another job holds is that job's. A file whose lock cannot be told
+// (read only, on a file system that locks only written files) or that has no locks is left: the
+// next job takes it as free.
 void clearTargetLock(const std::string& path) {
+    using platform::win::FileLock;
     for (int i = 0; i < kLockTries; ++i) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
+        FileLock lock;
+        if (!lock.open(QFile::decodeName(QByteArray::fromStdString(path)))) {
             return;
         }
-        const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (taken && sameEntry(fd, path.c_str())) {
-            ::unlink(path.c_str());
-        }
-        ::close(fd);
-        if (taken) {
+        const FileLock::State state = lock.tryLock();
+        if (state == FileLock::State::Taken) {
+            lock.removeAndClose();
             return;
         }
+        if (state != FileLock::State::Held) {
+            return;
+        }
+        lock.close();
         ::usleep(kLockTryMs * 1000);
     }
 }

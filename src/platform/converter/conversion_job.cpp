@@ -23,6 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/win/file_lock.h"
 #include "platform/win/folder_names.h"
 
 using namespace Qt::StringLiterals;
@@ -337,41 +338,26 @@ QStringList temporariesOf(const QString& target, const platform::win::FolderName
 }
 
 // True when another open file holds a lock on the regular file at `path`. Only a regular file
-// is opened, only read, never through a link and without waiting.
+// is opened, never through a link and without waiting; a shared lock, which a file open for
+// reading only takes on every file system.
 bool lockedByAnother(const QString& path) {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat entry {};
-    if (::lstat(name.constData(), &entry) != 0 || !S_ISREG(entry.st_mode)) {
-        return false;
-    }
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    struct stat info {};
-    const bool locked = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                        ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return locked;
+    platform::win::FileLock lock;
+    return lock.open(path) && lock.tryLock(platform::win::FileLock::Kind::Shared) ==
+                                  platform::win::FileLock::State::Held;
 }
 
 // The targets whose lock a job of this process holds (their lock files' paths).
 std::mutex s_heldMutex;
 std::set<QString> s_held;
 
-bool sameEntry(int fd, const QByteArray& path) {
-    struct stat opened {};
-    struct stat named {};
-    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &named) == 0 &&
-           opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
-}
-
-// The lock of one target, held from the job's first step to its end. Its file is removed by its
-// holder before the lock is let go; a job that took the lock of a file removed meanwhile takes
-// the lock of the new one.
+// The lock of one target, held from the job's first step to its end. Its file is only where the
+// lock is held: made for the site's group, so that a station of any user of that group takes it
+// in turn, and free once nobody holds it, whoever made it. Its holder removes it before it lets
+// the lock go; a job that took the lock of a file removed meanwhile takes the lock of the new
+// one.
 class TargetLock {
 public:
-    enum class Outcome { Held, Busy, Stopped, Failed };
+    enum class Outcome { Held, Busy, Stopped, HeldByAnotherUser, Failed };
 
     TargetLock() = default;
     TargetLock(const TargetLock&) = delete;
@@ -380,6 +366,7 @@ public:
 
     Outcome take(const QString& target, const std::function<bool()>& shouldStop,
                  const std::function<void()>& whileWaiting) {
+        using platform::win::FileLock;
         m_path = targetLockPath(target);
         {
             const std::lock_guard guard(s_heldMutex);
@@ -389,44 +376,47 @@ public:
             }
         }
         m_registered = true;
-        const QByteArray name = QFile::encodeName(m_path);
-        for (;;) {
-            m_fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (m_fd < 0) {
-                return Outcome::Failed;
+        const auto waiting = [&] {
+            if (whileWaiting) {
+                whileWaiting();
             }
-            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-                if (sameEntry(m_fd, name)) {
+            return !(shouldStop && shouldStop());
+        };
+        for (;;) {
+            if (!m_lock.open(m_path, {.create = true, .groupOf = {}})) {
+                const int error = m_lock.errorNumber();
+                // There, but not for this user: another user's job made it.
+                return (error == EACCES || error == EPERM) && QFileInfo::exists(m_path)
+                           ? Outcome::HeldByAnotherUser
+                           : Outcome::Failed;
+            }
+            switch (m_lock.lockWithin(FileLock::kNoBound, FileLock::Kind::Exclusive, waiting)) {
+            case FileLock::State::Taken:
+                if (m_lock.stillNamed()) {
                     return Outcome::Held;
                 }
-            } else if (errno != EWOULDBLOCK) {
+                break;
+            case FileLock::State::NoLocks:
                 // A file system without locks still converts, as it did.
                 return Outcome::Held;
-            } else {
-                if (whileWaiting) {
-                    whileWaiting();
-                }
-                if (shouldStop && shouldStop()) {
-                    release();
-                    return Outcome::Stopped;
-                }
-                ::usleep(kPollMs * 1000);
+            case FileLock::State::CannotTell:
+                // Another user's file, which this one may only read, on a file system that locks
+                // only written files.
+                return Outcome::HeldByAnotherUser;
+            case FileLock::State::Stopped:
+                release();
+                return Outcome::Stopped;
+            case FileLock::State::Held:
+            case FileLock::State::Failed:
+                return Outcome::Failed;
             }
-            ::close(m_fd);
-            m_fd = -1;
+            m_lock.close();
         }
     }
 
 private:
     void release() {
-        if (m_fd >= 0) {
-            const QByteArray name = QFile::encodeName(m_path);
-            if (sameEntry(m_fd, name)) {
-                ::unlink(name.constData());
-            }
-            ::close(m_fd);
-            m_fd = -1;
-        }
+        m_lock.removeAndClose();
         if (m_registered) {
             const std::lock_guard guard(s_heldMutex);
             s_held.erase(m_path);
@@ -435,7 +425,7 @@ private:
     }
 
     QString m_path;
-    int m_fd = -1;
+    platform::win::FileLock m_lock;
     bool m_registered = false;
 };
 
@@ -526,6 +516,10 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
                     u"Une conversion vers ce fichier est déjà en cours: "_s + target.filePath());
     case TargetLock::Outcome::Stopped:
         return fail(JobError::Stopped, u"Conversion arrêtée"_s);
+    case TargetLock::Outcome::HeldByAnotherUser:
+        return fail(JobError::TargetFolder,
+                    u"Une conversion d'un autre utilisateur tient ce fichier: "_s +
+                        target.filePath());
     case TargetLock::Outcome::Failed:
         return fail(JobError::TargetFolder,
                     u"Écriture impossible dans le dossier cible: "_s + target.absolutePath());

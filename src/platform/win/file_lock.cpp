@@ -115,11 +115,13 @@ bool FileLock::open(const QString& path, const OpenOptions& options) {
     for (int attempt = 0; attempt < kOpenAttempts && fd < 0; ++attempt) {
         int createError = 0;
         if (options.create) {
-            // Made with no rights for others; the group's are added once its group is given.
-            fd = openRetrying(name, base | O_RDWR | O_CREAT | O_EXCL, kSharedFileMode);
+            // The group's rights are added once its group is given.
+            fd = openRetrying(name, base | O_RDWR | O_CREAT | O_EXCL, options.mode);
             if (fd >= 0) {
                 m_created = true;
-                shareWithGroup(fd, groupSource(path, options.groupOf));
+                if (options.forGroup) {
+                    shareWithGroup(fd, groupSource(path, options.groupOf), options.mode);
+                }
                 break;
             }
             createError = errno;
@@ -167,6 +169,19 @@ bool FileLock::open(const QString& path, const OpenOptions& options) {
     }
     m_fd = fd;
     return true;
+}
+
+void FileLock::adopt(int fd, const QString& path) {
+    close();
+    m_path = path;
+    m_fd = fd;
+    m_error = 0;
+    m_created = false;
+    m_followLinks = false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    m_readOnly = flags >= 0 && (flags & O_ACCMODE) == O_RDONLY;
+    m_opened = {};
+    static_cast<void>(::fstat(fd, &m_opened));
 }
 
 FileLock::State FileLock::stateOf(int error) const {

@@ -53,6 +53,10 @@ public:
         // A missing file is made, shared with the group of `groupOf` (empty: its folder).
         bool create = false;
         QString groupOf;
+        // Off: a file it makes gets `mode` less the process's mask and the process's group, for
+        // a lock file that becomes a file of the user's own.
+        bool forGroup = true;
+        mode_t mode = kSharedFileMode;
         // The last component is opened even when it is a symbolic link.
         bool followLinks = false;
         // Only a regular file is kept open (no waiting on a pipe or a device).
@@ -70,6 +74,9 @@ public:
     // (`errorNumber`); a file already open is closed first.
     bool open(const QString& path, const OpenOptions& options);
     bool open(const QString& path) { return open(path, OpenOptions{}); }
+    // Takes `fd`, which the caller opened as `path` in a way of its own (appending, say), as the
+    // lock's file; the lock closes it unless it is handed back by `release`.
+    void adopt(int fd, const QString& path);
 
     // One try, without waiting.
     State tryLock(Kind kind = Kind::Exclusive);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/win/ansi.h"
+#include "platform/win/file_lock.h"
 #include "platform/win/paths.h"
 #include "platform/win/whole_file.h"
 
@@ -400,33 +401,29 @@ private:
     int m_fd;
 };
 
-bool sameFile(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Opens the file, creating it empty when it is missing, and takes its exclusive lock. A writer
 // that renamed a new file over this one while we waited leaves us the lock of a file that is
-// gone from its name: then the new one is opened and locked in turn.
+// gone from its name: then the new one is opened and locked in turn. A file system without locks,
+// or one that cannot lock a file this process may only read, writes unlocked, as before there
+// were locks.
 bool lockFile(const QByteArray& path, Descriptor& held, bool& created) {
     for (;;) {
-        int fd = ::open(path.constData(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        created = fd >= 0;
-        if (fd < 0 && errno == EEXIST) {
-            fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-        }
-        if (fd < 0) {
+        FileLock lock;
+        // The new file is the user's own; the mask applies.
+        if (!lock.open(QFile::decodeName(path), {.create = true,
+                                                 .groupOf = {},
+                                                 .forGroup = false,
+                                                 .mode = 0644,
+                                                 .followLinks = true})) {
             return false;
         }
-        held.reset(fd);
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                return false;
-            }
+        created = lock.created();
+        const FileLock::State state = lock.lock();
+        if (state == FileLock::State::Failed) {
+            return false;
         }
-        struct stat locked {};
-        struct stat named {};
-        if (::fstat(fd, &locked) == 0 && ::stat(path.constData(), &named) == 0 &&
-            sameFile(locked, named)) {
+        if (state != FileLock::State::Taken || lock.stillNamed()) {
+            held.reset(lock.release());
             return true;
         }
     }

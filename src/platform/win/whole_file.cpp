@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/win/file_lock.h"
 #include "platform/win/folder_names.h"
 
 using namespace Qt::StringLiterals;
@@ -85,20 +86,16 @@ void removeLeftovers(const QString& folder, const QString& name, const QString& 
         if (path == ownBytes) {
             continue;
         }
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
+        FileLock left;
+        if (!left.open(QFile::decodeName(path))) {
             continue;
         }
-        struct stat opened {};
-        struct stat named {};
-        // Locked, the file cannot be a live writer's; the same file still bears the name.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            before(opened.st_mtim, kProcessStart) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::lstat(path.constData(), &named) == 0 && named.st_ino == opened.st_ino &&
-            named.st_dev == opened.st_dev) {
-            static_cast<void>(::unlink(path.constData()));
+        // Locked, the file cannot be a live writer's; the same file still bears the name. One
+        // whose lock cannot be told is left.
+        if (before(left.opened().st_mtim, kProcessStart) &&
+            left.tryLock() == FileLock::State::Taken) {
+            left.removeAndClose();
         }
-        ::close(fd);
     }
 }
 
