@@ -10,22 +10,47 @@ namespace {
 
 const QString kSaveProcedure = u"FrmTagMP3:SaveTag"_s;
 
-// Why a save that a person asked for failed, in the user's words. The component's description
-// tells a refusal that left the file untouched (a frame the save would lose, another change of
-// the file under way) from any other failure.
-QString failedSaveNotice(const QString& path, const common::Error& e) {
+// Why a save that a person asked for failed, in the user's words, from the refusal the component
+// names. Only a refusal that leaves the file untouched says that nothing was written.
+QString failedSaveNotice(const QString& path, platform::tags::SaveRefusal refusal) {
+    using platform::tags::SaveRefusal;
     QString why;
-    const bool refused = e.number() == common::err::PathFileAccessError;
-    if (refused && e.description().contains(u"frames that cannot be kept"_s)) {
+    switch (refusal) {
+    case SaveRefusal::FramesNotKept:
         why = u"Le tag du fichier contient des informations qui ne peuvent pas être conservées "
               u"par l'enregistrement. Rien n'a été écrit dans le fichier."_s;
-    } else if (refused && e.description().contains(u"under way"_s)) {
+        break;
+    case SaveRefusal::OtherChangeUnderWay:
         why = u"Une autre modification de ce fichier est en cours (un autre enregistrement ou un "
               u"autre programme). Rien n'a été écrit dans le fichier : réessayez quand elle sera "
               u"terminée."_s;
-    } else {
+        break;
+    case SaveRefusal::ChangedMeanwhile:
+        why = u"Un autre programme a modifié, déplacé ou supprimé ce fichier pendant "
+              u"l'enregistrement. Ce qu'il a écrit est laissé tel quel, et les tags de "
+              u"l'enregistrement ne sont pas écrits."_s;
+        break;
+    case SaveRefusal::TornTag:
+        why = u"Un enregistrement précédent de ses tags a été interrompu, et les anciens tags "
+              u"n'ont pas pu être remis en place. Rien n'a été écrit dans le fichier : rouvrez-le "
+              u"pour en savoir plus."_s;
+        break;
+    case SaveRefusal::DiskFull:
+        why = u"Le disque du fichier est plein. Libérez de la place, puis réessayez."_s;
+        break;
+    case SaveRefusal::FileNotWritable:
+        why = u"Le fichier est en lecture seule, ou vous n'avez pas le droit de le modifier."_s;
+        break;
+    case SaveRefusal::FolderNotWritable:
+        why = u"Le dossier du fichier est en lecture seule, ou vous n'avez pas le droit d'y créer "
+              u"un fichier : la nouvelle version du fichier y est construite avant de remplacer "
+              u"l'ancienne."_s;
+        break;
+    case SaveRefusal::None:
+    case SaveRefusal::Other:
         why = u"Le fichier n'a pas pu être écrit ; la cause est notée dans la liste des "
               u"incidents."_s;
+        break;
     }
     return u"Les tags ne sont pas enregistrés.\n\n"_s + path + u"\n\n"_s + why;
 }
@@ -55,8 +80,10 @@ void FrmTagMP3::saveTagForUser() {
     common::ErrorScope scope(kSaveProcedure);
     const QString path = TxtMp3File.text();
     if (!writeFields(scope)) {
-        platform::win::MsgBox(failedSaveNotice(path, scope.lastError()),
-                              platform::win::mb::vbOKOnly + platform::win::mb::vbExclamation,
-                              u"Tag mp3"_s);
+        const platform::tags::TagComponent* tag = tagComponent();
+        platform::win::MsgBox(
+            failedSaveNotice(path, tag != nullptr ? tag->lastRefusal()
+                                                  : platform::tags::SaveRefusal::Other),
+            platform::win::mb::vbOKOnly + platform::win::mb::vbExclamation, u"Tag mp3"_s);
     }
 }

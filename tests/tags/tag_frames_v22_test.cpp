@@ -48,7 +48,7 @@ QByteArray v22File(const QByteArray& frames, const QByteArray& audio) {
 // mutagen's reading, without its upgrades: the tag's version, then one line per frame (the
 // volume adjustment's values, the texts), then the frames it does not know. mutagen takes WFED
 // for a link, where TagLib and the podcast tools hold a text after a coding byte: its text is
-// read from the frame's bytes.
+// read from the frame's bytes; a WFED stored as a bare link is read as mutagen's link.
 const QString kReader = uR"(
 import sys
 from mutagen.id3 import ID3, Frames
@@ -64,6 +64,7 @@ for f in t.values():
     elif hasattr(f, 'text'): print(f.FrameID + '=' + '/'.join(str(x) for x in f.text))
 for u in t.unknown_frames:
     if u[:4] == b'WFED' and u[10] == 0: print('WFED=' + u[11:].decode('latin-1'))
+    elif u[:4] == b'WFED': print('WFED link=' + ID3(sys.argv[1]).getall('WFED')[0].url)
     else: print('unknown=' + u[:3].decode('latin-1'))
 )"_s;
 
@@ -123,6 +124,25 @@ TEST_F(TagFramesV22Test, ASaveWithoutAnEditKeepsEveryFrameOrIsRefusedWith75) {
          false,
          titled + QStringList{u"RVAD=4660,1286,16,32"_s, u"PCST=1"_s, u"TDES=Description"_s,
                               u"TGID=id-1"_s, u"WFED=https://f/"_s, u"TCAT=Culture"_s}},
+        {"a podcast's feed stored as a bare link, without a coding byte",
+         title + v22Frame("WFD", "https://exemple.org/flux.xml"), false,
+         titled + QStringList{u"WFED link=https://exemple.org/flux.xml"_s}},
+        // TagLib reads TOA as TOAL, TXT as TOLY and TRD as a recording time: each is saved once,
+        // in the frame that holds it in ID3v2.3, as mutagen reads the ID3v2.2 tag.
+        {"an original artist and a lyricist",
+         title + text("TOA", "Artiste d'origine") + text("TXT", "Parolier"), false,
+         titled + QStringList{u"TOPE=Artiste d'origine"_s, u"TEXT=Parolier"_s}},
+        {"the four original and lyricist frames, two of them alike",
+         title + text("TOA", "Pareil") + text("TOT", "Pareil") + text("TXT", "Parolier") +
+             text("TOL", "Parolier d'origine"),
+         false,
+         titled + QStringList{u"TOPE=Pareil"_s, u"TOAL=Pareil"_s, u"TEXT=Parolier"_s,
+                              u"TOLY=Parolier d'origine"_s}},
+        {"recording dates beside a year",
+         title + text("TRD", "4-7 juin 2024") + text("TYE", "2024"), false,
+         titled + QStringList{u"TRDA=4-7 juin 2024"_s, u"TYER=2024"_s}},
+        {"recording dates alone", title + text("TRD", "2024"), false,
+         titled + QStringList{u"TRDA=2024"_s}},
         {"RVA and an unknown XYZ", title + rva + v22Frame("XYZ", "hello"), true, {}},
         {"a link to another file",
          title + v22Frame("LNK", QByteArray("TT2http://a/\x00", 13)),
@@ -187,7 +207,7 @@ TEST_F(TagFramesV22Test, ASaveWithoutAnEditKeepsEveryFrameOrIsRefusedWith75) {
 // writes back in an ID3v2.3 tag, a save keeps (it has an ID3v2.3 name), so no frame is refused
 // that TagLib would keep, whatever TagLib learns to convert. PIC is kept apart, as a picture.
 // Where TagLib's name is another frame's (TOA as TOAL, TXT as TOLY, TRD as TYER), the frame
-// keeps its own name beside TagLib's.
+// goes under its own name instead of TagLib's.
 TEST(TagFramesV22Names, EveryFrameTagLibWritesBackHasItsId3v23Name) {
     auto writtenBack = [](const QByteArray& id, const QByteArray& fields) {
         const QByteArray frames =

@@ -36,6 +36,7 @@
 #include "platform/controls/control_error.h"
 #include "platform/tags/id3_frames.h"
 #include "platform/tags/tag_file_writes.h"
+#include "platform/tags/v22_frames_misread.h"
 #include "platform/win/paths.h"
 
 namespace platform::tags {
@@ -525,7 +526,7 @@ Writable openForWrite(const QString& path) {
     removeStaleCopies(w.native);
     w.start = requireMpeg(w.native, path);
     if (!QFileInfo(w.native).isWritable()) {
-        raiseAccess(path, QStringLiteral("read-only"));
+        raiseRefusal(SaveRefusal::FileNotWritable, path, QStringLiteral("read-only"));
     }
     // Read only: TagLib changes no byte of the file; the writes below are ours.
     w.file = std::make_unique<TagLib::MPEG::File>(QFile::encodeName(w.native).constData(), false);
@@ -817,7 +818,7 @@ void TagComponent::clearFileFacts() {
 }
 
 void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
-    finishChange();
+    m_pending.finish();
     clearFileFacts();
     m_read = {};
     const QString native = existingFile(path);
@@ -1057,34 +1058,14 @@ void TagComponent::applyFrames(TagLib::ID3v2::Tag* tag) const {
     }
 }
 
-std::unique_ptr<InPlaceChange> TagComponent::changeOf(const QString& path) {
-    std::unique_ptr<InPlaceChange> change = std::move(m_change);
-    if (change && !change->isOf(nativeOf(path))) {
-        change.reset();
-    }
-    return change;
-}
-
-void TagComponent::finishChange() {
-    // What the change wrote stands before the lock goes.
-    m_change.reset();
-    m_lock.reset();
-    m_refused.clear();
-}
-
-SaveLock& TagComponent::lockOf(const QString& path) {
-    const QString native = existingFile(path);
-    if (m_lock && m_lock->isOf(native)) {
-        return *m_lock;
-    }
-    m_lock.reset();
+void TagComponent::recordingRefusal(const std::function<void()>& write) {
+    m_pending.setLastRefusal(SaveRefusal::None);
     try {
-        m_lock = std::make_unique<SaveLock>(native, path);
-    } catch (const ControlError&) {
-        m_refused = native;
+        write();
+    } catch (const ControlError& e) {
+        m_pending.setLastRefusal(refusalOf(e));
         throw;
     }
-    return *m_lock;
 }
 
 namespace {
@@ -1230,7 +1211,10 @@ std::optional<QByteArray> TagComponent::v22FramesKept(const Id3Tag& old,
 
 QByteArray TagComponent::framesToWrite(const QString& native, const QString& path,
                                        const Id3Tag& old, TagLib::ID3v2::Tag* tag) const {
-    auto cannotKeep = [&] { raiseAccess(path, QStringLiteral("frames that cannot be kept")); };
+    auto cannotKeep = [&] {
+        raiseRefusal(SaveRefusal::FramesNotKept, path,
+                     QStringLiteral("frames that cannot be kept"));
+    };
     // A frame that cannot be read is kept unless the program wrote the value it holds.
     auto keepsUnread = [&](const Id3Frame& f) {
         return !singleValue(f.id) || !valueChanged(native, QString::fromLatin1(f.id));
@@ -1245,6 +1229,9 @@ QByteArray TagComponent::framesToWrite(const QString& native, const QString& pat
                 cannotKeep();
             }
         }
+    }
+    if (old.version == 2) {
+        dropMisreadV22Frames(old, tag);
     }
     applyFrames(tag);
     const QByteArray rendered = renderedFrames(tag);
@@ -1306,29 +1293,29 @@ QByteArray TagComponent::framesToWrite(const QString& native, const QString& pat
 void TagComponent::WriteID3v2(const QString& path) {
     // The ID3v1 tag just written into the same file and this tag form one change, under one lock:
     // when this write fails, that one is undone too, so that the two tags stay in step.
-    std::unique_ptr<InPlaceChange> change = changeOf(path);
-    const QString refused = std::exchange(m_refused, QString());
-    try {
-        // The save's ID3v1 write waited for another change of the file in vain: the whole save is
-        // refused, not its second half written over the other change.
-        if (!refused.isEmpty() && refused == nativeOf(path)) {
-            raiseAccess(path, QStringLiteral("another change of the file is under way"));
-        }
-        writeID3v2(path, change, lockOf(path));
-    } catch (const ControlError&) {
-        if (change) {
-            try {
-                change->rollBack();
-            } catch (const ControlError&) {
-                // Its journal stays: the next reading of the file puts the old bytes back.
+    recordingRefusal([&] {
+        const QString native = nativeOf(path);
+        std::unique_ptr<InPlaceChange> change = m_pending.takeChange(native);
+        try {
+            // The save's ID3v1 write was refused (another change under way, its journal refused,
+            // no room...): the whole save is refused, not its second half written alone.
+            m_pending.raiseIfRefused(native, path);
+            writeID3v2(path, change, m_pending.lockOf(existingFile(path), path));
+        } catch (const ControlError&) {
+            if (change) {
+                try {
+                    change->rollBack();
+                } catch (const ControlError&) {
+                    // Its journal stays: the next reading of the file puts the old bytes back.
+                }
             }
+            change.reset();
+            m_pending.dropLock();
+            throw;
         }
         change.reset();
-        m_lock.reset();
-        throw;
-    }
-    change.reset();
-    m_lock.reset();
+        m_pending.dropLock();
+    });
 }
 
 void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change,
@@ -1348,7 +1335,8 @@ void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange
     const qint64 oldSize = w.start.tagEnd;
     const Id3Tag old = parseId3Tag(oldSize > 0 ? readTagBytes(w.native) : QByteArray());
     if (old.opaque) {
-        raiseAccess(path, QStringLiteral("frames that cannot be kept"));
+        raiseRefusal(SaveRefusal::FramesNotKept, path,
+                     QStringLiteral("frames that cannot be kept"));
     }
     if (old.version == 3 && !changesAnything(w.native)) {
         // Nothing held differs from what the file held when read: its tag stays byte for byte,
@@ -1380,15 +1368,18 @@ void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange
 }
 
 void TagComponent::WriteID3v1(const QString& path) {
-    finishChange();
-    // Held until the ID3v2 write of the same file that follows has written its tag.
-    SaveLock& lock = lockOf(path);
-    try {
-        writeID3v1(path, lock);
-    } catch (const ControlError&) {
-        finishChange();
-        throw;
-    }
+    recordingRefusal([&] {
+        m_pending.finish();
+        try {
+            // Held until the ID3v2 write of the same file that follows has written its tag.
+            writeID3v1(path, m_pending.lockOf(existingFile(path), path));
+        } catch (const ControlError& e) {
+            m_pending.finish();
+            // The ID3v2 write of the same file that follows is refused alike.
+            m_pending.refuse(nativeOf(path), e);
+            throw;
+        }
+    });
 }
 
 void TagComponent::writeID3v1(const QString& path, SaveLock& lock) {
@@ -1414,40 +1405,47 @@ void TagComponent::writeID3v1(const QString& path, SaveLock& lock) {
     // ID3v2 write leaves its other links as they were). Any other call closes it.
     auto change = std::make_unique<InPlaceChange>(w.native, path);
     change->write(had ? w.start.size - data.size() : w.start.size, data);
-    m_change = std::move(change);
+    m_pending.keepChange(std::move(change));
 }
 
 void TagComponent::RemoveTagsA(const QString& path) {
-    finishChange();
-    SaveLock lock(existingFile(path), path);
-    Writable w = openForWrite(path);
-    if (w.start.tagEnd > 0) {
-        replaceBeside(w.native, path, {}, w.start.tagEnd, w.start.size, {}, nullptr, lock);
-    } else if (w.file->hasID3v2Tag()) {
-        changeCopy(
-            w, path, [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::ID3v2); },
-            lock);
-    }
+    m_pending.finish();
+    recordingRefusal([&] {
+        SaveLock lock(existingFile(path), path);
+        Writable w = openForWrite(path);
+        if (w.start.tagEnd > 0) {
+            replaceBeside(w.native, path, {}, w.start.tagEnd, w.start.size, {}, nullptr, lock);
+        } else if (w.file->hasID3v2Tag()) {
+            changeCopy(
+                w, path,
+                [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::ID3v2); },
+                lock);
+        }
+    });
 }
 
 void TagComponent::RemoveTagsB(const QString& path) {
-    finishChange();
-    SaveLock lock(existingFile(path), path);
-    Writable w = openForWrite(path);
-    if (w.file->hasID3v1Tag()) {
-        replaceBeside(w.native, path, {}, 0, w.start.size - 128, {}, nullptr, lock);
-    }
+    m_pending.finish();
+    recordingRefusal([&] {
+        SaveLock lock(existingFile(path), path);
+        Writable w = openForWrite(path);
+        if (w.file->hasID3v1Tag()) {
+            replaceBeside(w.native, path, {}, 0, w.start.size - 128, {}, nullptr, lock);
+        }
+    });
 }
 
 void TagComponent::RemoveTagsC(const QString& path) {
-    finishChange();
-    SaveLock lock(existingFile(path), path);
-    Writable w = openForWrite(path);
-    if (w.file->hasAPETag()) {
-        changeCopy(
-            w, path, [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::APE); },
-            lock);
-    }
+    m_pending.finish();
+    recordingRefusal([&] {
+        SaveLock lock(existingFile(path), path);
+        Writable w = openForWrite(path);
+        if (w.file->hasAPETag()) {
+            changeCopy(
+                w, path,
+                [](TagLib::MPEG::File& copy) { return copy.strip(TagLib::MPEG::File::APE); }, lock);
+        }
+    });
 }
 
 } // namespace platform::tags

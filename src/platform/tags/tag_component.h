@@ -4,11 +4,14 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <vector>
+
+#include "platform/tags/pending_save.h"
 
 namespace TagLib::ID3v2 {
 class Tag;
@@ -139,20 +142,16 @@ public:
 
     static QString GenreList();
 
+    // Why the last write or removal failed (which refusal it was), None after one that did not.
+    [[nodiscard]] SaveRefusal lastRefusal() const { return m_pending.lastRefusal(); }
+
     TagPictures& Pictures() { return m_pictures; }
     TagComments& Comments() { return m_comments; }
 
 private:
     void clearFileFacts();
-    // The change still open on the file of `path` (its ID3v1 tag written), taken over; none when
-    // the open change is of another file, which is then closed.
-    std::unique_ptr<InPlaceChange> changeOf(const QString& path);
-    // Closes the change still open: what it wrote stands, and its lock goes.
-    void finishChange();
-    // The lock of a change of the file `path` names: the one held when it is that file's, else a
-    // new one (75 when another change holds the file: the ID3v2 write that follows is refused
-    // too).
-    SaveLock& lockOf(const QString& path);
+    // Runs one write or removal, and keeps why it failed (`lastRefusal`).
+    void recordingRefusal(const std::function<void()>& write);
     // WriteID3v1's work, under `lock`.
     void writeID3v1(const QString& path, SaveLock& lock);
     // WriteID3v2's work; `change`, the open change of the file, takes the tag's bytes if they fit.
@@ -186,11 +185,8 @@ private:
     // Frames in memory by identifier; `m_touched` holds every identifier set, and those read from
     // an ID3v2.2 or 2.3 tag, so a write replaces or removes them in the file; the other frames of
     // the file are kept as TagLib read them.
-    // The lock of the open change (before it: a change ends before its lock goes), and the file
-    // whose save's ID3v1 write found another change under way.
-    std::unique_ptr<SaveLock> m_lock;
-    QString m_refused;
-    std::unique_ptr<InPlaceChange> m_change;
+    // The lock and the open change of a save, from its ID3v1 write to its ID3v2 write.
+    PendingSave m_pending;
     std::map<QString, QString> m_frames;
     std::set<QString> m_touched;
     // The values of the file's TXXX frames without description, as its bytes hold them.

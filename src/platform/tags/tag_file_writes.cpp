@@ -29,10 +29,9 @@ namespace {
 using io::Fd;
 using platform::controls::ControlError;
 
-constexpr int32_t kFileAccessError = 75;
-
 [[noreturn]] void raiseSystem(const QString& path, const QString& step, int error) {
-    raiseAccess(path, step + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+    raiseRefusal(refusalOfSystemError(error), path,
+                 step + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
 }
 [[noreturn]] void raiseSystem(const QString& path, const char* step, int error) {
     raiseSystem(path, QString::fromLatin1(step), error);
@@ -94,7 +93,12 @@ public:
         const int fd = hiddenCopy(m_target, &m_tempName);
         if (fd < 0) {
             const int error = errno;
-            raiseSystem(path, noNewFileIn(m_target, error), error);
+            const SaveRefusal kind = error == EACCES || error == EPERM || error == EROFS
+                                         ? SaveRefusal::FolderNotWritable
+                                         : refusalOfSystemError(error);
+            raiseRefusal(kind, path,
+                         noNewFileIn(m_target, error) + QStringLiteral(": ") +
+                             QString::fromLocal8Bit(std::strerror(error)));
         }
         m_temp.reset(fd);
     }
@@ -179,21 +183,24 @@ private:
     void requireTheFileCopied(bool asCopied) const {
         struct stat now {};
         if (::stat(m_target.constData(), &now) != 0) {
-            raiseAccess(m_path, errno == ENOENT
-                                    ? QStringLiteral("the file was deleted during the save; the "
-                                                     "new version is dropped")
-                                    : QStringLiteral("the file cannot be found again: ") +
-                                          QString::fromLocal8Bit(std::strerror(errno)));
+            raiseRefusal(SaveRefusal::ChangedMeanwhile, m_path,
+                         errno == ENOENT
+                             ? QStringLiteral("the file was deleted during the save; the new "
+                                              "version is dropped")
+                             : QStringLiteral("the file cannot be found again: ") +
+                                   QString::fromLocal8Bit(std::strerror(errno)));
         }
         if (now.st_dev != m_stat.st_dev || now.st_ino != m_stat.st_ino) {
-            raiseAccess(m_path, QStringLiteral("another file took its name during the save; it is "
-                                               "left as it is and the new version dropped"));
+            raiseRefusal(SaveRefusal::ChangedMeanwhile, m_path,
+                         QStringLiteral("another file took its name during the save; it is left "
+                                        "as it is and the new version dropped"));
         }
         if (asCopied &&
             (now.st_size != m_stat.st_size || now.st_ctim.tv_sec != m_stat.st_ctim.tv_sec ||
              now.st_ctim.tv_nsec != m_stat.st_ctim.tv_nsec)) {
-            raiseAccess(m_path, QStringLiteral("another program wrote the file during the save; "
-                                               "it is left as it is and the new version dropped"));
+            raiseRefusal(SaveRefusal::ChangedMeanwhile, m_path,
+                         QStringLiteral("another program wrote the file during the save; it is "
+                                        "left as it is and the new version dropped"));
         }
     }
 
@@ -226,11 +233,6 @@ private:
 
 } // namespace
 
-[[noreturn]] void raiseAccess(const QString& path, const QString& why) {
-    throw ControlError(kFileAccessError,
-                       QStringLiteral("Path/File access error: %1 (%2)").arg(path, why));
-}
-
 // ---- The lock of a change ---------------------------------------------------------------------
 
 SaveLock::SaveLock(const QString& native, const QString& path) {
@@ -255,7 +257,8 @@ SaveLock::SaveLock(const QString& native, const QString& path) {
             return;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            raiseAccess(path, QStringLiteral("another change of the file is under way"));
+            raiseRefusal(SaveRefusal::OtherChangeUnderWay, path,
+                         QStringLiteral("another change of the file is under way"));
         }
         ::usleep(20000);
     }
@@ -386,6 +389,12 @@ void InPlaceChange::journal(qint64 offset, const QByteArray& old, const QByteArr
         }
         if (::renameat2(AT_FDCWD, tempName.constData(), AT_FDCWD, m_journalName.constData(),
                         RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) {
+                raiseRefusal(SaveRefusal::OtherChangeUnderWay, m_path,
+                             QStringLiteral("another change of the file is under way or waits "
+                                            "to be undone: ") +
+                                 QString::fromLocal8Bit(std::strerror(EEXIST)));
+            }
             raiseSystem(m_path,
                         errno == EEXIST ? "another change of the file is under way or waits to be "
                                           "undone"
@@ -516,7 +525,7 @@ void recoverInterruptedChange(const QString& native, const QString& path) {
     const SettledChange settled = settleInterruptedChange(native);
     // A change under way is another writer's moment; a torn tag that stays is nobody's to read.
     if (settled.outcome == SettledChange::Outcome::Pending && !settled.underWay) {
-        raiseAccess(path, QStringLiteral("its tag is torn: ") + settled.why);
+        raiseRefusal(SaveRefusal::TornTag, path, QStringLiteral("its tag is torn: ") + settled.why);
     }
 }
 

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/tags/save_refusal.h"
+
 // How the tag component changes a sound file: never a byte of the audio, and whole or not at all.
 // A change that keeps the file's size overwrites the tags' own bytes in place under a journal of
 // the bytes it replaces; a change of size builds the new file beside the old one and renames it
@@ -16,7 +18,7 @@
 // the file still holds the interrupted change (tag_journal.h).
 namespace platform::tags {
 
-// Error 75, "Path/File access error: <path> (<why>)".
+// Error 75, "Path/File access error: <path> (<why>)", of no kind (SaveRefusal::Other).
 [[noreturn]] void raiseAccess(const QString& path, const QString& why);
 
 // The one lock of a change of a sound: a save's ID3v1 and ID3v2 writes, or a removal, from before

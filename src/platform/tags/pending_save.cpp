@@ -1,0 +1,80 @@
+#include "platform/tags/pending_save.h"
+
+#include "platform/tags/tag_file_writes.h"
+
+namespace platform::tags {
+
+namespace {
+
+constexpr int32_t kFileAccessError = 75;
+
+} // namespace
+
+PendingSave::PendingSave() = default;
+PendingSave::~PendingSave() = default;
+
+void PendingSave::finish() {
+    // What the change wrote stands before the lock goes.
+    m_change.reset();
+    m_lock.reset();
+    m_refusedFile.clear();
+    m_refusedKind = SaveRefusal::None;
+    m_refusedWhy.clear();
+}
+
+SaveLock& PendingSave::lockOf(const QString& native, const QString& path) {
+    if (m_lock && m_lock->isOf(native)) {
+        return *m_lock;
+    }
+    m_lock.reset();
+    m_lock = std::make_unique<SaveLock>(native, path);
+    return *m_lock;
+}
+
+void PendingSave::dropLock() {
+    m_lock.reset();
+}
+
+void PendingSave::keepChange(std::unique_ptr<InPlaceChange> change) {
+    m_change = std::move(change);
+}
+
+std::unique_ptr<InPlaceChange> PendingSave::takeChange(const QString& native) {
+    std::unique_ptr<InPlaceChange> change = std::move(m_change);
+    if (change && !change->isOf(native)) {
+        change.reset();
+    }
+    return change;
+}
+
+void PendingSave::refuse(const QString& native, const platform::controls::ControlError& e) {
+    m_refusedFile = native;
+    m_refusedKind = refusalOf(e);
+    m_refusedWhy = e.description();
+    m_refusedNumber = e.number();
+}
+
+void PendingSave::raiseIfRefused(const QString& native, const QString& path) {
+    if (m_refusedFile.isEmpty()) {
+        return;
+    }
+    const bool same = m_refusedFile == native;
+    const SaveRefusal kind = m_refusedKind;
+    const QString why = m_refusedWhy;
+    const int32_t number = m_refusedNumber;
+    m_refusedFile.clear();
+    m_refusedKind = SaveRefusal::None;
+    m_refusedWhy.clear();
+    if (same && number != kFileAccessError) {
+        // The same fault again (a file gone, not found...), under its own number.
+        throw platform::controls::ControlError(number, why);
+    }
+    if (same) {
+        raiseRefusal(kind, path,
+                     QStringLiteral("the ID3v1 tag of this save was not written, so neither is "
+                                    "its ID3v2 tag: ") +
+                         why);
+    }
+}
+
+} // namespace platform::tags
