@@ -3,6 +3,7 @@
 #include <QListWidget>
 #include <QScopeGuard>
 #include <QTimer>
+#include <memory>
 
 #include "common/cls_time.h"
 #include "common/errors.h"
@@ -225,15 +226,18 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     }
 
     if (publishing::takesMp3Tags(files.format)) {
+        // The tagging's own window: the program's "Tag mp3" window may be open in front of a
+        // producer, with typed fields or a box waiting for an answer, and stays as it is.
+        std::unique_ptr<FrmTagMP3> tags;
         log(u"UDP: Upload Auto: Load FrmTagMp3"_s);
         scope.step([&] {
-            FrmTagMP3* tags = FrmTagMP3::instance();
+            tags = FrmTagMP3::loadApart();
             tags->TxtMp3File.setText(files.target);
             log(u"UDP: Upload Auto: FrmTagMp3: Set Tag"_s);
             tags->TaggageAuto(z, track.trackCode);
         });
         log(u"UDP: Upload Auto: Unload FrmTagMp3"_s);
-        scope.step([] { FrmTagMP3::unload(); });
+        tags.reset();
     } else {
         log(u"UDP: Upload Auto: FrmTagMp3: No tags for format: "_s + files.format);
     }

@@ -48,9 +48,6 @@ namespace {
 
 const QString kModule = u"FrmTagMP3:"_s;
 bool s_componentAvailable = true;
-// A reading that a person asked for (the episode page's button): a sound refused is then said in
-// a box; the automatic tagging only logs it, as nobody is there to answer.
-bool s_readingForUser = false;
 
 // Why a sound whose tag a killed save left torn is not shown, in the user's words.
 QString tornTagNotice(const QString& path, const platform::tags::SettledChange& settled) {
@@ -361,11 +358,17 @@ FrmTagMP3* FrmTagMP3::openForFile(const QString& path, QWidget* owner) {
     if (owner != nullptr && window->parentWidget() != owner) {
         window->setParent(owner, window->windowFlags());
     }
-    s_readingForUser = true;
+    window->m_readingForUser = true;
     window->TxtMp3File.setText(path);
-    s_readingForUser = false;
+    window->m_readingForUser = false;
     window->show();
     window->raise();
+    return window;
+}
+
+std::unique_ptr<FrmTagMP3> FrmTagMP3::loadApart() {
+    std::unique_ptr<FrmTagMP3> window(new FrmTagMP3());
+    window->Form_Load();
     return window;
 }
 
@@ -562,7 +565,7 @@ void FrmTagMP3::TxtMp3File_Change() {
                 b->setEnabled(false);
             }
             if (settled.outcome == platform::tags::SettledChange::Outcome::Pending &&
-                s_readingForUser) {
+                m_readingForUser) {
                 platform::win::MsgBox(
                     tornTagNotice(path, settled),
                     platform::win::mb::vbOKOnly + platform::win::mb::vbExclamation, u"Tag mp3"_s);

@@ -68,6 +68,11 @@ public:
     // Loads the window (when it is not), reads `path` into it and shows it modeless, owned by
     // `owner` (the main window): what the episode page's "Tag mp3..." button does.
     static FrmTagMP3* openForFile(const QString& path, QWidget* owner);
+    // A window of the caller's own, loaded as instance() loads the window but never shown and
+    // never the program's instance: the automatic tagging of a request works in it, so that a
+    // request never takes, fills or closes the window a person has open (nor the box that window
+    // is asking). The caller deletes it once its procedures have returned.
+    static std::unique_ptr<FrmTagMP3> loadApart();
 
     // The window's one tag component, created by the first procedure that needs it; null when it
     // cannot be created.
@@ -201,4 +206,9 @@ private:
 
     std::unique_ptr<platform::tags::TagComponent> m_tag;
     bool m_componentTried = false;
+    // A reading that a person asked for (the episode page's button): a sound refused is then
+    // said in a box; the automatic tagging only logs it, as nobody is there to answer. Held by
+    // the window, so that a request's reading in its own window while a person's reading waits
+    // never shows a box.
+    bool m_readingForUser = false;
 };

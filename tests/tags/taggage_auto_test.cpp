@@ -6,6 +6,8 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QImage>
+#include <QPointer>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -81,12 +83,13 @@ protected:
         return m_root + u"Partage\\Image\\"_s + sub + u"\\"_s + code + u".jpg"_s;
     }
 
-    // The automatic podcast's sequence: the hidden window reads the file, tags it, is unloaded.
+    // The automatic podcast's sequence: a hidden window of its own reads the file, tags it, and
+    // goes.
     static void tag(const QString& file, const QString& code, int16_t zone = 0) {
-        FrmTagMP3* w = FrmTagMP3::instance();
+        std::unique_ptr<FrmTagMP3> w = FrmTagMP3::loadApart();
         w->TxtMp3File.setText(file);
         w->TaggageAuto(zone, code);
-        FrmTagMP3::unload();
+        w.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -215,24 +218,29 @@ TEST_F(TaggageAutoTest, NonMpegTargetKeepsItsBytesAndLogsTheFailures) {
     EXPECT_EQ(testsupport::errorEntries(u"FrmTagMP3:SaveTag"_s).size(), 2);
 }
 
-TEST_F(TaggageAutoTest, HiddenSequenceTakesOverTheOpenEditorAndClosesIt) {
+// The window a person has open is not the automatic tagging's: it stays, shown, on its own file,
+// with what was typed in it and where it was put.
+TEST_F(TaggageAutoTest, HiddenSequenceLeavesTheOpenEditorAsItWas) {
     const QString edited = mp3(u"edite.mp3"_s);
     python(tagtest::kMutagenTagger, {edited, uR"({"TIT2": "En cours"})"_s});
-    FrmTagMP3* editor = FrmTagMP3::openForFile(edited, main);
+    const QPointer<FrmTagMP3> editor = FrmTagMP3::openForFile(edited, main);
     ASSERT_TRUE(editor->isVisible());
     editor->move(210, 90);
+    editor->TexteTitre->setText(u"Tapé, pas enregistré"_s);
     const QString converted = mp3(u"auto.mp3"_s);
-    FrmTagMP3* hidden = FrmTagMP3::instance();
-    EXPECT_EQ(hidden, editor);
     tag(converted, u"00000001"_s);
-    EXPECT_FALSE(FrmTagMP3::isLoaded());
     EXPECT_TRUE(python(tagtest::kTagsAndV1Reader, {converted})
                     .split(u'\n')
                     .contains(u"TIT2=La vie en rose"_s));
+    ASSERT_FALSE(editor.isNull());
+    EXPECT_EQ(FrmTagMP3::instance(), editor.data());
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->pos(), QPoint(210, 90));
+    EXPECT_EQ(editor->TxtMp3File.text(), edited);
+    EXPECT_EQ(editor->TexteTitre->text(), u"Tapé, pas enregistré"_s);
     // The edited file is left as it was.
     EXPECT_TRUE(
         python(tagtest::kTagsAndV1Reader, {edited}).split(u'\n').contains(u"TIT2=En cours"_s));
-    EXPECT_EQ(FrmTagMP3::instance()->pos(), QPoint(210, 90));
 }
 
 // A zone outside the tables stops the tagging before the database: the window alone shows it.
