@@ -246,33 +246,37 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWi
     // system the suite comes from: it is centred on that window, not on the screen.
     owner = ownerOf(owner);
     lastOwner() = owner;
-    StandardBox box(iconOf(buttons), title, prompt, owner);
+    // The box is a child of its owner, so an owner destroyed while the box waits (by code that
+    // ran in the box's loop) takes the box with it. Hence on the heap and watched: the box's
+    // loop then ends, and nobody answered.
+    const QPointer<StandardBox> box = new StandardBox(iconOf(buttons), title, prompt, owner);
+    const auto release = qScopeGuard([&box] { delete box.data(); });
     const QList<ButtonSpec> specs = buttonsOf(buttons);
     const qsizetype defaultIndex = ((buttons >> 8) & 3);
     QPushButton* cancel = nullptr;
     QPushButton* ok = nullptr;
     for (qsizetype i = 0; i < specs.size(); ++i) {
-        QPushButton* b = box.addButton(specs[i].button);
+        QPushButton* b = box->addButton(specs[i].button);
         b->setText(frenchCaption(specs[i].button));
         if (i == defaultIndex) {
-            box.setDefaultButton(b);
+            box->setDefaultButton(b);
         }
         cancel = specs[i].answer == mb::vbCancel ? b : cancel;
         ok = specs[i].answer == mb::vbOK ? b : ok;
     }
     // Escape and the close box answer Cancel where there is one, else OK where there is one,
     // else nothing: the box stays until a button is pressed.
-    box.setEscape(cancel != nullptr ? cancel : ok);
+    box->setEscape(cancel != nullptr ? cancel : ok);
     if (buttons & (mb::vbSystemModal | mb::vbMsgBoxSetForeground)) {
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     }
-    QObject::connect(SessionEnd::notifier(), &SessionEnd::sessionEnding, &box,
-                     [&box] { box.closeWithoutAnswer(); });
-    box.exec();
-    if (box.closedWithoutAnswer()) {
+    QObject::connect(SessionEnd::notifier(), &SessionEnd::sessionEnding, box.data(),
+                     [&box] { box->closeWithoutAnswer(); });
+    box->exec();
+    if (box.isNull() || box->closedWithoutAnswer()) {
         return kNoAnswer;
     }
-    const auto clicked = box.standardButton(box.clickedButton());
+    const auto clicked = box->standardButton(box->clickedButton());
     for (const ButtonSpec& s : specs) {
         if (s.button == clicked) {
             return s.answer;
@@ -344,14 +348,17 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
         request.kind == FileDialogRequest::Kind::Folder     ? DialogPurpose::Folder
         : request.kind == FileDialogRequest::Kind::SaveFile ? DialogPurpose::SaveFile
                                                             : DialogPurpose::OpenFile;
-    SuiteFileDialog dialog(owner, request.title, purpose);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    auto* columns = new FrenchFileColumns(&dialog);
-    dialog.setProxyModel(columns);
-    dialog.setViewMode(QFileDialog::Detail);
+    // On the heap and watched, as the message box: an owner destroyed while the dialog waits
+    // takes it with it, and the choice is then cancelled.
+    const QPointer<SuiteFileDialog> dialog = new SuiteFileDialog(owner, request.title, purpose);
+    const auto release = qScopeGuard([&dialog] { delete dialog.data(); });
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    auto* columns = new FrenchFileColumns(dialog.data());
+    dialog->setProxyModel(columns);
+    dialog->setViewMode(QFileDialog::Detail);
     // The detail columns take the width of their texts, so that none is cut; the name takes
     // the rest.
-    if (auto* details = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView"))) {
         QHeaderView* header = details->header();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -362,44 +369,44 @@ std::optional<QString> showFileDialog(const FileDialogRequest& request, QWidget*
     const qsizetype separator = request.fileName.lastIndexOf(u'\\');
     const QString folder =
         separator >= 0 ? request.fileName.left(separator + 1) : request.initialFolder;
-    dialog.setDirectory(startFolderForDialog(folder));
+    dialog->setDirectory(startFolderForDialog(folder));
     // The folder box and the side list name folders as the suite does ("C:\Sons"), not by the
     // machine's own paths.
-    showSuitePaths(dialog);
-    acceptTypedDrivePaths(dialog);
+    showSuitePaths(*dialog);
+    acceptTypedDrivePaths(*dialog);
     switch (request.kind) {
     case FileDialogRequest::Kind::Folder:
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
         break;
     case FileDialogRequest::Kind::SaveFile:
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
         break;
     case FileDialogRequest::Kind::OpenFile:
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
         break;
     }
     if (request.kind != FileDialogRequest::Kind::Folder) {
         const QStringList filters = qtFilters(request.filter);
         if (!filters.isEmpty()) {
-            dialog.setNameFilters(filters);
+            dialog->setNameFilters(filters);
             const int index = request.filterIndex >= 1 && request.filterIndex <= filters.size()
                                   ? request.filterIndex
                                   : 1;
-            dialog.selectNameFilter(filters[index - 1]);
+            dialog->selectNameFilter(filters[index - 1]);
         }
         const QString name = request.fileName.mid(separator + 1);
         if (!name.isEmpty()) {
-            dialog.selectFile(name);
+            dialog->selectFile(name);
         }
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.chosenFile().isEmpty()) {
+    if (dialog->exec() != QDialog::Accepted || dialog.isNull() || dialog->chosenFile().isEmpty()) {
         return std::nullopt;
     }
-    return fromNativePath(dialog.chosenFile());
+    return fromNativePath(dialog->chosenFile());
 }
 
 void setFileDialogAnswerer(FileDialogAnswerer answerer) {
