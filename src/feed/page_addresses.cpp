@@ -1,6 +1,7 @@
 #include "feed/page_addresses.h"
 
 #include <QChar>
+#include <algorithm>
 #include <utility>
 
 #include "feed/page_characters.h"
@@ -15,6 +16,10 @@ namespace {
 // lone surrogates, U+FFFE and U+FFFF.
 bool forbidden(char16_t c) {
     return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
+}
+
+bool hexadecimal(char16_t c) {
+    return asciiDigit(c) || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
 bool schemeCharacter(char16_t c) {
@@ -153,6 +158,118 @@ bool AddressListReader::web() const {
 
 bool AddressListReader::pastQuery() const {
     return m_state == State::Address && m_address.pastQuery();
+}
+
+void LineReading::readTo(QStringView line, int levels) {
+    if (levels > this->levels()) {
+        m_readers.assign(static_cast<size_t>(levels), {});
+        m_decoded.assign(static_cast<size_t>(levels), {});
+        m_points.clear();
+        m_read = 0;
+    }
+    if (m_readers.empty() || m_read >= line.size()) {
+        return;
+    }
+    QString decoded = line.mid(m_read).toString();
+    for (size_t i = 0; i < m_decoded.size(); ++i) {
+        decoded = m_readers[i].add(decoded);
+        m_decoded[i] += decoded;
+    }
+    m_read = line.size();
+}
+
+QString LineReading::waitingRead(int levels) const {
+    QString out;
+    for (int i = 0; i < levels; ++i) {
+        const QString& waiting = m_readers[static_cast<size_t>(i)].waiting();
+        if (!waiting.isEmpty() || !out.isEmpty()) {
+            out = decodeAttribute(waiting + out);
+        }
+    }
+    return out;
+}
+
+bool LineReading::joinsReference(QStringView text, int levels) const {
+    // At each level the text decoded for good stays whatever follows: the value can only join
+    // what waits there, with the lower levels' waiting text as they decode it.
+    QString value = text.toString();
+    QString before;
+    for (int i = 0; i < std::min(levels, this->levels()); ++i) {
+        const QString& waiting = m_readers[static_cast<size_t>(i)].waiting();
+        const QString joined = decodeAttribute(waiting + before + value);
+        before = decodeAttribute(waiting + before);
+        value = decodeAttribute(value);
+        if (joined != before + value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LineReading::pendingCssEscape(QStringView line, int levels) const {
+    const int n = std::min(levels, this->levels());
+    const QStringView done = n == 0 ? line : QStringView(m_decoded[static_cast<size_t>(n - 1)]);
+    const QString waiting = n == 0 ? QString() : waitingRead(n);
+    // The line's end as read: the waiting text after what was decoded for good.
+    const qsizetype size = done.size() + waiting.size();
+    const auto at = [&](qsizetype i) {
+        return i < done.size() ? done[i].unicode() : waiting[i - done.size()].unicode();
+    };
+    qsizetype end = size;
+    int digits = 0;
+    while (end > 0 && digits < 6 && hexadecimal(at(end - 1))) {
+        --end;
+        ++digits;
+    }
+    if (digits == 6) {
+        return false;
+    }
+    qsizetype slashes = 0;
+    while (end > slashes && at(end - 1 - slashes) == u'\\') {
+        ++slashes;
+    }
+    return slashes % 2 == 1;
+}
+
+void LineReading::remember() {
+    if (m_decoded.empty()) {
+        return;
+    }
+    Point p{.column = m_read, .readers = m_readers, .done = {}};
+    for (const QString& level : m_decoded) {
+        p.done.push_back(level.size());
+    }
+    m_points.push_back(std::move(p));
+}
+
+void LineReading::changedFrom(qsizetype column) {
+    if (column >= m_read) {
+        return;
+    }
+    while (!m_points.empty() && m_points.back().column > column) {
+        m_points.pop_back();
+    }
+    if (m_points.empty()) {
+        m_readers.assign(m_readers.size(), {});
+        for (QString& level : m_decoded) {
+            level.clear();
+        }
+        m_read = 0;
+        return;
+    }
+    const Point& p = m_points.back();
+    m_readers = p.readers;
+    for (size_t i = 0; i < m_decoded.size(); ++i) {
+        m_decoded[i].truncate(p.done[i]);
+    }
+    m_read = p.column;
+}
+
+void LineReading::clear() {
+    m_readers.clear();
+    m_decoded.clear();
+    m_points.clear();
+    m_read = 0;
 }
 
 } // namespace feed

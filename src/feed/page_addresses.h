@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <vector>
+
+#include "feed/character_references.h"
 
 namespace feed {
 
@@ -58,6 +61,48 @@ private:
     bool m_lastComma = false;
     // A candidate that holds a value is no web address.
     bool m_refused = false;
+};
+
+// The page's current line read as an attribute's text, decoded once for each inner document the
+// text lies in, on as the line is written: what a value written next would make of a character
+// reference or a CSS escape the line leaves open costs what the value and the line's open end
+// hold, not the whole line. A line of many values is read once.
+class LineReading {
+public:
+    // Reads the line on from where it was read, decoded `levels` times at least (more levels
+    // than were read start the line again). `line` only grew since, but from a change said.
+    void readTo(QStringView line, int levels);
+    // Levels read; none before the first readTo of a line.
+    [[nodiscard]] int levels() const { return static_cast<int>(m_readers.size()); }
+    // Whether `text` written after the line read completes or changes a character reference
+    // there at one of the first `levels` decodings ("&#10" and "6;", "&co" and "lon;").
+    [[nodiscard]] bool joinsReference(QStringView text, int levels) const;
+    // Whether the line read, decoded `levels` times, ends in a CSS escape that is not done yet
+    // ("\" and fewer than six hexadecimal digits). With no decoding, `line` is read as it is.
+    [[nodiscard]] bool pendingCssEscape(QStringView line, int levels) const;
+    // Remembers the point the line is read to, where a change may later start.
+    void remember();
+    // The line changed from `column` on: what was read after it is read again, from the
+    // latest point remembered before it.
+    void changedFrom(qsizetype column);
+    // A new line starts.
+    void clear();
+
+private:
+    struct Point {
+        qsizetype column = 0;
+        std::vector<ReferenceReader> readers;
+        std::vector<qsizetype> done;
+    };
+    // Each level's reader, which holds the reference that waits at its end, and what it decoded
+    // for good; each level reads what the one before decoded.
+    std::vector<ReferenceReader> m_readers;
+    std::vector<QString> m_decoded;
+    qsizetype m_read = 0;
+    std::vector<Point> m_points;
+    // The line as `levels` decodings read it were it to end here: what waits at each level's
+    // end, decoded.
+    [[nodiscard]] QString waitingRead(int levels) const;
 };
 
 } // namespace feed

@@ -25,47 +25,6 @@ QString emptyValue(bool unquoted, int depth) {
     return out;
 }
 
-// Whether the value's text, written after the line so far, completes or changes a character
-// reference there ("&#10" and "6;", "&co" and "lon;"), at any of the `levels` decodings the
-// browser makes: the value would then be read as what neither reads alone.
-bool joinsReference(QString before, QString text, int levels) {
-    for (int i = 0; i < levels; ++i) {
-        const QString joined = decodeAttribute(before + text);
-        before = decodeAttribute(before);
-        text = decodeAttribute(text);
-        if (joined != before + text) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Whether the text, as CSS reads it once decoded `levels` times, ends in an escape that is not
-// done yet ("\" and fewer than six hexadecimal digits): the value's first characters would
-// complete it ("\" and "00006aavascript:" read "javascript:").
-bool pendingCssEscape(QString text, int levels) {
-    for (int i = 0; i < levels; ++i) {
-        text = decodeAttribute(text);
-    }
-    qsizetype end = text.size();
-    int digits = 0;
-    const auto hex = [](QChar c) {
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-    };
-    while (end > 0 && digits < 6 && hex(text[end - 1])) {
-        --end;
-        ++digits;
-    }
-    if (digits == 6) {
-        return false;
-    }
-    qsizetype slashes = 0;
-    while (end > slashes && text[end - 1 - slashes] == u'\\') {
-        ++slashes;
-    }
-    return slashes % 2 == 1;
-}
-
 bool refreshToTheWeb(QStringView content) {
     const QStringList addresses = refreshAddresses(content);
     return std::all_of(addresses.begin(), addresses.end(),
@@ -214,7 +173,7 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
     return w;
 }
 
-WrittenValue PageWriter::styleValue(OpenAddress& a, const Place& place, QStringView value) const {
+WrittenValue PageWriter::styleValue(OpenAddress& a, const Place& place, QStringView value) {
     if (place.addressBefore.size() > a.templateRead) {
         read(a, QStringView(place.addressBefore).mid(a.templateRead), false);
         a.templateRead = place.addressBefore.size();
@@ -226,8 +185,11 @@ WrittenValue PageWriter::styleValue(OpenAddress& a, const Place& place, QStringV
     }
     const WrittenValue w = escapeValue(place, value, false);
     // A style's url is read from the values' own text, which a reference or a CSS escape begun
-    // in the text before could change.
-    if (joinsReference(m_line, w.text, place.wraps) || pendingCssEscape(m_line, place.wraps)) {
+    // in the text before could change. The line is read on from where it was read, at each of
+    // the decodings the browser makes.
+    m_reading.readTo(m_line, place.wraps);
+    if (m_reading.joinsReference(w.text, place.wraps) ||
+        m_reading.pendingCssEscape(m_line, place.wraps)) {
         return {};
     }
     return w;
@@ -266,6 +228,11 @@ void PageWriter::edge(const PageEdge& e) {
         }
         break;
     case PageEdge::Kind::Open:
+        // Where an address starts, it may later be emptied: the line is read again from here.
+        if (m_reading.levels() > 0) {
+            m_reading.readTo(m_line, m_reading.levels());
+            m_reading.remember();
+        }
         // Once for the attribute, once more for each inner document around it.
         m_open.push_back(
             {.kind = e.address,
@@ -332,10 +299,12 @@ void PageWriter::endLine() {
         ++m_written;
     }
     m_line.clear();
+    m_reading.clear();
 }
 
 void PageWriter::dropLine() {
     m_line.clear();
+    m_reading.clear();
 }
 
 void PageWriter::finish() {
@@ -382,6 +351,10 @@ void PageWriter::empty(Mark from, Mark to, bool unquoted, int depth) {
     }
     QString& first = lineAt(from.line);
     first.insert(std::min(from.column, first.size()), emptyValue(unquoted, depth));
+    const qsizetype current = m_written + m_held.size();
+    if (to.line >= current) {
+        m_reading.changedFrom(from.line >= current ? from.column : 0);
+    }
 }
 
 void PageWriter::flush() {

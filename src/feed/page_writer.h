@@ -91,7 +91,7 @@ private:
     [[nodiscard]] static WrittenValue attributeValue(OpenAddress& address, const Place& place,
                                                      QStringView value);
     [[nodiscard]] WrittenValue styleValue(OpenAddress& address, const Place& place,
-                                          QStringView value) const;
+                                          QStringView value);
     void close(OpenAddress address, const PageEdge& edge);
     void decide(const PageEdge& edge);
     void empty(Mark from, Mark to, bool unquoted, int depth);
@@ -105,6 +105,8 @@ private:
     std::vector<OpenAddress> m_open;
     std::vector<Pending> m_pending;
     std::vector<Mark> m_unquoted;
+    // The current line as a style's address reads what comes before a value.
+    LineReading m_reading;
 };
 
 } // namespace feed

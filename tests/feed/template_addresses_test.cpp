@@ -494,7 +494,8 @@ TEST(TemplateAddresses, AnimationsImportsAndImageSetsHoldOnlyWebAddresses) {
 
 // A style's url read with the template's text before a value: a character reference or a CSS
 // escape that text leaves open takes the value's first characters ("&#10" and "6", "\" and
-// "00006a" both read "j"), so such a value is refused; a web address still reads back as stored.
+// "00006a" both read "j"), so such a value is refused, also after an address of the line was
+// written empty; a web address still reads back as stored.
 TEST(TemplateAddresses, AStylesUrlIsReadWithWhatTheTextBeforeLeavesOpen) {
     const std::vector<Row> rows{
         {u"reference"_s,
@@ -527,6 +528,11 @@ TEST(TemplateAddresses, AStylesUrlIsReadWithWhatTheTextBeforeLeavesOpen) {
         {u"escape in a string"_s,
          {u"<style>.c { background: url(\"\\@XmlTitle@\") }</style>"_s},
          u"00006aavascript:alert(1)"_s},
+        {u"after an address written empty on the line"_s,
+         {u"<p style=\"background:url(@XmlTitle@@XmlTitle@:x)\">x</p>"_s
+          u"<p style=\"background:url(&#10@XmlSubject@)\">x</p>"_s},
+         u"java"_s.repeated(12),
+         u"6avascript:alert(1)"_s},
         {u"web"_s,
          {u"<p style=\"background:url(&#104;ttp://radio.example/@XmlTitle@)\">x</p>"_s},
          u"6 fond.png"_s},
