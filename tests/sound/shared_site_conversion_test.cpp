@@ -1,0 +1,257 @@
+// Conversions through the converter stand-in in a folder that stations of several users share:
+// the target's lock file is for the site's group, so a station of another user of that group
+// waits for a conversion under way and converts once it ended, even when it was killed with its
+// guard and ffmpeg and left its lock file. A lock file that a station cannot open at all is said
+// as another user's conversion. Under the network rule of locks (the tests' shim), a conversion
+// and a killed converter's clean-up do what they do without it. Stations are real processes of
+// their own users.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <csignal>
+
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "child_protocol.h"
+#include "nfs_lock_shim.h"
+#include "platform/converter/conversion_job.h"
+#include "process_tree.h"
+#include "signal_child.h"
+#include "sound_tools.h"
+#include "test_site.h"
+#include "wait_for.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kStandIn = QStringLiteral(FEEDMILL_CORE_CONVERTER);
+// The site's group; the first station's user has a primary group of its own and the site's as
+// a further group; the other station's user is only in the site's group.
+constexpr gid_t kSiteGroup = testsupport::kNobody - 1;
+constexpr gid_t kOwnGroup = testsupport::kNobody - 2;
+constexpr uid_t kFirstUser = testsupport::kNobody;
+constexpr uid_t kOtherUser = testsupport::kNobody - 1;
+// Long enough for a second station to start while the first converts, on a busy machine too.
+constexpr double kLongSeconds = 300;
+constexpr double kShortSeconds = 10;
+
+// Between fork and exec; a child that cannot become the user ends at once.
+void becomeFirstUser() {
+    ::umask(002);
+    const gid_t further[] = {kSiteGroup};
+    if (::setgroups(1, further) != 0 || ::setgid(kOwnGroup) != 0 || ::setuid(kFirstUser) != 0) {
+        ::_exit(127);
+    }
+}
+
+void becomeOtherUser() {
+    ::umask(022);
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kSiteGroup) != 0 || ::setuid(kOtherUser) != 0) {
+        ::_exit(127);
+    }
+}
+
+// Whether process `pid` holds the file at `path` open: one of its descriptors links to it.
+bool holdsOpen(qint64 pid, const QString& path) {
+    const QString folder = u"/proc/%1/fd"_s.arg(pid);
+    const QByteArray wanted = QFile::encodeName(path);
+    for (const QString& fd : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                    QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n =
+            ::readlink(QFile::encodeName(folder + u'/' + fd).constData(), target, sizeof target);
+        if (n > 0 && QByteArray(target, n) == wanted) {
+            return true;
+        }
+    }
+    return false;
+}
+
+class SharedSiteConversion : public testsupport::TestSiteFixture {
+protected:
+    void SetUp() override {
+        const QString bin = site.root() + u"/bin"_s;
+        sounds = site.root() + u"/sons"_s;
+        out = site.root() + u"/podcast"_s;
+        ASSERT_TRUE(QDir().mkpath(bin));
+        ASSERT_TRUE(QDir().mkpath(sounds));
+        ASSERT_TRUE(QDir().mkpath(out));
+        ASSERT_TRUE(testsupport::openFoldersUpTo(bin, site.root()));
+        ASSERT_TRUE(testsupport::openFoldersUpTo(sounds, site.root()));
+        // The site's sound folder: for its group, giving new files that group.
+        ASSERT_EQ(::chown(QFile::encodeName(out).constData(), 0, kSiteGroup), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(out).constData(), 02770), 0);
+        // The build tree may be closed to other users.
+        converter = bin + u"/CoreConverter.exe"_s;
+        ASSERT_TRUE(QFile::copy(kStandIn, converter));
+        ASSERT_TRUE(QFile::setPermissions(
+            converter, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                           QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    }
+
+    // The sound to convert: `seconds` of a sine, readable by every user.
+    void makeSource(double seconds) {
+        source = sounds + u"/Long.s48"_s;
+        soundtest::ffmpeg({u"-f"_s, u"lavfi"_s, u"-i"_s, u"sine=f=440:r=48000:d=%1"_s.arg(seconds),
+                           u"-ac"_s, u"2"_s, u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s, u"-f"_s,
+                           u"mp2"_s, source});
+        ASSERT_EQ(::chmod(QFile::encodeName(source).constData(), 0644), 0);
+    }
+
+    QStringList arguments(const QString& target) const {
+        return {u"-infile="_s + source,
+                u"-outfile="_s + target,
+                u"-convert_to=mp3 (Lame)"_s,
+                u"-freq=44100"_s,
+                u"-b=128"_s,
+                u"-c=2"_s};
+    }
+
+    // Starts the stand-in converting into `target` as the user `become` makes it.
+    void start(QProcess& station, const QString& target, const std::function<void()>& become,
+               const QList<std::pair<QString, QString>>& environment = {}) const {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto& [name, value] : environment) {
+            env.insert(name, value);
+        }
+        station.setProcessEnvironment(env);
+        if (become) {
+            station.setChildProcessModifier(become);
+        }
+        station.start(converter, arguments(target));
+        ASSERT_TRUE(station.waitForStarted());
+    }
+
+    // The hidden files in the sound folder: temporary files and lock files.
+    QStringList hidden() const {
+        return QDir(out).entryList({u".*"_s}, QDir::Files | QDir::Hidden | QDir::System);
+    }
+    bool writing() const { return !hidden().filter(u".part"_s).isEmpty(); }
+
+    QString sounds;
+    QString out;
+    QString converter;
+    QString source;
+};
+
+} // namespace
+
+// A station of the first user converts a long sound; a station of a user that is only in the
+// site's group converts the same target once the first began: it waits for the first, and ends
+// with 0 once the first ended, by itself or killed with its guard and ffmpeg.
+TEST_F(SharedSiteConversion, AStationOfAnotherUserWaitsForTheTargetAndConvertsIt) {
+    const struct {
+        const char* name;
+        QString target;
+        bool killFirst;
+    } cases[] = {
+        {"the first runs to its end", out + u"/Emission.mp3"_s, false},
+        {"the first killed whole", out + u"/Tuée.mp3"_s, true},
+    };
+    makeSource(kLongSeconds);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString lock = platform::converter::targetLockPath(c.target);
+        QStringList leftBehind;
+        QProcess first;
+        start(first, c.target, becomeFirstUser);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] { return first.state() == QProcess::NotRunning || writing(); }, 60000));
+        ASSERT_EQ(first.state(), QProcess::Running) << testsupport::howItEnded(first).constData();
+        const struct stat made = [&] {
+            struct stat st {};
+            EXPECT_EQ(::stat(QFile::encodeName(lock).constData(), &st), 0);
+            return st;
+        }();
+        EXPECT_EQ(made.st_gid, kSiteGroup);
+        EXPECT_EQ(made.st_mode & 07777, 0660u) << "the group reads and writes the lock file";
+        if (c.killFirst) {
+            // The whole conversion at once: the guard would otherwise clear the lock file.
+            const QList<testsupport::ProcessEntry> below =
+                testsupport::descendantsOf(static_cast<pid_t>(first.processId()));
+            ASSERT_GE(below.size(), 2) << testsupport::describe(below);
+            for (const testsupport::ProcessEntry& entry : below) {
+                ::kill(entry.pid, SIGKILL);
+            }
+            ASSERT_TRUE(testsupport::signalChild(first.processId(), SIGKILL));
+            ASSERT_TRUE(first.waitForFinished(30000));
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] { return testsupport::stillRunning(below).isEmpty(); }, 30000));
+            ASSERT_TRUE(QFileInfo::exists(lock)) << "the killed conversion left its lock file";
+            // Its temporary file goes at the program's next clean-up, not the stand-in's.
+            leftBehind = hidden().filter(u".part"_s);
+        }
+        QProcess second;
+        start(second, c.target, becomeOtherUser);
+        if (!c.killFirst) {
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] {
+                    return second.state() == QProcess::NotRunning ||
+                           holdsOpen(second.processId(), lock);
+                },
+                60000));
+            EXPECT_EQ(second.state(), QProcess::Running)
+                << "the second waits for the first: "
+                << testsupport::howItEnded(second).constData();
+            ASSERT_TRUE(first.waitForFinished(120000));
+            EXPECT_TRUE(testsupport::endedWithCodeZero(first))
+                << testsupport::howItEnded(first).constData();
+        }
+        ASSERT_TRUE(second.waitForFinished(120000));
+        EXPECT_TRUE(testsupport::endedWithCodeZero(second))
+            << testsupport::howItEnded(second).constData();
+        EXPECT_NEAR(soundtest::duration(c.target), kLongSeconds, 0.1);
+        EXPECT_TRUE(testsupport::waitFor([&] { return hidden() == leftBehind; }, 10000))
+            << hidden().join(u' ').toStdString();
+        for (const QString& name : hidden()) {
+            QFile::remove(out + u'/' + name);
+        }
+        QFile::remove(c.target);
+    }
+}
+
+// A lock file that the station may not open at all (one that an earlier version made for its
+// owner alone) is said as another user's conversion of the target, not as a folder that cannot
+// be written; the target is left as it was.
+TEST_F(SharedSiteConversion, ALockFileTheStationCannotOpenIsSaidAsAnotherUsersConversion) {
+    makeSource(kShortSeconds);
+    const QString target = out + u"/Emission.mp3"_s;
+    const QString lock = platform::converter::targetLockPath(target);
+    site.writeFile(lock, {});
+    ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), kFirstUser, kOwnGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0600), 0);
+    QProcess station;
+    start(station, target, becomeOtherUser);
+    ASSERT_TRUE(station.waitForFinished(60000));
+    EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(station.exitCode(), 6);
+    const QString said = QString::fromLocal8Bit(station.readAllStandardError()).trimmed();
+    EXPECT_EQ(said, u"Une conversion d'un autre utilisateur tient ce fichier: "_s + target);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+// Under the network rule of locks a conversion ends with 0 and leaves nothing beside its target,
+// as without it. (The guard that a killed converter leaves runs with an environment of its own,
+// out of the shim's reach; its clean-up takes the same lock as the whole-file writes' clean-up.)
+TEST_F(SharedSiteConversion, AConversionUnderTheNetworkRuleAsWithoutIt) {
+    makeSource(kShortSeconds);
+    for (const bool underShim : {false, true}) {
+        SCOPED_TRACE(underShim ? "under the shim" : "without it");
+        const QString target = out + u"/Emission.mp3"_s;
+        QProcess converting;
+        start(converting, target, {},
+              underShim ? testsupport::nfsLockShimEnvironment()
+                        : QList<std::pair<QString, QString>>{});
+        ASSERT_TRUE(converting.waitForFinished(120000));
+        EXPECT_TRUE(testsupport::endedWithCodeZero(converting))
+            << testsupport::howItEnded(converting).constData();
+        EXPECT_NEAR(soundtest::duration(target), kShortSeconds, 0.1);
+        EXPECT_TRUE(hidden().isEmpty()) << hidden().join(u' ').toStdString();
+        QFile::remove(target);
+    }
+}
