@@ -1,5 +1,10 @@
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <memory>
+
 #include "common/errors.h"
 #include "platform/tags/tag_component.h"
+#include "platform/tags/tag_file_writes.h"
 #include "platform/win/msgbox.h"
 #include "tags/frm_tag_mp3.h"
 #include "tags/tag_fields.h"
@@ -55,6 +60,35 @@ QString failedSaveNotice(const QString& path, platform::tags::SaveRefusal refusa
     return u"Les tags ne sont pas enregistrés.\n\n"_s + path + u"\n\n"_s + why;
 }
 
+// While a save waits for another save of the same sound (up to a few seconds), the program keeps
+// drawing its windows and shows a wait cursor; the person's clicks and keys wait for the save's
+// end, so that nothing closes the window or starts a second save under it.
+class AnsweringWhileWaiting {
+public:
+    AnsweringWhileWaiting()
+        : m_waiting([this] {
+            if (!m_cursor) {
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                m_cursor = true;
+            }
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }) {}
+    ~AnsweringWhileWaiting() {
+        if (m_cursor) {
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+    AnsweringWhileWaiting(const AnsweringWhileWaiting&) = delete;
+    AnsweringWhileWaiting& operator=(const AnsweringWhileWaiting&) = delete;
+
+private:
+    bool m_cursor = false;
+    platform::tags::SaveLock::WhileWaiting m_waiting;
+};
+
+// A save of the window under way: one asked meanwhile (a queued click) is not started inside it.
+bool s_saving = false;
+
 } // namespace
 
 platform::tags::TagComponent& FrmTagMP3::requiredTagComponent() {
@@ -77,9 +111,20 @@ void FrmTagMP3::SaveTag() {
 }
 
 void FrmTagMP3::saveTagForUser() {
+    if (s_saving) {
+        return;
+    }
+    s_saving = true;
+    const std::unique_ptr<bool, void (*)(bool*)> done(&s_saving,
+                                                      [](bool* saving) { *saving = false; });
     common::ErrorScope scope(kSaveProcedure);
     const QString path = TxtMp3File.text();
-    if (!writeFields(scope)) {
+    bool written = false;
+    {
+        const AnsweringWhileWaiting answering;
+        written = writeFields(scope);
+    }
+    if (!written) {
         const platform::tags::TagComponent* tag = tagComponent();
         platform::win::MsgBox(
             failedSaveNotice(path, tag != nullptr ? tag->lastRefusal()

@@ -518,11 +518,14 @@ struct Writable {
     std::unique_ptr<TagLib::MPEG::File> file;
 };
 
-Writable openForWrite(const QString& path) {
+// Opened under the change's lock; `ownChange`, the save's own change of the file still open.
+Writable openForWrite(const QString& path, bool ownChange = false) {
     Writable w;
     w.native = existingFile(path);
     // What killed writes left: a journal's old bytes go back, hidden copies go.
-    recoverInterruptedChange(w.native, path);
+    recoverInterruptedChange(w.native, path,
+                             ownChange ? RecoveryLock::SaveLockAndOwnChange
+                                       : RecoveryLock::SaveLockHeld);
     removeStaleCopies(w.native);
     w.start = requireMpeg(w.native, path);
     if (!QFileInfo(w.native).isWritable()) {
@@ -822,7 +825,7 @@ void TagComponent::ReadFile(const QString& path, bool /*flag*/) {
     clearFileFacts();
     m_read = {};
     const QString native = existingFile(path);
-    recoverInterruptedChange(native, path);
+    recoverInterruptedChange(native, path, RecoveryLock::ForReading);
     QFile probe(native);
     if (!probe.open(QIODevice::ReadOnly)) {
         raiseAccess(path, QStringLiteral("unreadable"));
@@ -1320,7 +1323,7 @@ void TagComponent::WriteID3v2(const QString& path) {
 
 void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change,
                               SaveLock& lock) {
-    Writable w = openForWrite(path);
+    Writable w = openForWrite(path, change != nullptr);
     if (w.file->hasID3v2Tag() && w.start.tagEnd == 0) {
         changeCopy(
             w, path,

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include "platform/controls/control_error.h"
 #include "platform/tags/file_io.h"
 #include "platform/tags/tag_journal.h"
+#include "platform/win/file_lock.h"
 #include "platform/win/folder_names.h"
 #include "platform/win/whole_file.h"
 
@@ -235,53 +237,78 @@ private:
 
 // ---- The lock of a change ---------------------------------------------------------------------
 
-SaveLock::SaveLock(const QString& native, const QString& path) {
-    const QByteArray target = canonicalOf(native);
+namespace {
+
+// What a waiting save of this thread calls between its tries.
+thread_local std::function<void()> t_pump;
+
+} // namespace
+
+SaveLock::SaveLock(const QString& native, const QString& path)
+    : m_lock(std::make_unique<platform::win::FileLock>()) {
+    using platform::win::FileLock;
+    const QString target = QString::fromLocal8Bit(canonicalOf(native));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    for (;;) {
-        Fd fd(::open(target.constData(), O_RDONLY | O_CLOEXEC));
-        if (fd.get() < 0 || ::fstat(fd.get(), &m_stat) != 0) {
-            raiseSystem(path, "cannot open", errno);
+    const auto waiting = [] {
+        if (t_pump) {
+            t_pump();
         }
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
-            struct stat named {};
-            if (::stat(target.constData(), &named) == 0 && named.st_dev == m_stat.st_dev &&
-                named.st_ino == m_stat.st_ino) {
-                m_fd = fd.release();
+        return true;
+    };
+    for (;;) {
+        // Opened for writing where it may be: a network file system locks only such a file.
+        if (!m_lock->open(target, {.create = false,
+                                   .groupOf = {},
+                                   .forGroup = true,
+                                   .mode = platform::win::kSharedFileMode,
+                                   .followLinks = true,
+                                   .onlyRegular = true})) {
+            raiseSystem(path, "cannot open", m_lock->errorNumber());
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        switch (m_lock->lockWithin(std::max(left, std::chrono::milliseconds(0)),
+                                   FileLock::Kind::Exclusive, waiting)) {
+        case FileLock::State::Taken:
+            if (m_lock->stillNamed()) {
                 return;
             }
             // Replaced while this waited: the lock is the new file's.
-        } else if (errno == ENOLCK || errno == EOPNOTSUPP) {
-            // A file system without locks: the change goes on as it did before there were any.
-            m_fd = fd.release();
+            continue;
+        case FileLock::State::NoLocks:
+        case FileLock::State::CannotTell:
+            // A file system without locks, or one that locks only a file this process may write,
+            // which the save then cannot write either: the change goes on as it did before there
+            // were locks, and a write refused says so.
             return;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
+        case FileLock::State::Held:
+        case FileLock::State::Stopped:
             raiseRefusal(SaveRefusal::OtherChangeUnderWay, path,
                          QStringLiteral("another change of the file is under way"));
+        case FileLock::State::Failed:
+            raiseSystem(path, "cannot lock", m_lock->errorNumber());
         }
-        ::usleep(20000);
     }
 }
 
-SaveLock::~SaveLock() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-}
+SaveLock::~SaveLock() = default;
 
 bool SaveLock::isOf(const QString& native) const {
     struct stat other {};
+    const struct stat& locked = m_lock->opened();
     return ::stat(QFile::encodeName(native).constData(), &other) == 0 &&
-           other.st_dev == m_stat.st_dev && other.st_ino == m_stat.st_ino;
+           other.st_dev == locked.st_dev && other.st_ino == locked.st_ino;
 }
 
 void SaveLock::moveTo(int fd) {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-    m_fd = fd;
-    static_cast<void>(::fstat(m_fd, &m_stat));
+    m_lock->adopt(fd, m_lock->path());
+}
+
+SaveLock::WhileWaiting::WhileWaiting(std::function<void()> pump)
+    : m_previous(std::exchange(t_pump, std::move(pump))) {}
+
+SaveLock::WhileWaiting::~WhileWaiting() {
+    t_pump = std::move(m_previous);
 }
 
 // ---- In place, under a journal ---------------------------------------------------------------
@@ -521,11 +548,21 @@ void InPlaceChange::commit() {
     m_ranges.clear();
 }
 
-void recoverInterruptedChange(const QString& native, const QString& path) {
-    const SettledChange settled = settleInterruptedChange(native);
-    // A change under way is another writer's moment; a torn tag that stays is nobody's to read.
-    if (settled.outcome == SettledChange::Outcome::Pending && !settled.underWay) {
+void recoverInterruptedChange(const QString& native, const QString& path, RecoveryLock lock) {
+    const SettledChange settled = settleInterruptedChange(native, lock != RecoveryLock::ForReading);
+    if (settled.outcome != SettledChange::Outcome::Pending) {
+        return;
+    }
+    if (!settled.underWay) {
+        // A torn tag that stays is nobody's to read or write.
         raiseRefusal(SaveRefusal::TornTag, path, QStringLiteral("its tag is torn: ") + settled.why);
+    }
+    // A journal held while this save holds the sound's lock is another process's put-back or
+    // change: the save is refused whole rather than made over it. The save's own open change
+    // holds its own journal.
+    if (lock == RecoveryLock::SaveLockHeld) {
+        raiseRefusal(SaveRefusal::OtherChangeUnderWay, path,
+                     QStringLiteral("another change of the file is under way: ") + settled.why);
     }
 }
 
@@ -543,15 +580,15 @@ void removeStaleTemporaries(const QString& folder, const QByteArray& stem) {
         if (!platform::win::isTemporaryNameOf(entry, stem)) {
             continue;
         }
-        const QByteArray path = QFile::encodeName(folder) + '/' + entry;
-        const Fd copy(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        struct stat st {};
-        if (copy.get() < 0 || ::flock(copy.get(), LOCK_EX | LOCK_NB) != 0 ||
-            ::fstat(copy.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
-            !io::before(st.st_mtim, started)) {
+        // Only one no write holds: a lock that cannot be told (a network file system's rule for a
+        // file this process may only read) leaves the file too.
+        platform::win::FileLock copy;
+        if (!copy.open(folder + u'/' + QFile::decodeName(entry)) ||
+            copy.tryLock() != platform::win::FileLock::State::Taken ||
+            !io::before(copy.opened().st_mtim, started)) {
             continue;
         }
-        ::unlink(path.constData());
+        copy.removeAndClose();
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,10 @@
 // over it. A kill at any moment leaves the old file or the new one: at once for a rename, at the
 // next reading of the file by the program for a journal, which then puts the old bytes back if
 // the file still holds the interrupted change (tag_journal.h).
+namespace platform::win {
+class FileLock;
+}
+
 namespace platform::tags {
 
 // Error 75, "Path/File access error: <path> (<why>)", of no kind (SaveRefusal::Other).
@@ -44,9 +49,21 @@ public:
     // so locked) in place of the old one.
     void moveTo(int fd);
 
+    // While one lives, a save of this thread that waits for another one calls `pump` between its
+    // tries: the window that asked for the save keeps answering while it waits.
+    class WhileWaiting {
+    public:
+        explicit WhileWaiting(std::function<void()> pump);
+        ~WhileWaiting();
+        WhileWaiting(const WhileWaiting&) = delete;
+        WhileWaiting& operator=(const WhileWaiting&) = delete;
+
+    private:
+        std::function<void()> m_previous;
+    };
+
 private:
-    int m_fd = -1;
-    struct stat m_stat {};
+    std::unique_ptr<platform::win::FileLock> m_lock;
 };
 
 // One change of a file's own bytes, undone unless committed: before a range is overwritten (or
@@ -102,7 +119,11 @@ private:
 // (settleInterruptedChange): its old bytes go back only while the file holds exactly that change.
 // 75 when its tag stays torn (a journal still pending, or one that cannot be read): the file is
 // neither read nor written until that is settled.
-void recoverInterruptedChange(const QString& native, const QString& path);
+// `lock` says what the caller holds: nothing (a reading, which a change under way does not stop),
+// the sound's SaveLock (a change under way is then another process's, and 75 is raised), or the
+// lock and its own open change of the file (whose journal is its own).
+enum class RecoveryLock { ForReading, SaveLockHeld, SaveLockAndOwnChange };
+void recoverInterruptedChange(const QString& native, const QString& path, RecoveryLock lock);
 
 // Removes the hidden copies ".<name>.fmtmp-XXXXXX" that killed writes of `native` left beside it:
 // those no running write holds (each locks its own) and last written before this process started.

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/tags/file_io.h"
+#include "platform/win/file_lock.h"
 #include "platform/win/folder_names.h"
 #include "platform/win/whole_file.h"
 
@@ -370,6 +371,15 @@ bool isUnfinishedJournal(const QByteArray& entry) {
     return m.hasMatch() && platform::win::isTemporaryNameOf(entry, m.captured(1).toLatin1());
 }
 
+using platform::win::FileLock;
+
+// A journal (or a journal's leftover) opened as the one lock of the site opens a file: for
+// writing where it may be, since a network file system locks only such a file; never through a
+// link.
+bool openJournal(FileLock* lock, const QByteArray& name) {
+    return lock->open(QFile::decodeName(name));
+}
+
 // Where the journals of a file may be: the site's folder beside it, or the user's own folder.
 struct Place {
     QString folder;
@@ -490,12 +500,12 @@ SettledChange settleOlderJournal(const QString& native) {
     const QString beside =
         info.path() + QStringLiteral("/.") + info.fileName() + QLatin1String(kSuffix);
     const QByteArray name = QFile::encodeName(beside);
-    const Fd journal(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (journal.get() < 0) {
+    FileLock journal;
+    if (!openJournal(&journal, name)) {
         return r;
     }
     r.journal = beside;
-    if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (journal.tryLock() != FileLock::State::Taken) {
         r.outcome = SettledChange::Outcome::Pending;
         r.why = QStringLiteral("a change of the file is under way");
         r.underWay = true;
@@ -541,21 +551,22 @@ QString undo(int fd, const QByteArray& target, const struct stat& st, const Jour
 
 // The journal of the file `native` (open as `fd`, `st`) in `place`.
 SettledChange settleJournalIn(const Place& place, const QString& native, int fd,
-                              const struct stat& st) {
+                              const struct stat& st, bool soundLocked) {
     SettledChange r;
     r.file = native;
     const QByteArray target = QFile::encodeName(native);
     const QByteArray name = place.journal(st);
-    const Fd journal(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    FileLock journal;
+    const bool opened = openJournal(&journal, name);
     // No folder of journals there (or a file in its place) is no journal.
-    if (const int error = errno; journal.get() < 0 && error != ENOENT && error != ENOTDIR) {
+    if (const int error = journal.errorNumber(); !opened && error != ENOENT && error != ENOTDIR) {
         // There, but not to be read by this process: the file may be torn.
         r.outcome = SettledChange::Outcome::Pending;
         r.journal = QString::fromLocal8Bit(name);
         r.why = QStringLiteral("its journal cannot be opened: ") + errorText(error);
         return r;
     }
-    if (journal.get() < 0) {
+    if (!opened) {
         r.journal = unreadableJournalOf(place, st);
         if (!r.journal.isEmpty()) {
             r.outcome = SettledChange::Outcome::Pending;
@@ -566,21 +577,42 @@ SettledChange settleJournalIn(const Place& place, const QString& native, int fd,
         return r;
     }
     r.journal = QString::fromLocal8Bit(name);
-    if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) {
+    const FileLock::State state = journal.tryLock();
+    // Putting a killed save back is a change of the sound like any other: it is made under the
+    // sound's own lock, which a save holds from before its first reading to its last byte, so
+    // that no save copies a sound half put back (a save settles under the lock it holds).
+    FileLock sound;
+    const bool soundHeld = !soundLocked && state == FileLock::State::Taken &&
+                           sound.open(native, {.create = false,
+                                               .groupOf = {},
+                                               .forGroup = true,
+                                               .mode = platform::win::kSharedFileMode,
+                                               .followLinks = true,
+                                               .onlyRegular = true}) &&
+                           sound.tryLock() == FileLock::State::Held;
+    if (state == FileLock::State::Held || soundHeld) {
         r.outcome = SettledChange::Outcome::Pending;
         r.why = QStringLiteral("a change of the file is under way");
         r.underWay = true;
         return r;
     }
+    if (state == FileLock::State::CannotTell || state == FileLock::State::Failed ||
+        state == FileLock::State::Stopped) {
+        // Whether a live change holds it cannot be told: the file is left as it is.
+        r.outcome = SettledChange::Outcome::Pending;
+        r.why = QStringLiteral("its journal cannot be locked: ") +
+                errorText(journal.errorNumber() != 0 ? journal.errorNumber() : EBADF);
+        return r;
+    }
     struct stat journalStat {};
     struct stat named {};
-    if (::fstat(journal.get(), &journalStat) != 0 || ::stat(name.constData(), &named) != 0 ||
+    if (::fstat(journal.fd(), &journalStat) != 0 || ::stat(name.constData(), &named) != 0 ||
         journalStat.st_ino != named.st_ino) {
         // Settled by another reader meanwhile.
         r.journal.clear();
         return r;
     }
-    const Journal j = readJournal(io::readAt(journal.get(), 0, journalStat.st_size));
+    const Journal j = readJournal(io::readAt(journal.fd(), 0, journalStat.st_size));
     const Verdict v =
         j.whole ? verdictOf(fd, j, place.site)
                 : Verdict{.kind = Verdict::Kind::Unproven,
@@ -673,14 +705,14 @@ void setAsideOrphansBeside(const QString& canonical) {
             continue;
         }
         const QByteArray name = QFile::encodeName(folder.filePath(entry));
-        const Fd journal(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (journal.get() < 0 || ::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) {
-            continue; // a change under way
+        FileLock journal;
+        if (!openJournal(&journal, name) || journal.tryLock() != FileLock::State::Taken) {
+            continue; // a change under way, or one that cannot be told
         }
         SettledChange r;
         r.journal = QString::fromLocal8Bit(name);
         r.file = QString::fromLocal8Bit(
-            readJournal(io::readAt(journal.get(), 0, QFileInfo(r.journal).size())).path);
+            readJournal(io::readAt(journal.fd(), 0, QFileInfo(r.journal).size())).path);
         r.why = QStringLiteral("the file it was made for has no name in its folder now; another "
                                "file may bear its name");
         const QString moved = setAside(name, site.setAside(), m.captured(1));
@@ -695,7 +727,7 @@ void setAsideOrphansBeside(const QString& canonical) {
 
 // The journals of the file `native` in each place, each told; the first that stays pending, else
 // the last found.
-SettledChange settleJournalsOf(const QString& native) {
+SettledChange settleJournalsOf(const QString& native, bool soundLocked) {
     SettledChange found;
     found.file = native;
     // Opened for reading only: a file without a journal is not so much as opened for writing.
@@ -705,7 +737,7 @@ SettledChange settleJournalsOf(const QString& native) {
         return found;
     }
     for (const Place& place : placesOf(QFileInfo(native).canonicalFilePath())) {
-        SettledChange settled = settleJournalIn(place, native, file.get(), st);
+        SettledChange settled = settleJournalIn(place, native, file.get(), st, soundLocked);
         tell(settled);
         if (settled.outcome == SettledChange::Outcome::Nothing) {
             continue;
@@ -809,11 +841,11 @@ bool playJournalBack(int fd, const QByteArray& bytes) {
     return j.whole && playBack(fd, j);
 }
 
-SettledChange settleInterruptedChange(const QString& native) {
+SettledChange settleInterruptedChange(const QString& native, bool soundLocked) {
     const SettledChange older = settleOlderJournal(native);
     tell(older);
     setAsideOrphansBeside(QFileInfo(native).canonicalFilePath());
-    SettledChange settled = settleJournalsOf(native);
+    SettledChange settled = settleJournalsOf(native, soundLocked);
     return settled.outcome == SettledChange::Outcome::Nothing ? older : settled;
 }
 
@@ -826,12 +858,10 @@ std::vector<SettledChange> settleAllInterruptedChanges() {
         const QByteArray name = QFile::encodeName(folder.filePath(entry));
         if (isUnfinishedJournal(QFile::encodeName(entry))) {
             // A journal that a killed process was still making: no byte of its file changed.
-            const Fd temp(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-            struct stat st {};
-            if (temp.get() >= 0 && ::flock(temp.get(), LOCK_EX | LOCK_NB) == 0 &&
-                ::fstat(temp.get(), &st) == 0 && S_ISREG(st.st_mode) &&
-                io::before(st.st_mtim, started)) {
-                ::unlink(name.constData());
+            FileLock temp;
+            if (openJournal(&temp, name) && temp.tryLock() == FileLock::State::Taken &&
+                io::before(temp.opened().st_mtim, started)) {
+                temp.removeAndClose();
             }
             continue;
         }
@@ -855,12 +885,12 @@ std::vector<SettledChange> settleAllInterruptedChanges() {
         if (!entry.endsWith(QLatin1String(kSuffix))) {
             continue;
         }
-        const Fd journal(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        struct stat st {};
-        if (journal.get() < 0 || ::fstat(journal.get(), &st) != 0) {
+        FileLock journal;
+        if (!openJournal(&journal, name)) {
             continue;
         }
-        const QByteArray path = readJournal(io::readAt(journal.get(), 0, st.st_size)).path;
+        const QByteArray path =
+            readJournal(io::readAt(journal.fd(), 0, journal.opened().st_size)).path;
         // Only the file the journal was made for: the journal's name is its device and inode.
         struct stat file {};
         if (path.isEmpty() || ::stat(path.constData(), &file) != 0) {
@@ -873,8 +903,8 @@ std::vector<SettledChange> settleAllInterruptedChanges() {
         }
         // Its name holds another file now; the file it was made for has no name there, and a
         // later file given its inode number must not be checked against it.
-        if (::flock(journal.get(), LOCK_EX | LOCK_NB) != 0) {
-            continue; // a change under way
+        if (journal.tryLock() != FileLock::State::Taken) {
+            continue; // a change under way, or one that cannot be told
         }
         SettledChange r;
         r.file = QString::fromLocal8Bit(path);

@@ -69,8 +69,10 @@ void setSettledChangeReporter(std::function<void(const SettledChange&)> reporter
 
 // Settles the interrupted change of the file `native` names, if a journal of it is pending, and
 // tells the reporter. An older version's journal beside the file (".<name>.tag-journal") cannot
-// show that the file still holds its change: it is set aside.
-SettledChange settleInterruptedChange(const QString& native);
+// show that the file still holds its change: it is set aside. Its old bytes are put back under the
+// sound's lock (SaveLock), which this takes unless `soundLocked` (a save that holds it); when
+// another process holds it, the change stays Pending, under way.
+SettledChange settleInterruptedChange(const QString& native, bool soundLocked = false);
 
 // At the program's start: every pending journal of the user's own folder, and those beside the
 // sounds that this station's notes name, whose file still bears the name it was changed under; the
