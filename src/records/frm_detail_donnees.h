@@ -102,11 +102,13 @@ private:
                       const QString& CodeId);
     // Writes row `row` of grid Idx as record CodeId, an update or an insert; a new record is
     // inserted under a new code, given to CodeId once written. `mayWrite` is asked just before
-    // the write, after any question; false leaves the record unwritten.
-    enum class RecordWrite : uint8_t { Written, LeftDeleted, Failed };
+    // the write; false leaves the record unwritten. A record gone from the file is inserted
+    // again only with `remakeAgreed`; without it nothing is written and the answer is
+    // Unanswered, for the caller to ask the user once no transaction holds the files.
+    enum class RecordWrite : uint8_t { Written, Failed, Unanswered };
     using MayWrite = std::function<bool()>;
     RecordWrite writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t row, bool isNew,
-                            QString& CodeId, const MayWrite& mayWrite);
+                            QString& CodeId, const MayWrite& mayWrite, bool remakeAgreed);
     RecordWrite insertNewRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t row,
                                 QString& code, const MayWrite& mayWrite);
     // The question on a record gone from the file; No empties the page and removes its row.

@@ -125,18 +125,18 @@ void pageToRow(common::ErrorScope& scope, Frm_Main& main, int16_t page, FpSpread
     }
 }
 
-// Where the show of the episode page stands in the file.
-enum class ShowState : uint8_t { Present, Gone, Unreadable };
+// Where the show of the episode page stands in the file; None when the page names no show.
+enum class ShowState : uint8_t { Present, Gone, Unreadable, None };
 
-// The show the episode page names; a page without a show counts as present. A failed read is
-// reported. With `hold`, inside a transaction, the shows' file is the transaction's from this
-// read to its end, as it is a show delete's from its first write: an episode and the delete of
-// its show take that one lock, so the delete either finds the episode or is seen done.
+// The show the episode page names. A failed read is reported. With `hold`, inside a transaction,
+// the shows' file is the transaction's from this read to its end, as it is a show delete's from its
+// first write: an episode and the delete of its show take that one lock, so the delete either finds
+// the episode or is seen done.
 ShowState showOfEpisode(Frm_Main& main, int16_t NoZone, int32_t station, bool hold = false) {
     const QString emissionId =
         common::trimBlanks(main.TexteArticle[article::texte::CodeEmission]->Text());
     if (emissionId.isEmpty()) {
-        return ShowState::Present;
+        return ShowState::None;
     }
     db::PbSBtrCle = emissionId;
     const auto operation =
@@ -151,6 +151,14 @@ ShowState showOfEpisode(Frm_Main& main, int16_t NoZone, int32_t station, bool ho
         return ShowState::Unreadable;
     }
     return ShowState::Present;
+}
+
+// An episode saved under no show would be listed by no grid: the page must name one first.
+void tellNoShow(common::ErrorScope& scope, Frm_Main& main) {
+    scope.step([&] {
+        static_cast<void>(Lib_Public::Question(u"Vous devez sélectionner une émission"_s, &main,
+                                               mb::vbCritical, main.windowTitle()));
+    });
 }
 
 void tellShowGone(common::ErrorScope& scope, Frm_Main& main) {
@@ -207,19 +215,22 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
     const int32_t station = scope.step([&] { return db::stationOf(NoZone); }, int32_t{1});
     const bool isNew = common::trimBlanks(CodeId).isEmpty();
-    // An episode is written only under a show that exists: one deleted since the page was
-    // filled would leave it under no show, seen from none. Asked here first, so that no other
-    // question comes before this answer; the write asks the file again.
+    // An episode is written only under a show that exists: a page that names none, or one
+    // deleted since the page was filled, would leave it under no show, seen from no grid. Asked
+    // here first, so that no other question comes before this answer; the write asks the file
+    // again.
     if (Idx == 1) {
         const ShowState show = showOfEpisode(main, NoZone, station);
         if (show != ShowState::Present) {
-            if (show == ShowState::Gone) {
+            if (show == ShowState::None) {
+                tellNoShow(scope, main);
+            } else if (show == ShowState::Gone) {
                 tellShowGone(scope, main);
             }
             return false;
         }
     }
-    const int32_t row = rowToSave(scope, main, Idx, CodeId);
+    int32_t row = rowToSave(scope, main, Idx, CodeId);
     if (row == 0) {
         return false;
     }
@@ -254,10 +265,6 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     // the look at its show. Inside a transaction already open they are that transaction's,
     // committed with it.
     const bool ownTransaction = !db::PbBBtrTransaction;
-    if (ownTransaction && !saveTransaction(NoZone, station, op::BeginTransaction)) {
-        dropNewRow();
-        return false;
-    }
     QString code = CodeId;
     // An episode's show is looked at under the shows' file's lock just before the episode is
     // written (after any question, so that no lock waits on a user): a show deleted meanwhile
@@ -271,8 +278,47 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
         showGone = show == ShowState::Gone;
         return show == ShowState::Present;
     };
-    const RecordWrite written = writeRecord(NoZone, station, Idx, row, isNew, code, showStays);
-    bool saved = written == RecordWrite::Written;
+    RecordWrite written = RecordWrite::Failed;
+    bool saved = false;
+    bool remakeAgreed = false;
+    for (;;) {
+        if (ownTransaction && !saveTransaction(NoZone, station, op::BeginTransaction)) {
+            dropNewRow();
+            return false;
+        }
+        written = writeRecord(NoZone, station, Idx, row, isNew, code, showStays, remakeAgreed);
+        if (written == RecordWrite::Unanswered) {
+            // The record is gone from the file. The question waits on the user, and whatever
+            // runs meanwhile (a publication request) writes the records: the transaction, which
+            // has written nothing yet, ends first, so that no file stays held while the user
+            // reads and nothing written meanwhile goes with this save's answer. A transaction
+            // of the caller's is the caller's to end.
+            if (ownTransaction) {
+                static_cast<void>(saveTransaction(NoZone, station, op::AbortTransaction));
+            }
+            if (!recreate(main, Idx, grid, CodeId)) {
+                return true;
+            }
+            remakeAgreed = true;
+            // The row is found again by its code: a record shown again while the question was
+            // up may have moved it.
+            const int32_t again = rowToSave(scope, main, Idx, CodeId);
+            if (again == 0) {
+                return false;
+            }
+            if (again != row) {
+                row = again;
+                pageToRow(scope, main, Idx, grid, row);
+            }
+            if (ownTransaction) {
+                continue;
+            }
+            // Inside the caller's transaction the write goes on there, as asked.
+            written = writeRecord(NoZone, station, Idx, row, isNew, code, showStays, true);
+        }
+        break;
+    }
+    saved = written == RecordWrite::Written;
     if (saved && Idx == 0) {
         SaveRecordImage(NoZone, static_cast<int16_t>(station), code, row);
         // Its failure was reported: the show's write goes with it.
@@ -288,7 +334,7 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     }
     if (!saved) {
         dropNewRow();
-        return written == RecordWrite::LeftDeleted;
+        return false;
     }
     if (isNew) {
         CodeId = code;
@@ -374,15 +420,12 @@ FrmDetailDonnees::RecordWrite FrmDetailDonnees::insertNewRecord(int16_t NoZone, 
 
 // Longer than an adapter should be: the update, the insert of a record gone meanwhile and the
 // merge of a record saved elsewhere share one status and one report.
-FrmDetailDonnees::RecordWrite FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station,
-                                                            int16_t Idx, int32_t row, bool isNew,
-                                                            QString& CodeId,
-                                                            const MayWrite& mayWrite) {
+FrmDetailDonnees::RecordWrite
+FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t row, bool isNew,
+                              QString& CodeId, const MayWrite& mayWrite, bool remakeAgreed) {
     if (isNew) {
         return insertNewRecord(NoZone, station, Idx, row, CodeId, mayWrite);
     }
-    Frm_Main& main = *Frm_Main::instance();
-    FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
     const int16_t file = Idx == 0 ? kShowsFile : kEpisodesFile;
     db::RecordBuffer& buffer = Idx == 0 ? static_cast<db::RecordBuffer&>(db::PbTBtrBuf043)
                                         : static_cast<db::RecordBuffer&>(db::PbTBtrBuf044);
@@ -414,9 +457,10 @@ FrmDetailDonnees::RecordWrite FrmDetailDonnees::writeRecord(int16_t NoZone, int3
     }
     if (lookup == st::KeyNotFound) {
         // A code that is no longer in the file: the record was deleted since the page showed
-        // it, here or on another station. It is made again only when the user says so.
-        if (!recreate(main, Idx, grid, CodeId)) {
-            return RecordWrite::LeftDeleted;
+        // it, here or on another station. It is made again only when the user says so, and
+        // the caller asks with no transaction open.
+        if (!remakeAgreed) {
+            return RecordWrite::Unanswered;
         }
         if (!mayWrite()) {
             return RecordWrite::Failed;
