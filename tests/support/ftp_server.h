@@ -61,7 +61,10 @@ public:
     // with "refuse_store_reply", "rename_part_code", "refuse_size", "endless_listing",
     // "fail_store_after" with "fail_store_reply", "close_control_after", "silent_on_suffix" (a
     // command never answered when its argument ends so), and the timed ones that `timedFault`
-    // makes: "delay_reply", "run_late", "away_after". Also "close_control_after_store" with
+    // makes: "delay_reply", "run_late", "away_after"; "close_after" (a list of the same entries
+    // without seconds: the command is answered, then the control connection closes). Also
+    // "close_control_after_store" and "close_control_on_opening" (a suffix: the control
+    // connection closes right after the reply opening the store of a name ending so), each with
     // "refuse_connections_after_close" (no new connection once it closed), "no_rename_over"
     // (as the option, while set), "refuse_mlst", "hold_reading_after" (a file being stored is
     // read up to that many bytes, then not at all until the fault is taken away), and

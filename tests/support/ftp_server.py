@@ -65,11 +65,17 @@ def current_faults(options):
       seconds later; away_after runs it and replies, then the server takes no command on any
       connection for that many seconds (the commands that come meanwhile run afterwards, in
       order);
+    - close_after: a list of {"command", "suffix" and "nth" (both optional)}, as for the timed
+      faults: the command runs and is answered, then the control connection closes (new
+      connections are taken);
     - refuse_dele_suffix: DELE of a name ending so is refused with 550;
     - close_control_after_store: the control connection closes right after the reply that ends
       a stored file;
-    - refuse_connections_after_close: with close_control_after_store, the server then takes no
-      new connection (its port refuses them), so a client cannot go on over another one;
+    - close_control_on_opening: the control connection closes right after the reply that opens
+      the store (125 or 150) of a name ending with this suffix, before the file's data ends;
+    - refuse_connections_after_close: with close_control_after_store or
+      close_control_on_opening, the server then takes no new connection (its port refuses
+      them), so a client cannot go on over another one;
     - no_rename_over: RNTO onto an existing file is refused, as with --no-rename-over, for as
       long as the fault is set;
     - refuse_mlst: MLST is not understood (500), as SIZE is with refuse_size;
@@ -282,6 +288,9 @@ def control_handler_class(base, options):
             if away_after:
                 _away_until[0] = time.monotonic() + away_after["seconds"]
                 self.logline("ran %s, away for %s s" % (cmd, away_after["seconds"]))
+            if matching_fault(faults, "close_after", cmd, args) and not self._closed:
+                self.logline("ran %s, closes the control connection" % cmd)
+                self.close_when_done()
             return result
 
         _held_replies = None
@@ -375,7 +384,15 @@ def control_handler_class(base, options):
             if suffix and file.endswith(suffix):
                 self.respond(faults.get("refuse_store_reply", "452 Insufficient storage space."))
                 return None
-            return super().ftp_STOR(file, mode)
+            result = super().ftp_STOR(file, mode)
+            suffix = faults.get("close_control_on_opening")
+            if suffix is not None and file.endswith(suffix) and not self._closed:
+                self.logline("closes the control connection after opening %s" % file)
+                self.close_when_done()
+                if faults.get("refuse_connections_after_close"):
+                    self.logline("takes no new connection")
+                    self.server.close()
+            return result
 
     return TestFTPHandler
 

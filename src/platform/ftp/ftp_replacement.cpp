@@ -147,8 +147,11 @@ bool dropOlder(ReplacementLink& link, const QString& aside, StepHold hold) {
     if (!dropped) {
         return false;
     }
+    // Only the server's own refusal says the folder keeps older files: a deletion lost with the
+    // connection is said each time, and hides no refusal that comes later in the run.
+    const bool refused = answeredForTheName(*dropped);
     if (dropped->status == FtpStatus::Ok || dropped->status == FtpStatus::Cancelled ||
-        saidAlready(link, aside, FolderWord::OlderFileKept)) {
+        (refused && saidAlready(link, aside, FolderWord::OlderFileKept))) {
         return true;
     }
     // After a cancel nothing more is asked: the file may be there.
@@ -157,9 +160,13 @@ bool dropOlder(ReplacementLink& link, const QString& aside, StepHold hold) {
         return false;
     }
     if (left->presence != Presence::Absent) {
-        sayOnce(link, aside, FolderWord::OlderFileKept,
-                QStringLiteral("The older file could not be deleted: ") + aside +
-                    QStringLiteral(": ") + dropped->error);
+        const QString text = QStringLiteral("The older file could not be deleted: ") + aside +
+                             QStringLiteral(": ") + dropped->error;
+        if (refused) {
+            sayOnce(link, aside, FolderWord::OlderFileKept, text);
+        } else {
+            link.notice(text);
+        }
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <cerrno>
 #include <climits>
 #include <map>
 #include <optional>
@@ -551,7 +552,10 @@ private:
     bool quitServer(const Call& call) {
         CommandList commands;
         commands.add(QStringLiteral("QUIT"));
-        if (CURL* easy = newTransfer(QByteArrayLiteral("/"))) {
+        // The goodbye goes only over the connection still open: where libcurl has closed it (a
+        // cancelled listing, a server that closed it), a new one would log in just to leave.
+        CURL* easy = liveControlConnection() ? newTransfer(QByteArrayLiteral("/")) : nullptr;
+        if (easy != nullptr) {
             curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
             curl_easy_setopt(easy, CURLOPT_QUOTE, commands.get());
             curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
@@ -677,13 +681,21 @@ private:
             if (!status || !call_.alive()) {
                 return std::nullopt;
             }
-            // The reply to the step's last command, not to a command libcurl sent after it.
+            // The reply to the step's last command, not to a command libcurl sent after it; where
+            // the step failed before that command, the reply that stopped it.
             const QByteArray reply = !c_.lastQuotedReply_.isEmpty() ? c_.lastQuotedReply_
-                                     : c_.replies_.isEmpty()        ? QByteArray()
-                                                                    : c_.replies_.last();
+                                     : *status == FtpStatus::Ok || c_.replies_.isEmpty()
+                                         ? QByteArray()
+                                         : c_.replies_.last();
             const int code = reply.left(3).toInt();
             const QString text = reply.isEmpty() ? QString() : visibleText(decodeServerText(reply));
-            if (*status == FtpStatus::Ok && !lastMayFail && code >= 400) {
+            if (*status == FtpStatus::Ok && reply.isEmpty()) {
+                // The transfer ended well, but which reply answered the last command is not
+                // known: a refusal must never read as done.
+                status = c_.fail(FtpStatus::Failed, QStringLiteral("The server's reply to ") +
+                                                        commands.last().first +
+                                                        QStringLiteral(" is unknown"));
+            } else if (*status == FtpStatus::Ok && !lastMayFail && code >= 400) {
                 status = c_.fail(FtpStatus::ServerRefused, text);
             }
             return StepOutcome{*status, code, c_.lastCommandWasRename_, c_.error_, text};
@@ -734,12 +746,38 @@ private:
             runCommandsOnce(call, commands, limitSeconds, holdsCancel);
         // A kept connection that the server closed while it lay between two transfers (right
         // after a stored file's reply, say) is found closed only once a command goes on it. A
-        // question that changes nothing is asked again: libcurl makes a new connection.
-        if (status && *status != FtpStatus::Ok && keptConnectionClosed_ && asksOnly(commands) &&
-            (holdsCancel || !cancelled_)) {
+        // question that changes nothing is asked again, and so are commands none of which
+        // reached the server: libcurl makes a new connection. A command that may have reached
+        // it is never sent twice.
+        if (status && *status != FtpStatus::Ok && keptConnectionClosed_ &&
+            (asksOnly(commands) || !reachedServer()) && (holdsCancel || !cancelled_)) {
             return runCommandsOnce(call, commands, limitSeconds, holdsCancel);
         }
         return status;
+    }
+
+    // Whether a command of a step that got no reply at all on a kept connection may have reached
+    // the server. It did not when none went out, when the first went after the server had closed
+    // the connection, or when the server's system reset the connection: a server that closes
+    // with commands unread has its system throw them away with a reset, where one that read them
+    // and closed ends the connection plainly.
+    bool reachedServer() {
+        return quotedSent_ > 0 && !firstSentToClosed_ && !controlReset_ &&
+               !keptControlConnectionReset();
+    }
+
+    // A control connection libcurl still holds that its peer has reset (it has no peer any more).
+    bool keptControlConnectionReset() const {
+        const int saved = errno;
+        bool reset = false;
+        for (const curl_socket_t socket : live_) {
+            const auto seen = peers_.find(socket);
+            if (seen != peers_.end() && seen->second.second == settings_.port && !peerOf(socket)) {
+                reset = true;
+            }
+        }
+        errno = saved;
+        return reset;
     }
 
     // Commands that change nothing on the server.
@@ -845,6 +883,8 @@ private:
         replies_.clear();
         quoted_.clear();
         quotedSent_ = 0;
+        firstSentToClosed_ = false;
+        controlReset_ = false;
         lastQuotedAwaited_ = false;
         lastQuotedReply_.clear();
         lateReply_.clear();
@@ -1012,6 +1052,12 @@ private:
             keptConnectionClosed_ = true;
             controlClosed_ = true;
         }
+        // An upload only writes its data connection: what failed to be read once the server
+        // opened the file is the control connection, closed or cut before the final reply.
+        const bool storing = source_ != nullptr && storeOpened_;
+        if (storing && result == CURLE_RECV_ERROR) {
+            controlClosed_ = true;
+        }
         const QString curlText = errorBuffer_[0] != '\0'
                                      ? QString::fromUtf8(errorBuffer_)
                                      : QString::fromUtf8(curl_easy_strerror(result));
@@ -1033,7 +1079,9 @@ private:
         // stale error, or the new connection the server then refused.
         if (controlClosed_ && (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR ||
                                result == CURLE_COULDNT_CONNECT)) {
-            return fail(status, QStringLiteral("The server closed the connection"));
+            return fail(status, storing ? QStringLiteral("The server closed the connection during "
+                                                         "the transfer")
+                                        : QStringLiteral("The server closed the connection"));
         }
         return fail(status, visibleText(curlText));
     }
@@ -1214,6 +1262,7 @@ private:
         if (peer && peer->second == c->settings_.port) {
             if (reset) {
                 c->controlClosed_ = true;
+                c->controlReset_ = true;
             }
             // A file broken off part-way: the server's refusal follows the reset of the data
             // connection by a moment.
@@ -1270,7 +1319,11 @@ private:
     // The commands libcurl sends: which of them are the ones given, in their order.
     static int onDebug(CURL*, curl_infotype type, char* data, size_t size, void* self) {
         if (type == CURLINFO_HEADER_OUT) {
-            const QByteArray line = QByteArray(data, static_cast<qsizetype>(size)).trimmed();
+            // Only the line's end goes: a name may end with a blank, and the command kept has it.
+            QByteArray line(data, static_cast<qsizetype>(size));
+            while (line.endsWith('\n') || line.endsWith('\r')) {
+                line.chop(1);
+            }
             auto* c = static_cast<FtpConnection*>(self);
             if (line.startsWith("STOR ")) {
                 c->storeSent_ = true;
@@ -1290,7 +1343,53 @@ private:
             lastQuotedAwaited_ = false;
             return;
         }
+        if (quotedSent_ == 1) {
+            firstSentToClosed_ = socketsOpened_ == 0 && keptControlConnectionEnded();
+        }
         lastQuotedAwaited_ = quotedSent_ == quoted_.size();
+    }
+
+    // A control connection to the server that libcurl still holds and the server has not closed.
+    bool liveControlConnection() const {
+        const int saved = errno;
+        bool open = false;
+        for (const curl_socket_t socket : live_) {
+            const auto seen = peers_.find(socket);
+            const std::optional<std::pair<QByteArray, int>> peer =
+                seen != peers_.end() ? std::optional(seen->second) : peerOf(socket);
+            if (!peer || peer->second != settings_.port) {
+                continue;
+            }
+            char byte = 0;
+            const ssize_t read = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            open = open || read > 0 || (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+        }
+        errno = saved;
+        return open;
+    }
+
+    // The connection kept from an earlier transfer has its server's end waiting to be read (or
+    // was reset): the server closed it. Read right after a command was written there, it says
+    // that the server had closed the connection before the command could reach it, since a
+    // server's answer to that command would take at least the way there and back.
+    bool keptControlConnectionEnded() const {
+        const int saved = errno;
+        bool ended = false;
+        for (const curl_socket_t socket : live_) {
+            const auto seen = peers_.find(socket);
+            const std::optional<std::pair<QByteArray, int>> peer =
+                seen != peers_.end() ? std::optional(seen->second) : peerOf(socket);
+            if (!peer || peer->second != settings_.port) {
+                continue;
+            }
+            char byte = 0;
+            const ssize_t read = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            ended = read == 0 ||
+                    (read < 0 && (errno == ECONNRESET || errno == EPIPE || errno == ENOTCONN));
+            break;
+        }
+        errno = saved;
+        return ended;
     }
 
     static size_t onListingData(char* data, size_t size, size_t count, void* self) {
@@ -1528,6 +1627,11 @@ private:
     // many of them have gone in order, whether the last one awaits its reply, and that reply.
     QList<QByteArray> quoted_;
     qsizetype quotedSent_ = 0;
+    // The first of them was written to a kept connection the server had already closed.
+    bool firstSentToClosed_ = false;
+    // The server's system reset the control connection during the transfer: its server closed
+    // it with what had come unread.
+    bool controlReset_ = false;
     bool lastQuotedAwaited_ = false;
     QByteArray lastQuotedReply_;
     bool lastCommandWasRename_ = false;
