@@ -48,7 +48,8 @@ public:
     // Saves page Idx (0 the show page, 1 the episode page) of base NoZone as record CodeId, a
     // new record with a new code when CodeId is empty; true when the record was saved, or when
     // the user chose to leave a record deleted meanwhile deleted (the page is then emptied).
-    // An episode whose show is no longer in the file is refused.
+    // An episode whose page names no show, or whose show is no longer in the file, is refused
+    // with words. No question waits while the save's transaction is open.
     bool MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId);
     // Tests of the callers replace the save: the stub gets each save asked for and answers its
     // outcome; no save is made while it stands in.

@@ -24,13 +24,13 @@ const QString kSaveEpisode = u"Voulez-vous enregistrer les changements sur l'art
 class EpisodeWithoutShowTest : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
-        StartedProgram::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartedProgram::SetUp());
         for (const int16_t f : {43, 44, 45}) {
             ASSERT_NO_FATAL_FAILURE(recordstest::emptyFile(f));
         }
         answer = mb::vbYes;
         main->Unload(1);
-        StartedProgram::SetUp();
+        ASSERT_NO_FATAL_FAILURE(StartedProgram::SetUp());
         ASSERT_TRUE(main->TexteArticle[article::texte::CodeEmission]->Text().trimmed().isEmpty())
             << "the episode page of a site without shows names no show";
         questions.clear();

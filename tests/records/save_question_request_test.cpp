@@ -224,6 +224,10 @@ private:
     void command(const QList<QByteArray>& w) {
         const QByteArray name = w.value(0);
         if (name == "quit") {
+            // A box a failed test left open is answered No, so that the station can end.
+            if (auto* open = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                open->done(QMessageBox::No);
+            }
             m_loop.quit();
         } else if (name == "prepare") {
             testsupport::sayToParent(prepare(w));
