@@ -56,6 +56,10 @@ struct Place {
     QString addressBefore{};
     // The address the value is part of; a Url place is always in an address attribute.
     AddressKind address = AddressKind::None;
+    // The value is a published file's path (a sound's, the image's): in an address attribute
+    // or a style's address, before its "?" or "#", it is written as a valid URI, its "#", "%"
+    // and blanks percent-encoded, as the built-in page and the RSS file link the file.
+    bool fileName = false;
 };
 
 // A value as written at its place, and what a browser reads of it there.

@@ -25,6 +25,24 @@ bool cssNameCharacter(char16_t c) {
     return asciiLetter(c) || asciiDigit(c) || c == u'-' || c == u'_' || c >= 0x80;
 }
 
+// HTML's blanks percent-encoded, as a valid URI writes them: "%20" for the space.
+QString encodeBlanks(QStringView text) {
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    QString out;
+    out.reserve(text.size());
+    for (const QChar q : text) {
+        const char16_t c = q.unicode();
+        if (asciiBlank(c)) {
+            out += u'%';
+            out += QChar(kHex[c >> 4]);
+            out += QChar(kHex[c & 0xF]);
+        } else {
+            out += q;
+        }
+    }
+    return out;
+}
+
 int hexDigit(char16_t c) {
     if (asciiDigit(c)) {
         return c - u'0';
@@ -64,8 +82,14 @@ WrittenValue escapeValue(const Place& place, QStringView value, bool pastQuery) 
         break;
     case PlaceKind::Url: {
         // After "?" or "#" the value is one part of the address; before, it is the address or
-        // its path as stored.
-        const QString stored = pastQuery ? escapeUrlComponent(value) : dropForbidden(value);
+        // its path as stored, a published file's as the built-in page links it.
+        QString stored = pastQuery        ? escapeUrlComponent(value)
+                         : place.fileName ? uriText(value, UriKind::File)
+                                          : dropForbidden(value);
+        // A blank ends an image list's candidate: in one, the value's blanks are encoded.
+        if (place.address == AddressKind::List && !pastQuery) {
+            stored = encodeBlanks(stored);
+        }
         out.text = escapeHtmlEverywhere(stored);
         out.read = stored;
         break;

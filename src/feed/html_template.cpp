@@ -91,15 +91,26 @@ const QString& rawValue(int row, std::span<const QString> values) {
     return static_cast<size_t>(row) < values.size() ? values[static_cast<size_t>(row)] : kNone;
 }
 
+// The place of a row's value: the row of a published file's path (none: -1) is linked as the
+// built-in page links the file.
+Place placeOfRow(const Place& place, int row, int fileRow) {
+    if (row != fileRow) {
+        return place;
+    }
+    Place p = place;
+    p.fileName = true;
+    return p;
+}
+
 // Writes the line, each value escaped for its place.
-void write(PageWriter& writer, const Line& line, std::span<const QString> values) {
+void write(PageWriter& writer, const Line& line, std::span<const QString> values, int fileRow) {
     for (const Piece& p : line) {
         if (p.row == kEdge) {
             writer.edge(p.edge);
         } else if (p.row < 0) {
             writer.text(p.text);
         } else {
-            writer.value(p.place, rawValue(p.row, values));
+            writer.value(placeOfRow(p.place, p.row, fileRow), rawValue(p.row, values));
         }
     }
     writer.endLine();
@@ -336,6 +347,10 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
         }
     };
     const auto showValues = rawValues(kShowPlaceholders, x, context);
+    // On the website the sound and the image are the files published beside the page: their
+    // paths are links. Here they are the station's own paths, written as stored.
+    const int imageRow = in.upload ? kImageRow : -1;
+    const int soundFileRow = in.upload ? kSoundFileRow : -1;
     const auto writeItems = [&] {
         for (int k = 0; k < x.NbArticles; ++k) {
             const TFluxArticle& a = x.Articles[static_cast<size_t>(k)];
@@ -346,7 +361,7 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
             const PlacedTemplate& t = placedItem(found->first, found->second, scanner);
             const auto values = rawValues(kEpisodePlaceholders, a, context, usedEpisodeRows);
             for (const Line& line : t.lines) {
-                write(writer, line, values);
+                write(writer, line, values, soundFileRow);
             }
             scanner = t.end;
         }
@@ -367,7 +382,7 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
                     nowhere.add(x.FluxSpecifique, static_cast<int>(n) + 1);
                 }
                 putEdges();
-                writer.value(place, rawValue(p.row, showValues));
+                writer.value(placeOfRow(place, p.row, imageRow), rawValue(p.row, showValues));
                 continue;
             }
             qsizetype from = 0;

@@ -173,11 +173,15 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
     return w;
 }
 
-WrittenValue PageWriter::styleValue(OpenAddress& a, const Place& place, QStringView value) {
+WrittenValue PageWriter::styleValue(OpenAddress& a, const Place& place, QStringView stored) {
     if (place.addressBefore.size() > a.templateRead) {
         read(a, QStringView(place.addressBefore).mid(a.templateRead), false);
         a.templateRead = place.addressBefore.size();
     }
+    // A published file's path, before the address's "?" or "#", as the built-in page links it.
+    const QString uri =
+        place.fileName && !a.scheme.pastQuery() ? uriText(stored, UriKind::File) : QString();
+    const QStringView value = uri.isNull() ? stored : QStringView(uri);
     SchemeReader after = a.scheme;
     after.add(value);
     if (!after.web()) {

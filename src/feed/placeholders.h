@@ -27,9 +27,13 @@ template <typename Record> struct Placeholder {
 // value of the same row. The last row marks where the items go.
 extern const std::array<Placeholder<TFlux>, 22> kShowPlaceholders;
 inline constexpr int kItemsMarkerRow = 21;
+// The show's image file.
+inline constexpr int kImageRow = 14;
 
 // The episode level, for item templates.
 extern const std::array<Placeholder<TFluxArticle>, 20> kEpisodePlaceholders;
+// The episode's sound file.
+inline constexpr int kSoundFileRow = 8;
 
 // The value of each row of a table for one record, in row order (a marker gives an empty text).
 template <typename Record, size_t N>
