@@ -306,8 +306,9 @@ TEST_F(FtpTestWindow, ARequestDuringAConnectEndsItQuietlyAndConnectsForTheLast) 
 
 // A server that logs in but never answers a listing's data connection (a firewall on passive
 // data), or never answers the change into one folder: a request, or the user's "Disconnect",
-// while the window waits on that call ends it at once and without a box. "Dossier parent" is off
-// whenever the button reads "Connect".
+// while the window waits on that call ends it at once and without a box, and the overtaken
+// server sees no new login just for a goodbye. "Dossier parent" is off whenever the button reads
+// "Connect".
 TEST_F(FtpTestWindow, ARequestOrADisconnectDuringAListingOrAFolderChangeEndsItQuietly) {
     FtpServer hanging;
     ASSERT_TRUE(hanging.started());
@@ -335,7 +336,8 @@ TEST_F(FtpTestWindow, ARequestOrADisconnectDuringAListingOrAFolderChangeEndsItQu
         reopen();
         hanging.setFaults(c.faults);
         const qsizetype silencesBefore = hanging.log().count(u"silent to"_s);
-        const qsizetype closesBefore = hanging.log().count(u"<- QUIT"_s);
+        const qsizetype closesBefore = hanging.log().count(u"FTP session closed"_s);
+        const qsizetype hangingLoginsBefore = hanging.log().count(u"<- USER"_s);
         const qsizetype loginsBefore = server.log().count(u"<- USER"_s);
         bool upWhileConnect = false;
         QTimer watch;
@@ -367,11 +369,13 @@ TEST_F(FtpTestWindow, ARequestOrADisconnectDuringAListingOrAFolderChangeEndsItQu
                           u"/autre"_s, 3);
         EXPECT_FALSE(poll.isActive()) << "the window was seen waiting";
         EXPECT_EQ(captionWhileWaiting, u"Disconnect"_s);
-        // Done when the second request has walked, or when the ended connection said goodbye.
+        // Done when the second request has walked, or when the ended connection is closed and
+        // the session has forgotten its server (its goodbye owed to the call is said).
         QElapsedTimer clock;
         clock.start();
         const auto done = [&] {
-            return c.disconnect ? hanging.log().count(u"<- QUIT"_s) > closesBefore
+            return c.disconnect ? hanging.log().count(u"FTP session closed"_s) > closesBefore &&
+                                      window->FileTransfer1->RemoteFolder().isEmpty()
                                 : window->cmdConnect->text() == u"Disconnect"_s &&
                                       window->PvSDossierCourant == u"/emissions/matin"_s;
         };
@@ -383,6 +387,9 @@ TEST_F(FtpTestWindow, ARequestOrADisconnectDuringAListingOrAFolderChangeEndsItQu
         EXPECT_TRUE(boxes.empty()) << boxes.front().prompt.toStdString();
         EXPECT_FALSE(upWhileConnect);
         EXPECT_TRUE(window->cmdConnect->isEnabled());
+        // Its one login is the request's own.
+        EXPECT_EQ(hanging.log().count(u"<- USER"_s), hangingLoginsBefore + 1)
+            << hanging.log().toStdString();
         if (c.disconnect) {
             EXPECT_EQ(window->cmdConnect->text(), u"Connect"_s);
             EXPECT_FALSE(window->cmdUp->isEnabled());
