@@ -7,6 +7,7 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
+#include "database/lib_data_btrieve.h"
 #include "mainwindow/frm_main_access.h"
 #include "platform/win/session_end.h"
 #include "publishing/frm_main_publishing.h"
@@ -75,7 +76,10 @@ void RequestRunner::startNext() {
         dropWaiting();
         return;
     }
-    if (Lib_Main::DoEventsDepth() > 0) {
+    // A box of a person's may wait inside a transaction of the record files (a save's, a
+    // delete's): a request run from its loop would write its stamps into that transaction, to be
+    // undone by the person's answer. It runs once the transaction has ended.
+    if (Lib_Main::DoEventsDepth() > 0 || Lib_Data_BTRieve::PbBBtrTransaction) {
         schedule(kRetryMs);
         return;
     }

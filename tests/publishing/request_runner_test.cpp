@@ -2,6 +2,7 @@
 #include <csignal>
 
 #include "common/lib_main_doevents.h"
+#include "database/lib_data_btrieve.h"
 #include "platform/win/session_end.h"
 #include "publishing/ftp_error_flags.h"
 #include "request_fixture.h"
@@ -121,6 +122,21 @@ TEST_F(RequestRunnerTest, RequestsHeldThroughTheStartUpTakeTheSameRoad) {
     ASSERT_EQ(published.size(), 2U);
     EXPECT_EQ(published[0].showCode, u"POD00001"_s);
     EXPECT_EQ(published[1].showCode, u"POD00003"_s);
+}
+
+// A person's box that waits inside a save's transaction (a lock's "Retry" box, say) runs the event
+// loop: a request started from it would write into that transaction, undone with the save.
+TEST_F(RequestRunnerTest, ARequestWaitsForAnOpenTransactionOfTheRecordFilesToEnd) {
+    load();
+    Lib_Data_BTRieve::PbBBtrTransaction = true;
+    send({kFirst.toLatin1()});
+    ASSERT_TRUE(pumpUntil([&] { return arrivals(0) == 1; }));
+    EXPECT_TRUE(framed(u"UDP: Receipt: "_s + kFirst)) << "received at once";
+    pumpFor(200);
+    EXPECT_TRUE(published.empty()) << "not run inside the transaction";
+    Lib_Data_BTRieve::PbBBtrTransaction = false;
+    ASSERT_TRUE(pumpUntil([&] { return published.size() == 1; }));
+    EXPECT_EQ(published[0].showCode, u"POD00001"_s);
 }
 
 TEST_F(RequestRunnerTest, SessionEndDropsWaitingRequestsWithTheirLine) {
