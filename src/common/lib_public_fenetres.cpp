@@ -17,6 +17,7 @@
 #include "common/lib_public_settings.h"
 #include "common/numbers.h"
 #include "common/vb_text.h"
+#include "common/window_place.h"
 #include "platform/win/msgbox.h"
 
 using namespace Qt::StringLiterals;
@@ -119,29 +120,6 @@ QRect screenOf(const QWidget* window) {
     return s != nullptr ? s->geometry() : QRect();
 }
 
-// Centres its window on the main window at the window's first show, then goes.
-class CenterAtFirstShow : public QObject {
-public:
-    explicit CenterAtFirstShow(QWidget* window)
-        : QObject(window) {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            auto* window = static_cast<QWidget*>(watched);
-            QWidget* main = platform::win::mainBoxOwner();
-            if (main != nullptr && main != window) {
-                platform::win::centerOnOwner(window, main);
-            }
-            window->removeEventFilter(this);
-            deleteLater();
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 void restoreOrCenterPosition(QWidget* window, const QString& prefix) {
@@ -155,7 +133,7 @@ void restoreOrCenterPosition(QWidget* window, const QString& prefix) {
         !Lib_Main::LectureIni(file, kSectionPositions, key + u"_Left"_s, QString()).isEmpty() ||
         !Lib_Main::LectureIni(file, kSectionPositions, key + u"_Top"_s, QString()).isEmpty();
     if (!saved) {
-        new CenterAtFirstShow(window);
+        common::centerAtFirstShow(window);
     }
 }
 

@@ -66,7 +66,8 @@ void PositionFeuille(QWidget* window, const QString& prefix);
 // Writes the window's Left, then its Top, into the positions file.
 void PositionFeuilleSauvegarde(QWidget* window, const QString& prefix);
 // PositionFeuille for a window whose position was saved; one never saved opens, the first time
-// it shows, centred on the main window (its screen's corner covers the fields needed next).
+// it shows, centred on the main window (its screen's corner covers the fields needed next), or
+// where it hides least of the fields that called it (common::placeClearOf).
 void restoreOrCenterPosition(QWidget* window, const QString& prefix);
 
 // Topmost (Tag "1") or not topmost (Tag "0").

@@ -20,6 +20,7 @@
 #include "common/lib_public_fenetres.h"
 #include "common/show_on_top.h"
 #include "common/twips.h"
+#include "common/window_place.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main_access.h"
 #include "platform/controls/check_box.h"
@@ -30,6 +31,7 @@
 #include "publishing/folder_walk.h"
 #include "publishing/ftp_browser.h"
 #include "publishing/ftp_field_boxes.h"
+#include "publishing/ftp_test_callers.h"
 #include "publishing/remote_path.h"
 
 using namespace Qt::StringLiterals;
@@ -281,6 +283,9 @@ bool FrmSetupFTPTest::eventFilter(QObject* watched, QEvent* event) {
 
 void FrmSetupFTPTest::TesterCnx(const QString& Serveur, int32_t NoPort, const QString& User,
                                 const QString& PW, const QString& Dossier, int16_t Index) {
+    // A window that never had a place of its own opens where it hides least of the fields that
+    // called it, so that the user can still read and correct them beside it.
+    common::placeClearOf(this, publishing::ftpTestCallers(Index));
     Waiting waiting(*this);
     // A call still waits for the server (an earlier request's, or the user's): the program ends
     // that attempt itself, without a box, and this request runs once the call has returned.

@@ -1,9 +1,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -14,6 +16,8 @@
 #include "common/lib_public_globals.h"
 #include "event_loops.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_champs.h"
+#include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "publishing/frm_setup_ftp_test.h"
 #include "records/frm_main_records.h"
@@ -160,11 +164,32 @@ TEST_F(BoxPlacementTest, TheSettingsQuestionOfAClosedOptionsWindowIsOnTheMainWin
     EXPECT_TRUE(main->isUnloaded());
 }
 
-// "Test FTP", "Options" and "Tag mp3", never placed before, open centred on the main window;
-// a place the user moved one to is where it opens next.
-TEST_F(BoxPlacementTest, AWindowNeverPlacedOpensCentredOnTheMainWindowAndKeepsAMovedPlace) {
-    placeMain(false);
+// Where a frame of `size` stands with its centre on `owner`'s centre, moved back onto `room`
+// only as far as it would stand off it.
+QPoint centredOn(const QRect& owner, QSize size, const QRect& room) {
+    QPoint place(owner.left() + (owner.width() - size.width()) / 2,
+                 owner.top() + (owner.height() - size.height()) / 2);
+    place.setX(std::max(room.left(), std::min(place.x(), room.right() + 1 - size.width())));
+    place.setY(std::max(room.top(), std::min(place.y(), room.bottom() + 1 - size.height())));
+    return place;
+}
+
+// A field's rectangle on the screen.
+QRect onScreen(const QWidget* field) {
+    return {field->mapToGlobal(QPoint(0, 0)), field->size()};
+}
+
+// Takes the window's saved place away: it has never been placed.
+void forgetPlace(const QString& key) {
     const QString positions = Lib_Public::NomFichierSettings(u"_Positions"_s, u".Ini"_s);
+    for (const QString& side : {u"_Left"_s, u"_Top"_s}) {
+        ASSERT_TRUE(Lib_Main::EcritureIni(positions, u"FrmPos"_s, key + side, QString()));
+    }
+}
+
+// "Test FTP" opened by no request, "Options" and "Tag mp3", never placed before, open centred on
+// the main window; a place the user moved one to is where it opens next.
+TEST_F(BoxPlacementTest, AWindowNeverPlacedOpensCentredOnTheMainWindowAndKeepsAMovedPlace) {
     const struct {
         const char* name;
         QString key;
@@ -188,36 +213,157 @@ TEST_F(BoxPlacementTest, AWindowNeverPlacedOpensCentredOnTheMainWindowAndKeepsAM
          },
          [] { FrmTagMP3::unload(); }},
     };
-    for (const auto& w : kWindows) {
-        SCOPED_TRACE(w.name);
-        // Never placed: the unload writes a place, which the test takes away again.
-        w.unload();
-        QCoreApplication::processEvents();
-        for (const QString& side : {u"_Left"_s, u"_Top"_s}) {
-            ASSERT_TRUE(Lib_Main::EcritureIni(positions, u"FrmPos"_s, w.key + side, QString()));
-        }
-        QWidget* window = w.open();
-        QCoreApplication::processEvents();
-        // Where a window of its size centred on the main window stands, kept on the screen.
-        QWidget probe;
-        probe.resize(window->size());
-        platform::win::centerOnOwner(&probe, main);
-        EXPECT_EQ(window->pos(), probe.pos())
-            << "over the main window at " << main->x() << "," << main->y();
-        EXPECT_NE(window->pos(), main->pos());
+    for (const bool bottomRight : {true, false}) {
+        placeMain(bottomRight);
+        const QRect room = main->screen()->availableGeometry();
+        for (const auto& w : kWindows) {
+            SCOPED_TRACE(std::string(w.name) + (bottomRight ? ", bottom right" : ", top left"));
+            // Never placed: the unload writes a place, which the test takes away again.
+            w.unload();
+            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(forgetPlace(w.key));
+            QWidget* window = w.open();
+            QCoreApplication::processEvents();
+            const QRect frame = window->frameGeometry();
+            EXPECT_EQ(frame.topLeft(), centredOn(main->frameGeometry(), frame.size(), room))
+                << "over the main window at " << main->x() << "," << main->y();
 
-        const QPoint moved = main->pos() + QPoint(13, 17);
-        window->move(moved);
-        QCoreApplication::processEvents();
-        w.unload();
-        QCoreApplication::processEvents();
-        window = w.open();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(window->pos(), moved);
-        w.unload();
-        QCoreApplication::processEvents();
+            const QPoint moved = main->pos() + QPoint(13, 17);
+            window->move(moved);
+            QCoreApplication::processEvents();
+            w.unload();
+            QCoreApplication::processEvents();
+            window = w.open();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(window->pos(), moved);
+            w.unload();
+            QCoreApplication::processEvents();
+        }
     }
     FrmSetup::instance();
+}
+
+// How much of the fields a frame hides: each field counts for the share of it that is hidden.
+double hiddenShare(const QRect& frame, const QList<const QWidget*>& fields) {
+    double hidden = 0.0;
+    for (const QWidget* field : fields) {
+        const QRect shown = onScreen(field);
+        const QRect covered = frame.intersected(shown);
+        if (!covered.isEmpty()) {
+            hidden += static_cast<double>(covered.width()) * covered.height() /
+                      (static_cast<double>(shown.width()) * shown.height());
+        }
+    }
+    return hidden;
+}
+
+// "Test FTP" never placed, opened by the show page's "Serveur..." or by an options row's "...",
+// on a fresh site: it opens on the screen where it hides none of the fields that called it when
+// the screen has room for that (the main window low on the screen leaves room above the show
+// page's fields). Where no place hides none (the main window at the top of this 800 pixels high
+// screen), the port and the button that called it stay uncovered, and less is hidden than
+// centred on the main window. A place the user moved it to is where it opens next, whoever calls.
+TEST_F(BoxPlacementTest, TheTestWindowNeverPlacedHidesLeastOfTheFieldsThatCallIt) {
+    // Nothing connects: the window only takes the request's fields.
+    FrmSetupFTPTest::TesterCnxObserver::Guard quiet(
+        [](const QString&, int32_t, const QString&, const QString&, const QString&, int16_t) {});
+    FrmSetup* setup = FrmSetup::instance();
+    constexpr int16_t kRow = 2;
+    const struct {
+        const char* name;
+        std::function<void()> press;
+        std::function<QList<const QWidget*>()> fields;
+        // The port box and the button that called.
+        std::function<QList<const QWidget*>()> alwaysClear;
+    } kCallers[] = {
+        {"show page, Serveur...",
+         [this] {
+             main->SftTabsMain->setCurrentPage(0);
+             main->SftTabsSsMenu[0]->setCurrentPage(2);
+             main->CommandEmission_Click(emission::commande::ChoisirServeur);
+         },
+         [this] {
+             using namespace emission::texte;
+             return QList<const QWidget*>{
+                 main->TexteEmission[Serveur],
+                 main->TexteEmission[Port],
+                 main->TexteEmission[Utilisateur],
+                 main->TexteEmission[MotDePasse],
+                 main->TexteEmission[Dossier],
+                 main->CommandEmission[emission::commande::ChoisirServeur]};
+         },
+         [this] {
+             return QList<const QWidget*>{
+                 main->TexteEmission[emission::texte::Port],
+                 main->CommandEmission[emission::commande::ChoisirServeur]};
+         }},
+        {"options, FTP row ...",
+         [setup] {
+             // At the top of the screen, its rows leave room below them.
+             setup->show();
+             setup->move(setup->screen()->availableGeometry().topLeft());
+             setup->SftTabsOptions->setCurrentPage(4);
+             setup->CommandFTPTester[kRow]->click();
+         },
+         [setup] {
+             return QList<const QWidget*>{
+                 setup->TexteFTPServeur[kRow], setup->TexteFTPNoPort[kRow],
+                 setup->TexteFTPUser[kRow],    setup->TexteFTPPW[kRow],
+                 setup->TexteFTPDossier[kRow], setup->CommandFTPTester[kRow]};
+         },
+         [setup] {
+             return QList<const QWidget*>{setup->TexteFTPNoPort[kRow],
+                                          setup->CommandFTPTester[kRow]};
+         }},
+    };
+    for (const bool bottomRight : {true, false}) {
+        placeMain(bottomRight);
+        const QRect room = main->screen()->availableGeometry();
+        for (const auto& caller : kCallers) {
+            SCOPED_TRACE(std::string(caller.name) +
+                         (bottomRight ? ", bottom right" : ", top left"));
+            FrmSetupFTPTest::unload();
+            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(forgetPlace(u"FrmSetupFTPTest"_s));
+            caller.press();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(FrmSetupFTPTest::isLoaded());
+            FrmSetupFTPTest* window = FrmSetupFTPTest::instance();
+            ASSERT_TRUE(window->isVisible());
+            const QRect frame = window->frameGeometry();
+            EXPECT_TRUE(room.contains(frame)) << frame.x() << "," << frame.y();
+            const QList<const QWidget*> fields = caller.fields();
+            for (const QWidget* field : fields) {
+                ASSERT_TRUE(field->isVisible()) << field->objectName().toStdString();
+            }
+            const double hidden = hiddenShare(frame, fields);
+            // The options window at the top of the screen, and the main window low on it, leave
+            // room.
+            if (bottomRight || caller.name[0] == 'o') {
+                EXPECT_EQ(hidden, 0.0) << "at " << frame.x() << "," << frame.y();
+            } else {
+                EXPECT_EQ(hiddenShare(frame, caller.alwaysClear()), 0.0)
+                    << "at " << frame.x() << "," << frame.y();
+                const QRect centred(centredOn(main->frameGeometry(), frame.size(), room),
+                                    frame.size());
+                EXPECT_LT(hidden, hiddenShare(centred, fields));
+            }
+
+            // Moved by the user: it opens there again, whoever calls it.
+            const QPoint moved = room.topLeft() + QPoint(13, 17);
+            window->move(moved);
+            QCoreApplication::processEvents();
+            FrmSetupFTPTest::unload();
+            QCoreApplication::processEvents();
+            for (const auto& again : kCallers) {
+                again.press();
+                QCoreApplication::processEvents();
+                EXPECT_EQ(FrmSetupFTPTest::instance()->pos(), moved) << again.name;
+            }
+            FrmSetupFTPTest::unload();
+            QCoreApplication::processEvents();
+        }
+    }
 }
 
 } // namespace
