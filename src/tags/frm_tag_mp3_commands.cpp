@@ -125,10 +125,12 @@ void FrmTagMP3::connectCommands() {
 }
 
 QString FrmTagMP3::choosePictureFile() {
+    // A sound's picture is most often kept beside it: the dialog opens on the sound's folder.
+    const QString sound = TxtMp3File.text();
     const std::optional<QString> choice =
         platform::win::showFileDialog({.kind = platform::win::FileDialogRequest::Kind::OpenFile,
                                        .title = {},
-                                       .initialFolder = {},
+                                       .initialFolder = sound.left(sound.lastIndexOf(u'\\') + 1),
                                        .filter = kPictureFilter,
                                        .filterIndex = kPictureFilterIndex,
                                        .fileName = {}},
