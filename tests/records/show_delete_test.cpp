@@ -6,8 +6,10 @@
 #include <csignal>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -93,7 +95,7 @@ void openAsAStationStarting() {
 
 // A started program on the parent's site that deletes the show when told to; with
 // `fullDiskFirst`, it first saves the show on a full disk, whose commit fails, then has room
-// again.
+// again. It starts when told "start" and says "started"; its trial begins when told "trial".
 class Deleter : public testsupport::TestChild {
 public:
     Deleter(const QString& root, const QString& show, bool fullDiskFirst,
@@ -104,6 +106,57 @@ public:
                      {QString::fromLatin1(kChildFullFirst), fullDiskFirst ? u"1"_s : u"0"_s},
                      {QString::fromLatin1(kChildCommits), commits},
                      {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}) {}
+};
+
+// The deleting stations of a test's trials, in order. They start a few at a time, side by side,
+// while no trial runs and the files are whole; each waits, running but idle as the stations of
+// a site do, until its trial. Each trial then waits for its delete, not for a start.
+class Deleters {
+public:
+    struct Trial {
+        bool fullDiskFirst = false;
+        QString commits;
+    };
+    Deleters(const QString& root, const QString& show, std::vector<Trial> trials)
+        : m_root(root)
+        , m_show(show)
+        , m_trials(std::move(trials)) {}
+    // The next trial's station, started and told that its trial begins.
+    std::unique_ptr<Deleter> next() {
+        if (m_started.empty()) {
+            startSome();
+        }
+        if (m_started.empty()) {
+            ADD_FAILURE() << "no trial left";
+            return {};
+        }
+        std::unique_ptr<Deleter> child = std::move(m_started.front());
+        m_started.erase(m_started.begin());
+        child->send("trial");
+        return child;
+    }
+
+private:
+    // As many stations as start side by side on a machine of a few processors.
+    static constexpr size_t kSideBySide = 4;
+
+    void startSome() {
+        while (m_started.size() < kSideBySide && m_next < m_trials.size()) {
+            const Trial& t = m_trials[m_next++];
+            m_started.push_back(
+                std::make_unique<Deleter>(m_root, m_show, t.fullDiskFirst, t.commits));
+            m_started.back()->send("start");
+        }
+        for (const std::unique_ptr<Deleter>& child : m_started) {
+            EXPECT_EQ(child->next(), "started");
+        }
+    }
+
+    QString m_root;
+    QString m_show;
+    std::vector<Trial> m_trials;
+    size_t m_next = 0;
+    std::vector<std::unique_ptr<Deleter>> m_started;
 };
 
 // The show, its image record and its episodes after a start: all there or all gone; "" when
@@ -147,6 +200,11 @@ TEST(ShowDeleteChild, Run) {
     if (root.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
+    // Started beside others: nothing of the site is read before the parent says so.
+    std::string line;
+    if (!std::getline(std::cin, line) || line != "start") {
+        return;
+    }
     recordstest::SiteChild child(root);
     testsupport::SeamGuards& seams = child.seams;
     // The start's questions are answered No, the delete's Yes.
@@ -154,6 +212,11 @@ TEST(ShowDeleteChild, Run) {
     seams.set(&platform::win::setMsgBoxAnswerer,
               [&answer](const platform::win::MsgBoxRequest&) { return answer; });
     Frm_Main* main = recordstest::SiteChild::startMainWindow();
+    // Running, idle, until its trial.
+    testsupport::sayToParent("started");
+    if (!std::getline(std::cin, line) || line != "trial") {
+        return;
+    }
     const QString show = qEnvironmentVariable(kChildShow);
     QByteArray ready = "ready";
     if (qEnvironmentVariable(kChildFullFirst) == u"1"_s) {
@@ -203,7 +266,6 @@ TEST(ShowDeleteChild, Run) {
             });
     }
     testsupport::sayToParent(ready);
-    std::string line;
     std::getline(std::cin, line);
     answer = mb::vbYes;
     testsupport::sayToParent("go");
@@ -239,17 +301,22 @@ TEST_F(ShowDeleteTest, AKilledDeleteLeavesTheShowItsImageAndItsEpisodesAllThereO
     ASSERT_EQ(show.size(), 8);
     const std::map<QString, int> others = episodesByShow();
 
-    // One whole delete first, for the span of the kills.
+    // One whole delete first, for the span of the kills, then the kills of each case.
+    std::vector<Deleters::Trial> trials(1);
+    for (const Case& c : cases) {
+        trials.insert(trials.end(), static_cast<size_t>(c.kills), {c.fullDiskFirst, QString()});
+    }
+    Deleters deleters(site.root(), show, std::move(trials));
     makeWhole(show);
     qint64 span = 0;
     {
-        Deleter child(site.root(), show, false);
-        ASSERT_EQ(child.next(), "ready");
-        child.send("delete");
-        ASSERT_EQ(child.next(), "go");
+        const std::unique_ptr<Deleter> child = deleters.next();
+        ASSERT_EQ(child->next(), "ready");
+        child->send("delete");
+        ASSERT_EQ(child->next(), "go");
         QElapsedTimer timer;
         timer.start();
-        ASSERT_EQ(child.next(), "deleted");
+        ASSERT_EQ(child->next(), "deleted");
         span = timer.nsecsElapsed() / 1000;
     }
     EXPECT_FALSE(showExists(show));
@@ -267,13 +334,13 @@ TEST_F(ShowDeleteTest, AKilledDeleteLeavesTheShowItsImageAndItsEpisodesAllThereO
         for (int kill = 0; kill < c.kills; ++kill) {
             SCOPED_TRACE(kill);
             makeWhole(show);
-            Deleter child(site.root(), show, c.fullDiskFirst);
-            ASSERT_EQ(child.next(), c.ready);
-            child.send("delete");
-            ASSERT_EQ(child.next(), "go");
+            const std::unique_ptr<Deleter> child = deleters.next();
+            ASSERT_EQ(child->next(), c.ready);
+            child->send("delete");
+            ASSERT_EQ(child->next(), "go");
             QThread::usleep(static_cast<unsigned long>(moment(random)));
-            child.process().kill();
-            child.process().waitForFinished();
+            child->process().kill();
+            child->process().waitForFinished();
 
             openAsAStationStarting();
             const std::map<QString, int> now = episodesByShow();
@@ -306,24 +373,6 @@ TEST_F(ShowDeleteTest, AKilledDeleteLeavesTheShowItsImageAndItsEpisodesAllThereO
 // episodes are all there or all gone, the new show with a code of its own and no episode.
 TEST_F(ShowDeleteTest, ARunningStationNeverTakesTheCodeOfAShowWhoseDeleteWasKilled) {
     constexpr int kRandomKills = 6;
-    const QString show = newShowCode();
-    makeWhole(show);
-    qint64 span = 0;
-    {
-        Deleter child(site.root(), show, false);
-        ASSERT_EQ(child.next(), "ready");
-        child.send("delete");
-        ASSERT_EQ(child.next(), "go");
-        QElapsedTimer timer;
-        timer.start();
-        ASSERT_EQ(child.next(), "deleted");
-        span = timer.nsecsElapsed() / 1000;
-    }
-    std::random_device device;
-    const unsigned start = device();
-    SCOPED_TRACE(testing::Message() << "moments drawn from " << start);
-    std::mt19937 random(start);
-    std::uniform_int_distribution<qint64> moment(0, span + span / 10);
     struct Case {
         std::string name;
         QString commits; // empty: killed at a random moment
@@ -336,19 +385,43 @@ TEST_F(ShowDeleteTest, ARunningStationNeverTakesTheCodeOfAShowWhoseDeleteWasKill
         name += std::to_string(k);
         cases.push_back({std::move(name), QString()});
     }
+    const QString show = newShowCode();
+    // One whole delete first, for the span of the kills.
+    std::vector<Deleters::Trial> trials(1);
+    for (const Case& c : cases) {
+        trials.push_back({false, c.commits});
+    }
+    Deleters deleters(site.root(), show, std::move(trials));
+    makeWhole(show);
+    qint64 span = 0;
+    {
+        const std::unique_ptr<Deleter> child = deleters.next();
+        ASSERT_EQ(child->next(), "ready");
+        child->send("delete");
+        ASSERT_EQ(child->next(), "go");
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(child->next(), "deleted");
+        span = timer.nsecsElapsed() / 1000;
+    }
+    std::random_device device;
+    const unsigned start = device();
+    SCOPED_TRACE(testing::Message() << "moments drawn from " << start);
+    std::mt19937 random(start);
+    std::uniform_int_distribution<qint64> moment(0, span + span / 10);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         makeWhole(show);
         {
-            Deleter child(site.root(), show, false, c.commits);
-            ASSERT_EQ(child.next(), "ready");
-            child.send("delete");
-            ASSERT_EQ(child.next(), "go");
+            const std::unique_ptr<Deleter> child = deleters.next();
+            ASSERT_EQ(child->next(), "ready");
+            child->send("delete");
+            ASSERT_EQ(child->next(), "go");
             if (c.commits.isEmpty()) {
                 QThread::usleep(static_cast<unsigned long>(moment(random)));
-                child.process().kill();
+                child->process().kill();
             }
-            child.process().waitForFinished();
+            child->process().waitForFinished();
         }
         // This station has had the files open all along.
         const QString made = saveNewShow(u"Nouvelle émission"_s);
@@ -384,10 +457,13 @@ TEST_F(ShowDeleteTest, AShowWhoseDeleteCouldNotBeTakenBackKeepsItsCode) {
         {"its kill", ""},
     };
     const QString show = newShowCode();
+    Deleters deleters(site.root(), show,
+                      std::vector<Deleters::Trial>(std::size(cases), {false, u"fail"_s}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ending);
         makeWhole(show);
-        Deleter child(site.root(), show, false, u"fail"_s);
+        const std::unique_ptr<Deleter> deleter = deleters.next();
+        Deleter& child = *deleter;
         ASSERT_EQ(child.next(), "ready");
         child.send("delete");
         ASSERT_EQ(child.next(), "go");

@@ -326,9 +326,12 @@ private:
 class TwoStationsTest : public testsupport::TestSiteFixture {
 protected:
     void SetUp() override {
-        ASSERT_EQ(testsupport::buildDemoSite(), QString());
+        // The stations' processes load while the site is copied; they start on it once whole.
         a = std::make_unique<Station>(site.root());
         b = std::make_unique<Station>(site.root());
+        ASSERT_EQ(testsupport::buildDemoSite(), QString());
+        a->send("start");
+        b->send("start");
         const QList<QByteArray> readyA = words(a->next());
         const QList<QByteArray> readyB = words(b->next());
         ASSERT_EQ(readyA.value(0), "ready");
@@ -360,6 +363,11 @@ TEST(StationChild, Run) {
     const QString root = qEnvironmentVariable(kChildSite);
     if (root.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
+    }
+    // Nothing of the site is read before the parent has made it.
+    std::string start;
+    if (!std::getline(std::cin, start) || start != "start") {
+        return;
     }
     testsupport::TestSite own;
     // The parent's site, with its drive map: the other station works on the same files.
