@@ -65,7 +65,8 @@ public:
     // without seconds: the command is answered, then the control connection closes). Also
     // "close_control_after_store" and "close_control_on_opening" (a suffix: the control
     // connection closes right after the reply opening the store of a name ending so), each with
-    // "refuse_connections_after_close" (no new connection once it closed), "no_rename_over"
+    // "refuse_connections_after_close" (no new connection once it closed; a reply's text instead
+    // of true: each new connection gets that reply once it closed), "no_rename_over"
     // (as the option, while set), "refuse_mlst", "hold_reading_after" (a file being stored is
     // read up to that many bytes, then not at all until the fault is taken away), and
     // "greet_with" (every new connection gets that reply, "421 Too many connections", and is

@@ -75,7 +75,8 @@ def current_faults(options):
       the store (125 or 150) of a name ending with this suffix, before the file's data ends;
     - refuse_connections_after_close: with close_control_after_store or
       close_control_on_opening, the server then takes no new connection (its port refuses
-      them), so a client cannot go on over another one;
+      them), so a client cannot go on over another one; a text instead of true: once that close
+      came, every new connection gets that reply and is closed, for as long as the fault is set;
     - no_rename_over: RNTO onto an existing file is refused, as with --no-rename-over, for as
       long as the fault is set;
     - refuse_mlst: MLST is not understood (500), as SIZE is with refuse_size;
@@ -221,9 +222,7 @@ def data_handler_class(base, options):
             super().close()
             if closes_control:
                 self.cmd_channel.close_when_done()
-                if faults.get("refuse_connections_after_close"):
-                    self.cmd_channel.logline("takes no new connection")
-                    self.cmd_channel.server.close()
+                self.cmd_channel._refuse_after_close(faults)
 
     if base is ThrottledDTPHandler and options.upload_rate:
         TestDTPHandler.read_limit = options.upload_rate
@@ -250,6 +249,9 @@ def matching_fault(faults, key, cmd, args):
 
 # The moment until which the server takes no command (away_after), for every connection.
 _away_until = [0.0]
+
+# A close of close_control_on_opening came, after which refuse_connections_after_close answers.
+_closed_once = [False]
 
 
 def control_handler_class(base, options):
@@ -296,7 +298,11 @@ def control_handler_class(base, options):
         _held_replies = None
 
         def handle(self):
-            greeting = current_faults(options).get("greet_with")
+            faults = current_faults(options)
+            greeting = faults.get("greet_with")
+            refusal = faults.get("refuse_connections_after_close")
+            if not greeting and _closed_once[0] and isinstance(refusal, str):
+                greeting = refusal
             if not greeting:
                 return super().handle()
             self.respond(greeting)
@@ -389,10 +395,17 @@ def control_handler_class(base, options):
             if suffix is not None and file.endswith(suffix) and not self._closed:
                 self.logline("closes the control connection after opening %s" % file)
                 self.close_when_done()
-                if faults.get("refuse_connections_after_close"):
-                    self.logline("takes no new connection")
-                    self.server.close()
+                self._refuse_after_close(faults)
             return result
+
+        def _refuse_after_close(self, faults):
+            refusal = faults.get("refuse_connections_after_close")
+            if isinstance(refusal, str):
+                self.logline("answers new connections: %s" % refusal)
+                _closed_once[0] = True
+            elif refusal:
+                self.logline("takes no new connection")
+                self.server.close()
 
     return TestFTPHandler
 
