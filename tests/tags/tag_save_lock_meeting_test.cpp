@@ -6,6 +6,7 @@
 // exclusive lock needs a file open for writing does what it does without that rule.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTreeWidget>
 #include <csignal>
@@ -40,7 +41,8 @@ const QString kThirdTitle =
 
 // C's save of what it read: a title longer than the tag's room (the whole file is copied) and a
 // new cover. Its code: 0 when both tags were written, else bit 1 (ID3v1) and bit 2 (ID3v2) for a
-// refusal because another change is under way, 4 and 8 for any other failure.
+// refusal because another change is under way, 4 and 8 for any other failure (and in station C,
+// 32 when its save never waited for another).
 int saveWhatWasRead(TagComponent& tag, const QString& folder, const QString& file) {
     const QString cover = folder + u"/troisieme.jpg"_s;
     tagtest::writeFile(cover, "\xFF\xD8\xFF\xE0" + QByteArray(200 * 1024, 't'));
@@ -108,7 +110,13 @@ TEST_F(TagSaveLockMeetingTest, ASaveNeverCopiesASoundAnotherStationIsPuttingBack
                     cWaiting.send();
                 }
             });
-            return saveWhatWasRead(tag, path(u"poste-c"_s), file);
+            const int code = saveWhatWasRead(tag, path(u"poste-c"_s), file);
+            if (!told) {
+                // Never waited: the test hears of it all the same.
+                cWaiting.send();
+                return code | 32;
+            }
+            return code;
         });
         ASSERT_TRUE(cRead.receive());
 
@@ -133,7 +141,7 @@ TEST_F(TagSaveLockMeetingTest, ASaveNeverCopiesASoundAnotherStationIsPuttingBack
         ASSERT_TRUE(stationB.stopped());
 
         cGo.send();
-        ASSERT_TRUE(cWaiting.receive()) << "C did not wait for B's put-back";
+        ASSERT_TRUE(cWaiting.receive());
         if (c.bGoesOnWhileCWaits) {
             ASSERT_TRUE(stationB.signal(SIGCONT));
             const int b = stationB.end();
@@ -162,6 +170,41 @@ TEST_F(TagSaveLockMeetingTest, ASaveNeverCopiesASoundAnotherStationIsPuttingBack
         EXPECT_TRUE(tagtest::setAsideJournals(site.root()).isEmpty());
         ASSERT_TRUE(QFile::remove(file));
     }
+}
+
+// A's in-place save is held after its ID3v1 write; another program (mutagen, which takes no lock
+// of ours) sets a new title and adds a second picture in place; A goes on: A is refused with 75 for
+// another program's write, and the file is mutagen's byte for byte (A's ID3v1 bytes, which mutagen
+// wrote over, are not put back over its own).
+TEST_F(TagSaveLockMeetingTest, AnInPlaceSaveLeavesAnotherProgramsWriteAsItFoundIt) {
+    const QString file = tagtest::taggedSound(site.root(), u"partage.mp3"_s);
+    Child a([&] {
+        becomeStation(path(u"poste-a"_s));
+        holdAt(ChangeStep::RangeWritten, 1);
+        return tagtest::saveNewTitleAndCover(site.root(), file, u"Nouveau"_s);
+    });
+    ASSERT_TRUE(a.stopped());
+    const QString rewrite = uR"(
+import sys
+from mutagen.id3 import ID3, TIT2, APIC
+t = ID3(sys.argv[1])
+t.add(TIT2(encoding=3, text='Titre de mutagen'))
+t.add(APIC(encoding=3, mime='image/jpeg', type=0, desc='Seconde', data=b'\xff\xd8' + b'm' * 50000))
+t.save(sys.argv[1])
+print('saved')
+)"_s;
+    ASSERT_EQ(tagtest::python(rewrite, {file}).trimmed(), u"saved"_s);
+    const QByteArray theirs = fileBytes(file);
+
+    ASSERT_TRUE(a.signal(SIGCONT));
+    const int code = a.end();
+    ASSERT_TRUE(WIFEXITED(code));
+    EXPECT_EQ(WEXITSTATUS(code), 75);
+    EXPECT_TRUE(fileBytes(file) == theirs);
+    EXPECT_FALSE(QFileInfo::exists(tagtest::journalOf(file)));
+    EXPECT_TRUE(tagtest::setAsideJournals(site.root()).isEmpty());
+    const QStringList lines = tagtest::python(tagtest::kMutagenReader, {file}).split(u'\n');
+    EXPECT_TRUE(lines.contains(u"TIT2=Titre de mutagen"_s)) << lines.join(u'\n').toStdString();
 }
 
 // ---- The rule of a network file system's locks

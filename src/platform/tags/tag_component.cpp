@@ -1303,6 +1303,10 @@ void TagComponent::WriteID3v2(const QString& path) {
             // The save's ID3v1 write was refused (another change under way, its journal refused,
             // no room...): the whole save is refused, not its second half written alone.
             m_pending.raiseIfRefused(native, path);
+            if (change) {
+                // Another program's write since the ID3v1 write stops the save before it reads.
+                change->requireUnchangedByAnother();
+            }
             writeID3v2(path, change, m_pending.lockOf(existingFile(path), path));
         } catch (const ControlError&) {
             if (change) {

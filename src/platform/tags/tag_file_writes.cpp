@@ -325,6 +325,50 @@ InPlaceChange::InPlaceChange(const QString& native, const QString& path)
         }
         raiseSystem(path, "cannot open", error);
     }
+    m_seen = m_stat;
+}
+
+bool InPlaceChange::changedByAnother() const {
+    struct stat now {};
+    if (::fstat(m_fd, &now) != 0) {
+        return false;
+    }
+    return now.st_size != m_seen.st_size || now.st_ctim.tv_sec != m_seen.st_ctim.tv_sec ||
+           now.st_ctim.tv_nsec != m_seen.st_ctim.tv_nsec;
+}
+
+void InPlaceChange::requireUnchangedByAnother() {
+    if (m_journal < 0 || !changedByAnother()) {
+        return;
+    }
+    // Another program (which takes no lock of ours) wrote the file since this change read it: each
+    // range of ours that still holds what this change wrote gets its old bytes back; the other
+    // program's bytes stay as it left them, the file's size too.
+    for (auto it = m_written.crbegin(); it != m_written.crend(); ++it) {
+        const qint64 inside = std::min<qint64>(it->old.size(), it->data.size());
+        if (io::readAt(m_fd, it->offset, it->data.size()) != it->data) {
+            continue;
+        }
+        if (inside > 0) {
+            static_cast<void>(io::writeAt(m_fd, it->old.constData(), inside, it->offset));
+        }
+        // Bytes this change added after the end go only while they still end the file.
+        struct stat now {};
+        if (it->data.size() > it->old.size() && ::fstat(m_fd, &now) == 0 &&
+            now.st_size == it->offset + it->data.size()) {
+            static_cast<void>(::ftruncate(m_fd, it->offset + it->old.size()));
+        }
+    }
+    if (::fdatasync(m_fd) == 0) {
+        dropJournal();
+    } else {
+        closeJournal();
+    }
+    m_ranges.clear();
+    m_written.clear();
+    raiseRefusal(SaveRefusal::ChangedMeanwhile, m_path,
+                 QStringLiteral("another program wrote the file during the save; what it wrote is "
+                                "left as it is and this save's own bytes are taken back"));
 }
 
 InPlaceChange::~InPlaceChange() {
@@ -443,6 +487,7 @@ void InPlaceChange::journal(qint64 offset, const QByteArray& old, const QByteArr
 }
 
 void InPlaceChange::write(qint64 offset, const QByteArray& data) {
+    requireUnchangedByAnother();
     struct stat now {};
     if (::fstat(m_fd, &now) != 0) {
         raiseSystem(m_path, "cannot read the size", errno);
@@ -482,6 +527,7 @@ void InPlaceChange::write(qint64 offset, const QByteArray& data) {
     }
     journal(from, old, bytes);
     m_ranges.emplace_back(from, from + bytes.size());
+    m_written.push_back({from, old, bytes});
     // On disk at the commit: until then the journal answers for these bytes.
     try {
         writeAllAt(m_fd, bytes.constData(), bytes.size(), from, m_path);
@@ -494,6 +540,7 @@ void InPlaceChange::write(qint64 offset, const QByteArray& data) {
         }
         throw;
     }
+    static_cast<void>(::fstat(m_fd, &m_seen));
     reportChangeStep(ChangeStep::RangeWritten);
 }
 
@@ -501,6 +548,8 @@ void InPlaceChange::undo() {
     if (m_journal < 0) {
         return;
     }
+    // Only this change's own bytes go back over a file another program wrote meanwhile.
+    requireUnchangedByAnother();
     errno = 0;
     if (!playJournalBack(m_fd, io::readAt(m_journal, 0, m_journalEnd))) {
         const int error = errno != 0 ? errno : EIO;
@@ -546,6 +595,7 @@ void InPlaceChange::commit() {
     reportChangeStep(ChangeStep::ChangeSynced);
     dropJournal();
     m_ranges.clear();
+    m_written.clear();
 }
 
 void recoverInterruptedChange(const QString& native, const QString& path, RecoveryLock lock) {

@@ -98,7 +98,14 @@ public:
     [[nodiscard]] bool isOf(const QString& native) const;
     const QString& native() const { return m_native; }
 
+    // 75 when another program wrote the file since this change read it or last wrote it (its size
+    // or last change differs): this change's own ranges that still hold its bytes are put back,
+    // the other program's bytes left, and the change ends. Every write checks it first.
+    void requireUnchangedByAnother();
+
 private:
+    [[nodiscard]] bool changedByAnother() const;
+
     void journal(qint64 offset, const QByteArray& old, const QByteArray& data);
     void closeJournal();
 
@@ -113,6 +120,14 @@ private:
     qint64 m_journalEnd = 0;
     struct stat m_stat {};
     std::vector<std::pair<qint64, qint64>> m_ranges; // written by this change, [from, to)
+    // What each range held and holds now, to put back only those still as this change left them.
+    struct Written {
+        qint64 offset;
+        QByteArray old;
+        QByteArray data;
+    };
+    std::vector<Written> m_written;
+    struct stat m_seen {}; // the file after this change's last write (or as read)
 };
 
 // Settles the journal that a killed change of the file `native` names left
