@@ -53,8 +53,12 @@ bool s_componentAvailable = true;
 QString tornTagNotice(const QString& path, const platform::tags::SettledChange& settled) {
     QString why;
     if (settled.underWay) {
-        why = u"Un enregistrement des tags de ce fichier est en cours. Rouvrez le fichier quand "
-              u"il sera terminé."_s;
+        // Another station's save under way is no damage: the box says so.
+        return u"Le fichier son n'est pas lu : un autre enregistrement de ses tags est en "
+               u"cours.\n\n"_s +
+               path +
+               u"\n\nSes tags ne sont pas abîmés : rouvrez le fichier quand cet enregistrement "
+               u"sera terminé."_s;
     } else if (settled.unreadable) {
         why = u"Un enregistrement de ses tags a été interrompu, et le journal qui permettait de "
               u"remettre les anciens tags est illisible. Le fichier est laissé tel quel et le "

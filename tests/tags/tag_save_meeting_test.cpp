@@ -381,6 +381,12 @@ TEST_F(TagSaveMeetingTest, ASaveKilledAtOneStationIsSeenAndPutBackByAnother) {
                 ASSERT_EQ(boxes.size(), 1u);
                 EXPECT_TRUE(boxes[0].prompt.contains(u"n'est pas lu"_s))
                     << boxes[0].prompt.toStdString();
+                // A's save held is another save under way, not a torn tag; killed, it is torn.
+                EXPECT_EQ(boxes[0].prompt.contains(u"un autre enregistrement de ses tags est en "
+                                                   u"cours"_s),
+                          c.then == Then::Held)
+                    << boxes[0].prompt.toStdString();
+                EXPECT_NE(boxes[0].prompt.contains(u"incomplet"_s), c.then == Then::Held);
                 EXPECT_FALSE(tags::settleBeforeReading(-1, file));
                 TagComponent tag;
                 tag.setV1Title(u"Autre"_s);
