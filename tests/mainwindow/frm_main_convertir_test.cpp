@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
@@ -407,6 +408,41 @@ TEST_F(ConvertirTest, ADrivePathTypedInTheRealDialogsIsTheFieldAndTheTarget) {
     }
     EXPECT_EQ(soundtest::probe(site.native(target)).value(u"codec_name"_s), u"mp3"_s);
     EXPECT_FALSE(QFileInfo::exists(site.native(u"C:\\Sons perso"_s) + u"/C:"_s));
+}
+
+// "Enregistrer sous", a drive path into a folder that is not there, and Enter: the dialog says
+// so, naming the path as typed, and stays open; cancelled, nothing is converted, no other box
+// shows and no line logged holds the machine's own path.
+TEST_F(ConvertirTest, ADrivePathIntoAMissingFolderIsSaidByTheDialogAndConvertsNothing) {
+    testsupport::clearEndedLoops();
+    seams.set(&platform::win::setFileDialogAnswerer, platform::win::FileDialogAnswerer{});
+    const QString typed = u"C:\\Sons perso\\Nouveau\\x.mp3"_s;
+    ASSERT_TRUE(QDir().mkpath(site.native(u"C:\\Sons perso"_s)));
+    // The boxes shown for real: the dialog's, and any other, which the probe would report. The
+    // program's end then asks the test again.
+    platform::win::setMsgBoxAnswerer({});
+    const auto askTheTest = qScopeGuard([this] {
+        platform::win::setMsgBoxAnswerer([this](const platform::win::MsgBoxRequest& r) {
+            questions << r.prompt;
+            return answer;
+        });
+    });
+    const QString field = main->TexteArticle[article::texte::FichierSon]->Text();
+    testsupport::LogCapture log;
+    const testsupport::TypedFileDialog seen = testsupport::typeInRealFileDialog(
+        [&] { main->CommandArticle_Click(article::commande::Convertir); }, typed,
+        testsupport::TypedNamePress::Enter);
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.refusal, typed + u"\r\nLe chemin d'accès n'existe pas.\r\n"_s +
+                                u"Vérifiez que le chemin d'accès est correct."_s);
+    EXPECT_EQ(seen.nameBoxAtRefusal, typed);
+    EXPECT_EQ(main->TexteArticle[article::texte::FichierSon]->Text(), field);
+    EXPECT_FALSE(exists(u"C:\\Sons perso\\Nouveau"_s));
+    EXPECT_FALSE(log.logged(kLaunch));
+    EXPECT_FALSE(log.errorLogged()) << log.texts().join(u'\n').toStdString();
+    for (const QString& line : log.texts()) {
+        EXPECT_FALSE(line.contains(site.root())) << line.toStdString();
+    }
 }
 
 TEST_F(ConvertirTest, OtherFormatWithoutProfileGivesThatFormat) {
