@@ -16,6 +16,7 @@
 #include "child_protocol.h"
 #include "nfs_lock_shim.h"
 #include "platform/controls/control_error.h"
+#include "platform/controls/text_box.h"
 #include "platform/tags/tag_component.h"
 #include "platform/tags/tag_file_writes.h"
 #include "platform/tags/tag_journal.h"
@@ -205,6 +206,63 @@ print('saved')
     EXPECT_TRUE(tagtest::setAsideJournals(site.root()).isEmpty());
     const QStringList lines = tagtest::python(tagtest::kMutagenReader, {file}).split(u'\n');
     EXPECT_TRUE(lines.contains(u"TIT2=Titre de mutagen"_s)) << lines.join(u'\n').toStdString();
+}
+
+// A's save is killed half-way; the sound is moved to another folder of the site (a rename in the
+// same file system) before any station reads it. Station A, started again or not, reads it at its
+// new place: it finds its journal by the sound's device and inode and puts the original back byte
+// for byte; station B's "Tag mp3" then shows the original, with no box.
+TEST_F(TagSaveLockMeetingTest, ASoundMovedAfterAKilledSaveIsPutBackByTheKilledStation) {
+    const struct Case {
+        const char* name;
+        bool startFirst; // A's start settles its own kills before the reading
+    } kCases[] = {
+        {"A started again, then reading the sound", true},
+        {"A reading the sound at once", false},
+    };
+    const QString stationA = path(u"poste-a"_s);
+    const QString elsewhere = site.root() + u"/ailleurs"_s;
+    QDir().mkpath(elsewhere);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString file = tagtest::taggedSound(site.root(), u"deplace.mp3"_s);
+        const QByteArray original = fileBytes(file);
+        Child a([&] {
+            becomeStation(stationA);
+            holdAt(ChangeStep::RangeWritten, 2);
+            return tagtest::saveNewTitleAndCover(site.root(), file, u"Nouveau"_s);
+        });
+        ASSERT_TRUE(a.stopped());
+        ASSERT_TRUE(a.signal(SIGKILL));
+        ASSERT_TRUE(tagtest::killedBySigkill(a.end()));
+        ASSERT_NE(fileBytes(file), original);
+        const QString moved = elsewhere + u"/deplace.mp3"_s;
+        ASSERT_EQ(
+            ::rename(QFile::encodeName(file).constData(), QFile::encodeName(moved).constData()), 0);
+
+        const int code = tagtest::inChild([&] {
+            becomeStation(stationA);
+            if (c.startFirst) {
+                static_cast<void>(platform::tags::settleAllInterruptedChanges());
+            }
+            return platform::tags::settleInterruptedChange(moved).outcome ==
+                           platform::tags::SettledChange::Outcome::Undone
+                       ? 0
+                       : 1;
+        });
+        ASSERT_TRUE(WIFEXITED(code));
+        EXPECT_EQ(WEXITSTATUS(code), 0);
+        EXPECT_TRUE(fileBytes(moved) == original);
+
+        boxes.clear();
+        w->TxtMp3File.setText(QString());
+        FrmTagMP3::openForFile(moved, nullptr);
+        EXPECT_EQ(w->TexteTitre->text(), u"Ancien"_s);
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(tagtest::setAsideJournals(site.root()).isEmpty());
+        w->TxtMp3File.setText(QString());
+        ASSERT_TRUE(QFile::remove(moved));
+    }
 }
 
 // ---- The rule of a network file system's locks

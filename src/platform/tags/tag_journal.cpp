@@ -402,8 +402,30 @@ Place userPlace() {
 }
 
 // The file's own folder first: a journal there is every station's.
-std::vector<Place> placesOf(const QString& canonical) {
-    return {{siteJournalFolder(QFileInfo(canonical).path()), true}, userPlace()};
+// The path this station's note of a journal beside the file of that device and inode names (where
+// the file was when the change began); empty without such a note.
+QString notedPathOf(const struct stat& st) {
+    const QByteArray note = QFile::encodeName(journalFolder()) + '/' +
+                            QByteArray::number(static_cast<quint64>(st.st_dev), 16) + '-' +
+                            QByteArray::number(static_cast<quint64>(st.st_ino), 16) + kNoteSuffix;
+    const Fd fd(::open(note.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    return fd.get() < 0 ? QString() : QString::fromLocal8Bit(io::readAt(fd.get(), 0, 4096));
+}
+
+// The file's own folder first: a journal there is every station's. Then, when this station was
+// killed in a change of the file begun in another folder (moved since within its file system),
+// the journal it left there: found by device and inode wherever the file now lies.
+std::vector<Place> placesOf(const QString& canonical, const struct stat& st) {
+    const QString here = siteJournalFolder(QFileInfo(canonical).path());
+    std::vector<Place> places{{here, true}, userPlace()};
+    const QString noted = notedPathOf(st);
+    if (!noted.isEmpty()) {
+        const QString there = siteJournalFolder(QFileInfo(noted).path());
+        if (there != here) {
+            places.push_back({there, true});
+        }
+    }
+    return places;
 }
 
 // Makes `folder` with the mode and group of the folder above it (the site's folder: open to the
@@ -736,7 +758,7 @@ SettledChange settleJournalsOf(const QString& native, bool soundLocked) {
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return found;
     }
-    for (const Place& place : placesOf(QFileInfo(native).canonicalFilePath())) {
+    for (const Place& place : placesOf(QFileInfo(native).canonicalFilePath(), st)) {
         SettledChange settled = settleJournalIn(place, native, file.get(), st, soundLocked);
         tell(settled);
         if (settled.outcome == SettledChange::Outcome::Nothing) {
@@ -874,7 +896,15 @@ std::vector<SettledChange> settleAllInterruptedChanges() {
                 continue;
             }
             SettledChange r = settleInterruptedChange(QString::fromLocal8Bit(path));
-            if (r.outcome != SettledChange::Outcome::Pending) {
+            // A sound moved away since (within its file system) still has its journal where the
+            // change began: the note stays, so that this station finds it by device and inode
+            // wherever the sound is next read.
+            const QStringList stem = QFileInfo(entry).completeBaseName().split(u'-');
+            const bool journalLeft =
+                stem.size() == 2 &&
+                QFileInfo::exists(QString::fromLocal8Bit(siteJournalPathOf(
+                    QString::fromLocal8Bit(path), stem[1].toULongLong(nullptr, 16))));
+            if (r.outcome != SettledChange::Outcome::Pending && !journalLeft) {
                 ::unlink(name.constData());
             }
             if (r.outcome != SettledChange::Outcome::Nothing) {
