@@ -1349,10 +1349,11 @@ private:
         lastQuotedAwaited_ = quotedSent_ == quoted_.size();
     }
 
-    // A control connection to the server that libcurl still holds and the server has not closed.
-    bool liveControlConnection() const {
+    // Whether the control connection libcurl holds to the server has ended (its server's end or
+    // a reset waits to be read); none when libcurl holds no control connection. Nothing is read.
+    std::optional<bool> heldControlEnded() const {
         const int saved = errno;
-        bool open = false;
+        std::optional<bool> ended;
         for (const curl_socket_t socket : live_) {
             const auto seen = peers_.find(socket);
             const std::optional<std::pair<QByteArray, int>> peer =
@@ -1362,10 +1363,16 @@ private:
             }
             char byte = 0;
             const ssize_t read = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-            open = open || read > 0 || (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+            const bool open = read > 0 || (read < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+            ended = ended.value_or(true) && !open;
         }
         errno = saved;
-        return open;
+        return ended;
+    }
+
+    // A control connection to the server that libcurl still holds and the server has not closed.
+    bool liveControlConnection() const {
+        return heldControlEnded() == false;
     }
 
     // The connection kept from an earlier transfer has its server's end waiting to be read (or
@@ -1373,23 +1380,7 @@ private:
     // that the server had closed the connection before the command could reach it, since a
     // server's answer to that command would take at least the way there and back.
     bool keptControlConnectionEnded() const {
-        const int saved = errno;
-        bool ended = false;
-        for (const curl_socket_t socket : live_) {
-            const auto seen = peers_.find(socket);
-            const std::optional<std::pair<QByteArray, int>> peer =
-                seen != peers_.end() ? std::optional(seen->second) : peerOf(socket);
-            if (!peer || peer->second != settings_.port) {
-                continue;
-            }
-            char byte = 0;
-            const ssize_t read = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-            ended = read == 0 ||
-                    (read < 0 && (errno == ECONNRESET || errno == EPIPE || errno == ENOTCONN));
-            break;
-        }
-        errno = saved;
-        return ended;
+        return heldControlEnded() == true;
     }
 
     static size_t onListingData(char* data, size_t size, size_t count, void* self) {
