@@ -533,6 +533,8 @@ void InPlaceChange::write(qint64 offset, const QByteArray& data) {
         writeAllAt(m_fd, bytes.constData(), bytes.size(), from, m_path);
     } catch (const ControlError&) {
         // The old bytes go back at once; if even that fails the journal stays for the next open.
+        // What the failed write left is this change's own, which the journal answers for whole.
+        static_cast<void>(::fstat(m_fd, &m_seen));
         try {
             rollBack();
         } catch (const ControlError&) {
