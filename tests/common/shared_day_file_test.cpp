@@ -8,7 +8,6 @@
 #include <QFileInfo>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include "log_capture.h"
 #include "log_fixture.h"
 #include "nfs_lock_shim.h"
+#include "site_users.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,35 +25,10 @@ namespace {
 
 constexpr char kFolderVariable[] = "FEEDMILL_SHARED_LOG_FOLDER";
 constexpr char kTextVariable[] = "FEEDMILL_SHARED_LOG_TEXT";
-// The site's group; the first station's user has a primary group of its own and the site's as
-// a further group; the other station's user is only in the site's group.
+// The site's group, and its two stations' users; both make files under the usual mask.
 constexpr gid_t kSiteGroup = testsupport::kNobody - 1;
-constexpr gid_t kOwnGroup = testsupport::kNobody - 2;
-constexpr uid_t kFirstUser = testsupport::kNobody;
-constexpr uid_t kOtherUser = testsupport::kNobody - 1;
+constexpr testsupport::SiteUsers kUsers{kSiteGroup, 022};
 const QString kDayFileName = u"20240315.Log"_s;
-
-// Between fork and exec; a child that cannot become the user ends at once.
-void becomeFirstUser() {
-    ::umask(022);
-    const gid_t further[] = {kSiteGroup};
-    if (::setgroups(1, further) != 0 || ::setgid(kOwnGroup) != 0 || ::setuid(kFirstUser) != 0) {
-        ::_exit(127);
-    }
-}
-
-void becomeOtherUser() {
-    ::umask(022);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kSiteGroup) != 0 || ::setuid(kOtherUser) != 0) {
-        ::_exit(127);
-    }
-}
-
-struct stat statOf(const QString& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-    return st;
-}
 
 class SharedDayFile : public testsupport::LogTest {
 protected:
@@ -141,13 +116,13 @@ TEST_F(SharedDayFile, AStationOfAnotherUserOfTheGroupWritesToTheDayFileAnotherMa
         QFile::remove(folder + u'/' + kDayFileName);
         ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kSiteGroup), 0);
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
-        EXPECT_EQ(logInChild(u"first station"_s, becomeFirstUser), "written");
-        const struct stat made = statOf(folder + u'/' + kDayFileName);
-        EXPECT_EQ(made.st_uid, kFirstUser);
+        EXPECT_EQ(logInChild(u"first station"_s, kUsers.becomeFirst()), "written");
+        const struct stat made = testsupport::statOf(folder + u'/' + kDayFileName);
+        EXPECT_EQ(made.st_uid, kUsers.firstUser);
         EXPECT_EQ(made.st_gid, kSiteGroup);
         EXPECT_EQ(made.st_mode & 0060, 0060u) << "read and write for the group";
-        EXPECT_EQ(logInChild(u"other station 1"_s, becomeOtherUser), "written");
-        EXPECT_EQ(logInChild(u"other station 2"_s, becomeOtherUser), "written");
+        EXPECT_EQ(logInChild(u"other station 1"_s, kUsers.becomeOther()), "written");
+        EXPECT_EQ(logInChild(u"other station 2"_s, kUsers.becomeOther()), "written");
         EXPECT_EQ(dayFileTexts(),
                   (QStringList{u"first station"_s, u"other station 1"_s, u"other station 2"_s}));
     }
@@ -170,7 +145,7 @@ TEST_F(SharedDayFile, TheRecordOfKeptLinesIsForTheSiteGroup) {
     EXPECT_EQ(common::keptLogLines().size(), 1);
     const QStringList made = records();
     ASSERT_EQ(made.size(), 1);
-    const struct stat record = statOf(folder + u'/' + made.first());
+    const struct stat record = testsupport::statOf(folder + u'/' + made.first());
     EXPECT_EQ(record.st_gid, kSiteGroup);
     EXPECT_EQ(record.st_mode & 07777, 0660u);
     ::close(holder);

@@ -7,12 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "child_protocol.h"
+#include "site_users.h"
 #include "txn_pair.h"
 
 using namespace Qt::StringLiterals;
@@ -21,34 +21,10 @@ using namespace txntest;
 namespace {
 
 constexpr int kMany = 20;
-// The site's group; the killed station's user has a primary group of its own and the site's as
-// a further group; the other station's user is only in the site's group.
+// The site's group, and its two stations' users: the first is the killed station's, whose mask
+// leaves its files to itself alone; the other makes files under the usual mask.
 constexpr gid_t kSiteGroup = testsupport::kNobody;
-constexpr gid_t kOwnGroup = testsupport::kNobody - 2;
-constexpr uid_t kKilledUser = testsupport::kNobody;
-constexpr uid_t kOtherUser = testsupport::kNobody - 1;
-
-// Between fork and exec; a child that cannot become the user ends at once.
-void becomeKilledUser() {
-    ::umask(077);
-    const gid_t further[] = {kSiteGroup};
-    if (::setgroups(1, further) != 0 || ::setgid(kOwnGroup) != 0 || ::setuid(kKilledUser) != 0) {
-        ::_exit(127);
-    }
-}
-
-void becomeOtherUser() {
-    ::umask(022);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kSiteGroup) != 0 || ::setuid(kOtherUser) != 0) {
-        ::_exit(127);
-    }
-}
-
-struct stat statOf(const QString& path) {
-    struct stat st {};
-    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
-    return st;
-}
+constexpr testsupport::SiteUsers kUsers{kSiteGroup, 077};
 
 class SiteGroup : public PairFixture {};
 
@@ -79,11 +55,12 @@ TEST_F(SiteGroup, AStationOfTheSiteGroupPutsBackWhatAStationOfAnotherPrimaryGrou
         SCOPED_TRACE(c.name);
         const auto [pathA, pathB] = takenPair(u"Groupe%1"_s.arg(i), kMany);
         for (const QString& path : {pathA, pathB}) {
-            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kKilledUser, kSiteGroup), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUsers.firstUser, kSiteGroup),
+                      0);
         }
         {
             // Killed once the first file committed.
-            Writer killed(u"take-stop-at"_s, pathA, pathB, 2, becomeKilledUser, program);
+            Writer killed(u"take-stop-at"_s, pathA, pathB, 2, kUsers.becomeFirst(), program);
             ASSERT_EQ(killed.next(), "ready");
             killed.send("go");
             EXPECT_EQ(killed.next(), QByteArray());
@@ -93,20 +70,21 @@ TEST_F(SiteGroup, AStationOfTheSiteGroupPutsBackWhatAStationOfAnotherPrimaryGrou
         const QStringList left = controlFiles();
         ASSERT_EQ(left.size(), 1);
         const QString control = QDir(shared).filePath(left.first());
-        EXPECT_EQ(statOf(control).st_gid, kSiteGroup) << "the group of the record files";
-        EXPECT_EQ(statOf(control).st_mode & 07777, 0660u);
+        EXPECT_EQ(testsupport::statOf(control).st_gid, kSiteGroup)
+            << "the group of the record files";
+        EXPECT_EQ(testsupport::statOf(control).st_mode & 07777, 0660u);
         ASSERT_GT(keptImages(pathA), 0) << "the first file committed";
 
         if (c.narrowed) {
             ASSERT_EQ(::chmod(QFile::encodeName(control).constData(), 0600), 0);
-            Writer blocked(u"station"_s, pathA, pathB, 0, becomeOtherUser, program);
+            Writer blocked(u"station"_s, pathA, pathB, 0, kUsers.becomeOther(), program);
             const QByteArray opened = blocked.next();
             EXPECT_TRUE(opened.startsWith("open 38 ")) << opened.constData();
             EXPECT_TRUE(blocked.process().waitForFinished());
             // Its mode changed, the next station reads it.
             ASSERT_EQ(::chmod(QFile::encodeName(control).constData(), 0660), 0);
         }
-        Writer other(u"station"_s, pathA, pathB, 0, becomeOtherUser, program);
+        Writer other(u"station"_s, pathA, pathB, 0, kUsers.becomeOther(), program);
         EXPECT_EQ(other.next(), "open 0 0");
         EXPECT_EQ(other.next(), "state " + oldState(kMany) + " | " + oldState(kMany));
         EXPECT_EQ(other.next(), "saved 0");

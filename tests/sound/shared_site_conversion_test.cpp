@@ -11,7 +11,6 @@
 #include <QProcess>
 #include <csignal>
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "platform/converter/conversion_job.h"
 #include "process_tree.h"
 #include "signal_child.h"
+#include "site_users.h"
 #include "sound_tools.h"
 #include "test_site.h"
 #include "wait_for.h"
@@ -30,31 +30,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kStandIn = QStringLiteral(FEEDMILL_CORE_CONVERTER);
-// The site's group; the first station's user has a primary group of its own and the site's as
-// a further group; the other station's user is only in the site's group.
+// The site's group, and its two stations' users: the first makes files for its group too, the
+// other under the usual mask.
 constexpr gid_t kSiteGroup = testsupport::kNobody - 1;
-constexpr gid_t kOwnGroup = testsupport::kNobody - 2;
-constexpr uid_t kFirstUser = testsupport::kNobody;
-constexpr uid_t kOtherUser = testsupport::kNobody - 1;
+constexpr testsupport::SiteUsers kUsers{kSiteGroup, 002};
 // Long enough for a second station to start while the first converts, on a busy machine too.
 constexpr double kLongSeconds = 300;
 constexpr double kShortSeconds = 10;
-
-// Between fork and exec; a child that cannot become the user ends at once.
-void becomeFirstUser() {
-    ::umask(002);
-    const gid_t further[] = {kSiteGroup};
-    if (::setgroups(1, further) != 0 || ::setgid(kOwnGroup) != 0 || ::setuid(kFirstUser) != 0) {
-        ::_exit(127);
-    }
-}
-
-void becomeOtherUser() {
-    ::umask(022);
-    if (::setgroups(0, nullptr) != 0 || ::setgid(kSiteGroup) != 0 || ::setuid(kOtherUser) != 0) {
-        ::_exit(127);
-    }
-}
 
 // Whether process `pid` holds the file at `path` open: one of its descriptors links to it.
 bool holdsOpen(qint64 pid, const QString& path) {
@@ -159,15 +141,11 @@ TEST_F(SharedSiteConversion, AStationOfAnotherUserWaitsForTheTargetAndConvertsIt
         const QString lock = platform::converter::targetLockPath(c.target);
         QStringList leftBehind;
         QProcess first;
-        start(first, c.target, becomeFirstUser);
+        start(first, c.target, kUsers.becomeFirst());
         ASSERT_TRUE(testsupport::waitFor(
             [&] { return first.state() == QProcess::NotRunning || writing(); }, 60000));
         ASSERT_EQ(first.state(), QProcess::Running) << testsupport::howItEnded(first).constData();
-        const struct stat made = [&] {
-            struct stat st {};
-            EXPECT_EQ(::stat(QFile::encodeName(lock).constData(), &st), 0);
-            return st;
-        }();
+        const struct stat made = testsupport::statOf(lock);
         EXPECT_EQ(made.st_gid, kSiteGroup);
         EXPECT_EQ(made.st_mode & 07777, 0660u) << "the group reads and writes the lock file";
         if (c.killFirst) {
@@ -187,7 +165,7 @@ TEST_F(SharedSiteConversion, AStationOfAnotherUserWaitsForTheTargetAndConvertsIt
             leftBehind = hidden().filter(u".part"_s);
         }
         QProcess second;
-        start(second, c.target, becomeOtherUser);
+        start(second, c.target, kUsers.becomeOther());
         if (!c.killFirst) {
             ASSERT_TRUE(testsupport::waitFor(
                 [&] {
@@ -223,10 +201,10 @@ TEST_F(SharedSiteConversion, ALockFileTheStationCannotOpenIsSaidAsAnotherUsersCo
     const QString target = out + u"/Emission.mp3"_s;
     const QString lock = platform::converter::targetLockPath(target);
     site.writeFile(lock, {});
-    ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), kFirstUser, kOwnGroup), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), kUsers.firstUser, kUsers.ownGroup), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(lock).constData(), 0600), 0);
     QProcess station;
-    start(station, target, becomeOtherUser);
+    start(station, target, kUsers.becomeOther());
     ASSERT_TRUE(station.waitForFinished(60000));
     EXPECT_EQ(station.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(station.exitCode(), 6);
