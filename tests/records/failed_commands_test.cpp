@@ -127,10 +127,7 @@ TEST(FailedCommandsChild, Run) {
         testsupport::sayToParent("stored " + QByteArray::number(db::PbIBtrStatus));
     }
     std::getline(std::cin, line);
-    main->Unload(1);
-    FrmSetup::unload();
-    FrmDetailDonnees::unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    recordstest::SiteChild::closeMainWindow(main);
 }
 
 // A delete on a full disk (the record folder on a small tmpfs of the test's own, filled once the

@@ -35,10 +35,13 @@
 #include "records/frm_detail_donnees.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
+#include "site_child.h"
 #include "test_site.h"
 #include "udp_sender.h"
 
 using namespace Qt::StringLiterals;
+using recordstest::pageBox;
+using recordstest::pageText;
 namespace db = Lib_Data_BTRieve;
 namespace mb = platform::win::mb;
 namespace op = platform::btrieve::op;
@@ -81,11 +84,7 @@ public:
         seams.set(&db::setSleeperForTests, [](int milliseconds) {
             QThread::msleep(static_cast<unsigned long>(milliseconds / kWaitsShortenedBy));
         });
-        Lib_Main::resetFolderMemory();
-        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-        Frm_Main* main = Frm_Main::instance();
-        main->Form_Initialize();
-        main->Form_Load();
+        Frm_Main* main = recordstest::SiteChild::startMainWindow();
         Frm_Main::PbBEmissionModifiee = false;
         Frm_Main::PbBArticleModifie = false;
         if (port != 0) {
@@ -133,21 +132,10 @@ public:
                   [](const platform::win::MsgBoxRequest&) { return int32_t{mb::vbNo}; });
         Frm_Main::PbBEmissionModifiee = false;
         Frm_Main::PbBArticleModifie = false;
-        main->Unload(1);
-        FrmSetup::unload();
-        FrmDetailDonnees::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        recordstest::SiteChild::closeMainWindow(main);
     }
 
 private:
-    static platform::controls::TextBox* box(int page, int index) {
-        Frm_Main* main = Frm_Main::instance();
-        return page == 0 ? main->TexteEmission.at(static_cast<size_t>(index))
-                         : main->TexteArticle.at(static_cast<size_t>(index));
-    }
-    static QByteArray text(int page, int index) {
-        return box(page, index)->Text().trimmed().toUtf8();
-    }
     static int16_t call(int16_t operation, int16_t file, const QString& key) {
         db::PbSBtrCle = key;
         db::BTRieve(0, operation, db::PbSBtrCle, 0, file, 1, u"Test:Poste"_s);
@@ -213,7 +201,7 @@ private:
         main->AfficherDetailDonnees(1, episodeRow, u"Essai"_s);
         Frm_Main::PbBEmissionModifiee = false;
         Frm_Main::PbBArticleModifie = false;
-        return "shown " + text(1, article::texte::Code);
+        return "shown " + pageText(1, article::texte::Code);
     }
 
     // "prepare <ftp port>", "show <show> <episode>", "type <title>" (the episode page's
@@ -234,7 +222,7 @@ private:
         } else if (name == "show") {
             testsupport::sayToParent(show(w.value(1), w.value(2)));
         } else if (name == "type") {
-            box(1, article::texte::Titre)->setText(QString::fromUtf8(w.value(1)));
+            pageBox(1, article::texte::Titre)->setText(QString::fromUtf8(w.value(1)));
             testsupport::sayToParent("typed");
         } else if (name == "delete") {
             const testsupport::SeamGuard yes(
@@ -245,10 +233,10 @@ private:
         } else if (name == "save") {
             // From the event loop, so that this reader returns and reads on while the box is up.
             QTimer::singleShot(0, this, [] {
-                QString code = box(1, article::texte::Code)->Text();
+                QString code = pageBox(1, article::texte::Code)->Text();
                 const bool saved = FrmDetailDonnees::instance()->MenuSave(0, 1, code);
                 testsupport::sayToParent(QByteArray("saved ") + (saved ? "true" : "false") +
-                                         " page [" + text(1, article::texte::Code) + "]");
+                                         " page [" + pageText(1, article::texte::Code) + "]");
             });
             testsupport::sayToParent("saving");
         } else if (name == "no" || name == "yes") {
@@ -267,8 +255,8 @@ private:
                                                       asked << r.prompt;
                                                       return int32_t{mb::vbNo};
                                                   });
-            box(0, emission::texte::Titre)->setText(QString::fromUtf8(w.value(1)));
-            QString code = box(0, emission::texte::Code)->Text();
+            pageBox(0, emission::texte::Titre)->setText(QString::fromUtf8(w.value(1)));
+            QString code = pageBox(0, emission::texte::Code)->Text();
             const bool saved = FrmDetailDonnees::instance()->MenuSave(0, 0, code);
             testsupport::sayToParent(QByteArray(saved ? "true" : "false") + " asked [" +
                                      asked.join(u'|').replace(u'\n', u' ').toUtf8() + "]");

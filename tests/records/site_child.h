@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <cstdint>
 
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_globals.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/text_box.h"
 #include "platform/win/clock.h"
+#include "records/frm_detail_donnees.h"
 #include "seam_guard.h"
+#include "settings/frm_setup.h"
 #include "test_site.h"
 
 namespace recordstest {
@@ -32,10 +37,29 @@ struct SiteChild {
         main->Form_Load();
         return main;
     }
+    // Closes the main window and the windows it opened, as the program's end does.
+    static void closeMainWindow(Frm_Main* main) {
+        main->Unload(1);
+        FrmSetup::unload();
+        FrmDetailDonnees::unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     testsupport::TestSite own;
     testsupport::SeamGuards seams;
     uint32_t tick = 1000;
 };
+
+// A text box of the main window's show page (page 0) or episode page (page 1).
+inline platform::controls::TextBox* pageBox(int page, int index) {
+    Frm_Main* main = Frm_Main::instance();
+    return page == 0 ? main->TexteEmission.at(static_cast<size_t>(index))
+                     : main->TexteArticle.at(static_cast<size_t>(index));
+}
+
+// The text of that box, trimmed.
+inline QByteArray pageText(int page, int index) {
+    return pageBox(page, index)->Text().trimmed().toUtf8();
+}
 
 } // namespace recordstest

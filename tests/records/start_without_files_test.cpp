@@ -95,10 +95,7 @@ TEST(StartWithoutFilesChild, Run) {
                                  QByteArray::number(boxes.size()) + " [" +
                                  boxes.join(u'|').replace(u'\n', u' ').toUtf8() + "]");
     }
-    main->Unload(1);
-    FrmSetup::unload();
-    FrmDetailDonnees::unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    recordstest::SiteChild::closeMainWindow(main);
 }
 
 // A record folder on a full file system (a small tmpfs of the test's own, filled) and one that

@@ -26,9 +26,12 @@
 #include "records/frm_detail_donnees.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
+#include "site_child.h"
 #include "test_site.h"
 
 using namespace Qt::StringLiterals;
+using recordstest::pageBox;
+using recordstest::pageText;
 namespace db = Lib_Data_BTRieve;
 namespace mb = platform::win::mb;
 
@@ -95,15 +98,11 @@ public:
             }
             QThread::msleep(static_cast<unsigned long>(milliseconds / kWaitsShortenedBy));
         });
-        Lib_Main::resetFolderMemory();
-        Lib_Public::PbSDossierProgramme = u"C:\\Tarvik\\"_s;
-        Frm_Main* main = Frm_Main::instance();
-        main->Form_Initialize();
-        main->Form_Load();
+        Frm_Main* main = recordstest::SiteChild::startMainWindow();
         Frm_Main::PbBEmissionModifiee = false;
         Frm_Main::PbBArticleModifie = false;
-        testsupport::sayToParent("ready " + text(0, emission::texte::Code) + ' ' +
-                                 text(1, article::texte::Code));
+        testsupport::sayToParent("ready " + pageText(0, emission::texte::Code) + ' ' +
+                                 pageText(1, article::texte::Code));
         std::string line;
         while (std::getline(std::cin, line)) {
             const QList<QByteArray> w = words(QByteArray::fromStdString(line));
@@ -113,23 +112,12 @@ public:
             testsupport::sayToParent(command(w));
         }
         answer = mb::vbYes;
-        main->Unload(1);
-        FrmSetup::unload();
-        FrmDetailDonnees::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        recordstest::SiteChild::closeMainWindow(main);
     }
 
 private:
-    static platform::controls::TextBox* box(int page, int index) {
-        Frm_Main* main = Frm_Main::instance();
-        return page == 0 ? main->TexteEmission.at(static_cast<size_t>(index))
-                         : main->TexteArticle.at(static_cast<size_t>(index));
-    }
-    static QByteArray text(int page, int index) {
-        return box(page, index)->Text().trimmed().toUtf8();
-    }
     static bool save(int16_t page) {
-        QString code = box(page, 0)->Text();
+        QString code = pageBox(page, 0)->Text();
         return FrmDetailDonnees::instance()->MenuSave(0, page, code);
     }
 
@@ -162,7 +150,7 @@ private:
             !written) {
             return "failed";
         }
-        box(0, emission::texte::Code)->setText(show);
+        pageBox(0, emission::texte::Code)->setText(show);
         return "show " + show.toUtf8();
     }
     static int16_t call(int16_t operation, int16_t file, const QString& key = QString(8, u' ')) {
@@ -202,7 +190,7 @@ private:
             QByteArray last = "none";
             for (int i = 1; i <= count; ++i) {
                 const QByteArray value = w.value(3) + QByteArray::number(i);
-                box(page, index)->setText(QString::fromUtf8(value));
+                pageBox(page, index)->setText(QString::fromUtf8(value));
                 if (save(static_cast<int16_t>(page))) {
                     last = value;
                 }
@@ -217,19 +205,19 @@ private:
             const auto page = static_cast<int16_t>(w.value(1).toInt());
             answer = mb::vbYes;
             FrmDetailDonnees::instance()->MenuDuplicate(page);
-            box(page, 1)->setText(QString::fromUtf8(w.value(2)));
+            pageBox(page, 1)->setText(QString::fromUtf8(w.value(2)));
             questions.clear();
             answer = mb::vbIgnore;
             QThread::usleep(w.value(3).toULong());
             const bool saved = save(page);
-            return QByteArray(saved ? "true" : "false") + " page [" + text(page, 0) + "] asked [" +
-                   questions.join(u'|').toUtf8() + "]";
+            return QByteArray(saved ? "true" : "false") + " page [" + pageText(page, 0) +
+                   "] asked [" + questions.join(u'|').toUtf8() + "]";
         }
         if (w.value(0) == "pageshow") {
             // A new show saved from its page, with its image record; the pages follow it.
             answer = mb::vbYes;
             FrmDetailDonnees::instance()->MenuInsert(0);
-            box(0, emission::texte::Titre)->setText(u"Émission sans article"_s);
+            pageBox(0, emission::texte::Titre)->setText(u"Émission sans article"_s);
             QString code;
             const bool saved = FrmDetailDonnees::instance()->MenuSave(0, 0, code);
             return saved ? "show " + code.toUtf8() : QByteArray("failed");
@@ -261,7 +249,7 @@ private:
             return newShow(w.value(1).toInt());
         }
         if (w.value(0) == "setshow") {
-            box(1, article::texte::CodeEmission)->setText(QString::fromUtf8(w.value(1)));
+            pageBox(1, article::texte::CodeEmission)->setText(QString::fromUtf8(w.value(1)));
             return "set";
         }
         if (w.value(0) == "orphans") {
@@ -286,13 +274,13 @@ private:
         }
         if (w.value(0) == "save") {
             const int page = w.value(1).toInt();
-            box(page, w.value(2).toInt())->setText(QString::fromUtf8(w.value(3)));
+            pageBox(page, w.value(2).toInt())->setText(QString::fromUtf8(w.value(3)));
             answer = w.value(4) == "yes" ? mb::vbYes : mb::vbNo;
             askParent = w.value(4) == "ask";
             const bool saved = save(static_cast<int16_t>(page));
             askParent = false;
-            return QByteArray(saved ? "true" : "false") + " page [" + text(page, 0) + "] asked [" +
-                   questions.join(u'|').toUtf8() + "]";
+            return QByteArray(saved ? "true" : "false") + " page [" + pageText(page, 0) +
+                   "] asked [" + questions.join(u'|').toUtf8() + "]";
         }
         if (w.value(0) == "read") {
             if (db::getEqualKey0(0, 1, 44, QString::fromUtf8(w.value(1)), u"Test:Lecture"_s) != 0) {
