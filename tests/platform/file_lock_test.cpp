@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "backdate.h"
 #include "child_protocol.h"
 #include "nfs_lock_shim.h"
 #include "platform/converter/conversion_job.h"
@@ -26,6 +27,7 @@
 
 using namespace Qt::StringLiterals;
 using platform::win::FileLock;
+using platformtest::backdate;
 
 namespace {
 
@@ -55,16 +57,6 @@ struct stat statOf(const QString& path) {
     struct stat st {};
     EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
     return st;
-}
-
-// Sets a file's times back an hour: as written by a process that ran before the child.
-bool backdate(const QString& path) {
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
-           0;
 }
 
 class FileLockTest : public testsupport::TestSiteFixture {

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "backdate.h"
 #include "child_protocol.h"
 #include "file_size_limit.h"
 #include "platform/win/whole_file.h"
@@ -18,6 +19,7 @@
 using namespace Qt::StringLiterals;
 using platform::win::commitWholeFile;
 using platform::win::WholeFile;
+using platformtest::backdate;
 
 namespace {
 
@@ -28,16 +30,6 @@ constexpr qsizetype kChildContentSize = 256 * 1024;
 // What a writer child writes: one letter throughout, so that a file cut or mixed shows.
 QByteArray childContent(char letter) {
     return QByteArray(kChildContentSize, letter);
-}
-
-// Sets a file's times back an hour: as written by a process that ran before this one.
-bool backdate(const QString& path) {
-    timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 3600;
-    times[1] = times[0];
-    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) ==
-           0;
 }
 
 class WholeFileTest : public testsupport::TestSiteFixture {
