@@ -7,7 +7,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/controls/control_error.h"
 #include "platform/tags/tag_journal.h"
 #include "tag_change.h"
 
@@ -39,13 +38,7 @@ public:
                         static_cast<void>(::read(go[0], &c, 1));
                     }
                 });
-            int code = 0;
-            try {
-                code = saveNewTitleAndCover(folder, file, kOtherTitle);
-            } catch (const platform::controls::ControlError& e) {
-                code = e.number();
-            }
-            ::_exit(code);
+            endWithResultOf([&] { return saveNewTitleAndCover(folder, file, kOtherTitle); });
         }
         ::close(ready[1]);
         ::close(go[0]);

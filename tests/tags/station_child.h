@@ -12,9 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/controls/control_error.h"
 #include "platform/tags/tag_journal.h"
 #include "signal_child.h"
+#include "tag_change.h"
 
 namespace tagtest {
 
@@ -25,13 +25,7 @@ public:
     explicit Child(const std::function<int()>& work)
         : m_pid(::fork()) {
         if (m_pid == 0) {
-            int code = 99;
-            try {
-                code = work();
-            } catch (const platform::controls::ControlError& e) {
-                code = e.number();
-            }
-            ::_exit(code);
+            endWithResultOf(work);
         }
         EXPECT_GT(m_pid, 0) << "fork failed";
     }
@@ -115,6 +109,31 @@ private:
 inline void becomeStation(const QString& dataFolder) {
     QDir().mkpath(dataFolder);
     qputenv("XDG_DATA_HOME", QFile::encodeName(dataFolder));
+}
+
+// A save of a new title and cover of `file` (the new cover made in `folder`) in a child that
+// stops itself half-way through the ID3v2 tag, at the second range its change writes; in the
+// station whose data folder is `station`, or the test's own when it is empty.
+inline Child saveHeldHalfWay(const QString& folder, const QString& file,
+                             const QString& station = {}) {
+    return Child([&] {
+        if (!station.isEmpty()) {
+            becomeStation(station);
+        }
+        holdAt(platform::tags::ChangeStep::RangeWritten, 2);
+        return saveNewTitleAndCover(folder, file, QStringLiteral("Nouveau"));
+    });
+}
+
+// Kills a child held at a step of its change; a failure when it does not end by that kill.
+[[nodiscard]] inline ::testing::AssertionResult killHeld(Child& child) {
+    if (::testing::AssertionResult sent = child.signal(SIGKILL); !sent) {
+        return sent;
+    }
+    if (!killedBySigkill(child.end())) {
+        return ::testing::AssertionFailure() << "the held child did not end by the kill";
+    }
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace tagtest

@@ -41,6 +41,18 @@ inline qint64 tagEnd(const QByteArray& b) {
     return 10 + ((u[6] & 0x7F) << 21 | (u[7] & 0x7F) << 14 | (u[8] & 0x7F) << 7 | (u[9] & 0x7F));
 }
 
+// In a forked child: runs `work` and ends the child with its result, or with the number of the
+// ControlError it threw.
+[[noreturn]] inline void endWithResultOf(const std::function<int()>& work) {
+    int code = 99;
+    try {
+        code = work();
+    } catch (const platform::controls::ControlError& e) {
+        code = e.number();
+    }
+    ::_exit(code);
+}
+
 // Runs `work` in a forked child; its exit status as waitpid gives it, a ControlError ending the
 // child with its number. `killAfterUs` > 0 kills the child with SIGKILL that many microseconds
 // after its start.
@@ -51,13 +63,7 @@ inline int inChild(const std::function<int()>& work, int killAfterUs = 0) {
         return -1;
     }
     if (pid == 0) {
-        int code = 99;
-        try {
-            code = work();
-        } catch (const platform::controls::ControlError& e) {
-            code = e.number();
-        }
-        ::_exit(code);
+        endWithResultOf(work);
     }
     if (killAfterUs > 0) {
         ::usleep(static_cast<useconds_t>(killAfterUs));

@@ -121,14 +121,9 @@ TEST_F(TagSaveLockMeetingTest, ASaveNeverCopiesASoundAnotherStationIsPuttingBack
         });
         ASSERT_TRUE(cRead.receive());
 
-        Child stationA([&] {
-            becomeStation(path(u"poste-a"_s));
-            holdAt(ChangeStep::RangeWritten, 2);
-            return tagtest::saveNewTitleAndCover(site.root(), file, u"Nouveau"_s);
-        });
+        Child stationA = tagtest::saveHeldHalfWay(site.root(), file, path(u"poste-a"_s));
         ASSERT_TRUE(stationA.stopped());
-        ASSERT_TRUE(stationA.signal(SIGKILL));
-        ASSERT_TRUE(tagtest::killedBySigkill(stationA.end()));
+        ASSERT_TRUE(tagtest::killHeld(stationA));
         const QByteArray torn = fileBytes(file);
         ASSERT_NE(torn, original);
 
@@ -227,14 +222,9 @@ TEST_F(TagSaveLockMeetingTest, ASoundMovedAfterAKilledSaveIsPutBackByTheKilledSt
         SCOPED_TRACE(c.name);
         const QString file = tagtest::taggedSound(site.root(), u"deplace.mp3"_s);
         const QByteArray original = fileBytes(file);
-        Child a([&] {
-            becomeStation(stationA);
-            holdAt(ChangeStep::RangeWritten, 2);
-            return tagtest::saveNewTitleAndCover(site.root(), file, u"Nouveau"_s);
-        });
+        Child a = tagtest::saveHeldHalfWay(site.root(), file, stationA);
         ASSERT_TRUE(a.stopped());
-        ASSERT_TRUE(a.signal(SIGKILL));
-        ASSERT_TRUE(tagtest::killedBySigkill(a.end()));
+        ASSERT_TRUE(tagtest::killHeld(a));
         ASSERT_NE(fileBytes(file), original);
         const QString moved = elsewhere + u"/deplace.mp3"_s;
         ASSERT_EQ(
@@ -321,13 +311,9 @@ TEST_F(TagSaveUnderNetworkLocks, ASaveDoesWhatItDoesWithoutTheRule) {
             const QString file = tagtest::taggedSound(folder, u"son.mp3"_s);
             const QByteArray original = fileBytes(file);
             if (c.killedBefore) {
-                Child a([&] {
-                    holdAt(ChangeStep::RangeWritten, 2);
-                    return tagtest::saveNewTitleAndCover(folder, file, u"Nouveau"_s);
-                });
+                Child a = tagtest::saveHeldHalfWay(folder, file);
                 ASSERT_TRUE(a.stopped());
-                ASSERT_TRUE(a.signal(SIGKILL));
-                ASSERT_TRUE(tagtest::killedBySigkill(a.end()));
+                ASSERT_TRUE(tagtest::killHeld(a));
                 ASSERT_NE(fileBytes(file), original);
             }
             const QString refusals = folder + u"/../refus-"_s + (underRule ? u"nfs"_s : u"local"_s);

@@ -336,15 +336,10 @@ TEST_F(TagSaveMeetingTest, ASaveKilledAtOneStationIsSeenAndPutBackByAnother) {
         SCOPED_TRACE(c.name);
         const QString file = tagtest::taggedSound(site.root(), u"partage.mp3"_s);
         const QByteArray original = fileBytes(file);
-        Child a([&] {
-            becomeStation(stationA);
-            holdAt(ChangeStep::RangeWritten, 2);
-            return tagtest::saveNewTitleAndCover(site.root(), file, u"Nouveau"_s);
-        });
+        Child a = tagtest::saveHeldHalfWay(site.root(), file, stationA);
         ASSERT_TRUE(a.stopped());
         if (c.then != Then::Held) {
-            ASSERT_TRUE(a.signal(SIGKILL));
-            ASSERT_TRUE(tagtest::killedBySigkill(a.end()));
+            ASSERT_TRUE(tagtest::killHeld(a));
         }
         const QByteArray torn = fileBytes(file);
         ASSERT_NE(torn, original);
