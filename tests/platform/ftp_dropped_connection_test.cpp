@@ -15,6 +15,7 @@
 #include "platform/ftp/ftp_session.h"
 #include "qt_print.h"
 
+using ftptest::expectNoSystemText;
 using ftptest::homeNames;
 using ftptest::readFile;
 using ftptest::writeFile;
@@ -25,17 +26,6 @@ using testsupport::FtpServer;
 namespace {
 
 const QString kDropped = QStringLiteral("The server closed the connection during the transfer");
-
-// No text a user reads holds the library's words or a system error number.
-void expectNoSystemText(const QStringList& texts) {
-    for (const QString& text : texts) {
-        EXPECT_FALSE(text.contains(QStringLiteral("errno")) ||
-                     text.contains(QStringLiteral("response reading")) ||
-                     text.contains(QStringLiteral("Timeout was reached")) ||
-                     text.contains(QStringLiteral("could not be checked")))
-            << text.toStdString();
-    }
-}
 
 int countOf(const QStringList& list, const QString& value) {
     return static_cast<int>(list.count(value));

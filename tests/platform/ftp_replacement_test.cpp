@@ -316,12 +316,6 @@ TEST(FtpReplacementEnd, AControlConnectionClosedAfterTheSoundGivesNoSystemText) 
         (void)session.upload(writeFile(local.filePath(QStringLiteral("feed.xml")), bytes),
                              QStringLiteral("feed.xml"));
         texts << session.lastError() << notices;
-        for (const QString& text : texts) {
-            EXPECT_FALSE(text.contains(QStringLiteral("errno")) ||
-                         text.contains(QStringLiteral("response reading")) ||
-                         text.contains(QStringLiteral("Timeout was reached")) ||
-                         text.contains(QStringLiteral("could not be checked")))
-                << text.toStdString();
-        }
+        ftptest::expectNoSystemText(texts);
     }
 }

@@ -65,4 +65,16 @@ public:
         : WhenSeen([&server, text] { return server.log().contains(text); }, std::move(action)) {}
 };
 
+// No text a user reads holds the library's words or a system error number, nor says a folder
+// could not be checked.
+inline void expectNoSystemText(const QStringList& texts) {
+    for (const QString& text : texts) {
+        EXPECT_FALSE(text.contains(QStringLiteral("errno")) ||
+                     text.contains(QStringLiteral("response reading")) ||
+                     text.contains(QStringLiteral("Timeout was reached")) ||
+                     text.contains(QStringLiteral("could not be checked")))
+            << text.toStdString();
+    }
+}
+
 } // namespace ftptest
