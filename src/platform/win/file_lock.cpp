@@ -39,6 +39,22 @@ QString groupSource(const QString& path, const QString& groupOf) {
 // times.
 constexpr int kOpenAttempts = 8;
 
+// The lock `operation` on `fd`, asked again when a signal cut the call short: 0 once taken, else
+// the system's error number (EBADF for a lock with no file).
+int flockOf(int fd, int operation) {
+    if (fd < 0) {
+        return EBADF;
+    }
+    for (;;) {
+        if (::flock(fd, operation) == 0) {
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
 } // namespace
 
 void shareWithGroup(int fd, const QString& groupOf, mode_t mode) {
@@ -201,39 +217,13 @@ FileLock::State FileLock::stateOf(int error) const {
 }
 
 FileLock::State FileLock::tryLock(Kind kind) {
-    if (m_fd < 0) {
-        m_error = EBADF;
-        return State::Failed;
-    }
-    const int operation = (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    for (;;) {
-        if (::flock(m_fd, operation) == 0) {
-            m_error = 0;
-            return State::Taken;
-        }
-        if (errno != EINTR) {
-            m_error = errno;
-            return stateOf(errno);
-        }
-    }
+    m_error = flockOf(m_fd, (kind == Kind::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    return m_error == 0 ? State::Taken : stateOf(m_error);
 }
 
 FileLock::State FileLock::lock(Kind kind) {
-    if (m_fd < 0) {
-        m_error = EBADF;
-        return State::Failed;
-    }
-    const int operation = kind == Kind::Exclusive ? LOCK_EX : LOCK_SH;
-    for (;;) {
-        if (::flock(m_fd, operation) == 0) {
-            m_error = 0;
-            return State::Taken;
-        }
-        if (errno != EINTR) {
-            m_error = errno;
-            return stateOf(errno);
-        }
-    }
+    m_error = flockOf(m_fd, kind == Kind::Exclusive ? LOCK_EX : LOCK_SH);
+    return m_error == 0 ? State::Taken : stateOf(m_error);
 }
 
 FileLock::State FileLock::lockWithin(std::chrono::milliseconds wait, Kind kind,
