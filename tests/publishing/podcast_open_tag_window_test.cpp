@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "id3v22_bytes.h"
 #include "platform/controls/text_box.h"
 #include "podcast_run.h"
 #include "publishing/request_runner.h"
@@ -32,28 +33,6 @@ try:
 except ID3NoHeaderError:
     print("none")
 )"_s;
-
-QByteArray v22Frame(const QByteArray& id, const QByteArray& body) {
-    QByteArray out = id;
-    out.append(static_cast<char>(body.size() >> 16));
-    out.append(static_cast<char>(body.size() >> 8));
-    out.append(static_cast<char>(body.size()));
-    return out + body;
-}
-
-// An ID3v2.2 tag holding a title and a recording date, a frame that no save can keep.
-QByteArray v22TagWithADate() {
-    const QByteArray body = v22Frame("TT2", QByteArray("\x00Titre v22", 10)) +
-                            v22Frame("TDR", QByteArray("\x00"
-                                                       "2024-05-06",
-                                                       11)) +
-                            QByteArray(256, '\0');
-    QByteArray tag("ID3\x02\x00\x00", 6);
-    for (const int shift : {21, 14, 7, 0}) {
-        tag.append(static_cast<char>((body.size() >> shift) & 0x7F));
-    }
-    return tag + body;
-}
 
 class PodcastOpenTagWindow : public PodcastRun {
 protected:
@@ -155,8 +134,8 @@ TEST_F(PodcastOpenTagWindow, ARequestLeavesTheProducersWindowItsTitleAndItsBoxAn
          mb::vbYes,
          u"Voulez-vous supprimer les tags du fichier?"_s,
          true},
-        {"the box of a refused save open", Open::RefusedSaveBox, v22TagWithADate(), mb::vbOK,
-         u"Les tags ne sont pas enregistrés."_s, false},
+        {"the box of a refused save open", Open::RefusedSaveBox, testsupport::id3v22TagWithADate(),
+         mb::vbOK, u"Les tags ne sont pas enregistrés."_s, false},
         {"a typed title not saved", Open::TypedTitleOnly, {}, mb::vbOK, {}, true},
     };
     const QString sent = server.home() + kRoadSound;

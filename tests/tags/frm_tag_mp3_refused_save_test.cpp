@@ -18,6 +18,7 @@
 #include "common/errors.h"
 #include "error_entries.h"
 #include "held_save.h"
+#include "id3v22_bytes.h"
 #include "platform/controls/text_box.h"
 #include "tag_change.h"
 #include "tag_window_fixture.h"
@@ -31,28 +32,11 @@ namespace {
 
 const QString kSaveProcedure = u"FrmTagMP3:SaveTag"_s;
 
-QByteArray v22Frame(const QByteArray& id, const QByteArray& body) {
-    QByteArray out = id;
-    out.append(static_cast<char>(body.size() >> 16));
-    out.append(static_cast<char>(body.size() >> 8));
-    out.append(static_cast<char>(body.size()));
-    return out + body;
-}
-
 // A sound whose ID3v2.2 tag holds a recording date, which no ID3v2.3 frame can hold.
 QString soundWithAFrameThatCannotBeKept(const QString& folder) {
     const QString file = folder + u"/date.mp3"_s;
     tagtest::makeMp3(file, 1);
-    const QByteArray body = v22Frame("TT2", QByteArray("\x00Titre v22", 10)) +
-                            v22Frame("TDR", QByteArray("\x00"
-                                                       "2024-05-06",
-                                                       11)) +
-                            QByteArray(256, '\0');
-    QByteArray tag("ID3\x02\x00\x00", 6);
-    for (const int shift : {21, 14, 7, 0}) {
-        tag.append(static_cast<char>((body.size() >> shift) & 0x7F));
-    }
-    tagtest::writeFile(file, tag + body + fileBytes(file));
+    tagtest::writeFile(file, testsupport::id3v22TagWithADate() + fileBytes(file));
     return file;
 }
 

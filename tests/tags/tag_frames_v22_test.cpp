@@ -12,6 +12,7 @@
 #include <taglib/mpegfile.h>
 #include <taglib/tbytevectorstream.h>
 
+#include "id3v22_bytes.h"
 #include "platform/controls/control_error.h"
 #include "platform/tags/id3_frames.h"
 #include "platform/tags/tag_component.h"
@@ -23,27 +24,9 @@ using platform::controls::ControlError;
 using platform::tags::TagComponent;
 using tagtest::fileBytes;
 using tagtest::python;
+using testsupport::id3v22Frame;
 
 namespace {
-
-QByteArray v22Frame(const QByteArray& id, const QByteArray& body) {
-    QByteArray out = id;
-    out.append(static_cast<char>(body.size() >> 16));
-    out.append(static_cast<char>(body.size() >> 8));
-    out.append(static_cast<char>(body.size()));
-    return out + body;
-}
-
-// An ID3v2.2 tag of those frames with some padding, before the audio.
-QByteArray v22File(const QByteArray& frames, const QByteArray& audio) {
-    const QByteArray body = frames + QByteArray(256, '\0');
-    const auto n = static_cast<unsigned>(body.size());
-    QByteArray out("ID3\x02\x00\x00", 6);
-    for (const int shift : {21, 14, 7, 0}) {
-        out.append(static_cast<char>((n >> shift) & 0x7F));
-    }
-    return out + body + audio;
-}
 
 // mutagen's reading, without its upgrades: the tag's version, then one line per frame (the
 // volume adjustment's values, the texts), then the frames it does not know. mutagen takes WFED
@@ -74,21 +57,21 @@ TEST_F(TagFramesV22Test, ASaveWithoutAnEditKeepsEveryFrameOrIsRefusedWith75) {
     const QString sound = site.root() + u"/audio.mp3"_s;
     tagtest::makeMp3(sound, 1);
     const QByteArray audio = fileBytes(sound);
-    const QByteArray title = v22Frame("TT2", QByteArray("\x00Titre v22", 10));
+    const QByteArray title = id3v22Frame("TT2", QByteArray("\x00Titre v22", 10));
     // Increment flags, 16 bits, right and left, then their peaks.
     const QByteArray rva =
-        v22Frame("RVA", QByteArray("\x03\x10\x12\x34\x05\x06\x00\x10\x00\x20", 10));
-    const QByteArray size = v22Frame("TSI", QByteArray("\x00"
-                                                       "12345",
-                                                       6));
-    const QByteArray comment = v22Frame("COM", QByteArray("\x00"
-                                                          "freNote\x00Un commentaire",
-                                                          23));
-    const QByteArray picture = v22Frame(
+        id3v22Frame("RVA", QByteArray("\x03\x10\x12\x34\x05\x06\x00\x10\x00\x20", 10));
+    const QByteArray size = id3v22Frame("TSI", QByteArray("\x00"
+                                                          "12345",
+                                                          6));
+    const QByteArray comment = id3v22Frame("COM", QByteArray("\x00"
+                                                             "freNote\x00Un commentaire",
+                                                             23));
+    const QByteArray picture = id3v22Frame(
         "PIC", QByteArray("\x00JPG\x03Pochette\x00\xFF\xD8\xFF\xE0", 18) + QByteArray(1000, 'p'));
     // The frames of podcast downloads, as the producers' tools write them in an ID3v2.2 tag.
     auto text = [](const char* id, const QByteArray& value) {
-        return v22Frame(id, QByteArray(1, '\0') + value);
+        return id3v22Frame(id, QByteArray(1, '\0') + value);
     };
     const QStringList titled{u"version=2.3"_s, u"TIT2=Titre v22"_s};
     const struct Case {
@@ -98,12 +81,12 @@ TEST_F(TagFramesV22Test, ASaveWithoutAnEditKeepsEveryFrameOrIsRefusedWith75) {
         QStringList after; // mutagen's lines after the save, when it is not refused
     } kCases[] = {
         {"a recording date, which ID3v2.3 has no frame for",
-         title + v22Frame("TDR", QByteArray("\x00"
-                                            "2024-05-06",
-                                            11)),
+         title + id3v22Frame("TDR", QByteArray("\x00"
+                                               "2024-05-06",
+                                               11)),
          true,
          {}},
-        {"the podcast flag", title + v22Frame("PCS", QByteArray("\x00\x00\x00\x01", 4)), false,
+        {"the podcast flag", title + id3v22Frame("PCS", QByteArray("\x00\x00\x00\x01", 4)), false,
          titled + QStringList{u"PCST=1"_s}},
         {"a podcast's description", title + text("TDS", "Le premier \xE9pisode"), false,
          titled + QStringList{u"TDES=Le premier \u00E9pisode"_s}},
@@ -118,14 +101,14 @@ TEST_F(TagFramesV22Test, ASaveWithoutAnEditKeepsEveryFrameOrIsRefusedWith75) {
         {"a movement's name and number", title + text("MVN", "Allegro") + text("MVI", "2"), false,
          titled + QStringList{u"MVNM=Allegro"_s, u"MVIN=2"_s}},
         {"every podcast frame with RVA",
-         title + rva + v22Frame("PCS", QByteArray("\x00\x00\x00\x01", 4)) +
+         title + rva + id3v22Frame("PCS", QByteArray("\x00\x00\x00\x01", 4)) +
              text("TDS", "Description") + text("TID", "id-1") + text("WFD", "https://f/") +
              text("TCT", "Culture"),
          false,
          titled + QStringList{u"RVAD=4660,1286,16,32"_s, u"PCST=1"_s, u"TDES=Description"_s,
                               u"TGID=id-1"_s, u"WFED=https://f/"_s, u"TCAT=Culture"_s}},
         {"a podcast's feed stored as a bare link, without a coding byte",
-         title + v22Frame("WFD", "https://exemple.org/flux.xml"), false,
+         title + id3v22Frame("WFD", "https://exemple.org/flux.xml"), false,
          titled + QStringList{u"WFED link=https://exemple.org/flux.xml"_s}},
         // TagLib reads TOA as TOAL, TXT as TOLY and TRD as a recording time: each is saved once,
         // in the frame that holds it in ID3v2.3, as mutagen reads the ID3v2.2 tag.
@@ -143,9 +126,9 @@ TEST_F(TagFramesV22Test, ASaveWithoutAnEditKeepsEveryFrameOrIsRefusedWith75) {
          titled + QStringList{u"TRDA=4-7 juin 2024"_s, u"TYER=2024"_s}},
         {"recording dates alone", title + text("TRD", "2024"), false,
          titled + QStringList{u"TRDA=2024"_s}},
-        {"RVA and an unknown XYZ", title + rva + v22Frame("XYZ", "hello"), true, {}},
+        {"RVA and an unknown XYZ", title + rva + id3v22Frame("XYZ", "hello"), true, {}},
         {"a link to another file",
-         title + v22Frame("LNK", QByteArray("TT2http://a/\x00", 13)),
+         title + id3v22Frame("LNK", QByteArray("TT2http://a/\x00", 13)),
          true,
          {}},
         {"RVA",
@@ -161,7 +144,7 @@ TEST_F(TagFramesV22Test, ASaveWithoutAnEditKeepsEveryFrameOrIsRefusedWith75) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const QString file = site.root() + u"/v22.mp3"_s;
-        tagtest::writeFile(file, v22File(c.frames, audio));
+        tagtest::writeFile(file, testsupport::id3v22Tag(c.frames) + audio);
         const QByteArray before = fileBytes(file);
         EXPECT_TRUE(python(kReader, {file}).startsWith(u"version=2.2"_s));
 
@@ -211,8 +194,8 @@ TEST_F(TagFramesV22Test, ASaveWithoutAnEditKeepsEveryFrameOrIsRefusedWith75) {
 TEST(TagFramesV22Names, EveryFrameTagLibWritesBackHasItsId3v23Name) {
     auto writtenBack = [](const QByteArray& id, const QByteArray& fields) {
         const QByteArray frames =
-            v22Frame("TT2", QByteArray("\x00Titre", 6)) + v22Frame(id, fields);
-        const QByteArray sound = v22File(frames, QByteArray(1024, '\0'));
+            id3v22Frame("TT2", QByteArray("\x00Titre", 6)) + id3v22Frame(id, fields);
+        const QByteArray sound = testsupport::id3v22Tag(frames) + QByteArray(1024, '\0');
         TagLib::ByteVector bytes(sound.constData(), static_cast<unsigned>(sound.size()));
         TagLib::ByteVectorStream stream(bytes);
         TagLib::MPEG::File file(&stream, TagLib::ID3v2::FrameFactory::instance(), false);
