@@ -12,6 +12,7 @@
 #include "platform/win/file_dialog_paths.h"
 #include "platform/win/msgbox.h"
 #include "test_site.h"
+#include "typed_file_dialog.h"
 
 using namespace Qt::StringLiterals;
 
@@ -72,14 +73,7 @@ TEST_F(TypedFileDialogTest, AMissingFolderOrFileIsSaidWithTheSuitesPath) {
     const QString nativeRoot = QDir(site.root()).canonicalPath();
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        platform::win::FileDialogRequest request;
-        request.kind = c.kind;
-        request.title = c.kind == Kind::SaveFile ? u"Enregistrer sous"_s : u"Fichier"_s;
-        request.initialFolder = kShown;
-        request.filter = u"Tous|*.*"_s;
-        std::optional<QString> chosen;
-        const testsupport::TypedFileDialog seen = testsupport::typeInRealFileDialog(
-            [&] { chosen = platform::win::showFileDialog(request); }, c.typed, c.press);
+        const auto [seen, chosen] = platformtest::answerTyped(c.kind, kShown, c.typed, c.press);
         EXPECT_TRUE(seen.shown);
         EXPECT_EQ(seen.refusal, c.said);
         EXPECT_EQ(seen.nameBoxAtRefusal, c.typed);
@@ -110,14 +104,8 @@ TEST_F(TypedFileDialogTest, ATypedPathThatIsThereIsTakenOrEnteredByEnter) {
     };
     for (const auto& c : kFiles) {
         SCOPED_TRACE(c.name);
-        platform::win::FileDialogRequest request;
-        request.kind = c.kind;
-        request.initialFolder = kShown;
-        request.filter = u"Tous|*.*"_s;
-        std::optional<QString> chosen;
-        const testsupport::TypedFileDialog seen = testsupport::typeInRealFileDialog(
-            [&] { chosen = platform::win::showFileDialog(request); }, c.typed,
-            testsupport::TypedNamePress::Enter);
+        const auto [seen, chosen] =
+            platformtest::answerTyped(c.kind, kShown, c.typed, testsupport::TypedNamePress::Enter);
         EXPECT_TRUE(seen.shown);
         EXPECT_EQ(seen.refusal, QString());
         EXPECT_EQ(chosen.value_or(u"<cancelled>"_s), c.chosen);

@@ -25,6 +25,7 @@
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
 #include "test_site.h"
+#include "typed_file_dialog.h"
 
 using namespace Qt::StringLiterals;
 namespace mb = platform::win::mb;
@@ -313,14 +314,7 @@ TEST_F(MsgBoxTest, ADrivePathTypedInTheNameBoxReachesItsFile) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        platform::win::FileDialogRequest request;
-        request.kind = c.kind;
-        request.title = c.kind == Kind::SaveFile ? u"Enregistrer sous"_s : u"Fichier"_s;
-        request.initialFolder = shown;
-        request.filter = u"Tous|*.*"_s;
-        std::optional<QString> chosen;
-        const testsupport::TypedFileDialog seen = testsupport::typeInRealFileDialog(
-            [&] { chosen = platform::win::showFileDialog(request); }, c.typed);
+        const auto [seen, chosen] = platformtest::answerTyped(c.kind, shown, c.typed);
         EXPECT_TRUE(seen.shown);
         EXPECT_EQ(seen.refusal, QString());
         EXPECT_EQ(chosen.value_or(u"<cancelled>"_s), c.chosen);
