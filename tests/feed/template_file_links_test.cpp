@@ -124,14 +124,6 @@ print(json.dumps({'template': page,
                   'images': [read(i.get('src')) for i in built_in.iter('img')]}))
 )py"_s;
 
-QString written(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    EXPECT_EQ(f.write(bytes), bytes.size());
-    return path;
-}
-
 // What html5lib reads of the template page and of the built-in page of the same show.
 QJsonObject linksRead(const TFlux& x, const feed::HtmlInputs& in,
                       const feed::HtmlTemplates& templates) {

@@ -214,15 +214,6 @@ QString json(const QJsonArray& a) {
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-// Writes text to a file of the folder and gives its path.
-QString written(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-    EXPECT_EQ(f.write(bytes), bytes.size());
-    return path;
-}
-
 // Runs node on a script with the arguments; its standard output. Missing node fails the test.
 QString runNode(const QString& script, const QStringList& arguments) {
     return testsupport::runTool(u"node"_s, QStringList{u"-e"_s, script} + arguments);
