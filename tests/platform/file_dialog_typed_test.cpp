@@ -118,40 +118,35 @@ TEST_F(TypedFileDialogTest, ATypedPathThatIsThereIsTakenOrEnteredByEnter) {
         QString folderBox;
         QString nameBox = u"<never looked>"_s;
         bool typed = false;
-        QTimer poll; // of this test only
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || !dialog->isVisible()) {
-                return;
-            }
-            auto* box = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
-            ASSERT_NE(box, nullptr);
-            if (!typed) {
-                typed = true;
-                box->setFocus();
-                box->setText(u"c:\\SONS PERSO\\"_s);
-                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QApplication::sendEvent(box, &enter);
-                return;
-            }
-            if (dialog->directory().absolutePath() == QDir::cleanPath(site.native(kShown))) {
-                return;
-            }
-            poll.stop();
-            entered = dialog->directory().absolutePath();
-            nameBox = box->text();
-            if (auto* folders = dialog->findChild<QComboBox*>(u"lookInCombo"_s)) {
-                folderBox = folders->currentText();
-            }
-            dialog->reject();
-        });
-        poll.start();
         platform::win::FileDialogRequest request;
         request.kind = kind;
         request.initialFolder = kShown;
         request.filter = u"Tous|*.*"_s;
-        EXPECT_FALSE(platform::win::showFileDialog(request).has_value());
+        std::optional<QString> chosen;
+        testsupport::lookAtRealFileDialog(
+            [&] { chosen = platform::win::showFileDialog(request); },
+            [&](QFileDialog* dialog) {
+                auto* box = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s);
+                ASSERT_NE(box, nullptr);
+                if (!typed) {
+                    typed = true;
+                    box->setFocus();
+                    box->setText(u"c:\\SONS PERSO\\"_s);
+                    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QApplication::sendEvent(box, &enter);
+                    return;
+                }
+                if (dialog->directory().absolutePath() == QDir::cleanPath(site.native(kShown))) {
+                    return;
+                }
+                entered = dialog->directory().absolutePath();
+                nameBox = box->text();
+                if (auto* folders = dialog->findChild<QComboBox*>(u"lookInCombo"_s)) {
+                    folderBox = folders->currentText();
+                }
+                dialog->reject();
+            });
+        EXPECT_FALSE(chosen.has_value());
         EXPECT_EQ(entered, site.native(u"C:\\Sons perso"_s));
         EXPECT_EQ(nameBox, QString());
         EXPECT_EQ(folderBox, u"C:\\Sons perso"_s);

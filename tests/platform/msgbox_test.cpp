@@ -243,46 +243,40 @@ TEST_F(MsgBoxTest, TheFileDialogsDetailsAreFrenchAndWhole) {
     QStringList dates;
     QStringList titles;
     QStringList cut;
-    QTimer poll; // of this test only
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) {
-            return;
-        }
-        auto* details = dialog->findChild<QTreeView*>(u"treeView"_s);
-        ASSERT_NE(details, nullptr);
-        // Waits for the listing, which a thread of the dialog reads.
-        const QModelIndex root = details->rootIndex();
-        if (details->model()->rowCount(root) < 2) {
-            return;
-        }
-        poll.stop();
-        QCoreApplication::processEvents();
-        const QAbstractItemModel* model = details->model();
-        const QFontMetrics metrics(details->font());
-        for (int c = 0; c < 4; ++c) {
-            titles << model->headerData(c, Qt::Horizontal).toString();
-        }
-        for (int r = 0; r < model->rowCount(root); ++r) {
-            types << model->index(r, 2, root).data().toString();
-            dates << model->index(r, 3, root).data().toString();
-            for (int c = 1; c < 4; ++c) {
-                const QString text = model->index(r, c, root).data().toString();
-                if (metrics.horizontalAdvance(text) > details->header()->sectionSize(c)) {
-                    cut << text;
-                }
-            }
-        }
-        dialog->reject();
-    });
-    poll.start();
     platform::win::FileDialogRequest request;
     request.kind = platform::win::FileDialogRequest::Kind::OpenFile;
     request.title = u"Fichier"_s;
     request.initialFolder = u"C:\\Sons\\"_s;
     request.filter = u"Tous|*.*"_s;
-    const std::optional<QString> chosen = platform::win::showFileDialog(request);
+    std::optional<QString> chosen;
+    testsupport::lookAtRealFileDialog(
+        [&] { chosen = platform::win::showFileDialog(request); },
+        [&](QFileDialog* dialog) {
+            auto* details = dialog->findChild<QTreeView*>(u"treeView"_s);
+            ASSERT_NE(details, nullptr);
+            // Waits for the listing, which a thread of the dialog reads.
+            const QModelIndex root = details->rootIndex();
+            if (details->model()->rowCount(root) < 2) {
+                return;
+            }
+            QCoreApplication::processEvents();
+            const QAbstractItemModel* model = details->model();
+            const QFontMetrics metrics(details->font());
+            for (int c = 0; c < 4; ++c) {
+                titles << model->headerData(c, Qt::Horizontal).toString();
+            }
+            for (int r = 0; r < model->rowCount(root); ++r) {
+                types << model->index(r, 2, root).data().toString();
+                dates << model->index(r, 3, root).data().toString();
+                for (int c = 1; c < 4; ++c) {
+                    const QString text = model->index(r, c, root).data().toString();
+                    if (metrics.horizontalAdvance(text) > details->header()->sectionSize(c)) {
+                        cut << text;
+                    }
+                }
+            }
+            dialog->reject();
+        });
     EXPECT_FALSE(chosen.has_value());
     EXPECT_EQ(titles, (QStringList{u"Nom"_s, u"Taille"_s, u"Type"_s, u"Modifié le"_s}));
     types.sort();
@@ -346,51 +340,46 @@ TEST_F(MsgBoxTest, TheFileDialogShowsDrivePathsAndSizesInKo) {
     QStringList folderList;
     QStringList sides;
     QMap<QString, QString> sizes;
-    QTimer poll; // of this test only
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) {
-            return;
-        }
-        auto* details = dialog->findChild<QTreeView*>(u"treeView"_s);
-        ASSERT_NE(details, nullptr);
-        const QModelIndex root = details->rootIndex();
-        if (details->model()->rowCount(root) < static_cast<int>(std::size(kFiles))) {
-            return;
-        }
-        poll.stop();
-        QCoreApplication::processEvents();
-        const QAbstractItemModel* model = details->model();
-        for (int r = 0; r < model->rowCount(root); ++r) {
-            sizes[model->index(r, 0, root).data().toString()] =
-                model->index(r, 1, root).data().toString();
-        }
-        auto* box = dialog->findChild<QComboBox*>(u"lookInCombo"_s);
-        ASSERT_NE(box, nullptr);
-        folderBox = box->currentText();
-        folderTip = box->toolTip();
-        // The box's list: the folder and those above it.
-        box->showPopup();
-        QCoreApplication::processEvents();
-        for (int r = 0; r < box->count(); ++r) {
-            folderList << box->itemText(r);
-        }
-        box->hidePopup();
-        auto* sideList = dialog->findChild<QAbstractItemView*>(u"sidebar"_s);
-        ASSERT_NE(sideList, nullptr);
-        for (int r = 0; r < sideList->model()->rowCount(); ++r) {
-            sides << sideList->model()->index(r, 0).data().toString();
-        }
-        dialog->reject();
-    });
-    poll.start();
     platform::win::FileDialogRequest request;
     request.kind = platform::win::FileDialogRequest::Kind::SaveFile;
     request.title = u"Enregistrer sous"_s;
     request.fileName = u"C:\\Serveur_Sons\\Feedmill\\00\\nouveau.mp3"_s;
     request.filter = u"Fichier MP3|*.mp3"_s;
-    EXPECT_FALSE(platform::win::showFileDialog(request).has_value());
+    std::optional<QString> chosen;
+    testsupport::lookAtRealFileDialog(
+        [&] { chosen = platform::win::showFileDialog(request); },
+        [&](QFileDialog* dialog) {
+            auto* details = dialog->findChild<QTreeView*>(u"treeView"_s);
+            ASSERT_NE(details, nullptr);
+            const QModelIndex root = details->rootIndex();
+            if (details->model()->rowCount(root) < static_cast<int>(std::size(kFiles))) {
+                return;
+            }
+            QCoreApplication::processEvents();
+            const QAbstractItemModel* model = details->model();
+            for (int r = 0; r < model->rowCount(root); ++r) {
+                sizes[model->index(r, 0, root).data().toString()] =
+                    model->index(r, 1, root).data().toString();
+            }
+            auto* box = dialog->findChild<QComboBox*>(u"lookInCombo"_s);
+            ASSERT_NE(box, nullptr);
+            folderBox = box->currentText();
+            folderTip = box->toolTip();
+            // The box's list: the folder and those above it.
+            box->showPopup();
+            QCoreApplication::processEvents();
+            for (int r = 0; r < box->count(); ++r) {
+                folderList << box->itemText(r);
+            }
+            box->hidePopup();
+            auto* sideList = dialog->findChild<QAbstractItemView*>(u"sidebar"_s);
+            ASSERT_NE(sideList, nullptr);
+            for (int r = 0; r < sideList->model()->rowCount(); ++r) {
+                sides << sideList->model()->index(r, 0).data().toString();
+            }
+            dialog->reject();
+        });
+    EXPECT_FALSE(chosen.has_value());
     EXPECT_EQ(folderBox, u"C:\\Serveur_Sons\\Feedmill\\00"_s);
     EXPECT_EQ(folderTip, folderBox);
     EXPECT_TRUE(folderList.contains(u"C:\\Serveur_Sons\\Feedmill\\00"_s))

@@ -11,7 +11,35 @@
 #include <QTimer>
 #include <functional>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
+
+// Runs `open`, which shows a real modal file dialog (no answerer installed), and hands the dialog
+// to `look` every 10 ms while it is shown. `look` reads it, waiting for a state by returning, and
+// closes it when done; a look that failed a fatal check closes it, so that `open` returns.
+inline void lookAtRealFileDialog(const std::function<void()>& open,
+                                 const std::function<void(QFileDialog*)>& look) {
+    QTimer poll; // of this call only: it can never fire in a later test
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) {
+            return;
+        }
+        // Not again while it looks: a look may run the event loop.
+        poll.stop();
+        look(dialog);
+        if (::testing::Test::HasFatalFailure()) {
+            dialog->reject();
+        }
+        if (dialog->isVisible()) {
+            poll.start();
+        }
+    });
+    poll.start();
+    open();
+}
 
 // What a real file dialog showed once it was open.
 struct ShownFileDialog {
@@ -25,14 +53,7 @@ struct ShownFileDialog {
 // once it is open, then cancels it.
 inline ShownFileDialog cancelRealFileDialog(const std::function<void()>& open) {
     ShownFileDialog seen;
-    QTimer poll; // of this call only: it can never fire in a later test
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) {
-            return;
-        }
-        poll.stop();
+    lookAtRealFileDialog(open, [&](QFileDialog* dialog) {
         seen.shown = true;
         seen.nameFilter = dialog->selectedNameFilter();
         if (const auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
@@ -41,8 +62,6 @@ inline ShownFileDialog cancelRealFileDialog(const std::function<void()>& open) {
         seen.folder = dialog->directory().absolutePath();
         dialog->reject();
     });
-    poll.start();
-    open();
     return seen;
 }
 
