@@ -149,9 +149,15 @@ TEST_F(SharedSiteConversion, AStationOfAnotherUserWaitsForTheTargetAndConvertsIt
         EXPECT_EQ(made.st_gid, kSiteGroup);
         EXPECT_EQ(made.st_mode & 07777, 0660u) << "the group reads and writes the lock file";
         if (c.killFirst) {
-            // The whole conversion at once: the guard would otherwise clear the lock file.
-            const QList<testsupport::ProcessEntry> below =
-                testsupport::descendantsOf(static_cast<pid_t>(first.processId()));
+            // The whole conversion at once: the guard would otherwise clear the lock file. The
+            // temporary file is made before ffmpeg starts: wait for both the guard and ffmpeg.
+            QList<testsupport::ProcessEntry> below;
+            ASSERT_TRUE(testsupport::waitFor(
+                [&] {
+                    below = testsupport::descendantsOf(static_cast<pid_t>(first.processId()));
+                    return below.size() >= 2 || first.state() == QProcess::NotRunning;
+                },
+                60000));
             ASSERT_GE(below.size(), 2) << testsupport::describe(below);
             for (const testsupport::ProcessEntry& entry : below) {
                 ::kill(entry.pid, SIGKILL);
