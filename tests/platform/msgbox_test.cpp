@@ -69,6 +69,18 @@ void closeBox(QMessageBox* box) {
     box->close();
 }
 
+// The file dialog's detail list once a thread of the dialog listed `rows` entries in it, else
+// null; a dialog without one fails the test and is closed.
+const QTreeView* listedDetails(QFileDialog* dialog, int rows) {
+    const auto* details = dialog->findChild<QTreeView*>(u"treeView"_s);
+    if (details == nullptr) {
+        ADD_FAILURE() << "the file dialog shows no detail list";
+        dialog->reject();
+        return nullptr;
+    }
+    return details->model()->rowCount(details->rootIndex()) >= rows ? details : nullptr;
+}
+
 } // namespace
 
 // Escape and the close box answer Cancel where there is one, else OK where there is one, else
@@ -252,13 +264,11 @@ TEST_F(MsgBoxTest, TheFileDialogsDetailsAreFrenchAndWhole) {
     testsupport::lookAtRealFileDialog(
         [&] { chosen = platform::win::showFileDialog(request); },
         [&](QFileDialog* dialog) {
-            auto* details = dialog->findChild<QTreeView*>(u"treeView"_s);
-            ASSERT_NE(details, nullptr);
-            // Waits for the listing, which a thread of the dialog reads.
-            const QModelIndex root = details->rootIndex();
-            if (details->model()->rowCount(root) < 2) {
+            const QTreeView* details = listedDetails(dialog, 2);
+            if (details == nullptr) {
                 return;
             }
+            const QModelIndex root = details->rootIndex();
             QCoreApplication::processEvents();
             const QAbstractItemModel* model = details->model();
             const QFontMetrics metrics(details->font());
@@ -349,12 +359,11 @@ TEST_F(MsgBoxTest, TheFileDialogShowsDrivePathsAndSizesInKo) {
     testsupport::lookAtRealFileDialog(
         [&] { chosen = platform::win::showFileDialog(request); },
         [&](QFileDialog* dialog) {
-            auto* details = dialog->findChild<QTreeView*>(u"treeView"_s);
-            ASSERT_NE(details, nullptr);
-            const QModelIndex root = details->rootIndex();
-            if (details->model()->rowCount(root) < static_cast<int>(std::size(kFiles))) {
+            const QTreeView* details = listedDetails(dialog, static_cast<int>(std::size(kFiles)));
+            if (details == nullptr) {
                 return;
             }
+            const QModelIndex root = details->rootIndex();
             QCoreApplication::processEvents();
             const QAbstractItemModel* model = details->model();
             for (int r = 0; r < model->rowCount(root); ++r) {
