@@ -204,11 +204,6 @@ TEST_F(PublicationProgram, ASessionEndDuringTheSoundEndsTheProgramInOrderWithinS
     EXPECT_EQ(records.read(44, kEpisode).text(A::SonPublie), markBefore);
 }
 
-// The requests that end, in the server's log: the stage ends each with QUIT.
-int requestsEnded(const FtpServer& server) {
-    return static_cast<int>(server.log().count(u"<- QUIT"_s));
-}
-
 // A server that misbehaves request after request, then is made good: the published feed is never
 // lost nor cut, nothing short is counted as sent, a feed that failed goes at the next request
 // with its sound unchanged, and the server's hostile texts reach the day file written visibly.
@@ -229,11 +224,14 @@ TEST_F(PublicationProgram, AFaultyServerNeverCostsThePublishedFeed) {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
     ASSERT_NO_FATAL_FAILURE(start());
+    // The requests that ended, in the day file: a session that the server or libcurl left
+    // ends without a goodbye, so the server's QUITs do not count them.
+    const auto requestsEnded = [&] { return dayFiles().count(u"UDP: Upload Auto: End"_s); };
     const auto request = [&](const QJsonObject& faults) {
         server->setFaults(faults);
-        const int before = requestsEnded(*server);
+        const qsizetype before = requestsEnded();
         sendRequest();
-        return testsupport::waitFor([&] { return requestsEnded(*server) > before; }, 90000);
+        return testsupport::waitFor([&] { return requestsEnded() > before; }, 90000);
     };
 
     // The sound kept short, then its rename refused: nothing is published, the feed stays.
