@@ -11,19 +11,28 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/btrieve/btr_constants.h"
 #include "platform/btrieve/control_file_failure.h"
+#include "platform/win/file_lock.h"
 
 namespace platform::btrieve {
 
 namespace {
 
+using platform::win::FileLock;
+
 // As the record files beside it: for the owner and the stations' group, whatever the mask.
 constexpr mode_t kControlFileMode = kSiteFileMode;
+
+// A station reads another's control file where its name leads, a link included.
+FileLock::OpenOptions readerOptions() {
+    FileLock::OpenOptions options;
+    options.followLinks = true;
+    return options;
+}
 
 ControlFileFailure lastFailure = ControlFileFailure::Written;
 UnreadableControlFile lastUnreadable;
@@ -176,8 +185,10 @@ int16_t TransactionControl::open(const QString& folder, const QString& guarded) 
             static_cast<void>(::unlink(encoded.constData()));
             return failed(ControlFileFailure::Written);
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool taken = errno == EWOULDBLOCK;
+        if (const FileLock::State state =
+                platform::win::lockOpenFile(fd, FileLock::Kind::Exclusive, /*wait=*/false);
+            state != FileLock::State::Taken) {
+            const bool taken = state == FileLock::State::Held;
             ::close(fd);
             static_cast<void>(::unlink(encoded.constData()));
             if (taken) {
@@ -255,19 +266,20 @@ void TransactionControl::allSettled() {
 
 TransactionControl::Outcome TransactionControl::outcomeOf(const QString& path,
                                                           int64_t transaction) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    FileLock control;
+    if (!control.open(path, readerOptions())) {
         // Made before any file commits and kept while one may need it: a file that is not
         // there never recorded this transaction as done.
-        return errno == ENOENT ? Outcome::NotDone : unreadable(path, Outcome::Unreadable);
+        return control.errorNumber() == ENOENT ? Outcome::NotDone
+                                               : unreadable(path, Outcome::Unreadable);
     }
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-        const bool running = errno == EWOULDBLOCK;
-        ::close(fd);
-        return running ? Outcome::OwnerRunning : unreadable(path, Outcome::Unreadable);
+    if (const FileLock::State state = control.tryLock(FileLock::Kind::Shared);
+        state != FileLock::State::Taken) {
+        return state == FileLock::State::Held ? Outcome::OwnerRunning
+                                              : unreadable(path, Outcome::Unreadable);
     }
-    const std::optional<QByteArray> content = readAll(fd);
-    ::close(fd);
+    const std::optional<QByteArray> content = readAll(control.fd());
+    control.close();
     if (!content) {
         return unreadable(path, Outcome::Unreadable);
     }
@@ -278,23 +290,21 @@ TransactionControl::Outcome TransactionControl::outcomeOf(const QString& path,
 
 TransactionControl::Decision TransactionControl::decisionOf(const QString& path,
                                                             int64_t transaction) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno == ENOENT ? Decision::Abandoned : unreadable(path, Decision::Unreadable);
+    FileLock control;
+    if (!control.open(path, readerOptions())) {
+        return control.errorNumber() == ENOENT ? Decision::Abandoned
+                                               : unreadable(path, Decision::Unreadable);
     }
-    bool running = false;
-    if (::flock(fd, LOCK_SH | LOCK_NB) != 0) {
-        running = errno == EWOULDBLOCK;
-        if (!running) {
-            ::close(fd);
-            return unreadable(path, Decision::Unreadable);
-        }
+    const FileLock::State state = control.tryLock(FileLock::Kind::Shared);
+    const bool running = state == FileLock::State::Held;
+    if (state != FileLock::State::Taken && !running) {
+        return unreadable(path, Decision::Unreadable);
     }
     // The owner appends whole lines: a done line being written is not whole yet and reads as
     // undecided. One whose write then failed is taken back by a running owner, which then puts
     // the records back itself.
-    const std::optional<QByteArray> content = readAll(fd);
-    ::close(fd);
+    const std::optional<QByteArray> content = readAll(control.fd());
+    control.close();
     if (!content) {
         return unreadable(path, Decision::Unreadable);
     }
@@ -305,25 +315,20 @@ TransactionControl::Decision TransactionControl::decisionOf(const QString& path,
 }
 
 void TransactionControl::removeIfUnneeded(const QString& path, const KeepsImages& keeps) {
-    const QByteArray encoded = QFile::encodeName(path);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+    FileLock control;
+    // A link at its name is not followed.
+    if (!control.open(path)) {
         return;
     }
     // Shared, as a reader takes it: only a running owner holds the file locked.
-    struct stat opened {};
-    struct stat named {};
-    if (::flock(fd, LOCK_SH | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
-        S_ISREG(opened.st_mode)) {
-        const std::optional<QByteArray> content = readAll(fd);
+    if (control.tryLock(FileLock::Kind::Shared) == FileLock::State::Taken) {
+        const std::optional<QByteArray> content = readAll(control.fd());
         // Still the file of that name: one removed and made again by another process stays.
         if (content && !stillDecides(*content, QFileInfo(path).absoluteDir(), keeps) &&
-            ::stat(encoded.constData(), &named) == 0 && named.st_ino == opened.st_ino &&
-            named.st_dev == opened.st_dev) {
-            static_cast<void>(::unlink(encoded.constData()));
+            control.stillNamed()) {
+            static_cast<void>(::unlink(QFile::encodeName(path).constData()));
         }
     }
-    ::close(fd);
 }
 
 void TransactionControl::removeUnneededIn(const QString& folder, const KeepsImages& keeps) {

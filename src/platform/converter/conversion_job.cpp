@@ -18,7 +18,6 @@
 #include <set>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -535,7 +534,8 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
                     u"Écriture impossible dans le dossier cible: "_s + target.absolutePath());
     }
     // A file system without locks still converts: only the check of a job under way needs them.
-    static_cast<void>(::flock(temporary.handle(), LOCK_EX | LOCK_NB));
+    static_cast<void>(platform::win::lockOpenFile(
+        temporary.handle(), platform::win::FileLock::Kind::Exclusive, /*wait=*/false));
     if (temporaryMade) {
         temporaryMade(temporary.fileName());
     }

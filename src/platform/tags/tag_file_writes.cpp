@@ -14,7 +14,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/controls/control_error.h"
@@ -57,7 +56,8 @@ int temporaryIn(const QByteArray& folder, const QByteArray& name, QByteArray* ma
             .toStdString();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd >= 0) {
-        ::flock(fd, LOCK_EX);
+        static_cast<void>(platform::win::lockOpenFile(fd, platform::win::FileLock::Kind::Exclusive,
+                                                      /*wait=*/true));
         *made = QByteArray::fromStdString(pattern);
     }
     return fd;

@@ -285,4 +285,12 @@ void FileLock::removeAndClose() {
     close();
 }
 
+FileLock::State lockOpenFile(int fd, FileLock::Kind kind, bool wait) {
+    FileLock lock;
+    lock.adopt(fd, QString());
+    const FileLock::State state = wait ? lock.lock(kind) : lock.tryLock(kind);
+    static_cast<void>(lock.release());
+    return state;
+}
+
 } // namespace platform::win

@@ -124,4 +124,9 @@ private:
     bool m_followLinks = false;
 };
 
+// Locks `fd`, a file this process opened in a way of its own (a temporary file it made, the
+// record files' control file), by the same rules; the descriptor stays the caller's, and with it
+// the lock. `wait`: until the lock is free, else one try.
+FileLock::State lockOpenFile(int fd, FileLock::Kind kind, bool wait);
+
 } // namespace platform::win

@@ -9,7 +9,6 @@
 #include <ctime>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,7 +56,7 @@ int createTemporary(const QString& folder, const QString& name, mode_t mode, QSt
         if (fd >= 0) {
             // A file system without locks still writes: only the cleaning of leftovers needs
             // them, and it leaves alone any file it cannot lock.
-            static_cast<void>(::flock(fd, LOCK_EX | LOCK_NB));
+            static_cast<void>(lockOpenFile(fd, FileLock::Kind::Exclusive, /*wait=*/false));
             return fd;
         }
         if (errno != EEXIST) {
