@@ -4,11 +4,13 @@
 #   CI=true scripts/test.sh     the same in build-ci/, with -Werror and the library assertions;
 #                               with CI=true every build ends with the smoke run on the demo site
 #   scripts/test.sh --sanitize  address and undefined-behaviour sanitizers (findings fatal), the
-#                               library assertions and -Werror, in build-sanitize/
+#                               library assertions and -Werror, eight files a unit, in
+#                               build-sanitize/
 #   ... --shuffled ORDER        instead of one process a test, each test binary once whole with
 #                               its tests shuffled in order ORDER: no test may rely on another's
 #                               state (several binaries side by side, the longest first); the
-#                               tests that are not a binary's own (the scripts') run by ctest
+#                               tests that are not a binary's own (the scripts') run by ctest,
+#                               as one more of them
 # FEEDMILL_JOBS sets the parallel jobs (default: the processors to build, at most 6 of them to
 # run the tests, whose timings want some room).
 set -euo pipefail
@@ -54,8 +56,11 @@ if [ "$sanitize" = true ]; then
     build=build-sanitize
     # -O1 and line tables only: the sanitizers' reports keep their file and line, and the build
     # costs far less than a full optimisation with whole debugging information.
+    # Eight files a unit (FEEDMILL_UNITY): the build from nothing that CI makes takes about half
+    # the time.
     options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
-        "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS" -DFEEDMILL_SANITIZE=ON -DFEEDMILL_WERROR=ON)
+        "-DCMAKE_CXX_FLAGS=-D_GLIBCXX_ASSERTIONS" -DFEEDMILL_SANITIZE=ON -DFEEDMILL_WERROR=ON
+        -DFEEDMILL_UNITY=ON)
     # CI builds only this build, so it builds the benchmarks here, on four processors or more.
     if [ "${CI:-}" != "true" ] || [ "$(nproc)" -lt 4 ]; then
         options+=(-DFEEDMILL_BENCH=OFF)
@@ -80,6 +85,19 @@ shuffled_run() {
 }
 export -f shuffled_run
 
+# The tests that are not a binary's own (the scripts'), one after the other; their output in the
+# build folder, shown whole when one fails.
+scripts_run() {
+    local build="$1" out="$1/ctest-scripts.txt"
+    if ! ctest --test-dir "$build" --output-on-failure -LE binary >"$out" 2>&1; then
+        echo "scripts' tests: failed (output in $out)"
+        cat "$out"
+        return 1
+    fi
+    grep -E 'tests passed' "$out" || true
+}
+export -f scripts_run
+
 cmake -S . -B "$build" -G Ninja "${options[@]}"
 cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
@@ -95,7 +113,6 @@ export TMPDIR="$suite_temp"
 if [ -n "$order" ]; then
     # A failure of either part fails the run once both have run, so one run names every failure.
     failed=0
-    ctest --test-dir "$build" --output-on-failure -j "$test_jobs" -LE binary || failed=1
     echo "shuffled: order $order"
     # The longest first, so that no long binary runs alone at the end: by size, except those
     # that spend their time waiting for servers and children, which are small but long (as
@@ -107,12 +124,18 @@ if [ -n "$order" ]; then
             binaries+=("$build/tests/feedmill_${name}_tests")
         fi
     done
+    long_count=${#binaries[@]}
     for binary in $(ls -S "$build"/tests/feedmill_*_tests); do
         [[ " ${binaries[*]} " == *" $binary "* ]] || binaries+=("$binary")
     done
-    for binary in "${binaries[@]}"; do
+    # The scripts' tests take one place among the binaries, after the longest: on many
+    # processors they run beside them instead of before them.
+    jobs_list=("${binaries[@]:0:long_count}" scripts "${binaries[@]:long_count}")
+    for binary in "${jobs_list[@]}"; do
         printf '%s %s\n' "$binary" "$order"
-    done | xargs -P "$jobs" -n 2 bash -c 'shuffled_run "$0" "$1"' || failed=1
+    done | BUILD="$build" xargs -P "$jobs" -n 2 bash -c \
+        'if [ "$0" = scripts ]; then scripts_run "$BUILD"; else shuffled_run "$0" "$1"; fi' ||
+        failed=1
     [ "$failed" -eq 0 ]
 else
     ctest --test-dir "$build" --output-on-failure -j "$test_jobs"
