@@ -133,7 +133,7 @@ if [ -n "$order" ]; then
     jobs_list=("${binaries[@]:0:long_count}" scripts "${binaries[@]:long_count}")
     for binary in "${jobs_list[@]}"; do
         printf '%s %s\n' "$binary" "$order"
-    done | BUILD="$build" xargs -P "$jobs" -n 2 bash -c \
+    done | BUILD="$build" xargs -P "$test_jobs" -n 2 bash -c \
         'if [ "$0" = scripts ]; then scripts_run "$BUILD"; else shuffled_run "$0" "$1"; fi' ||
         failed=1
     [ "$failed" -eq 0 ]
