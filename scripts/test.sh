@@ -111,8 +111,6 @@ trap 'rm -rf "$suite_temp"' EXIT
 chmod 0711 "$suite_temp"
 export TMPDIR="$suite_temp"
 if [ -n "$order" ]; then
-    # A failure of either part fails the run once both have run, so one run names every failure.
-    failed=0
     echo "shuffled: order $order"
     # The longest first, so that no long binary runs alone at the end: by size, except those
     # that spend their time waiting for servers and children, which are small but long (as
@@ -129,14 +127,13 @@ if [ -n "$order" ]; then
         [[ " ${binaries[*]} " == *" $binary "* ]] || binaries+=("$binary")
     done
     # The scripts' tests take one place among the binaries, after the longest: on many
-    # processors they run beside them instead of before them.
+    # processors they run beside them instead of before them. Every job runs to its end whatever
+    # the others' results, so one run names every failure; any failure fails the run.
     jobs_list=("${binaries[@]:0:long_count}" scripts "${binaries[@]:long_count}")
     for binary in "${jobs_list[@]}"; do
         printf '%s %s\n' "$binary" "$order"
     done | BUILD="$build" xargs -P "$test_jobs" -n 2 bash -c \
-        'if [ "$0" = scripts ]; then scripts_run "$BUILD"; else shuffled_run "$0" "$1"; fi' ||
-        failed=1
-    [ "$failed" -eq 0 ]
+        'if [ "$0" = scripts ]; then scripts_run "$BUILD"; else shuffled_run "$0" "$1"; fi'
 else
     ctest --test-dir "$build" --output-on-failure -j "$test_jobs"
 fi
