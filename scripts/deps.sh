@@ -26,6 +26,13 @@ done
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
+    # A Debian installed with a root password has no sudo, and without a terminal sudo must not
+    # need to ask for a password: say what to install rather than fail on a missing command.
+    if ! command -v sudo >/dev/null || { ! [ -t 0 ] && ! sudo -n true 2>/dev/null; }; then
+        echo "deps: these packages are missing and installing them takes root: ${missing[*]}" >&2
+        echo "deps: run this script as root (or as a user who may use sudo), then again" >&2
+        exit 1
+    fi
     sudo="sudo"
 fi
 echo "deps: installing ${missing[*]}"
