@@ -25,7 +25,14 @@ bool allowed(char32_t c) {
     return (c < 0xD800 || c > 0xDFFF) && c != 0xFFFE && c != 0xFFFF;
 }
 
-// Calls `put` with every character of the text that XML allows, pairs kept whole.
+// A vertical tab or a form feed parts words as a line end does; XML cannot hold it, and
+// dropping it would glue the words: it is written as a blank.
+bool partsWords(char16_t c) {
+    return c == 0x0B || c == 0x0C;
+}
+
+// Calls `put` with every character of the text that XML allows, pairs kept whole, and a blank
+// for a character that parts words.
 template <typename Put> void forEachAllowed(QStringView text, Put&& put) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -34,6 +41,8 @@ template <typename Put> void forEachAllowed(QStringView text, Put&& put) {
             ++i;
         } else if (allowed(c.unicode())) {
             put(text.mid(i, 1));
+        } else if (partsWords(c.unicode())) {
+            put(u" ");
         }
     }
 }
@@ -76,7 +85,7 @@ QString escapeHtmlEverywhere(QStringView text) {
     char16_t* to = reinterpret_cast<char16_t*>(out.data());
     char16_t* const start = to;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = partsWords(text[i].unicode()) ? u' ' : text[i].unicode();
         if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')) {
             *to++ = c;
         } else if (QChar::isHighSurrogate(c) && i + 1 < text.size() &&
@@ -152,7 +161,7 @@ qsizetype authorityEnd(QStringView text, UriKind kind, qsizetype& from) {
     }
     from = i + 2;
     qsizetype end = from;
-    const QStringView stops = kind == UriKind::Page ? u"/?#" : u"/?";
+    const QStringView stops = kind == UriKind::Page ? u"/?#" : kind == UriKind::File ? u"/?" : u"/";
     while (end < text.size() && !stops.contains(text[end])) {
         ++end;
     }
@@ -169,18 +178,24 @@ void percentEncode(QString& out, QStringView piece) {
     }
 }
 
+// How an address's characters read: whether its first "#" may still start the fragment (false
+// once it has), and whether it is a path of names, where "%" and "?" are characters too.
+struct UriReading {
+    bool fragmentFree = false;
+    bool names = false;
+};
+
 // Appends `text`, percent-encoding what a URI does not hold there; `alsoKept` says which other
-// ASCII characters stay (the brackets of an IPv6 host), `fragmentFree` whether the first "#"
-// may start the fragment (set false once it has).
-void appendEncoded(QString& out, QStringView text, QStringView alsoKept, bool& fragmentFree) {
+// ASCII characters stay (the brackets of an IPv6 host).
+void appendEncoded(QString& out, QStringView text, QStringView alsoKept, UriReading& reading) {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (encodedByte(text, i)) {
+        if (!reading.names && encodedByte(text, i)) {
             out += c;
-        } else if (c == u'#' && fragmentFree) {
+        } else if (c == u'#' && reading.fragmentFree) {
             out += c;
-            fragmentFree = false;
-        } else if (c.unicode() < 0x80 && c != u'%' && c != u'#' &&
+            reading.fragmentFree = false;
+        } else if (c.unicode() < 0x80 && c != u'%' && c != u'#' && !(reading.names && c == u'?') &&
                    (uriCharacter(c.unicode()) || alsoKept.contains(c))) {
             out += c;
         } else {
@@ -193,7 +208,7 @@ void appendEncoded(QString& out, QStringView text, QStringView alsoKept, bool& f
 
 // The authority with its host in ASCII form when it has letters beyond ASCII; the brackets of
 // an IPv6 host kept.
-void appendAuthority(QString& out, QStringView authority) {
+void appendAuthority(QString& out, QStringView authority, bool names) {
     const qsizetype at = authority.lastIndexOf(u'@');
     const QStringView user = authority.left(at + 1);
     QStringView host = authority.mid(at + 1);
@@ -203,8 +218,8 @@ void appendAuthority(QString& out, QStringView authority) {
         port = host.mid(colon);
         host = host.left(colon);
     }
-    bool noFragment = false;
-    appendEncoded(out, user, {}, noFragment);
+    UriReading reading{.fragmentFree = false, .names = names};
+    appendEncoded(out, user, {}, reading);
     const bool beyondAscii =
         std::any_of(host.begin(), host.end(), [](QChar c) { return c.unicode() >= 0x80; });
     const QByteArray ace = beyondAscii ? QUrl::toAce(host.toString()) : QByteArray();
@@ -212,19 +227,21 @@ void appendAuthority(QString& out, QStringView authority) {
         out += QString::fromLatin1(ace);
     } else {
         const bool literal = host.startsWith(u'[') && host.endsWith(u']');
-        appendEncoded(out, host, literal ? u"[]" : u"", noFragment);
+        appendEncoded(out, host, literal ? u"[]" : u"", reading);
     }
-    appendEncoded(out, port, {}, noFragment);
+    appendEncoded(out, port, {}, reading);
 }
 
 // True when the address is a valid URI as it stands and needs no host conversion.
 bool validAsItStands(QStringView address, UriKind kind) {
     bool fragmentFree = kind == UriKind::Page;
+    const bool names = kind == UriKind::Name;
     for (qsizetype i = 0; i < address.size(); ++i) {
         const char16_t c = address[i].unicode();
         if (c == u'#' && fragmentFree) {
             fragmentFree = false;
-        } else if (c == u'%' ? !encodedByte(address, i) : c >= 0x80 || !uriCharacter(c)) {
+        } else if (c == u'%' ? names || !encodedByte(address, i)
+                             : c >= 0x80 || !uriCharacter(c) || (names && c == u'?')) {
             return false;
         }
     }
@@ -244,13 +261,13 @@ QString uriText(QStringView address, UriKind kind) {
     out.reserve(text.size() + 8);
     qsizetype from = 0;
     const qsizetype end = authorityEnd(view, kind, from);
-    bool fragmentFree = kind == UriKind::Page;
+    UriReading reading{.fragmentFree = kind == UriKind::Page, .names = kind == UriKind::Name};
     if (end >= 0) {
         out += view.left(from);
-        appendAuthority(out, view.mid(from, end - from));
-        appendEncoded(out, view.mid(end), {}, fragmentFree);
+        appendAuthority(out, view.mid(from, end - from), reading.names);
+        appendEncoded(out, view.mid(end), {}, reading);
     } else {
-        appendEncoded(out, view, {}, fragmentFree);
+        appendEncoded(out, view, {}, reading);
     }
     return out;
 }

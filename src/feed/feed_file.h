@@ -11,7 +11,8 @@ namespace feed {
 
 // A value ready for an XML text or attribute: "&", "<", ">" and the double quote become
 // entities, once each, and the characters XML 1.0 forbids (controls other than tab, line feed
-// and carriage return, lone surrogates, U+FFFE and U+FFFF) are dropped. A reader gets the value
+// and carriage return, lone surrogates, U+FFFE and U+FFFF) are dropped, but a vertical tab or a
+// form feed becomes a blank, so that the words it parted stay apart. A reader gets the value
 // back, those characters apart.
 [[nodiscard]] QString escapeXml(QStringView text);
 
@@ -26,12 +27,15 @@ namespace feed {
 // attribute, a comment or a script's string, nor escape that string's closing quote.
 [[nodiscard]] QString escapeHtmlEverywhere(QStringView text);
 
-// What an address names, which decides what its "#" means.
+// What an address names, which decides what its "#", "%" and "?" mean.
 enum class UriKind {
     // A page (a link, comments, a guid, the image's link): its first "#" starts the fragment.
     Page,
-    // A file (a sound, an image): a "#" is part of its name.
+    // The address of a file (a sound's, an image's): a "#" is part of its name.
     File,
+    // A published file's path on the site, made of names, never an address: its "%" and "?"
+    // are characters of a name as much as its "#", so "100%Deep.mp3" links to itself.
+    Name,
 };
 
 // A stored address written as a valid URI: every character outside RFC 3986 (blanks, controls,
@@ -39,14 +43,16 @@ enum class UriKind {
 // IPv6 host, "#" but a page's first, and "%" not followed by two hexadecimal digits) is
 // percent-encoded as UTF-8, once; a host with letters beyond ASCII is written in its ASCII form
 // (IDNA), as browsers and clients look it up. An address already valid is kept byte for byte,
-// and decoding what is written gives the stored text back, host apart. The characters XML
-// forbids are dropped first.
+// and decoding what is written gives the stored text back, host apart. A path of names
+// (`UriKind::Name`) has every "%", "#" and "?" encoded as well. The characters XML forbids are
+// dropped first.
 [[nodiscard]] QString uriText(QStringView address, UriKind kind);
 
 // True when a stored date "YYYYMMDD" names a day of the calendar.
 [[nodiscard]] bool readsAsDate(QStringView yyyymmdd);
 
-// The value with only the characters XML 1.0 forbids dropped.
+// The value with only the characters XML 1.0 forbids dropped; a vertical tab or a form feed,
+// which part words as a line end does, becomes a blank.
 [[nodiscard]] QString dropForbidden(QStringView text);
 
 // The letter changes of feed values, without escaping: the apostrophe becomes the acute accent

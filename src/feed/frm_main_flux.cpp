@@ -1,5 +1,7 @@
 // The main window's feed writers from the feed record: the RSS feed file and the HTML view.
+#include <QStringList>
 #include <variant>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/lib_main_fichiers.h"
@@ -31,6 +33,30 @@ QString writeFeedFile(common::ErrorScope& scope, const feed::FeedFile& f, const 
         return {};
     }
     return path;
+}
+
+// What a template page went without: one incident for each template line where a placeholder
+// was written empty, one for each item template passed over (its episodes left out of the
+// page); a person reads the templates passed over in one box as well.
+void sayWhatThePageWentWithout(const feed::HtmlTemplates& templates,
+                               const std::vector<feed::UnsafePlace>& unsafe, bool person,
+                               const QString& title) {
+    for (const feed::UnsafePlace& place : unsafe) {
+        Lib_Public::TraceLog(-1, -1, -1,
+                             u"Err: HTML template "_s + place.templateName + u" line "_s +
+                                 QString::number(place.line) +
+                                 u": placeholder in a tag or attribute name or a comment, "
+                                 "written empty"_s,
+                             true);
+    }
+    QStringList messages;
+    for (const feed::PassedOverTemplate& passed : templates.passedOver) {
+        Lib_Public::TraceLog(-1, -1, -1, feed::passedOverIncident(passed), true);
+        messages << feed::missingTemplateMessage({passed.name, passed.fault});
+    }
+    if (person && !messages.isEmpty()) {
+        static_cast<void>(platform::win::MsgBox(messages.join(u"\r\n"_s), mb::vbCritical, title));
+    }
 }
 
 } // namespace
@@ -90,25 +116,27 @@ QString Frm_MainFeed::writeFeedHtml(bool ModeUpload, const QString& Fichier,
     }
     const auto templates = feed::loadTemplates(
         x, [&](const QString& name) { return feed::readTemplate(name, kCaller); });
+    // Only the publication road writes the page for the website. A template the page goes
+    // without (an item's, or one refused as UTF-16) is said there in the incidents alone: no box
+    // waits on a station nobody watches.
+    const bool request = ModeUpload;
     if (const auto* missing = std::get_if<feed::MissingTemplate>(&templates)) {
-        // A template that is not there is a failure: its message, nothing written, no path.
+        // Without the show's template there is no page: its message, nothing written, no path.
+        if (missing->fault == feed::TemplateFault::Utf16) {
+            Lib_Public::TraceLog(-1, -1, -1, feed::refusedShowTemplateIncident(*missing), true);
+            if (request) {
+                return {};
+            }
+        }
         static_cast<void>(platform::win::MsgBox(feed::missingTemplateMessage(*missing),
                                                 mb::vbCritical, self().windowTitle()));
         return {};
     }
+    const auto& loaded = std::get<feed::HtmlTemplates>(templates);
     std::vector<feed::UnsafePlace> unsafe;
-    scope.step([&] {
-        f = feed::templatePage(x, inputs, std::get<feed::HtmlTemplates>(templates), PvSBalise[0],
-                               PvSBalise[1], &unsafe);
-    });
-    // A placeholder where no value can be put safely was written empty: one incident a line.
-    for (const feed::UnsafePlace& place : unsafe) {
-        Lib_Public::TraceLog(-1, -1, -1,
-                             u"Err: HTML template "_s + place.templateName + u" line "_s +
-                                 QString::number(place.line) +
-                                 u": placeholder in a tag or attribute name or a comment, "
-                                 "written empty"_s,
-                             true);
-    }
-    return writeFeedFile(scope, f, path);
+    scope.step(
+        [&] { f = feed::templatePage(x, inputs, loaded, PvSBalise[0], PvSBalise[1], &unsafe); });
+    const QString written = writeFeedFile(scope, f, path);
+    sayWhatThePageWentWithout(loaded, unsafe, !request, self().windowTitle());
+    return written;
 }

@@ -1,6 +1,5 @@
 #include "feed/html_page.h"
 
-#include <QUrl>
 #include <optional>
 
 #include "common/lib_public_chemins.h"
@@ -31,18 +30,12 @@ std::optional<QString> link(const QString& address, UriKind kind) {
     return escapeHtml(uriText(trimmed, kind));
 }
 
-// A published file by its name or remote path: relative, even when its name holds a ":"; a
-// remote folder given as a web address ("http://...") stays one.
+// A published file by its name or remote path, names all through ("100%Deep.mp3" links to
+// itself): relative, even when its name holds a ":"; a remote folder given as a web address
+// ("http://...") keeps its scheme and host.
 std::optional<QString> fileLink(const QString& path) {
     const QString p = common::trimBlanks(path);
-    return link(p.contains(u"://"_s) && webAddress(p) ? p : relativeFileLink(p), UriKind::File);
-}
-
-// A browser here cannot follow a drive-letter path: local links are file URLs of the native
-// path.
-QString localUrl(const QString& path) {
-    return QUrl::fromLocalFile(platform::win::toNativePath(common::trimBlanks(path)))
-        .toString(QUrl::FullyEncoded);
+    return link(p.contains(u"://"_s) && webAddress(p) ? p : relativeFileLink(p), UriKind::Name);
 }
 
 QString webName(const QString& path) {
@@ -100,7 +93,8 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
     const QString image = common::trimBlanks(x.Image.FichierLocal);
     const auto imageSource = [&]() -> std::optional<QString> {
         if (!in.upload) {
-            return escapeHtml(localUrl(image));
+            // A browser here cannot follow a drive-letter path: local links are file URLs.
+            return escapeHtml(localFileUrl(image));
         }
         return fileLink(in.imageName.isEmpty() ? in.remoteFolder + webName(image) : in.imageName);
     };
@@ -155,7 +149,7 @@ FeedFile builtInPage(const TFlux& x, const HtmlInputs& in) {
             const QString target = in.upload ? webName(a.FichierLocal) : a.FichierLocal;
             // A sound's web name is always relative ("./" in front of a name holding ":").
             const QString href =
-                in.upload ? fileLink(target).value_or(QString()) : escapeHtml(localUrl(target));
+                in.upload ? fileLink(target).value_or(QString()) : escapeHtml(localFileUrl(target));
             f.addLine(u"<p><a href=\""_s + href +
                       u"\" STYLE=\"text-decoration: none;\"><b><font size=\"2\" face=\"Tahoma\" "
                       "color=\"black\">"_s +

@@ -45,6 +45,22 @@ enum class AddressKind : uint8_t {
     Animation,
 };
 
+// What a value names when it stands in an address before its "?" or "#", which decides how it
+// is written there.
+enum class LinkedValue : uint8_t {
+    // Any value: as stored.
+    Plain,
+    // A published file's path on the website (a sound's, the image's): a path of names, its "#",
+    // "%", "?" and blanks percent-encoded, as the built-in page links the file.
+    PublishedFile,
+    // A file's address (an episode's URL, the image's URL): a valid URI as the RSS file writes
+    // it, its "#" part of the file's name.
+    FileAddress,
+    // A station's own file, on a page for viewing here: its file:/// address, as the built-in
+    // view page links it; a drive letter would read as a scheme.
+    LocalFile,
+};
+
 struct Place {
     PlaceKind kind = PlaceKind::Html;
     // The attributes around that hold a language of their own (an event's script, a style, an
@@ -56,10 +72,8 @@ struct Place {
     QString addressBefore{};
     // The address the value is part of; a Url place is always in an address attribute.
     AddressKind address = AddressKind::None;
-    // The value is a published file's path (a sound's, the image's): in an address attribute
-    // or a style's address, before its "?" or "#", it is written as a valid URI, its "#", "%"
-    // and blanks percent-encoded, as the built-in page and the RSS file link the file.
-    bool fileName = false;
+    // What the value names, in an address attribute or a style's address before its "?" or "#".
+    LinkedValue linked = LinkedValue::Plain;
 };
 
 // A value as written at its place, and what a browser reads of it there.
@@ -76,6 +90,8 @@ struct WrittenValue {
 // The value escaped for its place, without the address check; `pastQuery` tells that an
 // address place lies after the address's "?" or "#", where the value is one part of it.
 [[nodiscard]] WrittenValue escapeValue(const Place& place, QStringView value, bool pastQuery);
+// The value as an address, or the start of one, before its "?" or "#" (`LinkedValue`).
+[[nodiscard]] QString linkedText(LinkedValue linked, QStringView value);
 
 // A point of the template's own text where an address starts or ends, or where a value starts
 // an unquoted attribute value: the page's writer checks there what the values made of it.

@@ -82,10 +82,8 @@ WrittenValue escapeValue(const Place& place, QStringView value, bool pastQuery) 
         break;
     case PlaceKind::Url: {
         // After "?" or "#" the value is one part of the address; before, it is the address or
-        // its path as stored, a published file's as the built-in page links it.
-        QString stored = pastQuery        ? escapeUrlComponent(value)
-                         : place.fileName ? uriText(value, UriKind::File)
-                                          : dropForbidden(value);
+        // its path, as stored or as what it names is linked (a file's path or address).
+        QString stored = pastQuery ? escapeUrlComponent(value) : linkedText(place.linked, value);
         // A blank ends an image list's candidate: in one, the value's blanks are encoded.
         if (place.address == AddressKind::List && !pastQuery) {
             stored = encodeBlanks(stored);
@@ -105,6 +103,20 @@ WrittenValue escapeValue(const Place& place, QStringView value, bool pastQuery) 
         out.read = dropForbidden(value);
     }
     return out;
+}
+
+QString linkedText(LinkedValue linked, QStringView value) {
+    switch (linked) {
+    case LinkedValue::PublishedFile:
+        return uriText(value, UriKind::Name);
+    case LinkedValue::FileAddress:
+        return uriText(value, UriKind::File);
+    case LinkedValue::LocalFile:
+        return localFileUrl(value);
+    case LinkedValue::Plain:
+        break;
+    }
+    return dropForbidden(value);
 }
 
 QString placeValue(const Place& place, QStringView value) {

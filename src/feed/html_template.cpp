@@ -1,7 +1,6 @@
 #include "feed/html_template.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
 #include <deque>
@@ -91,26 +90,37 @@ const QString& rawValue(int row, std::span<const QString> values) {
     return static_cast<size_t>(row) < values.size() ? values[static_cast<size_t>(row)] : kNone;
 }
 
-// The place of a row's value: the row of a published file's path (none: -1) is linked as the
-// built-in page links the file.
-Place placeOfRow(const Place& place, int row, int fileRow) {
-    if (row != fileRow) {
-        return place;
-    }
+// The rows of a column whose values name a file: its path (the image, the sound) and its
+// address (the image's URL, the episode's URL).
+struct FileRows {
+    int path = -1;
+    int address = -1;
+    // The page is for the website, where the path is the published file's; else the station's.
+    bool upload = false;
+};
+
+// The place of a row's value: a file's path is linked as the built-in page links the file, a
+// file's address as the RSS file writes it.
+Place placeOfRow(const Place& place, int row, const FileRows& files) {
     Place p = place;
-    p.fileName = true;
+    if (row == files.path) {
+        p.linked = files.upload ? LinkedValue::PublishedFile : LinkedValue::LocalFile;
+    } else if (row == files.address) {
+        p.linked = LinkedValue::FileAddress;
+    }
     return p;
 }
 
 // Writes the line, each value escaped for its place.
-void write(PageWriter& writer, const Line& line, std::span<const QString> values, int fileRow) {
+void write(PageWriter& writer, const Line& line, std::span<const QString> values,
+           const FileRows& files) {
     for (const Piece& p : line) {
         if (p.row == kEdge) {
             writer.edge(p.edge);
         } else if (p.row < 0) {
             writer.text(p.text);
         } else {
-            writer.value(placeOfRow(p.place, p.row, fileRow), rawValue(p.row, values));
+            writer.value(placeOfRow(p.place, p.row, files), rawValue(p.row, values));
         }
     }
     writer.endLine();
@@ -202,38 +212,90 @@ private:
 
 } // namespace
 
-QStringList templateLines(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) {
-        text = platform::win::fromAnsi(bytes);
+TemplateText templateLines(const QByteArray& bytes) {
+    // Every HTML text starts with an ASCII character, which UTF-16 writes beside a NUL byte.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF") ||
+        bytes.left(2).contains('\0')) {
+        return TemplateFault::Utf16;
     }
-    static const QRegularExpression kLineEnd(u"\r\n|\r|\n"_s);
-    QStringList lines = text.split(kLineEnd);
-    if (!lines.isEmpty() && lines.last().isEmpty()) {
-        lines.removeLast();
+    QByteArrayView rest(bytes);
+    if (rest.startsWith("\xEF\xBB\xBF")) {
+        rest = rest.sliced(3);
+    }
+    QStringList lines;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // CR and LF are those bytes alone in UTF-8 and Windows-1252: lines split before decoding.
+    while (!rest.isEmpty()) {
+        qsizetype end = 0;
+        while (end < rest.size() && rest[end] != '\r' && rest[end] != '\n') {
+            ++end;
+        }
+        const QByteArrayView line = rest.first(end);
+        QString text = utf8.decode(line);
+        if (utf8.hasError()) {
+            utf8.resetState();
+            text = platform::win::fromAnsi(line.data(), line.size());
+        }
+        lines << text;
+        if (end < rest.size() && rest[end] == '\r' && end + 1 < rest.size() &&
+            rest[end + 1] == '\n') {
+            ++end;
+        }
+        rest = rest.sliced(std::min(end + 1, rest.size()));
     }
     return lines;
 }
 
-std::optional<QStringList> readTemplate(const QString& windowsPath, const QString& caller) {
+TemplateText readTemplate(const QString& windowsPath, const QString& caller) {
     if (!Lib_Main::File_Exist(windowsPath, caller, false)) {
-        return std::nullopt;
+        return TemplateFault::Missing;
     }
     QFile f(platform::win::toNativePath(common::trimBlanks(windowsPath)));
     if (!f.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+        return TemplateFault::Unreadable;
     }
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        return std::nullopt;
+        return TemplateFault::Unreadable;
     }
     return templateLines(bytes);
 }
 
 QString missingTemplateMessage(const MissingTemplate& missing) {
-    return missing.name.isNull() ? u"Fichier spécifique non renseigné"_s
-                                 : u"Fichier spécifique '"_s + missing.name + u"' non trouvé"_s;
+    if (missing.name.isNull()) {
+        return u"Fichier spécifique non renseigné"_s;
+    }
+    if (missing.fault == TemplateFault::Utf16) {
+        return u"Fichier spécifique '"_s + missing.name +
+               u"' en UTF-16 : enregistrez-le en UTF-8"_s;
+    }
+    return u"Fichier spécifique '"_s + missing.name + u"' non trouvé"_s;
+}
+
+namespace {
+
+QString faultText(TemplateFault fault) {
+    switch (fault) {
+    case TemplateFault::Missing:
+        return u"not found"_s;
+    case TemplateFault::Unreadable:
+        return u"could not be read"_s;
+    case TemplateFault::Utf16:
+        return u"UTF-16 text refused"_s;
+    }
+    return {};
+}
+
+} // namespace
+
+QString passedOverIncident(const PassedOverTemplate& passed) {
+    return u"Err: HTML template "_s + passed.name + u": "_s + faultText(passed.fault) +
+           u", its episodes left out of the page: "_s + QString::number(passed.episodes);
+}
+
+QString refusedShowTemplateIncident(const MissingTemplate& refused) {
+    return u"Err: HTML template "_s + refused.name + u": "_s + faultText(refused.fault) +
+           u", no page written"_s;
 }
 
 std::variant<HtmlTemplates, MissingTemplate> loadTemplates(const TFlux& x,
@@ -242,21 +304,29 @@ std::variant<HtmlTemplates, MissingTemplate> loadTemplates(const TFlux& x,
         return MissingTemplate{};
     }
     HtmlTemplates out;
-    std::optional<QStringList> show = read(x.FluxSpecifique);
-    if (!show) {
-        return MissingTemplate{x.FluxSpecifique};
+    TemplateText show = read(x.FluxSpecifique);
+    if (const auto* fault = std::get_if<TemplateFault>(&show)) {
+        return MissingTemplate{x.FluxSpecifique, *fault};
     }
-    out.show = std::move(*show);
+    out.show = std::move(std::get<QStringList>(show));
     for (int k = 0; k < x.NbArticles; ++k) {
         const QString& name = x.Articles[static_cast<size_t>(k)].FluxSpecifique;
         if (blank(name) || out.items.contains(name)) {
             continue;
         }
-        std::optional<QStringList> lines = read(name);
-        if (!lines) {
-            return MissingTemplate{name};
+        const auto passed =
+            std::find_if(out.passedOver.begin(), out.passedOver.end(),
+                         [&](const PassedOverTemplate& t) { return t.name == name; });
+        if (passed != out.passedOver.end()) {
+            ++passed->episodes;
+            continue;
         }
-        out.items[name] = std::move(*lines);
+        TemplateText lines = read(name);
+        if (const auto* fault = std::get_if<TemplateFault>(&lines)) {
+            out.passedOver.push_back({.name = name, .fault = *fault, .episodes = 1});
+            continue;
+        }
+        out.items[name] = std::move(std::get<QStringList>(lines));
     }
     return out;
 }
@@ -347,10 +417,10 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
         }
     };
     const auto showValues = rawValues(kShowPlaceholders, x, context);
-    // On the website the sound and the image are the files published beside the page: their
-    // paths are links. Here they are the station's own paths, written as stored.
-    const int imageRow = in.upload ? kImageRow : -1;
-    const int soundFileRow = in.upload ? kSoundFileRow : -1;
+    // On the website the sound and the image are the files published beside the page; here
+    // they are the station's own files. Either way their paths in an address are links to them.
+    const FileRows showFiles{.path = kImageRow, .address = kImageUrlRow, .upload = in.upload};
+    const FileRows episodeFiles{.path = kSoundFileRow, .address = kUrlRow, .upload = in.upload};
     const auto writeItems = [&] {
         for (int k = 0; k < x.NbArticles; ++k) {
             const TFluxArticle& a = x.Articles[static_cast<size_t>(k)];
@@ -361,7 +431,7 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
             const PlacedTemplate& t = placedItem(found->first, found->second, scanner);
             const auto values = rawValues(kEpisodePlaceholders, a, context, usedEpisodeRows);
             for (const Line& line : t.lines) {
-                write(writer, line, values, soundFileRow);
+                write(writer, line, values, episodeFiles);
             }
             scanner = t.end;
         }
@@ -382,7 +452,7 @@ FeedFile templatePage(const TFlux& x, const HtmlInputs& in, const HtmlTemplates&
                     nowhere.add(x.FluxSpecifique, static_cast<int>(n) + 1);
                 }
                 putEdges();
-                writer.value(placeOfRow(place, p.row, imageRow), rawValue(p.row, showValues));
+                writer.value(placeOfRow(place, p.row, showFiles), rawValue(p.row, showValues));
                 continue;
             }
             qsizetype from = 0;

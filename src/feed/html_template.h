@@ -3,9 +3,9 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <span>
 #include <variant>
 #include <vector>
@@ -27,33 +27,67 @@ struct HtmlInputs {
     bool withImage = false;
 };
 
-// A template's lines from its bytes: UTF-8 when the whole file is valid UTF-8, else
-// Windows-1252; lines end at CR LF, a lone CR or a lone LF.
-[[nodiscard]] QStringList templateLines(const QByteArray& bytes);
+// Why a template gives no lines.
+enum class TemplateFault : uint8_t {
+    // Not there.
+    Missing,
+    // There, but it could not be opened or read.
+    Unreadable,
+    // UTF-16 text (a UTF-16 byte-order mark, or a NUL byte in its first two): its lines cannot
+    // be read as the single-byte lines of a page.
+    Utf16,
+};
 
-// The lines of the template file at a Windows path; none when it is not there or cannot be read.
-// `caller` names who looks for it, for the file check's own reports.
-[[nodiscard]] std::optional<QStringList> readTemplate(const QString& windowsPath,
-                                                      const QString& caller);
+// A template's lines, or why it has none.
+using TemplateText = std::variant<QStringList, TemplateFault>;
 
-// The templates of a show: its own and one per item template name.
+// A template's lines from its bytes, each line read on its own: UTF-8 when the line is valid
+// UTF-8, else Windows-1252, so that one pasted Latin-1 line leaves the others as written. Lines
+// end at CR LF, a lone CR or a lone LF; a leading UTF-8 byte-order mark is dropped. UTF-16 text
+// is refused.
+[[nodiscard]] TemplateText templateLines(const QByteArray& bytes);
+
+// The lines of the template file at a Windows path, or why it has none. `caller` names who
+// looks for it, for the file check's own reports.
+[[nodiscard]] TemplateText readTemplate(const QString& windowsPath, const QString& caller);
+
+// An item template that gives no lines: the episodes that name it are left out of the page.
+struct PassedOverTemplate {
+    QString name;
+    TemplateFault fault = TemplateFault::Missing;
+    // How many episodes name it.
+    int episodes = 0;
+};
+
+// The templates of a show: its own, one per item template name, and the item templates passed
+// over, in the order the episodes first name them.
 struct HtmlTemplates {
     QStringList show{};
     std::map<QString, QStringList> items{};
+    std::vector<PassedOverTemplate> passedOver{};
 };
 
-// A template that is not there: its name, or a null name when the show names none.
+// The show's template when it gives no lines: its name (a null name when the show names none)
+// and why.
 struct MissingTemplate {
     QString name;
+    TemplateFault fault = TemplateFault::Missing;
 };
 
-// The message that a missing template gives.
+// The message that a template giving no lines shows a person: the show's, or an item's.
 [[nodiscard]] QString missingTemplateMessage(const MissingTemplate& missing);
 
-using TemplateReader = std::function<std::optional<QStringList>(const QString& name)>;
+// The incident that an item template passed over gives.
+[[nodiscard]] QString passedOverIncident(const PassedOverTemplate& passed);
+
+// The incident that a show template refused as UTF-16 gives.
+[[nodiscard]] QString refusedShowTemplateIncident(const MissingTemplate& refused);
+
+using TemplateReader = std::function<TemplateText(const QString& name)>;
 
 // The show's template then each item template the episodes name, read once each in item
-// order; the first one missing stops the reading.
+// order. Without the show's template there is no page; an item template that gives no lines is
+// passed over, with the episodes that name it.
 [[nodiscard]] std::variant<HtmlTemplates, MissingTemplate>
 loadTemplates(const TFlux& flux, const TemplateReader& read);
 

@@ -13,9 +13,10 @@ namespace feed {
 namespace {
 
 // The characters XML forbids, which every writer drops: controls but tab and the line ends,
-// lone surrogates, U+FFFE and U+FFFF.
+// lone surrogates, U+FFFE and U+FFFF. A vertical tab and a form feed are written as blanks.
 bool forbidden(char16_t c) {
-    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r') || c == 0xFFFE || c == 0xFFFF;
+    return (c < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != 0x0B && c != 0x0C) ||
+           c == 0xFFFE || c == 0xFFFF;
 }
 
 bool hexadecimal(char16_t c) {
@@ -48,7 +49,9 @@ void SchemeReader::add(QStringView text) {
             m_high = c;
             continue;
         }
-        if (!forbidden(c)) {
+        if (c == 0x0B || c == 0x0C) {
+            step(u' ');
+        } else if (!forbidden(c)) {
             step(c);
         }
     }
@@ -105,6 +108,12 @@ void SchemeReader::step(char16_t c) {
     }
 }
 
+void SchemeReader::startLocalLink() {
+    if (m_state == State::Leading && m_high == 0) {
+        m_state = State::Web;
+    }
+}
+
 bool SchemeReader::web() const {
     return m_state != State::DriveOrScheme && m_state != State::Refused;
 }
@@ -154,6 +163,16 @@ void AddressListReader::endAddress() {
 
 bool AddressListReader::web() const {
     return !m_refused && !(m_state == State::Address && m_valued && !m_address.web());
+}
+
+void AddressListReader::startLocalLink() {
+    if (m_state == State::Between) {
+        m_state = State::Address;
+        m_address = {};
+        m_address.startLocalLink();
+        m_valued = true;
+        m_lastComma = false;
+    }
 }
 
 bool AddressListReader::pastQuery() const {

@@ -22,6 +22,10 @@ public:
     [[nodiscard]] bool pastQuery() const { return m_pastQuery; }
     // A web address whose "?" or "#" was read: more text changes nothing it tells.
     [[nodiscard]] bool done() const { return m_state == State::Web && m_pastQuery; }
+    // A station's file's address that the page writes itself (file:///) starts here: when
+    // nothing but blanks was read, the address is one the page may link to, as the built-in view
+    // page's links are. Later text is read as ever.
+    void startLocalLink();
 
 private:
     enum class State : uint8_t { Leading, Scheme, DriveOrScheme, Web, Refused };
@@ -49,6 +53,9 @@ public:
     [[nodiscard]] bool web() const;
     // What is written next lies in a candidate's address, after its "?" or "#".
     [[nodiscard]] bool pastQuery() const;
+    // A station's file's address that the page writes itself starts here: between candidates
+    // it starts one that the page may link to (SchemeReader::startLocalLink).
+    void startLocalLink();
 
 private:
     enum class State : uint8_t { Between, Address, Descriptors, Parenthesis };

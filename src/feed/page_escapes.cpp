@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QStringList>
+#include <QUrl>
 
+#include "common/vb_text.h"
 #include "feed/feed_file.h"
 #include "feed/page_addresses.h"
 #include "feed/page_characters.h"
+#include "platform/win/paths.h"
 
 using namespace Qt::StringLiterals;
 
@@ -208,6 +211,14 @@ QString escapeUrlComponent(QStringView text) {
     }
     out.truncate(to - start);
     return out;
+}
+
+QString localFileUrl(QStringView windowsPath) {
+    const QString path = common::trimBlanks(windowsPath.toString());
+    if (path.isEmpty()) {
+        return {};
+    }
+    return QUrl::fromLocalFile(platform::win::toNativePath(path)).toString(QUrl::FullyEncoded);
 }
 
 } // namespace feed

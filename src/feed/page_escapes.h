@@ -50,6 +50,10 @@ namespace feed {
 // would else read as a scheme ("a:b.mp3").
 [[nodiscard]] QString relativeFileLink(QStringView name);
 
+// The address a browser on this machine opens a station's file by: the file:/// URL of the
+// place the path names here, its "%", "#" and blanks encoded; empty for a blank path.
+[[nodiscard]] QString localFileUrl(QStringView windowsPath);
+
 // A value for a part of an address after its "?" or "#": every character but the unreserved
 // ones ("-", ".", "_", "~", letters and digits) percent-encoded as UTF-8.
 [[nodiscard]] QString escapeUrlComponent(QStringView text);

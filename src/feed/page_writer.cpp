@@ -146,6 +146,8 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
         written(a, w.text, true);
         return w;
     }
+    // A station's file where the address starts is written as the page's own file:/// link.
+    const bool localLink = place.linked == LinkedValue::LocalFile && !pastQuery && clean;
     // Read on in place; put back as it was when the value is refused.
     std::vector<ReferenceReader> before;
     if (!clean) {
@@ -156,11 +158,17 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
     bool web = true;
     if (a.kind == AddressKind::Attribute) {
         SchemeReader after = a.scheme;
+        if (localLink) {
+            after.startLocalLink();
+        }
         after.add(decoded);
         after.add(waitingAfter);
         web = after.web();
     } else {
         AddressListReader after = a.list;
+        if (localLink) {
+            after.startLocalLink();
+        }
         after.add(decoded, true);
         after.add(waitingAfter, true);
         web = after.web();
@@ -168,6 +176,11 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
     if (!web) {
         a.levels = clean ? std::vector<ReferenceReader>(a.levels.size()) : std::move(before);
         return {};
+    }
+    if (localLink && a.kind == AddressKind::Attribute) {
+        a.scheme.startLocalLink();
+    } else if (localLink) {
+        a.list.startLocalLink();
     }
     taken(a, decoded, true);
     return w;
@@ -178,11 +191,16 @@ WrittenValue PageWriter::styleValue(OpenAddress& a, const Place& place, QStringV
         read(a, QStringView(place.addressBefore).mid(a.templateRead), false);
         a.templateRead = place.addressBefore.size();
     }
-    // A published file's path, before the address's "?" or "#", as the built-in page links it.
-    const QString uri =
-        place.fileName && !a.scheme.pastQuery() ? uriText(stored, UriKind::File) : QString();
-    const QStringView value = uri.isNull() ? stored : QStringView(uri);
+    // A file's path or address, before the address's "?" or "#", as the built-in page and the
+    // RSS file link it; a station's file where the address starts is the page's own link.
+    const bool linked = place.linked != LinkedValue::Plain && !a.scheme.pastQuery();
+    const QString uri = linked ? linkedText(place.linked, stored) : QString();
+    const QStringView value = linked ? QStringView(uri) : stored;
+    const bool localLink = linked && place.linked == LinkedValue::LocalFile;
     SchemeReader after = a.scheme;
+    if (localLink) {
+        after.startLocalLink();
+    }
     after.add(value);
     if (!after.web()) {
         return {};
@@ -195,6 +213,9 @@ WrittenValue PageWriter::styleValue(OpenAddress& a, const Place& place, QStringV
     if (m_reading.joinsReference(w.text, place.wraps) ||
         m_reading.pendingCssEscape(m_line, place.wraps)) {
         return {};
+    }
+    if (localLink) {
+        a.scheme.startLocalLink();
     }
     return w;
 }

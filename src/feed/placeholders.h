@@ -27,12 +27,14 @@ template <typename Record> struct Placeholder {
 // value of the same row. The last row marks where the items go.
 extern const std::array<Placeholder<TFlux>, 22> kShowPlaceholders;
 inline constexpr int kItemsMarkerRow = 21;
-// The show's image file.
+// The show's image file, and the image's address.
 inline constexpr int kImageRow = 14;
+inline constexpr int kImageUrlRow = 18;
 
 // The episode level, for item templates.
 extern const std::array<Placeholder<TFluxArticle>, 20> kEpisodePlaceholders;
-// The episode's sound file.
+// The episode's address (its sound's, the RSS file's enclosure) and its sound file.
+inline constexpr int kUrlRow = 7;
 inline constexpr int kSoundFileRow = 8;
 
 // The value of each row of a table for one record, in row order (a marker gives an empty text).

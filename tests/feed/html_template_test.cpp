@@ -214,79 +214,161 @@ TEST(HtmlTemplate, MarkerLines) {
               QStringList{u"<ul>@XmlArticles@ Le&#32;café</ul>"_s});
 }
 
-// Without placeholders a template is copied line for line; Windows-1252 is converted, UTF-8
-// kept; lines end at CR LF, CR or LF.
+// Without placeholders a template is copied line for line, each line read on its own: UTF-8
+// kept, a line that is not UTF-8 read as Windows-1252, a leading byte-order mark dropped; lines
+// end at CR LF, CR or LF. UTF-16 is refused, with or without its mark.
 TEST(HtmlTemplate, TemplateBytes) {
     const struct {
+        const char* name;
         QByteArray bytes;
-        QStringList lines;
+        feed::TemplateText text;
     } kCases[] = {
-        {"<p>caf\xE9</p>\r\n\r\nfin\r\n", {u"<p>café</p>"_s, QString(), u"fin"_s}},
-        {"<p>caf\xC3\xA9 \xE2\x82\xAC</p>\r\n", {u"<p>café €</p>"_s}},
-        {"<p>\x80</p>", {u"<p>€</p>"_s}},
-        {"a\rb\nc\r\n", {u"a"_s, u"b"_s, u"c"_s}},
-        {"a\n\n", {u"a"_s, QString()}},
-        {"", {}},
+        {"Windows-1252", "<p>caf\xE9</p>\r\n\r\nfin\r\n",
+         QStringList{u"<p>café</p>"_s, QString(), u"fin"_s}},
+        {"UTF-8", "<p>caf\xC3\xA9 \xE2\x82\xAC</p>\r\n", QStringList{u"<p>café €</p>"_s}},
+        {"a byte of Windows-1252 alone", "<p>\x80</p>", QStringList{u"<p>€</p>"_s}},
+        {"one Latin-1 line in UTF-8",
+         "<h1>Matin \xE2\x80\x94 \xC3\xA9t\xC3\xA9</h1>\r\n<p>Caf\xE9 cr\xE8me</p>\r\n"
+         "<p>\xE2\x80\x94 fin</p>\r\n",
+         QStringList{u"<h1>Matin — été</h1>"_s, u"<p>Café crème</p>"_s, u"<p>— fin</p>"_s}},
+        {"a byte-order mark", "\xEF\xBB\xBF<!DOCTYPE html>\r\n<p>\xC3\xA9t\xC3\xA9</p>\r\n",
+         QStringList{u"<!DOCTYPE html>"_s, u"<p>été</p>"_s}},
+        {"a byte-order mark and a Latin-1 line", "\xEF\xBB\xBF<p>\xE9t\xE9</p>\n<p>\xC3\xA9</p>",
+         QStringList{u"<p>été</p>"_s, u"<p>é</p>"_s}},
+        {"line ends", "a\rb\nc\r\n", QStringList{u"a"_s, u"b"_s, u"c"_s}},
+        {"an empty last line", "a\n\n", QStringList{u"a"_s, QString()}},
+        {"nothing", "", QStringList{}},
+        {"UTF-16 little-endian", QByteArray("\xFF\xFE<\0p\0>\0", 8), feed::TemplateFault::Utf16},
+        {"UTF-16 big-endian", QByteArray("\xFE\xFF\0<\0p\0>", 8), feed::TemplateFault::Utf16},
+        {"UTF-16 without its mark", QByteArray("<\0p\0>\0\r\0\n\0", 10),
+         feed::TemplateFault::Utf16},
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(c.bytes.toStdString());
-        EXPECT_EQ(feed::templateLines(c.bytes), c.lines);
+        SCOPED_TRACE(c.name);
+        const feed::TemplateText text = feed::templateLines(c.bytes);
+        EXPECT_EQ(text, c.text);
+        if (const auto* lines = std::get_if<QStringList>(&text)) {
+            for (const QString& line : *lines) {
+                EXPECT_FALSE(line.contains(QChar(0xFEFF)) || line.contains(u"ï»¿"_s));
+            }
+        }
     }
 }
 
-// The show's template first, then each item template once in item order; the first one missing
-// stops the reading with its message.
+// The show's template first, then each item template once in item order. Without the show's
+// template there is no page, and its message says why; an item template that gives no lines is
+// passed over, with the number of episodes that name it, and the others are read.
 TEST(HtmlTemplate, MissingTemplates) {
     auto x = twoEpisodes();
     const QString show = u"C:\\Modeles\\b.html"_s;
     const struct {
         QString show;
-        QString item;
+        feed::TemplateFault fault;
         QString message;
     } kCases[] = {
-        {u"  "_s, QString(), u"Fichier spécifique non renseigné"_s},
-        {u"C:\\Modeles\\absent.html"_s, QString(),
+        {u"  "_s, feed::TemplateFault::Missing, u"Fichier spécifique non renseigné"_s},
+        {u"C:\\Modeles\\absent.html"_s, feed::TemplateFault::Missing,
          u"Fichier spécifique 'C:\\Modeles\\absent.html' non trouvé"_s},
-        {show, u"C:\\Modeles\\absent-item.html"_s,
-         u"Fichier spécifique 'C:\\Modeles\\absent-item.html' non trouvé"_s},
+        {u"C:\\Modeles\\locked.html"_s, feed::TemplateFault::Unreadable,
+         u"Fichier spécifique 'C:\\Modeles\\locked.html' non trouvé"_s},
+        {u"C:\\Modeles\\utf16.html"_s, feed::TemplateFault::Utf16,
+         u"Fichier spécifique 'C:\\Modeles\\utf16.html' en UTF-16 : enregistrez-le en UTF-8"_s},
     };
     QStringList asked;
-    const feed::TemplateReader read = [&](const QString& name) -> std::optional<QStringList> {
+    const feed::TemplateReader read = [&](const QString& name) -> feed::TemplateText {
         asked << name;
         if (name.contains(u"absent"_s)) {
-            return std::nullopt;
+            return feed::TemplateFault::Missing;
         }
-        return QStringList{name};
+        if (name.contains(u"locked"_s)) {
+            return feed::TemplateFault::Unreadable;
+        }
+        if (name.contains(u"utf16"_s)) {
+            return feed::TemplateFault::Utf16;
+        }
+        return QStringList{name == show ? u"@XmlArticles@"_s : u"<li>@XmlTitle@</li>"_s};
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.message.toStdString());
         x->FluxSpecifique = c.show;
-        x->Articles[0].FluxSpecifique = c.item;
         const auto loaded = feed::loadTemplates(*x, read);
         ASSERT_TRUE(std::holds_alternative<feed::MissingTemplate>(loaded));
-        EXPECT_EQ(feed::missingTemplateMessage(std::get<feed::MissingTemplate>(loaded)), c.message);
+        const auto& missing = std::get<feed::MissingTemplate>(loaded);
+        EXPECT_EQ(missing.fault, c.fault);
+        EXPECT_EQ(feed::missingTemplateMessage(missing), c.message);
     }
+    EXPECT_EQ(
+        feed::refusedShowTemplateIncident(
+            {u"C:\\Modeles\\utf16.html"_s, feed::TemplateFault::Utf16}),
+        u"Err: HTML template C:\\Modeles\\utf16.html: UTF-16 text refused, no page written"_s);
 
     asked.clear();
+    x->NbArticles = 6;
     x->FluxSpecifique = show;
-    x->Articles[0].FluxSpecifique = u"C:\\Modeles\\i.html"_s;
-    x->Articles[1].FluxSpecifique = u"C:\\Modeles\\i.html"_s;
-    x->Articles[2].FluxSpecifique = u"C:\\Modeles\\absent-but-not-loaded.html"_s;
+    const QString kItems[] = {
+        u"C:\\Modeles\\i.html"_s,          u"C:\\Modeles\\absent-item.html"_s,
+        u"C:\\Modeles\\i.html"_s,          u"C:\\Modeles\\absent-item.html"_s,
+        u"C:\\Modeles\\utf16-item.html"_s, u"C:\\Modeles\\locked-item.html"_s};
+    for (size_t k = 0; k < std::size(kItems); ++k) {
+        x->Articles[k].Titre = u"E"_s + QString::number(k);
+        x->Articles[k].FluxSpecifique = kItems[k];
+    }
     const auto loaded = feed::loadTemplates(*x, read);
     ASSERT_TRUE(std::holds_alternative<feed::HtmlTemplates>(loaded));
     const auto& t = std::get<feed::HtmlTemplates>(loaded);
-    EXPECT_EQ(t.show, QStringList{show});
+    EXPECT_EQ(t.show, QStringList{u"@XmlArticles@"_s});
     EXPECT_EQ(t.items.size(), 1u);
-    EXPECT_EQ(asked, (QStringList{show, u"C:\\Modeles\\i.html"_s})) << "each read once";
+    EXPECT_EQ(asked, (QStringList{show, kItems[0], kItems[1], kItems[4], kItems[5]}))
+        << "each read once";
+    const struct {
+        feed::TemplateFault fault;
+        int episodes;
+        QString incident;
+        QString message;
+    } kPassedOver[] = {
+        {feed::TemplateFault::Missing, 2,
+         u"Err: HTML template C:\\Modeles\\absent-item.html: not found, its episodes left out of "
+         "the page: 2"_s,
+         u"Fichier spécifique 'C:\\Modeles\\absent-item.html' non trouvé"_s},
+        {feed::TemplateFault::Utf16, 1,
+         u"Err: HTML template C:\\Modeles\\utf16-item.html: UTF-16 text refused, its episodes "
+         "left out of the page: 1"_s,
+         u"Fichier spécifique 'C:\\Modeles\\utf16-item.html' en UTF-16 : enregistrez-le en UTF-8"_s},
+        {feed::TemplateFault::Unreadable, 1,
+         u"Err: HTML template C:\\Modeles\\locked-item.html: could not be read, its episodes left "
+         "out of the page: 1"_s,
+         u"Fichier spécifique 'C:\\Modeles\\locked-item.html' non trouvé"_s},
+    };
+    ASSERT_EQ(t.passedOver.size(), std::size(kPassedOver));
+    for (size_t k = 0; k < std::size(kPassedOver); ++k) {
+        const feed::PassedOverTemplate& passed = t.passedOver[k];
+        SCOPED_TRACE(passed.name.toStdString());
+        EXPECT_EQ(passed.fault, kPassedOver[k].fault);
+        EXPECT_EQ(passed.episodes, kPassedOver[k].episodes);
+        EXPECT_EQ(feed::passedOverIncident(passed), kPassedOver[k].incident);
+        EXPECT_EQ(feed::missingTemplateMessage({passed.name, passed.fault}),
+                  kPassedOver[k].message);
+    }
+    // The page holds the episodes whose template was read, and nothing of the others.
+    const QStringList lines = feed::templatePage(*x, {}, t, kShowColumn, kEpisodeColumn).lines();
+    EXPECT_EQ(lines, (QStringList{u"<li>E0</li>"_s, u"<li>E2</li>"_s}))
+        << lines.join(u'\n').toStdString();
 }
 
 class HtmlTemplateFiles : public testsupport::TestSiteFixture {};
 
-TEST_F(HtmlTemplateFiles, ReadsATemplateFileOrNone) {
+TEST_F(HtmlTemplateFiles, ReadsATemplateFileOrSaysWhyNot) {
     site.writeFile(u"C:\\Modeles\\a.html"_s, "<p>caf\xE9</p>\r\nfin\r\n");
     EXPECT_EQ(feed::readTemplate(u"C:\\Modeles\\a.html"_s, u"Test:Html"_s),
-              (QStringList{u"<p>café</p>"_s, u"fin"_s}));
-    EXPECT_EQ(feed::readTemplate(u"C:\\Modeles\\absent.html"_s, u"Test:Html"_s), std::nullopt);
+              feed::TemplateText(QStringList{u"<p>café</p>"_s, u"fin"_s}));
+    EXPECT_EQ(feed::readTemplate(u"C:\\Modeles\\absent.html"_s, u"Test:Html"_s),
+              feed::TemplateText(feed::TemplateFault::Missing));
+    site.writeFile(u"C:\\Modeles\\u.html"_s, QByteArray("\xFF\xFE<\0p\0>\0", 8));
+    EXPECT_EQ(feed::readTemplate(u"C:\\Modeles\\u.html"_s, u"Test:Html"_s),
+              feed::TemplateText(feed::TemplateFault::Utf16));
+    QDir().mkpath(site.native(u"C:\\Modeles\\dossier.html"_s));
+    EXPECT_EQ(feed::readTemplate(u"C:\\Modeles\\dossier.html"_s, u"Test:Html"_s),
+              feed::TemplateText(feed::TemplateFault::Unreadable));
 }
 
 // Writes the page to a file and runs html5lib's reading of it.

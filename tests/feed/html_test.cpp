@@ -1,8 +1,12 @@
 #include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include "common/log_lists.h"
 #include "feed/frm_main_feed.h"
 #include "feed_fixture.h"
 #include "file_size_limit.h"
@@ -193,9 +197,8 @@ TEST_F(HtmlTest, AFullDiskKeepsTheOldPageAndSaysWhy) {
 }
 
 // The wiring of the template form: the templates read from their files (Windows-1252
-// converted), the main window's placeholder table, the page written; a missing template shows
-// its message and writes nothing.
-TEST_F(HtmlTest, TemplateFormFromFilesAndAMissingTemplate) {
+// converted), the main window's placeholder table, the page written.
+TEST_F(HtmlTest, TemplateFormFromFiles) {
     const QString item = u"C:\\Modeles\\item.html"_s;
     site.writeFile(item, "<li>@XmlTitle@ @XmlPermanentLink@</li>\r\n");
     PbTFlux.Articles[0].FluxSpecifique = item;
@@ -209,14 +212,170 @@ TEST_F(HtmlTest, TemplateFormFromFilesAndAMissingTemplate) {
     EXPECT_EQ(lines(), (QStringList{u"<h1>Le&#32;café café</h1>"_s, u"<ul>"_s,
                                     u"<li>L&#39;un False</li>"_s, u"<li>Deux True</li>"_s,
                                     u"</ul>"_s, u"&#47;podcast&#47;logo&#46;jpg"_s, QString()}));
+    EXPECT_EQ(questions, QStringList());
+}
 
-    QFile::remove(site.native(kHtml));
-    PbTFlux.Articles[0].FluxSpecifique = u"C:\\Modeles\\absent-item.html"_s;
+// A template that gives no lines: without the show's there is no page, and a person reads why;
+// an item template's episodes are left out of the page, which is written, with one incident
+// naming the template. A person also reads it in a box; the publication road shows none.
+TEST_F(HtmlTest, ATemplateThatGivesNoLinesIsSaidAndTheRoadShowsNoBox) {
+    const QString item = u"C:\\Modeles\\item.html"_s;
+    site.writeFile(item, "<li>@XmlTitle@</li>\r\n");
+    const QString show = u"C:\\Modeles\\emission.html"_s;
+    const QString utf16 = u"C:\\Modeles\\utf16.html"_s;
+    site.writeFile(utf16, QByteArray("\xFF\xFE<\0u\0l\0>\0", 10));
+    const QString absent = u"C:\\Modeles\\absent-item.html"_s;
+    const struct {
+        const char* name;
+        QString show;
+        QString item;
+        QStringList page;
+        QString message;
+        QString incident;
+    } kCases[] = {
+        {"item template missing",
+         show,
+         absent,
+         {u"<ul>"_s, u"<li>Deux</li>"_s, u"</ul>"_s},
+         u"Fichier spécifique 'C:\\Modeles\\absent-item.html' non trouvé"_s,
+         u"Err: HTML template C:\\Modeles\\absent-item.html: not found, its episodes left out of "
+         "the page: 1"_s},
+        {"item template in UTF-16",
+         show,
+         utf16,
+         {u"<ul>"_s, u"<li>Deux</li>"_s, u"</ul>"_s},
+         u"Fichier spécifique 'C:\\Modeles\\utf16.html' en UTF-16 : enregistrez-le en UTF-8"_s,
+         u"Err: HTML template C:\\Modeles\\utf16.html: UTF-16 text refused, its episodes left out "
+         "of the page: 1"_s},
+        {"show template in UTF-16",
+         utf16,
+         item,
+         {},
+         u"Fichier spécifique 'C:\\Modeles\\utf16.html' en UTF-16 : enregistrez-le en UTF-8"_s,
+         u"Err: HTML template C:\\Modeles\\utf16.html: UTF-16 text refused, no page written"_s},
+    };
+    for (const auto& c : kCases) {
+        for (const bool road : {false, true}) {
+            SCOPED_TRACE((QString::fromLatin1(c.name) +
+                          (road ? u", publication road"_s : u", a person's view"_s))
+                             .toStdString());
+            load();
+            useTemplate(show, "<ul>@XmlArticles@</ul>\r\n");
+            PbTFlux.FluxSpecifique = c.show;
+            PbTFlux.Articles[0].FluxSpecifique = c.item;
+            PbTFlux.Articles[1].FluxSpecifique = item;
+            QFile::remove(site.native(kHtml));
+            questions.clear();
+            common::logControls().ListeIncidents.Clear();
+            const QString written =
+                mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(road, QString(), QString());
+            if (c.page.isEmpty()) {
+                EXPECT_EQ(written, QString());
+                EXPECT_FALSE(QFile::exists(site.native(kHtml)));
+            } else {
+                EXPECT_EQ(written, kHtml);
+                EXPECT_EQ(lines(), c.page + QStringList{QString()});
+            }
+            EXPECT_EQ(questions, road ? QStringList() : QStringList{c.message});
+            const QStringList incidents = common::logControls().ListeIncidents.lines();
+            EXPECT_EQ(incidents.filter(u"HTML template"_s).size(), 1)
+                << incidents.join(u'\n').toStdString();
+            EXPECT_EQ(incidents.filter(c.incident).size(), 1)
+                << incidents.join(u'\n').toStdString();
+        }
+    }
+    // A show template that is not there keeps its box, whoever asks.
+    load();
+    useTemplate(show, "<ul>@XmlArticles@</ul>\r\n");
+    PbTFlux.FluxSpecifique = u"C:\\Modeles\\absent.html"_s;
+    questions.clear();
     EXPECT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(false, QString(), QString()),
               QString());
     EXPECT_EQ(questions,
-              QStringList{u"Fichier spécifique 'C:\\Modeles\\absent-item.html' non trouvé"_s});
-    EXPECT_FALSE(QFile::exists(site.native(kHtml)));
+              QStringList{u"Fichier spécifique 'C:\\Modeles\\absent.html' non trouvé"_s});
+}
+
+// One episode of 500 names an item template that is not there: the page the publication road
+// writes holds the 499 others, one incident names the template, and no box is shown.
+TEST_F(HtmlTest, OneEpisodeOfFiveHundredNamingAMissingTemplateIsLeftOut) {
+    constexpr int kEpisodes = 500;
+    constexpr int kOrphan = 250;
+    const QString item = u"C:\\Modeles\\item.html"_s;
+    const QString renamed = u"C:\\Modeles\\item-2025.html"_s;
+    site.writeFile(item, "<li>@XmlTitle@</li>\r\n");
+    useTemplate(u"C:\\Modeles\\emission.html"_s,
+                "<!DOCTYPE html><meta charset=\"utf-8\"><ul>@XmlArticles@</ul>\r\n");
+    PbTFlux.NbArticles = kEpisodes;
+    for (int k = 0; k < kEpisodes; ++k) {
+        TFluxArticle& a = PbTFlux.Articles[static_cast<size_t>(k)];
+        a = TFluxArticle{};
+        a.Titre = u"Épisode %1"_s.arg(k);
+        a.FluxSpecifique = k == kOrphan ? renamed : item;
+    }
+    const QString upload = u"C:\\Temp\\POD00001.html"_s;
+    ASSERT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(true, upload, QString()),
+              upload);
+    EXPECT_EQ(questions, QStringList());
+    const QStringList incidents = common::logControls().ListeIncidents.lines();
+    EXPECT_EQ(incidents.filter(u"HTML template"_s),
+              incidents.filter(u"Err: HTML template "_s + renamed +
+                               u": not found, its episodes left out of the page: 1"_s));
+    EXPECT_EQ(incidents.filter(u"HTML template"_s).size(), 1)
+        << incidents.join(u'\n').toStdString();
+    const PythonResult r =
+        runPython(u"import sys, json, html5lib\n"
+                  "t = html5lib.parse(open(sys.argv[1], 'rb'), namespaceHTMLElements=False)\n"
+                  "print(json.dumps([''.join(li.itertext()) for li in t.iter('li')]))\n"_s,
+                  {site.native(upload)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    QJsonArray expected;
+    for (int k = 0; k < kEpisodes; ++k) {
+        if (k != kOrphan) {
+            expected << u"Épisode %1"_s.arg(k);
+        }
+    }
+    EXPECT_EQ(QJsonDocument::fromJson(r.out.toUtf8()).array(), expected);
+}
+
+// A template with one Latin-1 line among UTF-8 ones, and one an editor gave a byte-order mark:
+// the page's text is the templates' as written, in UTF-8, without a byte-order mark; the BOM
+// no longer puts the page in quirks mode.
+TEST_F(HtmlTest, ATemplatesOwnTextComesOutAsItWasWritten) {
+    const QString item = u"C:\\Modeles\\item.html"_s;
+    // The item template: UTF-8 with a byte-order mark, and a pasted Latin-1 line.
+    site.writeFile(item, "\xEF\xBB\xBF<li>\xE2\x80\x94 @XmlTitle@ \xC3\xA9t\xC3\xA9</li>\r\n"
+                         "<li>Caf\xE9 cr\xE8me \xAB\xA0ici\xA0\xBB</li>\r\n");
+    PbTFlux.Articles[0].FluxSpecifique = item;
+    PbTFlux.Articles[1].FluxSpecifique = item;
+    useTemplate(u"C:\\Modeles\\emission.html"_s,
+                "\xEF\xBB\xBF<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">"
+                "<title>Matin \xE2\x80\x94 \xC3\xA9t\xC3\xA9</title></head>\r\n"
+                "<body><p>Caf\xE9 \x80 5</p><ul>@XmlArticles@</ul></body></html>\r\n");
+    ASSERT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(true, QString(), QString()),
+              kHtml);
+    const QByteArray bytes = site.readFile(kHtml);
+    EXPECT_FALSE(bytes.contains("\xEF\xBB\xBF")) << bytes.toStdString();
+    EXPECT_TRUE(bytes.startsWith("<!DOCTYPE html>\r\n")) << bytes.toStdString();
+    const PythonResult r = runPython(
+        u"import sys, json, html5lib\n"
+        "p = html5lib.HTMLParser(namespaceHTMLElements=False)\n"
+        "t = p.parse(open(sys.argv[1], 'rb'))\n"
+        "print(json.dumps({'mode': p.compatMode, 'encoding': p.documentEncoding,\n"
+        "                  'title': t.find('.//title').text,\n"
+        "                  'p': ''.join(t.find('.//p').itertext()),\n"
+        "                  'items': [''.join(li.itertext()) for li in t.iter('li')]}))\n"_s,
+        {site.native(kHtml)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    EXPECT_EQ(o[u"mode"_s].toString(), u"no quirks"_s) << r.out.toStdString();
+    EXPECT_EQ(o[u"encoding"_s].toString(), u"utf-8"_s);
+    EXPECT_EQ(o[u"title"_s].toString(), u"Matin — été"_s);
+    EXPECT_EQ(o[u"p"_s].toString(), u"Café € 5"_s);
+    EXPECT_EQ(o[u"items"_s].toArray(),
+              (QJsonArray{u"— L'un été"_s, u"Café crème «\u00A0ici\u00A0»"_s, u"— Deux été"_s,
+                          u"Café crème «\u00A0ici\u00A0»"_s}));
+    // Neither the mark nor its bytes read one a character ("ï»¿") are anywhere in the page.
+    EXPECT_FALSE(bytes.contains("\xC3\xAF\xC2\xBB\xC2\xBF")) << bytes.toStdString();
 }
 
 // A placeholder inside a comment or a tag name is written empty, with one incident naming the

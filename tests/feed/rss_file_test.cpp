@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "feed/feed_file.h"
+#include "feed/html_page.h"
+#include "feed/html_template.h"
 #include "feed/rss_file.h"
 #include "feed_fixture.h"
 #include "qt_print.h"
@@ -64,13 +66,25 @@ TEST(FeedEngines, AddressesBecomeValidUrisThatDecodeToTheStoredText) {
         {u"http://radio.example/get?a=1&b=2"_s, UriKind::Page,
          u"http://radio.example/get?a=1&b=2"_s},
         {u"x\u0001y"_s, UriKind::File, u"xy"_s},
+        {u"x\u000By\u000Cz"_s, UriKind::File, u"x%20y%20z"_s},
         {u"😀"_s, UriKind::File, u"%F0%9F%98%80"_s},
         {QString(), UriKind::Page, QString()},
+        // A path of names: every "%", "#" and "?" is a character of a name.
+        {u"100%Deep.mp3"_s, UriKind::Name, u"100%25Deep.mp3"_s},
+        {u"son%20x.mp3"_s, UriKind::Name, u"son%2520x.mp3"_s},
+        {u"/podcast/son#1 50%.mp3"_s, UriKind::Name, u"/podcast/son%231%2050%25.mp3"_s},
+        {u"quoi?.mp3"_s, UriKind::Name, u"quoi%3F.mp3"_s},
+        {u"un.mp3"_s, UriKind::Name, u"un.mp3"_s},
+        {u"http://radio.example/pod%20cast/100%Cafe.jpg"_s, UriKind::Name,
+         u"http://radio.example/pod%2520cast/100%25Cafe.jpg"_s},
     };
     for (const auto& c : kExact) {
         SCOPED_TRACE(c.in.toStdString());
         EXPECT_EQ(feed::uriText(c.in, c.kind), c.out);
-        EXPECT_EQ(feed::uriText(c.out, c.kind), c.out) << "encoded once";
+        // An address is encoded once; a name's "%" is always its own.
+        if (c.kind != UriKind::Name) {
+            EXPECT_EQ(feed::uriText(c.out, c.kind), c.out) << "encoded once";
+        }
     }
 
     // Python's own reading: every character is one RFC 3986 allows, no fragment, and unquote
@@ -310,6 +324,61 @@ TEST_F(RssEngine, NoDateIsMadeUp) {
                              "print(int(bool(d.bozo)), 'published' in d.feed,"
                              " [e.get('published') for e in d.entries])\n"_s);
     EXPECT_EQ(out, u"0 False [None, '13 Dec 2026 04:56:00 GMT']\n"_s);
+}
+
+// A vertical tab or a form feed in a value parts its words as a line end would: XML cannot hold
+// it, and it is written as a blank, never dropped to glue the words ("Ligne 1Ligne 2"), in the
+// RSS file (xmllint, feedparser), the built-in page and a template page (html5lib).
+TEST_F(RssEngine, AVerticalTabOrAFormFeedPartsWordsInEveryFeed) {
+    const struct {
+        const char* name;
+        QString stored;
+        QString read;
+    } kCases[] = {
+        {"vertical tab", u"Ligne 1\u000BLigne 2"_s, u"Ligne 1 Ligne 2"_s},
+        {"form feed", u"Ligne 1\u000CLigne 2"_s, u"Ligne 1 Ligne 2"_s},
+        {"other controls dropped", u"Ligne\u0001\u001F 1"_s, u"Ligne 1"_s},
+    };
+    for (const auto& c : kCases) {
+        add(QString::fromLatin1(c.name), u"http://radio.example/un.mp3"_s).Description = c.stored;
+    }
+    const QString out = read(u"import json\n"
+                             "d = feedparser.parse(sys.argv[1])\n"
+                             "print(json.dumps([int(bool(d.bozo))] +\n"
+                             "                 [e.description for e in d.entries]))\n"_s);
+    const QJsonArray rss = QJsonDocument::fromJson(out.toUtf8()).array();
+    ASSERT_EQ(rss.size(), 1 + static_cast<qsizetype>(std::size(kCases))) << out.toStdString();
+    EXPECT_EQ(rss[0].toInt(), 0);
+    for (int k = 0; k < flux->NbArticles; ++k) {
+        flux->Articles[static_cast<size_t>(k)].FluxSpecifique = u"item"_s;
+    }
+    const feed::HtmlTemplates t{.show = {u"<meta charset=\"utf-8\"><ul>@XmlArticles@</ul>"_s},
+                                .items = {{u"item"_s, {u"<li>@XmlDescription@</li>"_s}}}};
+    const QString readPage =
+        u"import sys, json, html5lib\n"
+        "t = html5lib.parse(open(sys.argv[1], 'rb'), namespaceHTMLElements=False)\n"
+        "print(json.dumps([''.join(e.itertext()) for e in t.iter(sys.argv[2])]))\n"_s;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QString element;
+    } kPages[] = {
+        {"built-in page", feed::builtInPage(*flux, {}).bytes(), u"font"_s},
+        {"template page", feed::templatePage(*flux, {}, t, kShowColumn, kEpisodeColumn).bytes(),
+         u"li"_s},
+    };
+    for (const auto& p : kPages) {
+        SCOPED_TRACE(p.name);
+        const PythonResult r =
+            runPython(readPage, {written(dir, u"page.html"_s, p.bytes), p.element});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QJsonArray texts = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        for (size_t k = 0; k < std::size(kCases); ++k) {
+            SCOPED_TRACE(kCases[k].name);
+            EXPECT_EQ(rss[static_cast<qsizetype>(k) + 1].toString(), kCases[k].read);
+            EXPECT_TRUE(texts.contains(kCases[k].read)) << r.out.toStdString();
+        }
+    }
 }
 
 } // namespace

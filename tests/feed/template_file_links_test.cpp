@@ -15,7 +15,9 @@
 #include "feed/html_page.h"
 #include "feed/html_template.h"
 #include "feed/placeholders.h"
+#include "feed/rss_file.h"
 #include "feed_fixture.h"
+#include "platform/win/paths.h"
 #include "qt_print.h"
 
 namespace feedtest {
@@ -26,7 +28,8 @@ using namespace std::string_literals;
 // Reads the template page and the built-in page: of the first, each element with an id, its
 // address attributes, style addresses and image candidates, each resolved against the page's
 // address on the website; of the second, its links and image sources resolved the same way.
-const QString kReadLinks = uR"py(import sys, json, re, html5lib, tinycss2, urllib.parse
+const QString kReadLinks =
+    uR"py(import sys, json, re, html5lib, tinycss2, urllib.parse, urllib.request
 BASE = 'http://radio.example/podcast/page.html'
 WS = ' \t\n\f\r'
 def number(d, real):
@@ -106,7 +109,13 @@ def css_urls(tokens):
 def tree(path):
     return html5lib.parse(open(path, 'rb'), namespaceHTMLElements=False)
 def read(a):
-    return [a, urllib.parse.urljoin(BASE, a)]
+    # As written; resolved on the website; the file it leads to: the path on the website, or
+    # for a file: address the path on this machine, each decoded.
+    joined = urllib.parse.urljoin(BASE, a)
+    parts = urllib.parse.urlparse(joined)
+    target = urllib.request.url2pathname(parts.path) if parts.scheme == 'file' \
+        else urllib.parse.unquote(parts.path)
+    return [a, joined, target]
 page = {}
 for e in tree(sys.argv[1]).iter():
     if not isinstance(e.tag, str) or e.get('id') is None:
@@ -136,7 +145,8 @@ QJsonObject linksRead(const TFlux& x, const feed::HtmlInputs& in,
     return QJsonDocument::fromJson(r.out.toUtf8()).object();
 }
 
-// The addresses as written in the page ([0]) or resolved on the website ([1]).
+// The addresses as written in the page ([0]), resolved on the website ([1]), or the files they
+// lead to ([2]): the path on the website, or on this machine for a file: address, decoded.
 QStringList addresses(const QJsonArray& links, qsizetype i) {
     QStringList out;
     for (const QJsonValue link : links) {
@@ -169,81 +179,151 @@ TEST(TemplateFileLinks, AnImageListsCandidateKeepsAValueWithABlank) {
         const feed::HtmlInputs in{
             .upload = upload, .remoteFolder = u"/podcast/"_s, .withImage = true};
         const QJsonObject read = linksRead(*x, in, t);
-        // The built-in page links the show's address, and on the website shows the image.
+        // The built-in page links the show's address, and shows the image.
         ASSERT_EQ(addresses(read[u"links"_s].toArray(), 0), QStringList{web});
-        const QString image =
-            upload ? u"/podcast/Logo%20radio.jpg"_s : u"C:\\Images\\Logo%20radio.jpg"_s;
-        if (upload) {
-            ASSERT_EQ(addresses(read[u"images"_s].toArray(), 0), QStringList{image});
-        }
+        // On the website the published image, here the station's file.
+        const QString image = upload ? u"/podcast/Logo radio.jpg"_s
+                                     : platform::win::toNativePath(x->Image.FichierLocal);
+        ASSERT_EQ(addresses(read[u"images"_s].toArray(), 2), QStringList{image});
         const QJsonObject page = read[u"template"_s].toObject();
         ASSERT_EQ(page.size(), 5) << QJsonDocument(page).toJson().toStdString();
         for (auto it = page.begin(); it != page.end(); ++it) {
             SCOPED_TRACE(it.key().toStdString());
-            const QStringList expected = it.key() == u"widths"_s
-                                             ? QStringList{web, u"images/b.png"_s, image}
-                                             : QStringList{web, image};
-            EXPECT_EQ(addresses(it.value().toArray(), 0), expected);
+            const bool widths = it.key() == u"widths"_s;
+            const QStringList written = addresses(it.value().toArray(), 0);
+            ASSERT_EQ(written.size(), widths ? 3 : 2);
+            EXPECT_EQ(written.first(), web);
+            if (widths) {
+                EXPECT_EQ(written[1], u"images/b.png"_s);
+            }
+            EXPECT_EQ(addresses(it.value().toArray(), 2).last(), image);
         }
     }
 }
 
-// A sound's or the image's file name with "#", "%" or blanks, in every address a template puts
-// it in: on the website each link reads as the built-in page's link to the same file, which
-// the browser follows to that file; here the station's own path is written as stored.
+// A sound's or the image's file name with "#", "%" (an escape or not), "?" or blanks, in every
+// address a template puts it in, and in the built-in page: on the website each link leads to
+// the published file of that very name ("100%Deep.mp3", never "100\xDEep.mp3"); here it is the
+// file:/// address of the station's own file, as the built-in view page writes it, never a
+// drive letter a browser reads as a scheme.
 TEST(TemplateFileLinks, APublishedFileIsLinkedAsTheBuiltInPageLinksIt) {
     EXPECT_EQ(kShowColumn[feed::kImageRow], u"@XmlImage@"_s);
     EXPECT_EQ(kEpisodeColumn[feed::kSoundFileRow], u"@XmlSoundFile@"_s);
-    const QStringList sounds{u"C:\\Sons\\son#1.mp3"_s, u"C:\\Sons\\son 50%.mp3"_s,
-                             u"C:\\Sons\\un.mp3"_s};
-    const QStringList published{u"son%231.mp3"_s, u"son%2050%25.mp3"_s, u"un.mp3"_s};
+    const QStringList names{u"son#1.mp3"_s,   u"son 50%.mp3"_s, u"100%Deep.mp3"_s,
+                            u"son%20x.mp3"_s, u"quoi?.mp3"_s,   u"un.mp3"_s};
+    const QStringList images{u"logo #2 100%.jpg"_s, u"100%Cafe.jpg"_s};
+    for (const QString& imageName : images) {
+        auto x = std::make_unique<TFlux>();
+        x->Image.FichierLocal = u"C:\\Images\\"_s + imageName;
+        x->NbArticles = static_cast<int16_t>(names.size());
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            TFluxArticle& a = x->Articles[static_cast<size_t>(k)];
+            a.Titre = u"Épisode %1"_s.arg(k);
+            a.FichierLocal = u"C:\\Sons\\"_s + names[k];
+            a.FluxSpecifique = u"item"_s;
+        }
+        const feed::HtmlTemplates t{
+            .show = {u"<!DOCTYPE html><meta charset=\"utf-8\"><body>"_s,
+                     u"<img id=\"logo\" src=\"@XmlImage@\" alt=\"@XmlImage@\">"_s,
+                     u"<p id=\"fond\" style=\"background:url(@XmlImage@) no-repeat\">x</p>"_s,
+                     u"<img id=\"jeu\" srcset=\"@XmlImage@ 2x\">"_s,
+                     u"<ul>@XmlArticles@</ul></body>"_s},
+            .items = {{u"item"_s,
+                       {u"<li><a id=\"@XmlTitle@ a\" href=\"@XmlSoundFile@\">@XmlSoundFile@</a>"_s,
+                        u"<audio id=\"@XmlTitle@ audio\" src='@XmlSoundFile@'></audio>"_s,
+                        u"<a id=\"@XmlTitle@ unquoted\" href=@XmlSoundFile@>x</a></li>"_s}}}};
+        for (const bool upload : {false, true}) {
+            SCOPED_TRACE(imageName.toStdString() + (upload ? ", upload" : ", view"));
+            const feed::HtmlInputs in{
+                .upload = upload, .remoteFolder = u"/podcast/"_s, .withImage = true};
+            const QJsonObject read = linksRead(*x, in, t);
+            const QJsonObject page = read[u"template"_s].toObject();
+            ASSERT_EQ(page.size(), 3 + 3 * names.size())
+                << QJsonDocument(page).toJson().toStdString();
+            // The file each link leads to: the published one, or the station's own.
+            const auto file = [&](const QString& windowsPath) {
+                return upload ? u"/podcast/"_s + windowsPath.section(u'\\', -1)
+                              : platform::win::toNativePath(windowsPath);
+            };
+            const QStringList builtInSounds = addresses(read[u"links"_s].toArray(), 2);
+            ASSERT_EQ(builtInSounds.size(), names.size());
+            for (qsizetype k = 0; k < names.size(); ++k) {
+                const QString expected = file(x->Articles[static_cast<size_t>(k)].FichierLocal);
+                SCOPED_TRACE(names[k].toStdString());
+                EXPECT_EQ(builtInSounds[k], expected);
+                for (const QString& where : {u"a"_s, u"audio"_s, u"unquoted"_s}) {
+                    const QString id = u"Épisode %1 "_s.arg(k) + where;
+                    SCOPED_TRACE(id.toStdString());
+                    EXPECT_EQ(addresses(page[id].toArray(), 2), QStringList{expected});
+                    // Here the link is the station's file address, as the built-in page's.
+                    if (!upload) {
+                        EXPECT_TRUE(addresses(page[id].toArray(), 0)[0].startsWith(u"file:///"_s));
+                    }
+                }
+            }
+            const QString image = file(x->Image.FichierLocal);
+            EXPECT_EQ(addresses(read[u"images"_s].toArray(), 2), QStringList{image});
+            for (const QString& id : {u"logo"_s, u"fond"_s, u"jeu"_s}) {
+                SCOPED_TRACE(id.toStdString());
+                EXPECT_EQ(addresses(page[id].toArray(), 2), QStringList{image});
+            }
+        }
+    }
+}
+
+// An episode's URL and the image's URL are one address wherever they are written: a template's
+// link reads as the RSS file's enclosure and image url (a "#" part of the file's name, an escape
+// already made kept), whatever the template's quotes.
+TEST(TemplateFileLinks, AFilesAddressReadsAsTheRssFileWritesIt) {
+    const QStringList urls{
+        u"http://radio.example/sons/son#1.mp3"_s, u"http://radio.example/sons/deja%20code.mp3"_s,
+        u"http://radio.example/sons/son 50%.mp3"_s, u"http://radio.example/sons/un.mp3?v=2#t=10"_s};
     auto x = std::make_unique<TFlux>();
-    x->Image.FichierLocal = u"C:\\Images\\logo #2 100%.jpg"_s;
-    x->NbArticles = static_cast<int16_t>(sounds.size());
-    for (qsizetype k = 0; k < sounds.size(); ++k) {
+    x->Image.URL = u"http://radio.example/images/logo #2.jpg"_s;
+    x->NbArticles = static_cast<int16_t>(urls.size());
+    for (qsizetype k = 0; k < urls.size(); ++k) {
         TFluxArticle& a = x->Articles[static_cast<size_t>(k)];
-        a.Titre = u"Épisode %1"_s.arg(k);
-        a.FichierLocal = sounds[k];
+        a.Titre = u"E%1"_s.arg(k);
+        a.URL = urls[k];
+        a.TailleFichierSon = u"1000"_s;
+        a.IdxType = u"0"_s;
         a.FluxSpecifique = u"item"_s;
     }
     const feed::HtmlTemplates t{
         .show = {u"<!DOCTYPE html><meta charset=\"utf-8\"><body>"_s,
-                 u"<img id=\"logo\" src=\"@XmlImage@\" alt=\"@XmlImage@\">"_s,
-                 u"<p id=\"fond\" style=\"background:url(@XmlImage@) no-repeat\">x</p>"_s,
-                 u"<ul>@XmlArticles@</ul></body>"_s},
+                 u"<img id=\"logo\" src=\"@XmlImageURL@\">"_s, u"<ul>@XmlArticles@</ul></body>"_s},
         .items = {{u"item"_s,
-                   {u"<li><a id=\"@XmlTitle@ a\" href=\"@XmlSoundFile@\">@XmlSoundFile@</a>"_s,
-                    u"<audio id=\"@XmlTitle@ audio\" src='@XmlSoundFile@'></audio>"_s,
-                    u"<a id=\"@XmlTitle@ unquoted\" href=@XmlSoundFile@>x</a></li>"_s}}}};
+                   {u"<li><a id=\"@XmlTitle@ a\" href=\"@XmlURL@\">x</a>"_s,
+                    u"<audio id=\"@XmlTitle@ audio\" src='@XmlURL@'></audio>"_s,
+                    u"<a id=\"@XmlTitle@ unquoted\" href=@XmlURL@>x</a></li>"_s}}}};
+    QTemporaryDir dir;
+    feed::RssInputs rss;
+    rss.types = QStringList{u"audio/mpeg"_s};
+    rss.withImage = true;
+    const PythonResult r = runPython(
+        u"import sys, json, feedparser\n"
+        "d = feedparser.parse(sys.argv[1])\n"
+        "print(json.dumps({'image': d.feed.image.href,\n"
+        "                  'enclosures': [e.enclosures[0].href for e in d.entries]}))\n"_s,
+        {written(dir, u"Flux.xml"_s, feed::rssFile(*x, rss).bytes())});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QJsonObject feedRead = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    const QJsonArray enclosures = feedRead[u"enclosures"_s].toArray();
+    ASSERT_EQ(enclosures.size(), urls.size()) << r.out.toStdString();
+    EXPECT_EQ(enclosures[0].toString(), u"http://radio.example/sons/son%231.mp3"_s);
     for (const bool upload : {false, true}) {
         SCOPED_TRACE(upload ? "upload" : "view");
-        const feed::HtmlInputs in{
-            .upload = upload, .remoteFolder = u"/podcast/"_s, .withImage = true};
-        const QJsonObject read = linksRead(*x, in, t);
-        const QJsonObject page = read[u"template"_s].toObject();
-        ASSERT_EQ(page.size(), 2 + 3 * sounds.size()) << QJsonDocument(page).toJson().toStdString();
-        const QStringList builtInSounds = addresses(read[u"links"_s].toArray(), 1);
-        ASSERT_EQ(builtInSounds.size(), sounds.size());
-        for (qsizetype k = 0; k < sounds.size(); ++k) {
-            const QString expected =
-                upload ? u"http://radio.example/podcast/"_s + published[k] : sounds[k];
-            if (upload) {
-                EXPECT_EQ(builtInSounds[k], expected);
-            }
+        const QJsonObject page =
+            linksRead(*x, {.upload = upload, .remoteFolder = u"/podcast/"_s}, t)[u"template"_s]
+                .toObject();
+        EXPECT_EQ(addresses(page[u"logo"_s].toArray(), 1),
+                  QStringList{feedRead[u"image"_s].toString()});
+        for (qsizetype k = 0; k < urls.size(); ++k) {
             for (const QString& where : {u"a"_s, u"audio"_s, u"unquoted"_s}) {
-                const QString id = u"Épisode %1 "_s.arg(k) + where;
+                const QString id = u"E%1 "_s.arg(k) + where;
                 SCOPED_TRACE(id.toStdString());
-                EXPECT_EQ(addresses(page[id].toArray(), upload ? 1 : 0), QStringList{expected});
+                EXPECT_EQ(addresses(page[id].toArray(), 1), QStringList{enclosures[k].toString()});
             }
-        }
-        const QString image = upload ? u"http://radio.example/podcast/logo%20%232%20100%25.jpg"_s
-                                     : x->Image.FichierLocal;
-        if (upload) {
-            EXPECT_EQ(addresses(read[u"images"_s].toArray(), 1), QStringList{image});
-        }
-        for (const QString& id : {u"logo"_s, u"fond"_s}) {
-            SCOPED_TRACE(id.toStdString());
-            EXPECT_EQ(addresses(page[id].toArray(), upload ? 1 : 0), QStringList{image});
         }
     }
 }

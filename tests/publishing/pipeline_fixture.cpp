@@ -201,6 +201,7 @@ void PipelineTest::putEpisode(const EpisodeRow& row) {
     b.setText(A::DateAPublier, row.date);
     b.setText(A::HeureAPublier, row.time);
     b.setText(A::FichierLocal, row.localSound);
+    b.setText(A::FluxSpecifique, row.itemTemplate);
     b.setText(A::Description, u"Description de "_s + row.id);
     ASSERT_NO_FATAL_FAILURE(insert(44));
 }

@@ -47,6 +47,8 @@ struct EpisodeRow {
     QString date;
     QString time;
     QString localSound;
+    // The episode's own HTML template ("FluxSpecifique").
+    QString itemTemplate;
 };
 
 struct ShowRow {
