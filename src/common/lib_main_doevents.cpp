@@ -1,22 +1,20 @@
 #include "common/lib_main_doevents.h"
 
-#include <QCoreApplication>
 #include <QThread>
+
+#include "platform/win/event_pump.h"
 
 namespace Lib_Main {
 namespace {
-int doEventsDepth = 0;
 constexpr unsigned long kPauseMs = 2;
 } // namespace
 
 void DoEvents() {
-    ++doEventsDepth;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    --doEventsDepth;
+    platform::win::pumpEvents(QEventLoop::AllEvents);
 }
 
 int DoEventsDepth() {
-    return doEventsDepth;
+    return platform::win::pumpDepth();
 }
 
 void shortPause() {

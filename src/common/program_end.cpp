@@ -1,8 +1,10 @@
 #include "common/program_end.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
@@ -16,7 +18,31 @@ std::function<void()>& replacementEnd() {
     return replacement;
 }
 
+std::vector<EndNote*>& livingNotes() {
+    static std::vector<EndNote*> notes;
+    return notes;
+}
+
 } // namespace
+
+EndNote::EndNote(std::function<void()> note)
+    : m_note(std::move(note)) {
+    livingNotes().push_back(this);
+}
+
+EndNote::~EndNote() {
+    std::erase(livingNotes(), this);
+}
+
+void EndNote::runAll() {
+    // A note may end its own work and so drop its note: each is looked for again before it runs.
+    const std::vector<EndNote*> notes = livingNotes();
+    for (auto it = notes.rbegin(); it != notes.rend(); ++it) {
+        if (std::ranges::find(livingNotes(), *it) != livingNotes().end() && (*it)->m_note) {
+            (*it)->m_note();
+        }
+    }
+}
 
 void setEndProgramNowForTests(std::function<void()> replacement) {
     replacementEnd() = std::move(replacement);
@@ -56,6 +82,7 @@ void writeLogAtEnd() {
 }
 
 void endProgramNow(int code) {
+    EndNote::runAll();
     writeLogAtEnd();
     if (replacementEnd()) {
         replacementEnd()();

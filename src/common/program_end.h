@@ -10,6 +10,22 @@ namespace Lib_Public {
 void endProgramNow(int code = 1);
 void setEndProgramNowForTests(std::function<void()> replacement);
 
+// While one lives, endProgramNow runs its `note` before the log's last write: work that such an
+// end drops (a waiting publication request) says so in the day file. Notes run newest first.
+class EndNote {
+public:
+    explicit EndNote(std::function<void()> note);
+    ~EndNote();
+    EndNote(const EndNote&) = delete;
+    EndNote& operator=(const EndNote&) = delete;
+
+    // Runs every living note, newest first.
+    static void runAll();
+
+private:
+    std::function<void()> m_note;
+};
+
 // The last write of the program, at any end: every line logged so far goes to the day file, and
 // what cannot reach it goes to the standard error.
 void writeLogAtEnd();

@@ -37,7 +37,8 @@ void receiptEntry(const QString& text) {
                                 u"="_s, false);
 }
 
-// The log keeps lines until it holds a batch; a request's lines reach the day file when it ends.
+// The log keeps lines until it holds a batch: a receipt, and a request's lines when it ends, are
+// written to the day file at once.
 void writeLogNow() {
     QString date;
     Lib_Public::TraceLogForce(common::logControls().ListeLog, date, false);
@@ -89,6 +90,10 @@ bool FrmSetupPublishing::requestRunning() const {
     return m_runner != nullptr && m_runner->running();
 }
 
+bool FrmSetupPublishing::requestsPending() const {
+    return m_runner != nullptr && (m_runner->running() || m_runner->waiting() > 0);
+}
+
 QString FrmSetupPublishing::ExtraireBalise(const QString& text, const QString& tag) {
     common::ErrorScope scope(u"FrmSetup:ExtraireBalise"_s);
     return scope.step([&] { return publishing::extractTag(text, tag); }, QString());
@@ -130,17 +135,31 @@ void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
         return;
     }
     const bool queued = scope.step([&] {
-        runner().submit({.listener = Index, .text = text, .run = [this, Index, request = *parsed] {
-                             runAcceptedRequest(Index, request);
-                         }});
+        runner().submit(
+            {.listener = Index, .text = text, .run = [this, Index, text, request = *parsed] {
+                 runAcceptedRequest(Index, text, request);
+             }});
     });
     if (!queued) {
         endRequest(Index, true);
+        return;
     }
+    // Only a request that runs keeps its listener busy: one that waits its turn (for a person's
+    // save to end, say) keeps its place in the runner, and the next text on this listener is
+    // received and kept after it. The label keeps the text until the request's end steps.
+    PvBUDPEnCours[i] = false;
+    scope.step(writeLogNow);
 }
 
-void FrmSetupPublishing::runAcceptedRequest(int16_t Index,
+void FrmSetupPublishing::runAcceptedRequest(int16_t Index, const QString& text,
                                             const publishing::ParsedRequest& request) {
+    // Busy from now to its end steps, its text in the label (a later text of the listener may
+    // have replaced it while it waited): another text on this listener is refused meanwhile, the
+    // same text is no change.
+    const auto i = static_cast<std::size_t>(Index);
+    PvBUDPEnCours.at(i) = true;
+    LabelDataArrivalUDP.at(i)->restoreCaption(text);
+    clearFtpErrorFlags();
     // The request reads each folder once, however many files it settles, writes and looks for
     // there (a sound folder of thousands).
     const platform::win::RequestListings listings;

@@ -58,6 +58,8 @@ public:
     void endOfStartup();
     // True while an accepted request runs its steps (its pipeline or its automatic podcast).
     [[nodiscard]] bool requestRunning() const;
+    // True while an accepted request runs or waits its turn.
+    [[nodiscard]] bool requestsPending() const;
 
     // "Réseau": the computer's name and address, which the listeners' start fills in.
     platform::controls::TextBox* TexteComputerName = nullptr;
@@ -105,13 +107,15 @@ protected:
     };
     std::vector<HeldRequest> m_heldRequests;
 
-    // True while a request of that listener is handled, from its acceptance to its end steps.
+    // True while a text of that listener is received (its receipt and parsing) and while a
+    // request of that listener runs; an accepted request that waits its turn leaves it free.
     std::array<bool, kNbUdp> PvBUDPEnCours{};
 
 private:
     static QString ExtraireBalise(const QString& text, const QString& tag);
-    // Steps 7 to 9 of an accepted request, from the request runner.
-    void runAcceptedRequest(int16_t Index, const publishing::ParsedRequest& request);
+    // Steps 7 to 9 of an accepted request, from the request runner; `text` as received.
+    void runAcceptedRequest(int16_t Index, const QString& text,
+                            const publishing::ParsedRequest& request);
     // The end steps: the caption emptied (when `resetCaption`), the flags cleared.
     void endRequest(int16_t Index, bool resetCaption);
     publishing::RequestRunner& runner();

@@ -9,6 +9,7 @@
 #include "common/log_lists.h"
 #include "database/lib_data_btrieve.h"
 #include "mainwindow/frm_main_access.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
 #include "publishing/frm_main_publishing.h"
 #include "publishing/log_safe_text.h"
@@ -27,9 +28,22 @@ constexpr int kRetryMs = 10;
 // return; past that it runs all the same, and its connection says why it could not connect.
 constexpr qint64 kPageCommandWaitMs = 10000;
 
+// What a held-back request waits for, as its day-file line says.
+const QString kForTransaction =
+    u"the end of a transaction of the record files (a save or a delete of this station)"_s;
+const QString kForEventProcessing =
+    u"the end of an operation of this station that processes events (a wait, a conversion)"_s;
+const QString kForPageCommand = u"the end of the publication page's own command"_s;
+
 void writeLogNow() {
     QString date;
     Lib_Public::TraceLogForce(common::logControls().ListeLog, date, false);
+}
+
+void logDropped(const QString& text) {
+    Lib_Public::TraceLogEncadre(
+        -1, -1, -1, u"UDP: Receipt: "_s + loggedText(text) + u" But Shutdown: Aborted"_s, u"="_s,
+        false);
 }
 
 } // namespace
@@ -40,7 +54,14 @@ bool requestRunning() {
 
 RequestRunner::RequestRunner(QObject* parent)
     : QObject(parent)
-    , m_start(new QTimer(this)) {
+    , m_start(new QTimer(this))
+    , m_endNote([this] {
+        // The end cuts the running request short too.
+        if (m_running) {
+            logDropped(m_runningText);
+        }
+        dropWaiting();
+    }) {
     m_start->setSingleShot(true);
     connect(m_start, &QTimer::timeout, this, &RequestRunner::startNext);
     if (platform::win::SessionEnd* end = platform::win::SessionEnd::notifier()) {
@@ -76,22 +97,22 @@ void RequestRunner::startNext() {
         dropWaiting();
         return;
     }
-    // A box of a person's may wait inside a transaction of the record files (a save's, a
-    // delete's): a request run from its loop would write its stamps into that transaction, to be
-    // undone by the person's answer. It runs once the transaction has ended.
-    if (Lib_Main::DoEventsDepth() > 0 || Lib_Data_BTRieve::PbBBtrTransaction) {
+    if (const QString what = heldBackBy(); !what.isEmpty()) {
+        sayWaiting(what);
         schedule(kRetryMs);
         return;
     }
     Frm_MainPublishing* page =
         mainwindow::mainWindowLoaded() ? &mainwindow::mainWindow<Frm_MainPublishing>() : nullptr;
     if (waitForPageCommand(page)) {
+        sayWaiting(kForPageCommand);
         schedule(kRetryMs);
         return;
     }
     Request request = std::move(m_waiting.front());
     m_waiting.pop_front();
     m_running = true;
+    m_runningText = request.text;
     ++g_running;
     // The publication page's buttons stay off for the whole request.
     if (page != nullptr) {
@@ -110,9 +131,41 @@ void RequestRunner::startNext() {
     };
     {
         const Ended ended{this, page};
+        // A box the request raises is the request's, never taken for one of the person's.
+        const platform::win::RoadBoxes boxes(kRequestBoxTitle);
         request.run();
     }
     schedule(0);
+}
+
+QString RequestRunner::heldBackBy() {
+    // A box of a person's may wait inside a transaction of the record files (a save's, a
+    // delete's): a request run from its loop would write its stamps into that transaction, to be
+    // undone by the person's answer. It runs once the transaction has ended.
+    if (Lib_Data_BTRieve::PbBBtrTransaction) {
+        return kForTransaction;
+    }
+    // A handler that processes events has not returned (a long operation, a tag save waiting for
+    // another station's): a request run inside it would share its state, and the events the
+    // request processes would hand over the clicks that handler holds back.
+    if (Lib_Main::DoEventsDepth() > 0) {
+        return kForEventProcessing;
+    }
+    return {};
+}
+
+void RequestRunner::sayWaiting(const QString& what) {
+    bool said = false;
+    for (Request& r : m_waiting) {
+        if (!std::exchange(r.waitSaid, true)) {
+            Lib_Public::TraceLog(
+                -1, -1, -1, u"UDP: Waiting: "_s + loggedText(r.text) + u" |For: "_s + what, false);
+            said = true;
+        }
+    }
+    if (said) {
+        writeLogNow();
+    }
 }
 
 bool RequestRunner::waitForPageCommand(Frm_MainPublishing* page) {
@@ -149,9 +202,7 @@ void RequestRunner::dropWaiting() {
     }
     const std::deque<Request> dropped = std::exchange(m_waiting, {});
     for (const Request& r : dropped) {
-        Lib_Public::TraceLogEncadre(
-            -1, -1, -1, u"UDP: Receipt: "_s + loggedText(r.text) + u" But Shutdown: Aborted"_s,
-            u"="_s, false);
+        logDropped(r.text);
     }
     writeLogNow();
 }

@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 
+#include "common/program_end.h"
+
 class Frm_MainPublishing;
 class QTimer;
 
@@ -14,8 +16,11 @@ namespace publishing {
 
 // Runs accepted publication requests one at a time, in the order they came. A request starts
 // from the event loop: never inside another request (their record buffers, upload queue and FTP
-// connection are shared) and never inside the call that accepted it or ended the one before.
-// A request still waiting when the program ends is dropped with its "Shutdown" line.
+// connection are shared), never inside the call that accepted it or ended the one before, never
+// inside a handler that processes events (Lib_Main::DoEventsDepth) nor inside a transaction of the
+// record files. A request held back for one of these says so once in the day file, with what it
+// waits for. A request still waiting when the program ends, however it ends, is dropped with its
+// "Shutdown" line.
 class RequestRunner : public QObject {
     Q_OBJECT
 
@@ -26,6 +31,8 @@ public:
         QString text;
         // The request's remaining steps; returns when the request has ended.
         std::function<void()> run;
+        // Its waiting line is written.
+        bool waitSaid = false;
     };
 
     explicit RequestRunner(QObject* parent = nullptr);
@@ -41,17 +48,28 @@ public:
 private:
     void startNext();
     void schedule(int delayMs);
+    // What the next request must wait for now, in the day file's words; empty when nothing.
+    [[nodiscard]] QString heldBackBy();
+    // Each waiting request not told yet gets its line: it waits, and for `what`.
+    void sayWaiting(const QString& what);
     // True while the next request waits for a command of the publication page's own, which the
     // first look ends; the producer reads why in the splash meanwhile.
     bool waitForPageCommand(Frm_MainPublishing* page);
 
     std::deque<Request> m_waiting;
     bool m_running = false;
+    // The text of the request that runs, for the line of an end that cuts it short.
+    QString m_runningText;
     QTimer* m_start = nullptr;
     // Since when the next request waits for the page's own command; invalid when it does not.
     QElapsedTimer m_pageWait;
     bool m_wordShown = false;
+    // An end of the program at once (a box's "Abandonner") drops what waits with its line too.
+    Lib_Public::EndNote m_endNote;
 };
+
+// The title of a box that a request raises (followed by the box's own title).
+inline const QString kRequestBoxTitle = QStringLiteral("Demande de publication");
 
 // What the splash says while a request waits for the publication page's own command to end.
 inline const QString kWaitWord =

@@ -520,7 +520,12 @@ void FrmTagMP3::Form_KeyUp(int16_t& /*KeyCode*/, int16_t& Shift) {
 }
 
 void FrmTagMP3::closeEvent(QCloseEvent* event) {
-    // The close box and the program's shutdown unload the window; it never refuses.
+    // The close box and the program's shutdown unload the window; it never refuses, but a save
+    // that runs (waiting for another station's, say) ends first: the window closes after it.
+    if (closeWaitsForSave()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (isLoaded() && instance() == this) {
         unload();

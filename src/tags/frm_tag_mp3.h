@@ -203,6 +203,9 @@ private:
     // "Enregistrer": SaveTag's writes, and a box that says why when they fail, as the person who
     // asked would otherwise take the file for written (the automatic tagging only logs it).
     void saveTagForUser();
+    // True while saveTagForUser runs: the close asked now is kept, and the window closes once the
+    // save (and its box) has ended, never under it.
+    bool closeWaitsForSave();
 
     std::unique_ptr<platform::tags::TagComponent> m_tag;
     bool m_componentTried = false;
@@ -211,4 +214,7 @@ private:
     // the window, so that a request's reading in its own window while a person's reading waits
     // never shows a box.
     bool m_readingForUser = false;
+    // A save that a person asked for runs; a close was asked meanwhile.
+    bool m_saving = false;
+    bool m_closeAfterSave = false;
 };

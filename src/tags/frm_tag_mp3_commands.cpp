@@ -280,5 +280,8 @@ void FrmTagMP3::CommandEnregistrer_Click() {
 }
 
 void FrmTagMP3::CommandFermer_Click() {
+    if (closeWaitsForSave()) {
+        return;
+    }
     FrmTagMP3::unload();
 }

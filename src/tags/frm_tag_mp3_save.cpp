@@ -1,10 +1,12 @@
-#include <QCoreApplication>
 #include <QGuiApplication>
-#include <memory>
+#include <QPointer>
+#include <QScopeGuard>
+#include <utility>
 
 #include "common/errors.h"
 #include "platform/tags/tag_component.h"
 #include "platform/tags/tag_file_writes.h"
+#include "platform/win/event_pump.h"
 #include "platform/win/msgbox.h"
 #include "tags/frm_tag_mp3.h"
 #include "tags/tag_fields.h"
@@ -62,7 +64,9 @@ QString failedSaveNotice(const QString& path, platform::tags::SaveRefusal refusa
 
 // While a save waits for another save of the same sound (up to a few seconds), the program keeps
 // drawing its windows and shows a wait cursor; the person's clicks and keys wait for the save's
-// end, so that nothing closes the window or starts a second save under it.
+// end, so that nothing closes the window or starts a second save under it. The wait counts as
+// every other that runs events: no publication request starts in it (its own event processing
+// would hand the person's held clicks over under the save).
 class AnsweringWhileWaiting {
 public:
     AnsweringWhileWaiting()
@@ -71,7 +75,7 @@ public:
                 QGuiApplication::setOverrideCursor(Qt::WaitCursor);
                 m_cursor = true;
             }
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            platform::win::pumpEvents(QEventLoop::ExcludeUserInputEvents);
         }) {}
     ~AnsweringWhileWaiting() {
         if (m_cursor) {
@@ -86,10 +90,15 @@ private:
     platform::tags::SaveLock::WhileWaiting m_waiting;
 };
 
-// A save of the window under way: one asked meanwhile (a queued click) is not started inside it.
-bool s_saving = false;
-
 } // namespace
+
+bool FrmTagMP3::closeWaitsForSave() {
+    if (!m_saving) {
+        return false;
+    }
+    m_closeAfterSave = true;
+    return true;
+}
 
 platform::tags::TagComponent& FrmTagMP3::requiredTagComponent() {
     platform::tags::TagComponent* tag = tagComponent();
@@ -111,12 +120,23 @@ void FrmTagMP3::SaveTag() {
 }
 
 void FrmTagMP3::saveTagForUser() {
-    if (s_saving) {
+    // One asked meanwhile (a click handed over by some event processing) never starts inside it.
+    if (m_saving) {
         return;
     }
-    s_saving = true;
-    const std::unique_ptr<bool, void (*)(bool*)> done(&s_saving,
-                                                      [](bool* saving) { *saving = false; });
+    m_saving = true;
+    m_closeAfterSave = false;
+    const QPointer<FrmTagMP3> self(this);
+    const auto done = qScopeGuard([this, self] {
+        if (self.isNull()) {
+            return;
+        }
+        m_saving = false;
+        // A close asked while the save ran happens now that nothing of the save is left.
+        if (std::exchange(m_closeAfterSave, false) && instance() == this) {
+            unload();
+        }
+    });
     common::ErrorScope scope(kSaveProcedure);
     const QString path = TxtMp3File.text();
     bool written = false;

@@ -39,3 +39,16 @@ TEST_F(ProgramEndTest, TestReplacementRunsAfterTheLogIsWritten) {
     EXPECT_EQ(whenEnding, QStringList{u"14:03:07:042 : : : :before the end"_s});
     EXPECT_TRUE(common::logControls().ListeLog.isEmpty());
 }
+
+// Work that an end at once drops says so: the notes living when the program ends are written to
+// the day file before it ends, newest first; the note of work already ended says nothing.
+TEST_F(ProgramEndTest, TheLivingNotesReachTheDayFileBeforeTheEnd) {
+    const Lib_Public::EndNote first([] { Lib_Public::TraceLog(-1, -1, -1, u"first note"_s); });
+    {
+        const Lib_Public::EndNote ended([] { Lib_Public::TraceLog(-1, -1, -1, u"ended"_s); });
+    }
+    const Lib_Public::EndNote second([] { Lib_Public::TraceLog(-1, -1, -1, u"second note"_s); });
+    EXPECT_EXIT(Lib_Public::endProgramNow(3), testing::ExitedWithCode(3), "");
+    EXPECT_EQ(loggedLines(), QStringList({u"14:03:07:042 : : : :second note"_s,
+                                          u"14:03:07:042 : : : :first note"_s}));
+}

@@ -190,6 +190,103 @@ TEST_F(MsgBoxTest, ABoxOfAHiddenWindowOpensOnTheMainWindow) {
     }
 }
 
+// Where a road's box goes beside a box of the person's: where it is when it covers none; else
+// below, right, above or left of the newest, the first side with the room; else down and right of
+// it, so that its title and a corner show.
+TEST(RoadBoxPlace, ABoxNeverCoversThePersonsBox) {
+    const QRect room(0, 0, 800, 600);
+    const QSize size(300, 120);
+    const struct Case {
+        const char* name;
+        QRect person;
+        QPoint from;
+        QPoint expected;
+    } kCases[] = {
+        {"apart already", {0, 0, 300, 120}, {400, 300}, {400, 300}},
+        {"on it, room below", {250, 200, 300, 120}, {250, 200}, {250, 330}},
+        {"near the bottom, room to the right", {100, 400, 300, 150}, {100, 400}, {410, 400}},
+        {"bottom right corner, room above", {490, 400, 310, 200}, {490, 400}, {490, 270}},
+        {"a box as large as the screen", {0, 0, 800, 600}, {250, 240}, {40, 40}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = platform::win::placedApart(QRect(c.from, size), {c.person}, room, 40);
+        EXPECT_EQ(at, c.expected) << at.x() << "," << at.y();
+        EXPECT_TRUE(room.contains(QRect(at, size)));
+    }
+    // Several boxes of the person's: it covers none of them.
+    const QList<QRect> two{{250, 0, 300, 300}, {250, 200, 300, 120}};
+    const QPoint at = platform::win::placedApart(QRect({250, 200}, size), two, room, 40);
+    for (const QRect& other : two) {
+        EXPECT_FALSE(other.intersects(QRect(at, size))) << at.x() << "," << at.y();
+    }
+}
+
+// A question of the person's is open on the main window; a background road raises its own box
+// from that question's loop: the road's box says whose it is in its title, belongs to the main
+// window and not to the person's box, and covers none of it. A box that a handler raises in the
+// road's box's own loop (the person's click) is the person's again.
+TEST_F(MsgBoxTest, ARoadsBoxStandsApartFromThePersonsOpenBoxAndSaysWhoseItIs) {
+    QWidget mainWindow;
+    mainWindow.setGeometry(200, 150, 400, 300);
+    mainWindow.show();
+    platform::win::setMainBoxOwner(&mainWindow);
+    const QString kPersons = u"Voulez-vous supprimer cet épisode ?"_s;
+    const QString kRoads = u"Fichier spécifique non renseigné"_s;
+    QPointer<QMessageBox> persons;
+    QPointer<QMessageBox> roads;
+    QString nestedTitle;
+    QString roadsTitle;
+    QString roadsText;
+    const QWidget* roadsOwner = nullptr;
+    QTimer roadStarts;
+    roadStarts.setSingleShot(true);
+    QObject::connect(&roadStarts, &QTimer::timeout, [&] {
+        persons = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_FALSE(persons.isNull());
+        const platform::win::RoadBoxes road(u"Demande de publication"_s);
+        QTimer inRoadsBox;
+        inRoadsBox.setSingleShot(true);
+        QObject::connect(&inRoadsBox, &QTimer::timeout, [&] {
+            roads = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_FALSE(roads.isNull());
+            QTimer nested;
+            nested.setSingleShot(true);
+            QObject::connect(&nested, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                ASSERT_NE(box, nullptr);
+                nestedTitle = box->windowTitle();
+                box->button(QMessageBox::Ok)->click();
+            });
+            nested.start(0);
+            platform::win::MsgBox(u"Une autre question"_s, mb::vbOKOnly, u"Titre"_s);
+            // Looked at while both are open.
+            ASSERT_FALSE(persons.isNull());
+            EXPECT_FALSE(roads->frameGeometry().intersects(persons->frameGeometry()))
+                << "road's box " << roads->frameGeometry().x() << "," << roads->frameGeometry().y()
+                << ", the person's " << persons->frameGeometry().x() << ","
+                << persons->frameGeometry().y();
+            EXPECT_TRUE(persons->isVisible());
+            roadsTitle = roads->windowTitle();
+            roadsText = roads->text();
+            roadsOwner = roads->parentWidget();
+            roads->button(QMessageBox::Ok)->click();
+        });
+        inRoadsBox.start(0);
+        EXPECT_EQ(platform::win::MsgBox(kRoads, mb::vbCritical, u"Feedmill"_s), mb::vbOK);
+        persons->button(QMessageBox::No)->click();
+    });
+    roadStarts.start(0);
+    EXPECT_EQ(
+        platform::win::MsgBox(kPersons, mb::vbYesNo + mb::vbQuestion, u"Feedmill"_s, &mainWindow),
+        mb::vbNo);
+    EXPECT_EQ(roadsTitle, u"Demande de publication - Feedmill"_s);
+    EXPECT_EQ(roadsText, kRoads);
+    EXPECT_EQ(roadsOwner, &mainWindow) << "never a child of the person's box";
+    EXPECT_EQ(nestedTitle, u"Titre"_s) << "a box raised in the road's box's loop is the person's";
+    platform::win::resetMsgBoxOwner();
+}
+
 // At the end of the program an open box closes without an answer, and no further box shows.
 TEST_F(MsgBoxTest, SessionEndClosesTheBoxWithoutAnAnswer) {
     bool stayed = true;

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
+#include "file_lock_holder.h"
 #include "id3v22_bytes.h"
 #include "platform/controls/text_box.h"
 #include "podcast_run.h"
@@ -38,12 +40,7 @@ class PodcastOpenTagWindow : public PodcastRun {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(PodcastRun::SetUp());
-        port = testsupport::freeUdpPort();
-        FrmSetup* w = FrmSetup::instance();
-        w->TexteUDPIPSource[0]->setText(u"127.0.0.1"_s);
-        w->TexteUDPPortSource[0]->setText(QString::number(port));
-        w->CheckUDPInActif[0]->setValue(1);
-        ASSERT_TRUE(testsupport::udpPortHeldBy(QCoreApplication::applicationPid(), port));
+        port = listenOnLoopback();
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             boxes << r.prompt;
             if (whileAsking) {
@@ -223,6 +220,110 @@ print(f.tags["TIT2"].text[0], "|", f.tags["TPE1"].text[0], "|", f.tags["TSSE"].t
         }
         FrmTagMP3::unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Another process holds the lock of the episode's sound, as another station's save does; the
+// producer's "Enregistrer" waits for it (up to 5 s) and keeps the program drawing meanwhile. A
+// datagram and a close that come in that wait: the request is received and says at once that it
+// waits, but runs only once the save has ended, and the window closes only then too. The sound is
+// the producer's whole save when the lock is let go in the wait, and as it was when the lock
+// outlasts it (the save refused with its box).
+TEST_F(PodcastOpenTagWindow, ARequestAndACloseInASavesWaitWaitForTheSavesEnd) {
+    const struct Case {
+        const char* name;
+        bool lockLetGo; // the other process lets go of the lock during the wait
+        bool closeBox;  // the close comes from the window's close box, else from "Fermer"
+    } kCases[] = {
+        {"the lock let go in the wait, Fermer clicked", true, false},
+        {"the lock held past the wait, the close box", false, true},
+    };
+    const QString sent = server.home() + kRoadSound;
+    const QString waitingLine = u"UDP: Waiting: <POD:"_s + kIni +
+                                u"> |For: the end of an operation of this station that processes "
+                                u"events (a wait, a conversion)"_s;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(sent);
+        const QString sound = episodeSound({});
+        main->CommandArticle_Click(article::commande::TagMp3);
+        ASSERT_TRUE(FrmTagMP3::isLoaded());
+        const QPointer<FrmTagMP3> producers = FrmTagMP3::instance();
+        producers->TexteTitre->setText(kTypedTitle);
+        const QByteArray before = site.readFile(sound);
+
+        // Another process holds the sound's lock, as another station's save does.
+        testsupport::FileLockHolder holder(native(sound));
+        ASSERT_TRUE(holder.holding());
+
+        // In the save's wait: the datagram, then, once its waiting line is in the day file, the
+        // close; the window is the program's still right after it.
+        m_dayStart = dayFile().size();
+        const qsizetype logStart = logged().size();
+        boxes.clear();
+        bool datagramSent = false;
+        bool closeAsked = false;
+        bool windowStayedUnderTheSave = false;
+        QTimer inTheWait;
+        QObject::connect(&inTheWait, &QTimer::timeout, [&] {
+            if (!datagramSent) {
+                datagramSent = true;
+                testsupport::sendDatagrams({.port = port},
+                                           {(u"<POD:"_s + kIni + u">"_s).toLatin1()});
+                return;
+            }
+            if (closeAsked || !dayFile().mid(m_dayStart).contains(waitingLine)) {
+                return;
+            }
+            closeAsked = true;
+            if (c.closeBox) {
+                producers->close();
+            } else {
+                QTest::mouseClick(producers->CommandFermer, Qt::LeftButton);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            windowStayedUnderTheSave = !producers.isNull() && FrmTagMP3::isLoaded() &&
+                                       FrmTagMP3::instance() == producers.data();
+            if (c.lockLetGo) {
+                holder.letGo();
+            }
+        });
+        inTheWait.start(10);
+        producers->CommandEnregistrer->click();
+        inTheWait.stop();
+        const QString atTheSavesEnd = logged().mid(logStart).join(u'\n');
+
+        EXPECT_TRUE(closeAsked) << "the request said in the wait that it waits";
+        EXPECT_TRUE(windowStayedUnderTheSave);
+        EXPECT_FALSE(atTheSavesEnd.contains(u"UDP: Upload Auto"_s))
+            << "no request ran inside the save";
+        EXPECT_TRUE(atTheSavesEnd.contains(u"UDP: Receipt: <POD:"_s + kIni + u">"_s));
+        if (c.lockLetGo) {
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
+            EXPECT_EQ(python(kTitleReader, {native(sound)}), kTypedTitle);
+        } else {
+            ASSERT_EQ(boxes.size(), 1);
+            EXPECT_TRUE(boxes[0].startsWith(u"Les tags ne sont pas enregistrés."_s))
+                << boxes[0].toStdString();
+            EXPECT_TRUE(site.readFile(sound) == before) << "the refused save wrote nothing";
+            holder.letGo();
+        }
+        // The close asked in the wait happened once the save had ended.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(FrmTagMP3::isLoaded());
+        EXPECT_TRUE(producers.isNull());
+
+        // Then the request runs, publishes its own sound, and the program runs on.
+        QElapsedTimer t;
+        t.start();
+        while (FrmSetup::instance()->requestsPending() && t.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(FrmSetup::instance()->requestsPending());
+        EXPECT_TRUE(dayFile().mid(m_dayStart).contains(u"UDP: Upload Auto: End"_s));
+        EXPECT_TRUE(QFile::exists(sent)) << server.log().toStdString();
+        EXPECT_TRUE(Frm_Main::isLoaded());
     }
 }
 

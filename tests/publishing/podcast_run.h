@@ -38,6 +38,7 @@
 #include "podcast_track_ini.h"
 #include "publishing/ftp_error_flags.h"
 #include "started_program.h"
+#include "udp_sender.h"
 
 namespace podcasttest {
 
@@ -217,6 +218,17 @@ protected:
             data.replace(651, longLabel.size(), longLabel);
             b.setText(Lib_Data_BTRieve::TBtrBuf021::Donnees, data);
         });
+    }
+
+    // Binds listener 0 of the options window to 127.0.0.1 on a port that nothing holds; the port.
+    static quint16 listenOnLoopback() {
+        const quint16 port = testsupport::freeUdpPort();
+        FrmSetup* w = FrmSetup::instance();
+        w->TexteUDPIPSource[0]->setText(u"127.0.0.1"_s);
+        w->TexteUDPPortSource[0]->setText(QString::number(port));
+        w->CheckUDPInActif[0]->setValue(1);
+        EXPECT_TRUE(testsupport::udpPortHeldBy(QCoreApplication::applicationPid(), port));
+        return port;
     }
 
     Frm_MainPublishing& page() const { return mainwindow::mainWindow<Frm_MainPublishing>(); }

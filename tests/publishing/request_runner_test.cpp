@@ -1,11 +1,29 @@
-// One request at a time: a busy listener refuses, other listeners wait their turn, nothing nests.
+// One request at a time: a busy listener refuses, other listeners wait their turn, nothing nests;
+// a request held back says so at once, and its box is said to be its own.
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+#include <algorithm>
+#include <array>
 #include <csignal>
+#include <memory>
 
 #include "common/lib_main_doevents.h"
 #include "database/lib_data_btrieve.h"
+#include "event_loops.h"
+#include "file_lock_holder.h"
+#include "outside_tool.h"
+#include "platform/converter/conversion_job.h"
+#include "platform/converter/scripting.h"
+#include "platform/win/box_owner.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
 #include "publishing/ftp_error_flags.h"
 #include "request_fixture.h"
+#include "seam_guard.h"
 
 using namespace Qt::StringLiterals;
 using requesttest::RequestTest;
@@ -117,26 +135,148 @@ TEST_F(RequestRunnerTest, RequestsHeldThroughTheStartUpTakeTheSameRoad) {
     EXPECT_EQ(count(u"UDP: Receipt: "_s + kFirst), 0);
     w->endOfStartup();
     EXPECT_TRUE(published.empty()) << "run from the event loop, not inside the start-up";
-    EXPECT_TRUE(framed(u"UDP: Receipt: "_s + kSecond + u" But InProcess: Aborted"_s));
+    // None runs yet: the second of listener 0 waits after the first, refused by nothing.
+    EXPECT_TRUE(framed(u"UDP: Receipt: "_s + kSecond));
     settle();
-    ASSERT_EQ(published.size(), 2U);
+    ASSERT_EQ(published.size(), 3U);
     EXPECT_EQ(published[0].showCode, u"POD00001"_s);
-    EXPECT_EQ(published[1].showCode, u"POD00003"_s);
+    EXPECT_EQ(published[1].showCode, u"POD00002"_s);
+    EXPECT_EQ(published[2].showCode, u"POD00003"_s);
 }
 
 // A person's box that waits inside a save's transaction (a lock's "Retry" box, say) runs the event
-// loop: a request started from it would write into that transaction, undone with the save.
-TEST_F(RequestRunnerTest, ARequestWaitsForAnOpenTransactionOfTheRecordFilesToEnd) {
+// loop: a request started from it would write into that transaction, undone with the save. The
+// requests that come meanwhile, on the same listener or another, are each received and said in
+// the day file at once with what they wait for, and run in the order they came once it has ended.
+TEST_F(RequestRunnerTest, RequestsWaitForAnOpenTransactionOfTheRecordFilesSayingSoAtOnce) {
     load();
     Lib_Data_BTRieve::PbBBtrTransaction = true;
-    send({kFirst.toLatin1()});
-    ASSERT_TRUE(pumpUntil([&] { return arrivals(0) == 1; }));
-    EXPECT_TRUE(framed(u"UDP: Receipt: "_s + kFirst)) << "received at once";
+    send({kFirst.toLatin1(), kSecond.toLatin1()});
+    send({kThird.toLatin1()}, 1);
+    const QString waitsFor = u" |For: the end of a transaction of the record files (a save or a "
+                             u"delete of this station)"_s;
+    ASSERT_TRUE(pumpUntil([&] {
+        const QStringList day = dayFileTexts();
+        return std::ranges::all_of(std::array{kFirst, kSecond, kThird}, [&](const QString& text) {
+            return day.contains(u"UDP: Receipt: "_s + text) &&
+                   day.contains(u"UDP: Waiting: "_s + text + waitsFor);
+        });
+    })) << dayFileTexts().join(u'\n').toStdString();
     pumpFor(200);
     EXPECT_TRUE(published.empty()) << "not run inside the transaction";
+    EXPECT_FALSE(texts().join(u'\n').contains(u"But InProcess"_s))
+        << "a waiting request refuses none";
+    EXPECT_EQ(count(u"UDP: Waiting: "_s + kFirst + waitsFor), 1) << "said once";
     Lib_Data_BTRieve::PbBBtrTransaction = false;
+    ASSERT_TRUE(pumpUntil([&] { return published.size() == 3; }));
+    EXPECT_EQ(published[0].showCode, u"POD00001"_s);
+    EXPECT_EQ(published[1].showCode, u"POD00002"_s);
+    EXPECT_EQ(published[2].showCode, u"POD00003"_s);
+}
+
+// The older converter of "Convertir" processes events while it waits (for another station's
+// conversion to the same file, then for its own); a request that
+// arrives meanwhile is received, says what it waits for, and runs once the conversion has ended,
+// as in every other wait that processes events.
+TEST_F(RequestRunnerTest, ARequestArrivingInAConversionsWaitRunsAfterIt) {
+    load();
+    const QString source = u"C:\\Sons\\Source longue.wav"_s;
+    site.writeFile(source, QByteArray());
+    testsupport::runTool(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
+                                       u"sine=frequency=440:duration=30"_s, site.native(source)});
+    std::unique_ptr<platform::converter::ScriptingObject> object =
+        platform::converter::CreateObject(platform::converter::kProgIdConverter);
+    auto* converter = dynamic_cast<platform::converter::Converter*>(object.get());
+    ASSERT_NE(converter, nullptr);
+    converter->ConvertToFolder = true;
+    converter->ToFolder = u"C:\\Sons\\Convertis\\"_s;
+    QDir().mkpath(site.native(u"C:\\Sons\\Convertis"_s));
+    QString added = source;
+    converter->AddFromFile(added);
+    // Another station converts to the same file: the conversion waits for it.
+    testsupport::FileLockHolder otherConversion(platform::converter::targetLockPath(
+        site.native(u"C:\\Sons\\Convertis\\Source longue.wav"_s)));
+    ASSERT_TRUE(otherConversion.holding());
+
+    bool inTheWait = false;
+    bool saidInTheWait = false;
+    QTimer during;
+    during.setSingleShot(true);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        // From the converter's first wait: the datagram, then the events until it said it waits.
+        inTheWait = true;
+        send({kFirst.toLatin1()});
+        saidInTheWait = pumpUntil([&] {
+            return dayFileTexts().contains(u"UDP: Waiting: "_s + kFirst +
+                                           u" |For: the end of an operation of this station that "
+                                           u"processes events (a wait, a conversion)"_s);
+        });
+        otherConversion.letGo();
+    });
+    during.start(0);
+    converter->GoConversion(u"Wave"_s, true, true, true, true);
+    EXPECT_TRUE(inTheWait);
+    EXPECT_TRUE(saidInTheWait) << dayFileTexts().join(u'\n').toStdString();
+    EXPECT_FALSE(converter->WasConvError());
+    EXPECT_TRUE(published.empty()) << "not run inside the conversion";
     ASSERT_TRUE(pumpUntil([&] { return published.size() == 1; }));
     EXPECT_EQ(published[0].showCode, u"POD00001"_s);
+}
+
+// A request raises a box (the publication's "Fichier spécifique non renseigné", say) while the
+// producer's own question is open: the request's box says it is the request's and covers none of
+// the producer's question, so that nobody answers one for the other.
+TEST_F(RequestRunnerTest, ARequestsBoxStandsApartFromThePersonsOpenQuestion) {
+    testsupport::clearEndedLoops();
+    load();
+    const testsupport::SeamGuard realBoxes(&platform::win::setMsgBoxAnswerer,
+                                           platform::win::MsgBoxAnswerer{});
+    // The main window, which the producer's question and the request's box both open on.
+    QWidget page;
+    page.setGeometry(150, 120, 500, 360);
+    page.show();
+    platform::win::setMainBoxOwner(&page);
+    const auto forget = qScopeGuard([] { platform::win::resetMsgBoxOwner(); });
+    QRect questionFrame;
+    QRect requestsFrame;
+    QString requestsTitle;
+    duringPublish = [&](const publishing::PublicationRequest&) {
+        QTimer look;
+        look.setSingleShot(true);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            requestsFrame = box->frameGeometry();
+            requestsTitle = box->windowTitle();
+            box->button(QMessageBox::Ok)->click();
+        });
+        look.start(0);
+        platform::win::MsgBox(u"Fichier spécifique non renseigné"_s, platform::win::mb::vbCritical,
+                              u"Feedmill"_s);
+    };
+    QTimer inTheQuestion;
+    inTheQuestion.setSingleShot(true);
+    QObject::connect(&inTheQuestion, &QTimer::timeout, [&] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(question, nullptr);
+        questionFrame = question->frameGeometry();
+        // The request comes while the question waits for the producer, and runs in its loop.
+        send({kFirst.toLatin1()});
+        pumpUntil([&] { return published.size() == 1 && !w->requestRunning(); });
+        question->button(QMessageBox::No)->click();
+    });
+    inTheQuestion.start(0);
+    EXPECT_EQ(platform::win::MsgBox(u"Voulez-vous supprimer cet épisode ?"_s,
+                                    platform::win::mb::vbYesNo + platform::win::mb::vbQuestion,
+                                    u"Feedmill"_s, &page),
+              platform::win::mb::vbNo);
+    ASSERT_EQ(published.size(), 1U);
+    EXPECT_EQ(requestsTitle, u"Demande de publication - Feedmill"_s);
+    EXPECT_FALSE(requestsFrame.isEmpty());
+    EXPECT_FALSE(requestsFrame.intersects(questionFrame))
+        << "request's box " << requestsFrame.x() << "," << requestsFrame.y() << " "
+        << requestsFrame.width() << "x" << requestsFrame.height() << ", the question "
+        << questionFrame.x() << "," << questionFrame.y();
 }
 
 TEST_F(RequestRunnerTest, SessionEndDropsWaitingRequestsWithTheirLine) {

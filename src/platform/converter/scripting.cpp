@@ -1,10 +1,10 @@
 #include "platform/converter/scripting.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 
 #include "platform/converter/conversion_job.h"
+#include "platform/win/event_pump.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "platform/win/session_end.h"
@@ -87,7 +87,8 @@ public:
                 [&clock] {
                     return clock.elapsed() > kGoConversionMaxMs || win::SessionEnd::ending();
                 },
-                [] { QCoreApplication::processEvents(); });
+                // Counted as every wait that runs events: nothing that must not nest starts in it.
+                [] { win::pumpEvents(); });
             if (result.error != JobError::None) {
                 m_errors << source + u": "_s + result.message;
             }

@@ -13,10 +13,13 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
+#include <QThread>
 #include <QTreeView>
 #include <algorithm>
+#include <utility>
 
 #include "platform/win/box_owner.h"
+#include "platform/win/event_pump.h"
 #include "platform/win/file_dialog_paths.h"
 #include "platform/win/paths.h"
 #include "platform/win/session_end.h"
@@ -98,13 +101,61 @@ QString frenchCaption(QMessageBox::StandardButton button) {
     }
 }
 
+// Marks a box of a background road's.
+constexpr char kRoadBoxProperty[] = "feedmillRoadBox";
+// How far apart a road's box stands from a box of the person's.
+constexpr int kApartStep = 40;
+
+thread_local const RoadBoxes* t_roadBoxes = nullptr;
+
+// The boxes of the person's that are open: shown windows that are dialogs or modal, but a road's.
+QList<QWidget*> personsOpenBoxes(const QWidget* besides) {
+    QList<QWidget*> boxes;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == besides || !w->isVisible() || w->property(kRoadBoxProperty).toBool()) {
+            continue;
+        }
+        if (qobject_cast<QDialog*>(w) != nullptr || w->windowModality() != Qt::NonModal) {
+            boxes << w;
+        }
+    }
+    // The newest open box last: the active one, when it is one of them.
+    if (QWidget* active = QApplication::activeWindow(); boxes.removeOne(active)) {
+        boxes << active;
+    }
+    return boxes;
+}
+
+void placeApartFromPersonsBoxes(QWidget* box) {
+    const QList<QWidget*> boxes = personsOpenBoxes(box);
+    if (boxes.isEmpty()) {
+        return;
+    }
+    QList<QRect> frames;
+    for (const QWidget* w : boxes) {
+        frames << w->frameGeometry();
+    }
+    // Before it is mapped the box has no frame yet: it gets the frame a box of the person's has.
+    const QWidget* newest = boxes.last();
+    const QSize frameSize = box->isVisible() && box->frameGeometry().size() != box->size()
+                                ? box->frameGeometry().size()
+                                : box->size() + (newest->frameGeometry().size() - newest->size());
+    const QScreen* screen = newest->screen() != nullptr ? newest->screen() : box->screen();
+    const QRect room = screen != nullptr ? screen->availableGeometry() : QRect();
+    box->move(
+        placedApart(QRect(box->frameGeometry().topLeft(), frameSize), frames, room, kApartStep));
+}
+
 // The standard box with the standard box's Escape rule, which Qt's own box does not follow (it
 // takes Abort or No as the escape button).
 class StandardBox : public QMessageBox {
 public:
-    StandardBox(Icon icon, const QString& title, const QString& text, QWidget* owner)
+    StandardBox(Icon icon, const QString& title, const QString& text, QWidget* owner, bool road)
         : QMessageBox(icon, title, text, NoButton, owner)
-        , m_owner(owner) {}
+        , m_owner(owner)
+        , m_road(road) {
+        setProperty(kRoadBoxProperty, road);
+    }
 
     void setEscape(QAbstractButton* button) { m_escape = button; }
     // The program ends: the box goes, and its caller learns that nobody answered.
@@ -119,8 +170,14 @@ protected:
         // Qt sizes the box here and places it by its own rule (off centre by a guessed frame,
         // on the screen's centre without an owner); the box goes on its owner's centre.
         QMessageBox::showEvent(event);
-        if (m_owner != nullptr && !event->spontaneous()) {
+        if (event->spontaneous()) {
+            return;
+        }
+        if (m_owner != nullptr) {
             centerOnOwner(this, m_owner);
+        }
+        if (m_road) {
+            placeApartFromPersonsBoxes(this);
         }
     }
     void keyPressEvent(QKeyEvent* event) override {
@@ -142,6 +199,7 @@ protected:
 
 private:
     QPointer<QWidget> m_owner;
+    bool m_road = false;
     QAbstractButton* m_escape = nullptr;
     bool m_noAnswer = false;
 };
@@ -239,17 +297,30 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWi
     if (SessionEnd::ending()) {
         return kNoAnswer;
     }
+    const RoadBoxes* road = RoadBoxes::raising();
+    const QString shownTitle = road != nullptr ? road->boxTitle(title) : title;
     if (msgBoxAnswerer()) {
-        return msgBoxAnswerer()({.prompt = prompt, .buttons = buttons, .title = title});
+        return msgBoxAnswerer()({.prompt = prompt, .buttons = buttons, .title = shownTitle});
     }
-    // A box raised without an owner belongs to the window the user is working in, as on the
-    // system the suite comes from: it is centred on that window, not on the screen.
-    owner = ownerOf(owner);
-    lastOwner() = owner;
+    if (road != nullptr) {
+        // A road's box never belongs to a box of the person's nor to the window they happen to
+        // work in: it goes on the window given when that is shown, else on the main window, else
+        // on the screen.
+        owner = owner != nullptr ? owner->window() : nullptr;
+        if (owner == nullptr || !owner->isVisible() || personsOpenBoxes(nullptr).contains(owner)) {
+            owner = shown(mainOwner());
+        }
+    } else {
+        // A box raised without an owner belongs to the window the user is working in, as on the
+        // system the suite comes from: it is centred on that window, not on the screen.
+        owner = ownerOf(owner);
+        lastOwner() = owner;
+    }
     // The box is a child of its owner, so an owner destroyed while the box waits (by code that
     // ran in the box's loop) takes the box with it. Hence on the heap and watched: the box's
     // loop then ends, and nobody answered.
-    const QPointer<StandardBox> box = new StandardBox(iconOf(buttons), title, prompt, owner);
+    const QPointer<StandardBox> box =
+        new StandardBox(iconOf(buttons), shownTitle, prompt, owner, road != nullptr);
     const auto release = qScopeGuard([&box] { delete box.data(); });
     const QList<ButtonSpec> specs = buttonsOf(buttons);
     const qsizetype defaultIndex = ((buttons >> 8) & 3);
@@ -305,6 +376,64 @@ void centerOnOwner(QWidget* box, const QWidget* owner) {
                                 std::max(room.top(), room.bottom() + 1 - ownFrame.height())));
     }
     box->move(topLeft);
+}
+
+RoadBoxes::RoadBoxes(QString title)
+    : m_title(std::move(title))
+    , m_pumpDepth(pumpDepth())
+    , m_loopLevel(QThread::currentThread()->loopLevel())
+    , m_outer(std::exchange(t_roadBoxes, this)) {}
+
+RoadBoxes::~RoadBoxes() {
+    t_roadBoxes = m_outer;
+}
+
+const RoadBoxes* RoadBoxes::raising() {
+    // The scope's own code runs at the event processing depth and loop level it began at; a
+    // handler that some event processing of it runs is deeper.
+    const RoadBoxes* road = t_roadBoxes;
+    return road != nullptr && pumpDepth() == road->m_pumpDepth &&
+                   QThread::currentThread()->loopLevel() == road->m_loopLevel
+               ? road
+               : nullptr;
+}
+
+QString RoadBoxes::boxTitle(const QString& title) const {
+    return title.trimmed().isEmpty() ? m_title : m_title + QStringLiteral(" - ") + title;
+}
+
+QPoint placedApart(const QRect& frame, const QList<QRect>& others, const QRect& room, int step) {
+    const auto coversNone = [&others](const QRect& r) {
+        return std::ranges::none_of(others, [&r](const QRect& o) { return o.intersects(r); });
+    };
+    if (others.isEmpty() || coversNone(frame)) {
+        return frame.topLeft();
+    }
+    const auto within = [&room, &frame](QPoint p) {
+        if (room.isEmpty()) {
+            return p;
+        }
+        p.setX(std::clamp(p.x(), room.left(),
+                          std::max(room.left(), room.right() + 1 - frame.width())));
+        p.setY(std::clamp(p.y(), room.top(),
+                          std::max(room.top(), room.bottom() + 1 - frame.height())));
+        return p;
+    };
+    const QRect& newest = others.last();
+    const int gap = step / 4;
+    const QPoint sides[] = {
+        {frame.left(), newest.bottom() + 1 + gap},
+        {newest.right() + 1 + gap, frame.top()},
+        {frame.left(), newest.top() - gap - frame.height()},
+        {newest.left() - gap - frame.width(), frame.top()},
+    };
+    for (const QPoint& side : sides) {
+        const QRect there(within(side), frame.size());
+        if ((room.isEmpty() || room.contains(there)) && coversNone(there)) {
+            return there.topLeft();
+        }
+    }
+    return within(newest.topLeft() + QPoint(step, step));
 }
 
 void setMsgBoxAnswerer(MsgBoxAnswerer answerer) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -65,6 +68,39 @@ void resetMsgBoxOwner();
 // Places a box, about to be shown or shown, with its centre on its owner's centre (frames
 // counted as the owner's frame shows them), kept on the owner's screen.
 void centerOnOwner(QWidget* box, const QWidget* owner);
+
+// While one lives, the boxes that the code of its scope raises belong to a background road (a
+// publication request) that nobody at the station asked for: each is titled `title`, then its own
+// title after " - ", owned by the main window rather than by the window the person works in, and
+// placed apart from every box of the person's that is open, so that nobody takes it for the
+// answer to their own. A box raised by a handler that runs in events the scope's code processes
+// (a person's click handed over in a wait or in a box's loop) stays the person's.
+class RoadBoxes {
+public:
+    explicit RoadBoxes(QString title);
+    ~RoadBoxes();
+    RoadBoxes(const RoadBoxes&) = delete;
+    RoadBoxes& operator=(const RoadBoxes&) = delete;
+
+    // The scope whose own code raises a box now; null when that box is the person's.
+    [[nodiscard]] static const RoadBoxes* raising();
+    // The title a box of the road shows for a box titled `title`.
+    [[nodiscard]] QString boxTitle(const QString& title) const;
+
+private:
+    QString m_title;
+    int m_pumpDepth = 0;
+    int m_loopLevel = 0;
+    const RoadBoxes* m_outer = nullptr;
+};
+
+// Where a box whose frame is `frame` goes so that it covers none of the frames `others` (the
+// person's open boxes, the newest last) within `room`: where it is when it covers none; else just
+// below, to the right of, above or to the left of the newest, the first side with the room; else,
+// with room on no side, down and to the right of the newest by `step` both ways, so that the
+// other's title and a corner still show.
+[[nodiscard]] QPoint placedApart(const QRect& frame, const QList<QRect>& others, const QRect& room,
+                                 int step);
 
 // File and folder choices of the common dialog and the folder browser, answered the same way.
 struct FileDialogRequest {

@@ -1,0 +1,182 @@
+// Requests that arrive while a box waits inside a transaction of the record files: the call
+// layer's "File locked" box, raised when another station holds the episodes' file past the silent
+// retries of a save. No request may run inside that transaction (its answer would undo the
+// request's stamps); each is received and said in the day file at once, with a line saying that
+// it waits and for what, the listener takes the next one, and they run in the order they came once
+// the box is answered. "Abandonner" ends the program at once: each request says it was dropped.
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include "podcast_run.h"
+#include "publishing/request_runner.h"
+
+using namespace podcasttest;
+namespace mb = platform::win::mb;
+namespace op = platform::btrieve::op;
+namespace btr = Lib_Data_BTRieve;
+
+namespace {
+
+// The on-air system's three tracks, each with its per-track file and the name its sound takes.
+struct HeldTrack {
+    QString ini;
+    QString exportName;
+};
+const HeldTrack kHeldTracks[] = {
+    {u"C:\\OnAir\\Titre un.ini"_s, u"Un"_s},
+    {u"C:\\OnAir\\Titre deux.ini"_s, u"Deux"_s},
+    {u"C:\\OnAir\\Titre trois.ini"_s, u"Trois"_s},
+};
+
+// Another station: holds the write lock of a record file (a transaction begun and not ended)
+// until its standard input closes.
+const QString kRecordFileHolder = uR"(
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=0)
+c.execute('BEGIN IMMEDIATE')
+print('held', flush=True)
+sys.stdin.read()
+c.execute('ROLLBACK')
+)"_s;
+
+class RequestsHeldByATransactionBox : public PodcastRun {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(PodcastRun::SetUp());
+        port = listenOnLoopback();
+        // The call layer's silent retries do not wait: the box comes at once.
+        seams.set(&btr::setSleeperForTests, [](int) {});
+        // "Abandonner" ends the program at once: here, after the day file's last write.
+        seams.set(&Lib_Public::setEndProgramNowForTests, [this] { ++programEnds; });
+        for (const HeldTrack& t : kHeldTracks) {
+            site.writeFile(
+                t.ini, testsupport::iniBytes(mainCase({{u"Son"_s, u"NomExport"_s, t.exportName}})));
+        }
+    }
+
+    static QByteArray datagramOf(const HeldTrack& t) {
+        return (u"<POD:"_s + t.ini + u">"_s).toLatin1();
+    }
+    // Each request's receipt and its line saying that it waits for the transaction.
+    static bool eachSaidItWaits(const QString& day) {
+        return std::ranges::all_of(kHeldTracks, [&day](const HeldTrack& t) {
+            const QString text = u"<POD:"_s + t.ini + u">"_s;
+            return day.contains(u"UDP: Receipt: "_s + text + u"\r\n"_s) &&
+                   day.contains(u"UDP: Waiting: "_s + text +
+                                u" |For: the end of a transaction of the record files (a save or "
+                                u"a delete of this station)"_s);
+        });
+    }
+
+    quint16 port = 0;
+    int programEnds = 0;
+};
+
+} // namespace
+
+TEST_F(RequestsHeldByATransactionBox, TheyAreSaidAtOnceAndRunInOrderOnceTheBoxIsAnswered) {
+    const struct Case {
+        const char* name;
+        int32_t answer;
+    } kCases[] = {
+        {"Réessayer, once the other station let go", mb::vbRetry},
+        {"Abandonner", mb::vbAbort},
+    };
+    const QString episodesFile = native(Lib_Public::PbSDossierData[0] + u"VediA44.bt6"_s);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype dayStart = dayFile().size();
+        const qsizetype logStart = logged().size();
+        const qsizetype receivedBefore = received().size();
+        programEnds = 0;
+
+        // The episode that the station saves, read before the other station takes its file.
+        QString key = u"ART00001"_s;
+        btr::BTRieve(0, op::GetEqual, key, 0, 44, 1, u"Test:Lecture"_s);
+        ASSERT_EQ(btr::PbIBtrStatus, 0);
+        QProcess otherStation;
+        otherStation.start(u"/usr/bin/python3"_s, {u"-c"_s, kRecordFileHolder, episodesFile});
+        ASSERT_TRUE(otherStation.waitForReadyRead(30000))
+            << otherStation.readAllStandardError().toStdString();
+        ASSERT_EQ(otherStation.readAllStandardOutput().trimmed(), "held");
+
+        // The box waits for the person; the on-air system's three datagrams come to its loop.
+        QStringList boxes;
+        bool allSaid = false;
+        bool ranInTheBox = false;
+        qint64 saidAfterMs = -1;
+        seams.set(&platform::win::setMsgBoxAnswerer, [&](const platform::win::MsgBoxRequest& r) {
+            boxes << r.prompt;
+            QElapsedTimer t;
+            t.start();
+            QList<QByteArray> datagrams;
+            for (const HeldTrack& held : kHeldTracks) {
+                datagrams << datagramOf(held);
+            }
+            testsupport::sendDatagrams({.port = port}, datagrams);
+            QEventLoop loop;
+            QTimer poll;
+            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+                if (eachSaidItWaits(dayFile().mid(dayStart)) || t.elapsed() > 60000) {
+                    loop.quit();
+                }
+            });
+            poll.start(5);
+            loop.exec();
+            saidAfterMs = t.elapsed();
+            allSaid = eachSaidItWaits(dayFile().mid(dayStart));
+            ranInTheBox = logged().mid(logStart).join(u'\n').contains(u"UDP: Upload Auto"_s);
+            otherStation.closeWriteChannel();
+            otherStation.waitForFinished();
+            return c.answer;
+        });
+        ASSERT_FALSE(btr::PbBBtrTransaction);
+        btr::BTRieve(0, op::BeginTransaction, key, 0, 44, 1, u"Test:Poste"_s);
+        ASSERT_TRUE(btr::PbBBtrTransaction);
+        key = u"ART00001"_s;
+        btr::BTRieve(0, op::Update, key, 0, 44, 1, u"Test:Poste"_s);
+        const int16_t saved = btr::PbIBtrStatus;
+        btr::BTRieve(0, saved == 0 ? op::EndTransaction : op::AbortTransaction, key, 0, 44, 1,
+                     u"Test:Poste"_s);
+        // Later boxes (the program's end) get the fixture's answer.
+        seams.set(&platform::win::setMsgBoxAnswerer,
+                  [this](const platform::win::MsgBoxRequest&) { return answer; });
+        ASSERT_FALSE(btr::PbBBtrTransaction);
+
+        ASSERT_EQ(boxes.size(), 1) << "the call layer's box";
+        EXPECT_TRUE(allSaid) << dayFile().mid(dayStart).right(3000).toStdString();
+        std::printf("[ figures  ] three receipts and waiting lines in the day file after %lld ms\n",
+                    static_cast<long long>(saidAfterMs));
+        EXPECT_FALSE(ranInTheBox) << "no request ran inside the transaction";
+
+        QElapsedTimer t;
+        t.start();
+        while (FrmSetup::instance()->requestsPending() && t.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        ASSERT_FALSE(FrmSetup::instance()->requestsPending());
+        if (c.answer == mb::vbRetry) {
+            EXPECT_EQ(saved, 0);
+            EXPECT_EQ(programEnds, 0);
+            // All three, in the order they came.
+            QStringList expected;
+            for (const HeldTrack& held : kHeldTracks) {
+                expected << u"/auto/13122026_"_s + held.exportName + u".mp3"_s;
+            }
+            const QStringList sounds =
+                received().mid(receivedBefore).filter(QRegularExpression(u"\\.mp3$"_s));
+            EXPECT_EQ(sounds, expected) << server.log().toStdString();
+        } else {
+            EXPECT_EQ(programEnds, 1);
+            const QString day = dayFile().mid(dayStart);
+            for (const HeldTrack& held : kHeldTracks) {
+                EXPECT_TRUE(day.contains(u"UDP: Receipt: <POD:"_s + held.ini +
+                                         u"> But Shutdown: Aborted"_s))
+                    << held.ini.toStdString();
+            }
+            EXPECT_FALSE(day.contains(u"UDP: Upload Auto"_s)) << "none ran";
+        }
+    }
+}
