@@ -13,12 +13,14 @@
 #include "common/lib_public_globals.h"
 #include "common/lib_public_libelle.h"
 #include "common/lib_public_log.h"
+#include "common/refused_writes.h"
 #include "common/vb_text.h"
 #include "platform/win/file_system.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
 #include "platform/win/regional.h"
 #include "platform/win/shell_files.h"
+#include "platform/win/site_group.h"
 
 using namespace Qt::StringLiterals;
 
@@ -196,14 +198,18 @@ void CheckAndCreateFolder(const QString& dossier, bool reportFailure) {
             if (unc && depth == 1) {
                 continue;
             }
-            if (fs::isFolder(path) || fs::makeFolder(path)) {
+            int error = 0;
+            if (fs::isFolder(path) || fs::makeFolder(path, &error)) {
                 knownFolders += path + u',';
                 continue;
             }
             if (path.contains(u'$') || failedFolders.contains(path, Qt::CaseInsensitive)) {
                 continue;
             }
-            if (reportFailure) {
+            // A folder closed to this user is no missing folder: the refusal is said as such.
+            if (reportFailure && platform::win::isRightsRefusal(error)) {
+                common::sayFolderRefused(path);
+            } else if (reportFailure) {
                 Lib_Public::GestErr(1010, path + u"\n("_s + cleaned + u")\n("_s + dossier + u')',
                                     QString(), false, u"Lib_Main:CheckAndCreateFolder"_s);
             }

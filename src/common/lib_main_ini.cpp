@@ -9,11 +9,13 @@
 #include "common/lib_public_chemins.h"
 #include "common/lib_public_settings.h"
 #include "common/numbers.h"
+#include "common/refused_writes.h"
 #include "common/vb_text.h"
 #include "platform/win/ansi.h"
 #include "platform/win/file_system.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
+#include "platform/win/site_group.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,21 +56,35 @@ QString LectureIni(const QString& file, const QString& section, const QString& k
 
 namespace {
 
+using platform::win::profile::Written;
+
 // A write that fails is tried again once the file's folder exists, then once its read-only
-// attribute is cleared.
-bool writeWithRetries(const QString& file, const std::function<bool()>& write) {
-    if (write()) {
+// attribute is cleared; one that still fails is said once. A refusal for want of rights has no
+// read-only attribute to clear: the folder or the file is closed to this user.
+bool writeWithRetries(const QString& file, const std::function<Written()>& write) {
+    Written written = write();
+    if (written) {
         return true;
     }
     const qsizetype slash = file.lastIndexOf(u'\\');
     if (slash >= 0) {
         CheckAndCreateFolder(file.left(slash + 1), true);
-        if (write()) {
+        written = write();
+        if (written) {
             return true;
         }
     }
-    RemoveFlag(file, 1);
-    return write();
+    const bool readOnly = (platform::win::fs::attributes(file).value_or(0) &
+                           platform::win::fs::kAttributeReadOnly) != 0;
+    if (readOnly || !platform::win::isRightsRefusal(written.errorNumber)) {
+        RemoveFlag(file, 1);
+        written = write();
+        if (written) {
+            return true;
+        }
+    }
+    common::sayFileNotWritten(file, written.errorNumber);
+    return false;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_public_settings.h"
+#include "file_size_limit.h"
 #include "log_capture.h"
 #include "test_site.h"
 
@@ -61,6 +62,39 @@ TEST_F(LibMainIni, EcritureIniRecoversFromMissingFolderAndReadOnlyFile) {
     EXPECT_EQ(Lib_Main::LectureIni(deep, u"s"_s, u"k"_s, QString()), u"2"_s);
     EXPECT_TRUE(QFileInfo(native).permission(QFileDevice::WriteOwner));
     EXPECT_TRUE(log.texts().isEmpty());
+}
+
+// A write that still fails once the folder is there and the read-only attribute cleared (here a
+// file that cannot grow, as on a full disk) is said in the incidents with its cause, once for
+// each file however often it is tried again; the file stays as it was.
+TEST_F(LibMainIni, AFailedWriteIsSaidOnceForEachFile) {
+    const QString other = u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill_Positions.Ini"_s;
+    site.writeFile(kIni, "[Radio]\r\nNom=Avant\r\n");
+    const QByteArray big(8192, 'x');
+    const std::optional<QByteArray> said = testsupport::inChildWithFileSizeLimit(4096, [&] {
+        LogCapture log;
+        QByteArray out;
+        for (const QString& file : {kIni, kIni, other, kIni}) {
+            out += Lib_Main::EcritureIni(file, u"Radio"_s, u"Nom"_s, QString::fromLatin1(big))
+                       ? "written\n"
+                       : "refused\n";
+        }
+        for (const QString& text : log.texts()) {
+            out += (log.loggedAsIncident(text) ? "incident " : "line ") + text.toUtf8() + '\n';
+        }
+        return out;
+    });
+    ASSERT_TRUE(said.has_value());
+    const QStringList lines = QString::fromUtf8(*said).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.mid(0, 4), QStringList(4, u"refused"_s));
+    for (const QString& file : {kIni, other}) {
+        SCOPED_TRACE(file.toStdString());
+        const QString opening =
+            u"incident Écriture impossible dans le fichier « "_s + file + u" » : "_s;
+        EXPECT_EQ(lines.filter(opening).size(), 1) << lines.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(lines.filter(u"Droits insuffisants"_s).isEmpty());
+    EXPECT_EQ(site.readFile(kIni), "[Radio]\r\nNom=Avant\r\n");
 }
 
 TEST_F(LibMainIni, EcritureIniRefusesBlankNamesAndBadFiles) {

@@ -296,6 +296,19 @@ TEST_F(Engine, NewFilesAreForTheirOwnerAndGroupOnly) {
     ASSERT_EQ(g.open(path(u"VediA45.bt6"_s)), st::Success);
     ASSERT_EQ(g.insert(episode("ART00001", "POD00001", "00001", u"Un"_s)), st::Success);
     EXPECT_EQ(modeOf(path(u"VediA45.bt6"_s)), 0600u) << "an existing file keeps its mode";
+
+    // In a folder of the site's group that does not give new files its group, a new file takes
+    // it all the same, whatever the creator's own group.
+    constexpr gid_t kSiteGroup = testsupport::kNobody - 1;
+    const QString shared = folder + u"/Partage"_s;
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), 0, kSiteGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0770), 0);
+    ASSERT_EQ(createFile(shared + u"/VediA46.bt6"_s, episodeSpec()), st::Success);
+    struct stat shared46 {};
+    ASSERT_EQ(::stat(QFile::encodeName(shared + u"/VediA46.bt6"_s).constData(), &shared46), 0);
+    EXPECT_EQ(shared46.st_gid, kSiteGroup);
+    EXPECT_EQ(shared46.st_mode & 07777, 0660u);
 }
 
 // A sound file on a file system with no room left: its journals cannot be made beside it, and

@@ -93,10 +93,11 @@ TEST(FileLockChild, Act) {
         testsupport::sayToParent(QByteArray(lock.readOnly() ? "read only, " : "written, ") +
                                  nameOf(state));
     } else if (action == "settings") {
-        const bool written = platform::win::profile::update(path, [](auto& document) {
-            document.setValue(u"Positions"_s, u"Gauche"_s, u"120"_s);
-            document.setValue(u"Positions"_s, u"Haut"_s, u"80"_s);
-        });
+        const bool written =
+            static_cast<bool>(platform::win::profile::update(path, [](auto& document) {
+                document.setValue(u"Positions"_s, u"Gauche"_s, u"120"_s);
+                document.setValue(u"Positions"_s, u"Haut"_s, u"80"_s);
+            }));
         testsupport::sayToParent(written ? "written" : "refused");
     } else if (action == "whole file") {
         const bool written = !platform::win::commitWholeFile(path, "new content").has_value();

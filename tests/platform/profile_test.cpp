@@ -347,8 +347,9 @@ TEST(ProfileChild, Write) {
         GTEST_SKIP() << "only run as a child process";
     }
     if (mode == "in-place") {
-        testsupport::sayToParent(
-            "written " + QByteArray::number(profile::writeString(kFile, u"S"_s, u"k"_s, u"2"_s)));
+        testsupport::sayToParent("written " +
+                                 QByteArray::number(static_cast<bool>(
+                                     profile::writeString(kFile, u"S"_s, u"k"_s, u"2"_s))));
         return;
     }
     const QString name = qEnvironmentVariable(kChildName);

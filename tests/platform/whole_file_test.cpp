@@ -99,12 +99,12 @@ TEST_F(WholeFileTest, ReplacesWholeKeepsModeAndFollowsLinks) {
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 
-    // A new file gets the usual mode of the process's mask.
+    // A new file is for its folder's group.
     const mode_t mask = ::umask(022);
     const QString fresh = folder + u"/new.txt"_s;
     EXPECT_EQ(commitWholeFile(fresh, "n"), std::nullopt);
     ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(st.st_mode & 0777, 0664u);
     ::umask(mask);
 
     // Written piece by piece, in place of the file a link names; the link stays.
@@ -200,12 +200,17 @@ TEST(WholeFileChild, Act) {
     testsupport::sayToParent("committed");
 }
 
-// A new file gets the mode of any new file of the process: its mask applies.
-TEST_F(WholeFileTest, NewFilesFollowTheMask) {
+// A new file is for the group of its folder (the site's), read and write for it whatever the
+// process's mask, which still gives the others' rights; a replaced file keeps its group and
+// mode, whatever the mask and the folder's group.
+TEST_F(WholeFileTest, NewFilesAreForTheirFoldersGroupReplacedOnesKeepTheirs) {
+    constexpr gid_t kFolderGroup = testsupport::kNobody - 1;
+    constexpr gid_t kOtherGroup = testsupport::kNobody - 2;
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, kFolderGroup), 0);
     const struct {
         mode_t mask;
         mode_t expected;
-    } kCases[] = {{077, 0600}, {002, 0664}, {022, 0644}, {027, 0640}};
+    } kCases[] = {{077, 0660}, {002, 0664}, {022, 0664}, {027, 0660}};
     const mode_t saved = ::umask(022);
     const auto restore = qScopeGuard([saved] { ::umask(saved); });
     for (const auto& c : kCases) {
@@ -216,11 +221,15 @@ TEST_F(WholeFileTest, NewFilesFollowTheMask) {
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, c.expected);
-        // A replaced file keeps its mode, whatever the mask.
+        EXPECT_EQ(st.st_gid, kFolderGroup);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0604), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), testsupport::kNobody, kOtherGroup),
+                  0);
         EXPECT_EQ(commitWholeFile(path, "<rss></rss>"), std::nullopt);
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0604u);
+        EXPECT_EQ(st.st_gid, kOtherGroup);
+        EXPECT_EQ(st.st_uid, testsupport::kNobody) << "root gives the file back to its owner";
     }
 }
 

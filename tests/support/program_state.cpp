@@ -8,6 +8,7 @@
 #include "common/lib_public_log.h"
 #include "common/lib_public_settings.h"
 #include "common/program_end.h"
+#include "common/refused_writes.h"
 #include "database/frm_select_base.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_site.h"
@@ -71,6 +72,7 @@ void resetProgramState() {
 
     Lib_Main::resetFolderMemory();
     Lib_Main::resetFolderChecks();
+    common::resetRefusedWrites();
     common::resetLogState();
     if (FrmDebugEcran::isLoaded()) {
         FrmDebugEcran::unload();

@@ -21,6 +21,7 @@
 
 #include "platform/btrieve/btrcall.h"
 #include "platform/btrieve/txn_control.h"
+#include "platform/win/site_group.h"
 
 using namespace Qt::StringLiterals;
 
@@ -107,8 +108,8 @@ QByteArray schemaSql(const FileSpec& spec) {
 }
 
 // Each show's FTP password lies in the records: a new file is for its owner and the stations'
-// group, never readable by all, whatever the process's mask. SQLite gives its journals the mode
-// of the file they serve.
+// group (its folder's), never readable by all, whatever the process's mask and group. SQLite
+// gives its journals the mode of the file they serve.
 constexpr mode_t kNewFileMode = kSiteFileMode;
 
 bool makeEmptyFile(const QString& path) {
@@ -117,6 +118,7 @@ bool makeEmptyFile(const QString& path) {
     if (fd < 0) {
         return false;
     }
+    platform::win::shareWithGroup(fd, QFileInfo(path).absolutePath(), kNewFileMode);
     const bool narrowed = ::fchmod(fd, kNewFileMode) == 0;
     return ::close(fd) == 0 && narrowed;
 }

@@ -21,6 +21,7 @@
 #include "platform/tags/tag_journal.h"
 #include "platform/win/file_lock.h"
 #include "platform/win/folder_names.h"
+#include "platform/win/site_group.h"
 #include "platform/win/whole_file.h"
 
 namespace platform::tags {
@@ -149,12 +150,10 @@ public:
     // renames it over the old one, if the name still holds the file copied. `pending` is undone
     // in the old file first; `lock` follows the new file.
     void commit(InPlaceChange* pending, SaveLock& lock) {
+        // The group is kept when the process belongs to it.
+        static_cast<void>(platform::win::keepOwnerAndGroup(m_temp.get(), m_stat));
         if (::fchmod(m_temp.get(), m_stat.st_mode & 07777) != 0) {
             raiseSystem(m_path, "cannot keep the mode", errno);
-        }
-        if (::fchown(m_temp.get(), m_stat.st_uid, m_stat.st_gid) != 0) {
-            // Only the owner may be given away; the group is kept when the process belongs to it.
-            (void)::fchown(m_temp.get(), static_cast<uid_t>(-1), m_stat.st_gid);
         }
         if (::fsync(m_temp.get()) != 0) {
             raiseSystem(m_path, "cannot sync", errno);

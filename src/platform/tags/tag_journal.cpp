@@ -18,6 +18,7 @@
 #include "platform/tags/file_io.h"
 #include "platform/win/file_lock.h"
 #include "platform/win/folder_names.h"
+#include "platform/win/site_group.h"
 #include "platform/win/whole_file.h"
 
 namespace platform::tags {
@@ -431,23 +432,7 @@ std::vector<Place> placesOf(const QString& canonical, const struct stat& st) {
 // Makes `folder` with the mode and group of the folder above it (the site's folder: open to the
 // site's group when the sounds' folder is, whatever this process's umask); false on failure.
 bool makeFolderLikeItsParent(const QString& folder) {
-    const QByteArray name = QFile::encodeName(folder);
-    struct stat existing {};
-    if (::stat(name.constData(), &existing) == 0) {
-        return S_ISDIR(existing.st_mode);
-    }
-    struct stat parent {};
-    if (::stat(QFile::encodeName(QFileInfo(folder).path()).constData(), &parent) != 0) {
-        return false;
-    }
-    if (::mkdir(name.constData(), 0700) != 0) {
-        return errno == EEXIST && ::stat(name.constData(), &existing) == 0 &&
-               S_ISDIR(existing.st_mode);
-    }
-    // Only a member of the group may give it; the folder is still ours without it.
-    static_cast<void>(::chown(name.constData(), static_cast<uid_t>(-1), parent.st_gid));
-    static_cast<void>(::chmod(name.constData(), (parent.st_mode & 07777) | 0700));
-    return true;
+    return platform::win::makeSiteFolder(folder);
 }
 
 // Moves the journal out of the way, kept for whoever wants its old bytes; its new name, or empty

@@ -57,17 +57,6 @@ int flockOf(int fd, int operation) {
 
 } // namespace
 
-void shareWithGroup(int fd, const QString& groupOf, mode_t mode) {
-    struct stat source {};
-    if (!groupOf.isEmpty() && ::stat(QFile::encodeName(groupOf).constData(), &source) == 0) {
-        static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), source.st_gid));
-    }
-    struct stat made {};
-    if (::fstat(fd, &made) == 0 && (made.st_mode & mode) != mode) {
-        static_cast<void>(::fchmod(fd, (made.st_mode & 07777) | mode));
-    }
-}
-
 int openShared(const QString& path, int flags, const QString& groupOf) {
     const QByteArray name = QFile::encodeName(path);
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {

@@ -7,16 +7,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "platform/win/site_group.h"
+
 namespace platform::win {
-
-// The mode of a file that every station of the site's group opens: read and write for its owner
-// and the group, whatever the process's mask.
-inline constexpr mode_t kSharedFileMode = 0660;
-
-// Gives a file this process has just made the group of `groupOf` (the file it guards, or the
-// folder it lies in) and adds `mode` to the bits the mask left. A process that may not give that
-// group keeps its own: the mode is still added.
-void shareWithGroup(int fd, const QString& groupOf, mode_t mode = kSharedFileMode);
 
 // Opens `path` with `flags` (O_WRONLY or O_RDWR, O_APPEND...; never O_CREAT, O_EXCL), making it
 // when it is missing as `shareWithGroup` does, with `groupOf` (empty: the folder of `path`).

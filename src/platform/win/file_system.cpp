@@ -6,8 +6,10 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <bitset>
+#include <cerrno>
 
 #include "platform/win/paths.h"
+#include "platform/win/site_group.h"
 
 namespace platform::win::fs {
 namespace {
@@ -80,9 +82,14 @@ bool isFolder(const QString& windowsPath) {
     return QFileInfo(toNativePath(windowsPath)).isDir();
 }
 
-bool makeFolder(const QString& windowsPath) {
-    const QString native = toNativePath(windowsPath);
-    return QDir().mkdir(native) || QFileInfo(native).isDir();
+bool makeFolder(const QString& windowsPath, int* error) {
+    if (makeSiteFolder(toNativePath(windowsPath))) {
+        return true;
+    }
+    if (error != nullptr) {
+        *error = errno;
+    }
+    return false;
 }
 
 std::optional<double> freeBytes(const QString& windowsPath) {

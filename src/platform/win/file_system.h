@@ -21,8 +21,9 @@ std::optional<uint32_t> attributes(const QString& windowsPath);
 [[nodiscard]] bool setAttributes(const QString& windowsPath, uint32_t attributes);
 
 bool isFolder(const QString& windowsPath);
-// Makes one folder level whose parent exists.
-[[nodiscard]] bool makeFolder(const QString& windowsPath);
+// Makes one folder level whose parent exists, for the site's group as `makeSiteFolder` does;
+// true when it is there. On failure `error`, when given, receives the system's error number.
+[[nodiscard]] bool makeFolder(const QString& windowsPath, int* error = nullptr);
 // Free bytes for the user on the drive holding the path; nothing when it cannot be asked.
 std::optional<double> freeBytes(const QString& windowsPath);
 

@@ -406,20 +406,26 @@ private:
 // gone from its name: then the new one is opened and locked in turn. A file system without locks,
 // or one that cannot lock a file this process may only read, writes unlocked, as before there
 // were locks.
-bool lockFile(const QByteArray& path, Descriptor& held, bool& created) {
+bool lockFile(const QByteArray& path, Descriptor& held, bool& created, int& error) {
     for (;;) {
         FileLock lock;
-        // The new file is the user's own; the mask applies.
+        // A new file is for the site's group, as the day file: read and write for it whatever
+        // the mask, which still gives the others' reading.
         if (!lock.open(QFile::decodeName(path), {.create = true,
                                                  .groupOf = {},
                                                  .forGroup = false,
-                                                 .mode = 0644,
+                                                 .mode = 0666,
                                                  .followLinks = true})) {
+            error = lock.errorNumber();
             return false;
         }
         created = lock.created();
+        if (created) {
+            shareWithGroup(lock.fd(), QFileInfo(QFile::decodeName(path)).absolutePath());
+        }
         const FileLock::State state = lock.lock();
         if (state == FileLock::State::Failed) {
+            error = lock.errorNumber();
             return false;
         }
         if (state != FileLock::State::Taken || lock.stillNamed()) {
@@ -441,7 +447,8 @@ std::optional<QByteArray> readAll(int fd) {
     return bytes;
 }
 
-bool writeAt(int fd, const QByteArray& bytes) {
+// 0 once every byte is written and the file cut to their length, else the system's error.
+int writeAt(int fd, const QByteArray& bytes) {
     qsizetype done = 0;
     while (done < bytes.size()) {
         const ssize_t n =
@@ -450,38 +457,41 @@ bool writeAt(int fd, const QByteArray& bytes) {
             continue;
         }
         if (n <= 0) {
-            return false;
+            return n < 0 ? errno : ENOSPC;
         }
         done += n;
     }
-    return ::ftruncate(fd, bytes.size()) == 0;
+    return ::ftruncate(fd, bytes.size()) == 0 ? 0 : errno;
 }
 
 // Rewrites the file where it stands, as Windows does when no file can be made beside it (a
-// folder the user may not write in holding a file he may). A write that fails half-way puts the
-// previous bytes back.
-bool saveInPlace(const QString& target, const QByteArray& bytes, const QByteArray& previous) {
+// folder the user may not write in holding a file he may, or a file whose group this user may
+// not give a new file). A write that fails half-way puts the previous bytes back. 0, or the
+// system's error.
+int saveInPlace(const QString& target, const QByteArray& bytes, const QByteArray& previous) {
     const Descriptor file(::open(QFile::encodeName(target).constData(), O_WRONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        return false;
+        return errno;
     }
-    if (writeAt(file.get(), bytes)) {
-        return true;
+    const int error = writeAt(file.get(), bytes);
+    if (error != 0) {
+        static_cast<void>(writeAt(file.get(), previous));
     }
-    static_cast<void>(writeAt(file.get(), previous));
-    return false;
+    return error;
 }
 
 // Writes the whole file at once: a reader never sees half of it. Fails, as Windows does, when
-// the file is read-only or its folder is missing.
-bool save(const QString& nativePath, const IniDocument& document, const QByteArray& previous) {
+// the file is read-only or its folder is missing. 0, or the system's error.
+int save(const QString& nativePath, const IniDocument& document, const QByteArray& previous) {
     const QByteArray encoded = QFile::encodeName(nativePath);
     struct stat st {};
     if (::stat(encoded.constData(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            return EISDIR;
+        }
         // The read-only attribute is the owner's write bit, whoever runs the program.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0 ||
-            ::access(encoded.constData(), W_OK) != 0) {
-            return false;
+        if ((st.st_mode & S_IWUSR) == 0 || ::access(encoded.constData(), W_OK) != 0) {
+            return EACCES;
         }
     }
     // Written beside the file, then renamed over it: a reader sees the old file or the new one,
@@ -491,45 +501,44 @@ bool save(const QString& nativePath, const IniDocument& document, const QByteArr
     const QString target = info.isSymLink() ? info.symLinkTarget() : nativePath;
     WholeFile file(target, WholeFile::Options{.durable = false, .refuseReadOnly = false});
     if (!file.open()) {
-        if (!saveInPlace(target, document.bytes(), previous)) {
-            return false;
+        if (const int error = saveInPlace(target, document.bytes(), previous); error != 0) {
+            return error;
         }
     } else if (!file.write(document.bytes()) || !file.commit()) {
-        return false;
+        return file.failure() ? file.failure()->errorNumber : EIO;
     }
     if (const std::optional<Stamp> stamp = stampOf(nativePath)) {
         remember(nativePath, *stamp, document);
     }
-    return true;
+    return 0;
 }
 
 } // namespace
 
-bool update(const QString& nativePath, const std::function<void(IniDocument&)>& change) {
+Written update(const QString& nativePath, const std::function<void(IniDocument&)>& change) {
     const QByteArray encoded = QFile::encodeName(nativePath);
     Descriptor lock;
     bool created = false;
-    if (!lockFile(encoded, lock, created)) {
-        return false;
+    int error = 0;
+    if (!lockFile(encoded, lock, created, error)) {
+        return {.errorNumber = error != 0 ? error : EIO};
     }
     // Read again under the lock: what another process wrote a moment ago is kept.
     const std::optional<QByteArray> bytes = readAll(lock.get());
     if (!bytes) {
-        return false;
+        return {.errorNumber = EIO};
     }
     IniDocument document(*bytes);
     change(document);
     if (!created && document.bytes() == *bytes) {
-        return true;
+        return {};
     }
-    if (save(nativePath, document, *bytes)) {
-        return true;
-    }
-    if (created) {
+    error = save(nativePath, document, *bytes);
+    if (error != 0 && created) {
         // The empty file made for the lock goes again: a failed write leaves no file behind.
         ::unlink(encoded.constData());
     }
-    return false;
+    return {.errorNumber = error};
 }
 
 QString readString(const QString& file, const QString& section, const QString& key,
@@ -548,13 +557,13 @@ std::vector<ProfileEntry> readSection(const QString& file, const QString& sectio
     return document != nullptr ? document->section(section) : std::vector<ProfileEntry>{};
 }
 
-bool writeString(const QString& file, const QString& section, const QString& key,
-                 const QString& value) {
+Written writeString(const QString& file, const QString& section, const QString& key,
+                    const QString& value) {
     return writeStrings(file, section, {{.key = key, .value = value}});
 }
 
-bool writeStrings(const QString& file, const QString& section,
-                  const std::vector<ProfileEntry>& entries) {
+Written writeStrings(const QString& file, const QString& section,
+                     const std::vector<ProfileEntry>& entries) {
     return update(nativeProfilePath(file), [&](IniDocument& document) {
         for (const ProfileEntry& entry : entries) {
             document.setValue(section, entry.key, entry.value);

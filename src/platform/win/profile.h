@@ -69,28 +69,36 @@ private:
 // Windows folder.
 QString nativeProfilePath(const QString& file);
 
+// The end of a write: done, or the system's error number of the step that failed (EACCES for a
+// read-only file).
+struct Written {
+    int errorNumber = 0;
+    explicit operator bool() const { return errorNumber == 0; }
+};
+
 // The parsed file, or nothing when it cannot be read. Reads come from a small cache that is
 // checked against the file's identity, size and times on every call.
 std::optional<IniDocument> load(const QString& nativePath);
 // Changes the file under an exclusive lock that every writer of the program takes for its whole
 // read, change and rename: the file is read again under the lock, so two processes writing one
 // file never lose each other's keys. The change applies to the file as it is then (empty when it
-// is missing); the file is written whole, so a reader never sees half of it, or in place when no
-// file can be made beside it. Fails, as Windows does, when the file is read-only or cannot be
-// read, or its folder is missing.
-[[nodiscard]] bool update(const QString& nativePath,
-                          const std::function<void(IniDocument&)>& change);
+// is missing; a file made is for its folder's group, read and write for it whatever the mask);
+// the file is written whole, keeping its group and mode, so a reader never sees half of it, or
+// in place when no file can be made beside it or given the file's group. Fails, as Windows
+// does, when the file is read-only or cannot be read, or its folder is missing.
+[[nodiscard]] Written update(const QString& nativePath,
+                             const std::function<void(IniDocument&)>& change);
 
 // The Windows profile functions over those.
 QString readString(const QString& file, const QString& section, const QString& key,
                    const QString& defaultValue);
 std::vector<ProfileEntry> readSection(const QString& file, const QString& section);
-[[nodiscard]] bool writeString(const QString& file, const QString& section, const QString& key,
-                               const QString& value);
+[[nodiscard]] Written writeString(const QString& file, const QString& section, const QString& key,
+                                  const QString& value);
 // Several keys of one section in one save: a reader, or a crash, never sees some without the
 // others.
-[[nodiscard]] bool writeStrings(const QString& file, const QString& section,
-                                const std::vector<ProfileEntry>& entries);
+[[nodiscard]] Written writeStrings(const QString& file, const QString& section,
+                                   const std::vector<ProfileEntry>& entries);
 
 // Forgets every file read so far and where each name was found, as at start.
 void resetCache();

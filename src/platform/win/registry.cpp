@@ -1,6 +1,5 @@
 #include "platform/win/registry.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
 #include <array>
@@ -10,6 +9,7 @@
 #include "platform/win/ansi.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
+#include "platform/win/site_group.h"
 
 namespace platform::win::registry {
 namespace {
@@ -137,9 +137,9 @@ std::optional<RegValue> decode(const QString& stored) {
     return std::nullopt;
 }
 
-// Changes the root's file; the store's folder is made on first use.
+// Changes the root's file; the store's folder is made on first use, for the site's group.
 int32_t changeRoot(const QString& file, const std::function<void(profile::IniDocument&)>& change) {
-    QDir().mkpath(QFileInfo(file).absolutePath());
+    static_cast<void>(makeSiteFolders(QFileInfo(file).absolutePath()));
     return profile::update(file, change) ? kErrorSuccess : kErrorAccessDenied;
 }
 

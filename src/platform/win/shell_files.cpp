@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/win/paths.h"
+#include "platform/win/site_group.h"
 #include "platform/win/whole_file.h"
 
 using namespace Qt::StringLiterals;
@@ -52,7 +53,7 @@ int32_t copyOneFile(const QString& from, const QString& to) {
     if (!in.open(QIODevice::ReadOnly)) {
         return codeOfErrno(errno);
     }
-    if (!QDir().mkpath(QFileInfo(to).absolutePath())) {
+    if (!makeSiteFolders(QFileInfo(to).absolutePath())) {
         return kPathNotFound;
     }
     // The copy replaces the target only once it is whole.
@@ -84,7 +85,7 @@ int32_t copyOneFile(const QString& from, const QString& to) {
 }
 
 int32_t copyFolder(const QString& from, const QString& to) {
-    if (!QDir().mkpath(to)) {
+    if (!makeSiteFolders(to)) {
         return kPathNotFound;
     }
     QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -93,7 +94,7 @@ int32_t copyFolder(const QString& from, const QString& to) {
         const QString path = it.next();
         const QString target = to + u'/' + QDir(from).relativeFilePath(path);
         const int32_t code = it.fileInfo().isDir()
-                                 ? (QDir().mkpath(target) ? kSuccess : kPathNotFound)
+                                 ? (makeSiteFolders(target) ? kSuccess : kPathNotFound)
                                  : copyOneFile(path, target);
         if (code != kSuccess) {
             return code;

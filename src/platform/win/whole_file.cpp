@@ -14,6 +14,7 @@
 
 #include "platform/win/file_lock.h"
 #include "platform/win/folder_names.h"
+#include "platform/win/site_group.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,9 +38,9 @@ constexpr int kRandomLength = kTemporaryRandomLength;
 
 // Makes the temporary file ".<name>.fmtmp-XXXXXX" beside the target, exclusively. A new target is
 // made with the usual 0666 so that the kernel applies the process's mask and the folder's
-// default rights, as for any other new file; a replacement starts owner-only and gets the old
-// file's mode once made. The file is locked for as long as it is written: the lock tells other
-// writers that it is not a leftover.
+// default rights, then opened to the folder's group; a replacement starts owner-only and gets
+// the old file's group and mode once made. The file is locked for as long as it is written: the
+// lock tells other writers that it is not a leftover.
 int createTemporary(const QString& folder, const QString& name, mode_t mode, QString& path) {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -143,7 +144,7 @@ bool WholeFile::open() {
     m_target = info.isSymLink() ? info.symLinkTarget() : m_path;
     const QByteArray target = QFile::encodeName(m_target);
     struct stat st {};
-    std::optional<mode_t> oldMode;
+    std::optional<struct stat> old;
     if (::stat(target.constData(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) {
             return fail(EISDIR, {});
@@ -151,20 +152,28 @@ bool WholeFile::open() {
         if (m_options.refuseReadOnly && ::access(target.constData(), W_OK) != 0) {
             return fail(errno, {});
         }
-        oldMode = st.st_mode & 07777;
+        old = st;
     } else if (errno != ENOENT) {
         return fail(errno, {});
     }
     const QFileInfo targetInfo(m_target);
     const QString folder = targetInfo.absolutePath();
     QString temporary;
-    const int fd = createTemporary(folder, targetInfo.fileName(), oldMode ? 0600 : 0666, temporary);
+    const int fd = createTemporary(folder, targetInfo.fileName(), old ? 0600 : 0666, temporary);
     if (fd < 0) {
         return fail(errno, {});
     }
     m_fd = fd;
     m_temporary = temporary;
-    if (oldMode && ::fchmod(m_fd, *oldMode) != 0) {
+    if (!old) {
+        // A new file is for the site's group, as every file the stations share.
+        shareWithGroup(m_fd, folder);
+    } else if (!keepOwnerAndGroup(m_fd, *old)) {
+        // The other users of the site's group would lose the file: it stays as it is.
+        const int error = errno;
+        return fail(error, u"its group (%1) cannot be kept: this user is not a member of it"_s.arg(
+                               groupName(old->st_gid)));
+    } else if (::fchmod(m_fd, old->st_mode & 07777) != 0) {
         return fail(errno, {});
     }
     removeLeftovers(folder, targetInfo.fileName(), m_temporary);

@@ -17,8 +17,10 @@ struct CommitFailure {
 // A file replaced only when its new content is whole. The content goes to a temporary file
 // beside the target; every write is checked, and `commit` renames it over the target only when
 // all of it reached the file. Until then, and after any failure, the old file stays byte for
-// byte and the temporary file is removed. A new target gets the mode of any new file of the
-// process (its mask applies); a replaced one keeps its mode. The temporaries that killed writers
+// byte and the temporary file is removed. A new target is for the group of its folder (the
+// site's), read and write for it whatever the process's mask; a replaced one keeps its group and
+// mode, and its owner where the process may give it: a process that may not give the old group
+// (a user outside it) leaves the file as it is, and says so. The temporaries that killed writers
 // of the same target left beside it (".<name>.fmtmp-XXXXXX", no other name) are removed by the
 // next write.
 //   WholeFile out(path);                      // a native path
