@@ -801,10 +801,12 @@ private:
     }
 
     // Whether a command of a step that got no reply at all on a kept connection may have reached
-    // the server. It did not when none went out, or when the first went after the server had
-    // closed the connection. Whatever else ended the connection, a command that went out may
-    // have run: a reset comes as well from a server that ran it and then dropped the connection
-    // as from one that closed with it unread.
+    // the server. It did not when none went out, or when the first went over a connection the
+    // server had ended before the step began. Whatever else ended the connection, a command that
+    // went out may have run: a reset comes as well from a server that ran it and then dropped
+    // the connection as from one that closed with it unread, and an end seen only once the
+    // command was written may be the server's answer to it (on a near server the way there and
+    // back takes less than the moment between the write and the look).
     bool reachedServer() const { return quotedSent_ > 0 && !firstSentToClosed_; }
 
     // Commands that change nothing on the server.
@@ -845,6 +847,7 @@ private:
         if (limitSeconds > 0) {
             curl_easy_setopt(easy, CURLOPT_TIMEOUT, limitSeconds);
         }
+        keptEndedBeforeStep_ = keptControlConnectionEnded();
         return run(call, holdsCancel);
     }
 
@@ -911,6 +914,7 @@ private:
         quoted_.clear();
         quotedSent_ = 0;
         firstSentToClosed_ = false;
+        keptEndedBeforeStep_ = false;
         lastQuotedAwaited_ = false;
         lastQuotedReply_.clear();
         lateReply_.clear();
@@ -1369,7 +1373,7 @@ private:
             return;
         }
         if (quotedSent_ == 1) {
-            firstSentToClosed_ = socketsOpened_ == 0 && keptControlConnectionEnded();
+            firstSentToClosed_ = socketsOpened_ == 0 && keptEndedBeforeStep_;
         }
         lastQuotedAwaited_ = quotedSent_ == quoted_.size();
     }
@@ -1401,9 +1405,7 @@ private:
     }
 
     // The connection kept from an earlier transfer has its server's end waiting to be read (or
-    // was reset): the server closed it. Read right after a command was written there, it says
-    // that the server had closed the connection before the command could reach it, since a
-    // server's answer to that command would take at least the way there and back.
+    // was reset): the server closed it.
     bool keptControlConnectionEnded() const {
         return heldControlEnded() == true;
     }
@@ -1643,7 +1645,9 @@ private:
     // many of them have gone in order, whether the last one awaits its reply, and that reply.
     QList<QByteArray> quoted_;
     qsizetype quotedSent_ = 0;
-    // The first of them was written to a kept connection the server had already closed.
+    // The connection kept from the transfer before had ended when this step began, and the first
+    // of the commands was written to it.
+    bool keptEndedBeforeStep_ = false;
     bool firstSentToClosed_ = false;
     bool lastQuotedAwaited_ = false;
     QByteArray lastQuotedReply_;
