@@ -146,7 +146,7 @@ private:
             soundSent_ = true;
             markEpisode();
         } else {
-            soundFailed_ = true;
+            sendFailed();
         }
     }
 
@@ -187,7 +187,7 @@ private:
         // whose tag a killed save left torn is not copied.
         if (!tags::settleBeforeReading(job_.NoZone, row.localFile) ||
             (row.localFile != uploadPath && !Lib_Main::File_Copy(row.localFile, uploadPath))) {
-            soundFailed_ = true;
+            sendFailed();
             return;
         }
         log(kPrefix + u"Upload: Sound file: "_s + uploadPath);
@@ -197,7 +197,7 @@ private:
             return;
         }
         if (!send(uploadPath)) {
-            soundFailed_ = true;
+            sendFailed();
             return;
         }
         soundSent_ = true;
@@ -250,14 +250,68 @@ private:
                 .showCode = PbTFlux.IdEmission};
     }
 
+    // A sound of this request that was to go did not reach the server: the next request sends
+    // it again, since its history is written only once it went.
+    void sendFailed() {
+        soundFailed_ = true;
+        soundLost_ = true;
+    }
+
+    // Whether the image or the feed file goes; the line that says why not when it does not.
+    bool goes(UploadHistory::FeedFile file, const QString& what) {
+        if (heldBack(file, what)) {
+            return false;
+        }
+        if (soundSent_ || sendsAgain(file, what) ||
+            (file == UploadHistory::FeedFile::Image && goesWithTheFeed())) {
+            return true;
+        }
+        log(kPrefix + u"Upload: "_s + what + u" file: No Export because no sound file uploaded"_s);
+        return false;
+    }
+
+    // True when the file stays back because a sound of this request did not reach the server:
+    // the feed would name that sound, and the image goes with the feed that names it. The
+    // publication then fails. Where other sounds went, the server's feed no longer names all it
+    // holds: both files are owed to the next request, which sends the missing sound and them, or
+    // them alone when it finds no sound to send.
+    bool heldBack(UploadHistory::FeedFile file, const QString& what) {
+        if (!soundLost_) {
+            return false;
+        }
+        if (!soundSent_) {
+            log(kPrefix + u"Upload: "_s + what +
+                u" file: No Export because no sound file uploaded"_s);
+            return true;
+        }
+        log(kPrefix + u"Upload: "_s + what +
+            u" file: No Export because a sound file upload failed"_s);
+        if (!development_) {
+            remember(file, false);
+        }
+        return true;
+    }
+
     // True when the file goes although no sound went: its last send to this target failed, and
     // the server holds an older one (or none). Not while a sound of this request is missing on
     // the server: the feed would announce it.
     [[nodiscard]] bool sendsAgain(UploadHistory::FeedFile file, const QString& what) const {
-        if (development_ || soundFailed_ || !history_.lastSendFailed(target(), file)) {
+        if (!owedAgain(file)) {
             return false;
         }
         log(kPrefix + u"Upload: "_s + what + u" file: Last upload failed: sent again"_s);
+        return true;
+    }
+    [[nodiscard]] bool owedAgain(UploadHistory::FeedFile file) const {
+        return !development_ && !soundFailed_ && history_.lastSendFailed(target(), file);
+    }
+    // The image goes along when the feed file goes again: the feed names the image of this
+    // request's day, which the server may lack.
+    [[nodiscard]] bool goesWithTheFeed() const {
+        if (!job_.dataReady || !owedAgain(UploadHistory::FeedFile::Data)) {
+            return false;
+        }
+        log(kPrefix + u"Upload: Image file: Sent again with the data file"_s);
         return true;
     }
 
@@ -286,9 +340,7 @@ private:
         log(u"-Image File-------------------------: Start"_s);
         if (!job_.imageReady) {
             log(kPrefix + u"No Image file to upload"_s);
-        } else if (!soundSent_ && !sendsAgain(UploadHistory::FeedFile::Image, u"Image"_s)) {
-            log(kPrefix + u"Upload: Image file: No Export because no sound file uploaded"_s);
-        } else {
+        } else if (goes(UploadHistory::FeedFile::Image, u"Image"_s)) {
             splash(u"Feedmill: Upload image"_s);
             Lib_Main::DoEvents();
             log(kPrefix + u"Upload: Image"_s);
@@ -307,9 +359,7 @@ private:
         log(u"-Data File--------------------------: Start"_s);
         if (!job_.dataReady) {
             log(kPrefix + u"No Data file to upload"_s);
-        } else if (!soundSent_ && !sendsAgain(UploadHistory::FeedFile::Data, u"Data"_s)) {
-            log(kPrefix + u"Upload: Data file: No Export because no sound file uploaded"_s);
-        } else {
+        } else if (goes(UploadHistory::FeedFile::Data, u"Data"_s)) {
             splash(u"Feedmill: Upload XML"_s);
             Lib_Main::DoEvents();
             log(kPrefix + u"Upload: xml / html"_s);
@@ -330,8 +380,13 @@ private:
     const bool development_;
     const UploadHistory history_;
     bool soundSent_ = false;
-    // A sound of this request that was to go did not reach the server.
+    // A sound of this request that was to go is not on the server: its send or its copy failed,
+    // or its local file is missing.
     bool soundFailed_ = false;
+    // A sound of this request that was to go failed on its way (its copy or its send): the
+    // next request sends it again. A missing local file is not one: no later request could send
+    // it either, and it would hold every later feed back.
+    bool soundLost_ = false;
     bool feedSent_ = false;
     bool historyFailed_ = false;
 };

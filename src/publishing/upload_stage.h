@@ -34,9 +34,11 @@ struct UploadJob {
 };
 
 // Sends the sounds, then the show image, then the feed file to the show's FTP server through the
-// publication page, keeping the history of the suite sounds sent. True when the feed file
-// reached the server; false when it was not sent (nothing new to send, a failed transfer,
-// development mode, a session end) and the request's stamps must be put back.
+// publication page, keeping the history of the suite sounds sent. The image and the feed file
+// stay back when a sound of the request failed on its way, so that no feed names a sound the
+// server lacks. True when the feed file reached the server; false when it was not sent (nothing
+// new to send, a failed transfer, a sound that failed, development mode, a session end) and the
+// request's stamps must be put back.
 bool runUploadStage(const UploadJob& job);
 
 // Each text the stage shows on the splash, as tests see it: the label holds it when told.

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -21,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include "outside_tool.h"
-#include "platform/win/ansi.h"
 #include "publication_site.h"
 
 using namespace Qt::StringLiterals;
@@ -69,26 +67,8 @@ protected:
     QString soundPart() const { return server->home() + kRemote + soundName() + u".part"_s; }
     // The history file wherever the site keeps it; empty when there is none.
     QByteArray history() const {
-        QDirIterator it(site.root() + u"/drives"_s, {kHistoryName}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        if (!it.hasNext()) {
-            return {};
-        }
-        QFile f(it.next());
+        QFile f(siteFileNamed(kHistoryName));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // Every day file of the site's log, as text.
-    QString dayFiles() const {
-        QString text;
-        QDirIterator it(site.root() + u"/drives"_s, {u"*.Log"_s}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (f.open(QIODevice::ReadOnly)) {
-                text += platform::win::fromAnsi(f.readAll());
-            }
-        }
-        return text;
     }
     bool historyHoldsTheSong() const {
         return testsupport::iniValue(history(), u"00000001"_s, u"DateModification"_s).has_value();

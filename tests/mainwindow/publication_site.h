@@ -4,7 +4,9 @@
 // test FTP server: the site's records edited in the test's own process, the server, the settings
 // and the track's INI file, the program started and ended by a signal.
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <csignal>
 #include <functional>
@@ -151,14 +153,14 @@ protected:
                     b.setText(A::Publication, u"2"_s);
                 }));
         }
-        site.writeFile(
-            kSettingsFile,
-            testsupport::iniBytes({{u"Dossiers"_s, {{u"Upload"_s, kUpload}}},
-                                   {u"UDP_IN"_s,
-                                    {{u"Actif_0"_s, u"1"_s},
-                                     {u"IP_0"_s, u"127.0.0.1"_s},
-                                     {u"Port_0"_s, QString::number(port)}}},
-                                   {u"Radio"_s, {{u"UploaderUniquementArticle"_s, u"1"_s}}}}));
+        site.writeFile(kSettingsFile,
+                       testsupport::iniBytes(
+                           {{u"Dossiers"_s, {{u"Upload"_s, kUpload}}},
+                            {u"UDP_IN"_s,
+                             {{u"Actif_0"_s, u"1"_s},
+                              {u"IP_0"_s, u"127.0.0.1"_s},
+                              {u"Port_0"_s, QString::number(port)}}},
+                            {u"Radio"_s, {{u"UploaderUniquementArticle"_s, uploadOnlyEpisode}}}}));
         site.writeFile(kTrackIni,
                        testsupport::iniBytes({{u"CodeMorceau"_s, {{u"Id"_s, u"00000001"_s}}},
                                               {u"FichierSon"_s, {{u"Serveur"_s, kSuiteSound}}}}));
@@ -196,6 +198,29 @@ protected:
         ASSERT_EQ(program->exitCode(), 0) << program->readAll().toStdString();
     }
 
+    // The path of the site's file of that name, wherever the site keeps it; empty when there is
+    // none.
+    QString siteFileNamed(const QString& name) const {
+        QDirIterator it(site.root() + u"/drives"_s, {name}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    }
+    // Every day file of the site's log, as text.
+    QString dayFiles() const {
+        QString text;
+        QDirIterator it(site.root() + u"/drives"_s, {u"*.Log"_s}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) {
+                text += platform::win::fromAnsi(f.readAll());
+            }
+        }
+        return text;
+    }
+
+    // "1": the feed holds the published episode alone; "0": every dated episode of the show.
+    QString uploadOnlyEpisode = u"1"_s;
     quint16 port = 0;
     qint64 plainEnd = -1;
     std::unique_ptr<testsupport::FtpServer> server;

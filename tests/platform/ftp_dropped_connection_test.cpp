@@ -31,6 +31,43 @@ int countOf(const QStringList& list, const QString& value) {
     return static_cast<int>(list.count(value));
 }
 
+testsupport::FtpServerOptions refusingRenameOver() {
+    testsupport::FtpServerOptions options;
+    options.noRenameOver = true;
+    return options;
+}
+
+// A server that refuses to rename over a file, holding an older "/feed.xml", and a session logged
+// in to it that keeps what it notices, to send a fresh "feed.xml" there.
+struct FeedOverAnOlderOne {
+    FtpServer server{refusingRenameOver()};
+    QTemporaryDir local;
+    FtpSession session;
+    QStringList notices;
+    QByteArray fresh;
+    QString source;
+
+    // The two files, from `seed` on, and the login.
+    void prepare(int seed) {
+        ASSERT_TRUE(server.started());
+        writeFile(server.home() + QStringLiteral("/feed.xml"),
+                  testsupport::distinctBytes(5000, seed));
+        fresh = testsupport::distinctBytes(7000, seed + 1);
+        source = writeFile(local.filePath(QStringLiteral("feed.xml")), fresh);
+        QObject::connect(&session, &FtpSession::notice,
+                         [this](const QString& text) { notices << text; });
+        ASSERT_EQ(session.connectTo(server.settings(10)), FtpStatus::Ok);
+    }
+    // Sends the fresh feed: it is published within the call, alone, with nothing noticed.
+    void expectPublishedWithinTheCall() {
+        EXPECT_EQ(session.upload(source, QStringLiteral("feed.xml")), FtpStatus::Ok)
+            << session.lastError().toStdString() << server.log().toStdString();
+        EXPECT_TRUE(readFile(server.home() + QStringLiteral("/feed.xml")) == fresh);
+        EXPECT_EQ(homeNames(server), QStringList{QStringLiteral("feed.xml")});
+        EXPECT_EQ(notices, QStringList());
+    }
+};
+
 } // namespace
 
 // The server closes the control connection right after it opened the sound's store (125/150),
@@ -116,29 +153,13 @@ TEST(FtpDroppedConnection, AStepThatNeverReachedTheServerGoesOverANewConnection)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        testsupport::FtpServerOptions options;
-        options.noRenameOver = true;
-        FtpServer server(options);
-        ASSERT_TRUE(server.started());
-        const QByteArray older = testsupport::distinctBytes(5000, 32);
-        const QByteArray fresh = testsupport::distinctBytes(7000, 33);
-        writeFile(server.home() + QStringLiteral("/feed.xml"), older);
-        QTemporaryDir local;
-        const QString source = writeFile(local.filePath(QStringLiteral("feed.xml")), fresh);
-        FtpSession session;
-        QStringList notices;
-        QObject::connect(&session, &FtpSession::notice,
-                         [&](const QString& text) { notices << text; });
-        ASSERT_EQ(session.connectTo(server.settings(10)), FtpStatus::Ok);
-        server.setFaults({{QStringLiteral("close_after"), QJsonArray{c.closeAfter}}});
-        EXPECT_EQ(session.upload(source, QStringLiteral("feed.xml")), FtpStatus::Ok)
-            << session.lastError().toStdString() << server.log().toStdString();
-        const QString log = server.log();
+        FeedOverAnOlderOne scene;
+        ASSERT_NO_FATAL_FAILURE(scene.prepare(32));
+        scene.server.setFaults({{QStringLiteral("close_after"), QJsonArray{c.closeAfter}}});
+        scene.expectPublishedWithinTheCall();
+        const QString log = scene.server.log();
         EXPECT_TRUE(log.contains(QStringLiteral("closes the control connection")))
             << qPrintable(log);
-        EXPECT_TRUE(readFile(server.home() + QStringLiteral("/feed.xml")) == fresh);
-        EXPECT_EQ(homeNames(server), QStringList{QStringLiteral("feed.xml")});
-        EXPECT_EQ(notices, QStringList());
         const QStringList renamedFrom = FtpServer::commandArguments(log, QStringLiteral("RNFR"));
         const QStringList renamedTo = FtpServer::commandArguments(log, QStringLiteral("RNTO"));
         const QStringList deleted = FtpServer::commandArguments(log, QStringLiteral("DELE"));
@@ -147,6 +168,91 @@ TEST(FtpDroppedConnection, AStepThatNeverReachedTheServerGoesOverANewConnection)
         EXPECT_EQ(countOf(deleted, QStringLiteral("/feed.xml.previous")), 1) << qPrintable(log);
         // The rename-in went once to the server that took it (a refused one is the first).
         EXPECT_EQ(countOf(renamedFrom, QStringLiteral("/feed.xml.part")), 2) << qPrintable(log);
+    }
+}
+
+// A command the server ran before it ended the connection without a reply, by a reset or a plain
+// close: the deletion of the older file, or the move aside of the published one. It may have
+// reached the server, so it is never sent again; the replacement goes on over a new connection
+// from what the server now shows, and the new file is published within the call.
+TEST(FtpDroppedConnection, ACommandThatMayHaveReachedTheServerIsNeverSentAgain) {
+    const struct {
+        const char* name;
+        const char* fault;
+        QString verb;
+        QString argument;
+    } cases[] = {
+        {"the older file's deletion, then a reset", "reset_unanswered_after",
+         QStringLiteral("DELE"), QStringLiteral("/feed.xml.previous")},
+        {"the older file's deletion, then a close", "close_unanswered_after",
+         QStringLiteral("DELE"), QStringLiteral("/feed.xml.previous")},
+        {"the move aside, then a reset", "reset_unanswered_after", QStringLiteral("RNTO"),
+         QStringLiteral("/feed.xml.previous")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedOverAnOlderOne scene;
+        ASSERT_NO_FATAL_FAILURE(scene.prepare(38));
+        scene.server.setFaults({{QString::fromLatin1(c.fault),
+                                 QJsonArray{FtpServer::timedFault(c.verb, 0, c.argument)}}});
+        scene.expectPublishedWithinTheCall();
+        const QString log = scene.server.log();
+        ASSERT_TRUE(log.contains(QStringLiteral("the control connection unanswered")))
+            << qPrintable(log);
+        EXPECT_EQ(countOf(FtpServer::commandArguments(log, c.verb), c.argument), 1)
+            << qPrintable(log);
+    }
+}
+
+// A sound's rename onto its name that gets no reply within the time-out (run, its reply held; or
+// run only later), or whose connection is reset once it ran: the error says in the program's
+// words which rename went unanswered and what became of the temporary file, never libcurl's
+// words nor a removal that failed because the file took its name.
+TEST(FtpDroppedConnection, AnUnansweredRenameIsSaidInTheProgramsWords) {
+    const QString unanswered =
+        QStringLiteral("Le serveur n'a pas répondu à temps au renommage de "
+                       "/podcast/journal/ep.mp3.part en /podcast/journal/ep.mp3 ; ");
+    const QString renamed = QStringLiteral("le fichier partiel n'est plus sur le serveur : "
+                                           "/podcast/journal/ep.mp3 est sans doute déjà le "
+                                           "fichier envoyé");
+    const struct {
+        const char* name;
+        const char* fault;
+        double seconds;
+        QString error;
+        // The file took its name.
+        bool published;
+    } cases[] = {
+        {"run, its reply held", "delay_reply", 30, unanswered + renamed, true},
+        {"run after the time-out", "run_late", 30,
+         unanswered + QStringLiteral("le fichier partiel a été supprimé et "
+                                     "/podcast/journal/ep.mp3 n'a pas changé"),
+         false},
+        {"run, then the connection reset", "reset_unanswered_after", 0,
+         QStringLiteral("La connexion a été perdue avant la réponse du serveur au renommage de "
+                        "/podcast/journal/ep.mp3.part en /podcast/journal/ep.mp3 ; ") +
+             renamed,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FtpServer server;
+        ASSERT_TRUE(server.started());
+        ASSERT_TRUE(QDir(server.home()).mkpath(QStringLiteral("podcast/journal")));
+        QTemporaryDir local;
+        const QByteArray bytes = testsupport::distinctBytes(20000, 40);
+        const QString source = writeFile(local.filePath(QStringLiteral("ep.mp3")), bytes);
+        FtpSession session;
+        ASSERT_EQ(session.connectTo(server.settings(3)), FtpStatus::Ok);
+        ASSERT_EQ(session.changeFolder(QStringLiteral("/podcast/journal")), FtpStatus::Ok);
+        server.setFaults({{QString::fromLatin1(c.fault),
+                           QJsonArray{FtpServer::timedFault(QStringLiteral("RNTO"), c.seconds,
+                                                            QStringLiteral("/ep.mp3"))}}});
+        EXPECT_NE(session.upload(source, QStringLiteral("ep.mp3")), FtpStatus::Ok);
+        EXPECT_EQ(session.lastError(), c.error) << server.log().toStdString();
+        const QString published = server.home() + QStringLiteral("/podcast/journal/ep.mp3");
+        EXPECT_EQ(readFile(published), c.published ? bytes : QByteArray("<missing>"));
+        EXPECT_FALSE(QFile::exists(published + QStringLiteral(".part")));
     }
 }
 

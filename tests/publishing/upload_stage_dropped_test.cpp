@@ -1,5 +1,6 @@
-// The upload stage against a server that drops the control connection: during the sound's
-// transfer (the request fails in words, marks nothing sent, and the next one sends the sound), and
+// The upload stage against a server that drops the control connection or fills its disk: during
+// the sound's transfer (the request fails in words, marks nothing sent, and the next one sends the
+// sound), during one sound of several (the image and the feed stay back until it went), and
 // between two renames of the feed's replacement (the feed is published within the request).
 #include <QJsonArray>
 #include <QJsonObject>
@@ -48,9 +49,7 @@ TEST_F(UploadStageDropped, AConnectionClosedDuringTheSoundIsSaidInWordsAndTheNex
     makeFiles(qsizetype{20000});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(native(historyFile));
-        setSoundPublishedMark(kEpisode, u"N"_s);
-        clearLists();
+        forgetEarlierRequests();
         FtpServer server;
         ASSERT_NO_FATAL_FAILURE(serve(server));
         QJsonObject faults = c.faults;
@@ -86,6 +85,78 @@ TEST_F(UploadStageDropped, AConnectionClosedDuringTheSoundIsSaidInWordsAndTheNex
         EXPECT_TRUE(stored(kSong, u"DateModification"_s).has_value());
         EXPECT_EQ(soundPublishedMark(kEpisode), u"O"_s);
         expectNoSystemText();
+    }
+}
+
+// A show's three sounds, one of which fails: the server closes the control connection after 20,000
+// bytes of it, or answers "552 Disk full". The other sounds go whole, but the image and the feed
+// stay back (the live feed is the one from before) and the stage answers that nothing was
+// published. On the server made good, the next request sends the failed sound, the image and the
+// feed naming it, and not again the track's sound once it went.
+TEST_F(UploadStageDropped, ASoundThatFailsKeepsTheImageAndFeedBackUntilItGoes) {
+    const QString otherSound = episodeSoundName(u"ART00002"_s);
+    const struct {
+        const char* name;
+        QJsonObject faults;
+        QString failed;
+    } cases[] = {
+        {"connection closed during the published episode's sound",
+         {{u"close_control_after"_s, 20000}, {u"close_control_suffix"_s, kSoundName + u".part"_s}},
+         kSoundName},
+        {"552 during another episode's sound",
+         {{u"fail_store_after"_s, 20000},
+          {u"fail_store_reply"_s, u"552 Disk full"_s},
+          {u"fail_store_suffix"_s, otherSound + u".part"_s}},
+         otherSound},
+    };
+    makeFiles(qsizetype{60000});
+    const QByteArray olderFeed = "<rss version=\"2.0\"><channel><title>old</title></channel></rss>";
+    const QString feed = kRemote + u"POD00001.xml"_s;
+    const QString image = kRemote + u"POD00001_20261213.jpg"_s;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        forgetEarlierRequests();
+        FtpServer server;
+        ASSERT_NO_FATAL_FAILURE(serve(server));
+        QFile older(server.home() + feed);
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        ASSERT_EQ(older.write(olderFeed), olderFeed.size());
+        older.close();
+        const publishing::UploadList queue = threeEpisodesQueue(60000);
+        server.setFaults(c.faults);
+
+        EXPECT_FALSE(publishing::runUploadStage(job(queue)));
+        EXPECT_TRUE(onServer(server, feed) == olderFeed) << server.log().toStdString();
+        EXPECT_FALSE(QFile::exists(server.home() + image));
+        for (const publishing::UploadEntry& row : queue) {
+            if (row.soundName == c.failed) {
+                EXPECT_FALSE(QFile::exists(server.home() + kRemote + row.soundName));
+            } else {
+                EXPECT_TRUE(onServer(server, kRemote + row.soundName) == local(row.localFile))
+                    << row.soundName.toStdString();
+            }
+        }
+        for (const QString& file : {u"Image"_s, u"Data"_s}) {
+            EXPECT_TRUE(loggedText(u"UDP: Upload Auto: Upload: "_s + file +
+                                   u" file: No Export because a sound file upload failed"_s))
+                << stageTexts().join(u'\n').toStdString();
+        }
+        EXPECT_EQ(stored(kSong, u"DateModification"_s).has_value(), c.failed != kSoundName);
+        EXPECT_EQ(soundPublishedMark(kEpisode), c.failed == kSoundName ? u"N"_s : u"O"_s);
+
+        server.setFaults({});
+        clearLists();
+        const qsizetype trackStores = stores(server).filter(kSoundName).size();
+        EXPECT_TRUE(publishing::runUploadStage(job(queue)));
+        for (const publishing::UploadEntry& row : queue) {
+            EXPECT_TRUE(onServer(server, kRemote + row.soundName) == local(row.localFile))
+                << row.soundName.toStdString();
+        }
+        EXPECT_TRUE(onServer(server, image) == local(kImage));
+        EXPECT_TRUE(onServer(server, feed) == local(kFeed));
+        EXPECT_EQ(stores(server).filter(kSoundName).size(),
+                  trackStores + (c.failed == kSoundName ? 1 : 0));
+        EXPECT_EQ(soundPublishedMark(kEpisode), u"O"_s);
     }
 }
 

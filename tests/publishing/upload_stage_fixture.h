@@ -17,6 +17,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_site.h"
+#include "distinct_bytes.h"
 #include "feed/flux.h"
 #include "ftp_server.h"
 #include "ini_file.h"
@@ -101,6 +102,14 @@ protected:
         return platform::win::toNativePath(windowsPath);
     }
 
+    // A request as if none had run before: no sound in the history, the published episode not
+    // marked, no line logged.
+    void forgetEarlierRequests() {
+        QFile::remove(native(historyFile));
+        setSoundPublishedMark(kEpisode, u"N"_s);
+        clearLists();
+    }
+
     // A server whose disk holds the show's remote folder.
     static void makeFolder(const FtpServer& server) {
         ASSERT_TRUE(QDir(server.home()).mkpath(kRemote.mid(1)));
@@ -141,6 +150,23 @@ protected:
         site.writeFile(kLocalSound, sound);
         site.writeFile(kImage, QByteArray(3000, 'j'));
         site.writeFile(kFeed, kFeedText);
+    }
+
+    // The show's three episodes as a feed of every episode queues them: the published episode's
+    // sound with its song, then two episodes' sounds of `bytes` each, without a song (so never
+    // passed over as unchanged).
+    publishing::UploadList threeEpisodesQueue(qsizetype bytes) {
+        publishing::UploadList queue{{kSoundName, kLocalSound, kSong}};
+        int seed = 60;
+        for (const QString& episode : {u"ART00002"_s, u"ART00003"_s}) {
+            const QString local = u"C:\\Tarvik\\Sons\\"_s + episode + u".mp3"_s;
+            site.writeFile(local, testsupport::distinctBytes(bytes, ++seed));
+            queue.push_back({episodeSoundName(episode), local, QString()});
+        }
+        return queue;
+    }
+    static QString episodeSoundName(const QString& episode) {
+        return u"POD00001_"_s + episode + u"_20261213.mp3"_s;
     }
 
     // The published episode's own sound queued under its upload name.

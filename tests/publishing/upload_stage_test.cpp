@@ -225,9 +225,7 @@ TEST_F(UploadStageTest, FailedTransfersRecordNothingAndTheNextRequestSendsAll) {
     const QString wrong = u"s3cr&t-Wrong"_s;
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
-        QFile::remove(native(historyFile));
-        setSoundPublishedMark(kEpisode, u"N"_s);
-        clearLists();
+        forgetEarlierRequests();
         FtpServer server(c.options);
         ASSERT_NO_FATAL_FAILURE(serve(server, c.wrongPassword ? wrong : QString()));
         if (c.stopped) {
@@ -334,6 +332,68 @@ TEST_F(UploadStageTest, AnImageOrFeedThatFailedGoesAtTheNextRequest) {
         EXPECT_TRUE(loggedText(
             u"UDP: Upload Auto: Upload: Data file: No Export because no sound file uploaded"_s));
     }
+}
+
+// A feed held back by a sound that failed while another went is owed with its image: the next
+// request that finds no sound to send (the failed episode left the feed) sends both, and the one
+// after that sends nothing.
+TEST_F(UploadStageTest, AFeedHeldBackForAFailedSoundIsOwedWithItsImage) {
+    FtpServer server;
+    ASSERT_NO_FATAL_FAILURE(serve(server));
+    makeFiles(qsizetype{60000});
+    publishing::UploadList queue = threeEpisodesQueue(60000);
+    queue.pop_back();
+    server.setFaults({{u"fail_store_after"_s, 20000},
+                      {u"fail_store_reply"_s, u"552 Disk full"_s},
+                      {u"fail_store_suffix"_s, episodeSoundName(u"ART00002"_s) + u".part"_s}});
+    EXPECT_FALSE(publishing::runUploadStage(job(queue)));
+    ASSERT_TRUE(onServer(server, kRemote + kSoundName) == local(kLocalSound))
+        << server.log().toStdString();
+    EXPECT_FALSE(QFile::exists(server.home() + kRemote + u"POD00001.xml"_s));
+
+    server.setFaults({});
+    clearLists();
+    EXPECT_TRUE(publishing::runUploadStage(job()));
+    const QStringList texts = stageTexts();
+    for (const QString& line :
+         {u"UDP: Upload Auto: Sound file not uploaded: "_s + kLocalSound + u": Same dates"_s,
+          u"UDP: Upload Auto: Upload: Image file: Last upload failed: sent again"_s,
+          u"UDP: Upload Auto: Upload: Data file: Last upload failed: sent again"_s}) {
+        EXPECT_TRUE(texts.contains(line)) << line.toStdString();
+    }
+    EXPECT_TRUE(onServer(server, kRemote + u"POD00001_20261213.jpg"_s) == local(kImage));
+    EXPECT_TRUE(onServer(server, kRemote + u"POD00001.xml"_s) == local(kFeed));
+    EXPECT_EQ(stores(server).filter(kSoundName).size(), 1);
+
+    clearLists();
+    const qsizetype storesBefore = stores(server).size();
+    EXPECT_FALSE(publishing::runUploadStage(job()));
+    EXPECT_EQ(stores(server).size(), storesBefore);
+}
+
+// A feed sent again names the image of its own day: the image goes with it, although the last
+// send of the image (under the day before's name) reached the server.
+TEST_F(UploadStageTest, AFeedSentAgainTakesTheImageOfItsDay) {
+    FtpServer server;
+    ASSERT_NO_FATAL_FAILURE(serve(server));
+    makeFiles(qsizetype{20000});
+    server.setFaults({{u"refuse_store_suffix"_s, u".xml.part"_s}});
+    EXPECT_FALSE(publishing::runUploadStage(job()));
+    ASSERT_TRUE(onServer(server, kRemote + u"POD00001_20261213.jpg"_s) == local(kImage));
+
+    server.setFaults({});
+    clearLists();
+    const QString nextDay = kUpload + u"POD00001_20261214.jpg"_s;
+    site.writeFile(nextDay, QByteArray(3000, 'k'));
+    publishing::UploadJob j = job();
+    j.imagePath = nextDay;
+    EXPECT_TRUE(publishing::runUploadStage(j));
+    EXPECT_TRUE(
+        loggedText(u"UDP: Upload Auto: Upload: Image file: Sent again with the data file"_s))
+        << stageTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(onServer(server, kRemote + u"POD00001_20261214.jpg"_s) == local(nextDay));
+    EXPECT_TRUE(onServer(server, kRemote + u"POD00001.xml"_s) == local(kFeed));
+    EXPECT_EQ(stores(server).filter(kSoundName).size(), 1);
 }
 
 // The show's folder shared with a web site and another show: their ".previous" files, and a case
@@ -479,9 +539,7 @@ TEST_F(UploadStageTest, RefusedRenamesAndShortFilesPublishNothingWrong) {
     makeFiles(qsizetype{20000});
     for (const QJsonObject& fault : faults) {
         SCOPED_TRACE(QJsonDocument(fault).toJson(QJsonDocument::Compact).toStdString());
-        QFile::remove(native(historyFile));
-        setSoundPublishedMark(kEpisode, u"N"_s);
-        clearLists();
+        forgetEarlierRequests();
         FtpServer server;
         ASSERT_NO_FATAL_FAILURE(serve(server));
         QFile older(server.home() + kRemote + u"POD00001.xml"_s);

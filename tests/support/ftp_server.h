@@ -59,10 +59,13 @@ public:
     // object makes it good again. Keys (tests/support/ftp_server.py says more): "silent_on" (a
     // list of commands never answered), "silent_after_data", "keep_bytes", "refuse_store_suffix"
     // with "refuse_store_reply", "rename_part_code", "refuse_size", "endless_listing",
-    // "fail_store_after" with "fail_store_reply", "close_control_after", "silent_on_suffix" (a
-    // command never answered when its argument ends so), and the timed ones that `timedFault`
-    // makes: "delay_reply", "run_late", "away_after"; "close_after" (a list of the same entries
-    // without seconds: the command is answered, then the control connection closes). Also
+    // "fail_store_after" with "fail_store_reply" (and "fail_store_suffix": only a name ending
+    // so), "close_control_after" (and "close_control_suffix"), "silent_on_suffix" (a command
+    // never answered when its argument ends so), and the timed ones that `timedFault` makes:
+    // "delay_reply", "run_late", "away_after"; "close_after" (a list of the same entries without
+    // seconds: the command is answered, then the control connection closes),
+    // "close_unanswered_after" and "reset_unanswered_after" (the command runs unanswered, then
+    // the control connection closes, or is reset). Also
     // "close_control_after_store" and "close_control_on_opening" (a suffix: the control
     // connection closes right after the reply opening the store of a name ending so), each with
     // "refuse_connections_after_close" (no new connection once it closed; a reply's text instead

@@ -8,6 +8,7 @@ import json
 import logging
 import os
 import socket
+import struct
 import sys
 import time
 
@@ -53,9 +54,10 @@ def current_faults(options):
       reply);
     - endless_listing: LIST sends lines for ever;
     - fail_store_after, fail_store_reply: a file being stored fails with that reply once this
-      many bytes arrived (the data connection closes);
+      many bytes arrived (the data connection closes); with fail_store_suffix, only a file whose
+      name ends so;
     - close_control_after: the control connection closes once this many bytes of a file
-      arrived;
+      arrived; with close_control_suffix, only a file whose name ends so;
     - silent_on_suffix: {command: suffix}: that command is never answered (nor run) when its
       argument ends with the suffix;
     - delay_reply, run_late, away_after: lists of {"command", "seconds", "suffix" and "nth"
@@ -67,7 +69,11 @@ def current_faults(options):
       order);
     - close_after: a list of {"command", "suffix" and "nth" (both optional)}, as for the timed
       faults: the command runs and is answered, then the control connection closes (new
-      connections are taken);
+      connections are taken); the reply and the close leave together, so that a client reading
+      the reply finds the connection closed behind it;
+    - close_unanswered_after, reset_unanswered_after: lists of the same entries: the command runs
+      and gets no reply, then the control connection closes (or is reset: the client reads
+      ECONNRESET, with no end of stream before it); new connections are taken;
     - refuse_dele_suffix: DELE of a name ending so is refused with 550;
     - close_control_after_store: the control connection closes right after the reply that ends
       a stored file;
@@ -178,18 +184,24 @@ def data_handler_class(base, options):
             if self.receive and not self._closed:
                 faults = current_faults(options)
                 after = faults.get("fail_store_after", 0)
-                if after and self.get_transmitted_bytes() >= after:
+                if (after and self.get_transmitted_bytes() >= after
+                        and self._stores_name_ending(faults.get("fail_store_suffix", ""))):
                     self._resp = (faults.get("fail_store_reply", "452 Disk full."), logging.debug)
                     self.close()
                     return
                 after = faults.get("close_control_after", 0)
-                if after and self.get_transmitted_bytes() >= after:
+                if (after and self.get_transmitted_bytes() >= after
+                        and self._stores_name_ending(faults.get("close_control_suffix", ""))):
                     self.cmd_channel.close()
                     return
             limit = options.stop_reading_after
             if limit and self.get_transmitted_bytes() >= limit and not self._closed:
 #The socket stays open but nothing reads it any more : the client stalls.
                 self.del_channel()
+
+        def _stores_name_ending(self, suffix):
+            name = getattr(self.file_obj, "name", "") if self.file_obj is not None else ""
+            return str(name).endswith(suffix)
 
         def _holds_reading(self):
             after = current_faults(options).get("hold_reading_after", 0)
@@ -277,6 +289,27 @@ def control_handler_class(base, options):
                 return None
             delayed = matching_fault(faults, "delay_reply", cmd, args)
             away_after = matching_fault(faults, "away_after", cmd, args)
+            closes = matching_fault(faults, "close_after", cmd, args)
+            unanswered = [key for key in ("close_unanswered_after", "reset_unanswered_after")
+                          if matching_fault(faults, key, cmd, args)]
+            if unanswered:
+                self._held_replies = []
+                try:
+                    result = super().process_command(cmd, *args, **kwargs)
+                finally:
+                    self._held_replies = None
+                if not self._closed:
+                    resets = unanswered[0] == "reset_unanswered_after"
+                    self.logline("ran %s, %s the control connection unanswered"
+                                 % (cmd, "resets" if resets else "closes"))
+                    if resets:
+                        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                               struct.pack("ii", 1, 0))
+                    self.close()
+                return result
+            if closes and not options.tls_folder and not self._closed:
+                # The reply is held until the close, which sends it with the connection's end.
+                self.socket.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
             if delayed:
                 self._held_replies = []
                 try:
@@ -290,7 +323,7 @@ def control_handler_class(base, options):
             if away_after:
                 _away_until[0] = time.monotonic() + away_after["seconds"]
                 self.logline("ran %s, away for %s s" % (cmd, away_after["seconds"]))
-            if matching_fault(faults, "close_after", cmd, args) and not self._closed:
+            if closes and not self._closed:
                 self.logline("ran %s, closes the control connection" % cmd)
                 self.close_when_done()
             return result

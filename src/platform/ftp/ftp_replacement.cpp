@@ -196,7 +196,10 @@ std::optional<ReplacementEnd> replaceFile(ReplacementLink& link, const QString& 
     // Only a refusal of the rename itself (the RNFR taken, the RNTO refused) may come from a
     // file already under the name.
     if (done->status == FtpStatus::Ok || !done->renameStarted || !done->refusedByServer()) {
-        return ReplacementEnd{done->status, done->error};
+        const bool unanswered = done->status != FtpStatus::Ok &&
+                                done->status != FtpStatus::Cancelled && done->renameStarted &&
+                                !done->refusedByServer();
+        return ReplacementEnd{done->status, done->error, unanswered};
     }
     const ReplacementEnd refusal{done->status, done->error};
     // A leftover of an earlier replacement would keep the published file from moving aside. The

@@ -67,6 +67,9 @@ public:
 struct ReplacementEnd {
     FtpStatus status = FtpStatus::Ok;
     QString error;
+    // The server took the rename of the temporary file onto the name (its RNFR) and never
+    // answered the rename itself: it may have run.
+    bool renameUnanswered = false;
 };
 
 // The name a published file has while its replacement takes its place.

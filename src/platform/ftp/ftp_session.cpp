@@ -409,12 +409,14 @@ public:
         PartState partState = storeOpened_ ? PartState::Opened
                               : storeSent_ ? PartState::Unconfirmed
                                            : PartState::None;
+        bool renameUnanswered = false;
         if (*status == FtpStatus::Ok) {
             // The server said it has the file: from here on, its temporary file exists.
             partState = PartState::Opened;
             status = checkStoredSize(call, folder, name + QStringLiteral(".part"), part, total_);
             if (status && *status == FtpStatus::Ok) {
                 const std::optional<ReplacementEnd> end = replaceFile(link, part, target, *aside);
+                renameUnanswered = end && end->renameUnanswered;
                 status = !end ? std::nullopt
                               : std::optional(end->status == FtpStatus::Ok
                                                   ? FtpStatus::Ok
@@ -432,6 +434,9 @@ public:
             return dropCancelledPart(call, part, partState);
         }
         const FtpStatus cause = *status;
+        if (renameUnanswered) {
+            return failUnansweredRename(call, cause, part, target);
+        }
         const QString causeText = error_;
         const std::optional<QString> left = removePart(call, part, partState);
         if (!left) {
@@ -609,6 +614,45 @@ private:
         return partState == PartState::Unconfirmed && serverRefused ? QString() : error_;
     }
 
+    // The rename of the temporary file onto its name got no reply: it may have run, and the
+    // temporary file is then the file under the name. The server is asked whether the temporary
+    // file is still there, it is removed only then, and the error names the file it speaks of.
+    FtpStatus failUnansweredRename(const Call& call, FtpStatus cause, const QString& part,
+                                   const QString& target) {
+        const QString unanswered =
+            (cause == FtpStatus::TimedOut
+                 ? QStringLiteral("Le serveur n'a pas répondu à temps au renommage de %1 en %2")
+                 : QStringLiteral("La connexion a été perdue avant la réponse du serveur au "
+                                  "renommage de %1 en %2"))
+                .arg(part, target);
+        // Servers answer SIZE in binary mode only.
+        const std::optional<FtpStatus> asked = runCommands(
+            call, {{QStringLiteral("TYPE"), QStringLiteral("I")}, {QStringLiteral("*SIZE"), part}},
+            kRemovePartSeconds);
+        if (!asked || !call.alive()) {
+            return FtpStatus::Cancelled;
+        }
+        if (*asked == FtpStatus::Ok && lastQuotedReply_.startsWith("550")) {
+            return fail(cause,
+                        unanswered + QStringLiteral(" ; le fichier partiel n'est plus sur le "
+                                                    "serveur : %1 est sans doute déjà le "
+                                                    "fichier envoyé")
+                                         .arg(target));
+        }
+        const std::optional<QString> left = removePart(call, part, PartState::Opened);
+        if (!left) {
+            return FtpStatus::Cancelled;
+        }
+        return fail(cause,
+                    unanswered +
+                        (left->isEmpty()
+                             ? QStringLiteral(" ; le fichier partiel a été supprimé et %1 n'a pas "
+                                              "changé")
+                                   .arg(target)
+                             : QStringLiteral(" ; le fichier partiel n'a pas pu être supprimé : ") +
+                                   *left));
+    }
+
     static QString withPartNote(const QString& cause, const QString& whyLeft) {
         return whyLeft.isEmpty()
                    ? cause
@@ -757,28 +801,13 @@ private:
     }
 
     // Whether a command of a step that got no reply at all on a kept connection may have reached
-    // the server. It did not when none went out, when the first went after the server had closed
-    // the connection, or when the server's system reset the connection: a server that closes
-    // with commands unread has its system throw them away with a reset, where one that read them
-    // and closed ends the connection plainly.
-    bool reachedServer() {
-        return quotedSent_ > 0 && !firstSentToClosed_ && !controlReset_ &&
-               !keptControlConnectionReset();
-    }
-
-    // A control connection libcurl still holds that its peer has reset (it has no peer any more).
-    bool keptControlConnectionReset() const {
-        const int saved = errno;
-        bool reset = false;
-        for (const curl_socket_t socket : live_) {
-            const auto seen = peers_.find(socket);
-            if (seen != peers_.end() && seen->second.second == settings_.port && !peerOf(socket)) {
-                reset = true;
-            }
-        }
-        errno = saved;
-        return reset;
-    }
+    // the server. It did not when none went out, or when the first went over a connection the
+    // server had ended before the step began. Whatever else ended the connection, a command that
+    // went out may have run: a reset comes as well from a server that ran it and then dropped
+    // the connection as from one that closed with it unread, and an end seen only once the
+    // command was written may be the server's answer to it (on a near server the way there and
+    // back takes less than the moment between the write and the look).
+    bool reachedServer() const { return quotedSent_ > 0 && !firstSentToClosed_; }
 
     // Commands that change nothing on the server.
     static bool asksOnly(const QList<std::pair<QString, QString>>& commands) {
@@ -818,6 +847,7 @@ private:
         if (limitSeconds > 0) {
             curl_easy_setopt(easy, CURLOPT_TIMEOUT, limitSeconds);
         }
+        keptEndedBeforeStep_ = keptControlConnectionEnded();
         return run(call, holdsCancel);
     }
 
@@ -884,7 +914,7 @@ private:
         quoted_.clear();
         quotedSent_ = 0;
         firstSentToClosed_ = false;
-        controlReset_ = false;
+        keptEndedBeforeStep_ = false;
         lastQuotedAwaited_ = false;
         lastQuotedReply_.clear();
         lateReply_.clear();
@@ -1262,7 +1292,6 @@ private:
         if (peer && peer->second == c->settings_.port) {
             if (reset) {
                 c->controlClosed_ = true;
-                c->controlReset_ = true;
             }
             // A file broken off part-way: the server's refusal follows the reset of the data
             // connection by a moment.
@@ -1344,7 +1373,7 @@ private:
             return;
         }
         if (quotedSent_ == 1) {
-            firstSentToClosed_ = socketsOpened_ == 0 && keptControlConnectionEnded();
+            firstSentToClosed_ = socketsOpened_ == 0 && keptEndedBeforeStep_;
         }
         lastQuotedAwaited_ = quotedSent_ == quoted_.size();
     }
@@ -1376,9 +1405,7 @@ private:
     }
 
     // The connection kept from an earlier transfer has its server's end waiting to be read (or
-    // was reset): the server closed it. Read right after a command was written there, it says
-    // that the server had closed the connection before the command could reach it, since a
-    // server's answer to that command would take at least the way there and back.
+    // was reset): the server closed it.
     bool keptControlConnectionEnded() const {
         return heldControlEnded() == true;
     }
@@ -1618,11 +1645,10 @@ private:
     // many of them have gone in order, whether the last one awaits its reply, and that reply.
     QList<QByteArray> quoted_;
     qsizetype quotedSent_ = 0;
-    // The first of them was written to a kept connection the server had already closed.
+    // The connection kept from the transfer before had ended when this step began, and the first
+    // of the commands was written to it.
+    bool keptEndedBeforeStep_ = false;
     bool firstSentToClosed_ = false;
-    // The server's system reset the control connection during the transfer: its server closed
-    // it with what had come unread.
-    bool controlReset_ = false;
     bool lastQuotedAwaited_ = false;
     QByteArray lastQuotedReply_;
     bool lastCommandWasRename_ = false;
