@@ -801,6 +801,60 @@ TEST_F(TwoStationsTest, ASaveWritesOnlyTheRecordItsPageWasFilledFrom) {
     }
 }
 
+// The same stations, the first one's page of a deleted record whose code the second gave to a
+// record of its own: "Supprimer" on that page deletes nothing of the second station's, neither
+// its episode nor its show with the show's episode; the first station's row goes, as for a
+// record already gone.
+TEST_F(TwoStationsTest, ADeleteNeverTakesAnotherRecordThatTookTheCode) {
+    for (const int page : {1, 0}) {
+        SCOPED_TRACE(page == 1 ? "episode" : "show");
+        QByteArray aShow = show;
+        if (page == 0) {
+            const QByteArray made = a->ask("pageshow Titre_A0 Sujet_A0");
+            ASSERT_TRUE(made.startsWith("show ")) << made.constData();
+            aShow = made.mid(5);
+        }
+        QByteArray record = aShow;
+        if (page == 1) {
+            ASSERT_EQ(a->ask("setshow " + aShow), "set");
+            const QByteArray made = a->ask("newepisode Titre_A0 Sujet_A0");
+            record = bracketed(made, "page");
+        }
+        const QByteArray shownEpisode = page == 1 ? record : QByteArray("-");
+        ASSERT_TRUE(a->ask("show " + aShow + ' ' + shownEpisode).startsWith("shown " + aShow));
+        ASSERT_TRUE(b->ask("show " + aShow + ' ' + shownEpisode).startsWith("shown " + aShow));
+        ASSERT_EQ(b->ask(page == 1 ? "delete 1" : "delete 0"), "deleted");
+
+        // The second station's record under the code, and for a show an episode of it.
+        QByteArray bShow = aShow;
+        QByteArray bEpisode;
+        if (page == 1) {
+            const QByteArray made = b->ask("newshow 0");
+            ASSERT_TRUE(made.startsWith("show ")) << made.constData();
+            bShow = made.mid(5);
+            ASSERT_EQ(b->ask("setshow " + bShow), "set");
+            bEpisode = bracketed(b->ask("newepisode Titre_B Sujet_B"), "page");
+            ASSERT_EQ(bEpisode, record) << "the code was not given again";
+        } else {
+            ASSERT_EQ(b->ask("pageshow Titre_B Sujet_B"), "show " + aShow)
+                << "the code was not given again";
+            ASSERT_EQ(b->ask("setshow " + bShow), "set");
+            bEpisode = bracketed(b->ask("newepisode Épisode_B Sujet_B"), "page");
+        }
+
+        ASSERT_EQ(a->ask(page == 1 ? "delete 1" : "delete 0"), "deleted");
+        if (page == 1) {
+            EXPECT_EQ(a->ask("read " + record),
+                      "libelle [Titre_B] sujet [Sujet_B] emission [" + bShow + "]");
+            EXPECT_FALSE(words(a->ask("rows")).contains(record)) << "the first station's row goes";
+        } else {
+            EXPECT_EQ(a->ask("readshow " + bShow), "libelle [Titre_B] sujet [Sujet_B]");
+        }
+        EXPECT_EQ(a->ask("episodesof " + bShow), "episodes " + bEpisode);
+        EXPECT_EQ(a->ask("orphans"), "orphans none");
+    }
+}
+
 namespace {
 
 // The record files of the site, SQLite databases under the program's engine.
