@@ -178,9 +178,10 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
         fileBlock = block;
         return status;
     };
-    const auto reportStatus = [&](bool finalConflict = false) {
+    // `asks`: the call waits on the answer ("Réessayer" tries it again).
+    const auto reportStatus = [&](bool finalConflict = false, bool asks = false) {
         failureReported = true;
-        return detail::report(noZone, fileNo, key, layerSource, false, false, finalConflict);
+        return detail::report(noZone, fileNo, key, layerSource, false, false, finalConflict, asks);
     };
     const auto markHistory = [&] {
         auto& line0 = PbSBtrHistorique[noZone][0];
@@ -239,7 +240,14 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
             wait(kConflictWaitMs);
             if (rereads) {
                 const QByteArray callerImage = recordImage(fileNo);
-                const int16_t reread = callEngine(op::GetEqual);
+                const int64_t readAt = currentRecordId(noZone, noStation, fileNo);
+                int16_t reread = callEngine(op::GetEqual);
+                // A record found under the same key at another position is not the one the
+                // caller read, which was deleted meanwhile and its key given to a new record.
+                if (reread == st::Success && readAt != 0 &&
+                    currentRecordId(noZone, noStation, fileNo) != readAt) {
+                    reread = platform::btrieve::status::KeyNotFound;
+                }
                 if (reread == platform::btrieve::status::KeyNotFound) {
                     // Deleted meanwhile: a delete has nothing left to do, an update nothing
                     // to write on; the caller decides whether to make the record again.
@@ -258,7 +266,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
             continue;
         }
         if (isLockStatus(status)) {
-            if (++tries > kMaxSilentTries && reportStatus() != mb::vbRetry) {
+            if (++tries > kMaxSilentTries && reportStatus(false, true) != mb::vbRetry) {
                 break;
             }
             wait(kLockWaitMs);
@@ -276,7 +284,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
                 }
                 PbIBtrStatus = status;
             }
-            if (reportStatus() != mb::vbRetry) {
+            if (reportStatus(false, true) != mb::vbRetry) {
                 break;
             }
             continue;
@@ -393,6 +401,15 @@ int16_t getEqualKey0(int16_t noZone, int32_t noStation, int16_t fileNo, const QS
     PbSBtrCle = code;
     BTRieve(noZone, PbIBtrOperation, PbSBtrCle, PbIBtrNoCle, PbIBtrNoFichier, noStation, source);
     return PbIBtrStatus;
+}
+
+int64_t currentRecordId(int16_t noZone, int32_t noStation, int16_t fileNo) {
+    noStation = std::max(noStation, 1);
+    if (noZone < 0 || noZone >= kNbZones || fileNo < 0 || fileNo >= kFileCount ||
+        noStation > kNbStations || !PbBBtrFichierOuvert[noZone][fileNo][noStation]) {
+        return 0;
+    }
+    return platform::btrieve::currentRecordId(PbSBtrBlocPosition[noZone][fileNo][noStation]);
 }
 
 int32_t stationOf(int16_t noZone) {

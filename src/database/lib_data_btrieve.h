@@ -59,6 +59,12 @@ void BTRieve(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, int
 // record is in the file's buffer when it is 0.
 [[nodiscard]] int16_t getEqualKey0(int16_t noZone, int32_t noStation, int16_t fileNo,
                                    const QString& code, const QString& source);
+// The record engine's id of the record that the last read or write of a file left current (the
+// record in the file's buffer after a get, an insert or an update, and each record of a
+// key-range read as it is handed over). No other record of the file is ever given it, also once
+// this one is deleted, so it tells a record from another that took its code. 0 when the file has
+// no current record or cannot tell.
+[[nodiscard]] int64_t currentRecordId(int16_t noZone, int32_t noStation, int16_t fileNo);
 // The station of base `noZone`; a base outside 0 to 7 raises Subscript out of range (9).
 [[nodiscard]] int32_t stationOf(int16_t noZone);
 

@@ -6,6 +6,8 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "common/date_vb.h"
 #include "common/errors.h"
@@ -33,6 +35,27 @@ constexpr int64_t kNetworkReportQuietMs = 300000;
 
 // Tick count of the last network report written to the log.
 std::optional<int64_t> lastNetworkReportTick;
+
+// A report's box kept until the transaction it met ends (see HeldReports).
+struct HeldBox {
+    QString message;
+    QString title;
+    bool information = false;
+};
+int heldDepth = 0;
+std::vector<HeldBox>& heldBoxes() {
+    static std::vector<HeldBox> boxes;
+    return boxes;
+}
+
+// Shows a report's box and gives its answer; Abort is the caller's to act on.
+int32_t showReportBox(const HeldBox& box) {
+    if (box.information) {
+        platform::win::MsgBox(box.message, mb::vbInformation, detail::mainWindowCaption());
+        return mb::vbIgnore;
+    }
+    return platform::win::MsgBox(box.message, mb::vbCritical + mb::vbAbortRetryIgnore, box.title);
+}
 
 // Minimum key lengths of the key test, by file and key number.
 struct KeyLengths {
@@ -143,8 +166,8 @@ void reportUnopenedFile(int16_t noZone, int16_t fileNo, const QString& key, cons
                    platform::btrieve::ControlFileFailure::Read) {
         cause = unreadableControlFileWords();
     } else {
-        static_cast<void>(
-            report(noZone, fileNo, key, u"Lib_Data_Pervasive:BTRieve"_s, false, false, false));
+        static_cast<void>(report(noZone, fileNo, key, u"Lib_Data_Pervasive:BTRieve"_s, false, false,
+                                 false, false));
         return;
     }
     const QString message = u"Les fichiers de la base n'ont pas pu être ouverts.\n"_s + cause +
@@ -162,7 +185,7 @@ void resetNetworkReport() {
 }
 
 int32_t report(int16_t noZone, int16_t fileNo, const QString& key, const QString& title,
-               bool noHistory, bool information, bool showFinal80) {
+               bool noHistory, bool information, bool showFinal80, bool asks) {
     common::ErrorScope scope(u"Lib_Data_Pervasive:ErreurBTrieve"_s, -1);
     const int16_t status = PbIBtrStatus;
     if (status == st::Success) {
@@ -222,11 +245,11 @@ int32_t report(int16_t noZone, int16_t fileNo, const QString& key, const QString
         // incident line, written at once.
         Lib_Public::TraceLog(noZone, -1, -1, message.split(u'\n', Qt::SkipEmptyParts).join(u" |"_s),
                              true, true);
-        if (information) {
-            platform::win::MsgBox(message, mb::vbInformation, mainWindowCaption());
+        if (heldDepth > 0 && !asks) {
+            heldBoxes().push_back({message, title, information});
             return;
         }
-        answer = platform::win::MsgBox(message, mb::vbCritical + mb::vbAbortRetryIgnore, title);
+        answer = showReportBox({message, title, information});
     });
     if (answer == mb::vbAbort) {
         Lib_Public::endProgramNow();
@@ -239,6 +262,25 @@ int32_t report(int16_t noZone, int16_t fileNo, const QString& key, const QString
 void ErreurBTrieve(int16_t noZone, int16_t fileNo, const QString& key, const QString& title,
                    bool& noHistory, bool& information) {
     detail::report(noZone, fileNo, key, title, noHistory, information, false);
+}
+
+HeldReports::HeldReports() {
+    ++heldDepth;
+}
+
+HeldReports::~HeldReports() {
+    --heldDepth;
+    if (heldDepth > 0) {
+        return;
+    }
+    common::ErrorScope scope(u"Lib_Data_Pervasive:ErreurBTrieve"_s, -1);
+    // Taken first: a box's own loop may meet another report.
+    const std::vector<HeldBox> boxes = std::exchange(heldBoxes(), {});
+    for (const HeldBox& box : boxes) {
+        if (scope.step([&] { return showReportBox(box); }, int32_t{mb::vbIgnore}) == mb::vbAbort) {
+            Lib_Public::endProgramNow();
+        }
+    }
 }
 
 QString ErreurBTrieveLibelle(int16_t status, const QString& key) {

@@ -13,6 +13,7 @@
 #include "publishing/ftp_error_flags.h"
 #include "records/carte_detail.h"
 #include "records/frm_select_data.h"
+#include "records/record_identity.h"
 #include "settings/frm_setup.h"
 #include "settings/niveau_sortie.h"
 #include "sound/lib_directx.h"
@@ -44,6 +45,7 @@ void resetTagComponent() {
 void resetShownCells() {
     records::shownCells(0).clear();
     records::shownCells(1).clear();
+    records::forgetIdentities();
 }
 
 constexpr ModuleReset kResets[] = {
@@ -57,7 +59,7 @@ constexpr ModuleReset kResets[] = {
     {u"Lib_Look", &Lib_Look::resetLook},
     {u"PbTNiveauSortie", &Lib_Public::resetOutputLevels},
     {u"Systeme_SysTray", &Systeme_SysTray::resetSysTray},
-    {u"records (cells shown)", &resetShownCells},
+    {u"records (cells and records shown)", &resetShownCells},
     {u"PbTFlux", &feed::resetFeedRecord},
     {u"Lib_DirectX", &Lib_DirectX::resetAudioState},
     {u"Lib_Public (sound folders)", &Lib_Public::resetDossiersSonVerifies},

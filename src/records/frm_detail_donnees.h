@@ -103,9 +103,12 @@ private:
                       const QString& CodeId);
     // Writes row `row` of grid Idx as record CodeId, an update or an insert; a new record is
     // inserted under a new code, given to CodeId once written. `mayWrite` is asked just before
-    // the write; false leaves the record unwritten. A record gone from the file is inserted
-    // again only with `remakeAgreed`; without it nothing is written and the answer is
-    // Unanswered, for the caller to ask the user once no transaction holds the files.
+    // the write; false leaves the record unwritten. A record gone from the file, which a record
+    // stored under its code since is not (records::sameRecord), is inserted again only with
+    // `remakeAgreed`, under a new code given to CodeId when its own is taken; without it nothing
+    // is written and the answer is Unanswered, for the caller to ask the user once no
+    // transaction holds the files. Failures are reported; the caller holds the reports until
+    // its transaction has ended.
     enum class RecordWrite : uint8_t { Written, Failed, Unanswered };
     using MayWrite = std::function<bool()>;
     RecordWrite writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t row, bool isNew,

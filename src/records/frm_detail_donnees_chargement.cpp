@@ -18,6 +18,7 @@
 #include "platform/controls/fp_spread.h"
 #include "records/frm_detail_donnees.h"
 #include "records/grid_fill.h"
+#include "records/record_identity.h"
 #include "records/row_cells.h"
 
 using namespace Qt::StringLiterals;
@@ -146,6 +147,8 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
     const db::Field& title = Idx == 0 ? db::TBtrBuf043::Libelle : db::TBtrBuf044::Libelle;
     const db::Field& id = Idx == 0 ? db::TBtrBuf043::Id : db::TBtrBuf044::Id;
     QHash<QString, records::HeldRecord> held;
+    // Which record each row is filled from, for the saves of its page.
+    QHash<QString, records::RecordIdentity> identities;
     const db::KeyRangeScan scan{.noZone = NoZone,
                                 .fileNo = selection->file,
                                 .keyNo = selection->key,
@@ -161,10 +164,12 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
             const QString code = buffer.text(id);
             ListeTriee.push_back(records::fillEntry(buffer.text(title), code));
             held.insert(code, records::HeldRecord(buffer.image()));
+            identities.insert(code.trimmed(), records::identityOfCurrent(Idx, NoZone, station));
             return db::ScanStep::Next;
         });
     });
     scope.step([&] { records::sortEntries(ListeTriee); });
+    records::rowIdentities(Idx) = std::move(identities);
 
     // Filling: each record as the selection read it, in the list's order.
     {

@@ -18,6 +18,7 @@
 #include "records/frm_detail_donnees.h"
 #include "records/lignes_grille.h"
 #include "records/record_delete.h"
+#include "records/record_identity.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -134,15 +135,25 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
         return;
     }
     const records::DeleteCalls calls{.zone = PvINoZone, .station = PvINoStation, .source = source};
+    // The record the page was filled from: one that took its code after it was deleted is
+    // another station's, and stays.
+    const records::IsMeant isPages = [&] {
+        return records::sameRecord(records::pageIdentity(Idx, code),
+                                   records::identityOfCurrent(Idx, PvINoZone, PvINoStation));
+    };
     // A show whose delete failed stays whole, with its row.
-    if (Idx == 0 && !records::deleteShow(calls, code, [&] {
-            RecordImageDelete(PvINoZone, PvINoStation, code);
-            return db::PbIBtrStatus == st::Success || db::PbIBtrStatus == st::KeyNotFound;
-        })) {
+    if (Idx == 0 && !records::deleteShow(
+                        calls, code,
+                        [&] {
+                            RecordImageDelete(PvINoZone, PvINoStation, code);
+                            return db::PbIBtrStatus == st::Success ||
+                                   db::PbIBtrStatus == st::KeyNotFound;
+                        },
+                        isPages)) {
         return;
     }
     // So does an episode: a row without its record would hide it until the grid is filled again.
-    if (Idx == 1 && !records::deleteByCode(calls, kEpisodesFile, code)) {
+    if (Idx == 1 && !records::deleteByCode(calls, kEpisodesFile, code, isPages)) {
         return;
     }
 

@@ -2,6 +2,7 @@
 // database, then the show's image record.
 #include <QDateTime>
 #include <QRadioButton>
+#include <optional>
 
 #include "common/date_vb.h"
 #include "common/errors.h"
@@ -12,6 +13,7 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_erreurs.h"
 #include "database/lib_data_codes.h"
 #include "look/slider.h"
 #include "mainwindow/entry_probe.h"
@@ -32,6 +34,7 @@
 #include "records/page_controls.h"
 #include "records/page_values.h"
 #include "records/record_from_row.h"
+#include "records/record_identity.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::FpSpread;
@@ -150,6 +153,12 @@ ShowState showOfEpisode(Frm_Main& main, int16_t NoZone, int32_t station, bool ho
         db::reportUnlessReported(NoZone, kShowsFile, emissionId, kMenuSave);
         return ShowState::Unreadable;
     }
+    // A show deleted since the pages were filled may have given its code to a new show, which
+    // is not this episode's.
+    if (!records::sameRecord(records::pageIdentity(0, emissionId),
+                             records::identityOfCurrent(0, NoZone, station))) {
+        return ShowState::Gone;
+    }
     return ShowState::Present;
 }
 
@@ -165,6 +174,17 @@ void tellShowGone(common::ErrorScope& scope, Frm_Main& main) {
     scope.step([&] {
         static_cast<void>(Lib_Public::Question(u"L'émission de cet article n'existe plus."_s, &main,
                                                mb::vbExclamation, main.windowTitle()));
+    });
+}
+
+// A record made again after its deletion whose code another record took meanwhile.
+void tellRemadeUnderNewCode(common::ErrorScope& scope, Frm_Main& main, const QString& before,
+                            const QString& after) {
+    scope.step([&] {
+        static_cast<void>(Lib_Public::Question(
+            u"Cette fiche a été recréée sous le code %1 : son code %2 a été donné entre-temps à "
+            u"une autre fiche."_s.arg(common::trimBlanks(after), common::trimBlanks(before)),
+            &main, mb::vbInformation, main.windowTitle()));
     });
 }
 
@@ -196,6 +216,7 @@ bool FrmDetailDonnees::recreate(Frm_Main& main, int16_t Idx, FpSpread& grid,
         return true;
     }
     scope.step([&] { records::removeRowOfCode(grid, CodeId); });
+    records::rowIdentities(Idx).remove(common::trimBlanks(CodeId));
     clearPage(Idx);
     return false;
 }
@@ -279,10 +300,19 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
         return show == ShowState::Present;
     };
     RecordWrite written = RecordWrite::Failed;
+    records::RecordIdentity writtenIdentity;
     bool saved = false;
     bool remakeAgreed = false;
+    // No box waits while the save's transaction holds the files: what fails inside it is said
+    // once it has ended (`held` let go). A transaction of the caller's is the caller's to hold
+    // reports across.
+    std::optional<db::HeldReports> held;
     for (;;) {
+        if (ownTransaction) {
+            held.emplace();
+        }
         if (ownTransaction && !saveTransaction(NoZone, station, op::BeginTransaction)) {
+            held.reset();
             dropNewRow();
             return false;
         }
@@ -296,6 +326,7 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
             if (ownTransaction) {
                 static_cast<void>(saveTransaction(NoZone, station, op::AbortTransaction));
             }
+            held.reset();
             if (!recreate(main, Idx, grid, CodeId)) {
                 return true;
             }
@@ -319,6 +350,10 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
         break;
     }
     saved = written == RecordWrite::Written;
+    if (saved) {
+        // Which record was written, read before any other call on its file.
+        writtenIdentity = records::identityOfCurrent(Idx, NoZone, station);
+    }
     if (saved && Idx == 0) {
         SaveRecordImage(NoZone, static_cast<int16_t>(station), code, row);
         // Its failure was reported: the show's write goes with it.
@@ -328,27 +363,37 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
         !saveTransaction(NoZone, station, saved ? op::EndTransaction : op::AbortTransaction)) {
         saved = false;
     }
+    // Told once nothing is held any more.
+    held.reset();
     if (showGone) {
-        // Told once nothing is held any more.
         tellShowGone(scope, main);
     }
     if (!saved) {
         dropNewRow();
         return false;
     }
-    if (isNew) {
+    // A new record's code, or a record made again under a new code because its own was taken.
+    const bool newCode = code != CodeId;
+    if (newCode) {
+        const QString before = CodeId;
         CodeId = code;
+        records::rowIdentities(Idx).remove(common::trimBlanks(before));
         scope.step([&] {
             (Idx == 0 ? main.TexteEmission[emission::texte::Code]
                       : main.TexteArticle[article::texte::Code])
                 ->setText(CodeId);
         });
+        if (!isNew) {
+            tellRemadeUnderNewCode(scope, main, before, CodeId);
+        }
     }
     (Idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = false;
     scope.step([&] { records::shownCells(Idx) = records::cellsOfRow(grid, row); });
-    // A new show is the current one from now on: what is made next on the episode page goes
-    // under it, and its page shows the pattern its sounds will be named by.
-    if (isNew && Idx == 0) {
+    records::shownIdentity(Idx) = writtenIdentity;
+    records::rowIdentities(Idx).insert(common::trimBlanks(CodeId), writtenIdentity);
+    // A show under a new code is the current one from now on: what is made next on the episode
+    // page goes under it, and its page shows the pattern its sounds will be named by.
+    if (newCode && Idx == 0) {
         scope.step([&] { records::followSavedShow(main, row); });
     }
     return true;
@@ -443,6 +488,14 @@ FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int3
     db::PbSBtrCle = CodeId;
     db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, file, station, kMenuSave);
     int16_t lookup = db::PbIBtrStatus;
+    // A record under the page's code that is not the one the page was filled from took the
+    // code after that one was deleted: for this save, the page's record is gone.
+    bool codeTaken = lookup == st::Success &&
+                     !records::sameRecord(records::pageIdentity(Idx, CodeId),
+                                          records::identityOfCurrent(Idx, NoZone, station));
+    if (codeTaken) {
+        lookup = st::KeyNotFound;
+    }
     if (lookup == st::Success) {
         if (!mayWrite()) {
             return RecordWrite::Failed;
@@ -450,25 +503,44 @@ FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int3
         TransfertGrid2File(Idx, row, cellsBefore);
         db::PbSBtrCle = CodeId;
         db::BTRieve(NoZone, op::Update, db::PbSBtrCle, 0, file, station, kMenuSave, reapply);
-        // Deleted between the read and the write: as if the read had not found it.
+        // Deleted between the read and the write (and its code perhaps given again): as if the
+        // read had not found it.
         if (db::PbIBtrStatus == st::KeyNotFound) {
             lookup = st::KeyNotFound;
         }
     }
     if (lookup == st::KeyNotFound) {
-        // A code that is no longer in the file: the record was deleted since the page showed
-        // it, here or on another station. It is made again only when the user says so, and
-        // the caller asks with no transaction open.
+        // The page's record is no longer in the file: it was deleted since the page showed it,
+        // here or on another station. It is made again only when the user says so, and the
+        // caller asks with no transaction open.
         if (!remakeAgreed) {
             return RecordWrite::Unanswered;
         }
         if (!mayWrite()) {
             return RecordWrite::Failed;
         }
-        buffer.clear();
-        TransfertGrid2File(Idx, row);
-        db::PbSBtrCle = QString(kCodeLength, u' ');
-        db::BTRieve(NoZone, op::Insert, db::PbSBtrCle, 0, file, station, kMenuSave);
+        if (!codeTaken) {
+            buffer.clear();
+            TransfertGrid2File(Idx, row);
+            db::PbSBtrCle = QString(kCodeLength, u' ');
+            db::BTRieve(NoZone, op::Insert, db::PbSBtrCle, 0, file, station, kMenuSave);
+            // Another record took the code since the look (another station made the same
+            // record again at the same moment, or a new one).
+            codeTaken = db::PbIBtrStatus == st::DuplicateKey;
+        }
+        if (codeTaken) {
+            // Never over the record that has the code now: the page's record gets one of its own.
+            const QString own = CodeId;
+            const RecordWrite remade =
+                insertNewRecord(NoZone, station, Idx, row, CodeId, [] { return true; });
+            if (remade != RecordWrite::Written) {
+                Frm_Main& main = *Frm_Main::instance();
+                FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
+                common::ErrorScope scope(kMenuSave);
+                scope.step([&] { grid.setCellText(1, row, own); });
+            }
+            return remade;
+        }
     } else if (lookup != st::Success) {
         db::reportUnlessReported(NoZone, file, db::PbSBtrCle, kMenuSave);
         return RecordWrite::Failed;

@@ -24,6 +24,7 @@
 #include "records/lignes_grille.h"
 #include "records/page_controls.h"
 #include "records/page_values.h"
+#include "records/record_identity.h"
 #include "settings/frm_setup.h"
 #include "sound/show_pattern.h"
 
@@ -265,6 +266,7 @@ void Frm_MainRecords::InitDetailDonnees(int16_t Idx, int32_t NoLig, const QStrin
 
     const QStringList cells = records::cellsOfRow(*grid, NoLig);
     scope.step([&] { records::shownCells(Idx) = cells; });
+    records::shownIdentity(Idx) = records::rowIdentities(Idx).value(cells.value(0).trimmed());
 
     const RowOnPage onPage{self(), Idx, NoLig, Code, callerChain, cells};
     for (const PageMapLine& line : records::pageMap(Idx)) {

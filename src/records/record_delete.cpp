@@ -50,23 +50,34 @@ Pass deleteEachEpisode(const DeleteCalls& calls, const QString& code) {
     }
 }
 
-} // namespace
+enum class Removal { Removed, Absent, Another, Failed };
 
-bool deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code) {
+Removal removeByCode(const DeleteCalls& calls, int16_t file, const QString& code,
+                     const IsMeant& isMeant) {
     db::PbSBtrCle = code;
     const int16_t read = call(calls, op::GetEqual, 0, file);
     if (read == st::KeyNotFound) {
-        return true;
+        return Removal::Absent;
+    }
+    if (read == st::Success && isMeant && !isMeant()) {
+        return Removal::Another;
     }
     if (read != st::Success || call(calls, op::Delete, 0, file) != st::Success) {
         report(calls, file, code);
-        return false;
+        return Removal::Failed;
     }
-    return true;
+    return Removal::Removed;
+}
+
+} // namespace
+
+bool deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code,
+                  const IsMeant& isMeant) {
+    return removeByCode(calls, file, code, isMeant) != Removal::Failed;
 }
 
 bool deleteShow(const DeleteCalls& calls, const QString& code,
-                const std::function<bool()>& deleteImage) {
+                const std::function<bool()>& deleteImage, const IsMeant& isMeant) {
     const bool own = !db::PbBBtrTransaction;
     if (own && call(calls, op::BeginTransaction, 0, kEpisodesFile) != st::Success) {
         report(calls, kEpisodesFile, code);
@@ -76,8 +87,11 @@ bool deleteShow(const DeleteCalls& calls, const QString& code,
     // station saves an episode only under that same lock, taken at its look at the show: it
     // waits for this delete and finds the show gone, or this delete waits for its save and
     // then finds the episode among the show's.
-    const bool gone = deleteByCode(calls, kShowsFile, code) && deleteImage() &&
-                      deleteEachEpisode(calls, code) == Pass::AllGone;
+    // Under the code of a show deleted meanwhile and given again, the image record and the
+    // episodes are the other show's.
+    const Removal show = removeByCode(calls, kShowsFile, code, isMeant);
+    const bool gone = show == Removal::Another || (show != Removal::Failed && deleteImage() &&
+                                                   deleteEachEpisode(calls, code) == Pass::AllGone);
     if (!own) {
         return gone;
     }

@@ -4,7 +4,9 @@
 #include "common/lib_public_globals.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_data_btrieve_erreurs.h"
 #include "database/lib_data_btrieve_ouverture.h"
+#include "log_capture.h"
 #include "platform/win/ansi.h"
 #include "seam_guard.h"
 
@@ -402,6 +404,41 @@ TEST_F(CallLayer, LockStatusesRetrySilentlyTenTimesThenAsk) {
     }
 }
 
+// Held across a transaction, a failure's report is logged at once and its box opens when the
+// holder ends, after those of nested holders; a locked file's box, whose answer tries the call
+// again, still asks at once. Abort in a held box ends the program when it is shown.
+TEST_F(CallLayer, AHeldReportWaitsForItsHolderAndALockedFileStillAsks) {
+    engine.install();
+    {
+        const testsupport::LogCapture log;
+        const btr::HeldReports held;
+        engine.statuses = {2};
+        call(op::GetEqual, 44, u"POD00001"_s);
+        EXPECT_EQ(btr::PbIBtrStatus, 2);
+        EXPECT_TRUE(boxes.empty()) << "the box waits for the holder";
+        EXPECT_TRUE(btr::lastCallReported()) << "the caller does not report it again";
+        EXPECT_EQ(log.texts().filter(u"Err:2: "_s).size(), 1)
+            << log.texts().join(u'\n').toStdString();
+        {
+            const btr::HeldReports nested;
+            engine.statuses = {3};
+            call(op::GetEqual, 44, u"POD00002"_s);
+        }
+        EXPECT_TRUE(boxes.empty()) << "a nested holder shows nothing";
+        engine.statuses.assign(11, 85);
+        answers = {mb::vbIgnore};
+        call(op::GetEqual, 44, u"POD00003"_s);
+        ASSERT_EQ(boxes.size(), 1u) << "a locked file asks at once";
+        EXPECT_TRUE(boxes[0].prompt.contains(u"Err:85"_s)) << boxes[0].prompt.toStdString();
+        answers = {mb::vbIgnore, mb::vbAbort};
+    }
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_TRUE(boxes[1].prompt.contains(u"Err:2: "_s)) << boxes[1].prompt.toStdString();
+    EXPECT_TRUE(boxes[2].prompt.contains(u"Err:3: "_s)) << boxes[2].prompt.toStdString();
+    EXPECT_EQ(boxes[1].buttons, mb::vbCritical + mb::vbAbortRetryIgnore);
+    EXPECT_EQ(programEnds, 1);
+}
+
 TEST_F(CallLayer, LockClearedAfterRetry) {
     engine.install();
     engine.statuses.assign(11, 84);
@@ -544,6 +581,58 @@ TEST_F(CallLayerOnFile, ReadsAndWritesARealFile) {
 
     EXPECT_EQ(btr::PbSBtrHistorique[0][1],
               u"S:4 File:44 Station:1 OP:05 K:00 [ART00002] [Test:Appel]"_s);
+}
+
+// A record read by this station, then deleted by another, whose new record takes its code: the
+// update or delete that meets 80 reads the code again and finds a record that is not the one it
+// read. An update writes nothing and answers 4 (the caller's record is gone), a delete has
+// nothing left to do; the other station's record stays byte for byte.
+TEST_F(CallLayerOnFile, ARetriedWriteNeverGoesOverAnotherRecordThatTookTheCode) {
+    createAndOpen(44);
+    // The other station: its own open of the same file.
+    platform::btrieve::PositionBlock other{};
+    other.fill(std::byte{' '});
+    QByteArray otherImage(4000, ' ');
+    const auto otherCall = [&](int16_t operation, const QByteArray& code) {
+        int32_t length = 4000;
+        QByteArray key = code.leftJustified(255, ' ');
+        return BTRCALL(operation, other, otherImage, length, key, 255, 0);
+    };
+    {
+        int32_t length = 4000;
+        QByteArray key = platform::win::toAnsi(u"C:\\Tarvik\\Data\\VediA44.bt6 "_s);
+        ASSERT_EQ(BTRCALL(op::Open, other, otherImage, length, key, 255, 0), 0);
+    }
+    const struct {
+        const char* name;
+        int16_t operation;
+        int16_t status;
+    } cases[] = {{"update", op::Update, 4}, {"delete", op::Delete, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        insertCode(44, u"ART00001"_s);
+        ASSERT_EQ(call(op::GetEqual, 44, u"ART00001"_s), 0);
+        ASSERT_EQ(otherCall(op::GetEqual, "ART00001"), 0);
+        ASSERT_EQ(otherCall(op::Delete, "ART00001"), 0);
+        otherImage.fill(' ');
+        otherImage.replace(0, 13, "ART00001AUTRE");
+        ASSERT_EQ(otherCall(op::Insert, "ART00001"), 0);
+
+        int reapplied = 0;
+        const btr::ReapplyChanges changes = [&reapplied] {
+            ++reapplied;
+            btr::recordImage(44).replace(8, 6, "MIENNE");
+        };
+        btr::recordImage(44).replace(8, 6, "MIENNE");
+        btr::PbSBtrCle = u"ART00001"_s;
+        btr::BTRieve(0, c.operation, btr::PbSBtrCle, 0, 44, 1, u"Test:Appel"_s, changes);
+        EXPECT_EQ(btr::PbIBtrStatus, c.status);
+        EXPECT_EQ(reapplied, 0);
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_EQ(otherCall(op::GetEqual, "ART00001"), 0);
+        EXPECT_EQ(otherImage.left(14), "ART00001AUTRE ");
+        ASSERT_EQ(otherCall(op::Delete, "ART00001"), 0);
+    }
 }
 
 } // namespace

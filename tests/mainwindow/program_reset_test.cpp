@@ -15,6 +15,7 @@
 #include "platform/win/msgbox.h"
 #include "publishing/ftp_error_flags.h"
 #include "records/carte_detail.h"
+#include "records/record_identity.h"
 #include "seam_guard.h"
 #include "settings/frm_setup.h"
 #include "settings/niveau_sortie.h"
@@ -84,8 +85,16 @@ TEST_F(ProgramResetTest, EveryModuleValueIsBackAsAtStart) {
          [] {
              return !Systeme_SysTray::PbBEnVeille && Lib_Public::PbTIconeNotification.tip.isEmpty();
          }},
-        {"cells shown", [] { records::shownCells(1) = {u"ART00001"_s}; },
-         [] { return records::shownCells(1).isEmpty(); }},
+        {"cells and records shown",
+         [] {
+             records::shownCells(1) = {u"ART00001"_s};
+             records::shownIdentity(0).recordId = 3;
+             records::rowIdentities(1).insert(u"ART00001"_s, {.recordId = 7, .created = {}});
+         },
+         [] {
+             return records::shownCells(1).isEmpty() && records::shownIdentity(0).recordId == 0 &&
+                    records::rowIdentities(1).isEmpty();
+         }},
         {"feed record",
          [] {
              PbTFlux.Titre = u"Émission"_s;

@@ -383,10 +383,12 @@ TEST_F(Walk, KeyRangeReadMatchesGetNext) {
         }
         QList<QByteArray> read;
         QList<QByteArray> keys;
+        QList<int64_t> ids;
         ASSERT_EQ(btr::readKeyRange(f.pb, c.key, start, end,
                                     [&](const QByteArray& record, const QByteArray& key) {
                                         read.append(record);
                                         keys.append(key);
+                                        ids.append(btr::currentRecordId(f.pb));
                                         return c.stopAfter == 0 || read.size() < c.stopAfter;
                                     }),
                   st::Success);
@@ -402,6 +404,14 @@ TEST_F(Walk, KeyRangeReadMatchesGetNext) {
             EXPECT_EQ(keys[i], c.key == 1   ? read[i].mid(8, 21)
                                : c.key == 0 ? read[i].left(8)
                                             : read[i].mid(29, 60));
+        }
+        // While a record is handed over it is the file's current one: its id is the one a read
+        // of its code leaves.
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            ASSERT_EQ(f.get(op::GetEqual, 0, read[i].left(8).leftJustified(255, '\0')),
+                      st::Success);
+            EXPECT_NE(ids[i], 0);
+            EXPECT_EQ(ids[i], btr::currentRecordId(f.pb));
         }
     }
     EXPECT_EQ(btr::readKeyRange(f.pb, 0, "E", QByteArray(255, '\xff'),

@@ -312,9 +312,17 @@ TEST_F(RecordSaveTest, ASaveKeepsWhatThePublicationWroteUnlessThePageChangedIt) 
     expectPublication(r);
 }
 
+// A write that fails keeps the page; its box, the call layer's or the save's own, opens only
+// once the save's transaction has ended, so that no other station waits on the files for it.
 TEST_F(RecordSaveTest, FailedWritesKeepThePageAndItsFlag) {
     addShow(u"POD00001"_s, u"Alpha"_s);
     fill(0);
+    int boxesInsideATransaction = 0;
+    seams.set(&platform::win::setMsgBoxAnswerer, [&](const platform::win::MsgBoxRequest& r) {
+        questions << r.prompt;
+        boxesInsideATransaction += db::PbBBtrTransaction ? 1 : 0;
+        return answer;
+    });
     const struct {
         const char* name;
         int16_t file;
@@ -325,6 +333,7 @@ TEST_F(RecordSaveTest, FailedWritesKeepThePageAndItsFlag) {
     } kCases[] = {
         {"duplicate on insert", 43, op::Insert, st::DuplicateKey, true, 1},
         {"look-up failure", 43, op::GetEqual, st::IoError, false, 1},
+        {"update failure", 43, op::Update, st::IoError, false, 1},
         {"code search failure", 43, op::GetFirst, st::IoError, true, -1},
     };
     for (const auto& c : kCases) {
@@ -333,8 +342,10 @@ TEST_F(RecordSaveTest, FailedWritesKeepThePageAndItsFlag) {
         if (!c.isNew) {
             main->AfficherDetailDonnees(0, 1, u"Essai"_s);
         }
-        emission(1)->setText(u"Essai"_s);
+        // A title of its own: the row keeps the page of the case before.
+        emission(1)->setText(u"Essai "_s + QString::fromLatin1(c.name));
         questions.clear();
+        boxesInsideATransaction = 0;
         answer = mb::vbIgnore;
         const int32_t rows = shows->rowCount();
         testsupport::ForcingEngine engine;
@@ -352,11 +363,12 @@ TEST_F(RecordSaveTest, FailedWritesKeepThePageAndItsFlag) {
         if (c.boxes >= 0) {
             EXPECT_EQ(questions.size(), c.boxes) << questions.join(u'\n').toStdString();
         }
+        EXPECT_EQ(boxesInsideATransaction, 0);
         if (c.operation == op::GetFirst) {
             EXPECT_EQ(shows->rowCount(), rows) << "no row for a record without a code";
             EXPECT_TRUE(code.isEmpty());
         }
-        EXPECT_EQ(countCalls(engine, 43, op::Update), 0);
+        EXPECT_EQ(countCalls(engine, 43, op::Update), c.operation == op::Update ? 1 : 0);
         if (c.operation != op::Insert) {
             EXPECT_EQ(countCalls(engine, 43, op::Insert), 0);
         }

@@ -28,7 +28,6 @@
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/check_box.h"
-#include "platform/controls/fp_spread.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "publishing/frm_setup_publishing.h"
@@ -177,31 +176,10 @@ private:
         e.setText(A::HeureAPublier, QString());
         return call(op::Update, 44, QString::fromLatin1(kPublished)) == 0 ? "prepared" : "failed";
     }
-    // The row of `code` in a grid; 0 when none holds it.
-    static int32_t rowOf(const platform::controls::FpSpread& grid, const QByteArray& code) {
-        for (int32_t r = 1; r <= grid.rowCount(); ++r) {
-            if (grid.cellText(1, r).trimmed().toUtf8() == code) {
-                return r;
-            }
-        }
-        return 0;
-    }
     // Shows the show, then its episode of that code, as clicks on their rows do.
     static QByteArray show(const QByteArray& showCode, const QByteArray& episodeCode) {
-        Frm_Main* main = Frm_Main::instance();
-        const int32_t showRow = rowOf(*main->fpSpreadEmission, showCode);
-        if (showRow == 0) {
-            return "no show row";
-        }
-        main->AfficherDetailDonnees(0, showRow, u"Essai"_s);
-        const int32_t episodeRow = rowOf(*main->fpSpreadArticle, episodeCode);
-        if (episodeRow == 0) {
-            return "no episode row";
-        }
-        main->AfficherDetailDonnees(1, episodeRow, u"Essai"_s);
-        Frm_Main::PbBEmissionModifiee = false;
-        Frm_Main::PbBArticleModifie = false;
-        return "shown " + pageText(1, article::texte::Code);
+        const QByteArray missing = recordstest::clickRows(showCode, episodeCode);
+        return missing.isEmpty() ? "shown " + pageText(1, article::texte::Code) : missing;
     }
 
     // "prepare <ftp port>", "show <show> <episode>", "type <title>" (the episode page's

@@ -8,6 +8,7 @@
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_globals.h"
 #include "mainwindow/frm_main.h"
+#include "platform/controls/fp_spread.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/clock.h"
 #include "records/frm_detail_donnees.h"
@@ -60,6 +61,40 @@ inline platform::controls::TextBox* pageBox(int page, int index) {
 // The text of that box, trimmed.
 inline QByteArray pageText(int page, int index) {
     return pageBox(page, index)->Text().trimmed().toUtf8();
+}
+
+// The row of `code` in a grid; 0 when none holds it.
+inline int32_t rowOf(const platform::controls::FpSpread& grid, const QByteArray& code) {
+    for (int32_t r = 1; r <= grid.rowCount(); ++r) {
+        if (grid.cellText(1, r).trimmed().toUtf8() == code) {
+            return r;
+        }
+    }
+    return 0;
+}
+
+// Shows the show, then its episode of that code unless it is "-", as clicks on their rows do
+// (the show's fills its episodes' grid), the pages' flags cleared; empty when both were shown,
+// else what was missing.
+inline QByteArray clickRows(const QByteArray& showCode, const QByteArray& episodeCode) {
+    Frm_Main* main = Frm_Main::instance();
+    Frm_Main::PbBEmissionModifiee = false;
+    Frm_Main::PbBArticleModifie = false;
+    const int32_t showRow = rowOf(*main->fpSpreadEmission, showCode);
+    if (showRow == 0) {
+        return "no show row";
+    }
+    main->AfficherDetailDonnees(0, showRow, QStringLiteral("Essai"));
+    if (episodeCode != "-") {
+        const int32_t episodeRow = rowOf(*main->fpSpreadArticle, episodeCode);
+        if (episodeRow == 0) {
+            return "no episode row";
+        }
+        main->AfficherDetailDonnees(1, episodeRow, QStringLiteral("Essai"));
+    }
+    Frm_Main::PbBEmissionModifiee = false;
+    Frm_Main::PbBArticleModifie = false;
+    return {};
 }
 
 } // namespace recordstest

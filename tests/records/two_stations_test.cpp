@@ -2,6 +2,7 @@
 // showing the same show and episode, saving and deleting them while the other does too.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 #include <iostream>
 #include <memory>
@@ -74,12 +75,14 @@ public:
         seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             questions << r.prompt;
-            if (!askParent) {
+            if (!askParent && !askEvery) {
                 return answer;
             }
-            // The parent answers the first box, after doing what it wants while it is up.
+            // The parent answers the first box (every box), after doing what it wants while it
+            // is up.
             askParent = false;
-            testsupport::sayToParent("asking [" + r.prompt.toUtf8() + "]");
+            testsupport::sayToParent("asking [" + QString(r.prompt).replace(u'\n', u'|').toUtf8() +
+                                     "]");
             std::string reply;
             std::getline(std::cin, reply);
             return reply == "yes" ? int32_t{mb::vbYes} : int32_t{mb::vbNo};
@@ -96,7 +99,8 @@ public:
                 std::string again;
                 std::getline(std::cin, again);
             }
-            QThread::msleep(static_cast<unsigned long>(milliseconds / kWaitsShortenedBy));
+            QThread::msleep(static_cast<unsigned long>(
+                realWaits ? milliseconds : milliseconds / kWaitsShortenedBy));
         });
         Frm_Main* main = recordstest::SiteChild::startMainWindow();
         Frm_Main::PbBEmissionModifiee = false;
@@ -153,6 +157,28 @@ private:
         pageBox(0, emission::texte::Code)->setText(show);
         return "show " + show.toUtf8();
     }
+    // The show grid filled again from the file, then clicks on the show's row and on the
+    // episode's unless it is "-": both pages filled from the rows, as a station shows records it
+    // did not make itself.
+    static QByteArray show(const QByteArray& showCode, const QByteArray& episodeCode) {
+        FrmDetailDonnees::instance()->ChargerDonnees(0, 0);
+        const QByteArray missing = recordstest::clickRows(showCode, episodeCode);
+        return !missing.isEmpty() ? missing
+                                  : "shown " + pageText(0, emission::texte::Code) + ' ' +
+                                        pageText(1, article::texte::Code);
+    }
+    // The codes of the episodes stored under a show.
+    static QByteArray episodesOf(const QByteArray& showCode) {
+        namespace op = platform::btrieve::op;
+        QByteArray codes = "episodes";
+        for (int16_t s = call(op::GetFirst, kEpisodesFile); s == 0;
+             s = call(op::GetNext, kEpisodesFile)) {
+            if (db::PbTBtrBuf044.text(db::TBtrBuf044::IdEmission).trimmed().toUtf8() == showCode) {
+                codes += ' ' + db::PbTBtrBuf044.text(db::TBtrBuf044::Id).trimmed().toUtf8();
+            }
+        }
+        return codes;
+    }
     static int16_t call(int16_t operation, int16_t file, const QString& key = QString(8, u' ')) {
         db::PbSBtrCle = key;
         db::BTRieve(0, operation, db::PbSBtrCle, 0, file, 1, u"Test:Poste"_s);
@@ -178,8 +204,9 @@ private:
 
     // "saves <page> <box> <prefix> <count>": that many saves, each with its own text in the box;
     // answers the last text acknowledged and the records found changed by the other station.
-    // "delete <page>", "save <page> <box> <text> <yes|no>", "read <code>" (the episode as stored
-    // now), "rows": the episode grid's codes.
+    // "delete <page>", "save <page> <box> <text> <yes|no|ask|askall>" (ask: the parent answers
+    // the first box; askall: every box), "read <code>" (the episode as stored now), "readshow
+    // <code>", "episodesof <show>", "rows": the episode grid's codes.
     QByteArray command(const QList<QByteArray>& w) {
         questions.clear();
         conflicts = 0;
@@ -214,13 +241,49 @@ private:
                    "] asked [" + questions.join(u'|').toUtf8() + "]";
         }
         if (w.value(0) == "pageshow") {
-            // A new show saved from its page, with its image record; the pages follow it.
+            // "pageshow [<title> [<subject>]]": a new show saved from its page, with its image
+            // record; the pages follow it.
             answer = mb::vbYes;
             FrmDetailDonnees::instance()->MenuInsert(0);
-            pageBox(0, emission::texte::Titre)->setText(u"Émission sans article"_s);
+            pageBox(0, emission::texte::Titre)
+                ->setText(w.size() > 1 ? QString::fromUtf8(w.value(1))
+                                       : u"Émission sans article"_s);
+            pageBox(0, emission::texte::Sujet)->setText(QString::fromUtf8(w.value(2)));
             QString code;
             const bool saved = FrmDetailDonnees::instance()->MenuSave(0, 0, code);
             return saved ? "show " + code.toUtf8() : QByteArray("failed");
+        }
+        if (w.value(0) == "newepisode") {
+            // "newepisode <title> <subject>": a new episode saved from its page, under the show
+            // its page names.
+            answer = mb::vbYes;
+            FrmDetailDonnees::instance()->MenuInsert(1);
+            pageBox(1, article::texte::Titre)->setText(QString::fromUtf8(w.value(1)));
+            pageBox(1, article::texte::Sujet)->setText(QString::fromUtf8(w.value(2)));
+            questions.clear();
+            const bool saved = save(1);
+            return QByteArray(saved ? "true" : "false") + " page [" + pageText(1, 0) + "] asked [" +
+                   questions.join(u'|').toUtf8() + "]";
+        }
+        if (w.value(0) == "show") {
+            return show(w.value(1), w.value(2));
+        }
+        if (w.value(0) == "episodesof") {
+            return episodesOf(w.value(1));
+        }
+        if (w.value(0) == "readshow") {
+            if (db::getEqualKey0(0, 1, kShowsFile, QString::fromUtf8(w.value(1)),
+                                 u"Test:Lecture"_s) != 0) {
+                return "absent";
+            }
+            const db::TBtrBuf043& r = db::PbTBtrBuf043;
+            return "libelle [" + r.text(db::TBtrBuf043::Libelle).trimmed().toUtf8() + "] sujet [" +
+                   r.text(db::TBtrBuf043::Sujet).trimmed().toUtf8() + "]";
+        }
+        if (w.value(0) == "realwaits") {
+            // The program's own waits on a file another process holds: ten tries a second apart.
+            realWaits = true;
+            return "real";
         }
         if (w.value(0) == "tellwait") {
             tellLockWait = true;
@@ -277,8 +340,10 @@ private:
             pageBox(page, w.value(2).toInt())->setText(QString::fromUtf8(w.value(3)));
             answer = w.value(4) == "yes" ? mb::vbYes : mb::vbNo;
             askParent = w.value(4) == "ask";
+            askEvery = w.value(4) == "askall";
             const bool saved = save(static_cast<int16_t>(page));
             askParent = false;
+            askEvery = false;
             return QByteArray(saved ? "true" : "false") + " page [" + pageText(page, 0) +
                    "] asked [" + questions.join(u'|').toUtf8() + "]";
         }
@@ -306,6 +371,8 @@ private:
     QStringList questions;
     int32_t answer = mb::vbNo;
     bool askParent = false;
+    bool askEvery = false;
+    bool realWaits = false;
     bool tellLockWait = false;
     int conflicts = 0;
     uint32_t m_tick = 1000;
@@ -591,4 +658,302 @@ TEST_F(TwoStationsTest, TheFirstEpisodeOfAShowBeingDeletedIsRefusedWithWords) {
         EXPECT_EQ(b->next(), "false page [] asked [" + kShowGone.toUtf8() + "]");
         EXPECT_EQ(a->ask("orphans"), "orphans none");
     }
+}
+
+namespace {
+
+// The box that says a record was made again under a new code, its own having been given to
+// another record meanwhile.
+QByteArray remadeWords(const QByteArray& now, const QByteArray& before) {
+    return "Cette fiche a été recréée sous le code " + now + " : son code " + before +
+           " a été donné entre-temps à une autre fiche.";
+}
+
+} // namespace
+
+// A new code is the last code plus one: the newest record, deleted by one station, gives its
+// code to the next record made there. The other station's page of the deleted record, saved
+// after the new record took the code or with its question "La recréer ?" open while it did,
+// never writes into that record: Yes makes a record of its own under a new code and says so, No
+// writes nothing; an episode whose show was deleted and whose show's code went to a new show is
+// refused with words, never made under that show.
+TEST_F(TwoStationsTest, ASaveWritesOnlyTheRecordItsPageWasFilledFrom) {
+    enum class Taken : uint8_t { BeforeTheSave, UnderTheQuestion };
+    enum class Outcome : uint8_t { OwnRecord, NothingWritten, ShowGone };
+    struct Case {
+        const char* name;
+        int page;         // the page the first station saves: 0 its show, 1 its episode
+        bool showDeleted; // the episode's show deleted, and its code given to a new show
+        Taken taken;
+        QByteArray reply; // to "La recréer ?"
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        {"episode taken before the save, Yes", 1, false, Taken::BeforeTheSave, "yes",
+         Outcome::OwnRecord},
+        {"episode taken before the save, No", 1, false, Taken::BeforeTheSave, "no",
+         Outcome::NothingWritten},
+        {"episode taken under the question", 1, false, Taken::UnderTheQuestion, "yes",
+         Outcome::OwnRecord},
+        {"show taken before the save", 0, false, Taken::BeforeTheSave, "yes", Outcome::OwnRecord},
+        {"show taken under the question", 0, false, Taken::UnderTheQuestion, "yes",
+         Outcome::OwnRecord},
+        {"episode whose show was taken before the save", 1, true, Taken::BeforeTheSave, "yes",
+         Outcome::ShowGone},
+        {"episode whose show was taken under the question", 1, true, Taken::UnderTheQuestion, "yes",
+         Outcome::ShowGone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The first station's record, the newest of its file, shown from the grids; a show case
+        // and an episode whose show goes are under a new show of its own.
+        QByteArray aShow = show;
+        if (c.page == 0 || c.showDeleted) {
+            const QByteArray made = a->ask("pageshow Titre_A0 Sujet_A0");
+            ASSERT_TRUE(made.startsWith("show ")) << made.constData();
+            aShow = made.mid(5);
+        }
+        QByteArray record = aShow;
+        if (c.page == 1) {
+            ASSERT_EQ(a->ask("setshow " + aShow), "set");
+            const QByteArray made = a->ask("newepisode Titre_A0 Sujet_A0");
+            ASSERT_TRUE(made.startsWith("true page [")) << made.constData();
+            record = bracketed(made, "page");
+        }
+        const QByteArray shownEpisode = c.page == 1 ? record : QByteArray("-");
+        const QByteArray shown = a->ask("show " + aShow + ' ' + shownEpisode);
+        ASSERT_TRUE(c.page == 1 ? shown == "shown " + aShow + ' ' + record
+                                : shown.startsWith("shown " + aShow))
+            << shown.constData();
+
+        // The second station deletes it (or, for an episode whose show goes under the question,
+        // first the episode alone), then makes a record that takes its code (its show's code).
+        ASSERT_TRUE(b->ask("show " + aShow + ' ' + shownEpisode).startsWith("shown "));
+        const bool showGoesFirst = c.showDeleted && c.taken == Taken::BeforeTheSave;
+        ASSERT_EQ(b->ask(c.page == 0 || showGoesFirst ? "delete 0" : "delete 1"), "deleted");
+        QByteArray bShow;
+        const auto takeTheCode = [&] {
+            if (c.page == 1 && !c.showDeleted) {
+                const QByteArray made = b->ask("newshow 0");
+                ASSERT_TRUE(made.startsWith("show ")) << made.constData();
+                bShow = made.mid(5);
+                ASSERT_EQ(b->ask("setshow " + bShow), "set");
+                const QByteArray taken = b->ask("newepisode Titre_B Sujet_B");
+                ASSERT_EQ(bracketed(taken, "page"), record) << "the code was not given again";
+                return;
+            }
+            if (c.showDeleted && !showGoesFirst) {
+                ASSERT_EQ(b->ask("delete 0"), "deleted");
+            }
+            const QByteArray taken = b->ask("pageshow Titre_B Sujet_B");
+            ASSERT_EQ(taken, "show " + aShow) << "the code was not given again";
+            bShow = aShow;
+        };
+
+        // The first station saves its page with a typed title.
+        const QByteArray save = "save " + QByteArray::number(c.page) + " 1 Titre_A ";
+        QByteArray answer;
+        if (c.taken == Taken::BeforeTheSave) {
+            ASSERT_NO_FATAL_FAILURE(takeTheCode());
+            answer = a->ask(save + c.reply);
+        } else {
+            ASSERT_EQ(a->ask(save + "ask"), "asking [" + kDeleted.toUtf8() + "]");
+            ASSERT_NO_FATAL_FAILURE(takeTheCode());
+            a->send(c.reply);
+            answer = a->next();
+        }
+
+        // The second station's record is as it made it.
+        if (c.page == 1 && !c.showDeleted) {
+            EXPECT_EQ(a->ask("read " + record),
+                      "libelle [Titre_B] sujet [Sujet_B] emission [" + bShow + "]");
+        } else {
+            EXPECT_EQ(a->ask("readshow " + bShow), "libelle [Titre_B] sujet [Sujet_B]");
+        }
+        EXPECT_EQ(a->ask("episodesof " + bShow),
+                  c.page == 1 && !c.showDeleted ? "episodes " + record : QByteArray("episodes"))
+            << "never a record of the first station's under the second's show";
+
+        // The first station's edit: a record of its own, said in a box, or nothing written and
+        // said why.
+        const QByteArray own = bracketed(answer, "page");
+        switch (c.outcome) {
+        case Outcome::OwnRecord:
+            EXPECT_NE(own, record);
+            EXPECT_EQ(answer, "true page [" + own + "] asked [" + kDeleted.toUtf8() + '|' +
+                                  remadeWords(own, record) + "]");
+            EXPECT_EQ(a->ask(c.page == 1 ? "read " + own : "readshow " + own),
+                      c.page == 1 ? "libelle [Titre_A] sujet [Sujet_A0] emission [" + aShow + "]"
+                                  : QByteArray("libelle [Titre_A] sujet [Sujet_A0]"));
+            break;
+        case Outcome::NothingWritten:
+            EXPECT_EQ(answer, "true page [] asked [" + kDeleted.toUtf8() + "]");
+            break;
+        case Outcome::ShowGone:
+            EXPECT_EQ(answer, "false page [" + record + "] asked [" +
+                                  (c.taken == Taken::BeforeTheSave ? QByteArray()
+                                                                   : kDeleted.toUtf8() + '|') +
+                                  kShowGone.toUtf8() + "]");
+            EXPECT_EQ(a->ask("read " + record), "absent");
+            break;
+        }
+        EXPECT_EQ(a->ask("orphans"), "orphans none");
+    }
+}
+
+// The same stations, the first one's page of a deleted record whose code the second gave to a
+// record of its own: "Supprimer" on that page deletes nothing of the second station's, neither
+// its episode nor its show with the show's episode; the first station's row goes, as for a
+// record already gone.
+TEST_F(TwoStationsTest, ADeleteNeverTakesAnotherRecordThatTookTheCode) {
+    for (const int page : {1, 0}) {
+        SCOPED_TRACE(page == 1 ? "episode" : "show");
+        QByteArray aShow = show;
+        if (page == 0) {
+            const QByteArray made = a->ask("pageshow Titre_A0 Sujet_A0");
+            ASSERT_TRUE(made.startsWith("show ")) << made.constData();
+            aShow = made.mid(5);
+        }
+        QByteArray record = aShow;
+        if (page == 1) {
+            ASSERT_EQ(a->ask("setshow " + aShow), "set");
+            const QByteArray made = a->ask("newepisode Titre_A0 Sujet_A0");
+            record = bracketed(made, "page");
+        }
+        const QByteArray shownEpisode = page == 1 ? record : QByteArray("-");
+        ASSERT_TRUE(a->ask("show " + aShow + ' ' + shownEpisode).startsWith("shown " + aShow));
+        ASSERT_TRUE(b->ask("show " + aShow + ' ' + shownEpisode).startsWith("shown " + aShow));
+        ASSERT_EQ(b->ask(page == 1 ? "delete 1" : "delete 0"), "deleted");
+
+        // The second station's record under the code, and for a show an episode of it.
+        QByteArray bShow = aShow;
+        QByteArray bEpisode;
+        if (page == 1) {
+            const QByteArray made = b->ask("newshow 0");
+            ASSERT_TRUE(made.startsWith("show ")) << made.constData();
+            bShow = made.mid(5);
+            ASSERT_EQ(b->ask("setshow " + bShow), "set");
+            bEpisode = bracketed(b->ask("newepisode Titre_B Sujet_B"), "page");
+            ASSERT_EQ(bEpisode, record) << "the code was not given again";
+        } else {
+            ASSERT_EQ(b->ask("pageshow Titre_B Sujet_B"), "show " + aShow)
+                << "the code was not given again";
+            ASSERT_EQ(b->ask("setshow " + bShow), "set");
+            bEpisode = bracketed(b->ask("newepisode Épisode_B Sujet_B"), "page");
+        }
+
+        ASSERT_EQ(a->ask(page == 1 ? "delete 1" : "delete 0"), "deleted");
+        if (page == 1) {
+            EXPECT_EQ(a->ask("read " + record),
+                      "libelle [Titre_B] sujet [Sujet_B] emission [" + bShow + "]");
+            EXPECT_FALSE(words(a->ask("rows")).contains(record)) << "the first station's row goes";
+        } else {
+            EXPECT_EQ(a->ask("readshow " + bShow), "libelle [Titre_B] sujet [Sujet_B]");
+        }
+        EXPECT_EQ(a->ask("episodesof " + bShow), "episodes " + bEpisode);
+        EXPECT_EQ(a->ask("orphans"), "orphans none");
+    }
+}
+
+namespace {
+
+// The record files of the site, SQLite databases under the program's engine.
+QString recordFile(const QString& root, int file) {
+    return root + u"/drives/c/TK_Data/VediA"_s + QString::number(file) + u".bt6"_s;
+}
+
+// Another program on a record file, outside the program's engine: Debian's python and its
+// sqlite3 module. It takes the file's write lock as a station's write does, waiting for it at
+// most 2 s: "free" when it got it, else the error.
+constexpr char kWriteLockProbe[] = R"(import sqlite3, sys
+c = sqlite3.connect(sys.argv[1], timeout=2.0, isolation_level=None)
+try:
+    c.execute("BEGIN IMMEDIATE")
+    c.execute("ROLLBACK")
+    print("free")
+except sqlite3.OperationalError as e:
+    print("held: %s" % e)
+)";
+// The same program holding the write lock for a time, as a long delete of another station
+// does: "held" once it has it.
+constexpr char kWriteLockHolder[] = R"(import sqlite3, sys, time
+c = sqlite3.connect(sys.argv[1], isolation_level=None)
+c.execute("BEGIN IMMEDIATE")
+print("held", flush=True)
+time.sleep(float(sys.argv[2]))
+c.execute("ROLLBACK")
+)";
+
+QByteArray probeWriteLock(const QString& file) {
+    QProcess probe;
+    probe.start(u"/usr/bin/python3"_s, {u"-c"_s, QString::fromLatin1(kWriteLockProbe), file});
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        return "probe failed: " + probe.readAllStandardError();
+    }
+    return probe.readAllStandardOutput().trimmed();
+}
+
+} // namespace
+
+// Two stations answer "Oui" to "La recréer ?" for one record a third deleted, while another
+// program holds the shows' file: both wait for it, the first to get it makes the record again
+// under its code, and the other, whose insert then meets that code, makes its own under a new
+// code. No box is open while a transaction holds the record files (another program takes their
+// write lock within 2 s at every box), and the box says in French what happened.
+TEST_F(TwoStationsTest, TwoYesForOneDeletedRecordLeaveNoBoxInsideATransaction) {
+    Station c(site.root());
+    c.send("start");
+    ASSERT_TRUE(c.next().startsWith("ready ")) << "the third station started";
+    for (Station* s : {a.get(), b.get()}) {
+        ASSERT_EQ(s->ask("realwaits"), "real");
+    }
+    ASSERT_EQ(c.ask("delete 1"), "deleted");
+    ASSERT_EQ(c.ask("read " + episode), "absent");
+    ASSERT_EQ(a->ask("save 1 1 Titre_A askall"), "asking [" + kDeleted.toUtf8() + "]");
+    ASSERT_EQ(b->ask("save 1 1 Titre_B askall"), "asking [" + kDeleted.toUtf8() + "]");
+
+    QProcess holder;
+    holder.start(u"/usr/bin/python3"_s, {u"-c"_s, QString::fromLatin1(kWriteLockHolder),
+                                         recordFile(site.root(), kShowsFile), u"3"_s});
+    ASSERT_TRUE(holder.waitForReadyRead(60000)) << holder.readAllStandardError().constData();
+    ASSERT_EQ(holder.readLine().trimmed(), "held");
+    a->send("yes");
+    b->send("yes");
+
+    // Each station's boxes until its save returns, the record files tried at each.
+    QByteArray answers[2];
+    Station* stations[2] = {a.get(), b.get()};
+    for (int s = 0; s < 2; ++s) {
+        for (QByteArray line = stations[s]->next();; line = stations[s]->next()) {
+            if (!line.startsWith("asking [")) {
+                answers[s] = line;
+                break;
+            }
+            SCOPED_TRACE(line.constData());
+            for (const int file : {kShowsFile, kEpisodesFile}) {
+                const QByteArray lock = probeWriteLock(recordFile(site.root(), file));
+                EXPECT_EQ(lock, QByteArray("free"))
+                    << lock.constData() << ": a box waits while a transaction holds file " << file;
+            }
+            stations[s]->send("yes");
+        }
+    }
+    EXPECT_TRUE(holder.waitForFinished(60000));
+
+    // One station made the record again under its code; the other a record of its own, said.
+    const QByteArray titles[2] = {"Titre_A", "Titre_B"};
+    const int first = bracketed(answers[0], "page") == episode ? 0 : 1;
+    const int second = 1 - first;
+    const QByteArray own = bracketed(answers[second], "page");
+    EXPECT_EQ(answers[first], "true page [" + episode + "] asked [" + kDeleted.toUtf8() + "]");
+    EXPECT_EQ(answers[second], "true page [" + own + "] asked [" + kDeleted.toUtf8() + '|' +
+                                   remadeWords(own, episode) + "]");
+    EXPECT_NE(own, episode);
+    EXPECT_TRUE(c.ask("read " + episode).startsWith("libelle [" + titles[first] + "] "));
+    EXPECT_EQ(c.ask("read " + own), "libelle [" + titles[second] + "] sujet [" +
+                                        bracketed(c.ask("read " + episode), "sujet") +
+                                        "] emission [" + show + "]");
+    EXPECT_EQ(c.ask("orphans"), "orphans none");
+    c.send("quit");
+    EXPECT_TRUE(c.process().waitForFinished(60000));
 }

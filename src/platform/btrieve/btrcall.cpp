@@ -35,6 +35,10 @@ int16_t readKeyRange(PositionBlock& positionBlock, int16_t keyNumber, const QByt
     return RecordEngine::instance().scanRange(positionBlock, keyNumber, start, end, onRecord);
 }
 
+int64_t currentRecordId(const PositionBlock& positionBlock) {
+    return RecordEngine::instance().currentRecord(positionBlock);
+}
+
 bool keyHeldForUndo(PositionBlock& positionBlock, int16_t keyNumber, const QByteArray& key) {
     return RecordEngine::instance().keyHeld(positionBlock, keyNumber, key);
 }

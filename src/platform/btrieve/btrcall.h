@@ -34,10 +34,17 @@ using RangeReader = std::function<bool(const QByteArray& record, const QByteArra
 // Reads the records of an open file whose key `keyNumber` lies from `start` to `end` (key
 // buffers, compared in the key's order), in that order, in one read of the file: what a get
 // greater or equal then get next calls would read, without a read of the file per record. The
-// file is left on the last record handed over. Status 0, or that of the failed read.
+// file is left on the last record handed over; while `onRecord` runs, the record it got is the
+// file's current one (see currentRecordId). Status 0, or that of the failed read.
 [[nodiscard]] int16_t readKeyRange(PositionBlock& positionBlock, int16_t keyNumber,
                                    const QByteArray& start, const QByteArray& end,
                                    const RangeReader& onRecord);
+
+// The engine's id of the current record of an open file: the record the last read or write
+// left current, or the one a key-range read is handing over. The engine never gives it to
+// another record of the file, also once this one is deleted, so it tells a record from another
+// that took its key values. 0 when the file has no current record or is not the engine's.
+[[nodiscard]] int64_t currentRecordId(const PositionBlock& positionBlock);
 
 // Closes every open file of the record engine, a transaction rolled back, as at start.
 void resetEngine();

@@ -211,6 +211,11 @@ int16_t RecordEngine::beforeAccess(Handle& handle) {
     return handle.file->settleEnded();
 }
 
+int64_t RecordEngine::currentRecord(const PositionBlock& positionBlock) {
+    const Handle* handle = handleOf(positionBlock);
+    return handle != nullptr && handle->current ? handle->id : 0;
+}
+
 bool RecordEngine::keyHeld(PositionBlock& positionBlock, int16_t keyNumber,
                            const QByteArray& keyBuffer) {
     Handle* handle = handleOf(positionBlock);
@@ -390,9 +395,14 @@ int16_t RecordEngine::scanRange(PositionBlock& positionBlock, int16_t keyNumber,
         return status::KeyBufferTooShort;
     }
     Found last;
+    // The record being handed over is the file's current one, so that currentRecord names it
+    // meanwhile; its place in the key's order is set once, after the last.
     const int16_t result =
         handle->file->scanRange(keyNumber, searchValue(key, start), searchValue(key, end), last,
-                                [&onRecord](const Found& found, const QByteArray& record) {
+                                [&onRecord, handle](const Found& found, const QByteArray& record) {
+                                    handle->current = true;
+                                    handle->id = found.id;
+                                    handle->version = found.version;
                                     return onRecord(record, found.rawKey);
                                 });
     if (last.id != 0) {

@@ -29,8 +29,8 @@ public:
                                int16_t keyLength, int16_t keyNumber);
 
     // The records of the file whose key `keyNumber` lies from `start` to `end` (key buffers), in
-    // the key's order, read in one read of the file. The file stays on the last record handed
-    // over, as get next would have left it.
+    // the key's order, read in one read of the file. The record being handed over is the
+    // file's current one; the file stays on the last, as get next would have left it.
     [[nodiscard]] int16_t scanRange(PositionBlock& positionBlock, int16_t keyNumber,
                                     const QByteArray& start, const QByteArray& end,
                                     const RangeReader& onRecord);
@@ -41,6 +41,9 @@ public:
     enum class CommitStep { Recorded, FileCommitted, Decided };
     static void setCommitObserver(std::function<void(CommitStep)> observer);
 
+    // The id of the file's current record (the last read or written, or the one a range read is
+    // handing over), which no other record of the file is ever given; 0 when there is none.
+    [[nodiscard]] int64_t currentRecord(const PositionBlock& positionBlock);
     // Whether value `keyBuffer` of unique key `keyNumber` is held by the before-image of a
     // transaction not decided yet (see BtrFile::keyHeld), as the last read or write of the file
     // found them: no new record may take it meanwhile.
