@@ -1,4 +1,6 @@
 #include <QByteArray>
+#include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -8,8 +10,10 @@
 #include <array>
 
 #include <benchmark/benchmark.h>
+#include <sys/time.h>
 
 #include "platform/tags/tag_component.h"
+#include "platform/tags/tag_journal.h"
 
 using namespace Qt::StringLiterals;
 
@@ -196,6 +200,50 @@ BENCHMARK(BM_MutagenSaveInPlaceWithA5MBCover)
     ->ArgName("title_of_another_length")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// ---- The look before a reading -----------------------------------------------------------------
+
+// What every reading of a sound does before it reads it: the look for a killed save's journal in
+// each of the site's folders from the drive's down to the sound's own (here three folders below
+// the drive), in the user's own folder, and for the copies killed saves left in the sound's
+// folder (a folder of `range(0)` other sounds), read at the first look and again only once it has
+// changed. Outside a request: a request reads the folder once for all its readings.
+void BM_LookBeforeAReading(benchmark::State& state) {
+    QTemporaryDir drive;
+    const QByteArray previous = qgetenv("TARVIK_DRIVE_D");
+    qputenv("TARVIK_DRIVE_D", QFile::encodeName(drive.path()));
+    const QString folder = drive.path() + u"/Sons/Emissions/2024"_s;
+    QDir().mkpath(folder);
+    // The look opens the sound but reads none of its bytes: any file will do.
+    const QString sound = folder + u"/son.mp3"_s;
+    QFile file(sound);
+    file.open(QIODevice::WriteOnly);
+    file.write(QByteArray(4096, '\0'));
+    file.close();
+    for (int i = 0; i < state.range(0); ++i) {
+        QFile other(folder + u"/autre %1.mp3"_s.arg(i, 5, 10, QChar(u'0')));
+        other.open(QIODevice::WriteOnly);
+    }
+    // A folder of sounds changed an hour ago, as most are when they are read.
+    const qint64 hourAgo = QDateTime::currentSecsSinceEpoch() - 3600;
+    const timeval times[2] = {{hourAgo, 0}, {hourAgo, 0}};
+    ::utimes(QFile::encodeName(folder).constData(), times);
+    // The first look reads the folder, the next ones only while it changes.
+    QElapsedTimer first;
+    first.start();
+    benchmark::DoNotOptimize(platform::tags::settleInterruptedChange(sound));
+    state.counters["first_look_us"] = static_cast<double>(first.nsecsElapsed()) / 1000.0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::tags::settleInterruptedChange(sound));
+    }
+    qputenv("TARVIK_DRIVE_D", previous);
+}
+BENCHMARK(BM_LookBeforeAReading)
+    ->Arg(0)
+    ->Arg(2000)
+    ->Arg(50000)
+    ->ArgName("other_sounds_in_the_folder")
+    ->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -718,30 +718,35 @@ TEST_F(TagComponentTest, LeftoversOfKilledWritesAreHandledAtTheNextOpenOrWrite) 
         EXPECT_FALSE(QFileInfo::exists(journal));
     }
 
-    // Hidden copies: only those no write holds and older than this process go.
-    const auto hidden = [&](const QString& name, qint64 ageSeconds) {
+    // Hidden copies: those no process holds go at the next open, whenever they were written (a
+    // save killed after this process started leaves one too); one still empty and younger than
+    // this process may be a temporary its maker has not locked yet, and stays.
+    const auto hidden = [&](const QString& name, qint64 ageSeconds, const QByteArray& bytes) {
         const QString p = path(name);
-        writeFile(p, "copie");
+        writeFile(p, bytes);
         const qint64 when = QDateTime::currentSecsSinceEpoch() - ageSeconds;
         const timeval times[2] = {{when, 0}, {when, 0}};
         EXPECT_EQ(::utimes(QFile::encodeName(p).constData(), times), 0);
         return p;
     };
-    const QString stale = hidden(u".son.mp3.fmtmp-a1B2c3"_s, 86400);
-    const QString held = hidden(u".son.mp3.fmtmp-d4E5f6"_s, 86400);
-    const QString recent = hidden(u".son.mp3.fmtmp-g7H8i9"_s, -60);
-    const QString otherName = hidden(u".son.mp3.autre-nom"_s, 86400);
+    const QString stale = hidden(u".son.mp3.fmtmp-a1B2c3"_s, 86400, "copie");
+    const QString held = hidden(u".son.mp3.fmtmp-d4E5f6"_s, 86400, "copie");
+    const QString recent = hidden(u".son.mp3.fmtmp-g7H8i9"_s, -60, "copie");
+    const QString beingMade = hidden(u".son.mp3.fmtmp-j1K2l3"_s, -60, "");
+    const QString emptyStale = hidden(u".son.mp3.fmtmp-m4N5o6"_s, 86400, "");
+    const QString otherName = hidden(u".son.mp3.autre-nom"_s, 86400, "copie");
     QFile holder(held);
     ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
     ASSERT_EQ(::flock(holder.handle(), LOCK_EX), 0);
     TagComponent tag;
     tag.ReadFile(file, true);
-    EXPECT_TRUE(QFileInfo::exists(stale)) << "an open leaves them; a write removes them";
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_FALSE(QFileInfo::exists(recent));
+    EXPECT_FALSE(QFileInfo::exists(emptyStale));
     tag.setV1Title(u"Titre"_s);
     tag.WriteID3v1(file);
-    EXPECT_FALSE(QFileInfo::exists(stale));
     EXPECT_TRUE(QFileInfo::exists(held));
-    EXPECT_TRUE(QFileInfo::exists(recent));
+    EXPECT_TRUE(QFileInfo::exists(beingMade));
     EXPECT_TRUE(QFileInfo::exists(otherName));
 }
 

@@ -29,6 +29,7 @@
 #include "platform/tags/tag_journal.h"
 #include "platform/win/folder_names.h"
 #include "platform/win/whole_file.h"
+#include "station_child.h"
 #include "tag_change.h"
 #include "tag_files.h"
 #include "test_site.h"
@@ -412,8 +413,10 @@ TEST_F(TagJournalTest, OnlyTheProgramsOwnHiddenFilesGoAtTheNextWrite) {
     // A write killed after it made its temporary, of each kind.
     ASSERT_TRUE(killedBySigkill(inChild([&] {
         platform::tags::SaveLock lock(sound, sound);
+        struct stat asRead {};
+        ::stat(QFile::encodeName(sound).constData(), &asRead);
         platform::tags::replaceByChangedCopy(
-            sound, sound, [](const QByteArray&) { ::raise(SIGKILL); }, nullptr, lock);
+            sound, sound, asRead, [](const QByteArray&) { ::raise(SIGKILL); }, nullptr, lock);
         return 0;
     })));
     ASSERT_TRUE(killedBySigkill(inChild([&] {
@@ -471,7 +474,7 @@ TEST_F(TagJournalTest, OnlyTheProgramsOwnHiddenFilesGoAtTheNextWrite) {
 // Saves inside a request read the sound's folder through the request's listing: the old,
 // unheld temporaries it saw go; a leftover that another program put there after that reading
 // stays until a write that reads the folder afresh; one another program holds always stays; and a
-// journal whose file was made after that reading is not taken for an orphan.
+// journal of a file made after that reading is left to that file.
 TEST_F(TagJournalTest, UnderARequestsListingSavesRemoveOnlyTheStaleTemporariesTheyCanProve) {
     const QString sound = taggedSound(u"s.mp3"_s);
     const QString folder = QFileInfo(site.root()).canonicalFilePath();
@@ -498,9 +501,7 @@ TEST_F(TagJournalTest, UnderARequestsListingSavesRemoveOnlyTheStaleTemporariesTh
         const int readsBefore = platform::win::folderReads(folder);
         ASSERT_EQ(save(sound, u"Deux"_s), 0);
         EXPECT_EQ(platform::win::folderReads(folder), readsBefore);
-        // A sound made after the reading, and a journal another program's save left for it: its
-        // number is not in the request's listing, so the folder is read again before anything
-        // is set aside.
+        // A sound made after the reading, and a journal another program's save left for it.
         const QString made = path(u"neuf.mp3"_s);
         writeFile(made, "a new sound");
         struct stat st {};
@@ -525,6 +526,95 @@ TEST_F(TagJournalTest, UnderARequestsListingSavesRemoveOnlyTheStaleTemporariesTh
     EXPECT_EQ(titlesRead(sound), sameTitle(u"Quatre"_s));
     ::close(holder);
     ASSERT_TRUE(QFile::remove(journal));
+}
+
+// A save that rewrites the whole sound (a title longer than the tag's room, the ID3v1 tag written
+// in place first) killed once its copy is whole, or while its ID3v1 change goes back before the
+// rename: the hidden copy, the size of the sound, goes at the next reading of the folder by a
+// station that was already running (this process) or at the killed station's start, while a copy
+// that a save still holds stays. The sound is the original byte for byte.
+TEST_F(TagJournalTest, AHiddenCopyThatAKilledSaveLeftGoesAtTheNextReadingOfItsFolder) {
+    enum class Then { ReadingOfTheFolder, StartOfTheStation, HeldWhileReading };
+    const struct Case {
+        const char* name;
+        ChangeStep step;
+        Then then;
+    } kCases[] = {
+        {"killed with its copy whole", ChangeStep::CopyWhole, Then::ReadingOfTheFolder},
+        {"killed putting its ID3v1 change back", ChangeStep::RangePutBack,
+         Then::ReadingOfTheFolder},
+        {"killed once that change is back on disk", ChangeStep::PlaybackSynced,
+         Then::ReadingOfTheFolder},
+        {"killed with its copy whole, then the station's start", ChangeStep::CopyWhole,
+         Then::StartOfTheStation},
+        {"held with its copy whole while the folder is read", ChangeStep::CopyWhole,
+         Then::HeldWhileReading},
+    };
+    const QString other = path(u"autre.mp3"_s);
+    tagtest::makeMp3(other, 1);
+    const QString station = path(u"poste-a"_s);
+    const QString longTitle = u"Un titre bien plus long que la place du tag "_s.repeated(40);
+    const auto copies = [&] {
+        return QDir(site.root()).entryList({u".*.fmtmp-*"_s}, QDir::Files | QDir::Hidden);
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const QString file = taggedSound(u"son.mp3"_s);
+        const QByteArray original = tagtest::fileBytes(file);
+        tagtest::Child save([&] {
+            tagtest::becomeStation(station);
+            if (c.then == Then::HeldWhileReading) {
+                tagtest::holdAt(c.step, 1);
+            } else {
+                killAt(c.step, 1);
+            }
+            TagComponent tag;
+            tag.ReadFile(file, true);
+            tag.setV1Title(u"Nouveau"_s);
+            tag.WriteID3v1(file);
+            tag.SetFrame(u"TIT2"_s, longTitle);
+            tag.WriteID3v2(file);
+            return 0;
+        });
+        if (c.then == Then::HeldWhileReading) {
+            ASSERT_TRUE(save.stopped());
+        } else {
+            ASSERT_TRUE(killedBySigkill(save.end()));
+        }
+        const QStringList left = copies();
+        ASSERT_EQ(left.size(), 1);
+        EXPECT_GE(QFileInfo(path(left[0])).size(), original.size()) << "a whole copy";
+
+        if (c.then == Then::StartOfTheStation) {
+            ASSERT_EQ(inChild([&] {
+                          tagtest::becomeStation(station);
+                          static_cast<void>(platform::tags::settleAllInterruptedChanges());
+                          return 0;
+                      }),
+                      0);
+        } else {
+            TagComponent reader;
+            reader.ReadFile(other, true);
+        }
+        if (c.then == Then::HeldWhileReading) {
+            EXPECT_EQ(copies(), left) << "held by its save";
+            ASSERT_TRUE(save.signal(SIGCONT));
+            const int status = save.end();
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(copies(), QStringList());
+            EXPECT_EQ(titlesRead(file).section(u" | "_s, 1, 1), u"Nouveau"_s);
+        } else {
+            EXPECT_EQ(copies(), QStringList());
+            TagComponent reader;
+            reader.ReadFile(file, true);
+            EXPECT_TRUE(tagtest::fileBytes(file) == original);
+            EXPECT_FALSE(QFileInfo::exists(journalOf(file)));
+        }
+        EXPECT_EQ(setAsideJournals(site.root()), QStringList());
+        ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QDir(station).removeRecursively());
+    }
 }
 
 // ---- A save that fails

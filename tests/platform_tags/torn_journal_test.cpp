@@ -250,8 +250,16 @@ TEST_F(TornJournalTest, ADamagedJournalIsNeverPlayedBackInPartNorDeleted) {
         ASSERT_FALSE(settled.empty());
         EXPECT_EQ(settled.back().outcome, SettledChange::Outcome::Pending);
         EXPECT_TRUE(settled.back().unreadable);
-        // Every road refuses it, again and again.
+        // Every road refuses it, again and again; also once the journal bears the name an earlier
+        // version gave it, the time it was set aside before its mark.
+        QString keptNow = kept;
         for (int again = 0; again < 2; ++again) {
+            if (again == 1) {
+                QString older = QFileInfo(kept).fileName();
+                older.replace(u".unreadable-"_s, u"-20240101-000000.unreadable-"_s);
+                keptNow = QFileInfo(kept).path() + u'/' + older;
+                ASSERT_TRUE(QFile::rename(kept, keptNow));
+            }
             EXPECT_FALSE(tags::settleBeforeReading(-1, s.file));
             TagComponent tag;
             try {
@@ -269,13 +277,13 @@ TEST_F(TornJournalTest, ADamagedJournalIsNeverPlayedBackInPartNorDeleted) {
         if (personRestores) {
             rewrite(s.file, s.old);
         } else {
-            ASSERT_TRUE(QFile::remove(kept));
+            ASSERT_TRUE(QFile::remove(keptNow));
         }
         EXPECT_TRUE(tags::settleBeforeReading(-1, s.file));
         if (personRestores) {
             EXPECT_EQ(windowShows(s.file), u"Ancien|1|on"_s);
             EXPECT_EQ(tagtest::titlesRead(s.file), tagtest::sameTitle(u"Ancien"_s));
-            ASSERT_TRUE(QFile::remove(kept));
+            ASSERT_TRUE(QFile::remove(keptNow));
         }
         ASSERT_TRUE(QFile::remove(s.file));
     }
@@ -415,74 +423,68 @@ TEST_F(TornJournalTest, AWriteCutInsideABlockIsUndone) {
     }
 }
 
-// ---- A journal left to an inode without a name
-// ----------------------------------------------------------
+// ---- A journal whose sound has no name in its folder
+// --------------------------------------------
 
-// A save that replaces the sound killed between its rename and the end of its change: the
-// journal names an inode that no longer has a name. In the user's own folder the start sets it
-// aside, beside the sound the next reading of a sound of that folder does, and either says why;
-// the new file at the path stays byte for byte.
-TEST_F(TornJournalTest, AJournalWhoseNameNowHoldsAnotherFileIsSetAside) {
+// A save killed half-way; the torn sound is moved to another folder of its file system, and
+// another recording put at its name. The journal (in the user's own folder, or beside the sound)
+// now names an inode without a name there: neither the start, nor a reading of the new file at
+// the name, nor one of another sound of the folder drops it or checks the new file against it,
+// and nothing is said; the killed station's next reading of the moved sound puts the original back
+// byte for byte.
+TEST_F(TornJournalTest, AJournalWhoseSoundHasNoNameInItsFolderWaitsForIt) {
     const struct {
         const char* name;
         bool inUserFolder; // the sound's folder takes no folder of journals
-    } kCases[] = {{"in the user's folder, at the start", true},
-                  {"beside the sound, at the next reading", false}};
+    } kCases[] = {{"in the user's folder", true}, {"beside the sound", false}};
+    const QString elsewhere = path(u"ailleurs"_s);
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const QString other = path(u"autre.mp3"_s);
+    tagtest::makeMp3(other, 1);
+    const QString recording = path(u"enregistrement.mp3"_s);
+    tagtest::makeSound(recording, {u"-c:a"_s, u"libmp3lame"_s}, 2);
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         const QString blocker = site.root() + u"/.feedmill-tag-journals"_s;
         if (c.inUserFolder) {
             writeFile(blocker, "");
         }
-        const QString file = tagtest::taggedSound(site.root(), u"remplace.mp3"_s);
-        struct stat before {};
-        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &before), 0);
+        const QString file = tagtest::taggedSound(site.root(), u"deplace.mp3"_s);
+        const QByteArray original = fileBytes(file);
         ASSERT_TRUE(killedBySigkill(inChild([&] {
-            killAt(ChangeStep::ChangeSynced, 1);
-            TagComponent tag;
-            tag.ReadFile(file, true);
-            tag.setV1Title(u"Nouveau"_s);
-            tag.WriteID3v1(file);
-            tag.SetFrame(u"TIT2"_s, u"Un titre bien plus long que la place du tag "_s.repeated(40));
-            tag.WriteID3v2(file);
-            return 0;
+            killAt(ChangeStep::RangeWritten, 2);
+            return tagtest::saveNewTitleAndCover(site.root(), file, u"Nouveau"_s);
         })));
-        struct stat after {};
-        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
-        ASSERT_NE(after.st_ino, before.st_ino) << "replaced by the rename";
-        const QString journal =
-            c.inUserFolder
-                ? QString::fromLocal8Bit(platform::tags::journalPathOf(
-                      static_cast<quint64>(before.st_dev), static_cast<quint64>(before.st_ino)))
-                : QString::fromLocal8Bit(
-                      platform::tags::siteJournalPathOf(file, static_cast<quint64>(before.st_ino)));
-        ASSERT_TRUE(QFileInfo::exists(journal)) << "left to the old inode";
-        const QByteArray replaced = fileBytes(file);
+        const QString journal = journalOf(file);
+        ASSERT_TRUE(QFileInfo::exists(journal));
+        ASSERT_EQ(journal.startsWith(platform::tags::journalFolder()), c.inUserFolder);
         const QByteArray journalBytes = fileBytes(journal);
+        const QByteArray torn = fileBytes(file);
+        const QString moved = elsewhere + u"/deplace.mp3"_s;
+        ASSERT_TRUE(QFile::rename(file, moved));
+        ASSERT_EQ(tagtest::runToolApart(u"cp"_s, {recording, file}).code, 0);
+        const QByteArray replaced = fileBytes(file);
 
-        settled.clear();
-        if (c.inUserFolder) {
-            const std::vector<SettledChange> out = platform::tags::settleAllInterruptedChanges();
-            ASSERT_EQ(out.size(), 1u);
-        } else {
-            EXPECT_TRUE(tags::settleBeforeReading(-1, file));
-        }
-        ASSERT_EQ(settled.size(), 1u);
-        EXPECT_EQ(settled[0].outcome, SettledChange::Outcome::SetAside);
-        EXPECT_TRUE(settled[0].why.contains(u"another file"_s)) << settled[0].why.toStdString();
-        EXPECT_FALSE(QFileInfo::exists(journal));
-        EXPECT_TRUE(fileBytes(settled[0].journal) == journalBytes);
-        EXPECT_TRUE(fileBytes(file) == replaced);
-        // The new file is the program's whole save, read as such by every reader.
-        EXPECT_TRUE(tags::settleBeforeReading(-1, file));
-        EXPECT_EQ(tagtest::titlesRead(file).section(u" | "_s, 1, 1), u"Nouveau"_s);
-        // A second look finds nothing.
         settled.clear();
         EXPECT_TRUE(platform::tags::settleAllInterruptedChanges().empty());
         EXPECT_TRUE(tags::settleBeforeReading(-1, file));
-        EXPECT_TRUE(settled.empty());
+        EXPECT_TRUE(tags::settleBeforeReading(-1, other));
+        EXPECT_EQ(windowShows(other), u"|0|on"_s);
+        EXPECT_TRUE(settled.empty()) << settled[0].why.toStdString();
         EXPECT_TRUE(fileBytes(file) == replaced);
+        EXPECT_TRUE(fileBytes(journal) == journalBytes) << "kept where it was";
+        EXPECT_TRUE(fileBytes(moved) == torn);
+        EXPECT_EQ(setAsideJournals(site.root()), QStringList());
+
+        EXPECT_EQ(windowShows(moved), u"Ancien|1|on"_s);
+        ASSERT_EQ(settled.size(), 1u);
+        EXPECT_EQ(settled[0].outcome, SettledChange::Outcome::Undone);
+        EXPECT_TRUE(fileBytes(moved) == original);
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_TRUE(fileBytes(file) == replaced);
+        w->TxtMp3File.setText(QString());
         ASSERT_TRUE(QFile::remove(file));
+        ASSERT_TRUE(QFile::remove(moved));
         QFile::remove(blocker);
     }
 }

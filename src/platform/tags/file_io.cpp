@@ -5,7 +5,9 @@
 
 namespace platform::tags::io {
 
-timespec processStart() {
+namespace {
+
+timespec readProcessStart() {
     timespec result{0, 0};
     QFile stat(QStringLiteral("/proc/self/stat"));
     if (!stat.open(QIODevice::ReadOnly)) {
@@ -28,6 +30,19 @@ timespec processStart() {
     result.tv_sec = static_cast<time_t>(start);
     result.tv_nsec = static_cast<long>((start - static_cast<double>(result.tv_sec)) * 1e9);
     return result;
+}
+
+} // namespace
+
+timespec processStart() {
+    // Read once per process: a process forked since has a start of its own.
+    static pid_t readBy = 0;
+    static timespec start{0, 0};
+    if (readBy != ::getpid()) {
+        start = readProcessStart();
+        readBy = ::getpid();
+    }
+    return start;
 }
 
 } // namespace platform::tags::io

@@ -1,5 +1,6 @@
 #include "platform/tags/pending_save.h"
 
+#include "platform/controls/control_error.h"
 #include "platform/tags/tag_file_writes.h"
 
 namespace platform::tags {
@@ -17,6 +18,7 @@ void PendingSave::finish() {
     // What the change wrote stands before the lock goes.
     m_change.reset();
     m_lock.reset();
+    m_lockedName.clear();
     m_refusedFile.clear();
     m_refusedKind = SaveRefusal::None;
     m_refusedWhy.clear();
@@ -27,12 +29,35 @@ SaveLock& PendingSave::lockOf(const QString& native, const QString& path) {
         return *m_lock;
     }
     m_lock.reset();
+    m_lockedName.clear();
     m_lock = std::make_unique<SaveLock>(native, path);
+    m_lockedName = native;
     return *m_lock;
+}
+
+void PendingSave::requireSameFile(const QString& native, const QString& path) {
+    if (!m_lock || m_lockedName != native || m_lock->isOf(native)) {
+        return;
+    }
+    if (m_change) {
+        try {
+            // Its bytes go back into the file it wrote, through the file it holds open.
+            m_change->rollBack();
+        } catch (const platform::controls::ControlError&) {
+            // Whatever stays is in its journal, for the next reading of that file.
+        }
+        m_change.reset();
+    }
+    dropLock();
+    raiseRefusal(SaveRefusal::ChangedMeanwhile, path,
+                 QStringLiteral("the file was moved, renamed, deleted or replaced between the "
+                                "save's ID3v1 and ID3v2 writes; the ID3v1 tag written is taken "
+                                "back and the file left as the other program left it"));
 }
 
 void PendingSave::dropLock() {
     m_lock.reset();
+    m_lockedName.clear();
 }
 
 void PendingSave::keepChange(std::unique_ptr<InPlaceChange> change) {

@@ -28,6 +28,11 @@ public:
     // The lock of a change of the file `native`: the one held when it is that file's, else a new
     // one (75 when another change holds the file).
     SaveLock& lockOf(const QString& native, const QString& path);
+    // 75 ("moved, renamed, deleted or replaced") when the ID3v1 write of this save went to the
+    // file `native` named then and that name now holds another file or none: the ID3v1 change is
+    // rolled back in the file it went to, wherever that file lies now, and the lock goes. The two
+    // writes of a save are one change of one file.
+    void requireSameFile(const QString& native, const QString& path);
     // Drops the lock, the open change having ended.
     void dropLock();
 
@@ -51,6 +56,7 @@ public:
 private:
     // The lock before the change: a change ends before its lock goes.
     std::unique_ptr<SaveLock> m_lock;
+    QString m_lockedName; // the name the lock was taken by
     std::unique_ptr<InPlaceChange> m_change;
     QString m_refusedFile;
     SaveRefusal m_refusedKind = SaveRefusal::None;

@@ -514,6 +514,7 @@ void mustSave(bool saved, const QString& path) {
 // An existing MPEG file that may be written; 53 or 75 when it cannot.
 struct Writable {
     QString native;
+    struct stat read {}; // the file before the save read it
     FileStart start;
     std::unique_ptr<TagLib::MPEG::File> file;
 };
@@ -527,6 +528,11 @@ Writable openForWrite(const QString& path, bool ownChange = false) {
                              ownChange ? RecoveryLock::SaveLockAndOwnChange
                                        : RecoveryLock::SaveLockHeld);
     removeStaleCopies(w.native);
+    // What the save reads and works out from here is this file: a write of another program, or
+    // another file at the name, found later refuses the save.
+    if (::stat(QFile::encodeName(w.native).constData(), &w.read) != 0) {
+        raiseNotFound(path);
+    }
     w.start = requireMpeg(w.native, path);
     if (!QFileInfo(w.native).isWritable()) {
         raiseRefusal(SaveRefusal::FileNotWritable, path, QStringLiteral("read-only"));
@@ -545,7 +551,7 @@ void changeCopy(const Writable& w, const QString& path,
                 const std::function<bool(TagLib::MPEG::File&)>& change, SaveLock& lock,
                 InPlaceChange* pending = nullptr) {
     replaceByChangedCopy(
-        w.native, path,
+        w.native, path, w.read,
         [&](const QByteArray& copyName) {
             TagLib::MPEG::File copy(copyName.constData(), false);
             if (!copy.isValid() || copy.readOnly()) {
@@ -1298,6 +1304,9 @@ void TagComponent::WriteID3v2(const QString& path) {
     // when this write fails, that one is undone too, so that the two tags stay in step.
     recordingRefusal([&] {
         const QString native = nativeOf(path);
+        // The ID3v1 half went into the file this path named then: moved, renamed or replaced
+        // since, it is taken back and the save refused, not its second half written elsewhere.
+        m_pending.requireSameFile(native, path);
         std::unique_ptr<InPlaceChange> change = m_pending.takeChange(native);
         try {
             // The save's ID3v1 write was refused (another change under way, its journal refused,
@@ -1365,12 +1374,12 @@ void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange
         v23TagOf(framesToWrite(w.native, path, old, tag), oldSize, w.start.size);
     if (oldSize > 0 && data.size() == oldSize) {
         if (!change) {
-            change = std::make_unique<InPlaceChange>(w.native, path);
+            change = std::make_unique<InPlaceChange>(w.native, path, &w.read);
         }
         change->write(0, data);
         change->commit();
     } else if (oldSize > 0 || !data.isEmpty()) {
-        replaceBeside(w.native, path, data, oldSize, w.start.size, {}, change.get(), lock);
+        replaceBeside(w.native, path, w.read, data, oldSize, w.start.size, {}, change.get(), lock);
     }
 }
 
@@ -1401,7 +1410,7 @@ void TagComponent::writeID3v1(const QString& path, SaveLock& lock) {
     // As TagLib does, an empty ID3v1 tag is not written: the file keeps none.
     if (tag->isEmpty()) {
         if (had) {
-            replaceBeside(w.native, path, {}, 0, w.start.size - 128, {}, nullptr, lock);
+            replaceBeside(w.native, path, w.read, {}, 0, w.start.size - 128, {}, nullptr, lock);
         }
         return;
     }
@@ -1410,7 +1419,7 @@ void TagComponent::writeID3v1(const QString& path, SaveLock& lock) {
     // Written at once, and left open: an ID3v2 write of the same file that follows makes one
     // change of both (a kill between the two puts this one back too, and a file replaced by the
     // ID3v2 write leaves its other links as they were). Any other call closes it.
-    auto change = std::make_unique<InPlaceChange>(w.native, path);
+    auto change = std::make_unique<InPlaceChange>(w.native, path, &w.read);
     change->write(had ? w.start.size - data.size() : w.start.size, data);
     m_pending.keepChange(std::move(change));
 }
@@ -1421,7 +1430,8 @@ void TagComponent::RemoveTagsA(const QString& path) {
         SaveLock lock(existingFile(path), path);
         Writable w = openForWrite(path);
         if (w.start.tagEnd > 0) {
-            replaceBeside(w.native, path, {}, w.start.tagEnd, w.start.size, {}, nullptr, lock);
+            replaceBeside(w.native, path, w.read, {}, w.start.tagEnd, w.start.size, {}, nullptr,
+                          lock);
         } else if (w.file->hasID3v2Tag()) {
             changeCopy(
                 w, path,
@@ -1437,7 +1447,7 @@ void TagComponent::RemoveTagsB(const QString& path) {
         SaveLock lock(existingFile(path), path);
         Writable w = openForWrite(path);
         if (w.file->hasID3v1Tag()) {
-            replaceBeside(w.native, path, {}, 0, w.start.size - 128, {}, nullptr, lock);
+            replaceBeside(w.native, path, w.read, {}, 0, w.start.size - 128, {}, nullptr, lock);
         }
     });
 }

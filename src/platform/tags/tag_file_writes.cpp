@@ -85,13 +85,19 @@ QString noNewFileIn(const QByteArray& canonical, int error) {
 // dropped unless committed.
 class BesideFile {
 public:
-    BesideFile(const QString& native, const QString& path)
+    BesideFile(const QString& native, const QString& path, const struct stat& asRead)
         : m_path(path) {
         // Beside the file itself, not beside a link to it.
         m_target = canonicalOf(native);
         m_source.reset(::open(m_target.constData(), O_RDONLY | O_CLOEXEC));
         if (m_source.get() < 0 || ::fstat(m_source.get(), &m_stat) != 0) {
             raiseSystem(path, "cannot open", errno);
+        }
+        // What is copied is the file the save read, which gave the bytes and ranges to write.
+        if (!sameFileUnchanged(m_stat, asRead)) {
+            raiseRefusal(SaveRefusal::ChangedMeanwhile, path,
+                         QStringLiteral("another program wrote, moved or replaced the file since "
+                                        "the save read it; it is left as it is"));
         }
         const int fd = hiddenCopy(m_target, &m_tempName);
         if (fd < 0) {
@@ -147,8 +153,10 @@ public:
     }
 
     // Keeps the old file's mode and, where allowed, its owner; puts the new file on disk and
-    // renames it over the old one, if the name still holds the file copied. `pending` is undone
-    // in the old file first; `lock` follows the new file.
+    // renames it over the old one, if the name still holds the file copied. `pending` is rolled
+    // back in the old file first, its journal gone: from then on a kill leaves the old file whole,
+    // or the new one once renamed, and no journal to a file without a name. `lock` follows the
+    // new file.
     void commit(InPlaceChange* pending, SaveLock& lock) {
         // The group is kept when the process belongs to it.
         static_cast<void>(platform::win::keepOwnerAndGroup(m_temp.get(), m_stat));
@@ -163,7 +171,7 @@ public:
         // written this one, while it was copied: the copy is then not the file's new version.
         requireTheFileCopied(true);
         if (pending != nullptr) {
-            pending->undo();
+            pending->rollBack();
         }
         requireTheFileCopied(false);
         if (::rename(m_tempName.constData(), m_target.constData()) != 0) {
@@ -173,9 +181,6 @@ public:
         // Locked since it was made: the new file is the change's until its end.
         lock.moveTo(m_temp.release());
         io::syncFolderOf(m_target);
-        if (pending != nullptr) {
-            pending->commit();
-        }
     }
 
 private:
@@ -312,7 +317,7 @@ SaveLock::WhileWaiting::~WhileWaiting() {
 
 // ---- In place, under a journal ---------------------------------------------------------------
 
-InPlaceChange::InPlaceChange(const QString& native, const QString& path)
+InPlaceChange::InPlaceChange(const QString& native, const QString& path, const struct stat* asRead)
     : m_native(native)
     , m_path(path)
     , m_target(canonicalOf(native)) {
@@ -325,6 +330,17 @@ InPlaceChange::InPlaceChange(const QString& native, const QString& path)
         raiseSystem(path, "cannot open", error);
     }
     m_seen = m_stat;
+    if (asRead != nullptr) {
+        if (asRead->st_dev != m_stat.st_dev || asRead->st_ino != m_stat.st_ino) {
+            ::close(m_fd);
+            m_fd = -1;
+            raiseRefusal(SaveRefusal::ChangedMeanwhile, path,
+                         QStringLiteral("another file took its name since the save read it; it is "
+                                        "left as it is"));
+        }
+        // The first write is checked against the file the save read, not the one opened now.
+        m_seen = *asRead;
+    }
 }
 
 bool InPlaceChange::changedByAnother() const {
@@ -337,12 +353,29 @@ bool InPlaceChange::changedByAnother() const {
 }
 
 void InPlaceChange::requireUnchangedByAnother() {
-    if (m_journal < 0 || !changedByAnother()) {
+    if (m_fd < 0) {
         return;
     }
-    // Another program (which takes no lock of ours) wrote the file since this change read it: each
-    // range of ours that still holds what this change wrote gets its old bytes back; the other
-    // program's bytes stay as it left them, the file's size too.
+    // The name still holds the file, as a copy save checks before its rename: a sound moved,
+    // renamed, deleted or replaced meanwhile is no longer the one the save was asked to write.
+    struct stat named {};
+    if (::stat(m_target.constData(), &named) != 0 || named.st_dev != m_stat.st_dev ||
+        named.st_ino != m_stat.st_ino) {
+        refuseAfterAnother(QStringLiteral("the file was moved, renamed, deleted or replaced "
+                                          "during the save; this save's own bytes are taken "
+                                          "back"));
+    }
+    if (changedByAnother()) {
+        refuseAfterAnother(QStringLiteral("another program wrote the file during the save; what "
+                                          "it wrote is left as it is and this save's own bytes "
+                                          "are taken back"));
+    }
+}
+
+void InPlaceChange::refuseAfterAnother(const QString& why) {
+    // Another program (which takes no lock of ours) wrote, moved or replaced the file since this
+    // change read it: each range of ours that still holds what this change wrote gets its old
+    // bytes back; the other program's bytes stay as it left them, the file's size too.
     for (auto it = m_written.crbegin(); it != m_written.crend(); ++it) {
         const qint64 inside = std::min<qint64>(it->old.size(), it->data.size());
         if (io::readAt(m_fd, it->offset, it->data.size()) != it->data) {
@@ -358,16 +391,16 @@ void InPlaceChange::requireUnchangedByAnother() {
             static_cast<void>(::ftruncate(m_fd, it->offset + it->old.size()));
         }
     }
-    if (::fdatasync(m_fd) == 0) {
-        dropJournal();
-    } else {
-        closeJournal();
+    if (m_journal >= 0) {
+        if (::fdatasync(m_fd) == 0) {
+            dropJournal();
+        } else {
+            closeJournal();
+        }
     }
     m_ranges.clear();
     m_written.clear();
-    raiseRefusal(SaveRefusal::ChangedMeanwhile, m_path,
-                 QStringLiteral("another program wrote the file during the save; what it wrote is "
-                                "left as it is and this save's own bytes are taken back"));
+    raiseRefusal(SaveRefusal::ChangedMeanwhile, m_path, why);
 }
 
 InPlaceChange::~InPlaceChange() {
@@ -414,19 +447,28 @@ void InPlaceChange::journal(qint64 offset, const QByteArray& old, const QByteArr
     const auto device = static_cast<quint64>(m_stat.st_dev);
     const auto inode = static_cast<quint64>(m_stat.st_ino);
     const QByteArray header = journalHeader(device, inode, now.st_size, m_target);
-    // Beside the sound, where every station of the site that reads it finds it; in the user's own
-    // folder when the sound's folder takes no new file, or when the sound has other names, maybe
-    // in other folders, which find it only there.
-    QString folder =
-        m_stat.st_nlink <= 1 ? makeSiteJournalFolder(QString::fromLocal8Bit(m_target)) : QString();
-    m_journalName = siteJournalPathOf(QString::fromLocal8Bit(m_target), inode);
+    // In the site's folder highest above the sound that takes one, where every station of the
+    // site that reads it finds it, wherever in that folder's file system and drive it is moved;
+    // in the user's own folder when none takes a new file, or when the sound has other names,
+    // maybe in other folders, which find it only there.
+    QString folder;
     QByteArray tempName;
     Fd temp;
-    if (!folder.isEmpty()) {
-        temp.reset(
-            temporaryIn(QFile::encodeName(folder), QByteArray::number(inode, 16), &tempName));
+    if (m_stat.st_nlink <= 1) {
+        for (const QString& candidate : siteJournalFoldersOf(QString::fromLocal8Bit(m_target))) {
+            if (makeSiteJournalFolder(candidate)) {
+                temp.reset(temporaryIn(QFile::encodeName(candidate), QByteArray::number(inode, 16),
+                                       &tempName));
+                if (temp.get() >= 0) {
+                    folder = candidate;
+                    break;
+                }
+            }
+        }
     }
     if (temp.get() >= 0) {
+        m_journalName =
+            QFile::encodeName(folder) + '/' + QByteArray::number(inode, 16) + ".tag-journal";
         // Open to whoever may write the sound, so that any station of the site can put it back.
         static_cast<void>(::fchown(temp.get(), static_cast<uid_t>(-1), m_stat.st_gid));
         if (::fchmod(temp.get(), (m_stat.st_mode & 0666) | 0600) != 0) {
@@ -477,7 +519,7 @@ void InPlaceChange::journal(qint64 offset, const QByteArray& old, const QByteArr
     }
     io::syncFolder(folderName);
     if (!m_journalName.startsWith(QFile::encodeName(journalFolder()))) {
-        m_note = noteJournalBeside(device, inode, m_target);
+        m_note = noteJournalBeside(device, inode, m_target, m_journalName);
     }
     // Kept open, and so locked, until the change is done.
     m_journal = temp.release();
@@ -525,6 +567,10 @@ void InPlaceChange::write(qint64 offset, const QByteArray& data) {
         }
     }
     journal(from, old, bytes);
+    // Making the journal takes time (the old bytes of a large cover synced): another program may
+    // have written, moved or replaced the file meanwhile. Checked again now that the record is on
+    // disk, just before the first byte, against the file as this change last saw it.
+    requireUnchangedByAnother();
     m_ranges.emplace_back(from, from + bytes.size());
     m_written.push_back({from, old, bytes});
     // On disk at the commit: until then the journal answers for these bytes.
@@ -617,68 +663,46 @@ void recoverInterruptedChange(const QString& native, const QString& path, Recove
     }
 }
 
-namespace {
-
-// Removes from `folder` the program's temporaries of `stem` that no one holds and that were last
-// written before this process started. The names come from the request's listing when one is
-// open: a stale temporary is older than the process, so it was there when the folder was first
-// read; one made since, by this request or another program, is too young to be removed anyway.
-// Each name is opened and checked again, so one gone or replaced since the listing is left be.
-void removeStaleTemporaries(const QString& folder, const QByteArray& stem) {
-    const timespec started = io::processStart();
-    const auto names = platform::win::folderNames(folder);
-    for (const QByteArray& entry : *names) {
-        if (!platform::win::isTemporaryNameOf(entry, stem)) {
-            continue;
-        }
-        // Only one no write holds: a lock that cannot be told (a network file system's rule for a
-        // file this process may only read) leaves the file too.
-        platform::win::FileLock copy;
-        if (!copy.open(folder + u'/' + QFile::decodeName(entry)) ||
-            copy.tryLock() != platform::win::FileLock::State::Taken ||
-            !io::before(copy.opened().st_mtim, started)) {
-            continue;
-        }
-        copy.removeAndClose();
-    }
-}
-
-} // namespace
-
 void removeStaleCopies(const QString& native) {
     const QFileInfo info(QFileInfo(native).canonicalFilePath());
-    if (info.fileName().isEmpty()) {
+    struct stat st {};
+    if (info.fileName().isEmpty() ||
+        ::stat(QFile::encodeName(info.filePath()).constData(), &st) != 0) {
         return;
     }
-    // Only the program's own temporaries: any other hidden file beside the sound is someone's.
-    removeStaleTemporaries(info.absolutePath(), QFile::encodeName(info.fileName()));
-    // And the journals of the file that killed saves were still making in the site's folder.
-    struct stat st {};
-    const QString journals = siteJournalFolder(info.path());
-    if (QFileInfo(journals).isDir() &&
-        ::stat(QFile::encodeName(info.filePath()).constData(), &st) == 0) {
-        removeStaleTemporaries(journals, QByteArray::number(static_cast<quint64>(st.st_ino), 16));
+    // The journals of the file that killed saves were still making in the site's folders.
+    const QByteArray stem = QByteArray::number(static_cast<quint64>(st.st_ino), 16);
+    for (const QString& journals : siteJournalFoldersOf(info.filePath())) {
+        if (QFileInfo(journals).isDir()) {
+            static_cast<void>(removeLeftoverTemporaries(journals, stem));
+        }
     }
 }
 
 // ---- A new file beside the old one -----------------------------------------------------------
 
-void replaceBeside(const QString& native, const QString& path, const QByteArray& head, qint64 from,
-                   qint64 to, const QByteArray& tail, InPlaceChange* pending, SaveLock& lock) {
-    BesideFile beside(native, path);
+void replaceBeside(const QString& native, const QString& path, const struct stat& asRead,
+                   const QByteArray& head, qint64 from, qint64 to, const QByteArray& tail,
+                   InPlaceChange* pending, SaveLock& lock) {
+    BesideFile beside(native, path, asRead);
     beside.append(head);
     beside.appendRange(from, to);
     beside.append(tail);
     beside.commit(pending, lock);
 }
 
-void replaceByChangedCopy(const QString& native, const QString& path,
+void replaceByChangedCopy(const QString& native, const QString& path, const struct stat& asRead,
                           const std::function<void(const QByteArray&)>& change,
                           InPlaceChange* pending, SaveLock& lock) {
-    BesideFile beside(native, path);
+    BesideFile beside(native, path, asRead);
     beside.appendRange(0, beside.sourceSize());
     change(beside.tempName());
     beside.commit(pending, lock);
+}
+
+bool sameFileUnchanged(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
 } // namespace platform::tags

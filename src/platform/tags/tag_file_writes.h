@@ -68,22 +68,26 @@ private:
 
 // One change of a file's own bytes, undone unless committed: before a range is overwritten (or
 // bytes added after the end) the bytes it held, checksums of its new bytes and the file's size go
-// to a journal named by the file's inode (tag_journal.h) in the site's folder beside it (in the
-// user's own folder when the sound's folder takes no new file), on disk before the file is
-// touched. Several writes may form one change (the ID3v1 tag, then the ID3v2 tag); they never
-// write the same byte twice. The journal is locked while the change is open; a journal that a
-// killed process left is settled by recoverInterruptedChange.
+// to a journal named by the file's inode (tag_journal.h) in a site's folder above it (in the
+// user's own folder when none takes a new file), on disk before the file is touched. Several
+// writes may form one change (the ID3v1 tag, then the ID3v2 tag); they never write the same byte
+// twice. The journal is locked while the change is open; a journal that a killed process left is
+// settled by recoverInterruptedChange.
 class InPlaceChange {
 public:
-    // `native` names an existing file; 75 when it cannot be opened for writing.
-    InPlaceChange(const QString& native, const QString& path);
+    // `native` names an existing file; 75 when it cannot be opened for writing. `asRead`, the
+    // file as the save read it before it worked out what to write (stat): another program's write
+    // since then, or another file at the name, refuses the change's first write as any later one.
+    InPlaceChange(const QString& native, const QString& path, const struct stat* asRead = nullptr);
     // An open change stands as written: its journal is removed.
     ~InPlaceChange();
     InPlaceChange(const InPlaceChange&) = delete;
     InPlaceChange& operator=(const InPlaceChange&) = delete;
 
     // Writes `data` at `offset` (at most at the end: bytes added after it). Only the bytes that
-    // differ are written. A failure puts every byte of the change back and raises 75.
+    // differ are written, once their journal record is on disk and the file is found just then as
+    // this change last saw it (requireUnchangedByAnother). A failure puts every byte of the change
+    // back and raises 75.
     void write(qint64 offset, const QByteArray& data);
     // The change stands: its bytes are put on disk and its journal goes. When they cannot be put
     // on disk the old bytes go back and 75 is raised.
@@ -99,8 +103,10 @@ public:
     const QString& native() const { return m_native; }
 
     // 75 when another program wrote the file since this change read it or last wrote it (its size
-    // or last change differs): this change's own ranges that still hold its bytes are put back,
-    // the other program's bytes left, and the change ends. Every write checks it first.
+    // or last change differs), or its name no longer holds it (moved, renamed, deleted or
+    // replaced): this change's own ranges that still hold its bytes are put back, the other
+    // program's bytes left, and the change ends. Every write checks it first, and again just
+    // before it writes a byte.
     void requireUnchangedByAnother();
 
 private:
@@ -108,12 +114,13 @@ private:
 
     void journal(qint64 offset, const QByteArray& old, const QByteArray& data);
     void closeJournal();
+    [[noreturn]] void refuseAfterAnother(const QString& why);
 
     QString m_native;
     QString m_path;
     QByteArray m_target; // canonical, encoded
     QByteArray m_journalName;
-    QByteArray m_note; // this station's note of a journal beside the sound
+    QByteArray m_note; // this station's note of a journal in a site's folder
     void dropJournal();
     int m_fd = -1;
     int m_journal = -1;
@@ -140,24 +147,30 @@ private:
 enum class RecoveryLock { ForReading, SaveLockHeld, SaveLockAndOwnChange };
 void recoverInterruptedChange(const QString& native, const QString& path, RecoveryLock lock);
 
-// Removes the hidden copies ".<name>.fmtmp-XXXXXX" that killed writes of `native` left beside it:
-// those no running write holds (each locks its own) and last written before this process started.
-// No other file is taken for one, whatever its name.
+// Removes the journals that killed changes of `native` were still making in the site's folders
+// above it (removeLeftoverTemporaries).
 void removeStaleCopies(const QString& native);
 
 // Replaces the file by `head`, its bytes [from, to) and `tail`, built beside it and renamed over
-// it once whole and on disk. `pending`, a change of the same file still open, is undone in the old
-// file just before the rename: a second link to the file keeps its old bytes whole. Only the file
-// that was copied is replaced: when the name no longer holds it as it was read (moved, deleted or
-// written by another program meanwhile), the new version is dropped, the name left as the other
-// program left it, and 75 raised. `lock`, the change's lock, follows the new file.
-void replaceBeside(const QString& native, const QString& path, const QByteArray& head, qint64 from,
-                   qint64 to, const QByteArray& tail, InPlaceChange* pending, SaveLock& lock);
+// it once whole and on disk. `pending`, a change of the same file still open, is rolled back in
+// the old file just before the rename, its journal gone: a second link to the file keeps its old
+// bytes whole, and a kill leaves the old file whole or the new one. Only the file that was read
+// (`asRead`, its stat before the save read it) and copied is replaced: when the name no longer
+// holds it as it was (moved, deleted or written by another program meanwhile), the new version is
+// dropped, the name left as the other program left it, and 75 raised. `lock`, the change's lock,
+// follows the new file.
+void replaceBeside(const QString& native, const QString& path, const struct stat& asRead,
+                   const QByteArray& head, qint64 from, qint64 to, const QByteArray& tail,
+                   InPlaceChange* pending, SaveLock& lock);
 
 // A whole copy of the file beside it, changed by `change` (given the copy's path) and renamed
-// over the file; `pending` and `lock` as for replaceBeside.
-void replaceByChangedCopy(const QString& native, const QString& path,
+// over the file; `asRead`, `pending` and `lock` as for replaceBeside.
+void replaceByChangedCopy(const QString& native, const QString& path, const struct stat& asRead,
                           const std::function<void(const QByteArray&)>& change,
                           InPlaceChange* pending, SaveLock& lock);
+
+// Whether two looks at a file (stat) see the same file unchanged: device, inode, size and last
+// change.
+[[nodiscard]] bool sameFileUnchanged(const struct stat& a, const struct stat& b);
 
 } // namespace platform::tags

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "platform/tags/file_io.h"
 #include "platform/win/file_lock.h"
 #include "platform/win/folder_names.h"
+#include "platform/win/paths.h"
 #include "platform/win/site_group.h"
 #include "platform/win/whole_file.h"
 
@@ -33,9 +35,10 @@ using io::putU64;
 constexpr char kMagic[8] = {'F', 'M', 'T', 'A', 'G', 'J', '2', '\n'};
 constexpr char kOlderMagic[8] = {'F', 'M', 'T', 'A', 'G', 'J', '1', '\n'};
 constexpr char kSuffix[] = ".tag-journal";
-// A station's note of a journal it keeps beside a sound, in its own folder.
+// A station's note of a journal it keeps in a site's folder, in its own folder (the name is an
+// earlier version's, when that folder was always the sound's own).
 constexpr char kNoteSuffix[] = ".journal-beside";
-// The hidden folder of the journals beside the sounds.
+// The hidden folder of the site's journals, in a folder above the sounds.
 constexpr char kSiteFolder[] = ".feedmill-tag-journals";
 // The new bytes are checked block by block, each block aligned in the file: a write cut short
 // by a kill stops at a page boundary, one cut by a power loss at a sector boundary, so every
@@ -374,6 +377,14 @@ bool isUnfinishedJournal(const QByteArray& entry) {
 
 using platform::win::FileLock;
 
+// The name a temporary ".<name>.fmtmp-XXXXXX" is of, or empty for another name (which
+// isTemporaryNameOf then refuses).
+QByteArrayView temporaryStemOf(QByteArrayView entry) {
+    constexpr qsizetype mark = static_cast<qsizetype>(sizeof io::kTemporaryMark - 1);
+    const qsizetype stem = entry.size() - 1 - mark - io::kTemporaryRandom;
+    return stem > 0 && entry.startsWith('.') ? entry.sliced(1, stem) : QByteArrayView();
+}
+
 // A journal (or a journal's leftover) opened as the one lock of the site opens a file: for
 // writing where it may be, since a network file system locks only such a file; never through a
 // link.
@@ -381,13 +392,15 @@ bool openJournal(FileLock* lock, const QByteArray& name) {
     return lock->open(QFile::decodeName(name));
 }
 
-// Where the journals of a file may be: the site's folder beside it, or the user's own folder.
+// Where the journals of a file may be: a site's folder above it, or the user's own folder.
 struct Place {
     QString folder;
     bool site = false;
+    // Earlier versions set unreadable journals aside here under names of their time.
+    bool olderMarks = false;
 
-    // The name of a file's journals there: "<inode>" beside it, "<device>-<inode>" in the user's
-    // folder, in hexadecimal.
+    // The name of a file's journals there: "<inode>" in a site's folder, "<device>-<inode>" in the
+    // user's folder, in hexadecimal.
     QString stem(const struct stat& st) const {
         const QString inode = QString::number(static_cast<quint64>(st.st_ino), 16);
         return site ? inode : QString::number(static_cast<quint64>(st.st_dev), 16) + u'-' + inode;
@@ -399,55 +412,131 @@ struct Place {
 };
 
 Place userPlace() {
-    return {journalFolder(), false};
+    return {journalFolder(), false, true};
 }
 
-// The file's own folder first: a journal there is every station's.
-// The path this station's note of a journal beside the file of that device and inode names (where
-// the file was when the change began); empty without such a note.
-QString notedPathOf(const struct stat& st) {
-    const QByteArray note = QFile::encodeName(journalFolder()) + '/' +
-                            QByteArray::number(static_cast<quint64>(st.st_dev), 16) + '-' +
-                            QByteArray::number(static_cast<quint64>(st.st_ino), 16) + kNoteSuffix;
+// What this station's note of a journal it keeps in a site's folder names: the sound's path when
+// the change began, and the journal (a note of an earlier version names the sound alone, its
+// journal then beside it). Empty without such a note.
+struct Noted {
+    QString sound;
+    QString journal;
+};
+
+Noted notedOf(const QByteArray& bytes) {
+    const qsizetype cut = bytes.indexOf('\0');
+    if (cut < 0) {
+        return {QString::fromLocal8Bit(bytes), {}};
+    }
+    return {QString::fromLocal8Bit(bytes.left(cut)), QString::fromLocal8Bit(bytes.mid(cut + 1))};
+}
+
+QByteArray noteNameOf(quint64 device, quint64 inode) {
+    return QFile::encodeName(journalFolder()) + '/' + QByteArray::number(device, 16) + '-' +
+           QByteArray::number(inode, 16) + kNoteSuffix;
+}
+
+Noted notedOf(const struct stat& st) {
+    const QByteArray note =
+        noteNameOf(static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino));
     const Fd fd(::open(note.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    return fd.get() < 0 ? QString() : QString::fromLocal8Bit(io::readAt(fd.get(), 0, 4096));
+    return fd.get() < 0 ? Noted{} : notedOf(io::readAt(fd.get(), 0, 8192));
 }
 
-// The file's own folder first: a journal there is every station's. Then, when this station was
-// killed in a change of the file begun in another folder (moved since within its file system),
-// the journal it left there: found by device and inode wherever the file now lies.
-std::vector<Place> placesOf(const QString& canonical, const struct stat& st) {
-    const QString here = siteJournalFolder(QFileInfo(canonical).path());
-    std::vector<Place> places{{here, true}, userPlace()};
-    const QString noted = notedPathOf(st);
-    if (!noted.isEmpty()) {
-        const QString there = siteJournalFolder(QFileInfo(noted).path());
-        if (there != here) {
-            places.push_back({there, true});
+// The folder of journals where the change a note names began.
+QString notedFolderOf(const Noted& noted) {
+    if (!noted.journal.isEmpty()) {
+        return QFileInfo(noted.journal).path();
+    }
+    return noted.sound.isEmpty() ? QString() : siteJournalFolder(QFileInfo(noted.sound).path());
+}
+
+// The drive folder (links resolved) that holds the folder `canonical`, or empty when none does.
+// A drive mapped to the root of the machine is no drive here: its top is no folder of the site.
+QString driveHolding(const QString& canonical) {
+    // The drive map is read at each look (tests and the program may change it); what each
+    // mapped folder resolves to is kept.
+    static QHash<QString, QString> resolved;
+    for (char letter = 'A'; letter <= 'Y'; ++letter) {
+        const QString mapped = platform::win::driveFolder(QChar::fromLatin1(letter));
+        auto it = resolved.constFind(mapped);
+        if (it == resolved.constEnd()) {
+            const QString drive = QFileInfo(mapped).canonicalFilePath();
+            if (drive.isEmpty()) {
+                continue; // not made yet: looked at again next time
+            }
+            it = resolved.insert(mapped, drive);
+        }
+        const QString& drive = *it;
+        if (drive != QStringLiteral("/") &&
+            (canonical == drive || canonical.startsWith(drive + u'/'))) {
+            return drive;
         }
     }
-    return places;
+    return {};
 }
 
-// Makes `folder` with the mode and group of the folder above it (the site's folder: open to the
-// site's group when the sounds' folder is, whatever this process's umask); false on failure.
-bool makeFolderLikeItsParent(const QString& folder) {
-    return platform::win::makeSiteFolder(folder);
+// The site's folders of journals of the sound `canonical`, on the device `device`: each folder
+// from the highest above it in its drive and on its file system down to its own, as folders of
+// journals. The walk stops at the drive's folder, at another file system (whose inode numbers are
+// another file system's) and at a folder that cannot be looked at.
+QStringList siteLevelsOf(const QString& canonical, dev_t device) {
+    QString folder = QFileInfo(canonical).path();
+    QStringList levels{siteJournalFolder(folder)};
+    const QString drive = driveHolding(folder);
+    while (!drive.isEmpty() && folder != drive) {
+        const QString parent = QFileInfo(folder).path();
+        struct stat st {};
+        if (parent == folder || ::stat(QFile::encodeName(parent).constData(), &st) != 0 ||
+            st.st_dev != device) {
+            break;
+        }
+        levels.prepend(siteJournalFolder(parent));
+        folder = parent;
+    }
+    return levels;
+}
+
+// The site's folders above the file, the highest first, then the user's own folder; then, when
+// this station was killed in a change of the file begun elsewhere (moved since, maybe out of its
+// drive), the folder of the journal it left there: found by device and inode wherever the file
+// now lies.
+std::vector<Place> placesOf(const QString& canonical, const struct stat& st) {
+    std::vector<Place> places;
+    const QStringList levels = siteLevelsOf(canonical, st.st_dev);
+    for (const QString& folder : levels) {
+        // The sound's own folder is where earlier versions kept its journal.
+        places.push_back({folder, true, folder == levels.last()});
+    }
+    places.push_back(userPlace());
+    const QString noted = notedFolderOf(notedOf(st));
+    if (!noted.isEmpty() && !levels.contains(noted)) {
+        places.push_back({noted, true, true});
+    }
+    return places;
 }
 
 // Moves the journal out of the way, kept for whoever wants its old bytes; its new name, or empty
 // when it could not be moved. `mark` goes before the suffix.
 QString setAside(const QByteArray& journal, const QString& folder, const QString& stem,
                  const QString& mark = {}) {
-    if (!makeFolderLikeItsParent(folder)) {
+    if (!platform::win::makeSiteFolder(folder)) {
         return {};
     }
+    // An unreadable journal is set aside under a name that its file's state alone gives, so that
+    // every reading of the file finds it without reading the folder; otherwise, or when that name
+    // is taken, under the time it is set aside.
     const QString when =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n < 100; ++n) {
-        const QString name = folder + u'/' + stem + u'-' + when +
-                             (n > 1 ? u'-' + QString::number(n) : QString()) + mark +
-                             QLatin1String(kSuffix);
+    for (int n = mark.isEmpty() ? 1 : 0; n < 100; ++n) {
+        QString name = folder + u'/' + stem;
+        if (n > 0) {
+            name += u'-' + when;
+        }
+        if (n > 1) {
+            name += u'-' + QString::number(n);
+        }
+        name += mark + QLatin1String(kSuffix);
         if (::renameat2(AT_FDCWD, journal.constData(), AT_FDCWD,
                         QFile::encodeName(name).constData(), RENAME_NOREPLACE) == 0) {
             io::syncFolder(QFile::encodeName(folder));
@@ -471,10 +560,19 @@ QString unreadableMark(const struct stat& st) {
         .arg(static_cast<qint64>(st.st_size));
 }
 
-// The unreadable journal set aside in `place` that still holds the file `st` refused, if any.
+// The unreadable journal set aside in `place` that still holds the file `st` refused, if any:
+// found by its name, or, where earlier versions set one aside under a name of its time, in the
+// listing of the folder.
 QString unreadableJournalOf(const Place& place, const struct stat& st) {
-    const QString stem = place.stem(st) + u'-';
     const QString end = unreadableMark(st) + QLatin1String(kSuffix);
+    const QString exact = place.setAside() + u'/' + place.stem(st) + end;
+    if (QFileInfo::exists(exact)) {
+        return exact;
+    }
+    if (!place.olderMarks || !QFileInfo(place.setAside()).isDir()) {
+        return {};
+    }
+    const QString stem = place.stem(st) + u'-';
     const QDir folder(place.setAside());
     for (const QString& entry : folder.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
         if (entry.startsWith(stem) && entry.endsWith(end)) {
@@ -497,10 +595,10 @@ void tell(const SettledChange& settled) {
 }
 
 // The older version's journal beside the file, if one waits there.
-SettledChange settleOlderJournal(const QString& native) {
+SettledChange settleOlderJournal(const QString& native, const QString& canonical) {
     SettledChange r;
     r.file = native;
-    const QFileInfo info(QFileInfo(native).canonicalFilePath());
+    const QFileInfo info(canonical);
     if (info.fileName().isEmpty()) {
         return r;
     }
@@ -661,80 +759,49 @@ SettledChange settleJournalIn(const Place& place, const QString& native, int fd,
     return r;
 }
 
-// The journals in the site's folder beside `canonical` whose file has no name in that folder any
-// more (a kill between a replacement's rename and the end of its change leaves one): set aside and
-// told, never checked against a later file that is given the same inode number. Only those no live
-// change holds; the folder's names are read only when such a journal waits.
-void setAsideOrphansBeside(const QString& canonical) {
-    if (canonical.isEmpty()) {
+// The folders whose last look (outside a request) found no temporary left, as they were then.
+struct SweptFolder {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+};
+
+// Removes the copies that killed saves left in `folder` (removeLeftoverTemporaries), a folder that
+// readings look into all day: one whose last look left nothing there and that has not changed
+// since (its device, inode and last change) is not read again. A killed save's copy changed the
+// folder when it was made, and one a live save still holds keeps the folder looked at.
+void removeLeftoverCopiesIn(const QString& folder) {
+    static QHash<QString, SweptFolder> swept;
+    struct stat before {};
+    if (::stat(QFile::encodeName(folder).constData(), &before) != 0 || !S_ISDIR(before.st_mode)) {
         return;
     }
-    const Place site{siteJournalFolder(QFileInfo(canonical).path()), true};
-    const QDir folder(site.folder);
-    static const QRegularExpression kName(QStringLiteral("^([0-9a-f]+)\\.tag-journal$"));
-    const QStringList journals = folder.entryList({QStringLiteral("*.tag-journal")}, QDir::Files);
-    if (journals.isEmpty()) {
+    const auto it = swept.constFind(folder);
+    if (it != swept.constEnd() && it->device == before.st_dev && it->inode == before.st_ino &&
+        it->changed.tv_sec == before.st_mtim.tv_sec &&
+        it->changed.tv_nsec == before.st_mtim.tv_nsec) {
         return;
     }
-    // The sound's folder as the request read it: a number it holds names a file (or did at that
-    // reading: the journal then waits for the next look, as a live change's does). A number it
-    // lacks may be a file made since, by this request or another program: the folder is read
-    // again before a journal is set aside, which only a killed save's leftover comes to.
-    const QString sounds = QFileInfo(canonical).path();
-    const auto kept = platform::win::folderInodes(sounds);
-    if (kept == nullptr) {
-        return;
-    }
-    // The sound being read or saved has a name there, whenever it was made: the journal of its
-    // own save under way (an ID3v1 write's, which the ID3v2 write that follows keeps) needs no
-    // second look.
-    struct stat own {};
-    const bool ownKnown = ::stat(QFile::encodeName(canonical).constData(), &own) == 0;
-    std::optional<platform::win::FolderInodes> now;
-    bool readAgain = false;
-    const auto named = [](const platform::win::FolderInodes& inodes, quint64 inode) {
-        return std::binary_search(inodes.begin(), inodes.end(), inode);
-    };
-    for (const QString& entry : journals) {
-        const QRegularExpressionMatch m = kName.match(entry);
-        if (!m.hasMatch()) {
-            continue;
+    const bool noneLeft = removeLeftoverTemporaries(folder);
+    // Kept only from a reading of the folder made now (a request's may be older than the folder's
+    // last change) and of a folder that had not changed for a while: a change within the same
+    // tick of the clock as the one before would not show in its time.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    if (noneLeft && !platform::win::requestListingsOpen() &&
+        now.tv_sec - before.st_mtim.tv_sec >= 2) {
+        if (swept.size() >= 4096) {
+            swept.clear();
         }
-        const quint64 inode = m.captured(1).toULongLong(nullptr, 16);
-        if ((ownKnown && inode == static_cast<quint64>(own.st_ino)) || named(*kept, inode)) {
-            continue;
-        }
-        if (!readAgain) {
-            now = platform::win::readFolderInodes(sounds);
-            readAgain = true;
-        }
-        if (!now || named(*now, inode)) {
-            continue;
-        }
-        const QByteArray name = QFile::encodeName(folder.filePath(entry));
-        FileLock journal;
-        if (!openJournal(&journal, name) || journal.tryLock() != FileLock::State::Taken) {
-            continue; // a change under way, or one that cannot be told
-        }
-        SettledChange r;
-        r.journal = QString::fromLocal8Bit(name);
-        r.file = QString::fromLocal8Bit(
-            readJournal(io::readAt(journal.fd(), 0, QFileInfo(r.journal).size())).path);
-        r.why = QStringLiteral("the file it was made for has no name in its folder now; another "
-                               "file may bear its name");
-        const QString moved = setAside(name, site.setAside(), m.captured(1));
-        if (moved.isEmpty()) {
-            continue;
-        }
-        r.outcome = SettledChange::Outcome::SetAside;
-        r.journal = moved;
-        tell(r);
+        swept.insert(folder, {before.st_dev, before.st_ino, before.st_mtim});
+    } else {
+        swept.remove(folder);
     }
 }
 
 // The journals of the file `native` in each place, each told; the first that stays pending, else
 // the last found.
-SettledChange settleJournalsOf(const QString& native, bool soundLocked) {
+SettledChange settleJournalsOf(const QString& native, const QString& canonical, bool soundLocked) {
     SettledChange found;
     found.file = native;
     // Opened for reading only: a file without a journal is not so much as opened for writing.
@@ -743,7 +810,7 @@ SettledChange settleJournalsOf(const QString& native, bool soundLocked) {
     if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return found;
     }
-    for (const Place& place : placesOf(QFileInfo(native).canonicalFilePath(), st)) {
+    for (const Place& place : placesOf(canonical, st)) {
         SettledChange settled = settleJournalIn(place, native, file.get(), st, soundLocked);
         tell(settled);
         if (settled.outcome == SettledChange::Outcome::Nothing) {
@@ -771,30 +838,78 @@ QString siteJournalFolder(const QString& folder) {
     return folder + u'/' + QLatin1String(kSiteFolder);
 }
 
-QByteArray siteJournalPathOf(const QString& canonical, quint64 inode) {
-    return QFile::encodeName(siteJournalFolder(QFileInfo(canonical).path()) + u'/' +
-                             QString::number(inode, 16)) +
-           kSuffix;
+QStringList siteJournalFoldersOf(const QString& canonical) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(canonical).constData(), &st) != 0) {
+        return {siteJournalFolder(QFileInfo(canonical).path())};
+    }
+    return siteLevelsOf(canonical, st.st_dev);
 }
 
-QByteArray noteJournalBeside(quint64 device, quint64 inode, const QByteArray& canonical) {
-    const QString folder = journalFolder();
-    if (!QDir().mkpath(folder)) {
+QByteArray siteJournalPathOf(const QString& canonical, quint64 inode) {
+    const QString name = u'/' + QString::number(inode, 16) + QLatin1String(kSuffix);
+    const QStringList folders = siteJournalFoldersOf(canonical);
+    for (const QString& folder : folders) {
+        if (QFileInfo::exists(folder + name)) {
+            return QFile::encodeName(folder + name);
+        }
+    }
+    return QFile::encodeName(folders.first() + name);
+}
+
+QByteArray noteJournalBeside(quint64 device, quint64 inode, const QByteArray& canonical,
+                             const QByteArray& journal) {
+    if (!QDir().mkpath(journalFolder())) {
         return {};
     }
-    const QByteArray note = QFile::encodeName(folder) + '/' + QByteArray::number(device, 16) + '-' +
-                            QByteArray::number(inode, 16) + kNoteSuffix;
+    const QByteArray note = noteNameOf(device, inode);
+    const QByteArray content = canonical + '\0' + journal;
     const Fd fd(::open(note.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (fd.get() < 0 || !io::writeAt(fd.get(), canonical.constData(), canonical.size(), 0)) {
+    if (fd.get() < 0 || !io::writeAt(fd.get(), content.constData(), content.size(), 0)) {
         ::unlink(note.constData());
         return {};
     }
     return note;
 }
 
-QString makeSiteJournalFolder(const QString& canonical) {
-    const QString folder = siteJournalFolder(QFileInfo(canonical).path());
-    return makeFolderLikeItsParent(folder) ? folder : QString();
+bool makeSiteJournalFolder(const QString& folder) {
+    return platform::win::makeSiteFolder(folder);
+}
+
+bool removeLeftoverTemporaries(const QString& folder, const QByteArray& stem) {
+    const timespec started = io::processStart();
+    bool noneLeft = true;
+    const QByteArray folderName = QFile::encodeName(folder);
+    // The names as the request read them when one is open: a leftover found later waits for the
+    // next reading of the folder.
+    const auto names = platform::win::folderNames(folder);
+    for (const QByteArray& entry : *names) {
+        if (!platform::win::isTemporaryNameOf(entry, stem.isEmpty() ? temporaryStemOf(entry)
+                                                                    : QByteArrayView(stem))) {
+            continue;
+        }
+        const QByteArray path = folderName + '/' + entry;
+        // Looked at before it is locked: a temporary made since and still empty is its maker's,
+        // which locks it before it writes a byte, and is not so much as locked here.
+        struct stat seen {};
+        if (::lstat(path.constData(), &seen) != 0) {
+            continue; // gone since the folder was read
+        }
+        if (!S_ISREG(seen.st_mode) || (seen.st_size == 0 && !io::before(seen.st_mtim, started))) {
+            noneLeft = false;
+            continue;
+        }
+        // Only one no process holds: a lock that cannot be told (a network file system's rule
+        // for a file this process may only read) leaves the file too.
+        FileLock copy;
+        if (!copy.open(QFile::decodeName(path)) || copy.tryLock() != FileLock::State::Taken ||
+            copy.opened().st_ino != seen.st_ino) {
+            noneLeft = false;
+            continue;
+        }
+        copy.removeAndClose();
+    }
+    return noneLeft;
 }
 
 void setChangeStepWatcher(std::function<void(ChangeStep)> w) {
@@ -849,10 +964,13 @@ bool playJournalBack(int fd, const QByteArray& bytes) {
 }
 
 SettledChange settleInterruptedChange(const QString& native, bool soundLocked) {
-    const SettledChange older = settleOlderJournal(native);
+    const QFileInfo file(native);
+    const QString canonical = file.canonicalFilePath();
+    const SettledChange older = settleOlderJournal(native, canonical);
     tell(older);
-    setAsideOrphansBeside(QFileInfo(native).canonicalFilePath());
-    SettledChange settled = settleJournalsOf(native, soundLocked);
+    SettledChange settled = settleJournalsOf(native, canonical, soundLocked);
+    // What killed saves left in the folder: a whole copy of a sound that never took its name.
+    removeLeftoverCopiesIn(canonical.isEmpty() ? file.absolutePath() : QFileInfo(canonical).path());
     return settled.outcome == SettledChange::Outcome::Nothing ? older : settled;
 }
 
@@ -873,22 +991,21 @@ std::vector<SettledChange> settleAllInterruptedChanges() {
             continue;
         }
         if (entry.endsWith(QLatin1String(kNoteSuffix))) {
-            // A save of this station that kept its journal beside the sound: settled through the
-            // sound, and the note goes once nothing is pending there.
-            const QByteArray path = io::readAt(
-                Fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)).get(), 0, 4096);
-            if (path.isEmpty()) {
+            // A save of this station that kept its journal in a site's folder: settled through
+            // the sound, and the note goes once nothing is pending there.
+            const Noted noted = notedOf(io::readAt(
+                Fd(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)).get(), 0, 8192));
+            if (noted.sound.isEmpty()) {
                 continue;
             }
-            SettledChange r = settleInterruptedChange(QString::fromLocal8Bit(path));
+            SettledChange r = settleInterruptedChange(noted.sound);
             // A sound moved away since (within its file system) still has its journal where the
             // change began: the note stays, so that this station finds it by device and inode
             // wherever the sound is next read.
             const QStringList stem = QFileInfo(entry).completeBaseName().split(u'-');
             const bool journalLeft =
                 stem.size() == 2 &&
-                QFileInfo::exists(QString::fromLocal8Bit(siteJournalPathOf(
-                    QString::fromLocal8Bit(path), stem[1].toULongLong(nullptr, 16))));
+                QFileInfo::exists(notedFolderOf(noted) + u'/' + stem[1] + QLatin1String(kSuffix));
             if (r.outcome != SettledChange::Outcome::Pending && !journalLeft) {
                 ::unlink(name.constData());
             }
@@ -916,25 +1033,9 @@ std::vector<SettledChange> settleAllInterruptedChanges() {
             out.push_back(settleInterruptedChange(QString::fromLocal8Bit(path)));
             continue;
         }
-        // Its name holds another file now; the file it was made for has no name there, and a
-        // later file given its inode number must not be checked against it.
-        if (journal.tryLock() != FileLock::State::Taken) {
-            continue; // a change under way, or one that cannot be told
-        }
-        SettledChange r;
-        r.file = QString::fromLocal8Bit(path);
-        r.journal = QString::fromLocal8Bit(name);
-        r.why = QStringLiteral("the file at its name is another file now (inode %1)")
-                    .arg(static_cast<quint64>(file.st_ino));
-        const QString moved =
-            setAside(name, userPlace().setAside(), QFileInfo(r.journal).completeBaseName());
-        if (moved.isEmpty()) {
-            continue;
-        }
-        r.outcome = SettledChange::Outcome::SetAside;
-        r.journal = moved;
-        tell(r);
-        out.push_back(r);
+        // Its name holds another file now: the file it was made for may have been moved or
+        // deleted since. The journal waits for a reading of the file where it now lies, which
+        // finds it by device and inode; it is never checked against the file at the name.
     }
     return out;
 }

@@ -2,29 +2,39 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
 // The journal of an in-place change of a sound's bytes, and what becomes of one that a killed
-// process left. A journal lives beside its sound, in the hidden folder ".feedmill-tag-journals"
-// of the sound's folder, so that every station of the site that reads the sound finds it; only
-// where that folder takes no new file does it go to the user's own data folder, where earlier
-// versions kept every journal and where they are still read. A journal names its file by inode
-// (by device and inode in the user's folder), not by path: a file renamed in its folder, and
-// every link of it in the user's folder, finds it. It keeps the
+// process left. A journal lives in a hidden folder ".feedmill-tag-journals" of the site, so that
+// every station that reads the sound finds it: the one of the highest folder above the sound, in
+// the drive that holds it and on its own file system, that takes one (the sound's own folder for a
+// sound outside every drive); a sound moved to another folder of that drive, within its file
+// system, is found there by any station. Only where no such folder takes a new file does it go to
+// the user's own data folder, where earlier versions kept every journal and where they are still
+// read. A journal names its file by inode (by device and inode in the user's folder), not by path:
+// a file renamed or moved, and every link of it in the user's folder, finds it. It keeps the
 // bytes each range held before the change, checksums of the bytes the change puts there and the
 // bytes it adds after the end, so that the next reader can tell whether the file still holds
 // exactly the interrupted change. Only then are the old bytes put back; a file written since by
-// anyone else is left alone and its journal set aside.
+// anyone else is left alone and its journal set aside. A journal is never set aside because no
+// name of its folder bears its file: the sound may lie elsewhere.
 namespace platform::tags {
 
 // The user's own folder of journals: "feedmill/tag-journals" in the user's data folder
 // ($XDG_DATA_HOME, else ~/.local/share). Set-aside journals go to its "set-aside" folder.
 QString journalFolder();
 
-// The site's folder of the journals of the sounds of `folder`: its hidden ".feedmill-tag-journals"
+// The site's folder of journals that `folder` holds: its hidden ".feedmill-tag-journals"
 // (set-aside journals in its "set-aside" folder). Never listed as a sound: hidden, and a folder.
 QString siteJournalFolder(const QString& folder);
+
+// The site's folders of journals where a journal of the sound `canonical` (its own path, links
+// resolved) may be, the one a change uses first: those of each folder from the highest above the
+// sound, in the drive that holds it (platform::win::driveFolder) and on the sound's own file
+// system, down to the sound's own folder. Outside every drive, the sound's own folder's alone.
+QStringList siteJournalFoldersOf(const QString& canonical);
 
 // Steps of a change and of its playback, reported to a watcher: a test stops its process at one
 // to leave what a kill there leaves.
@@ -68,34 +78,42 @@ struct SettledChange {
 void setSettledChangeReporter(std::function<void(const SettledChange&)> reporter);
 
 // Settles the interrupted change of the file `native` names, if a journal of it is pending, and
-// tells the reporter. An older version's journal beside the file (".<name>.tag-journal") cannot
-// show that the file still holds its change: it is set aside. Its old bytes are put back under the
-// sound's lock (SaveLock), which this takes unless `soundLocked` (a save that holds it); when
-// another process holds it, the change stays Pending, under way.
+// tells the reporter; and removes the hidden copies that killed saves left in its folder. An older
+// version's journal beside the file (".<name>.tag-journal") cannot show that the file still holds
+// its change: it is set aside. Its old bytes are put back under the sound's lock (SaveLock), which
+// this takes unless `soundLocked` (a save that holds it); when another process holds it, the change
+// stays Pending, under way.
 SettledChange settleInterruptedChange(const QString& native, bool soundLocked = false);
 
-// At the program's start: every pending journal of the user's own folder, and those beside the
-// sounds that this station's notes name, whose file still bears the name it was changed under; the
-// others wait for a reader that opens the file by another name, but for one whose name now holds
-// another file (a kill between a replacement's rename and the end of its change left it to an inode
-// without a name): that one is set aside, the file at the name untouched. Also removes the
-// unfinished journals that processes killed while making them left.
+// At the program's start: every pending journal of the user's own folder, and those in the site's
+// folders that this station's notes name, whose file still bears the name it was changed under;
+// the others wait for a reader that opens the file where it now lies. Also removes the unfinished
+// journals that processes killed while making them left, and the hidden copies that killed saves
+// left beside the sounds the notes name.
 std::vector<SettledChange> settleAllInterruptedChanges();
 
 // ---- For the change itself (tag_file_writes.cpp) ----------------------------------------------
 
 // The journal's name in the user's folder for the file of that device and inode.
 QByteArray journalPathOf(quint64 device, quint64 inode);
-// The journal's name in the site's folder for the file `canonical` (its own path, links
-// resolved) of that inode.
+// The journal of the file `canonical` (its own path, links resolved) of that inode in the site's
+// folders: the one there is, else its name in the first of siteJournalFoldersOf.
 QByteArray siteJournalPathOf(const QString& canonical, quint64 inode);
-// A note in the user's own folder that this station keeps a journal beside the file `canonical`
-// (of that device and inode), so that its start finds the saves it was killed in; its path, empty
-// when it could not be written (the journal is still found by every reading of the sound).
-QByteArray noteJournalBeside(quint64 device, quint64 inode, const QByteArray& canonical);
-// The site's folder of journals for the file `canonical`, made when missing, open to those the
-// sound's folder is open to (its mode and group); empty when it cannot be made.
-QString makeSiteJournalFolder(const QString& canonical);
+// A note in the user's own folder that this station keeps the journal `journal` of the file
+// `canonical` (of that device and inode) in a site's folder, so that its start finds the saves it
+// was killed in, wherever the sound lies by then; its path, empty when it could not be written
+// (the journal is still found by every reading of the sound).
+QByteArray noteJournalBeside(quint64 device, quint64 inode, const QByteArray& canonical,
+                             const QByteArray& journal);
+// Makes the site's folder of journals `folder` (one of siteJournalFoldersOf) when it is missing,
+// open to those the folder above it is open to (its mode and group); false when it cannot be made.
+bool makeSiteJournalFolder(const QString& folder);
+// Removes from `folder` the program's hidden temporaries (".<name>.fmtmp-XXXXXX") of the name
+// `stem`, or of any name when `stem` is empty, that killed processes left: those no process holds
+// that hold bytes or were last written before this process started. A temporary still empty and
+// made since is never locked here: its maker locks it before it writes a byte. No other file is
+// taken for one. False when one is left (held, being made, or not to be told).
+bool removeLeftoverTemporaries(const QString& folder, const QByteArray& stem = {});
 // The journal's first bytes: its mark, the file's device, inode, size and path.
 QByteArray journalHeader(quint64 device, quint64 inode, qint64 size, const QByteArray& path);
 // One range: `old` held at `offset` (`old.size()` bytes inside the file), replaced by `data`

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QHash>
 #include <QMutex>
-#include <algorithm>
 #include <utility>
 
 #include <dirent.h>
@@ -16,11 +15,9 @@ QMutex s_lock;
 int s_depth = 0;
 quint64 s_generation = 0;
 
-// One reading of a folder: its names, and the inode numbers they bear.
+// One reading of a folder: its names.
 struct Listing {
     FolderNames names;
-    FolderInodes inodes;
-    bool read = false;
 };
 
 QHash<QString, std::shared_ptr<const Listing>>& kept() {
@@ -65,16 +62,13 @@ Listing readListing(const QString& folder) {
     if (dir == nullptr) {
         return listing;
     }
-    listing.read = true;
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..") {
             listing.names.push_back(name);
-            listing.inodes.push_back(static_cast<quint64>(entry->d_ino));
         }
     }
     ::closedir(dir);
-    std::sort(listing.inodes.begin(), listing.inodes.end());
     return listing;
 }
 
@@ -108,22 +102,6 @@ FolderNames readFolderNames(const QString& folder) {
 std::shared_ptr<const FolderNames> folderNames(const QString& folder) {
     auto listing = listingOf(folder);
     return {listing, &listing->names};
-}
-
-std::shared_ptr<const FolderInodes> folderInodes(const QString& folder) {
-    auto listing = listingOf(folder);
-    if (!listing->read) {
-        return nullptr;
-    }
-    return {listing, &listing->inodes};
-}
-
-std::optional<FolderInodes> readFolderInodes(const QString& folder) {
-    Listing listing = readListing(folder);
-    if (!listing.read) {
-        return std::nullopt;
-    }
-    return std::move(listing.inodes);
 }
 
 bool requestListingsOpen() {

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
-#include <optional>
 #include <vector>
 
 // The names in a folder, read from the disk once per request. A request looks into the same
@@ -14,8 +13,6 @@
 namespace platform::win {
 
 using FolderNames = std::vector<QByteArray>;
-// The inode numbers the entries of a folder bear, sorted.
-using FolderInodes = std::vector<quint64>;
 
 class RequestListings {
 public:
@@ -31,13 +28,6 @@ public:
 
 // The entries of `folder` read now, whatever a request keeps.
 [[nodiscard]] FolderNames readFolderNames(const QString& folder);
-
-// The inode numbers of the entries of `folder`, from the same reading as its names: kept for the
-// request while one lives, else read now; and read now, whatever a request keeps. None when the
-// folder cannot be read. A number the kept reading lacks may belong to a file made since: ask
-// the folder again before acting on it.
-[[nodiscard]] std::shared_ptr<const FolderInodes> folderInodes(const QString& folder);
-[[nodiscard]] std::optional<FolderInodes> readFolderInodes(const QString& folder);
 
 // True while a request keeps its listings; the number of the request, which changes with each
 // new outermost scope, for those that keep something derived from them.
