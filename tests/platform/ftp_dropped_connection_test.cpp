@@ -210,11 +210,11 @@ TEST(FtpDroppedConnection, ACommandThatMayHaveReachedTheServerIsNeverSentAgain) 
 // words nor a removal that failed because the file took its name.
 TEST(FtpDroppedConnection, AnUnansweredRenameIsSaidInTheProgramsWords) {
     const QString unanswered =
-        QStringLiteral("Le serveur n'a pas répondu à temps au renommage de "
-                       "/podcast/journal/ep.mp3.part en /podcast/journal/ep.mp3 ; ");
-    const QString renamed = QStringLiteral("le fichier partiel n'est plus sur le serveur : "
-                                           "/podcast/journal/ep.mp3 est sans doute déjà le "
-                                           "fichier envoyé");
+        QStringLiteral("The server did not answer in time the rename of "
+                       "/podcast/journal/ep.mp3.part to /podcast/journal/ep.mp3; ");
+    const QString renamed = QStringLiteral("the partial file is no longer on the server: "
+                                           "/podcast/journal/ep.mp3 is most likely the file "
+                                           "sent");
     const struct {
         const char* name;
         const char* fault;
@@ -225,12 +225,12 @@ TEST(FtpDroppedConnection, AnUnansweredRenameIsSaidInTheProgramsWords) {
     } cases[] = {
         {"run, its reply held", "delay_reply", 30, unanswered + renamed, true},
         {"run after the time-out", "run_late", 30,
-         unanswered + QStringLiteral("le fichier partiel a été supprimé et "
-                                     "/podcast/journal/ep.mp3 n'a pas changé"),
+         unanswered + QStringLiteral("the partial file was removed and "
+                                     "/podcast/journal/ep.mp3 is unchanged"),
          false},
         {"run, then the connection reset", "reset_unanswered_after", 0,
-         QStringLiteral("La connexion a été perdue avant la réponse du serveur au renommage de "
-                        "/podcast/journal/ep.mp3.part en /podcast/journal/ep.mp3 ; ") +
+         QStringLiteral("The connection was lost before the server answered the rename of "
+                        "/podcast/journal/ep.mp3.part to /podcast/journal/ep.mp3; ") +
              renamed,
          true},
     };

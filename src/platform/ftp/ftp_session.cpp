@@ -621,9 +621,9 @@ private:
                                    const QString& target) {
         const QString unanswered =
             (cause == FtpStatus::TimedOut
-                 ? QStringLiteral("Le serveur n'a pas répondu à temps au renommage de %1 en %2")
-                 : QStringLiteral("La connexion a été perdue avant la réponse du serveur au "
-                                  "renommage de %1 en %2"))
+                 ? QStringLiteral("The server did not answer in time the rename of %1 to %2")
+                 : QStringLiteral("The connection was lost before the server answered the rename "
+                                  "of %1 to %2"))
                 .arg(part, target);
         // Servers answer SIZE in binary mode only.
         const std::optional<FtpStatus> asked = runCommands(
@@ -634,23 +634,21 @@ private:
         }
         if (*asked == FtpStatus::Ok && lastQuotedReply_.startsWith("550")) {
             return fail(cause,
-                        unanswered + QStringLiteral(" ; le fichier partiel n'est plus sur le "
-                                                    "serveur : %1 est sans doute déjà le "
-                                                    "fichier envoyé")
+                        unanswered + QStringLiteral("; the partial file is no longer on the "
+                                                    "server: %1 is most likely the file sent")
                                          .arg(target));
         }
         const std::optional<QString> left = removePart(call, part, PartState::Opened);
         if (!left) {
             return FtpStatus::Cancelled;
         }
-        return fail(cause,
-                    unanswered +
-                        (left->isEmpty()
-                             ? QStringLiteral(" ; le fichier partiel a été supprimé et %1 n'a pas "
-                                              "changé")
-                                   .arg(target)
-                             : QStringLiteral(" ; le fichier partiel n'a pas pu être supprimé : ") +
-                                   *left));
+        return fail(
+            cause, unanswered +
+                       (left->isEmpty()
+                            ? QStringLiteral("; the partial file was removed and %1 is "
+                                             "unchanged")
+                                  .arg(target)
+                            : QStringLiteral("; the partial file could not be removed: ") + *left));
     }
 
     static QString withPartNote(const QString& cause, const QString& whyLeft) {
