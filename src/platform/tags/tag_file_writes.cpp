@@ -456,7 +456,7 @@ void InPlaceChange::journal(qint64 offset, const QByteArray& old, const QByteArr
     Fd temp;
     if (m_stat.st_nlink <= 1) {
         for (const QString& candidate : siteJournalFoldersOf(QString::fromLocal8Bit(m_target))) {
-            if (makeSiteJournalFolder(candidate)) {
+            if (platform::win::makeSiteFolder(candidate)) {
                 temp.reset(temporaryIn(QFile::encodeName(candidate), QByteArray::number(inode, 16),
                                        &tempName));
                 if (temp.get() >= 0) {

@@ -872,10 +872,6 @@ QByteArray noteJournalBeside(quint64 device, quint64 inode, const QByteArray& ca
     return note;
 }
 
-bool makeSiteJournalFolder(const QString& folder) {
-    return platform::win::makeSiteFolder(folder);
-}
-
 bool removeLeftoverTemporaries(const QString& folder, const QByteArray& stem) {
     const timespec started = io::processStart();
     bool noneLeft = true;

@@ -105,9 +105,6 @@ QByteArray siteJournalPathOf(const QString& canonical, quint64 inode);
 // (the journal is still found by every reading of the sound).
 QByteArray noteJournalBeside(quint64 device, quint64 inode, const QByteArray& canonical,
                              const QByteArray& journal);
-// Makes the site's folder of journals `folder` (one of siteJournalFoldersOf) when it is missing,
-// open to those the folder above it is open to (its mode and group); false when it cannot be made.
-bool makeSiteJournalFolder(const QString& folder);
 // Removes from `folder` the program's hidden temporaries (".<name>.fmtmp-XXXXXX") of the name
 // `stem`, or of any name when `stem` is empty, that killed processes left: those no process holds
 // that hold bytes or were last written before this process started. A temporary still empty and
