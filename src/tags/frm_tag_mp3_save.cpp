@@ -33,7 +33,7 @@ QString failedSaveNotice(const QString& path, platform::tags::SaveRefusal refusa
               u"terminée."_s;
         break;
     case SaveRefusal::ChangedMeanwhile:
-        why = u"Un autre programme a modifié, déplacé ou supprimé ce fichier pendant "
+        why = u"Un autre programme a modifié, déplacé, remplacé ou supprimé ce fichier pendant "
               u"l'enregistrement. Ce qu'il a écrit est laissé tel quel, et les tags de "
               u"l'enregistrement ne sont pas écrits."_s;
         break;
