@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_site_copy.h"
+#include "file_bytes.h"
 #include "ftp_server.h"
 #include "ini_file.h"
 #include "outside_tool.h"
@@ -98,15 +99,16 @@ protected:
         ASSERT_TRUE(QDir().mkpath(server.home() + u"/auto"_s));
         port = testsupport::freeUdpPort();
         // The general settings of a new user who ticked direct sending and listener 0.
-        writeNative(native(u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill.Ini"_s),
-                    testsupport::iniBytes({{u"Radio"_s,
-                                            {{u"Nom"_s, u"Radio <Test> & Co"_s},
-                                             {u"WebSite"_s, u"http://radio.example/?a=1&b=2"_s},
-                                             {u"EnvoiDirect"_s, u"1"_s}}},
-                                           {u"UDP_IN"_s,
-                                            {{u"IP_0"_s, u"127.0.0.1"_s},
-                                             {u"Port_0"_s, QString::number(port)},
-                                             {u"Actif_0"_s, u"1"_s}}}}));
+        testsupport::writeBytes(
+            native(u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill.Ini"_s),
+            testsupport::iniBytes({{u"Radio"_s,
+                                    {{u"Nom"_s, u"Radio <Test> & Co"_s},
+                                     {u"WebSite"_s, u"http://radio.example/?a=1&b=2"_s},
+                                     {u"EnvoiDirect"_s, u"1"_s}}},
+                                   {u"UDP_IN"_s,
+                                    {{u"IP_0"_s, u"127.0.0.1"_s},
+                                     {u"Port_0"_s, QString::number(port)},
+                                     {u"Actif_0"_s, u"1"_s}}}}));
     }
     void TearDown() override {
         if (program && program->state() != QProcess::NotRunning) {
@@ -123,16 +125,6 @@ protected:
     QString native(const QString& drivePath) const {
         return root + u"/drives/c/"_s + QString(drivePath).mid(3).replace(u'\\', u'/');
     }
-    static void writeNative(const QString& path, const QByteArray& bytes) {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    static QByteArray bytesOf(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
     // The per-track file as the on-air system writes it (Windows-1252), for the sound `sound`
     // and the FTP server on `ftpPort`.
@@ -144,7 +136,7 @@ protected:
                 s.keys[0] = {u"NomExport"_s, name};
             }
         }
-        writeNative(native(kTrackIni), testsupport::iniBytes(sections));
+        testsupport::writeBytes(native(kTrackIni), testsupport::iniBytes(sections));
     }
     // A ten-minute (or `seconds` long) MPEG-1 Layer II track sound, as the demo site makes its
     // titles.
@@ -215,7 +207,7 @@ protected:
         QString text;
         const QDir dir(native(kLogFolder));
         for (const QString& name : dir.entryList({u"*.Log"_s}, QDir::Files, QDir::Name)) {
-            text += platform::win::fromAnsi(bytesOf(dir.filePath(name)));
+            text += platform::win::fromAnsi(testsupport::bytesOf(dir.filePath(name)));
         }
         return text;
     }
@@ -237,7 +229,7 @@ protected:
         const QString sound = download(s, u"/auto/"_s + soundName(), u"son.mp3"_s);
         const QString picture = download(s, u"/auto/00000001.jpg"_s, u"image.jpg"_s);
         const QString feed = download(s, u"/auto/Podcast.xml"_s, u"Podcast.xml"_s);
-        EXPECT_EQ(bytesOf(picture), bytesOf(native(kPicture)));
+        EXPECT_EQ(testsupport::bytesOf(picture), testsupport::bytesOf(native(kPicture)));
         if (length > 0) {
             EXPECT_EQ(seconds(sound), length);
         }
@@ -253,7 +245,7 @@ print(len(apic), apic[0].data == open(sys.argv[2], "rb").read())
                          {sound, native(kPicture)}),
                   u"1 3 48000 128000\nLa vie en rose | ÉDITH PIAF\n1 True"_s);
         EXPECT_TRUE(xmlWellFormed(feed));
-        EXPECT_EQ(bytesOf(feed), bytesOf(native(kFeed)));
+        EXPECT_EQ(testsupport::bytesOf(feed), testsupport::bytesOf(native(kFeed)));
         EXPECT_EQ(python(uR"(
 import sys, email.utils, feedparser, podcastparser
 d = feedparser.parse(open(sys.argv[1], "rb").read())
@@ -338,7 +330,7 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
     ASSERT_TRUE(QDir().mkpath(slow.home() + u"/auto"_s));
     const QDir sounds(native(kSounds));
     const QString others = native(kSounds + u"ART00002.mp3"_s);
-    writeNative(others, "an episode's own sound");
+    testsupport::writeBytes(others, "an episode's own sound");
     const QString firstCopy =
         native(kSounds + soundName(u"Premier"_s)).replace(u".mp3"_s, u".mp2"_s);
     const QString secondSound = native(kSounds + soundName(u"Second"_s));
@@ -383,7 +375,7 @@ TEST_F(PodcastProgram, KilledDuringTheConversionOrTheUploadThenStartedAgain) {
         EXPECT_FALSE(QFileInfo::exists(secondSound));
         EXPECT_TRUE(
             dayFiles().contains(u"Leftover file deleted: "_s + kSounds + soundName(u"Second"_s)));
-        EXPECT_EQ(bytesOf(others), QByteArray("an episode's own sound"));
+        EXPECT_EQ(testsupport::bytesOf(others), QByteArray("an episode's own sound"));
     }
 }
 
@@ -438,8 +430,8 @@ TEST_F(PodcastProgram, KilledDuringTheConversionTheConverterEndsWithIt) {
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return testsupport::stillRunning(converters).isEmpty(); }, 180000));
     const QStringList owed =
-        QString::fromUtf8(
-            bytesOf(native(u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill_Deletions.txt"_s)))
+        QString::fromUtf8(testsupport::bytesOf(native(
+                              u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill_Deletions.txt"_s)))
             .split(u"\r\n"_s, Qt::SkipEmptyParts);
     EXPECT_TRUE(!QFileInfo::exists(native(target)) || owed.contains(target))
         << "the killed run's converted sound is there and not listed";
@@ -455,14 +447,15 @@ TEST_F(PodcastProgram, AStartDeletesOnlyItsOwnLeftovers) {
     const QString outside = u"C:\\TK_Sons\\Musique\\00000001.s48"_s;
     const QString dotted = kSounds + u"..\\..\\..\\..\\Settings\\other.ini"_s;
     const QString folder = kSounds + u"Dossier"_s;
-    writeNative(native(ours), "a leftover");
-    writeNative(native(u"C:\\Tarvik\\Settings\\other.ini"_s), "other settings");
-    writeNative(native(folder + u"\\inside.mp3"_s), "inside");
-    const QByteArray outsideBytes = bytesOf(native(outside));
+    testsupport::writeBytes(native(ours), "a leftover");
+    testsupport::writeBytes(native(u"C:\\Tarvik\\Settings\\other.ini"_s), "other settings");
+    testsupport::writeBytes(native(folder + u"\\inside.mp3"_s), "inside");
+    const QByteArray outsideBytes = testsupport::bytesOf(native(outside));
     ASSERT_FALSE(outsideBytes.isEmpty());
     const QStringList strangers{outside, dotted, folder};
-    writeNative(native(u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill_Deletions.txt"_s),
-                (QStringList{outside, dotted, ours, folder}.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
+    testsupport::writeBytes(
+        native(u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill_Deletions.txt"_s),
+        (QStringList{outside, dotted, ours, folder}.join(u"\r\n"_s) + u"\r\n"_s).toUtf8());
 
     ASSERT_NO_FATAL_FAILURE(start());
     // The start settles the list; the session end writes the day file.
@@ -470,9 +463,10 @@ TEST_F(PodcastProgram, AStartDeletesOnlyItsOwnLeftovers) {
     ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
     ASSERT_TRUE(program->waitForFinished(20000));
     EXPECT_EQ(program->exitCode(), 0);
-    EXPECT_EQ(bytesOf(native(outside)), outsideBytes);
-    EXPECT_EQ(bytesOf(native(u"C:\\Tarvik\\Settings\\other.ini"_s)), QByteArray("other settings"));
-    EXPECT_EQ(bytesOf(native(folder + u"\\inside.mp3"_s)), QByteArray("inside"));
+    EXPECT_EQ(testsupport::bytesOf(native(outside)), outsideBytes);
+    EXPECT_EQ(testsupport::bytesOf(native(u"C:\\Tarvik\\Settings\\other.ini"_s)),
+              QByteArray("other settings"));
+    EXPECT_EQ(testsupport::bytesOf(native(folder + u"\\inside.mp3"_s)), QByteArray("inside"));
     const QString log = dayFiles();
     EXPECT_TRUE(log.contains(u"Leftover file deleted: "_s + ours + u"\r\n"_s));
     for (const QString& line : strangers) {

@@ -25,6 +25,7 @@
 #include "common/log_lists.h"
 #include "demo_site.h"
 #include "demo_site_copy.h"
+#include "file_bytes.h"
 #include "ftp_server.h"
 #include "ini_file.h"
 #include "platform/win/ansi.h"
@@ -159,10 +160,6 @@ protected:
     QString dayFile() const {
         return native(kSharedLogFolder + QDate::currentDate().toString(u"yyyyMMdd"_s) + u".Log"_s);
     }
-    static QByteArray bytesOf(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
     QString pristine;
     QString program;
@@ -250,12 +247,13 @@ TEST_F(SharedSiteStart, AStationOfAnotherUserWorksInWhatTheFirstStartMade) {
                 runStation("other", users.becomeOther(), testsupport::SiteUsers::otherUser).said;
             EXPECT_TRUE(said.contains(u"key written"_s)) << said.join(u'\n').toStdString();
             EXPECT_TRUE(said.contains(u"deletion owed"_s)) << said.join(u'\n').toStdString();
-            const QString day = platform::win::fromAnsi(bytesOf(dayFile()));
+            const QString day = platform::win::fromAnsi(testsupport::bytesOf(dayFile()));
             EXPECT_TRUE(day.contains(u"---------- Form_Unload: Start"_s)) << day.toStdString();
             EXPECT_EQ(testsupport::statOf(dayFile()).st_uid, testsupport::SiteUsers::otherUser);
-            EXPECT_EQ(testsupport::iniValue(bytesOf(native(kSharedSettings)), u"Radio"_s, u"Nom"_s),
+            EXPECT_EQ(testsupport::iniValue(testsupport::bytesOf(native(kSharedSettings)),
+                                            u"Radio"_s, u"Nom"_s),
                       kSharedStationName);
-            EXPECT_TRUE(QString::fromUtf8(bytesOf(native(kSharedDeletions)))
+            EXPECT_TRUE(QString::fromUtf8(testsupport::bytesOf(native(kSharedDeletions)))
                             .split(u"\r\n"_s)
                             .contains(kSharedOwedFile));
         }
@@ -344,7 +342,7 @@ TEST_F(SharedSiteStart, TheOtherUsersAutomaticPodcastPublishesAsTheFirstUsers) {
         SCOPED_TRACE("the other user");
         runStation("podcast", users.becomeOther(), testsupport::SiteUsers::otherUser, publishes);
     }
-    const QString log = platform::win::fromAnsi(bytesOf(dayFile()));
+    const QString log = platform::win::fromAnsi(testsupport::bytesOf(dayFile()));
     EXPECT_EQ(log.count(u"UDP: Upload Auto: End"_s), 2);
     EXPECT_FALSE(log.contains(u"Unable to convert"_s));
 }

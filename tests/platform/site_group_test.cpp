@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "child_protocol.h"
+#include "file_bytes.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
@@ -135,16 +136,6 @@ protected:
         return said;
     }
 
-    static void put(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-    static QByteArray bytesOf(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
     QString program;
     QString folder;
     QString registryFolder;
@@ -175,7 +166,7 @@ TEST_F(SiteGroupFiles, EachUserOfTheGroupRewritesAFileAndItStaysTheGroups) {
     for (const SiteWrite kind : {SiteWrite::Ini, SiteWrite::Registry, SiteWrite::Feed}) {
         SCOPED_TRACE(kindName(kind).toStdString());
         const QString file = fileOf(kind);
-        put(file, "[Section]\r\nCle_0=root\r\n");
+        testsupport::writeBytes(file, "[Section]\r\nCle_0=root\r\n");
         giveTo(file, 0, kSiteWriteGroup, 0660);
         const struct {
             const char* who;
@@ -193,7 +184,8 @@ TEST_F(SiteGroupFiles, EachUserOfTheGroupRewritesAFileAndItStaysTheGroups) {
             EXPECT_EQ(st.st_gid, kSiteWriteGroup);
             EXPECT_EQ(st.st_mode & 07777, 0660u);
             EXPECT_EQ(st.st_uid, w.uid) << "the new file is the writer's";
-            EXPECT_TRUE(bytesOf(file).contains(value.toLatin1())) << bytesOf(file).constData();
+            EXPECT_TRUE(testsupport::bytesOf(file).contains(value.toLatin1()))
+                << testsupport::bytesOf(file).constData();
         }
     }
 }
@@ -244,18 +236,18 @@ TEST_F(SiteGroupFiles, AUserOutsideTheGroupKeepsTheFileTheGroupsOrSaysWhyNot) {
         SCOPED_TRACE(kindName(c.kind).toStdString());
         const QString file = fileOf(c.kind);
         const QByteArray old = "[Section]\r\nCle_0=old\r\n";
-        put(file, old);
+        testsupport::writeBytes(file, old);
         giveTo(file, outsider, kSiteWriteGroup, 0660);
         const ino_t inode = testsupport::statOf(file).st_ino;
         const QByteArray said = writeAs(users.becomeOutsider(), c.kind, u"outsider"_s);
         if (c.written) {
             EXPECT_EQ(said, "written");
-            EXPECT_TRUE(bytesOf(file).contains("outsider"));
+            EXPECT_TRUE(testsupport::bytesOf(file).contains("outsider"));
         } else {
             EXPECT_EQ(said, "refused " + QByteArray::number(EPERM) + ": its group (" +
                                 platform::win::groupName(kSiteWriteGroup).toUtf8() +
                                 ") cannot be kept: this user is not a member of it");
-            EXPECT_EQ(bytesOf(file), old);
+            EXPECT_EQ(testsupport::bytesOf(file), old);
         }
         const struct stat st = testsupport::statOf(file);
         EXPECT_EQ(st.st_ino, inode) << "the same file";
