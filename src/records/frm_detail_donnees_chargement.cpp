@@ -11,6 +11,7 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/record_files.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main_access.h"
 #include "mainwindow/frm_main_page_controls.h"
@@ -29,7 +30,7 @@ namespace {
 
 const QString kSource = u"FrmDetailDonnees:TransfertFile2Grid"_s;
 
-constexpr int16_t kImagesFile = 45;
+using db::kImagesFile;
 constexpr int16_t kTracksFile = 22;
 
 // The hourglass over the whole application (the record window is hidden), restored on every

@@ -7,7 +7,7 @@
 
 #include "upload_stage_fixture.h"
 
-using namespace uploadstagetest;
+namespace uploadstagetest {
 
 namespace {
 
@@ -122,3 +122,5 @@ TEST_F(UploadStageDropped, AConnectionClosedAfterTheFeedMovedAsideStillPublishes
 }
 
 } // namespace
+
+} // namespace uploadstagetest
