@@ -66,14 +66,14 @@ constexpr Place kHtmlBox{52, 101, 57, 19};
 constexpr Place kHexLabel{132, 100, 30, 15};
 constexpr Place kHexBox{164, 99, 57, 19};
 
-void place(QWidget* w, const Place& p) {
+void placePixels(QWidget* w, const Place& p) {
     w->setGeometry(p.x, p.y, p.w, p.h);
 }
 
 QLineEdit* valueBox(QWidget* parent, const Place& p, int maxLength, Qt::Alignment align,
                     bool editable) {
     auto* box = new QLineEdit(parent);
-    place(box, p);
+    placePixels(box, p);
     box->setMaxLength(maxLength);
     box->setAlignment(align);
     if (!editable) {
@@ -83,9 +83,9 @@ QLineEdit* valueBox(QWidget* parent, const Place& p, int maxLength, Qt::Alignmen
     return box;
 }
 
-QLabel* label(QWidget* parent, const QString& text, const Place& p) {
+QLabel* pixelLabel(QWidget* parent, const QString& text, const Place& p) {
     auto* l = new QLabel(text, parent);
-    place(l, p);
+    placePixels(l, p);
     return l;
 }
 
@@ -243,31 +243,31 @@ FrmColorPicker::FrmColorPicker()
 
 void FrmColorPicker::buildControls() {
     ImgRect = new PointerArea(this);
-    place(ImgRect, kImgRect);
+    placePixels(ImgRect, kImgRect);
     imgBar = new PointerArea(this);
-    place(imgBar, kImgBar);
+    placePixels(imgBar, kImgBar);
 
     fraColors = new QGroupBox(u"Référence"_s, this);
-    place(fraColors, kFraColors);
+    placePixels(fraColors, kFraColors);
     fraColors->setFont(boldFont(8.25));
     picReference = new platform::controls::PictureBox(fraColors);
-    place(picReference, kPicReference);
+    placePixels(picReference, kPicReference);
     picReference->setFont(wholeFont(font()));
     labOld = new QLabel(picReference);
     labNew = new QLabel(picReference);
     chkWebSafe = new WrappingCheckBox(u"Couleurs Web seules"_s, this);
-    place(chkWebSafe, kChkWebSafe);
+    placePixels(chkWebSafe, kChkWebSafe);
 
     fraNumeric = new QGroupBox(u"Valeurs"_s, this);
-    place(fraNumeric, kFraNumeric);
+    placePixels(fraNumeric, kFraNumeric);
     fraNumeric->setFont(boldFont(8.25));
     picOptions = new QWidget(fraNumeric);
-    place(picOptions, kPicOptions);
+    placePixels(picOptions, kPicOptions);
     picOptions->setFont(wholeFont(font()));
     const auto row = [this](const QString& caption, const Place& option, const Place& box,
                             int top) {
         auto* o = new QRadioButton(caption, picOptions);
-        place(o, {option.x, top, option.w, option.h});
+        placePixels(o, {option.x, top, option.w, option.h});
         QLineEdit* b = valueBox(picOptions, {box.x, top, box.w, box.h}, 6, Qt::AlignRight, true);
         return std::pair{o, b};
     };
@@ -279,40 +279,40 @@ void FrmColorPicker::buildControls() {
     std::tie(optBlue, txtBlue) = row(u"&Bleu"_s, kRgbOption, kRgbBox, kRowTop[2]);
     fitCaptions({optHue, optSat, optBri, optRed, optGreen, optBlue});
     optHue->setChecked(true);
-    lblH = label(picOptions, u"°"_s, {kUnitLabelLeft[0], kRowTop[0], 16, 19});
+    lblH = pixelLabel(picOptions, u"°"_s, {kUnitLabelLeft[0], kRowTop[0], 16, 19});
     QFont degree(u"DejaVu Sans"_s);
     degree.setPointSizeF(9.75);
     lblH->setFont(degree);
-    Label1 = label(picOptions, u"%"_s, {kUnitLabelLeft[1], kRowTop[1], 16, 19});
-    Label2 = label(picOptions, u"%"_s, {kUnitLabelLeft[2], kRowTop[2], 16, 19});
+    Label1 = pixelLabel(picOptions, u"%"_s, {kUnitLabelLeft[1], kRowTop[1], 16, 19});
+    Label2 = pixelLabel(picOptions, u"%"_s, {kUnitLabelLeft[2], kRowTop[2], 16, 19});
 
     picAdditional = new QWidget(fraNumeric);
-    place(picAdditional, kPicAdditional);
+    placePixels(picAdditional, kPicAdditional);
     picAdditional->setFont(wholeFont(font()));
-    Label4 = label(picAdditional, u"Luminance"_s, kLabLabels[0]);
-    Label5 = label(picAdditional, u"a"_s, kLabLabels[1]);
-    Label6 = label(picAdditional, u"b"_s, kLabLabels[2]);
+    Label4 = pixelLabel(picAdditional, u"Luminance"_s, kLabLabels[0]);
+    Label5 = pixelLabel(picAdditional, u"a"_s, kLabLabels[1]);
+    Label6 = pixelLabel(picAdditional, u"b"_s, kLabLabels[2]);
     txtLabLuminance = valueBox(picAdditional, kLabBoxes[0], 6, Qt::AlignRight, false);
     txtLabA = valueBox(picAdditional, kLabBoxes[1], 6, Qt::AlignRight, false);
     txtLabB = valueBox(picAdditional, kLabBoxes[2], 6, Qt::AlignRight, false);
-    Label7 = label(picAdditional, u"Cyan"_s, kCmykLabels[0]);
-    Label8 = label(picAdditional, u"Magenta"_s, kCmykLabels[1]);
-    Label9 = label(picAdditional, u"Jaune"_s, kCmykLabels[2]);
-    Label10 = label(picAdditional, u"Noir"_s, kCmykLabels[3]);
+    Label7 = pixelLabel(picAdditional, u"Cyan"_s, kCmykLabels[0]);
+    Label8 = pixelLabel(picAdditional, u"Magenta"_s, kCmykLabels[1]);
+    Label9 = pixelLabel(picAdditional, u"Jaune"_s, kCmykLabels[2]);
+    Label10 = pixelLabel(picAdditional, u"Noir"_s, kCmykLabels[3]);
     txtCyan = valueBox(picAdditional, kCmykBoxes[0], 3, Qt::AlignRight, false);
     txtMagenta = valueBox(picAdditional, kCmykBoxes[1], 3, Qt::AlignRight, false);
     txtYellow = valueBox(picAdditional, kCmykBoxes[2], 3, Qt::AlignRight, false);
     txtBlack = valueBox(picAdditional, kCmykBoxes[3], 3, Qt::AlignRight, false);
-    Label3[0] = label(picAdditional, u"HTML"_s, kHtmlLabel);
+    Label3[0] = pixelLabel(picAdditional, u"HTML"_s, kHtmlLabel);
     txtNewColor = valueBox(picAdditional, kHtmlBox, 32767, Qt::AlignCenter, false);
-    Label3[1] = label(picAdditional, u"Hex"_s, kHexLabel);
+    Label3[1] = pixelLabel(picAdditional, u"Hex"_s, kHexLabel);
     txtNewHexColor = valueBox(picAdditional, kHexBox, 32767, Qt::AlignCenter, false);
 
     cmdCancel = new QPushButton(u"Annuler"_s, this);
-    place(cmdCancel, kCmdCancel);
+    placePixels(cmdCancel, kCmdCancel);
     cmdCancel->setAutoDefault(false);
     cmdOk = new QPushButton(u"Ok"_s, this);
-    place(cmdOk, kCmdOk);
+    placePixels(cmdOk, kCmdOk);
     cmdOk->setDefault(true);
     TmrKeyboard = new QTimer(this);
     TmrKeyboard->setInterval(500);

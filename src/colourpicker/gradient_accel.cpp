@@ -4,6 +4,7 @@
 #include <array>
 #include <functional>
 
+#include "colourpicker/long_arithmetic.h"
 #include "colourpicker/picker_state.h"
 #include "common/errors.h"
 
@@ -15,22 +16,6 @@ namespace {
 
 // The 16-bit red, green and blue components of one end of a strip.
 using Vertex = std::array<int32_t, 3>;
-
-// The system's Long product: a result outside 32 bits raises Overflow (6).
-int32_t times(int32_t a, int32_t b) {
-    int32_t result = 0;
-    if (__builtin_mul_overflow(a, b, &result)) {
-        common::raise(common::err::Overflow);
-    }
-    return result;
-}
-
-double ratio(double dividend, double divisor) {
-    if (divisor == 0) {
-        common::raise(common::err::DivisionByZero);
-    }
-    return dividend / divisor;
-}
 
 // A component as the gradient takes it: the unsigned pattern of PvDWord.
 int32_t component(int32_t value) {

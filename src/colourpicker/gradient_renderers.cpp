@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "colourpicker/long_arithmetic.h"
 #include "colourpicker/picker_state.h"
 #include "colourpicker/surface_pixels.h"
 #include "common/errors.h"
@@ -24,49 +25,6 @@ std::array<int, 8> g_calls{};
 common::ErrorScope countedScope(Renderer renderer, const QString& name) {
     ++g_calls[static_cast<size_t>(renderer)];
     return common::ErrorScope(u"FrmColorPicker:"_s + name, -1);
-}
-
-// The system's Long arithmetic: a result outside 32 bits raises Overflow (6).
-int32_t times(int32_t a, int32_t b) {
-    int32_t result = 0;
-    if (__builtin_mul_overflow(a, b, &result)) {
-        common::raise(common::err::Overflow);
-    }
-    return result;
-}
-
-int32_t plus(int32_t a, int32_t b) {
-    int32_t result = 0;
-    if (__builtin_add_overflow(a, b, &result)) {
-        common::raise(common::err::Overflow);
-    }
-    return result;
-}
-
-int32_t minus(int32_t a, int32_t b) {
-    int32_t result = 0;
-    if (__builtin_sub_overflow(a, b, &result)) {
-        common::raise(common::err::Overflow);
-    }
-    return result;
-}
-
-// Whole-number division, dropping the fraction, and division of doubles; both refuse 0.
-int32_t quotient(int32_t dividend, int32_t divisor) {
-    if (divisor == 0) {
-        common::raise(common::err::DivisionByZero);
-    }
-    if (divisor == -1 && dividend == INT32_MIN) {
-        common::raise(common::err::Overflow);
-    }
-    return dividend / divisor;
-}
-
-double ratio(double dividend, double divisor) {
-    if (divisor == 0) {
-        common::raise(common::err::DivisionByZero);
-    }
-    return dividend / divisor;
 }
 
 // A zero-filled bottom-up buffer of 24-bit pixels and the one row buffer that fills it. The row

@@ -23,9 +23,9 @@ namespace {
 using common::twips::toPixels;
 
 // Design of the window, in twips.
-constexpr int kClientWidth = 7410;
-constexpr int kClientHeight = 1740;
-constexpr std::array<int, 3> kLabelTops{120, 480, 900};
+constexpr int kInputBoxClientWidth = 7410;
+constexpr int kInputBoxClientHeight = 1740;
+constexpr std::array<int, 3> kInputBoxLabelTops{120, 480, 900};
 constexpr int kLabelLeft = 120;
 constexpr QRect kEntryPlace{60, 1380, 7275, 285};
 constexpr QRect kOkPlace{6480, 60, 855, 375};
@@ -62,12 +62,12 @@ FrmInputBox::FrmInputBox()
                                         Qt::WindowStaysOnTopHint) {
     setObjectName(u"FrmInputBox"_s);
     setWindowTitle(u"Saisie"_s);
-    setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
+    setFixedSize(toPixels(kInputBoxClientWidth), toPixels(kInputBoxClientHeight));
     common::refuseMaximize(this);
     setMouseTracking(true);
     for (std::size_t i = 0; i < LabelInputBox.size(); ++i) {
         auto* l = new common::AutoSizeLabel(this);
-        l->move(toPixels(kLabelLeft), toPixels(kLabelTops[i]));
+        l->move(toPixels(kLabelLeft), toPixels(kInputBoxLabelTops[i]));
         l->setText(u"Saisissez l'information ici"_s);
         LabelInputBox[i] = l;
     }

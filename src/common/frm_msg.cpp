@@ -19,8 +19,8 @@ namespace {
 using common::twips::toPixels;
 
 // Design of the window, in twips.
-constexpr int kClientWidth = 5400;
-constexpr int kClientHeight = 1125;
+constexpr int kMsgClientWidth = 5400;
+constexpr int kMsgClientHeight = 1125;
 constexpr QRect kPleaseWaitLabel{630, 60, 4170, 660};
 constexpr int kShadowOffset = 45;
 constexpr QPoint kLabelMsgInit{2280, 900};
@@ -72,7 +72,7 @@ FrmMsg::FrmMsg()
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(u"FrmMsg"_s);
     setWindowTitle(u"Tarvik"_s);
-    setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
+    setFixedSize(toPixels(kMsgClientWidth), toPixels(kMsgClientHeight));
 
     const QString pleaseWait = u"Patientez S.V.P."_s;
     const QRect box = toPixels(kPleaseWaitLabel);

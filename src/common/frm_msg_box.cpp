@@ -27,9 +27,10 @@ namespace {
 using common::twips::toPixels;
 
 // Design of the window, in twips.
-constexpr int kClientWidth = 4410;
-constexpr int kClientHeight = 3660;
-constexpr std::array<int, 10> kLabelTops{300, 720, 960, 1200, 1440, 1680, 1920, 2160, 2400, 2640};
+constexpr int kMsgBoxClientWidth = 4410;
+constexpr int kMsgBoxClientHeight = 3660;
+constexpr std::array<int, 10> kMsgBoxLabelTops{300,  720,  960,  1200, 1440,
+                                               1680, 1920, 2160, 2400, 2640};
 constexpr int kLabelLeftIcon = 840;
 constexpr int kLabelLeftText = 120;
 constexpr QRect kBtnMsgBox0{2940, 3180, 1380, FrmMsgBox::kButtonHeight};
@@ -78,8 +79,8 @@ ChoiceBoxLayout layoutChoiceBox(const ChoiceBoxLayoutInput& in) {
 
     // Vertical layout: label 0, then each shown label 240 twips below the one before it, the
     // buttons 720 below the last label and never above 1200.
-    out.labels[0] = in.hasIcon ? QPoint(kLabelLeftIcon, kLabelTops[0] + 125)
-                               : QPoint(kLabelLeftText, kLabelTops[0]);
+    out.labels[0] = in.hasIcon ? QPoint(kLabelLeftIcon, kMsgBoxLabelTops[0] + 125)
+                               : QPoint(kLabelLeftText, kMsgBoxLabelTops[0]);
     out.buttonTop = std::max(out.labels[0].y() + 720, 1200);
     for (std::size_t k = 1; k < nbLabels; ++k) {
         out.labels[k] = QPoint(out.labels[k - 1].x(), out.labels[k - 1].y() + 240);
@@ -132,12 +133,12 @@ FrmMsgBox::FrmMsgBox()
                            Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint) {
     setObjectName(u"FrmMsgBox"_s);
     setWindowTitle(u"Tarvik Diffuseurs"_s);
-    setFixedSize(toPixels(kClientWidth), toPixels(kClientHeight));
+    setFixedSize(toPixels(kMsgBoxClientWidth), toPixels(kMsgBoxClientHeight));
     setMouseTracking(true);
     for (std::size_t k = 0; k < LabelMsg.size(); ++k) {
         auto* l = new common::AutoSizeLabel(this);
         l->setStyleSheet(u"color: black; background: transparent"_s);
-        l->move(toPixels(kLabelLeftIcon), toPixels(kLabelTops[k]));
+        l->move(toPixels(kLabelLeftIcon), toPixels(kMsgBoxLabelTops[k]));
         l->setText(u"?"_s);
         l->hide();
         LabelMsg[k] = l;

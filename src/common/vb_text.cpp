@@ -14,4 +14,12 @@ QString trimBlanks(const QString& text) {
     return text.mid(first, last - first);
 }
 
+bool blank(const QString& text) {
+    return trimBlanks(text).isEmpty();
+}
+
+QString trueFalse(bool value) {
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
 } // namespace common

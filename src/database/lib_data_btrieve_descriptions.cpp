@@ -21,8 +21,6 @@ using namespace Qt::StringLiterals;
 namespace Lib_Data_BTRieve {
 namespace {
 
-const QString kModule = u"Lib_Data_Pervasive:"_s;
-
 struct DescriptionLine {
     const char16_t* key;
     std::array<const char16_t*, 4> values; // files 40, 43, 44, 45; nullptr: not written
@@ -88,7 +86,7 @@ QString openErrorTitle() {
 void reportMissingSettingsDescription(const QString& iniFile, const QString& section) {
     namespace mb = platform::win::mb;
     const QString title = Lib_Data_BTRieve::detail::mainWindowCaption();
-    if (!Lib_Main::File_Exist(iniFile, kModule + u"BTr_Ouverture"_s, false)) {
+    if (!Lib_Main::File_Exist(iniFile, kPervasiveModule + u"BTr_Ouverture"_s, false)) {
         platform::win::MsgBox(Lib_Public::Libelle(u"Setup"_s, 30) + u" "_s + iniFile,
                               mb::vbInformation, title);
     } else {
@@ -140,7 +138,7 @@ bool writeBuiltInDescription(const QString& iniFile, const QString& section, int
 }
 
 std::optional<OpeningDescription> findDescription(int16_t noZone, int16_t fileNo) {
-    common::ErrorScope scope(kModule + u"BTr_Ouverture"_s, noZone);
+    common::ErrorScope scope(kPervasiveModule + u"BTr_Ouverture"_s, noZone);
     const QString iniFile = descriptionsFile(noZone);
     const QString label = fileLabel(noZone, fileNo);
     const QString section = u"FIC_"_s + label;
@@ -189,7 +187,7 @@ void CreationStructureVide(int16_t noZone, int16_t fileNo, const QString& sectio
                            const QString& dossier, int32_t station, const bool& exporter,
                            const QString& extension) {
     Q_UNUSED(fileNo);
-    common::ErrorScope scope(kModule + u"CreationStructureVide"_s, noZone);
+    common::ErrorScope scope(kPervasiveModule + u"CreationStructureVide"_s, noZone);
     const QString iniFile = descriptionsFile(noZone);
     CreationDescription description;
     description.Fichier = Lib_Main::LectureIni(iniFile, section, u"Fichier"_s, QString());
@@ -214,7 +212,7 @@ void CreationStructureVide(int16_t noZone, int16_t fileNo, const QString& sectio
     const QString expectedPath =
         dossier + createdFileName(description.Fichier, description.Dossier, noStation, exporter) +
         ext;
-    if (Lib_Main::File_Exist(expectedPath, kModule + u"CreationStructureVide"_s, false)) {
+    if (Lib_Main::File_Exist(expectedPath, kPervasiveModule + u"CreationStructureVide"_s, false)) {
         path = expectedPath + u" "_s;
         PbIBtrStatus = platform::btrieve::status::Success;
         return;

@@ -8,6 +8,9 @@
 // the creation of an empty file from its description.
 namespace Lib_Data_BTRieve {
 
+// The module that the opening and the descriptions name in their reports' sources.
+inline const QString kPervasiveModule = QStringLiteral("Lib_Data_Pervasive:");
+
 // What the opening needs of a file's description.
 struct OpeningDescription {
     QString file;    // base name without extension ("VEDI043")

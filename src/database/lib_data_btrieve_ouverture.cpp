@@ -22,7 +22,6 @@ PerZoneFileStation<bool> PbBBtrFichierOuvert{};
 
 namespace {
 
-const QString kModule = u"Lib_Data_Pervasive:"_s;
 constexpr int16_t kPathKeyLength = 255;
 
 std::size_t idx(int value) {
@@ -69,13 +68,13 @@ bool quietOpening = false;
 
 bool OuvertureFichierBTrieve(int16_t noZone, int16_t fileNo, QString path, int32_t& recordLength,
                              int32_t station, int16_t openMode, const QString& dossier) {
-    common::ErrorScope scope(kModule + u"OuvertureFichierBTrieve"_s, noZone);
+    common::ErrorScope scope(kPervasiveModule + u"OuvertureFichierBTrieve"_s, noZone);
     if (noZone < 0 || noZone >= Lib_Public::kNbZones || fileNo < 0 || fileNo >= kFileCount ||
         station < 1 || station > kNbStations) {
         scope.report(common::err::SubscriptOutOfRange);
         return false;
     }
-    const QString caller = kModule + u"OuvertureFichierBTrieve"_s;
+    const QString caller = kPervasiveModule + u"OuvertureFichierBTrieve"_s;
     const QString section = sectionCreation(fileNo);
     if (!section.isEmpty() && !Lib_Main::File_Exist(withoutTrailingBlank(path), caller, false)) {
         const bool exporter = false;
@@ -145,7 +144,7 @@ bool wantedFilesOpen(int16_t noZone) {
 
 bool BTr_Ouverture(int16_t noZone, int16_t fileSelector, QString& dossier,
                    int16_t& stationSelector) {
-    common::ErrorScope scope(kModule + u"BTr_Ouverture"_s, noZone);
+    common::ErrorScope scope(kPervasiveModule + u"BTr_Ouverture"_s, noZone);
     if (noZone < 0 || noZone >= Lib_Public::kNbZones) {
         scope.report(common::err::SubscriptOutOfRange);
         return false;

@@ -11,6 +11,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
 #include "database/lib_data_btrieve_ouverture.h"
+#include "database/record_files.h"
 #include "platform/btrieve/held_keys.h"
 #include "platform/win/ansi.h"
 
@@ -23,7 +24,6 @@ namespace {
 namespace op = platform::btrieve::op;
 namespace st = platform::btrieve::status;
 
-constexpr int kCodeLength = 8;
 constexpr int kMaxTakenCodes = 100;
 constexpr int kTriesBeforeJump = 99;
 

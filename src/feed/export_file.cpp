@@ -6,6 +6,7 @@
 #include "common/lib_public_texte.h"
 #include "common/numbers.h"
 #include "common/vb_text.h"
+#include "database/record_files.h"
 #include "feed/podcast_fichiers.h"
 
 using namespace Qt::StringLiterals;
@@ -20,9 +21,9 @@ namespace {
 
 // Key 1 of the episodes after the show code: order number and track code.
 constexpr int kKey1Rest = 13;
-constexpr int kCodeLength = 8;
-constexpr int16_t kZone = 0;
-constexpr int32_t kStation = 1;
+using db::kCodeLength;
+using db::kProgramStation;
+using db::kProgramZone;
 
 // A text field as stored, decoded without its end blanks, which the elements trim anyway.
 QString stored(const db::RecordBuffer& b, const db::Field& f) {
@@ -93,10 +94,10 @@ db::KeyRangeScan exportEpisodeScan(const QString& showId, const QString& episode
                                 : Lib_Public::Calibre(episodeId, u" "_s, kCodeLength);
         range = {key, key};
     }
-    return {.noZone = kZone,
+    return {.noZone = kProgramZone,
             .fileNo = kEpisodesFile,
             .keyNo = static_cast<int16_t>(one ? 0 : 1),
-            .noStation = kStation,
+            .noStation = kProgramStation,
             .source = source,
             .range = range};
 }

@@ -116,7 +116,7 @@ QString escapeHtmlEverywhere(QStringView text) {
 
 namespace {
 
-bool hexDigit(QChar c) {
+bool isHexDigit(QChar c) {
     return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
 }
 
@@ -138,7 +138,8 @@ bool uriCharacter(char16_t c) {
 }
 
 bool encodedByte(QStringView text, qsizetype i) {
-    return text[i] == u'%' && i + 2 < text.size() && hexDigit(text[i + 1]) && hexDigit(text[i + 2]);
+    return text[i] == u'%' && i + 2 < text.size() && isHexDigit(text[i + 1]) &&
+           isHexDigit(text[i + 2]);
 }
 
 // The end of the authority of an address that has one ("scheme://" or "//" first), else -1;

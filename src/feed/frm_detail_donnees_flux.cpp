@@ -35,7 +35,7 @@ using I = db::TBtrBuf045;
 
 namespace {
 
-const QString kSource = u"FrmDetailDonnees:TransfertFile2Structure"_s;
+const QString kStructureTransferSource = u"FrmDetailDonnees:TransfertFile2Structure"_s;
 
 using feed::fieldText;
 using feed::kEpisodesFile;
@@ -45,7 +45,7 @@ using feed::kShowsFile;
 constexpr int kKey1Rest = 21;
 
 // Blank or never written.
-bool blank(const db::RecordBuffer& b, const db::Field& f) {
+bool blankField(const db::RecordBuffer& b, const db::Field& f) {
     return fieldText(b, f).isEmpty();
 }
 
@@ -188,31 +188,33 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
                                                const QString& ArticleId) {
     program::entryReached(u"FrmDetailDonnees:TransfertFile2Structure");
     TransfertFile2StructureObserver::notify(NoZone, EmissionId, ArticleId);
-    common::ErrorScope scope(kSource);
+    common::ErrorScope scope(kStructureTransferSource);
     if (common::trimBlanks(EmissionId).isEmpty()) {
         return;
     }
     const int32_t station = scope.step([&] { return db::stationOf(NoZone); }, int32_t{1});
 
-    const int16_t showStatus = db::getEqualKey0(NoZone, station, kShowsFile, EmissionId, kSource);
+    const int16_t showStatus =
+        db::getEqualKey0(NoZone, station, kShowsFile, EmissionId, kStructureTransferSource);
     if (showStatus == st::KeyNotFound) {
         return;
     }
     if (showStatus != st::Success) {
-        db::reportUnlessReported(NoZone, kShowsFile, QString(), kSource);
+        db::reportUnlessReported(NoZone, kShowsFile, QString(), kStructureTransferSource);
         return;
     }
     Cls_Time localZoneTime;
     Cls_Time& zoneTime = PvTTime ? *PvTTime : localZoneTime;
     fillShow(scope, zoneTime);
 
-    const int16_t imageStatus = db::getEqualKey0(NoZone, station, kImagesFile, EmissionId, kSource);
+    const int16_t imageStatus =
+        db::getEqualKey0(NoZone, station, kImagesFile, EmissionId, kStructureTransferSource);
     if (imageStatus == st::Success) {
         fillImage(scope);
     } else if (imageStatus == st::KeyNotFound) {
         PbTFlux.Image = TFluxImage{};
     } else {
-        db::reportUnlessReported(NoZone, kImagesFile, QString(), kSource);
+        db::reportUnlessReported(NoZone, kImagesFile, QString(), kStructureTransferSource);
     }
 
     // One pass over the show's episodes, in key order (order numbers). Past the table's 512
@@ -230,16 +232,16 @@ void FrmDetailDonnees::TransfertFile2Structure(int16_t NoZone, const QString& Em
                                 .fileNo = kEpisodesFile,
                                 .keyNo = 1,
                                 .noStation = station,
-                                .source = kSource,
+                                .source = kStructureTransferSource,
                                 .range = db::prefixRange(EmissionId, kKey1Rest)};
     scope.step([&] {
         db::scanKeyRange(scan, [&](int16_t status, const QString& key) {
             if (status != st::Success) {
-                db::reportUnlessReported(NoZone, kEpisodesFile, key, kSource);
+                db::reportUnlessReported(NoZone, kEpisodesFile, key, kStructureTransferSource);
                 return db::ScanStep::Stop;
             }
             const db::RecordBuffer& b = db::PbTBtrBuf044;
-            if ((allEpisodes || ArticleId == b.text(A::Id)) && !blank(b, A::DateAPublier)) {
+            if ((allEpisodes || ArticleId == b.text(A::Id)) && !blankField(b, A::DateAPublier)) {
                 const auto slot = static_cast<qsizetype>(moments.size());
                 moments.push_back(
                     scope.step([&] { return moment(b, A::DateAPublier, A::HeureAPublier); },

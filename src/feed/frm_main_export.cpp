@@ -8,6 +8,7 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/record_files.h"
 #include "feed/export_file.h"
 #include "feed/generator_text.h"
 #include "feed/podcast_fichiers.h"
@@ -28,9 +29,9 @@ using I = db::TBtrBuf045;
 
 namespace {
 
-const QString kSource = u"Frm_Main:FluxGenereXML"_s;
-constexpr int16_t kZone = 0;
-constexpr int32_t kStation = 1;
+const QString kFeedExportSource = u"Frm_Main:FluxGenereXML"_s;
+using db::kProgramStation;
+using db::kProgramZone;
 
 feed::ExportOptions exportOptions(const FrmSetup& setup) {
     return {.generator = feed::generatorText(setup.TexteNomRadio->text()),
@@ -68,19 +69,19 @@ QString defaultPath(Frm_Main& w, const db::RecordBuffer& e, const common::DateVb
 // The image block, when the show has an image record and its file is there.
 void addImage(feed::ExportFile& f, const QString& EmissionId, const QString& FichierJPGLocal,
               const QString& FichierJPG, const QString& caption) {
-    const int16_t status =
-        db::getEqualKey0(kZone, kStation, feed::kImagesFile, EmissionId, kSource);
+    const int16_t status = db::getEqualKey0(kProgramZone, kProgramStation, feed::kImagesFile,
+                                            EmissionId, kFeedExportSource);
     if (status == st::Success) {
         const QString image = common::trimBlanks(
             FichierJPGLocal.isEmpty() ? feed::fieldText(db::PbTBtrBuf045, I::FichierLocal)
                                       : FichierJPGLocal);
-        if (Lib_Main::File_Exist(image, kSource, false)) {
+        if (Lib_Main::File_Exist(image, kFeedExportSource, false)) {
             f.addImage(db::PbTBtrBuf045, FichierJPG);
         } else {
-            trace(u"File not found: "_s + image, kZone);
+            trace(u"File not found: "_s + image, kProgramZone);
         }
     } else if (status != st::KeyNotFound) {
-        db::reportUnlessReported(kZone, feed::kImagesFile, db::PbSBtrCle, caption);
+        db::reportUnlessReported(kProgramZone, feed::kImagesFile, db::PbSBtrCle, caption);
     }
 }
 
@@ -102,7 +103,7 @@ void addEpisodes(Frm_Main& w, feed::ExportFile& f, const db::RecordBuffer& e,
     QString lastKey;
     const auto onRead = [&](int16_t status, const QString& key) {
         if (status != st::Success) {
-            db::reportUnlessReported(kZone, feed::kEpisodesFile, lastKey, kSource);
+            db::reportUnlessReported(kProgramZone, feed::kEpisodesFile, lastKey, kFeedExportSource);
             return db::ScanStep::Next;
         }
         lastKey = key;
@@ -113,8 +114,9 @@ void addEpisodes(Frm_Main& w, feed::ExportFile& f, const db::RecordBuffer& e,
         }
         return db::ScanStep::Next;
     };
-    scope.step(
-        [&] { db::scanKeyRange(feed::exportEpisodeScan(EmissionId, ArticleId, kSource), onRead); });
+    scope.step([&] {
+        db::scanKeyRange(feed::exportEpisodeScan(EmissionId, ArticleId, kFeedExportSource), onRead);
+    });
 }
 
 } // namespace
@@ -126,8 +128,9 @@ QString Frm_MainFeed::FluxGenereXML(const QString& EmissionId, const QString& Ar
                                     const QString& FichierJPG, const QString& FichierSon,
                                     const bool& Convertir) {
     Q_UNUSED(Convertir);
-    common::ErrorScope scope(kSource);
-    if (db::getEqualKey0(kZone, kStation, feed::kShowsFile, EmissionId, kSource) != st::Success) {
+    common::ErrorScope scope(kFeedExportSource);
+    if (db::getEqualKey0(kProgramZone, kProgramStation, feed::kShowsFile, EmissionId,
+                         kFeedExportSource) != st::Success) {
         return {};
     }
     const db::RecordBuffer& e = db::PbTBtrBuf043;

@@ -14,9 +14,7 @@ namespace feed {
 
 namespace {
 
-bool blank(const QString& value) {
-    return common::trimBlanks(value).isEmpty();
-}
+using common::blank;
 
 // A link of the page: the address as stored, written as a valid URI and escaped; no letter
 // changes, or the server would be asked for another file. Only web and relative addresses are

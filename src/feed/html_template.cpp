@@ -21,9 +21,7 @@ namespace feed {
 
 namespace {
 
-bool blank(const QString& value) {
-    return common::trimBlanks(value).isEmpty();
-}
+using common::blank;
 
 // A template line with its placeholders found: pieces of the template's own text, places of a
 // row's value (`row` >= 0) and, once placed, the edges where the writer checks what the values

@@ -11,9 +11,7 @@ namespace feed {
 
 namespace {
 
-bool blank(const QString& value) {
-    return common::trimBlanks(value).isEmpty();
-}
+using common::blank;
 
 QString categoryElement(const QString& value, const QString& domain) {
     if (blank(domain)) {

@@ -16,7 +16,7 @@ using platform::controls::RGB;
 
 namespace {
 
-const QString kModule = u"XP_Slider:"_s;
+const QString kSliderModule = u"XP_Slider:"_s;
 
 // Sizes of the bitmaps, fixed: the formulas of the track are built on them.
 constexpr int kThickness = 20;
@@ -114,7 +114,7 @@ QImage handle(bool horizontal) {
     return img;
 }
 
-float channel(int32_t colour, int shift) {
+float channelOf(int32_t colour, int shift) {
     return static_cast<float>((static_cast<uint32_t>(colour) >> shift) & 0xFFu);
 }
 
@@ -195,7 +195,7 @@ void Slider::buildBitmaps() {
 }
 
 void Slider::UserControl_Initialize() {
-    common::ErrorScope scope(kModule + u"UserControl_Initialize"_s);
+    common::ErrorScope scope(kSliderModule + u"UserControl_Initialize"_s);
     m_value = kDefaultValue;
     m_max = kDefaultMax;
     m_min = kDefaultMin;
@@ -213,7 +213,7 @@ void Slider::UserControl_Initialize() {
 }
 
 void Slider::LetStyle(int32_t style) {
-    common::ErrorScope scope(kModule + u"Style"_s);
+    common::ErrorScope scope(kSliderModule + u"Style"_s);
     m_style = style;
     // The control keeps its length as it turns.
     scope.step([&] {
@@ -237,7 +237,7 @@ void Slider::LetSnap(bool snap) {
 }
 
 void Slider::LetBackColor(int32_t colour) {
-    common::ErrorScope scope(kModule + u"BackColor"_s);
+    common::ErrorScope scope(kSliderModule + u"BackColor"_s);
     m_backColor = colour;
     scope.step([&] { SetBgColor(); });
     m_followMouse = false;
@@ -255,10 +255,10 @@ void Slider::LetForeColor2(int32_t colour) {
 
 void Slider::letFillEnd(const QString& property, int32_t colour, int32_t& field,
                         const std::array<float*, 3>& channels) {
-    common::ErrorScope scope(kModule + property);
+    common::ErrorScope scope(kSliderModule + property);
     field = colour;
     for (size_t i = 0; i < channels.size(); ++i) {
-        *channels[i] = channel(colour, static_cast<int>(8 * i));
+        *channels[i] = channelOf(colour, static_cast<int>(8 * i));
     }
     m_followMouse = false;
     scope.step([&] { Draw(); });
@@ -266,7 +266,7 @@ void Slider::letFillEnd(const QString& property, int32_t colour, int32_t& field,
 }
 
 void Slider::LetValue(int32_t value) {
-    common::ErrorScope scope(kModule + u"Value"_s);
+    common::ErrorScope scope(kSliderModule + u"Value"_s);
     m_value = value < m_min ? m_min : value;
     if (m_value > m_max) {
         m_value = m_max;
@@ -277,7 +277,7 @@ void Slider::LetValue(int32_t value) {
 }
 
 void Slider::LetMax(int32_t max) {
-    common::ErrorScope scope(kModule + u"Max"_s);
+    common::ErrorScope scope(kSliderModule + u"Max"_s);
     m_max = max;
     scope.step([&] {
         if (m_max <= m_min) {
@@ -293,7 +293,7 @@ void Slider::LetMax(int32_t max) {
 }
 
 void Slider::LetMin(int32_t min) {
-    common::ErrorScope scope(kModule + u"Min"_s);
+    common::ErrorScope scope(kSliderModule + u"Min"_s);
     m_min = min;
     scope.step([&] {
         if (m_min >= m_max) {
@@ -325,7 +325,7 @@ int32_t Slider::handlePosition() const {
 }
 
 void Slider::Draw() {
-    common::ErrorScope scope(kModule + u"Draw"_s);
+    common::ErrorScope scope(kSliderModule + u"Draw"_s);
     if (m_max == m_min) {
         return;
     }
@@ -368,7 +368,7 @@ void Slider::Draw() {
 }
 
 void Slider::SetBgColor() {
-    common::ErrorScope scope(kModule + u"SetBgColor"_s);
+    common::ErrorScope scope(kSliderModule + u"SetBgColor"_s);
     const QColor c = platform::controls::toQColor(m_backColor);
     for (int i = kGrooveFirst; i <= kGrooveLast; ++i) {
         PicEmptyFill.setPixelColor(0, i, c);
@@ -377,7 +377,7 @@ void Slider::SetBgColor() {
 }
 
 void Slider::SetFgColor() {
-    common::ErrorScope scope(kModule + u"SetFgColor"_s);
+    common::ErrorScope scope(kSliderModule + u"SetFgColor"_s);
     std::array<float, 3> c{};
     const std::array<float, 3> c1{m_fgRed, m_fgGreen, m_fgBlue};
     const std::array<float, 3> c2{m_fg2Red, m_fg2Green, m_fg2Blue};
@@ -428,7 +428,7 @@ QColor Slider::fillColour() const {
 }
 
 void Slider::UserControl_Resize() {
-    common::ErrorScope scope(kModule + u"UserControl_Resize"_s);
+    common::ErrorScope scope(kSliderModule + u"UserControl_Resize"_s);
     constexpr int kMinimumLength = kLeftWidth + kRightWidth + 2 * kHandleWidth;
     static_assert(kMinimumLength == kDownHeight + kUpHeight + 2 * kHandleHeight);
     scope.step([&] {
@@ -482,7 +482,7 @@ void Slider::dragTo(float& x, float& y, common::ErrorScope& scope) {
 }
 
 void Slider::UserControl_MouseMove(int16_t Button, int16_t, float X, float Y) {
-    common::ErrorScope scope(kModule + u"UserControl_MouseMove"_s);
+    common::ErrorScope scope(kSliderModule + u"UserControl_MouseMove"_s);
     if (Button == 1 && m_enabled) {
         dragTo(X, Y, scope);
     }
@@ -491,7 +491,7 @@ void Slider::UserControl_MouseMove(int16_t Button, int16_t, float X, float Y) {
 }
 
 void Slider::UserControl_DblClick() {
-    common::ErrorScope scope(kModule + u"UserControl_DblClick"_s);
+    common::ErrorScope scope(kSliderModule + u"UserControl_DblClick"_s);
     if (m_enabled) {
         dragTo(m_lastX, m_lastY, scope);
     }
@@ -499,7 +499,7 @@ void Slider::UserControl_DblClick() {
 }
 
 void Slider::UserControl_KeyDown(int16_t KeyCode, int16_t) {
-    common::ErrorScope scope(kModule + u"UserControl_KeyDown"_s);
+    common::ErrorScope scope(kSliderModule + u"UserControl_KeyDown"_s);
     scope.step([&] {
         if (KeyCode == kVkLeft) {
             m_value = common::toInt32(static_cast<double>(m_value) - 1);
@@ -528,7 +528,7 @@ void Slider::UserControl_MouseUp(int16_t Button, int16_t Shift, float X, float Y
 }
 
 void Slider::UserControl_ReadProperties(const platform::controls::PropertyBag& PropBag) {
-    common::ErrorScope scope(kModule + u"UserControl_ReadProperties"_s);
+    common::ErrorScope scope(kSliderModule + u"UserControl_ReadProperties"_s);
     const auto readLong = [&](const QString& name, int32_t defaultValue) {
         return common::toInt32(PropBag.ReadProperty(name, defaultValue).toDouble());
     };
@@ -546,7 +546,7 @@ void Slider::UserControl_ReadProperties(const platform::controls::PropertyBag& P
 }
 
 void Slider::UserControl_WriteProperties(platform::controls::PropertyBag& PropBag) const {
-    common::ErrorScope scope(kModule + u"UserControl_WriteProperties"_s);
+    common::ErrorScope scope(kSliderModule + u"UserControl_WriteProperties"_s);
     PropBag.WriteProperty(u"Value"_s, m_value, kDefaultValue);
     PropBag.WriteProperty(u"Max"_s, m_max, kDefaultMax);
     PropBag.WriteProperty(u"Min"_s, m_min, kDefaultMin);

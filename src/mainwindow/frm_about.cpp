@@ -17,6 +17,7 @@
 #include "common/lib_main_systeme.h"
 #include "common/lib_public_fenetres.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "mainwindow/systeme_systray.h"
 #include "platform/win/ansi.h"
 #include "platform/win/msgbox.h"
@@ -42,10 +43,6 @@ QFrame* line(QWidget* parent, const QString& name, const QColor& colour) {
     line->setFixedHeight(1);
     line->setStyleSheet(u"background-color: %1; border: none;"_s.arg(colour.name()));
     return line;
-}
-
-QString mainCaption() {
-    return Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
 }
 
 } // namespace
@@ -146,7 +143,7 @@ void FrmAbout::StartSysInfo() {
     const auto unavailable = [] {
         platform::win::MsgBox(u"Les informations système ne sont pas disponibles actuellement"_s,
                               platform::win::mb::vbOKOnly + platform::win::mb::vbCritical,
-                              mainCaption());
+                              mainwindow::mainWindowTitle());
     };
     // A failure on the way is not logged: the user gets the same message as for a missing program.
     common::ErrorScope scope(u"FrmAbout:StartSysInfo"_s);

@@ -12,6 +12,9 @@ class AudioComponent;
 
 namespace mainwindow {
 
+// The main window's name before its procedures' in their reports ("Frm_Main:Form_Load").
+inline const QString kMainWindowModule = QStringLiteral("Frm_Main:");
+
 // Loads the main window and runs its start-up (Form_Initialize, then Form_Load), as main() does.
 void startMainWindow();
 // Whether the main window is loaded.

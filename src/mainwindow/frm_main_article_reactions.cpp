@@ -9,6 +9,7 @@
 #include "common/lib_public_texte.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/record_files.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btr_constants.h"
 #include "platform/controls/combo_box.h"
@@ -26,9 +27,9 @@ namespace {
 
 constexpr int kModeDatePrecise = 0;
 constexpr int32_t kTrackCodeLength = 8;
-constexpr int16_t kTitlesFile = 22;
+using Lib_Data_BTRieve::kTitlesFile;
 
-const QString kCaller = u"Frm_Main:TexteArticle_Change"_s;
+const QString kArticleChangeCaller = u"Frm_Main:TexteArticle_Change"_s;
 
 // The notes of a track that the suite keeps, read whole; an unreadable file is an error.
 QByteArray lireNotes(const QString& file) {
@@ -46,7 +47,7 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
         return;
     }
     PvBTexteArticleEnCours = true;
-    common::ErrorScope scope(kCaller, -1);
+    common::ErrorScope scope(kArticleChangeCaller, -1);
     const int16_t base = 0;
     if (Index == article::texte::CodeEmission) {
         const QString code = TexteArticle[article::texte::CodeEmission]->Text();
@@ -61,7 +62,7 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
         });
         scope.step([&] {
             if (fpSpreadArticle->rowCount() >= 1) {
-                AfficherDetailDonnees(1, 1, kCaller);
+                AfficherDetailDonnees(1, 1, kArticleChangeCaller);
                 return;
             }
             // No episode: the page is emptied, the show code apart.
@@ -98,7 +99,7 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
                 namespace db = Lib_Data_BTRieve;
                 QString key = code;
                 db::BTRieve(base, platform::btrieve::op::GetEqual, key, 0, kTitlesFile,
-                            Lib_Public::PbLNoStation.at(base), kCaller);
+                            Lib_Public::PbLNoStation.at(base), kArticleChangeCaller);
                 if (db::PbIBtrStatus == platform::btrieve::status::Success) {
                     TexteArticle[article::texte::TitreMorceau]->setText(
                         db::PbTBtrBuf022.text(db::TBtrBuf022::Titre).trimmed());
@@ -109,7 +110,7 @@ void Frm_Main::TexteArticle_Change(int16_t Index) {
                 const QString dossier = Lib_Public::PbSDossierBlocNotes[0];
                 for (const QString& sousDossier : {u"Disque\\"_s, u"Artiste\\"_s}) {
                     const QString file = dossier + sousDossier + code + u".Rtf"_s;
-                    if (Lib_Main::File_Exist(file, kCaller, false)) {
+                    if (Lib_Main::File_Exist(file, kArticleChangeCaller, false)) {
                         RTFArticle[article::riche::Description]->loadRichText(lireNotes(file));
                         return;
                     }

@@ -19,6 +19,7 @@
 #include "common/log_lists.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_pages.h"
 #include "platform/controls/container_fit.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/controls/list_view.h"
@@ -49,35 +50,26 @@ constexpr QRect kListViewPublication(120, 480, 11415, 7365);
 constexpr std::array<int, 4> kLeftImagesGrille{0, 480, 1020, 1500};
 constexpr int kGridImageWidth = 480;
 constexpr int kHauteurImageGrille = 405;
-// Margins of the page backgrounds inside their tab control.
-constexpr int kFondLeft = 60;
-constexpr int kFondTop = 360;
-constexpr int kBackgroundWidthMargin = 120;
-constexpr int kFondMargeHauteur = 420;
 // Bottom of the buttons above the window's lower edge, by the look's frame flag.
 constexpr int kFramedButtonMargin = 810;
 constexpr int kUnframedButtonMargin = 780;
 constexpr int kButtonGap = 60;
-constexpr int kTopImage = 1200;
 constexpr int kLeftImage = 9240;
 const QColor kGrisPictureGridMenu(128, 128, 128);
 
-void place(QWidget* control, const QRect& twips) {
-    SftTabs::setGeometryTwips(control, twips.left(), twips.top(), twips.width(), twips.height());
-}
-
 void placeFond(QWidget* fond, const QWidget* tabs) {
     fond->lower();
-    SftTabs::setGeometryTwips(fond, kFondLeft, kFondTop,
-                              common::twips::fromPixels(tabs->width()) - kBackgroundWidthMargin,
-                              common::twips::fromPixels(tabs->height()) - kFondMargeHauteur);
+    SftTabs::setGeometryTwips(fond, SftTabs::kPageLeft, SftTabs::kPageTop,
+                              common::twips::fromPixels(tabs->width()) - SftTabs::kPageWidthMargin,
+                              common::twips::fromPixels(tabs->height()) -
+                                  SftTabs::kPageHeightMargin);
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption,
-                    const QRect& twips) {
+QPushButton* frameButton(QWidget* parent, const QString& name, const QString& caption,
+                         const QRect& twips) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
-    place(button, twips);
+    SftTabs::setGeometryTwips(button, twips);
     return button;
 }
 
@@ -130,7 +122,7 @@ void Frm_Main::buildFrame() {
 
     SftTabsMain = new SftTabs(central);
     SftTabsMain->setObjectName(u"SftTabsMain"_s);
-    place(SftTabsMain, kSftTabsMain);
+    SftTabs::setGeometryTwips(SftTabsMain, kSftTabsMain);
     ShapeFond[0] = new platform::controls::Shape(SftTabsMain);
 
     const std::array<QStringList, 2> subTabs{
@@ -148,7 +140,7 @@ void Frm_Main::buildFrame() {
         palette.setColor(QPalette::Window, kGrisPictureGridMenu);
         strip->setPalette(palette);
         strip->setAutoFillBackground(true);
-        place(strip, kPictureGridMenu);
+        SftTabs::setGeometryTwips(strip, kPictureGridMenu);
         PictureGridMenu[i] = strip;
         for (size_t k = 0; k < images.size(); ++k) {
             auto* image = new platform::controls::PictureBox(strip);
@@ -162,11 +154,11 @@ void Frm_Main::buildFrame() {
         }
         auto* grid = new platform::controls::FpSpread(page);
         grid->setObjectName(i == 0 ? u"fpSpreadEmission"_s : u"fpSpreadArticle"_s);
-        place(grid, kFpSpread);
+        SftTabs::setGeometryTwips(grid, kFpSpread);
         (i == 0 ? fpSpreadEmission : fpSpreadArticle) = grid;
         auto* subMenu = new SftTabs(page);
         subMenu->setObjectName(u"SftTabsSsMenu_%1"_s.arg(i));
-        place(subMenu, kSftTabsSsMenu);
+        SftTabs::setGeometryTwips(subMenu, kSftTabsSsMenu);
         ShapeFond[i + 1] = new platform::controls::Shape(subMenu);
         for (const QString& texte : subTabs[i]) {
             subMenu->addPage(texte);
@@ -188,20 +180,21 @@ void Frm_Main::buildFrame() {
     ListViewPublication[0] =
         new platform::controls::ListView(SftTabsMain->addPage(u"Publication"_s));
     ListViewPublication[0]->setObjectName(u"ListViewPublication_0"_s);
-    place(ListViewPublication[0], kListViewPublication);
+    SftTabs::setGeometryTwips(ListViewPublication[0], kListViewPublication);
     buildPublicationPage(ListViewPublication[0]->parentWidget());
     QWidget* pageIncidents = SftTabsMain->addPage(u"Incidents"_s);
     ListeIncidents[0] = new QListWidget(pageIncidents);
     ListeIncidents[0]->setObjectName(u"ListeIncidents"_s);
-    place(ListeIncidents[0], kIncidentList);
-    CommandIncidentsPurge[0] =
-        button(pageIncidents, u"CommandIncidentsPurge_0"_s, u"Purger"_s, kCommandIncidentsPurge);
+    SftTabs::setGeometryTwips(ListeIncidents[0], kIncidentList);
+    CommandIncidentsPurge[0] = frameButton(pageIncidents, u"CommandIncidentsPurge_0"_s, u"Purger"_s,
+                                           kCommandIncidentsPurge);
     new IncidentsPageLayout(pageIncidents, ListeIncidents[0], CommandIncidentsPurge[0]);
 
-    CommandVisualiser = button(central, u"CommandVisualiser"_s, u"Visualiser..."_s, kCommandView);
+    CommandVisualiser =
+        frameButton(central, u"CommandVisualiser"_s, u"Visualiser..."_s, kCommandView);
     CommandMiseEnVeille =
-        button(central, u"CommandMiseEnVeille"_s, u"Mettre en veille"_s, kCommandStandby);
-    CommandQuitter = button(central, u"CommandQuitter"_s, u"Quitter"_s, kCommandQuitter);
+        frameButton(central, u"CommandMiseEnVeille"_s, u"Mettre en veille"_s, kCommandStandby);
+    CommandQuitter = frameButton(central, u"CommandQuitter"_s, u"Quitter"_s, kCommandQuitter);
     // The window's default button: Enter where no other control takes it asks to quit.
     CommandQuitter->setDefault(true);
     CommandQuitter->setAutoDefault(true);
@@ -212,7 +205,7 @@ void Frm_Main::buildFrame() {
     font.setBold(true);
     LabelIncidents->setFont(font);
     LabelIncidents->setStyleSheet(u"color: red; background: transparent;"_s);
-    place(LabelIncidents, kLabelIncidents);
+    SftTabs::setGeometryTwips(LabelIncidents, kLabelIncidents);
     LabelIncidents->hide();
 
     ImageDragAndDrop = new platform::controls::PictureBox(central);
@@ -317,7 +310,7 @@ void Frm_Main::SftTabsSsMenu_Switched(int16_t Index) {
         const int hauteur = common::twips::fromPixels(FrameEmissionImage->height());
         // Each coordinate moves only while it lies on the page that is shown.
         SftTabs::setGeometryTwips(FrameEmissionImage, left > 0 ? kLeftImage : left,
-                                  top > 0 ? kTopImage : top, width, hauteur);
+                                  top > 0 ? pages::kImageFrameTop : top, width, hauteur);
     });
 }
 
@@ -332,11 +325,14 @@ void Frm_Main::TabResize(int16_t Tab, int16_t SubTab) {
     const auto i = static_cast<size_t>(Tab);
     scope.step([&] { SftTabsMain->setRedraw(false); });
     scope.step([&] {
-        const int width = common::twips::fromPixels(SftTabsMain->width()) - kBackgroundWidthMargin;
-        SftTabs::setGeometryTwips(PictureGridMenu[i], kFondLeft, SftTabs::top(PictureGridMenu[i]),
-                                  width, common::twips::fromPixels(PictureGridMenu[i]->height()));
-        SftTabs::setGeometryTwips(SftTabsSsMenu[i], kFondLeft, SftTabs::top(SftTabsSsMenu[i]),
-                                  width, common::twips::fromPixels(SftTabsSsMenu[i]->height()));
+        const int width =
+            common::twips::fromPixels(SftTabsMain->width()) - SftTabs::kPageWidthMargin;
+        SftTabs::setGeometryTwips(PictureGridMenu[i], SftTabs::kPageLeft,
+                                  SftTabs::top(PictureGridMenu[i]), width,
+                                  common::twips::fromPixels(PictureGridMenu[i]->height()));
+        SftTabs::setGeometryTwips(SftTabsSsMenu[i], SftTabs::kPageLeft,
+                                  SftTabs::top(SftTabsSsMenu[i]), width,
+                                  common::twips::fromPixels(SftTabsSsMenu[i]->height()));
     });
     scope.step([&] { SftTabsMain->setRedraw(true); });
 }

@@ -33,7 +33,7 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-const QString kCaller = u"Frm_Main:CommandArticle_Click"_s;
+const QString kCommandArticleCaller = u"Frm_Main:CommandArticle_Click"_s;
 // Silent, files only, folders made without asking, no error box, no recursion.
 constexpr int32_t kCopyOptions = 5764;
 const QString kTwoLines = u"\r\n\r\n"_s;
@@ -116,8 +116,9 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
         message(u"Vous devez d'abord sélectionner un titre dans la base Tarvik"_s);
         return;
     }
-    if (!scope.step([&] { return Lib_Main::File_Exist(PvSFichierSonMorceau, kCaller, true); },
-                    false)) {
+    if (!scope.step(
+            [&] { return Lib_Main::File_Exist(PvSFichierSonMorceau, kCommandArticleCaller, true); },
+            false)) {
         message(u"Le fichier son Tarvik '"_s + PvSFichierSonMorceau + u"' n'existe pas"_s);
         return;
     }
@@ -171,7 +172,8 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
     if (Lib_Public::tooLongForField(target, commands::kPathWidth)) {
         return;
     }
-    if (scope.step([&] { return Lib_Main::File_Exist(target, kCaller, false); }, false) &&
+    if (scope.step([&] { return Lib_Main::File_Exist(target, kCommandArticleCaller, false); },
+                   false) &&
         commands::message(this,
                           u"Le fichier '"_s + target + u"' existe"_s + kTwoLines +
                               u"Voulez-vous le remplacer ?"_s,
@@ -188,8 +190,11 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
     const QString copy = sound::spectrumSoundPath(*this);
     const QString profileCopy = Lib_DirectX::levelProfilePath(copy);
     // The sound can disappear while the dialog is open.
-    if (!scope.step([&] { return Lib_Main::File_Exist(PvSFichierSonMorceau, kCaller, false); },
-                    false)) {
+    if (!scope.step(
+            [&] {
+                return Lib_Main::File_Exist(PvSFichierSonMorceau, kCommandArticleCaller, false);
+            },
+            false)) {
         message(u"Le fichier Tarvik '"_s + PvSFichierSonMorceau + u"' n'existe pas"_s);
         return;
     }
@@ -199,7 +204,7 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
                 u"Vers:"_s + kTwoLines + copy);
         return;
     }
-    Lib_Public::TraceLog(PvINoZone, -1, -1, u"Launch Convert: "_s + kCaller);
+    Lib_Public::TraceLog(PvINoZone, -1, -1, u"Launch Convert: "_s + kCommandArticleCaller);
 
     const int32_t frequency =
         scope.step([&] { return headerCount(setup->ComboPodCastSonFrequence->Text()); }, 0);
@@ -212,7 +217,7 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
         message(u"Impossible de convertir le fichier son"_s);
     } else {
         scope.step([&] {
-            if (Lib_Main::File_Exist(sourceProfile, kCaller, false)) {
+            if (Lib_Main::File_Exist(sourceProfile, kCommandArticleCaller, false)) {
                 // A profile that cannot be copied is built again from the working copy.
                 static_cast<void>(Lib_Main::File_Copy(sourceProfile, profileCopy, kCopyOptions));
             }
@@ -224,8 +229,10 @@ void Frm_Main::convertLinkedTrackSound(common::ErrorScope& scope) {
             TexteArticle[article::texte::FichierSon]->setText(target);
         });
     }
-    scope.step(
-        [&] { InitDetailDonneesSon(1, 0, TexteArticle[article::texte::Code]->Text(), kCaller); });
+    scope.step([&] {
+        InitDetailDonneesSon(1, 0, TexteArticle[article::texte::Code]->Text(),
+                             kCommandArticleCaller);
+    });
     scope.step([&] { activateWindow(); });
 }
 
@@ -239,7 +246,7 @@ int32_t Frm_Main::linkedTrackDuration() {
     int32_t error = Amp3dj1(PvINoLecteur).ReadSoundInfo(track);
     if (error != 0) {
         Lib_DirectX::AfficherErreurVEDeride(error, PvINoLecteur, PvINoPiste, u"ReadSoundInfo"_s,
-                                            kCaller, false);
+                                            kCommandArticleCaller, false);
     } else {
         duration = sound::loadedSoundDuration(PvINoLecteur, PvINoPiste);
     }

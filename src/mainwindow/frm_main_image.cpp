@@ -15,6 +15,8 @@
 #include "common/vb_text.h"
 #include "look/slider.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
+#include "mainwindow/frm_main_pages.h"
 #include "mainwindow/image_preview.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/picture_box.h"
@@ -28,8 +30,7 @@ using platform::controls::SftTabs;
 
 namespace {
 
-const QString kModule = u"Frm_Main:"_s;
-constexpr int kTopImage = 1200;
+using mainwindow::kMainWindowModule;
 
 } // namespace
 
@@ -47,7 +48,7 @@ void Frm_Main::connectImagePreview() {
 }
 
 void Frm_Main::TexteEmission_Change(int16_t Index) {
-    common::ErrorScope scope(kModule + u"TexteEmission_Change"_s);
+    common::ErrorScope scope(kMainWindowModule + u"TexteEmission_Change"_s);
     PbBEmissionModifiee = true;
     if (Index != emission::texte::FichierImage) {
         return;
@@ -56,7 +57,7 @@ void Frm_Main::TexteEmission_Change(int16_t Index) {
         // Only while the frame lies on the page that is shown.
         if (SftTabs::top(FrameEmissionImage) > 0) {
             SftTabs::setGeometryTwips(FrameEmissionImage, SftTabs::left(FrameEmissionImage),
-                                      kTopImage,
+                                      pages::kImageFrameTop,
                                       common::twips::fromPixels(FrameEmissionImage->width()),
                                       common::twips::fromPixels(FrameEmissionImage->height()));
         }
@@ -70,7 +71,7 @@ void Frm_Main::FichierImageChange() {
     }
     PvBFichierImageEnCours = true;
     const auto fin = qScopeGuard([this] { PvBFichierImageEnCours = false; });
-    common::ErrorScope scope(kModule + u"FichierImageChange"_s);
+    common::ErrorScope scope(kMainWindowModule + u"FichierImageChange"_s);
     platform::controls::TextBox* width = TexteEmission[emission::texte::LargeurImage];
     platform::controls::TextBox* hauteur = TexteEmission[emission::texte::HauteurImage];
     platform::controls::CheckBox* lock = CheckEmission[emission::coche::ProportionsImage];
@@ -83,7 +84,7 @@ void Frm_Main::FichierImageChange() {
     QString path = TexteEmission[emission::texte::FichierImage]->Text();
     scope.step([&] {
         if (!common::trimBlanks(path).isEmpty() &&
-            !Lib_Main::File_Exist(path, kModule + u"FichierImageChange"_s, false)) {
+            !Lib_Main::File_Exist(path, kMainWindowModule + u"FichierImageChange"_s, false)) {
             platform::win::MsgBox(u"Fichier '"_s + path + u"' non trouvé"_s,
                                   platform::win::mb::vbOKOnly + platform::win::mb::vbInformation,
                                   windowTitle(), this);
@@ -189,7 +190,7 @@ void Frm_Main::FichierImageChange() {
 
 void Frm_Main::ScrollTailleImage(int16_t NoSlider) {
     ScrollTailleImageObserver::notify(NoSlider);
-    common::ErrorScope scope(kModule + u"ScrollTailleImage"_s);
+    common::ErrorScope scope(kMainWindowModule + u"ScrollTailleImage"_s);
     if ((NoSlider == 1 || NoSlider == 2) && !PvBScrollTailleImageEnCours) {
         PvBScrollTailleImageEnCours = true;
         const auto fin = qScopeGuard([this] { PvBScrollTailleImageEnCours = false; });

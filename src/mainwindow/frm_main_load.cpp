@@ -26,6 +26,7 @@
 #include "database/lib_site.h"
 #include "look/lib_look.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/controls/dt_picker.h"
 #include "platform/controls/fp_spread.h"
 #include "platform/win/box_owner.h"
@@ -41,7 +42,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kModule = u"Frm_Main:"_s;
+using mainwindow::kMainWindowModule;
 
 QString caption() {
     return u"Tarvik: Feedmill - "_s + Lib_Main::VersionApplication();
@@ -50,7 +51,7 @@ QString caption() {
 } // namespace
 
 void Frm_Main::Form_Initialize() {
-    common::ErrorScope scope(kModule + u"Form_Initialize"_s);
+    common::ErrorScope scope(kMainWindowModule + u"Form_Initialize"_s);
     // Development mode shows extra boxes and the options window's "Test": only when asked for.
     Lib_Public::PbBModeDeveloppement = platform::win::developmentMode();
     const QString folder = platform::win::programFolder();
@@ -68,7 +69,7 @@ bool Frm_Main::startStopping() const {
 }
 
 void Frm_Main::Form_Load() {
-    common::ErrorScope scope(kModule + u"Form_Load"_s);
+    common::ErrorScope scope(kMainWindowModule + u"Form_Load"_s);
     // An unload asked for meanwhile waits until the load has returned, whatever loop runs.
     m_loading = true;
     const auto loaded = qScopeGuard([this] { m_loading = false; });
@@ -147,7 +148,7 @@ void Frm_Main::Form_Load() {
 }
 
 void Frm_Main::AnalyseChaineCommand(const QString& Chaine) {
-    common::ErrorScope scope(kModule + u"AnalyseChaineCommand"_s);
+    common::ErrorScope scope(kMainWindowModule + u"AnalyseChaineCommand"_s);
     Lib_Public::TraceLogEncadre(-1, -1, -1, u"CommandTest Line: '"_s + Chaine + u"'"_s, u"="_s,
                                 false);
     const QString marker = u"/Wait="_s;
@@ -198,7 +199,7 @@ bool Frm_Main::timedStep(const QString& text, int64_t StartTicks) {
 }
 
 void Frm_Main::InitGeneral(int64_t StartTicks) {
-    common::ErrorScope scope(kModule + u"InitGeneral"_s, 0);
+    common::ErrorScope scope(kMainWindowModule + u"InitGeneral"_s, 0);
     Lib_Public::TraceLog(-1, -1, -1, u"FrmMain: Init General: Start"_s, false, true);
     // Tag saves that an earlier end cut short are set right before anything reads their sounds.
     scope.step([&] {
@@ -296,7 +297,7 @@ void Frm_Main::InitGeneral(int64_t StartTicks) {
 }
 
 void Frm_Main::InitGeneralSysteme() {
-    common::ErrorScope scope(kModule + u"InitGeneralSysteme"_s);
+    common::ErrorScope scope(kMainWindowModule + u"InitGeneralSysteme"_s);
     QString value;
     scope.step([&] {
         static_cast<void>(

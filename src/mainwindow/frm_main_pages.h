@@ -31,6 +31,9 @@ inline constexpr Column kRight{5880, 7800};
 inline constexpr int kFieldWidth = 3480;
 inline constexpr int kHauteur = 315;
 inline constexpr int kButtonWidth = 375;
+// The top of the show image's preview frame on the "Image" sub-tab, where it goes back while
+// that page is shown.
+inline constexpr int kImageFrameTop = 1200;
 
 // The top of a row of fields; rows are 360 twips apart from 420 down, ten of them in what the
 // sub-tab control shows of its page.

@@ -14,11 +14,8 @@
 #include "platform/controls/text_box.h"
 
 using namespace Qt::StringLiterals;
-using namespace pages;
 
 namespace {
-
-enum SubTab { kRequis, kOptional, kSon, kImage, kFlux };
 
 constexpr int kCodeWidth = 1575;
 constexpr int kCommandWidth = 1035;
@@ -29,6 +26,12 @@ constexpr int kButtonImageHeight = 405;
 } // namespace
 
 void Frm_Main::buildArticleControls() {
+    // Named one by one: a helper of another file of a unity unit is never taken for one of them.
+    using pages::Column, pages::kGauche, pages::kRight, pages::kFieldWidth, pages::kHauteur,
+        pages::kButtonWidth, pages::line, pages::indexedName, pages::place, pages::labelFor,
+        pages::texte, pages::readOnly, pages::list, pages::checkBox, pages::richText,
+        pages::datePicker, pages::textIn, pages::buttonIn, pages::Flux, pages::flux;
+    enum SubTab { kRequis, kOptional, kSon, kImage, kFlux };
     const auto page = [this](int k) { return SftTabsSsMenu[1]->page(k); };
     const auto episodeText = [this](QWidget* p, int i, const QString& label, Column c, double rang,
                                     int width = 0) {

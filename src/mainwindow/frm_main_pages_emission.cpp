@@ -21,15 +21,12 @@
 #include "platform/controls/text_box.h"
 
 using namespace Qt::StringLiterals;
-using namespace pages;
 
 namespace {
 
-enum SubTab { kRequis, kOptional, kFtp, kImage, kFlux };
-
 // The image sub-tab keeps its right part for the preview frame (from 9240 across).
-constexpr Column kImageMilieu{5880, 6840};
-constexpr Column kFactsImage{5880, 7560};
+constexpr pages::Column kImageMilieu{5880, 6840};
+constexpr pages::Column kFactsImage{5880, 7560};
 constexpr int kDefaultWidth = 570;
 constexpr int kSizeWidth = 700;
 // The sliders' saved sizes, in pixels.
@@ -59,6 +56,12 @@ Slider* slider(QWidget* page, const QString& name, int32_t max, int32_t min, int
 } // namespace
 
 void Frm_Main::buildEmissionControls() {
+    // Named one by one: a helper of another file of a unity unit is never taken for one of them.
+    using pages::Column, pages::kGauche, pages::kRight, pages::kFieldWidth, pages::kHauteur,
+        pages::kButtonWidth, pages::line, pages::indexedName, pages::place, pages::labelFor,
+        pages::readOnly, pages::list, pages::checkBox, pages::richText, pages::datePicker,
+        pages::textIn, pages::buttonIn, pages::Flux, pages::flux;
+    enum SubTab { kRequis, kOptional, kFtp, kImage, kFlux };
     const auto page = [this](int k) { return SftTabsSsMenu[0]->page(k); };
     const auto showText = [this](QWidget* p, int i, const QString& label, Column c, double rang,
                                  int width = 0) {

@@ -13,7 +13,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QString kModule = u"Frm_SysTray:"_s;
+const QString kSysTrayModule = u"Frm_SysTray:"_s;
 const QString kFrmMain = u"Frm_Main"_s;
 } // namespace
 
@@ -36,7 +36,7 @@ FrmSysTray::FrmSysTray() {
 FrmSysTray::~FrmSysTray() = default;
 
 void FrmSysTray::SysTrayMouseEventHandler() {
-    common::ErrorScope scope(kModule + u"SysTrayMouseEventHandler"_s);
+    common::ErrorScope scope(kSysTrayModule + u"SysTrayMouseEventHandler"_s);
     // In front, so that the menu closes when the user clicks elsewhere.
     scope.step([&] { activateWindow(); });
     scope.step([&] { MnuFlottant->popup(QCursor::pos()); });
@@ -47,12 +47,12 @@ void FrmSysTray::MnuAfficher_Click() {
 }
 
 void FrmSysTray::MnuAbout_Click() {
-    common::ErrorScope scope(kModule + u"MnuAbout_Click"_s);
+    common::ErrorScope scope(kSysTrayModule + u"MnuAbout_Click"_s);
     scope.step([&] { FrmAbout::showModeless(); });
 }
 
 void FrmSysTray::AfficherFeuille() {
-    common::ErrorScope scope(kModule + u"AfficherFeuille"_s);
+    common::ErrorScope scope(kSysTrayModule + u"AfficherFeuille"_s);
     scope.step([&] { Systeme_SysTray::UnHook(); });
     const QList<common::LoadedForm> forms = common::loadedForms();
     for (const bool seulementPrincipale : {true, false}) {
@@ -85,14 +85,15 @@ void FrmSysTray::AfficherFeuille() {
                     throw e;
                 }
                 Lib_Public::TraceLog(-1, -1, -1,
-                                     u"Err: 5: "_s + e.description() + u" |Sub: "_s + kModule +
-                                         u"AfficherFeuille:"_s + QString::number(e.where().line()),
+                                     u"Err: 5: "_s + e.description() + u" |Sub: "_s +
+                                         kSysTrayModule + u"AfficherFeuille:"_s +
+                                         QString::number(e.where().line()),
                                      false, true);
             });
         }
     }
     scope.step([&] { Lib_Public::RemoveIconFromTray(); });
-    scope.step([&] { mainwindow::renewStartupShortcut(kModule + u"AfficherFeuille"_s); });
+    scope.step([&] { mainwindow::renewStartupShortcut(kSysTrayModule + u"AfficherFeuille"_s); });
     Systeme_SysTray::PbBEnVeille = false;
 }
 
@@ -100,7 +101,7 @@ void FrmSysTray::Form_Unload() {
     if (ListeFrm.isEmpty()) {
         return;
     }
-    common::ErrorScope scope(kModule + u"Form_Unload"_s);
+    common::ErrorScope scope(kSysTrayModule + u"Form_Unload"_s);
     // The end of the program goes on whatever happens here.
     scope.ignoring([this] { AfficherFeuille(); });
 }

@@ -42,7 +42,7 @@ constexpr int kRowConnection = 480;
 constexpr int kRowFolder = 900;
 constexpr int kRowUpload = 1360;
 constexpr int kBoxHeight = 315;
-constexpr int kButtonHeight = 375;
+constexpr int kPageCommandHeight = 375;
 constexpr QRect kTxtServer(120, kRowConnection, 2800, kBoxHeight);
 constexpr QRect kTextPort(3000, kRowConnection, 700, kBoxHeight);
 constexpr QRect kTxtUser(3780, kRowConnection, 2200, kBoxHeight);
@@ -51,32 +51,28 @@ constexpr QRect kComboPublicationConnexion(8340, kRowConnection, 1500, kBoxHeigh
 constexpr QRect kLabelDossierFTP(120, kRowFolder + 45, 1560, kBoxHeight);
 constexpr QRect kTextDossierFTP(1700, kRowFolder, 3880, kBoxHeight);
 constexpr int kCommandLeft = 5700;
-constexpr int kCommandWidth = 1350;
+constexpr int kPageCommandWidth = 1350;
 constexpr int kCommandGap = 100;
 constexpr int kUploadBoxWidth = 2400;
 constexpr int kUploadBoxGap = 80;
 constexpr QRect kListeUploadFichier(7700, kRowUpload, 3835, 1200);
 constexpr QRect kProgressBar(120, 2680, 11415, 255);
 // The list keeps the bottom the main window's frame gives it.
-constexpr QRect kListViewPublication(120, 3060, 11415, 4785);
+constexpr QRect kListViewUnderRows(120, 3060, 11415, 4785);
 
 const QString kNothingToSendLabel = u"LabelUploadAucunFichier"_s;
 
 const QStringList kCommandCaptions{u"Connecter"_s, u"Actualiser"_s, u"Uploader"_s,
                                    u"Déconnecter"_s};
 
-void place(QWidget* control, const QRect& twips) {
-    SftTabs::setGeometryTwips(control, twips.left(), twips.top(), twips.width(), twips.height());
-}
-
-TextBox* textBox(QWidget* page, const QString& name, const QRect& twips) {
+TextBox* pageBox(QWidget* page, const QString& name, const QRect& twips) {
     auto* box = new TextBox(page);
     box->setObjectName(name);
-    place(box, twips);
+    SftTabs::setGeometryTwips(box, twips);
     return box;
 }
 
-void trace(const QString& text, bool incident = false) {
+void tracePublication(const QString& text, bool incident = false) {
     Lib_Public::TraceLog(-1, -1, -1, text, incident, true);
 }
 
@@ -157,60 +153,61 @@ void Frm_MainPublishing::buildPublicationPage(QWidget* page) {
     Frm_Main& main = self();
     FileTransferUL[0] = new publishing::FileTransfer(&main);
     FileTransferUL[0]->setObjectName(u"FileTransferUL_0"_s);
-    TxtServer = textBox(page, u"TxtServer"_s, kTxtServer);
-    TextPort = textBox(page, u"TextPort"_s, kTextPort);
+    TxtServer = pageBox(page, u"TxtServer"_s, kTxtServer);
+    TextPort = pageBox(page, u"TextPort"_s, kTextPort);
     TextPort->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     TextPort->setPasswordMask(true);
-    TxtUser = textBox(page, u"TxtUser"_s, kTxtUser);
-    TxtPassword = textBox(page, u"TxtPassword"_s, kTxtPassword);
+    TxtUser = pageBox(page, u"TxtUser"_s, kTxtUser);
+    TxtPassword = pageBox(page, u"TxtPassword"_s, kTxtPassword);
     TxtPassword->setPasswordMask(true);
     ComboPublicationConnexion = new ComboBox(page);
     ComboPublicationConnexion->setObjectName(u"ComboPublicationConnexion"_s);
     ComboPublicationConnexion->AddItem(u"Active"_s);
     ComboPublicationConnexion->AddItem(u"Passive"_s);
-    place(ComboPublicationConnexion, kComboPublicationConnexion);
+    SftTabs::setGeometryTwips(ComboPublicationConnexion, kComboPublicationConnexion);
     auto* folderLabel = new QLabel(u"Dossier en cours"_s, page);
     folderLabel->setObjectName(u"LabelDossierFTP"_s);
-    place(folderLabel, kLabelDossierFTP);
-    TextDossierFTP = textBox(page, u"TextDossierFTP"_s, kTextDossierFTP);
+    SftTabs::setGeometryTwips(folderLabel, kLabelDossierFTP);
+    TextDossierFTP = pageBox(page, u"TextDossierFTP"_s, kTextDossierFTP);
     TextDossierFTP->setLocked(true);
     for (size_t i = 0; i < CommandPublication.size(); ++i) {
         auto* button = new QPushButton(kCommandCaptions.at(static_cast<qsizetype>(i)), page);
         button->setObjectName(u"CommandPublication_%1"_s.arg(i));
-        place(button, QRect(kCommandLeft + static_cast<int>(i) * (kCommandWidth + kCommandGap),
-                            kRowFolder, kCommandWidth, kButtonHeight));
+        SftTabs::setGeometryTwips(
+            button, QRect(kCommandLeft + static_cast<int>(i) * (kPageCommandWidth + kCommandGap),
+                          kRowFolder, kPageCommandWidth, kPageCommandHeight));
         QObject::connect(button, &QPushButton::clicked, &main,
                          [this, i] { CommandPublication_Click(static_cast<int16_t>(i)); });
         CommandPublication[i] = button;
     }
     for (size_t i = 0; i < TexteUploadDossierCible.size(); ++i) {
         TexteUploadDossierCible[i] =
-            textBox(page, u"TexteUploadDossierCible_%1"_s.arg(i),
+            pageBox(page, u"TexteUploadDossierCible_%1"_s.arg(i),
                     QRect(120 + static_cast<int>(i) * (kUploadBoxWidth + kUploadBoxGap), kRowUpload,
                           kUploadBoxWidth, kBoxHeight));
     }
     ListeUploadFichier = new QListWidget(page);
     ListeUploadFichier->setObjectName(u"ListeUploadFichier"_s);
-    place(ListeUploadFichier, kListeUploadFichier);
-    TxtFichier = textBox(page, u"TxtFichier"_s, kTxtServer);
+    SftTabs::setGeometryTwips(ListeUploadFichier, kListeUploadFichier);
+    TxtFichier = pageBox(page, u"TxtFichier"_s, kTxtServer);
     TxtFichier->hide();
-    TextDossierCible = textBox(page, u"TextDossierCible"_s, kTxtServer);
+    TextDossierCible = pageBox(page, u"TextDossierCible"_s, kTxtServer);
     TextDossierCible->hide();
     // Where "Uploader" says that it has nothing to send: the progress bar's place, free while no
     // file goes.
     auto* nothingToSend = new QLabel(page);
     nothingToSend->setObjectName(kNothingToSendLabel);
-    place(nothingToSend, kProgressBar);
+    SftTabs::setGeometryTwips(nothingToSend, kProgressBar);
     ProgressBar1 = new QProgressBar(page);
     ProgressBar1->setObjectName(u"ProgressBar1"_s);
-    place(ProgressBar1, kProgressBar);
+    SftTabs::setGeometryTwips(ProgressBar1, kProgressBar);
     ProgressBar1->hide();
     for (size_t i = 0; i < ProgressBar2.size(); ++i) {
         ProgressBar2[i] = new QProgressBar(page);
         ProgressBar2[i]->setObjectName(u"ProgressBar2_%1"_s.arg(i));
         ProgressBar2[i]->hide();
     }
-    place(main.ListViewPublication[0], kListViewPublication);
+    SftTabs::setGeometryTwips(main.ListViewPublication[0], kListViewUnderRows);
     QObject::connect(main.ListViewPublication[0], &QTreeWidget::itemDoubleClicked, &main,
                      [this] { ULDbleClick(0); });
 }
@@ -230,10 +227,10 @@ bool Frm_MainPublishing::connectPage(const QString& server, int32_t port, const 
     if (code != 0) {
         if (ownCommandEnded_ && code == static_cast<int32_t>(platform::ftp::FtpStatus::Cancelled)) {
             // Ended for a publication, which then connects itself: no failure of the page's.
-            trace(u"UL: FTP: Connect ended for a publication"_s);
+            tracePublication(u"UL: FTP: Connect ended for a publication"_s);
             return false;
         }
-        trace(u"Err:  UL: FTP: Connect error: "_s + control.ErrorText(), true);
+        tracePublication(u"Err:  UL: FTP: Connect error: "_s + control.ErrorText(), true);
         return false;
     }
     PvBConnecteFTP = !Lib_Public::PbBErrorUploadFTP;
@@ -247,9 +244,10 @@ bool Frm_MainPublishing::uploadPage(const QString& localFile, const QString& rem
         QObject::connect(
             PvTFTP, &publishing::FileTransfer::FileTransferProgress, &self(),
             [this](qint64 current, qint64 total) { PvTFTP_FileTransferProgress(current, total); });
-        QObject::connect(
-            PvTFTP, &publishing::FileTransfer::Notice, &self(),
-            [](const QString& text) { trace(u"UL: FTP: "_s + publishing::logSafeText(text)); });
+        QObject::connect(PvTFTP, &publishing::FileTransfer::Notice, &self(),
+                         [](const QString& text) {
+                             tracePublication(u"UL: FTP: "_s + publishing::logSafeText(text));
+                         });
     }
     PvBUploadEnCours = true;
     ProgressBar1->show();
@@ -259,8 +257,9 @@ bool Frm_MainPublishing::uploadPage(const QString& localFile, const QString& rem
         PvBUploadEnCours = false;
     }
     if (code != 0) {
-        trace(u"Err:  UL: FTP: UploadFile error: "_s + remoteName + u": "_s + control.ErrorText(),
-              true);
+        tracePublication(u"Err:  UL: FTP: UploadFile error: "_s + remoteName + u": "_s +
+                             control.ErrorText(),
+                         true);
     }
     return code == 0;
 }
@@ -405,17 +404,18 @@ void Frm_MainPublishing::ULDbleClick(int16_t NoUL) {
         }
         const QString name = selected->text(publishing::kColumnName);
         if (!selected->text(publishing::kColumnPermissions).startsWith(u'd')) {
-            trace(u"Err: UL: FTP: "_s + publishing::logSafeText(name) + u" is not a directory"_s);
+            tracePublication(u"Err: UL: FTP: "_s + publishing::logSafeText(name) +
+                             u" is not a directory"_s);
             return;
         }
         publishing::FileTransfer& control = *FileTransferUL.at(static_cast<size_t>(NoUL));
         Lib_Public::SablierOn(&main);
-        trace(u"UL: ChangeDirectory |NoUL: %1 |Folder: "_s.arg(NoUL) +
-              publishing::logSafeText(name));
+        tracePublication(u"UL: ChangeDirectory |NoUL: %1 |Folder: "_s.arg(NoUL) +
+                         publishing::logSafeText(name));
         const int32_t code = control.ChangeDirectory(name);
         Lib_Public::SablierOff(&main);
         if (code != 0) {
-            trace(u"Err:  UL: FTP: ChangeDirectory error: "_s + control.ErrorText());
+            tracePublication(u"Err:  UL: FTP: ChangeDirectory error: "_s + control.ErrorText());
             return;
         }
         Lib_Podcast::ListDir(NoUL);

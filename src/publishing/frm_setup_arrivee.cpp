@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kProcedure = u"FrmSetup:LabelDataArrivalUDP_Change"_s;
+using publishing::kArrivalProcedure;
 
 void clearFtpErrorFlags() {
     Lib_Public::PbBErrorUploadFTP = false;
@@ -100,7 +100,7 @@ QString FrmSetupPublishing::ExtraireBalise(const QString& text, const QString& t
 }
 
 void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
-    common::ErrorScope scope(kProcedure);
+    common::ErrorScope scope(kArrivalProcedure);
     const auto i = static_cast<std::size_t>(Index);
     if (LabelDataArrivalObserver::observed()) {
         LabelDataArrivalObserver::notify(Index, LabelDataArrivalUDP.at(i)->Caption());
@@ -163,7 +163,7 @@ void FrmSetupPublishing::runAcceptedRequest(int16_t Index, const QString& text,
     // The request reads each folder once, however many files it settles, writes and looks for
     // there (a sound folder of thousands).
     const platform::win::RequestListings listings;
-    common::ErrorScope scope(kProcedure);
+    common::ErrorScope scope(kArrivalProcedure);
     const bool track = request.form == publishing::PublicationRequest::Form::Track;
     scope.step([&] {
         if (CheckRadioEnvoi.at(0)->Value() == 1) {
@@ -194,7 +194,7 @@ void FrmSetupPublishing::runAcceptedRequest(int16_t Index, const QString& text,
 }
 
 void FrmSetupPublishing::endRequest(int16_t Index, bool resetCaption) {
-    common::ErrorScope scope(kProcedure);
+    common::ErrorScope scope(kArrivalProcedure);
     const auto i = static_cast<std::size_t>(Index);
     if (resetCaption) {
         scope.step([&] { LabelDataArrivalUDP.at(i)->setCaption(QString()); });

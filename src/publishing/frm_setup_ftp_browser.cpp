@@ -14,10 +14,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kModule = u"FrmSetupFTPTest:"_s;
+using publishing::kFtpTestModule;
 // The other code of a listing's end that the control may give.
 constexpr int32_t kNoMoreFiles = 12269;
-constexpr int16_t kEnter = 13;
+using publishing::kEnterKeyAscii;
 
 } // namespace
 
@@ -37,7 +37,7 @@ void FrmSetupFTPTest::setFolderBox(const QString& text) {
 
 void FrmSetupFTPTest::ListDir() {
     Waiting waiting(*this);
-    common::ErrorScope scope(kModule + u"ListDir"_s);
+    common::ErrorScope scope(kFtpTestModule + u"ListDir"_s);
     const int attempt = m_attempt;
     scope.step([&] {
         const int32_t opened =
@@ -75,7 +75,7 @@ void FrmSetupFTPTest::ListDir() {
 
 void FrmSetupFTPTest::ChangeFolder(const QString& Name) {
     Waiting waiting(*this);
-    common::ErrorScope scope(kModule + u"ChangeFolder"_s);
+    common::ErrorScope scope(kFtpTestModule + u"ChangeFolder"_s);
     scope.step([&] {
         const QTreeWidgetItem* selected = listFiles->SelectedItem();
         if (selected == nullptr) {
@@ -126,21 +126,21 @@ void FrmSetupFTPTest::changeFolderOrRestore(const QString& folder) {
 }
 
 void FrmSetupFTPTest::cmdUp_Click() {
-    common::ErrorScope scope(kModule + u"cmdUp_Click"_s);
+    common::ErrorScope scope(kFtpTestModule + u"cmdUp_Click"_s);
     scope.step(
         [&] { changeFolderOrRestore(publishing::parentFolderRequest(editRemoteFolder->Text())); });
 }
 
 void FrmSetupFTPTest::editRemoteFolder_KeyPress(int16_t& KeyAscii) {
-    if (KeyAscii != kEnter) {
+    if (KeyAscii != kEnterKeyAscii) {
         return;
     }
-    common::ErrorScope scope(kModule + u"editRemoteFolder_KeyPress"_s);
+    common::ErrorScope scope(kFtpTestModule + u"editRemoteFolder_KeyPress"_s);
     scope.step([&] { changeFolderOrRestore(editRemoteFolder->Text().trimmed()); });
 }
 
 void FrmSetupFTPTest::listFiles_ColumnClick(int ColumnHeader) {
-    common::ErrorScope scope(kModule + u"listFiles_ColumnClick"_s);
+    common::ErrorScope scope(kFtpTestModule + u"listFiles_ColumnClick"_s);
     scope.step([&] {
         const publishing::BrowserSort sort =
             publishing::sortAfterClick({PvISortKey, PvISortOrder}, ColumnHeader);

@@ -42,7 +42,7 @@ using platform::controls::TextBox;
 
 namespace {
 
-const QString kModule = u"FrmSetupFTPTest:"_s;
+using publishing::kFtpTestModule;
 
 // The window's design, in twips: its outer size, then each control's place (left, top, width,
 // height; a label's size follows its text).
@@ -73,12 +73,12 @@ struct ColumnDesign {
     const char16_t* caption;
     int width;
 };
-constexpr std::array<ColumnDesign, 6> kColumns{{{u"Name", 2000},
-                                                {u"Size", 1000},
-                                                {u"Permissions", 1000},
-                                                {u"Date", 2000},
-                                                {u"Owner", 1000},
-                                                {u"Group", 1000}}};
+constexpr std::array<ColumnDesign, 6> kListFilesColumns{{{u"Name", 2000},
+                                                         {u"Size", 1000},
+                                                         {u"Permissions", 1000},
+                                                         {u"Date", 2000},
+                                                         {u"Owner", 1000},
+                                                         {u"Group", 1000}}};
 
 // The connection button's captions, which are the window's connection state.
 const QString kConnect = u"Connect"_s;
@@ -87,7 +87,7 @@ const QString kDisconnect = u"Disconnect"_s;
 
 constexpr int32_t kSecureOptions = 8192;
 constexpr int32_t kControlMode = 1;
-constexpr int16_t kEnter = 13;
+using publishing::kEnterKeyAscii;
 
 // The client area of the design's outer size, grown to hold every control of the design: that
 // size leaves the bottom buttons below the client area and the list past its right edge. Under
@@ -105,7 +105,7 @@ QSize clientSize() {
     return toPixels(design.expandedTo(needed));
 }
 
-QLabel* label(const QString& text, QWidget* parent, const QString& name, QPoint twips) {
+QLabel* ftpTestLabel(const QString& text, QWidget* parent, const QString& name, QPoint twips) {
     auto* l = new common::AutoSizeLabel(parent);
     l->setObjectName(name);
     l->setText(text);
@@ -113,15 +113,15 @@ QLabel* label(const QString& text, QWidget* parent, const QString& name, QPoint 
     return l;
 }
 
-TextBox* textBox(QWidget* parent, const QString& name, const QRect& twips) {
+TextBox* ftpTestBox(QWidget* parent, const QString& name, const QRect& twips) {
     auto* box = new TextBox(parent);
     box->setObjectName(name);
     box->setGeometry(toPixels(twips));
     return box;
 }
 
-QPushButton* button(const QString& caption, QWidget* parent, const QString& name,
-                    const QRect& twips) {
+QPushButton* ftpTestButton(const QString& caption, QWidget* parent, const QString& name,
+                           const QRect& twips) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setGeometry(toPixels(twips));
@@ -142,34 +142,36 @@ FrmSetupFTPTest::FrmSetupFTPTest()
     frameConnect = new QGroupBox(u"Paramètres"_s, this);
     frameConnect->setObjectName(u"frameConnect"_s);
     frameConnect->setGeometry(toPixels(kFrameConnect));
-    labelServer = label(u"Server Name:"_s, frameConnect, u"labelServer"_s, kLabelServer);
-    editServerName = textBox(frameConnect, u"editServerName"_s, kEditServerName);
-    labelPort = label(u"Port:"_s, frameConnect, u"labelPort"_s, kLabelPort);
-    editPort = textBox(frameConnect, u"editPort"_s, kEditPort);
+    labelServer = ftpTestLabel(u"Server Name:"_s, frameConnect, u"labelServer"_s, kLabelServer);
+    editServerName = ftpTestBox(frameConnect, u"editServerName"_s, kEditServerName);
+    labelPort = ftpTestLabel(u"Port:"_s, frameConnect, u"labelPort"_s, kLabelPort);
+    editPort = ftpTestBox(frameConnect, u"editPort"_s, kEditPort);
     editPort->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     editPort->setText(u"21"_s);
-    labelTimeout = label(u"Timeout:"_s, frameConnect, u"labelTimeout"_s, kLabelTimeout);
-    editTimeout = textBox(frameConnect, u"editTimeout"_s, kEditTimeout);
+    labelTimeout = ftpTestLabel(u"Timeout:"_s, frameConnect, u"labelTimeout"_s, kLabelTimeout);
+    editTimeout = ftpTestBox(frameConnect, u"editTimeout"_s, kEditTimeout);
     editTimeout->setText(u"60"_s);
     chkSecure = new CheckBox(u"Secure"_s, frameConnect);
     chkSecure->setObjectName(u"chkSecure"_s);
     chkSecure->setGeometry(toPixels(kChkSecure));
-    labelUserName = label(u"User Name:"_s, frameConnect, u"labelUserName"_s, kLabelUserName);
-    editUserName = textBox(frameConnect, u"editUserName"_s, kEditUserName);
-    labelPassword = label(u"Password:"_s, frameConnect, u"labelPassword"_s, kLabelPassword);
-    editPassword = textBox(frameConnect, u"editPassword"_s, kEditPassword);
+    labelUserName = ftpTestLabel(u"User Name:"_s, frameConnect, u"labelUserName"_s, kLabelUserName);
+    editUserName = ftpTestBox(frameConnect, u"editUserName"_s, kEditUserName);
+    labelPassword = ftpTestLabel(u"Password:"_s, frameConnect, u"labelPassword"_s, kLabelPassword);
+    editPassword = ftpTestBox(frameConnect, u"editPassword"_s, kEditPassword);
     editPassword->setPasswordMask(true);
-    cmdConnect = button(kConnect, this, u"cmdConnect"_s, kCmdConnect);
+    cmdConnect = ftpTestButton(kConnect, this, u"cmdConnect"_s, kCmdConnect);
     cmdConnect->setDefault(true);
-    labelRemoteFolder = label(u"Dossier"_s, this, u"labelRemoteFolder"_s, kLabelRemoteFolder);
-    editRemoteFolder = textBox(this, u"editRemoteFolder"_s, kEditRemoteFolder);
-    cmdUp = button(u"Dossier parent"_s, this, u"cmdUp"_s, kCmdUp);
+    labelRemoteFolder =
+        ftpTestLabel(u"Dossier"_s, this, u"labelRemoteFolder"_s, kLabelRemoteFolder);
+    editRemoteFolder = ftpTestBox(this, u"editRemoteFolder"_s, kEditRemoteFolder);
+    cmdUp = ftpTestButton(u"Dossier parent"_s, this, u"cmdUp"_s, kCmdUp);
     cmdUp->setIcon(style()->standardIcon(QStyle::SP_FileDialogToParent));
     listFiles = new ListView(this);
     listFiles->setObjectName(u"listFiles"_s);
     listFiles->setGeometry(toPixels(kListFiles));
-    CommandTransferer = button(u"Transférer"_s, this, u"CommandTransferer"_s, kCommandTransferer);
-    CommandFermer = button(u"Fermer"_s, this, u"CommandFermer"_s, kCommandFermer);
+    CommandTransferer =
+        ftpTestButton(u"Transférer"_s, this, u"CommandTransferer"_s, kCommandTransferer);
+    CommandFermer = ftpTestButton(u"Fermer"_s, this, u"CommandFermer"_s, kCommandFermer);
     FileTransfer1 = new publishing::FileTransfer(this);
     FileTransfer1->setObjectName(u"FileTransfer1"_s);
     // Folder changes reach the server as the user and the walk give them.
@@ -203,23 +205,23 @@ QString FrmSetupFTPTest::errorText() const {
 }
 
 void FrmSetupFTPTest::Form_Load() {
-    common::ErrorScope scope(kModule + u"Form_Load"_s);
+    common::ErrorScope scope(kFtpTestModule + u"Form_Load"_s);
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
     scope.step([&] { Lib_Public::restoreOrCenterPosition(this, QString()); });
     scope.step([&] { FileTransfer1->ControlMode = kControlMode; });
     scope.step([&] {
         PvISortKey = 0;
         PvISortOrder = 0;
-        for (size_t i = 0; i < kColumns.size(); ++i) {
-            listFiles->ColumnHeaderAdd(QString(), QString::fromUtf16(kColumns[i].caption),
-                                       kColumns[i].width);
+        for (size_t i = 0; i < kListFilesColumns.size(); ++i) {
+            listFiles->ColumnHeaderAdd(QString(), QString::fromUtf16(kListFilesColumns[i].caption),
+                                       kListFilesColumns[i].width);
         }
     });
     scope.step([&] { cmdUp->setEnabled(false); });
 }
 
 void FrmSetupFTPTest::Form_Unload() {
-    common::ErrorScope scope(kModule + u"Form_Unload"_s);
+    common::ErrorScope scope(kFtpTestModule + u"Form_Unload"_s);
     m_unloaded = true;
     // A call that still waits for the server ends now; the window goes once it has returned.
     if (m_waiting > 0) {
@@ -273,7 +275,7 @@ bool FrmSetupFTPTest::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == editRemoteFolder && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            int16_t ascii = kEnter;
+            int16_t ascii = kEnterKeyAscii;
             editRemoteFolder_KeyPress(ascii);
             return true;
         }
@@ -347,7 +349,7 @@ void FrmSetupFTPTest::setConnectState(const QString& caption) {
 void FrmSetupFTPTest::runRequest(const QString& Serveur, int32_t NoPort, const QString& User,
                                  const QString& PW, const QString& Dossier, int16_t Index) {
     Waiting waiting(*this);
-    common::ErrorScope scope(kModule + u"TesterCnx"_s);
+    common::ErrorScope scope(kFtpTestModule + u"TesterCnx"_s);
     const int request = ++m_requests;
     const int attempt = m_attempt;
     // A later request, the user's "Disconnect" or the window's unload takes over from this one.
@@ -412,7 +414,7 @@ void FrmSetupFTPTest::runRequest(const QString& Serveur, int32_t NoPort, const Q
 
 void FrmSetupFTPTest::cmdConnect_Click() {
     Waiting waiting(*this);
-    common::ErrorScope scope(kModule + u"cmdConnect_Click"_s);
+    common::ErrorScope scope(kFtpTestModule + u"cmdConnect_Click"_s);
     const QString caption = cmdConnect->text();
     if (caption == kConnect) {
         bool ready = false;
@@ -494,7 +496,7 @@ void FrmSetupFTPTest::cmdConnect_Click() {
 }
 
 void FrmSetupFTPTest::CommandTransferer_Click() {
-    common::ErrorScope scope(kModule + u"CommandTransferer_Click"_s);
+    common::ErrorScope scope(kFtpTestModule + u"CommandTransferer_Click"_s);
     scope.step([&] {
         publishing::FtpFieldBoxes target;
         switch (publishing::transferTarget(PvIIndex)) {
@@ -528,7 +530,7 @@ void FrmSetupFTPTest::CommandTransferer_Click() {
 
 void FrmSetupFTPTest::CommandFermer_Click() {
     Waiting waiting(*this);
-    common::ErrorScope scope(kModule + u"CommandFermer_Click"_s);
+    common::ErrorScope scope(kFtpTestModule + u"CommandFermer_Click"_s);
     if (cmdConnect->text() == kDisconnect) {
         scope.step([&] { cmdConnect_Click(); });
     }

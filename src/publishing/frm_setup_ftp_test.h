@@ -18,7 +18,12 @@ class TextBox;
 } // namespace platform::controls
 namespace publishing {
 class FileTransfer;
-}
+
+// The FTP test window's name before its procedures' in their reports.
+inline const QString kFtpTestModule = QStringLiteral("FrmSetupFTPTest:");
+// The KeyAscii of Enter, which the folder box takes as "go to this folder".
+inline constexpr int16_t kEnterKeyAscii = 13;
+} // namespace publishing
 
 // The FTP test window: tries a connection from a row of the options window or from the show
 // page (index -1), browses the server's folders and copies the settings back. Its own FTP

@@ -4,24 +4,19 @@
 
 #include "common/numbers.h"
 #include "publishing/lib_podcast.h"
+#include "publishing/listing_row.h"
 #include "publishing/remote_path.h"
 
 using namespace Qt::StringLiterals;
 
 namespace publishing {
 
-namespace {
-
-constexpr int16_t kSizeWidth = 9;
-
-} // namespace
-
 QStringList browserRow(const platform::ftp::FtpEntry& entry) {
     const int64_t size = entry.size;
     const int32_t attributes = entry.attributes;
     const bool isFolder = entry.isFolder;
     return {entry.name,
-            Lib_Podcast::LeftPad(size, kSizeWidth),
+            Lib_Podcast::LeftPad(size, kListingSizeWidth),
             Lib_Podcast::LibFilePerms(attributes, isFolder),
             entry.date,
             entry.owner,

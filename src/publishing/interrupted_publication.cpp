@@ -10,6 +10,7 @@
 #include "common/lib_public_settings.h"
 #include "platform/win/profile.h"
 #include "publishing/publication_records.h"
+#include "publishing/publication_request.h"
 
 using namespace Qt::StringLiterals;
 namespace profile = platform::win::profile;
@@ -19,7 +20,6 @@ namespace publishing {
 namespace {
 
 const QString kSection = u"Publication"_s;
-const QString kSource = u"FrmSetup:LabelDataArrivalUDP_Change"_s;
 
 // A stamp field never written holds NUL bytes and a blank one spaces, which a profile line does
 // not keep: such a value is written as "hex:" and its bytes.
@@ -124,7 +124,7 @@ void clearPublicationInProgress() {
 }
 
 void restoreInterruptedPublication() {
-    common::ErrorScope scope(kSource);
+    common::ErrorScope scope(kArrivalProcedure);
     const std::optional<StampBackup> left =
         scope.step([] { return publicationInProgress(); }, std::optional<StampBackup>());
     if (!left) {

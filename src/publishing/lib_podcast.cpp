@@ -3,6 +3,7 @@
 #include <array>
 
 #include "common/lib_public_log.h"
+#include "common/vb_text.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/list_view.h"
 #include "platform/win/clock.h"
@@ -23,9 +24,7 @@ void trace(const QString& text, bool incident = false) {
     Lib_Public::TraceLog(-1, -1, -1, text, incident, true);
 }
 
-QString boolText(bool value) {
-    return value ? u"True"_s : u"False"_s;
-}
+using common::trueFalse;
 
 } // namespace
 
@@ -49,7 +48,7 @@ void ListDir(int16_t NoUL) {
     publishing::FileTransfer* control = main.FileTransferUL.at(static_cast<size_t>(NoUL));
     platform::controls::ListView* list = main.ListViewPublication[0];
     constexpr bool kDetails = true;
-    trace(u"UL: OpenDirectory |NoUL: %1 |Parameters: %2"_s.arg(NoUL).arg(boolText(kDetails)));
+    trace(u"UL: OpenDirectory |NoUL: %1 |Parameters: %2"_s.arg(NoUL).arg(trueFalse(kDetails)));
     if (control->OpenDirectory(QString(), kDetails) != 0) {
         trace(u"Err:  UL: FTP: OpenDirectory error: "_s + control->ErrorText());
         return;

@@ -10,8 +10,6 @@ using namespace Qt::StringLiterals;
 namespace publishing {
 namespace {
 
-constexpr int kSizeWidth = 9;
-
 int monthOf(const QString& name) {
     static const std::array<QString, 12> kMonths{u"jan"_s, u"feb"_s, u"mar"_s, u"apr"_s,
                                                  u"may"_s, u"jun"_s, u"jul"_s, u"aug"_s,
@@ -86,7 +84,7 @@ QString rewriteListingDate(const QString& text, const QDateTime& now) {
 
 QStringList listingRow(const platform::ftp::FtpEntry& entry, const QDateTime& now) {
     const int64_t size = entry.size;
-    const int16_t width = kSizeWidth;
+    const int16_t width = kListingSizeWidth;
     const int32_t attributes = entry.attributes;
     const bool isFolder = entry.isFolder;
     QStringList row(4);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 
 #include "platform/ftp/ftp_entry.h"
 
@@ -16,6 +17,9 @@ namespace publishing {
 // The columns of the publication page's list for one entry: name, size padded to 9 characters,
 // date as rewriteListingDate gives it, permission text. The owner and the group are not shown.
 [[nodiscard]] QStringList listingRow(const platform::ftp::FtpEntry& entry, const QDateTime& now);
+
+// The width the size column is padded to.
+inline constexpr int16_t kListingSizeWidth = 9;
 
 // Columns of that row.
 inline constexpr int kColumnName = 0;

@@ -14,6 +14,7 @@
 #include "common/vb_text.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/record_files.h"
 #include "feed/frm_main_feed.h"
 #include "feed/generator_text.h"
 #include "mainwindow/direct_upload_options.h"
@@ -35,8 +36,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCaller = u"Frm_Main:GestionPodCastVantorel"_s;
-constexpr int16_t kTrackFile = 22;
+const QString kVantorelCaller = u"Frm_Main:GestionPodCastVantorel"_s;
+using Lib_Data_BTRieve::kTitlesFile;
 constexpr int16_t kCodeFile = 21;
 // Characters 652 to 691 of a "CAT_2" record's data: the category's long label.
 constexpr qsizetype kLongLabelStart = 651;
@@ -49,20 +50,14 @@ constexpr int32_t kCopyFlags = Lib_Main::FOF_SILENT | Lib_Main::FOF_FILESONLY |
                                Lib_Main::FOF_NORECURSION;
 static_assert(kCopyFlags == 5764);
 constexpr int kPublicationPage = 2;
-constexpr int16_t kConnect = 0;
+constexpr int16_t kConnectCommand = 0;
 constexpr int16_t kUpload = 2;
-constexpr int16_t kDisconnect = 3;
+constexpr int16_t kDisconnectCommand = 3;
 
-bool blank(const QString& text) {
-    return common::trimBlanks(text).isEmpty();
-}
+using common::blank;
 
 bool fileThere(const QString& path) {
-    return Lib_Main::File_Exist(path, kCaller, true);
-}
-
-QString word(bool value) {
-    return value ? u"True"_s : u"False"_s;
+    return Lib_Main::File_Exist(path, kVantorelCaller, true);
 }
 
 // The label that the pattern's category field takes: the track's category, its long label
@@ -71,18 +66,18 @@ QString categoryLabel(int16_t z, const QString& trackCode) {
     using Lib_Data_BTRieve::getEqualKey0;
     const int32_t station = Lib_Data_BTRieve::stationOf(z);
     QString label = u"Lib Catégorie"_s;
-    if (getEqualKey0(z, station, kTrackFile, trackCode, kCaller) != 0) {
+    if (getEqualKey0(z, station, kTitlesFile, trackCode, kVantorelCaller) != 0) {
         return label;
     }
     const QString category =
         Lib_Data_BTRieve::PbTBtrBuf022.text(Lib_Data_BTRieve::TBtrBuf022::CodeCategorie);
     label = u"Catégorie: "_s + category;
-    if (getEqualKey0(z, station, kCodeFile, u"CATEG"_s + category, kCaller) != 0) {
+    if (getEqualKey0(z, station, kCodeFile, u"CATEG"_s + category, kVantorelCaller) != 0) {
         return label;
     }
     label = common::trimBlanks(
         Lib_Data_BTRieve::PbTBtrBuf021.text(Lib_Data_BTRieve::TBtrBuf021::Libelle));
-    if (getEqualKey0(z, station, kCodeFile, u"CAT_2"_s + category, kCaller) == 0) {
+    if (getEqualKey0(z, station, kCodeFile, u"CAT_2"_s + category, kVantorelCaller) == 0) {
         const QString longLabel = common::trimBlanks(
             Lib_Data_BTRieve::PbTBtrBuf021.text(Lib_Data_BTRieve::TBtrBuf021::Donnees)
                 .mid(kLongLabelStart, kLongLabelLength));
@@ -103,7 +98,7 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     Frm_Main& main = self();
     // The run works on the window's base, whatever base the caller names.
     const int16_t z = main.PvINoZone;
-    common::ErrorScope scope(kCaller, z);
+    common::ErrorScope scope(kVantorelCaller, z);
     const auto log = [z](const QString& text) {
         Lib_Public::TraceLog(z, -1, -1, text, false, true);
     };
@@ -178,7 +173,7 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     // episode's sound in the same folder) unless this program made it and still owes its
     // deletion: the run never writes over it, and sends nothing.
     const auto othersFile = [&](const QString& path) {
-        return Lib_Main::File_Exist(path, kCaller, false) && !PvDeletions.pending(path) &&
+        return Lib_Main::File_Exist(path, kVantorelCaller, false) && !PvDeletions.pending(path) &&
                !publishing::owesDeletion(path);
     };
     for (const QString& path : {files.target, files.workingCopy}) {
@@ -198,7 +193,7 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     });
     const auto forgetGone = qScopeGuard([&] {
         for (const QString& path : {files.workingCopy, files.target}) {
-            if (!Lib_Main::File_Exist(path, kCaller, false)) {
+            if (!Lib_Main::File_Exist(path, kVantorelCaller, false)) {
                 publishing::forgetDeletion(path);
             }
         }
@@ -210,7 +205,7 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
             log(u"Err: UDP: Upload Auto: Unable to find: "_s + track.sourceSound);
             return;
         }
-        log(u"Launch Convert: "_s + kCaller);
+        log(u"Launch Convert: "_s + kVantorelCaller);
         bool wait = true;
         converted = main.ConvertSon(z, files.format, track.frequency, track.bitRate,
                                     files.workingCopy, files.target, wait);
@@ -303,7 +298,7 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     scope.step([&] { main.SftTabsMain->setCurrentPage(kPublicationPage); });
     framed(u"UDP: Upload Auto: Open Connexion"_s);
     if (!ending()) {
-        scope.step([&] { CommandPublication_Click(kConnect); });
+        scope.step([&] { CommandPublication_Click(kConnectCommand); });
     }
     struct Upload {
         QString path;
@@ -321,9 +316,9 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
             Lib_Public::PbBErrorUploadFTP = false;
             Lib_Public::PbBErrorSetCurrentDirectoryFTP = false;
         }
-        log(u"PbBErrorUploadFTP: "_s + word(Lib_Public::PbBErrorUploadFTP));
+        log(u"PbBErrorUploadFTP: "_s + common::trueFalse(Lib_Public::PbBErrorUploadFTP));
         log(u"PbBErrorSetCurrentDirectoryFTP: "_s +
-            word(Lib_Public::PbBErrorSetCurrentDirectoryFTP));
+            common::trueFalse(Lib_Public::PbBErrorSetCurrentDirectoryFTP));
         const QString dashes = u"+ %1 "_s.arg(i + 1) + QString(32, u'-');
         log(dashes);
         if (!upload.path.isEmpty()) {
@@ -341,7 +336,7 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
         log(dashes);
     }
     framed(u"UDP: Upload Auto: Close Connexion"_s);
-    scope.step([&] { CommandPublication_Click(kDisconnect); });
+    scope.step([&] { CommandPublication_Click(kDisconnectCommand); });
 
     // The converted sound goes five minutes after the run.
     scope.step([&] {

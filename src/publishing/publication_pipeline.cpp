@@ -12,6 +12,7 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/record_files.h"
 #include "feed/flux.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btr_constants.h"
@@ -44,23 +45,22 @@ namespace publishing {
 
 namespace {
 
-const QString kSource = u"FrmSetup:LabelDataArrivalUDP_Change"_s;
-constexpr int16_t kZone = 0;
-constexpr int32_t kStation = 1;
+using db::kProgramStation;
+using db::kProgramZone;
 constexpr int16_t kCodes = 21;
-constexpr int16_t kSongs = 22;
-constexpr int16_t kShows = 43;
-constexpr int16_t kEpisodes = 44;
-constexpr int kCodeLength = 8;
+using db::kCodeLength;
+using db::kEpisodesFile;
+using db::kShowsFile;
+using db::kTitlesFile;
 // The main window owns the file operations; no dialog is ever shown.
 constexpr int32_t kMainWindowOwner = 0;
 
 void trace(const QString& text) {
-    Lib_Public::TraceLog(kZone, -1, -1, text, false, true);
+    Lib_Public::TraceLog(kProgramZone, -1, -1, text, false, true);
 }
 
 bool presentAndNotEmpty(const QString& path) {
-    return Lib_Main::File_Exist(path, kSource, true);
+    return Lib_Main::File_Exist(path, kArrivalProcedure, true);
 }
 
 // A working copy recorded as owed a deletion while the request handles it: a program ended
@@ -73,7 +73,7 @@ public:
         static_cast<void>(oweDeletion(m_path));
     }
     ~OwedWorkingCopy() {
-        if (m_kept || !Lib_Main::File_Exist(m_path, kSource, false)) {
+        if (m_kept || !Lib_Main::File_Exist(m_path, kArrivalProcedure, false)) {
             forgetDeletion(m_path);
         }
     }
@@ -126,7 +126,7 @@ private:
 
     const PublicationRequest& m_request;
     const PublicationStamp m_stamp;
-    common::ErrorScope m_scope{kSource, kZone};
+    common::ErrorScope m_scope{kArrivalProcedure, kProgramZone};
     PublicationSettings m_settings;
     Frm_Main* m_main = nullptr;
     std::optional<StampBackup> m_backup;
@@ -175,7 +175,7 @@ void Publication::run() {
     // looked for.
     m_soundNameless = namesOnlyAnExtension(m_soundName);
     if (m_soundNameless && !m_publicationCode.isEmpty()) {
-        Lib_Public::TraceLog(kZone, -1, -1,
+        Lib_Public::TraceLog(kProgramZone, -1, -1,
                              u"UDP: Err: Sound file name empty, pattern: "_s +
                                  chosen->showPattern.trimmed(),
                              true, true);
@@ -198,7 +198,8 @@ void Publication::run() {
     const FeedRecordHold hold;
     // The feed record.
     m_scope.step([&] {
-        FrmDetailDonnees::instance()->TransfertFile2Structure(kZone, showCode, m_publicationCode);
+        FrmDetailDonnees::instance()->TransfertFile2Structure(kProgramZone, showCode,
+                                                              m_publicationCode);
     });
     // The show image.
     m_scope.step([&] {
@@ -241,7 +242,7 @@ void Publication::run() {
         return;
     }
 
-    UploadHandOff handOff{.job = {.NoZone = kZone,
+    UploadHandOff handOff{.job = {.NoZone = kProgramZone,
                                   .uploadFolder = m_settings.uploadFolder,
                                   .soundPath = m_soundPath,
                                   .imagePath = m_imagePath,
@@ -260,17 +261,17 @@ void Publication::run() {
 
 std::optional<ChosenEpisode> Publication::chooseEpisode() {
     std::optional<ChosenEpisode> chosen;
-    const db::KeyRangeScan scan{.noZone = kZone,
-                                .fileNo = kEpisodes,
+    const db::KeyRangeScan scan{.noZone = kProgramZone,
+                                .fileNo = kEpisodesFile,
                                 .keyNo = 0,
-                                .noStation = kStation,
-                                .source = kSource,
+                                .noStation = kProgramStation,
+                                .source = kArrivalProcedure,
                                 .range = db::prefixRange(QString(), kCodeLength)};
     m_scope.step([&] {
         db::scanKeyRange(scan, [&](int16_t status, const QString& key) {
             if (status != st::Success) {
                 // Reported once; the buffer still holds the record read before.
-                db::reportUnlessReported(kZone, kEpisodes, key, m_settings.setupTitle);
+                db::reportUnlessReported(kProgramZone, kEpisodesFile, key, m_settings.setupTitle);
                 return db::ScanStep::Next;
             }
             if (stopping()) {
@@ -313,7 +314,8 @@ bool Publication::takeEpisode(ChosenEpisode& chosen) {
     const QString episodeDate = db::PbTBtrBuf044.text(A::DateAPublier);
     const QString episodeTime = db::PbTBtrBuf044.text(A::HeureAPublier);
     // The show, read and tested before any stamp.
-    if (db::getEqualKey0(kZone, kStation, kShows, chosen.facts.showId, kSource) != st::Success) {
+    if (db::getEqualKey0(kProgramZone, kProgramStation, kShowsFile, chosen.facts.showId,
+                         kArrivalProcedure) != st::Success) {
         return false;
     }
     const db::TBtrBuf043& show = db::PbTBtrBuf043;
@@ -350,14 +352,15 @@ void Publication::readSongAndCategory(ChosenEpisode& chosen) {
         return;
     }
     m_scope.step([&] {
-        if (db::getEqualKey0(kZone, kStation, kSongs, chosen.facts.songId, kSource) !=
-            st::Success) {
+        if (db::getEqualKey0(kProgramZone, kProgramStation, kTitlesFile, chosen.facts.songId,
+                             kArrivalProcedure) != st::Success) {
             return;
         }
         chosen.songTitle = db::PbTBtrBuf022.textToLength(db::TBtrBuf022::Titre).trimmed();
         const QString categoryKey =
             u"CATEG"_s + db::PbTBtrBuf022.text(db::TBtrBuf022::CodeCategorie);
-        if (db::getEqualKey0(kZone, kStation, kCodes, categoryKey, kSource) == st::Success) {
+        if (db::getEqualKey0(kProgramZone, kProgramStation, kCodes, categoryKey,
+                             kArrivalProcedure) == st::Success) {
             chosen.category = db::PbTBtrBuf021.textToLength(db::TBtrBuf021::Libelle).trimmed();
         }
     });
@@ -375,7 +378,7 @@ void Publication::convertTrack(const QString& target) {
     // Only a program ended before the copy's fate is known leaves it to the next start.
     OwedWorkingCopy owed(copy);
     m_scope.step([&] {
-        if (tags::settleBeforeReading(kZone, m_request.trackSound)) {
+        if (tags::settleBeforeReading(kProgramZone, m_request.trackSound)) {
             static_cast<void>(Lib_Main::File_Copy(m_request.trackSound, copy, 0));
         }
     });
@@ -385,7 +388,7 @@ void Publication::convertTrack(const QString& target) {
     bool wait = true;
     const bool converted = m_scope.step(
         [&] {
-            return m_main->ConvertSon(kZone, m_settings.format, m_settings.frequency,
+            return m_main->ConvertSon(kProgramZone, m_settings.format, m_settings.frequency,
                                       m_settings.bitRate, copy, target, wait);
         },
         false);
@@ -417,8 +420,8 @@ void Publication::prepareEpisodeSound(const ChosenEpisode& chosen) {
     // The episode read again, since the feed record's load read other episodes.
     const bool found = m_scope.step(
         [&] {
-            return db::getEqualKey0(kZone, kStation, kEpisodes, chosen.facts.id, kSource) ==
-                   st::Success;
+            return db::getEqualKey0(kProgramZone, kProgramStation, kEpisodesFile, chosen.facts.id,
+                                    kArrivalProcedure) == st::Success;
         },
         false);
     const QString localSound =
@@ -452,7 +455,7 @@ void Publication::prepareEpisodeSound(const ChosenEpisode& chosen) {
                                      u"File_Copy: "_s + localSound + u" to "_s + m_soundPath, false,
                                      true);
                 // A sound whose tag a killed save left torn is set right first, or not copied.
-                if (!tags::settleBeforeReading(kZone, localSound)) {
+                if (!tags::settleBeforeReading(kProgramZone, localSound)) {
                     return;
                 }
                 if (localSound.compare(m_soundPath, Qt::CaseInsensitive) != 0) {
@@ -506,7 +509,7 @@ void Publication::convertQueuedSounds() {
         const QString folder =
             song.trimmed().isEmpty()
                 ? QString()
-                : m_scope.step([&] { return m_main->DetermineDossierSonTK(song, kZone); },
+                : m_scope.step([&] { return m_main->DetermineDossierSonTK(song, kProgramZone); },
                                QString());
         const QString suiteSound = folder + song.trimmed() + u".s48"_s;
         if (folder.isEmpty() || !presentAndNotEmpty(suiteSound)) {
@@ -517,14 +520,14 @@ void Publication::convertQueuedSounds() {
         const QString copy = m_scope.step([&] { return workingCopy(suiteSound); }, QString());
         const OwedWorkingCopy owed(copy);
         m_scope.step([&] {
-            if (tags::settleBeforeReading(kZone, suiteSound)) {
+            if (tags::settleBeforeReading(kProgramZone, suiteSound)) {
                 static_cast<void>(Lib_Main::File_Copy(suiteSound, copy, 0));
             }
         });
         bool wait = true;
         const bool converted = m_scope.step(
             [&] {
-                return m_main->ConvertSon(kZone, m_settings.format, m_settings.frequency,
+                return m_main->ConvertSon(kProgramZone, m_settings.format, m_settings.frequency,
                                           m_settings.bitRate, copy, local, wait);
             },
             false);

@@ -6,7 +6,9 @@
 #include "common/numbers.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/record_files.h"
 #include "platform/btrieve/btr_constants.h"
+#include "publishing/publication_request.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -19,30 +21,30 @@ namespace publishing {
 
 namespace {
 
-constexpr int16_t kZone = 0;
-constexpr int32_t kStation = 1;
-constexpr int16_t kShows = 43;
-constexpr int16_t kEpisodes = 44;
-const QString kSource = u"FrmSetup:LabelDataArrivalUDP_Change"_s;
+using db::kEpisodesFile;
+using db::kProgramStation;
+using db::kProgramZone;
+using db::kShowsFile;
 
 // Reads the record by key 0 and, when found and `change` agrees, writes it back with the change;
 // a save by another station in between gets the same change over its own record.
 void rewrite(int16_t file, const QString& code, const std::function<bool()>& change) {
-    if (db::getEqualKey0(kZone, kStation, file, code, kSource) != st::Success) {
+    if (db::getEqualKey0(kProgramZone, kProgramStation, file, code, kArrivalProcedure) !=
+        st::Success) {
         return;
     }
     if (!change()) {
         return;
     }
     db::PbSBtrCle = code;
-    db::BTRieve(kZone, op::Update, db::PbSBtrCle, 0, file, kStation, kSource,
-                [&] { static_cast<void>(change()); });
+    db::BTRieve(kProgramZone, op::Update, db::PbSBtrCle, 0, file, kProgramStation,
+                kArrivalProcedure, [&] { static_cast<void>(change()); });
 }
 
 } // namespace
 
 void stampEpisode(const QString& episodeCode, const PublicationStamp& stamp) {
-    rewrite(kEpisodes, episodeCode, [&] {
+    rewrite(kEpisodesFile, episodeCode, [&] {
         db::PbTBtrBuf044.setText(A::DateAPublier, stamp.date);
         db::PbTBtrBuf044.setText(A::HeureAPublier, stamp.time);
         return true;
@@ -50,7 +52,7 @@ void stampEpisode(const QString& episodeCode, const PublicationStamp& stamp) {
 }
 
 void stampShow(const QString& showCode, const PublicationStamp& stamp) {
-    rewrite(kShows, showCode, [&] {
+    rewrite(kShowsFile, showCode, [&] {
         db::PbTBtrBuf043.setText(S::DateAPublier, stamp.date);
         db::PbTBtrBuf043.setText(S::HeureAPublier, stamp.time);
         return true;
@@ -60,7 +62,7 @@ void stampShow(const QString& showCode, const PublicationStamp& stamp) {
 void putStampsBack(const StampBackup& backup) {
     // The fields are compared and given back whole, as stored: a stamp never written (NUL bytes)
     // comes back as NUL bytes.
-    rewrite(kEpisodes, backup.episodeCode, [&] {
+    rewrite(kEpisodesFile, backup.episodeCode, [&] {
         db::TBtrBuf044& b = db::PbTBtrBuf044;
         if (b.text(A::DateAPublier) != backup.given.date ||
             b.text(A::HeureAPublier) != backup.given.time) {
@@ -70,7 +72,7 @@ void putStampsBack(const StampBackup& backup) {
         b.setText(A::HeureAPublier, backup.episodeTime);
         return true;
     });
-    rewrite(kShows, backup.showCode, [&] {
+    rewrite(kShowsFile, backup.showCode, [&] {
         db::TBtrBuf043& b = db::PbTBtrBuf043;
         if (b.text(S::DateAPublier) != backup.given.date ||
             b.text(S::HeureAPublier) != backup.given.time) {
@@ -83,7 +85,7 @@ void putStampsBack(const StampBackup& backup) {
 }
 
 void writeEpisodeSound(const QString& episodeCode, const EpisodeSound& sound) {
-    rewrite(kEpisodes, episodeCode, [&] {
+    rewrite(kEpisodesFile, episodeCode, [&] {
         db::TBtrBuf044& b = db::PbTBtrBuf044;
         b.setText(A::FichierLocal, sound.path);
         b.setInteger(A::IdxType, 2);

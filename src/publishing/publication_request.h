@@ -8,6 +8,10 @@
 
 namespace publishing {
 
+// The procedure that takes a request in, the listener's label change: the reports of the request's
+// publication and uploads carry its name.
+inline const QString kArrivalProcedure = QStringLiteral("FrmSetup:LabelDataArrivalUDP_Change");
+
 // What an accepted request asks of the publication pipeline: one episode of the database, found
 // through the song of an on-air track or through a show code and an episode code. The text that
 // stood in the listener's label is not used again.

@@ -10,15 +10,18 @@
 #include "common/lib_main_fichiers.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_log.h"
+#include "common/vb_text.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_site.h"
+#include "database/record_files.h"
 #include "feed/flux.h"
 #include "mainwindow/frm_main_access.h"
 #include "platform/btrieve/btr_constants.h"
 #include "platform/win/session_end.h"
 #include "publishing/frm_main_publishing.h"
 #include "publishing/ftp_error_flags.h"
+#include "publishing/publication_request.h"
 #include "publishing/upload_history.h"
 #include "publishing/upload_name.h"
 #include "sound/frm_main_sound.h"
@@ -33,19 +36,16 @@ namespace db = Lib_Data_BTRieve;
 namespace op = platform::btrieve::op;
 namespace st = platform::btrieve::status;
 
-constexpr int16_t kEpisodesFile = 44;
-const QString kProcedure = u"FrmSetup:LabelDataArrivalUDP_Change"_s;
+using db::kEpisodesFile;
 const QString kPrefix = u"UDP: Upload Auto: "_s;
 
-QString trueFalse(bool value) {
-    return value ? u"True"_s : u"False"_s;
-}
+using common::trueFalse;
 
 class UploadStage {
 public:
     explicit UploadStage(const UploadJob& job)
         : job_(job)
-        , scope_(kProcedure, job.NoZone)
+        , scope_(kArrivalProcedure, job.NoZone)
         , development_(Lib_Public::PbBModeDeveloppement)
         , history_(Lib_Site::PbTBase[0].DossierShared) {}
 
@@ -164,7 +164,7 @@ private:
         const QString suiteSound = folder + code.trimmed() + u".s48"_s;
         std::optional<SoundDates> dates;
         bool changed = true;
-        if (!folder.isEmpty() && Lib_Main::File_Exist(suiteSound, kProcedure, true)) {
+        if (!folder.isEmpty() && Lib_Main::File_Exist(suiteSound, kArrivalProcedure, true)) {
             dates = datesOfFile(suiteSound);
             log(u"UDP: File: "_s + history_.path() + u" |CodeMorceau: "_s + code);
             const SoundDates stored = history_.stored(code);
@@ -178,7 +178,7 @@ private:
             log(kPrefix + u"Sound file not uploaded: "_s + row.localFile + u": Same dates"_s);
             return;
         }
-        if (!Lib_Main::File_Exist(row.localFile, kProcedure, true)) {
+        if (!Lib_Main::File_Exist(row.localFile, kArrivalProcedure, true)) {
             log(kPrefix + u"Sound file not found: "_s + row.localFile);
             soundFailed_ = true;
             return;
@@ -229,15 +229,17 @@ private:
             return;
         }
         const int32_t station = db::stationOf(job_.NoZone);
-        if (db::getEqualKey0(job_.NoZone, station, kEpisodesFile, job_.episodeCode, kProcedure) !=
-            st::Success) {
-            db::reportUnlessReported(job_.NoZone, kEpisodesFile, job_.episodeCode, kProcedure);
+        if (db::getEqualKey0(job_.NoZone, station, kEpisodesFile, job_.episodeCode,
+                             kArrivalProcedure) != st::Success) {
+            db::reportUnlessReported(job_.NoZone, kEpisodesFile, job_.episodeCode,
+                                     kArrivalProcedure);
             return;
         }
         const auto mark = [] { db::PbTBtrBuf044.setText(db::TBtrBuf044::SonPublie, u"O"_s); };
         mark();
         QString key = job_.episodeCode;
-        db::BTRieve(job_.NoZone, op::Update, key, 0, kEpisodesFile, station, kProcedure, mark);
+        db::BTRieve(job_.NoZone, op::Update, key, 0, kEpisodesFile, station, kArrivalProcedure,
+                    mark);
     }
 
     // What the request publishes to, as the page connects and joins the remote paths: the image
@@ -366,7 +368,7 @@ private:
             folderLine();
             log(kPrefix + u"Upload: XML file  : "_s + job_.dataPath);
             splash(job_.dataPath);
-            if (!Lib_Main::File_Exist(job_.dataPath, kProcedure, false)) {
+            if (!Lib_Main::File_Exist(job_.dataPath, kArrivalProcedure, false)) {
                 log(u"UDP: File not found: "_s + job_.dataPath);
             } else if (!development_) {
                 feedSent_ = sendRemembered(job_.dataPath, UploadHistory::FeedFile::Data);

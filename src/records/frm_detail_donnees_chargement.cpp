@@ -11,6 +11,7 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/record_files.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main_access.h"
 #include "mainwindow/frm_main_page_controls.h"
@@ -30,8 +31,8 @@ namespace {
 
 const QString kSource = u"FrmDetailDonnees:TransfertFile2Grid"_s;
 
-constexpr int16_t kImagesFile = 45;
-constexpr int16_t kTracksFile = 22;
+using db::kImagesFile;
+using db::kTitlesFile;
 
 // The hourglass over the whole application (the record window is hidden), restored on every
 // way out.
@@ -83,7 +84,7 @@ std::vector<records::CellValue> episodeRow(int16_t NoZone, int32_t station) {
     const QString trackId = b.text(A::IdMorceau);
     const bool linked =
         !trackId.trimmed().isEmpty() &&
-        db::getEqualKey0(NoZone, station, kTracksFile, trackId, kSource) == st::Success;
+        db::getEqualKey0(NoZone, station, kTitlesFile, trackId, kSource) == st::Success;
     return records::episodeRowCells(b, linked ? &db::PbTBtrBuf022 : nullptr);
 }
 

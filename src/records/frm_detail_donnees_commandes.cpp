@@ -7,6 +7,7 @@
 #include "common/lib_public_fenetres.h"
 #include "common/vb_text.h"
 #include "database/lib_data_btrieve.h"
+#include "database/record_files.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
@@ -27,7 +28,7 @@ namespace st = platform::btrieve::status;
 
 namespace {
 
-constexpr int16_t kEpisodesFile = 44;
+using db::kEpisodesFile;
 
 // A command goes on for the show page (0) or the episode page (1) when its question, with Yes
 // and No, is answered Yes.

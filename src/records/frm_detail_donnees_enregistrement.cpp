@@ -15,6 +15,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
 #include "database/lib_data_codes.h"
+#include "database/record_files.h"
 #include "look/slider.h"
 #include "mainwindow/entry_probe.h"
 #include "mainwindow/frm_main.h"
@@ -53,9 +54,9 @@ const QString kMenuSave = u"FrmDetailDonnees:MenuSave"_s;
 const QString kTransferScope = u"FrmDetailDonnees:TransfertGrid2File"_s;
 const QString kOrderScope = u"FrmDetailDonnees:DetermineNoOrdreArticle"_s;
 
-constexpr int16_t kShowsFile = 43;
-constexpr int16_t kEpisodesFile = 44;
-constexpr int kCodeLength = 8;
+using db::kCodeLength;
+using db::kEpisodesFile;
+using db::kShowsFile;
 // Codes tried for a new record whose code another station takes at the same moment.
 constexpr int kNewCodeAttempts = 10;
 

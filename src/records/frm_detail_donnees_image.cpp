@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/record_files.h"
 #include "mainwindow/frm_main_access.h"
 #include "mainwindow/frm_main_page_controls.h"
 #include "platform/btrieve/btrcall.h"
@@ -20,8 +21,8 @@ namespace st = platform::btrieve::status;
 
 namespace {
 
-constexpr int16_t kImagesFile = 45;
-constexpr int kCodeLength = 8;
+using db::kCodeLength;
+using db::kImagesFile;
 
 } // namespace
 

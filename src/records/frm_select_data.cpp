@@ -17,6 +17,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_btrieve_erreurs.h"
+#include "database/record_files.h"
 #include "look/lib_look.h"
 #include "mainwindow/entry_probe.h"
 #include "platform/btrieve/btrcall.h"
@@ -52,11 +53,11 @@ constexpr QRect kCommandFermer0{10920, 7500, 1095, 375};
 constexpr int kTimerSelectDataMs = 10;
 
 constexpr int16_t kCategoriesFile = 21;
-constexpr int16_t kTitlesFile = 22;
+using Lib_Data_BTRieve::kTitlesFile;
 constexpr int16_t kCategoryLabelKey = 1;
 constexpr int16_t kTitleCodeKey = 0;
 constexpr int16_t kTitleCategoryKey = 4;
-constexpr int32_t kStation = 1;
+using Lib_Data_BTRieve::kProgramStation;
 constexpr int kTitleCodeLength = 8;
 constexpr int kCategoryCodeLength = 5;
 
@@ -197,7 +198,7 @@ void FrmSelectData::ComboNature_Change() {
             .noZone = PvINoBase,
             .fileNo = kCategoriesFile,
             .keyNo = kCategoryLabelKey,
-            .noStation = kStation,
+            .noStation = kProgramStation,
             .source = source,
             .range = Lib_Data_BTRieve::prefixRange(u"CATEG"_s, 10),
         };
@@ -250,7 +251,7 @@ void FrmSelectData::InitMorceau(const QString& IdMorceau, const QString& CodeCat
             // A code shorter than the key is padded with blanks, as track codes are stored.
             QString key = IdMorceau.leftJustified(kTitleCodeLength, u' ');
             Lib_Data_BTRieve::BTRieve(PvINoBase, op::GetGreaterOrEqual, key, kTitleCodeKey,
-                                      kTitlesFile, kStation, u"FrmelectData:InitMorceau"_s);
+                                      kTitlesFile, kProgramStation, u"FrmelectData:InitMorceau"_s);
             if (Lib_Data_BTRieve::PbIBtrStatus == st::Success) {
                 code = Lib_Data_BTRieve::PbTBtrBuf022.text(
                     Lib_Data_BTRieve::TBtrBuf022::CodeCategorie);
@@ -322,7 +323,7 @@ void FrmSelectData::fillTitleGrid(const QString& IdMorceau, const QString& CodeC
             .noZone = PvINoBase,
             .fileNo = kTitlesFile,
             .keyNo = kTitleCategoryKey,
-            .noStation = kStation,
+            .noStation = kProgramStation,
             .source = u"FrmelectData:InitMorceau"_s,
             .range = {.start = code, .end = code},
             .pastEnd = [&code](const QString& key) { return records::trackKeyPastEnd(key, code); },

@@ -6,16 +6,17 @@
 #include <cstring>
 #include <numeric>
 
+#include "database/record_files.h"
+
 namespace records {
 
 namespace {
 
-constexpr int16_t kShowsFile = 43;
-constexpr int16_t kEpisodesFile = 44;
+using Lib_Data_BTRieve::kEpisodesFile;
+using Lib_Data_BTRieve::kShowsFile;
 constexpr int kTitleLength = 60;
-constexpr int kCodeLength = 8;
-// Key 1 of the episodes: show code, order and track code.
-constexpr int kShowEpisodeKeyLength = 21;
+using Lib_Data_BTRieve::kCodeLength;
+using Lib_Data_BTRieve::kShowEpisodeKeyLength;
 
 } // namespace
 

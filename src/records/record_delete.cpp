@@ -3,6 +3,7 @@
 #include "common/lib_public_texte.h"
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
+#include "database/record_files.h"
 #include "platform/btrieve/btrcall.h"
 
 using namespace Qt::StringLiterals;
@@ -14,11 +15,10 @@ namespace records {
 
 namespace {
 
-constexpr int16_t kShowsFile = 43;
-constexpr int16_t kEpisodesFile = 44;
-constexpr int kCodeLength = 8;
-// Key 1 of the episodes: show code, order and track code.
-constexpr int kShowEpisodeKeyLength = 21;
+using db::kCodeLength;
+using db::kEpisodesFile;
+using db::kShowEpisodeKeyLength;
+using db::kShowsFile;
 
 int16_t call(const DeleteCalls& calls, int16_t operation, int16_t key, int16_t file) {
     db::BTRieve(calls.zone, operation, db::PbSBtrCle, key, file, calls.station, calls.source);

@@ -5,14 +5,15 @@
 #include "common/errors.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/record_files.h"
 #include "records/carte_detail.h"
 
 namespace records {
 
 namespace {
 
-constexpr int16_t kShowsFile = 43;
-constexpr int16_t kEpisodesFile = 44;
+using Lib_Data_BTRieve::kEpisodesFile;
+using Lib_Data_BTRieve::kShowsFile;
 
 size_t gridIndex(int16_t Idx) {
     if (Idx != 0 && Idx != 1) {

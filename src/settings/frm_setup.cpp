@@ -38,18 +38,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kModule = u"FrmSetup:"_s;
+const QString kSetupModule = u"FrmSetup:"_s;
 // The station identity that runs without audio outputs.
 constexpr int16_t kIdentityWithoutAudioOutput = 57;
 // Where the buttons sit above the window's bottom edge, with and without the look's frame.
-constexpr int kFramedButtonMargin = 525;
-constexpr int kUnframedButtonMargin = 495;
-constexpr int kButtonGap = 60;
-// The background shape of a tab control covers its page area.
-constexpr int kBackgroundLeft = 60;
-constexpr int kBackgroundTop = 360;
-constexpr int kBackgroundWidthMargin = 120;
-constexpr int kBackgroundHeightMargin = 420;
+constexpr int kSetupFramedButtonMargin = 525;
+constexpr int kSetupUnframedButtonMargin = 495;
+constexpr int kSetupButtonGap = 60;
 // The players of one audio output: 0 to 3.
 constexpr int16_t kLastPlayer = 3;
 
@@ -93,7 +88,7 @@ void FrmSetup::splashStep(const QString& text) {
 }
 
 void FrmSetup::Form_Load() {
-    common::ErrorScope scope(kModule + u"Form_Load"_s);
+    common::ErrorScope scope(kSetupModule + u"Form_Load"_s);
     Lib_Public::PbBSetupChargement = true;
     const int16_t NoZone = 0;
     scope.step([&] {
@@ -147,7 +142,7 @@ void FrmSetup::Form_QueryUnload(int16_t& Cancel, int16_t UnloadMode) {
 }
 
 void FrmSetup::Form_Unload() {
-    common::ErrorScope scope(kModule + u"Form_Unload"_s);
+    common::ErrorScope scope(kSetupModule + u"Form_Unload"_s);
     scope.step([&] { Lib_Public::PositionFeuilleSauvegarde(this, QString()); });
     if (Lib_Public::PbBSetupModifGeneral || Lib_Public::PbBSetupModifInternet ||
         Lib_Public::PbBSetupModifConvert) {
@@ -184,7 +179,7 @@ void FrmSetup::Form_Unload() {
 }
 
 void FrmSetup::CommandSave_Click() {
-    common::ErrorScope scope(kModule + u"CommandSave_Click"_s);
+    common::ErrorScope scope(kSetupModule + u"CommandSave_Click"_s);
     if (Lib_Public::PbBSetupModifGeneral) {
         scope.step([&] { SaveSettings(); });
     }
@@ -229,11 +224,12 @@ void FrmSetup::resizeEvent(QResizeEvent* event) {
 }
 
 void FrmSetup::Form_Resize() {
-    common::ErrorScope scope(kModule + u"Form_Resize"_s);
+    common::ErrorScope scope(kSetupModule + u"Form_Resize"_s);
     if (isMinimized()) {
         return;
     }
-    const int margin = Lib_Look::PbLCadreLook == 1 ? kFramedButtonMargin : kUnframedButtonMargin;
+    const int margin =
+        Lib_Look::PbLCadreLook == 1 ? kSetupFramedButtonMargin : kSetupUnframedButtonMargin;
     const int windowHeight = common::twips::outerHeight(this);
     const int top = windowHeight - CommandFermer->height() * common::twips::kParPixel - margin;
     int32_t H = 0;
@@ -244,7 +240,7 @@ void FrmSetup::Form_Resize() {
         SftTabs::setGeometryTwips(CommandSave, SftTabs::left(CommandSave), top,
                                   CommandSave->width() * common::twips::kParPixel,
                                   CommandSave->height() * common::twips::kParPixel);
-        H = top - kButtonGap - SftTabs::top(SftTabsOptions);
+        H = top - kSetupButtonGap - SftTabs::top(SftTabsOptions);
         // A window too small for the tab control leaves it no height.
         H = std::max(H, 0);
         SftTabs::setGeometryTwips(SftTabsOptions, SftTabs::left(SftTabsOptions),
@@ -255,14 +251,14 @@ void FrmSetup::Form_Resize() {
 }
 
 void FrmSetup::placeShape(SftTabs* tabs, Shape* shape, const QString& procedure) {
-    common::ErrorScope scope(kModule + procedure);
+    common::ErrorScope scope(kSetupModule + procedure);
     scope.step([&] {
         shape->lower();
         const int backgroundWidth =
-            tabs->width() * common::twips::kParPixel - kBackgroundWidthMargin;
+            tabs->width() * common::twips::kParPixel - SftTabs::kPageWidthMargin;
         const int backgroundHeight =
-            tabs->height() * common::twips::kParPixel - kBackgroundHeightMargin;
-        SftTabs::setGeometryTwips(shape, kBackgroundLeft, kBackgroundTop,
+            tabs->height() * common::twips::kParPixel - SftTabs::kPageHeightMargin;
+        SftTabs::setGeometryTwips(shape, SftTabs::kPageLeft, SftTabs::kPageTop,
                                   std::max(backgroundWidth, 0), std::max(backgroundHeight, 0));
     });
 }
@@ -349,7 +345,7 @@ void FrmSetup::CheckReboot_Click() {
 }
 
 void FrmSetup::ComboPeripherique_Click(int16_t Index) {
-    common::ErrorScope scope(kModule + u"ComboPeripherique_Click"_s);
+    common::ErrorScope scope(kSetupModule + u"ComboPeripherique_Click"_s);
     // The output stays on the device it was opened with: the choice is for the next start.
     scope.step([&] {
         const ComboBox* combo = element(ComboPeripherique, Index);
@@ -361,7 +357,7 @@ void FrmSetup::ComboPeripherique_Click(int16_t Index) {
 }
 
 void FrmSetup::SliderAnalogLevelOut_Scroll(int16_t Index) {
-    common::ErrorScope scope(kModule + u"SliderAnalogLevelOut_Scroll"_s);
+    common::ErrorScope scope(kSetupModule + u"SliderAnalogLevelOut_Scroll"_s);
     // The position: during a user's move the value follows only after this event.
     const auto level = [&] {
         return static_cast<float>(element(SliderAnalogLevelOut, Index)->sliderPosition());
@@ -375,7 +371,7 @@ void FrmSetup::SliderAnalogLevelOut_Scroll(int16_t Index) {
 }
 
 void FrmSetup::DirectXPipeSetLevelOut(int16_t n) {
-    const QString caller = kModule + u"DirectXPipeSetLevelOut"_s;
+    const QString caller = kSetupModule + u"DirectXPipeSetLevelOut"_s;
     common::ErrorScope scope(caller);
     Lib_DirectX::applyOutputLevel(scope, n, kLastPlayer, caller, u"Analog  Level set to : "_s,
                                   true);

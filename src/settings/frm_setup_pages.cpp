@@ -86,7 +86,7 @@ constexpr int kFrameLabelLeft = 120;
 constexpr int kFrameLabelWidth = 2040;
 constexpr int kFrameFieldLeft = 2280;
 
-QString text(const char16_t* s) {
+QString utf16Text(const char16_t* s) {
     return QString::fromUtf16(s);
 }
 
@@ -367,10 +367,10 @@ void FrmSetup::buildPageNetwork(QWidget* page) {
     QWidget* sendPage = SftTabsPeripheriques->page(0);
     QWidget* receivePage = SftTabsPeripheriques->page(1);
     for (const Column& c : {kUdpTargetLabel, kUdpTargetIP, kUdpTargetPort, kUdpTargetSend}) {
-        label(sendPage, text(c.heading), c.left, kUdpHeadingTop, c.width, true);
+        label(sendPage, utf16Text(c.heading), c.left, kUdpHeadingTop, c.width, true);
     }
     for (const Column& c : {kUdpSourceLabel, kUdpSourceIP, kUdpSourcePort, kUdpSourceReceived}) {
-        label(receivePage, text(c.heading), c.left, kUdpHeadingTop, c.width, true);
+        label(receivePage, utf16Text(c.heading), c.left, kUdpHeadingTop, c.width, true);
     }
     for (std::size_t i = 0; i < kNbUdp; ++i) {
         const int top = kUdpFirstRowTop + static_cast<int>(i) * kUdpRowStep;
@@ -481,7 +481,7 @@ void FrmSetup::buildPageConvert(QWidget* page) {
 
 void FrmSetup::buildPageFtp(QWidget* page) {
     for (const Column& c : {kFtpServer, kFtpPort, kFtpUser, kFtpPW, kFtpCnx, kFtpFolder}) {
-        label(page, text(c.heading), c.left, kFtpHeadingTop - 30, c.width, true);
+        label(page, utf16Text(c.heading), c.left, kFtpHeadingTop - 30, c.width, true);
     }
     for (std::size_t i = 0; i < kNbFtp; ++i) {
         const int top = kFtpFirstRowTop + static_cast<int>(i) * kFtpRowStep;

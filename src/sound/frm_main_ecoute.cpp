@@ -16,6 +16,7 @@
 #include "common/lib_public_texte.h"
 #include "common/numbers.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/audio/audio_component.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/text_box.h"
@@ -27,7 +28,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kModule = u"Frm_Main:"_s;
+using mainwindow::kMainWindowModule;
 // Every stop of the preview fades out over this long.
 constexpr int32_t kStopFadeMs = 250;
 constexpr int kImagePlay = 1;
@@ -36,7 +37,7 @@ constexpr int kImageStop = 3;
 constexpr int kImageStopping = 4;
 // The cursor line, as tall as the waveform can be.
 constexpr int kCursorHeight = 2040;
-constexpr double kFontSize = 15.75;
+constexpr double kTimeFontSize = 15.75;
 
 // Passes the mouse events of the preview's controls to the window's handlers.
 class PreviewEventFilter : public QObject {
@@ -126,7 +127,7 @@ void Frm_MainSound::buildPreview() {
         auto* timeLabel = new QLabel(u"0:00"_s, waveform);
         timeLabel->setObjectName(u"LabelTpsRestantZone_"_s + QString::number(i));
         QFont font(u"Arial"_s);
-        font.setPointSizeF(kFontSize);
+        font.setPointSizeF(kTimeFontSize);
         timeLabel->setFont(font);
         timeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         timeLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -156,7 +157,7 @@ void Frm_MainSound::buildPreview() {
 }
 
 void Frm_MainSound::PlaySoundFile(int32_t Debut, int32_t FadeIn) {
-    common::ErrorScope scope(kModule + u"PlaySoundFile"_s);
+    common::ErrorScope scope(kMainWindowModule + u"PlaySoundFile"_s);
     if (PvBEcouteEnCours) {
         StopSoundFile(kStopFadeMs);
     }
@@ -172,7 +173,7 @@ void Frm_MainSound::PlaySoundFile(int32_t Debut, int32_t FadeIn) {
                               self().windowTitle());
         return;
     }
-    if (!Lib_Main::File_Exist(soundFile, kModule + u"PlaySoundFile"_s, false)) {
+    if (!Lib_Main::File_Exist(soundFile, kMainWindowModule + u"PlaySoundFile"_s, false)) {
         platform::win::MsgBox(u"Fichier son non trouvé"_s, platform::win::mb::vbCritical,
                               self().windowTitle());
         return;
@@ -208,7 +209,7 @@ void Frm_MainSound::PlaySoundFile(int32_t Debut, int32_t FadeIn) {
 }
 
 void Frm_MainSound::StopSoundFile(int32_t FadeOut) {
-    common::ErrorScope scope(kModule + u"StopSoundFile"_s);
+    common::ErrorScope scope(kMainWindowModule + u"StopSoundFile"_s);
     self().ImageBtnMenu[1]->setPixmap(ImageListButton(kImageStopping));
     Lib_Main::DoEvents();
     if (PvBEcouteEnCours) {
@@ -245,13 +246,13 @@ void Frm_MainSound::PictureBMPCartouche_MouseDown(int16_t Index, int16_t Button,
     Q_UNUSED(Button);
     Q_UNUSED(Shift);
     Q_UNUSED(Y);
-    common::ErrorScope scope(kModule + u"PictureBMPCartouche_MouseDown"_s);
+    common::ErrorScope scope(kMainWindowModule + u"PictureBMPCartouche_MouseDown"_s);
     scope.step([&] { PvLSourisX = common::toInt32(X); });
 }
 
 void Frm_MainSound::PictureBMPCartouche_DblClick(int16_t Index) {
     Q_UNUSED(Index);
-    common::ErrorScope scope(kModule + u"PictureBMPCartouche_DblClick"_s);
+    common::ErrorScope scope(kMainWindowModule + u"PictureBMPCartouche_DblClick"_s);
     int32_t start = 0;
     scope.step([&] {
         const int width = scaleWidth(
@@ -265,7 +266,7 @@ void Frm_MainSound::TimerMain_Timer() {
     if (!PvBEcouteEnCours) {
         return;
     }
-    common::ErrorScope scope(kModule + u"TimerMain_Timer"_s);
+    common::ErrorScope scope(kMainWindowModule + u"TimerMain_Timer"_s);
     platform::audio::AudioComponent* component = nullptr;
     int32_t state = -1;
     scope.step([&] {
@@ -293,13 +294,14 @@ void Frm_MainSound::TimerMain_Timer() {
     });
     const auto output = static_cast<std::size_t>(self().PvINoLecteur);
     scope.step([&] {
-        LabelTpsRestantZone.at(output)->setText(Lib_Public::Tps2MinSec(
-            common::toInt32(position / 1000.0), 3, QString(), kModule + u"TimerMain_Timer"_s));
+        LabelTpsRestantZone.at(output)->setText(
+            Lib_Public::Tps2MinSec(common::toInt32(position / 1000.0), 3, QString(),
+                                   kMainWindowModule + u"TimerMain_Timer"_s));
     });
     scope.step([&] {
         LabelTpsRestantZone.at(output + 1)
             ->setText(Lib_Public::Tps2MinSec(common::toInt32((PvLDureeSon - position) / 1000.0), 3,
-                                             QString(), kModule + u"TimerMain_Timer"_s));
+                                             QString(), kMainWindowModule + u"TimerMain_Timer"_s));
     });
     scope.step([&] {
         platform::controls::PictureBox* waveform = self().PictureBMPCartouche.at(output);

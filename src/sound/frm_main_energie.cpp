@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/controls/picture_box.h"
 #include "sound/frm_main_sound.h"
 #include "sound/lib_public_son.h"
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kModule = u"Frm_Main:"_s;
+using mainwindow::kMainWindowModule;
 constexpr int32_t kImageErrorNumber = 480;
 constexpr int32_t kLogInterval = 100;
 constexpr int32_t kGridColour = 0xFFFF;
@@ -65,7 +66,7 @@ void Frm_MainSound::EnergieAffiche(platform::controls::PictureBox* PictureGlobal
                                    int32_t NbEchantillon, float& ZoomGlobal, int32_t NoEchAffDeb,
                                    const QByteArray& TableEnergie, const int32_t& CouleurSpectre,
                                    const float& CorrectionNiveau) {
-    common::ErrorScope scope(kModule + u"EnergieAffiche"_s);
+    common::ErrorScope scope(kMainWindowModule + u"EnergieAffiche"_s);
     // A picture that does not exist draws nothing and is not reported.
     if (PictureGlobal == nullptr) {
         return;
@@ -104,7 +105,7 @@ void Frm_MainSound::EnergieAffiche(platform::controls::PictureBox* PictureGlobal
 
 void Frm_MainSound::EnergieAfficheQuadrillage(platform::controls::PictureBox* BMPGlobal,
                                               int32_t NbEchantillon, int32_t DureeMorceau) {
-    common::ErrorScope scope(kModule + u"EnergieAfficheQuadrillage"_s);
+    common::ErrorScope scope(kMainWindowModule + u"EnergieAfficheQuadrillage"_s);
     if (NbEchantillon <= 0 || BMPGlobal == nullptr) {
         return;
     }

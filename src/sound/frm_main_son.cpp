@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCaller = u"Frm_Main:InitDetailDonneesSon"_s;
+const QString kSoundPanelCaller = u"Frm_Main:InitDetailDonneesSon"_s;
 constexpr float kFractionalDurationVersion = 7.0f;
 
 // Rates a little off a list entry are shown as that entry.
@@ -105,7 +105,7 @@ void Frm_MainSound::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QSt
         [&] { return self().TexteArticle.at(article::texte::FichierSon)->Text(); }, QString());
 
     const bool loaded =
-        !son.trimmed().isEmpty() && Lib_Main::File_Exist(son, kCaller, false) &&
+        !son.trimmed().isEmpty() && Lib_Main::File_Exist(son, kSoundPanelCaller, false) &&
         Lib_DirectX::DirectXOutLoadSound(sortie, player, QString(), son, 0, 0, 0.0f, 0);
     if (!loaded) {
         for (std::size_t k = article::combo::Type; k <= article::combo::BitRate; ++k) {
@@ -121,8 +121,8 @@ void Frm_MainSound::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QSt
     platform::audio::AudioComponent& component = Frm_Main::Amp3dj1(sortie);
     int32_t status = component.ReadSoundInfo(player);
     if (status != 0) {
-        Lib_DirectX::AfficherErreurVEDeride(status, sortie, player, u"ReadSoundInfo"_s, kCaller,
-                                            true);
+        Lib_DirectX::AfficherErreurVEDeride(status, sortie, player, u"ReadSoundInfo"_s,
+                                            kSoundPanelCaller, true);
         PvLDureeSon = 0;
     } else {
         Lib_Public::EclateRepFicExt(son);
@@ -156,7 +156,7 @@ void Frm_MainSound::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QSt
         scope.step([&] { PvLDureeSon = sound::loadedSoundDuration(sortie, player); });
         scope.step([&] {
             self().TexteArticleFichierDuree->setText(Lib_Public::Tps2MinSec(
-                common::toInt32(PvLDureeSon / 1000.0), 3, QString(), kCaller));
+                common::toInt32(PvLDureeSon / 1000.0), 3, QString(), kSoundPanelCaller));
         });
         scope.step([&] {
             self().TexteArticleFichierTaille->setText(
@@ -164,7 +164,7 @@ void Frm_MainSound::InitDetailDonneesSon(int16_t Index, int32_t NoLig, const QSt
         });
         scope.step([&] {
             const QString spectrumCopy = sound::spectrumSoundPath(self());
-            const bool hasCopy = Lib_Main::File_Exist(spectrumCopy, kCaller, false);
+            const bool hasCopy = Lib_Main::File_Exist(spectrumCopy, kSoundPanelCaller, false);
             sound::drawEpisodeWaveform(self(), hasCopy ? spectrumCopy : son, PvLDureeSon);
         });
     }

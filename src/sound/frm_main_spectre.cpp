@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kCaller = u"Frm_Main:GenererSpectre"_s;
+const QString kSpectrumCaller = u"Frm_Main:GenererSpectre"_s;
 constexpr int32_t kSampleRate = 48000;
 constexpr int32_t kBitRate = 256;
 constexpr float kFileDurationVersion = 4.0f;
@@ -52,7 +52,7 @@ private:
 
 void Frm_MainSound::GenererSpectre() {
     program::entryReached(u"Frm_Main:GenererSpectre");
-    common::ErrorScope scope(kCaller, self().PvINoZone);
+    common::ErrorScope scope(kSpectrumCaller, self().PvINoZone);
     const QString son = scope.step(
         [&] { return self().TexteArticle.at(article::texte::FichierSon)->Text(); }, QString());
     const QString spectrumCopy =
@@ -64,7 +64,7 @@ void Frm_MainSound::GenererSpectre() {
                               platform::win::mb::vbCritical, self().windowTitle());
         return;
     }
-    if (!Lib_Main::File_Exist(son, kCaller, false)) {
+    if (!Lib_Main::File_Exist(son, kSpectrumCaller, false)) {
         platform::win::MsgBox(u"Fichier '"_s + son + u"' non trouvé"_s,
                               platform::win::mb::vbCritical, self().windowTitle());
         return;
@@ -79,15 +79,15 @@ void Frm_MainSound::GenererSpectre() {
         return;
     }
     const CopyUnderWay underWay(nativeCopy);
-    if (Lib_Main::File_Exist(profile, kCaller, false)) {
+    if (Lib_Main::File_Exist(profile, kSpectrumCaller, false)) {
         static_cast<void>(Lib_Main::File_Delete(profile, 0, 0));
     }
-    Lib_Public::TraceLog(self().PvINoZone, -1, -1, u"Launch Convert: "_s + kCaller);
+    Lib_Public::TraceLog(self().PvINoZone, -1, -1, u"Launch Convert: "_s + kSpectrumCaller);
     bool wait = true;
     if (!ConvertSon(self().PvINoZone, u"mp2"_s, kSampleRate, kBitRate, son, spectrumCopy, wait)) {
         return;
     }
-    if (!Lib_Main::File_Exist(spectrumCopy, kCaller, false)) {
+    if (!Lib_Main::File_Exist(spectrumCopy, kSpectrumCaller, false)) {
         return;
     }
 
@@ -100,7 +100,7 @@ void Frm_MainSound::GenererSpectre() {
         if (durationMs < 0) {
             int32_t code = component.lastError();
             Lib_DirectX::AfficherErreurVEDeride(code, kNoOutput, -1, u"GetSoundFileDuration"_s,
-                                                kCaller, true);
+                                                kSpectrumCaller, true);
         }
     }
     if (durationMs <= 0) {
@@ -112,8 +112,8 @@ void Frm_MainSound::GenererSpectre() {
         }
         int32_t status = Frm_Main::Amp3dj1(sortie).ReadSoundInfo(player);
         if (status != 0) {
-            Lib_DirectX::AfficherErreurVEDeride(status, sortie, player, u"ReadSoundInfo"_s, kCaller,
-                                                true);
+            Lib_DirectX::AfficherErreurVEDeride(status, sortie, player, u"ReadSoundInfo"_s,
+                                                kSpectrumCaller, true);
             durationMs = 0;
         } else {
             durationMs = scope.step([&] { return sound::loadedSoundDuration(sortie, player); }, 0);

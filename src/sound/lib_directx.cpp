@@ -33,7 +33,6 @@ float PbFVersionVEDeride = 0.0f;
 namespace {
 
 // The version from which the stream members replace the player members.
-constexpr float kVersionStream = 5.0f;
 constexpr int16_t kNbPlayers = 4;
 constexpr int16_t kLastPlayer = kNbPlayers - 1;
 // The last output drives one player less.

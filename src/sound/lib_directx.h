@@ -29,6 +29,7 @@ extern std::array<bool, kDeviceCount> PbBPeripheriqueIndisponible;
 // The component's version: major version plus minor version in hundredths, 0 until read. From
 // 5 the stream members are used.
 extern float PbFVersionVEDeride;
+inline constexpr float kVersionStream = 5.0f;
 
 // Record `index` of PbTLecteurDirectX; an index outside 0 to 8 raises 9.
 [[nodiscard]] DirectXOutput& outputRecord(int16_t index);

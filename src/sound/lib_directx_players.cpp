@@ -15,7 +15,6 @@ namespace Lib_DirectX {
 
 namespace {
 
-constexpr float kVersionStream = 5.0f;
 constexpr float kVersionSmoothingStream = 7.0f;
 
 // Which triggers are set on each player of each output, and their values. Nothing in the program

@@ -12,7 +12,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kModule = u"Cls_WMATag:"_s;
+const QString kWmaTagModule = u"Cls_WMATag:"_s;
 
 const QString kHeaderObject = u"75B22630-668E-11CF-A6D9-00AA0062CE6C"_s;
 const QString kContentDescriptionObject = u"75B22633-668E-11CF-A6D9-00AA0062CE6C"_s;
@@ -154,7 +154,7 @@ QStringList Cls_WMATag::TagDescriptors() const {
 }
 
 bool Cls_WMATag::ReadWMATags() {
-    common::ErrorScope scope(kModule + u"ReadWMATags"_s);
+    common::ErrorScope scope(kWmaTagModule + u"ReadWMATags"_s);
     if (m_filename.isEmpty()) {
         return false;
     }

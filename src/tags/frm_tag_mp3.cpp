@@ -46,7 +46,7 @@ using platform::controls::TextBox;
 
 namespace {
 
-const QString kModule = u"FrmTagMP3:"_s;
+using tags::kTagWindowModule;
 bool s_componentAvailable = true;
 
 // Why a sound whose tag a killed save left torn is not shown, in the user's words.
@@ -75,27 +75,22 @@ QString tornTagNotice(const QString& path, const platform::tags::SettledChange& 
 }
 
 // The window's design, in twips.
-constexpr int kClientWidth = 8850;
-constexpr int kClientHeight = 7650;
+constexpr int kTagClientWidth = 8850;
+constexpr int kTagClientHeight = 7650;
 constexpr int kTabsLeft = 60;
 constexpr int kTabsTop = 60;
 constexpr int kTabsWidth = 8730;
-constexpr int kButtonWidth = 1215;
-constexpr int kButtonHeight = 375;
+constexpr int kTagButtonWidth = 1215;
+constexpr int kTagButtonHeight = 375;
 constexpr std::array<int, 4> kBottomButtonLefts{120, 1440, 2760, 7515};
 // The bottom buttons' margin above the window's outer bottom, with and without the look's frame.
 constexpr int kButtonsFrameMargin = 525;
 constexpr int kButtonsMargin = 495;
 constexpr int kTabsToButtonsGap = 60;
-// The background shape covers the page area of the tab control.
-constexpr int kFondLeft = 60;
-constexpr int kFondTop = 360;
-constexpr int kBackgroundWidthLoss = 120;
-constexpr int kBackgroundHeightLoss = 420;
 // Page "Tags": rows of a label and a field.
-constexpr int kRowTop = 480;
+constexpr int kTagRowTop = 480;
 constexpr int kRowStep = 330;
-constexpr int kRowHeight = 285;
+constexpr int kTagRowHeight = 285;
 constexpr int kLabelLeft = 180;
 constexpr int kLabelWidth = 2880;
 constexpr int kFieldLeft = 3120;
@@ -137,7 +132,7 @@ enum Page { PageTags, PageComments, PageImages, PageFile };
 
 QPushButton* makeButton(QWidget* parent, const QString& caption, int left, int top) {
     auto* b = new QPushButton(caption, parent);
-    SftTabs::setGeometryTwips(b, left, top, kButtonWidth, kButtonHeight);
+    SftTabs::setGeometryTwips(b, left, top, kTagButtonWidth, kTagButtonHeight);
     return b;
 }
 
@@ -160,7 +155,8 @@ FrmTagMP3::FrmTagMP3()
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFont(QFont(u"Tahoma"_s, 8));
-    setFixedSize(common::twips::toPixels(kClientWidth), common::twips::toPixels(kClientHeight));
+    setFixedSize(common::twips::toPixels(kTagClientWidth),
+                 common::twips::toPixels(kTagClientHeight));
     common::refuseMaximize(this);
     buildControls();
     SftTabsTag_Switched();
@@ -181,12 +177,12 @@ void FrmTagMP3::buildControls() {
     // Page "Tags": the label index of each row, its caption, its field.
     auto row = [&](int index, int line, const QString& caption, QWidget* field, bool second) {
         lblInfo[static_cast<size_t>(index)] = new QLabel(caption, tags);
-        const int top = kRowTop + line * kRowStep;
+        const int top = kTagRowTop + line * kRowStep;
         SftTabs::setGeometryTwips(lblInfo[static_cast<size_t>(index)],
                                   second ? kSecondLabelLeft : kLabelLeft, top,
-                                  second ? kSecondLabelWidth : kLabelWidth, kRowHeight);
+                                  second ? kSecondLabelWidth : kLabelWidth, kTagRowHeight);
         SftTabs::setGeometryTwips(field, second ? kSecondFieldLeft : kFieldLeft, top,
-                                  second ? kSecondFieldWidth : kFieldWidth, kRowHeight);
+                                  second ? kSecondFieldWidth : kFieldWidth, kTagRowHeight);
     };
     auto text = [&](TextBox** box) {
         *box = new TextBox(tags);
@@ -201,12 +197,12 @@ void FrmTagMP3::buildControls() {
     ComboGenre->setEditable(true);
     ComboGenre->setInsertPolicy(QComboBox::NoInsert);
     row(5, 5, u"Genre"_s, ComboGenre, false);
-    SftTabs::setGeometryTwips(ComboGenre, kFieldLeft, kRowTop + 5 * kRowStep, kHalfFieldWidth,
-                              kRowHeight);
+    SftTabs::setGeometryTwips(ComboGenre, kFieldLeft, kTagRowTop + 5 * kRowStep, kHalfFieldWidth,
+                              kTagRowHeight);
     row(6, 5, u"Langue"_s, text(&TexteLangue), true);
     row(7, 6, u"Année"_s, text(&TexteAnnee), false);
-    SftTabs::setGeometryTwips(TexteAnnee, kFieldLeft, kRowTop + 6 * kRowStep, kHalfFieldWidth,
-                              kRowHeight);
+    SftTabs::setGeometryTwips(TexteAnnee, kFieldLeft, kTagRowTop + 6 * kRowStep, kHalfFieldWidth,
+                              kTagRowHeight);
     TexteAnnee->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     TexteAnnee->setMaxLength(4);
     DTPickerArticlePublicationDate = new DTPicker(DTPicker::Format::Date, tags);
@@ -247,7 +243,7 @@ void FrmTagMP3::buildControls() {
     for (size_t i = 0; i < lblCommentInstructions.size(); ++i) {
         SftTabs::setGeometryTwips(lblCommentInstructions[i], kListLeft,
                                   kInstructionsTop + static_cast<int>(i) * kRowStep,
-                                  kCommentListWidth, kRowHeight);
+                                  kCommentListWidth, kTagRowHeight);
     }
 
     // Page "Images".
@@ -267,12 +263,13 @@ void FrmTagMP3::buildControls() {
     for (size_t i = 0; i < LabelFileInfo.size(); ++i) {
         LabelFileInfo[i] = new QLabel(MyFrameTag[0]);
         LabelFileInfo[i]->setObjectName(u"LabelFileInfo_%1"_s.arg(i));
-        LabelFileInfo[i]->setGeometry(common::twips::toPixels(QRect(
-            kInfoLeft, kInfoTop + static_cast<int>(i) * kInfoStep, kFrameWidth - 480, kRowHeight)));
+        LabelFileInfo[i]->setGeometry(
+            common::twips::toPixels(QRect(kInfoLeft, kInfoTop + static_cast<int>(i) * kInfoStep,
+                                          kFrameWidth - 480, kTagRowHeight)));
     }
 
     // Below the pages.
-    const int buttonsTop = kClientHeight - kButtonHeight - 120;
+    const int buttonsTop = kTagClientHeight - kTagButtonHeight - 120;
     CommandClear = makeButton(this, u"Nettoyer"_s, kBottomButtonLefts[0], buttonsTop);
     CommandClear->setToolTip(u"Supprimer les tags du fichier mp3"_s);
     CommandImporter = makeButton(this, u"Importer"_s, kBottomButtonLefts[1], buttonsTop);
@@ -286,7 +283,8 @@ void FrmTagMP3::buildControls() {
 
     // Hidden: the rich text box that turns a note into plain text.
     RTFArticle[0] = new RichTextBox(this);
-    SftTabs::setGeometryTwips(RTFArticle[0], kTabsLeft, kHiddenTop, kButtonWidth, kButtonHeight);
+    SftTabs::setGeometryTwips(RTFArticle[0], kTabsLeft, kHiddenTop, kTagButtonWidth,
+                              kTagButtonHeight);
     // Below the window's edge on the design, where a smaller client area would still show it.
     RTFArticle[0]->hide();
 
@@ -377,7 +375,7 @@ std::unique_ptr<FrmTagMP3> FrmTagMP3::loadApart() {
 }
 
 void FrmTagMP3::Form_Load() {
-    common::ErrorScope scope(kModule + u"Form_Load"_s);
+    common::ErrorScope scope(kTagWindowModule + u"Form_Load"_s);
     scope.step([&] { Lib_Public::restoreOrCenterPosition(this, QString()); });
     scope.step([&] { Lib_Look::LookFenetre(this, 1); });
     scope.step([&] { InitGeneral(); });
@@ -386,7 +384,7 @@ void FrmTagMP3::Form_Load() {
 }
 
 void FrmTagMP3::InitGeneral() {
-    common::ErrorScope scope(kModule + u"InitGeneral"_s);
+    common::ErrorScope scope(kTagWindowModule + u"InitGeneral"_s);
     scope.step([&] {
         platform::tags::TagComponent* tag = tagComponent();
         if (tag == nullptr) {
@@ -438,7 +436,7 @@ void FrmTagMP3::resizeEvent(QResizeEvent* event) {
 }
 
 void FrmTagMP3::Form_Resize() {
-    common::ErrorScope scope(kModule + u"Form_Resize"_s);
+    common::ErrorScope scope(kTagWindowModule + u"Form_Resize"_s);
     if (isMinimized()) {
         return;
     }
@@ -457,14 +455,14 @@ void FrmTagMP3::Form_Resize() {
 }
 
 void FrmTagMP3::SftTabsTag_Switched() {
-    common::ErrorScope scope(kModule + u"SftTabsTag_Switched"_s);
+    common::ErrorScope scope(kTagWindowModule + u"SftTabsTag_Switched"_s);
     scope.step([&] {
         Shape* shape = ShapeFond[0];
         shape->lower();
-        const int width = twipsOf(SftTabsTag->width()) - kBackgroundWidthLoss;
-        const int hauteur = twipsOf(SftTabsTag->height()) - kBackgroundHeightLoss;
-        shape->setGeometry(common::twips::toPixels(
-            QRect(kFondLeft, kFondTop, std::max(width, 0), std::max(hauteur, 0))));
+        const int width = twipsOf(SftTabsTag->width()) - SftTabs::kPageWidthMargin;
+        const int hauteur = twipsOf(SftTabsTag->height()) - SftTabs::kPageHeightMargin;
+        shape->setGeometry(common::twips::toPixels(QRect(
+            SftTabs::kPageLeft, SftTabs::kPageTop, std::max(width, 0), std::max(hauteur, 0))));
     });
 }
 
@@ -502,7 +500,7 @@ void FrmTagMP3::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void FrmTagMP3::Form_KeyDown(int16_t& KeyCode, int16_t& Shift) {
-    common::ErrorScope scope(kModule + u"Form_KeyDown"_s);
+    common::ErrorScope scope(kTagWindowModule + u"Form_KeyDown"_s);
     scope.step([&] {
         int16_t keysUsed = 0;
         bool udpSend = false;
@@ -533,7 +531,7 @@ void FrmTagMP3::closeEvent(QCloseEvent* event) {
 }
 
 void FrmTagMP3::Form_Unload() {
-    common::ErrorScope scope(kModule + u"Form_Unload"_s);
+    common::ErrorScope scope(kTagWindowModule + u"Form_Unload"_s);
     scope.step([&] { Lib_Public::PositionFeuilleSauvegarde(this, QString()); });
 }
 
@@ -559,7 +557,7 @@ void FrmTagMP3::TxtMp3File_Change() {
         return;
     }
     PvBLectureEnCours = true;
-    common::ErrorScope scope(kModule + u"TxtMp3File_Change"_s);
+    common::ErrorScope scope(kTagWindowModule + u"TxtMp3File_Change"_s);
     scope.step([&] {
         MyFrameTag[0]->setCaption(u"Tag ID3 v2"_s);
         const QString path = TxtMp3File.text();
@@ -568,7 +566,7 @@ void FrmTagMP3::TxtMp3File_Change() {
         MyFrameTag[0]->setCaption(path);
         // A missing file, and one whose tag a killed save left torn, show nothing of a tag.
         platform::tags::SettledChange settled;
-        if (!Lib_Main::File_Exist(path, kModule + u"TxtMp3File_Change"_s, true) ||
+        if (!Lib_Main::File_Exist(path, kTagWindowModule + u"TxtMp3File_Change"_s, true) ||
             !tags::settleBeforeReading(-1, path, &settled)) {
             for (QPushButton* b : {CommandImporter, CommandEnregistrer, CommandClear}) {
                 b->setEnabled(false);
@@ -601,7 +599,7 @@ void FrmTagMP3::TxtMp3File_Change() {
 }
 
 void FrmTagMP3::showFileFacts() {
-    common::ErrorScope scope(kModule + u"TxtMp3File_Change"_s);
+    common::ErrorScope scope(kTagWindowModule + u"TxtMp3File_Change"_s);
     const platform::tags::TagComponent* tag = m_tag.get();
     const double duration = tag->Duration();
     const double rounded = std::nearbyint(duration * 100) / 100;
@@ -625,7 +623,7 @@ void FrmTagMP3::showFileFacts() {
 }
 
 void FrmTagMP3::showFrames() {
-    common::ErrorScope scope(kModule + u"TxtMp3File_Change"_s);
+    common::ErrorScope scope(kTagWindowModule + u"TxtMp3File_Change"_s);
     const platform::tags::TagComponent* tag = m_tag.get();
     tags::TagFields fields =
         tags::fieldsOfFrames([tag](const QString& id) { return tag->GetFrame(id); });
@@ -638,7 +636,7 @@ void FrmTagMP3::showFrames() {
 }
 
 void FrmTagMP3::FillPictures(int16_t& Selected) {
-    common::ErrorScope scope(kModule + u"FillPictures"_s);
+    common::ErrorScope scope(kTagWindowModule + u"FillPictures"_s);
     lstImages->clear();
     platform::tags::TagComponent* tag = tagComponent();
     const int count = tag == nullptr ? 0 : tag->Pictures().Count();
@@ -663,7 +661,7 @@ void FrmTagMP3::FillPictures(int16_t& Selected) {
 }
 
 void FrmTagMP3::FillComments(int16_t& Selected) {
-    common::ErrorScope scope(kModule + u"FillComments"_s);
+    common::ErrorScope scope(kTagWindowModule + u"FillComments"_s);
     lstComments->clear();
     TxtComment->clear();
     platform::tags::TagComponent* tag = tagComponent();
@@ -689,7 +687,7 @@ void FrmTagMP3::FillComments(int16_t& Selected) {
 }
 
 void FrmTagMP3::lstImages_ItemClick(QTreeWidgetItem* Item) {
-    common::ErrorScope scope(kModule + u"lstImages_ItemClick"_s);
+    common::ErrorScope scope(kTagWindowModule + u"lstImages_ItemClick"_s);
     // A list that has no selected row hands its first row, as the list control does.
     if (Item == nullptr) {
         Item = lstImages->topLevelItem(0);
@@ -702,7 +700,7 @@ void FrmTagMP3::lstImages_ItemClick(QTreeWidgetItem* Item) {
 }
 
 void FrmTagMP3::lstComments_ItemClick(QTreeWidgetItem* Item) {
-    common::ErrorScope scope(kModule + u"lstComments_ItemClick"_s);
+    common::ErrorScope scope(kTagWindowModule + u"lstComments_ItemClick"_s);
     if (Item == nullptr) {
         Item = lstComments->topLevelItem(0);
     }

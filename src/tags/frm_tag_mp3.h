@@ -31,6 +31,9 @@ class TagComponent;
 namespace tags {
 struct TagFields;
 struct FoundFile;
+
+// The tag window's name before its procedures' in their reports ("FrmTagMP3:Form_Load").
+inline const QString kTagWindowModule = QStringLiteral("FrmTagMP3:");
 } // namespace tags
 namespace common {
 class ErrorScope;

@@ -9,6 +9,7 @@
 #include "common/lib_public_log.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/record_files.h"
 #include "mainwindow/frm_main_access.h"
 #include "mainwindow/frm_main_page_controls.h"
 #include "platform/btrieve/btr_constants.h"
@@ -28,7 +29,7 @@ namespace db = Lib_Data_BTRieve;
 namespace {
 
 const QString kProcedure = u"FrmTagMP3:TaggageAuto"_s;
-constexpr int16_t kTitlesFile = 22;
+using db::kTitlesFile;
 constexpr int16_t kArtistsFile = 20;
 
 // One get equal on key 0 of a file of the zone's station; the call's status.

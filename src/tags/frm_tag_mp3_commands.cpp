@@ -9,6 +9,7 @@
 #include "common/errors.h"
 #include "common/frm_input_box.h"
 #include "mainwindow/frm_main.h"
+#include "mainwindow/frm_main_access.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/tags/tag_component.h"
@@ -20,15 +21,11 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-const QString kModule = u"FrmTagMP3:"_s;
+using tags::kTagWindowModule;
 const QString kPictureFilter =
     u"Fichiers Bitmap|*.bmp|Fichiers JPEG|*.jpg;*.jpeg|Fichiers GIF|*.gif"_s;
 // The JPEG entry is offered first.
 constexpr int kPictureFilterIndex = 2;
-
-QString mainCaption() {
-    return Frm_Main::isLoaded() ? Frm_Main::instance()->windowTitle() : QString();
-}
 
 // The position (from 1) of the list's selected row; raises when no row is selected.
 int selectedPosition(const platform::controls::ListView* list) {
@@ -50,7 +47,8 @@ bool removalConfirmed(common::ErrorScope& scope, QWidget* owner,
     int32_t answer = mb::vbYes;
     const bool asked = scope.step([&] {
         answer = platform::win::MsgBox(question + selectedLabel(list) + u"' ?"_s,
-                                       mb::vbYesNo + mb::vbCritical, mainCaption(), owner);
+                                       mb::vbYesNo + mb::vbCritical, mainwindow::mainWindowTitle(),
+                                       owner);
     });
     return !asked || answer == mb::vbYes;
 }
@@ -142,7 +140,7 @@ QString FrmTagMP3::choosePictureFile() {
 }
 
 void FrmTagMP3::cmdAddPicture_Click() {
-    common::ErrorScope scope(kModule + u"cmdAddPicture_Click"_s);
+    common::ErrorScope scope(kTagWindowModule + u"cmdAddPicture_Click"_s);
     QString file;
     if (!pictureStep(scope, [&] { file = choosePictureFile(); })) {
         return;
@@ -166,7 +164,7 @@ void FrmTagMP3::cmdAddPicture_Click() {
 }
 
 void FrmTagMP3::cmdChangePicture_Click() {
-    common::ErrorScope scope(kModule + u"cmdChangePicture_Click"_s);
+    common::ErrorScope scope(kTagWindowModule + u"cmdChangePicture_Click"_s);
     QString file;
     if (!pictureStep(scope, [&] { file = choosePictureFile(); })) {
         return;
@@ -183,7 +181,7 @@ void FrmTagMP3::cmdChangePicture_Click() {
 }
 
 void FrmTagMP3::cmdDeletePicture_Click() {
-    common::ErrorScope scope(kModule + u"cmdDeletePicture_Click"_s);
+    common::ErrorScope scope(kTagWindowModule + u"cmdDeletePicture_Click"_s);
     if (removalConfirmed(scope, this, lstImages, u"Voulez-vous supprimer l'image '"_s)) {
         scope.step([&] { requiredTagComponent().Pictures().Remove(selectedPosition(lstImages)); });
     }
@@ -192,7 +190,7 @@ void FrmTagMP3::cmdDeletePicture_Click() {
 }
 
 void FrmTagMP3::lstImages_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewString) {
-    common::ErrorScope scope(kModule + u"lstImages_AfterLabelEdit"_s);
+    common::ErrorScope scope(kTagWindowModule + u"lstImages_AfterLabelEdit"_s);
     scope.step([&] {
         requiredTagComponent()
             .Pictures()
@@ -202,7 +200,7 @@ void FrmTagMP3::lstImages_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewString
 }
 
 void FrmTagMP3::cmdAddComment_Click() {
-    common::ErrorScope scope(kModule + u"cmdAddComment_Click"_s);
+    common::ErrorScope scope(kTagWindowModule + u"cmdAddComment_Click"_s);
     const QString description = scope.step(
         [&] {
             return FrmInputBox::InputBox(QString(), u"Description"_s, u"Entrez une description:"_s,
@@ -224,7 +222,7 @@ void FrmTagMP3::cmdAddComment_Click() {
 }
 
 void FrmTagMP3::cmdChangeComment_Click() {
-    common::ErrorScope scope(kModule + u"cmdChangeComment_Click"_s);
+    common::ErrorScope scope(kTagWindowModule + u"cmdChangeComment_Click"_s);
     int16_t line = 0;
     scope.step([&] {
         line = static_cast<int16_t>(selectedPosition(lstComments));
@@ -234,7 +232,7 @@ void FrmTagMP3::cmdChangeComment_Click() {
 }
 
 void FrmTagMP3::cmdDeleteComment_Click() {
-    common::ErrorScope scope(kModule + u"cmdDeleteComment_Click"_s);
+    common::ErrorScope scope(kTagWindowModule + u"cmdDeleteComment_Click"_s);
     if (removalConfirmed(scope, this, lstComments, u"Voulez-vous supprimer le commentaire '"_s)) {
         scope.step(
             [&] { requiredTagComponent().Comments().Remove(selectedPosition(lstComments)); });
@@ -244,7 +242,7 @@ void FrmTagMP3::cmdDeleteComment_Click() {
 }
 
 void FrmTagMP3::lstComments_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewString) {
-    common::ErrorScope scope(kModule + u"lstComments_AfterLabelEdit"_s);
+    common::ErrorScope scope(kTagWindowModule + u"lstComments_AfterLabelEdit"_s);
     scope.step([&] {
         requiredTagComponent()
             .Comments()
@@ -254,11 +252,12 @@ void FrmTagMP3::lstComments_AfterLabelEdit(int16_t& /*Cancel*/, QString& NewStri
 }
 
 void FrmTagMP3::CommandClear_Click() {
-    common::ErrorScope scope(kModule + u"CommandClear_Click"_s);
+    common::ErrorScope scope(kTagWindowModule + u"CommandClear_Click"_s);
     const int32_t answer = scope.step(
         [&] {
             return platform::win::MsgBox(u"Voulez-vous supprimer les tags du fichier?"_s,
-                                         mb::vbYesNo + mb::vbQuestion, mainCaption(), this);
+                                         mb::vbYesNo + mb::vbQuestion,
+                                         mainwindow::mainWindowTitle(), this);
         },
         int32_t{0});
     if (answer != mb::vbYes) {

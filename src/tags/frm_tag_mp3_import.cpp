@@ -27,12 +27,10 @@ using platform::controls::RichTextBox;
 
 namespace {
 
-const QString kModule = u"FrmTagMP3:"_s;
+using tags::kTagWindowModule;
 const QString kWorkFile = u"RTF_2_Txt.txt"_s;
 
-bool blank(const QString& text) {
-    return text.trimmed().isEmpty();
-}
+using tags::onlyWhiteSpace;
 
 std::optional<int> yearOf(const platform::controls::DTPicker* picker) {
     const std::optional<QDateTime> value = picker->Value();
@@ -45,7 +43,7 @@ std::optional<int> yearOf(const platform::controls::DTPicker* picker) {
 } // namespace
 
 QString FrmTagMP3::ConvertRTF2Txt(RichTextBox* TxtRTF) {
-    common::ErrorScope scope(kModule + u"ConvertRTF2Txt"_s);
+    common::ErrorScope scope(kTagWindowModule + u"ConvertRTF2Txt"_s);
     const QString file = Lib_Public::PbSDossierLocal[0] + kWorkFile;
     const QString native = platform::win::toNativePath(file);
     scope.step([&] {
@@ -61,7 +59,7 @@ QString FrmTagMP3::ConvertRTF2Txt(RichTextBox* TxtRTF) {
         }
     });
     QString line;
-    if (Lib_Main::File_Exist(file, kModule + u"ConvertRTF2Txt"_s, true)) {
+    if (Lib_Main::File_Exist(file, kTagWindowModule + u"ConvertRTF2Txt"_s, true)) {
         scope.step([&] {
             QFile entree(native);
             if (!entree.open(QIODevice::ReadOnly)) {
@@ -111,7 +109,7 @@ tags::PageTexts pageTexts(const Frm_MainPages* main) {
 // The comment and the picture go into the tag held in memory, each a step of its own that the
 // window's lists then show: hence the length.
 void FrmTagMP3::ImportTag() {
-    common::ErrorScope scope(kModule + u"ImportTag"_s);
+    common::ErrorScope scope(kTagWindowModule + u"ImportTag"_s);
     QWidget* active = QApplication::activeWindow() != nullptr ? QApplication::activeWindow() : this;
     Lib_Public::SablierOn(active);
     Frm_MainPages* main = &mainwindow::mainWindow<Frm_MainPages>();
@@ -120,11 +118,12 @@ void FrmTagMP3::ImportTag() {
     });
     scope.step([&] {
         // Only the description chosen goes through the work file.
-        RichTextBox* description = !blank(main->RTFArticle[article::riche::Description]->Text())
-                                       ? main->RTFArticle[article::riche::Description]
-                                   : !blank(main->RTFEmission[emission::riche::Description]->Text())
-                                       ? main->RTFEmission[emission::riche::Description]
-                                       : nullptr;
+        RichTextBox* description =
+            !onlyWhiteSpace(main->RTFArticle[article::riche::Description]->Text())
+                ? main->RTFArticle[article::riche::Description]
+            : !onlyWhiteSpace(main->RTFEmission[emission::riche::Description]->Text())
+                ? main->RTFEmission[emission::riche::Description]
+                : nullptr;
         const QString comment =
             tags::importedComment(description != nullptr ? ConvertRTF2Txt(description) : QString(),
                                   main->RTFEmission[emission::riche::Description]->Text());
@@ -138,7 +137,8 @@ void FrmTagMP3::ImportTag() {
     });
     scope.step([&] {
         const QString image = main->TexteEmission[emission::texte::FichierImage]->text();
-        if (blank(image) || !Lib_Main::File_Exist(image, kModule + u"ImportTag"_s, true)) {
+        if (onlyWhiteSpace(image) ||
+            !Lib_Main::File_Exist(image, kTagWindowModule + u"ImportTag"_s, true)) {
             return;
         }
         requiredTagComponent().Pictures().Add(image, QString::fromUtf16(tags::kPictureDescription));

@@ -7,16 +7,16 @@ using namespace Qt::StringLiterals;
 
 namespace tags {
 
-namespace {
-
-bool blank(const QString& text) {
+bool onlyWhiteSpace(const QString& text) {
     return text.trimmed().isEmpty();
 }
+
+namespace {
 
 // The first value that is not blank, trimmed; empty when all are blank.
 QString firstFilled(std::initializer_list<QString> values) {
     for (const QString& v : values) {
-        if (!blank(v)) {
+        if (!onlyWhiteSpace(v)) {
             return v.trimmed();
         }
     }
@@ -47,10 +47,10 @@ TagFields importedFields(const PageTexts& p, const std::optional<QDateTime>& pub
 }
 
 QString importedComment(const QString& firstLine, const QString& showText) {
-    if (!blank(firstLine)) {
+    if (!onlyWhiteSpace(firstLine)) {
         return firstLine;
     }
-    return blank(showText) ? QString() : showText;
+    return onlyWhiteSpace(showText) ? QString() : showText;
 }
 
 TagFields automaticFields(const TrackFacts& t, const std::optional<QDateTime>& publication) {

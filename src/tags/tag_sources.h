@@ -67,6 +67,9 @@ struct FoundFile {
 [[nodiscard]] std::optional<FoundFile> firstFound(const std::vector<FoundFile>& files,
                                                   const QString& caller, bool withContent);
 
+// True for a text of white space only, or empty.
+[[nodiscard]] bool onlyWhiteSpace(const QString& text);
+
 // The descriptions the program gives the comments and pictures it adds.
 inline constexpr char16_t kCommentDescription[] = u"Description du commentaire";
 inline constexpr char16_t kPictureDescription[] = u"Description de l'image";

@@ -11,6 +11,7 @@
 #include "colourpicker/cls_color_picker.h"
 #include "colourpicker/colour_models.h"
 #include "log_capture.h"
+#include "picker_checks.h"
 #include "platform/controls/win_colour.h"
 #include "platform/win/sysinfo.h"
 #include "seam_guard.h"
@@ -27,10 +28,7 @@ constexpr int32_t kGreen = 0x00FF00;
 constexpr int32_t kWhite = 0xFFFFFF;
 
 // The colour value of a pixel of an opaque image.
-int32_t at(const QImage& image, int x, int y) {
-    const QRgb p = image.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
+using pickertest::at;
 
 // The colour value that a system colour shows as in this look.
 int32_t systemColour(int32_t colour) {
@@ -38,11 +36,7 @@ int32_t systemColour(int32_t colour) {
     return RGB(c.red(), c.green(), c.blue());
 }
 
-int entriesOf(const testsupport::LogCapture& log, const QString& procedure) {
-    const QStringList texts = log.texts();
-    return static_cast<int>(std::count_if(texts.begin(), texts.end(),
-                                          [&](const QString& t) { return t.contains(procedure); }));
-}
+using pickertest::entriesOf;
 
 // Saves an image as PNG and reads it back, which must give the same pixels.
 void saveAsPng(const QImage& image, const QString& name) {
@@ -695,8 +689,8 @@ TEST(ClsColorPickerPictures, PaintPictureOfNothingAndWithoutASurface) {
 
 namespace {
 
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+using pickertest::kMax;
+using pickertest::kMin;
 
 // The log entries of a procedure that carry the error number.
 int entriesWithNumber(const testsupport::LogCapture& log, const QString& procedure, int number) {

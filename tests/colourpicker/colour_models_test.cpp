@@ -9,6 +9,7 @@
 
 #include "colourpicker/colour_models.h"
 #include "log_capture.h"
+#include "picker_checks.h"
 #include "platform/controls/win_colour.h"
 
 using namespace Qt::StringLiterals;
@@ -17,9 +18,7 @@ using platform::controls::RGB;
 
 namespace {
 
-struct Rgb3 {
-    int r, g, b;
-};
+using pickertest::Rgb3;
 
 Rgb3 split(int32_t colour) {
     return {colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF};

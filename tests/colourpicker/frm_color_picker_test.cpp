@@ -21,6 +21,7 @@
 #include "colourpicker/gradient_renderers.h"
 #include "common/numbers.h"
 #include "log_capture.h"
+#include "picker_checks.h"
 #include "platform/controls/picture_box.h"
 #include "platform/controls/win_colour.h"
 
@@ -30,10 +31,7 @@ using platform::controls::RGB;
 
 namespace {
 
-int32_t at(const QImage& image, int x, int y) {
-    const QRgb p = image.pixel(x, y);
-    return RGB(qRed(p), qGreen(p), qBlue(p));
-}
+using pickertest::at;
 
 int32_t lookColour(int32_t colour) {
     const QColor c = platform::controls::toQColor(colour);
@@ -469,9 +467,9 @@ TEST_F(FrmColorPickerTest, DoubleClickOnTheFieldChoosesTheColourUnderThePointer)
 
 TEST_F(FrmColorPickerTest, TypedValuesApplyWhenTheTimerFires) {
     FrmColorPicker* w = shown();
-    const std::pair<QString, int> kRed[] = {
+    const std::pair<QString, int> kTypedRed[] = {
         {u"300"_s, 255}, {u"-5"_s, 0}, {u""_s, 0}, {u"12abc"_s, 12}, {u"&HFF"_s, 255}};
-    for (const auto& [typed, red] : kRed) {
+    for (const auto& [typed, red] : kTypedRed) {
         SCOPED_TRACE(typed.toStdString());
         w->setColor(RGB(50, 60, 70));
         w->txtRed->setText(u"1"_s);

@@ -11,20 +11,14 @@
 #include "colourpicker/gradient_renderers.h"
 #include "colourpicker/picker_state.h"
 #include "log_capture.h"
+#include "picker_checks.h"
 
 using namespace Qt::StringLiterals;
 using namespace colourpicker;
 
 namespace {
 
-struct Rgb3 {
-    int r, g, b;
-    bool operator==(const Rgb3&) const = default;
-};
-
-void PrintTo(const Rgb3& c, std::ostream* os) {
-    *os << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using pickertest::Rgb3;
 
 // The pixel x from the left and y from the bottom, as the renderers count.
 Rgb3 pixel(const Picture& picture, int x, int y) {
@@ -68,13 +62,7 @@ const std::vector<Rendering>& allRenderers() {
     return renderers;
 }
 
-int entriesOf(const testsupport::LogCapture& log, const QString& procedure) {
-    int n = 0;
-    for (const QString& t : log.texts()) {
-        n += t.contains(procedure) ? 1 : 0;
-    }
-    return n;
-}
+using pickertest::entriesOf;
 
 } // namespace
 

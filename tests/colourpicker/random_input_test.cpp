@@ -16,6 +16,7 @@
 #include "colourpicker/picker_state.h"
 #include "common/errors.h"
 #include "log_capture.h"
+#include "picker_checks.h"
 
 using namespace colourpicker;
 
@@ -51,8 +52,8 @@ const bool g_hooked = [] {
 }();
 #endif
 
-constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
-constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+using pickertest::kMax;
+using pickertest::kMin;
 // The largest surface side the run makes.
 constexpr int kSide = 40;
 // Far above what a surface of kSide x kSide and one painter on it allocate, far below what any

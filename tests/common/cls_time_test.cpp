@@ -5,6 +5,7 @@
 #include "common/cls_time.h"
 #include "common/errors.h"
 #include "common/lib_public_erreurs.h"
+#include "date_at.h"
 #include "local_clock.h"
 #include "qt_print.h"
 
@@ -13,9 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DateVb at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return DateVb::fromParts(y, mo, d, h, mi, s).value();
-}
+using datetest::at;
 
 class ClsTimeTest : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 
 #include "common/date_vb.h"
 #include "common/errors.h"
+#include "date_at.h"
 #include "local_clock.h"
 #include "qt_print.h"
 #include "raised_by.h"
@@ -13,11 +14,7 @@ using testsupport::raisedBy;
 
 namespace {
 
-DateVb at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    const auto value = DateVb::fromParts(y, mo, d, h, mi, s);
-    EXPECT_TRUE(value.has_value()) << y << "-" << mo << "-" << d;
-    return value.value_or(DateVb());
-}
+using datetest::at;
 
 QString iso(const DateVb& d) {
     return d.toQDateTime().toString(u"yyyy-MM-dd HH:mm:ss");

@@ -26,8 +26,6 @@ using testsupport::SiteProcess;
 
 namespace {
 
-const QString kFiller = u"==:==:==:====:=:=:=:"_s;
-
 class HeldDayFile : public testsupport::LogTest {
 protected:
     QByteArray nativeDayFile(const QString& date) const {

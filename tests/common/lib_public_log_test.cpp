@@ -38,7 +38,6 @@ using testsupport::SiteProcess;
 namespace {
 
 constexpr int64_t kDay = 86'400'000;
-const QString kFiller = u"==:==:==:====:=:=:=:"_s;
 
 } // namespace
 

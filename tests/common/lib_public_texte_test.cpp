@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/lib_public_erreurs.h"
 #include "common/lib_public_texte.h"
+#include "date_at.h"
 #include "platform/win/clock.h"
 #include "qt_print.h"
 
@@ -13,9 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DateVb at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
-    return DateVb::fromParts(y, mo, d, h, mi, s).value();
-}
+using datetest::at;
 
 // Clears the error record so a test sees what its own call reported.
 struct ErrorRecord {

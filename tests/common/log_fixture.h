@@ -22,6 +22,8 @@ class LogTest : public TestSiteFixture {
 protected:
     testsupport::SeamGuards seams;
     static inline const QString kLogFolder = QStringLiteral("C:\\AudioLog\\Histo_TK7_Feedmill\\");
+    // What starts each line of the day file's header block.
+    static inline const QString kFiller = QStringLiteral("==:==:==:====:=:=:=:");
 
     void SetUp() override {
         QDir().mkpath(site.native(kLogFolder));

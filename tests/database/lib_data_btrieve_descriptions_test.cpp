@@ -18,9 +18,6 @@ namespace db = Lib_Data_BTRieve;
 
 namespace {
 
-const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
-const QString kData = u"D:\\TK_Data\\"_s;
-
 int16_t lit16(const QByteArray& b, int offset) {
     return qFromLittleEndian<int16_t>(b.constData() + offset);
 }

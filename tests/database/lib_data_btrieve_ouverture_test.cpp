@@ -20,9 +20,6 @@ namespace db = Lib_Data_BTRieve;
 
 namespace {
 
-const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
-const QString kData = u"D:\\TK_Data\\"_s;
-
 class BtrOpeningTest : public DatabaseSiteTest {
 protected:
     testsupport::SeamGuards seams;

@@ -14,8 +14,6 @@ namespace pub = Lib_Public;
 
 namespace {
 
-const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
-
 class DossiersTest : public DatabaseSiteTest {
 protected:
     void SetUp() override {

@@ -15,9 +15,6 @@ namespace db = Lib_Data_BTRieve;
 
 namespace {
 
-const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
-const QString kData = u"D:\\TK_Data\\"_s;
-
 class SiteStartTest : public DatabaseSiteTest {
 protected:
     // A whole one-base site: suite configuration, base system file, folder file, descriptions

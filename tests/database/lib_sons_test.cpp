@@ -9,7 +9,6 @@ using namespace sitetest;
 
 namespace {
 
-const QString kConfig = u"C:\\Tarvik\\Config\\"_s;
 const QString kLocal = u"C:\\Tarvik\\Local\\"_s;
 
 enum Genre { Musique = 0, Jingles = 1, Rubriques = 3, Infos = 4, Pub = 6, Enregistrements = 8 };

@@ -25,6 +25,10 @@ public:
 
 namespace sitetest {
 
+// The site's configuration and data folders, as the suite writes them.
+inline const QString kConfig = QStringLiteral("C:\\Tarvik\\Config\\");
+inline const QString kData = QStringLiteral("D:\\TK_Data\\");
+
 using Section = testsupport::IniSection;
 inline QByteArray ini(const std::vector<Section>& sections) {
     return testsupport::iniBytes(sections);

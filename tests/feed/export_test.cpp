@@ -24,8 +24,6 @@ namespace feedtest {
 namespace {
 
 const QString kExport = u"C:\\Upload\\POD00001.xml"_s;
-const QString kImage = u"C:\\Images\\logo.jpg"_s;
-const QString kPassword = u"Pa55-w0rd"_s;
 
 class ExportTest : public FeedTest {
 protected:

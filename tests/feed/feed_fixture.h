@@ -35,6 +35,10 @@ using recordstest::addImage;
 using recordstest::addShow;
 using recordstest::call;
 
+// The show's image and its FTP password, as the tests' show records hold them.
+inline const QString kImage = QStringLiteral("C:\\Images\\logo.jpg");
+inline const QString kPassword = QStringLiteral("Pa55-w0rd");
+
 // The placeholder columns as the main window's table holds them.
 using Column = std::array<QString, 32>;
 template <typename Record, size_t N>

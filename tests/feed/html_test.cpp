@@ -22,7 +22,6 @@ namespace {
 using namespace std::string_literals;
 
 const QString kHtml = u"C:\\Temp\\Flux.html"_s;
-const QString kImage = u"C:\\Images\\logo.jpg"_s;
 
 const QString kS1 =
     u"border-width:1; border-top-color:rgb(238,238,238); border-right-color:rgb(187,187,187); "

@@ -19,8 +19,6 @@ namespace feedtest {
 namespace {
 
 const QString kFlux = u"C:\\Temp\\Flux.xml"_s;
-const QString kImage = u"C:\\Images\\logo.jpg"_s;
-const QString kPassword = u"Pa55-w0rd"_s;
 
 class RssTest : public FeedTest {
 protected:

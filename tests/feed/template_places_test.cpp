@@ -195,7 +195,7 @@ TEST(PagePlaces, TheTemplatesTextGivesEachPlaceholderItsPlace) {
         QString before;
         QString value;
         QString out;
-    } kAddresses[] = {
+    } kAddressCases[] = {
         {QString(), u"javascript:alert(1)"_s, QString()},
         {QString(), u"http://a/b"_s, u"http&#58;&#47;&#47;a&#47;b"_s},
         {u"java"_s, u"script:alert(1)"_s, QString()},
@@ -203,7 +203,7 @@ TEST(PagePlaces, TheTemplatesTextGivesEachPlaceholderItsPlace) {
         {u"/sons/"_s, u"un.mp3"_s, u"un&#46;mp3"_s},
         {u"http://a/?q="_s, u"a b&c"_s, u"a&#37;20b&#37;26c"_s},
     };
-    for (const auto& c : kAddresses) {
+    for (const auto& c : kAddressCases) {
         SCOPED_TRACE(c.before.toStdString());
         EXPECT_EQ(feed::placeValue({feed::PlaceKind::Url, 0, c.before}, c.value), c.out);
     }

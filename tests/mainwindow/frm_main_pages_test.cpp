@@ -76,7 +76,7 @@ protected:
     Frm_Main* main = nullptr;
 };
 
-enum ControlState : unsigned { kNormal = 0, kReadOnly = 1, kCache = 2 };
+enum PageControlState : unsigned { kNormal = 0, kReadOnly = 1, kCache = 2 };
 
 struct ExpectedControl {
     const QWidget* control;

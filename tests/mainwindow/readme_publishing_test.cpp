@@ -32,9 +32,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char kChildMode[] = "FEEDMILL_README_CHILD";
-const QString kShow = u"POD00001"_s;
-const QString kEpisode = u"ART00001"_s;
+constexpr char kReadmeChildMode[] = "FEEDMILL_README_CHILD";
+const QString kDemoShow = u"POD00001"_s;
+const QString kDemoEpisode = u"ART00001"_s;
 
 // The README of the sources this test was built from.
 QString readme() {
@@ -118,7 +118,7 @@ QStringList wholeFiles(const QString& folder) {
 // Runs only as the child of the test below: the program, and the README's three steps once its
 // main window shows. Every box is answered Yes and told to the parent.
 TEST(ReadmeStepsChild, Run) {
-    if (qgetenv(kChildMode).isEmpty()) {
+    if (qgetenv(kReadmeChildMode).isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
     platform::win::setMsgBoxAnswerer([](const platform::win::MsgBoxRequest& r) {
@@ -137,7 +137,7 @@ TEST(ReadmeStepsChild, Run) {
         };
         // 1. The show's FTP fields on the "Emissions" page, then "Enregistrer".
         main->SftTabsMain->setCurrentIndex(0);
-        main->fpSpreadEmission_Click(1, rowOf(main->fpSpreadEmission, kShow));
+        main->fpSpreadEmission_Click(1, rowOf(main->fpSpreadEmission, kDemoShow));
         const auto field = [](const char* name) { return qEnvironmentVariable(name); };
         main->TexteEmission[emission::texte::Serveur]->setText(field("README_SERVER"));
         main->TexteEmission[emission::texte::Port]->setText(field("README_PORT"));
@@ -148,7 +148,7 @@ TEST(ReadmeStepsChild, Run) {
         // 2. The episode's publication mode on the "Articles" page (its sound is the demo's),
         // then "Enregistrer".
         main->SftTabsMain->setCurrentIndex(1);
-        main->fpSpreadArticle_Click(1, rowOf(main->fpSpreadArticle, kEpisode));
+        main->fpSpreadArticle_Click(1, rowOf(main->fpSpreadArticle, kDemoEpisode));
         platform::controls::ComboBox* mode = main->ComboArticle[article::combo::ModePublication];
         for (int i = 0; i < mode->ListCount(); ++i) {
             if (mode->List(i) == field("README_MODE")) {
@@ -208,7 +208,7 @@ TEST_F(ReadmePublishing, TheReadmesStepsPublishTheSoundAndTheFeed) {
     QFile::setPermissions(root + u"/runtime"_s,
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     testsupport::TestChild child(u"ReadmeStepsChild.Run"_s,
-                                 {{QString::fromLatin1(kChildMode), u"1"_s},
+                                 {{QString::fromLatin1(kReadmeChildMode), u"1"_s},
                                   {u"TARVIK_ROOT"_s, root + u"/drives"_s},
                                   {u"TARVIK_PROGRAM_FOLDER"_s, u"C:\\Tarvik\\"_s},
                                   {u"TARVIK_AUDIO_NULL_ONLY"_s, u"1"_s},

@@ -41,8 +41,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char kChildMode[] = "FEEDMILL_PROGRAM_CHILD";
-constexpr auto kLogFolder = u"C:\\AudioLog\\Histo_TK7_Feedmill\\";
+constexpr char kProgramChildMode[] = "FEEDMILL_PROGRAM_CHILD";
+constexpr auto kProgramLogFolder = u"C:\\AudioLog\\Histo_TK7_Feedmill\\";
 
 // One run of the program in a child process, on the site that the environment names.
 class ProgramRun {
@@ -57,7 +57,7 @@ public:
         env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         const QString mode = askQuit ? u"ask-quit"_s : childMode;
         if (!mode.isEmpty()) {
-            env.insert(QString::fromLatin1(kChildMode), mode);
+            env.insert(QString::fromLatin1(kProgramChildMode), mode);
         }
         m_process.setProcessEnvironment(env);
         if (!mode.isEmpty()) {
@@ -224,7 +224,7 @@ protected:
     // Every day file of the log folder, as text.
     static QString dayFiles(const QString& root) {
         QString text;
-        const QDir dir(native(root, QString::fromUtf16(kLogFolder)));
+        const QDir dir(native(root, QString::fromUtf16(kProgramLogFolder)));
         for (const QString& name : dir.entryList({u"*.Log"_s}, QDir::Files, QDir::Name)) {
             QFile file(dir.filePath(name));
             if (file.open(QIODevice::ReadOnly)) {
@@ -271,11 +271,11 @@ protected:
 
 // Runs only as the child of a test: the program, and its quit question once it has started.
 TEST(ProgramChild, Run) {
-    if (qgetenv(kChildMode).isEmpty()) {
+    if (qgetenv(kProgramChildMode).isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
     testsupport::runProgramActingOnceShown([] {
-        if (qgetenv(kChildMode) == "convert") {
+        if (qgetenv(kProgramChildMode) == "convert") {
             // Said from inside the conversion's wait, once the converter runs.
             QTimer::singleShot(300, [] { testsupport::sayToParent("converting"); });
             bool wait = true;
@@ -285,7 +285,7 @@ TEST(ProgramChild, Run) {
             testsupport::sayToParent(converted ? "converted" : "not converted");
             return;
         }
-        if (qgetenv(kChildMode) == "standby") {
+        if (qgetenv(kProgramChildMode) == "standby") {
             // An incident, which writes the day file at once: there is no notification area.
             Frm_Main::instance()->MiseEnVeilleForcee();
             testsupport::sayToParent("standby");
@@ -462,7 +462,7 @@ TEST_F(SessionEndTest, ThreeInstancesStartTogetherWithoutAnError) {
 // error at the end.
 TEST_F(SessionEndTest, LinesThatNeverReachedTheDayFileGoToStandardError) {
     const QString root = freshSite(u"unwritable"_s);
-    const QString dayFile = native(root, QString::fromUtf16(kLogFolder)) +
+    const QString dayFile = native(root, QString::fromUtf16(kProgramLogFolder)) +
                             QDate::currentDate().toString(u"yyyyMMdd"_s) + u".Log"_s;
     ASSERT_TRUE(QDir().mkpath(dayFile)) << "a folder in the day file's place";
     ProgramRun run({}, false, environmentOf(root));
@@ -579,7 +579,7 @@ bool lockedByAnother(const QString& path) {
 // the file at its next write, once and whole.
 TEST_F(SessionEndTest, ADayFileLockedByAnotherProcessHoldsUpNoStartAndCostsNoLine) {
     const QString root = freshSite(u"locked-log"_s);
-    const QString folder = native(root, QString::fromUtf16(kLogFolder));
+    const QString folder = native(root, QString::fromUtf16(kProgramLogFolder));
     ASSERT_TRUE(QDir().mkpath(folder));
     // Today's file and the next day's, should the start cross midnight.
     const QDate today = QDate::currentDate();

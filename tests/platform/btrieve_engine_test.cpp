@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 
 #include "child_protocol.h"
+#include "engine_file.h"
 #include "platform/btrieve/btrcall.h"
 #include "platform/btrieve/file_spec.h"
 #include "platform/win/ansi.h"
@@ -38,20 +39,12 @@ QByteArray createBuffer(int16_t recordLength, int16_t keyCount, const std::vecto
     return btr::makeCreateBuffer(recordLength, 4096, keyCount, segments);
 }
 
-// Episodes: code, show code + order + track, title (case-insensitive).
-QByteArray episodeSpec() {
-    return createBuffer(4000, 3, {{1, 8, 2}, {9, 21, 3}, {30, 60, 1027}});
-}
+using enginetest::episodeSpec;
+using enginetest::put;
 
 // Code table: type + label segmented and case-insensitive.
 QByteArray codeTableSpec() {
     return createBuffer(980, 2, {{1, 10, 2}, {1, 5, 1043}, {11, 10, 1027}});
-}
-
-void put(QByteArray& record, int offset, int width, const QByteArray& text) {
-    QByteArray field = text.left(width);
-    field.append(width - field.size(), ' ');
-    record.replace(offset, width, field);
 }
 
 QByteArray episode(const QByteArray& id, const QByteArray& show, const QByteArray& order,
@@ -134,8 +127,8 @@ QList<QByteArray> ids(std::initializer_list<const char*> list) {
     return out;
 }
 
-constexpr char kChildMode[] = "FEEDMILL_ENGINE_CHILD";
-constexpr char kChildFile[] = "FEEDMILL_ENGINE_FILE";
+constexpr char kEngineChildMode[] = "FEEDMILL_ENGINE_CHILD";
+constexpr char kEngineChildFile[] = "FEEDMILL_ENGINE_FILE";
 
 void say(const std::string& line) {
     testsupport::sayToParent(QByteArray::fromStdString(line));
@@ -145,8 +138,8 @@ void say(const std::string& line) {
 class Child : public testsupport::TestChild {
 public:
     Child(const QString& mode, const QString& file)
-        : TestChild(u"EngineChild.Act"_s, {{QString::fromLatin1(kChildMode), mode},
-                                           {QString::fromLatin1(kChildFile), file}}) {}
+        : TestChild(u"EngineChild.Act"_s, {{QString::fromLatin1(kEngineChildMode), mode},
+                                           {QString::fromLatin1(kEngineChildFile), file}}) {}
     // An "insert-loop" child's acknowledged codes, until `committed` holds `count` of them.
     void collectInserts(std::set<QByteArray>& committed, size_t count) {
         while (committed.size() < count) {
@@ -180,11 +173,11 @@ protected:
 
 // Runs only as the child of another test.
 TEST(EngineChild, Act) {
-    const QByteArray mode = qgetenv(kChildMode);
+    const QByteArray mode = qgetenv(kEngineChildMode);
     if (mode.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
-    const QString file = QString::fromLocal8Bit(qgetenv(kChildFile));
+    const QString file = QString::fromLocal8Bit(qgetenv(kEngineChildFile));
     if (mode == "create-each-line") {
         // Each line names a file to create at once: two such children race on one name.
         std::string line;
@@ -270,7 +263,7 @@ TEST_F(Engine, NewFilesAreForTheirOwnerAndGroupOnly) {
     };
     {
         testsupport::TestChild creator(
-            u"EngineChild.Act"_s, {{QString::fromLatin1(kChildMode), u"create-each-line"_s}},
+            u"EngineChild.Act"_s, {{QString::fromLatin1(kEngineChildMode), u"create-each-line"_s}},
             [] {
                 ::umask(0);
                 testsupport::becomeNobody();

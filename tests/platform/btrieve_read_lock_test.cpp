@@ -7,11 +7,11 @@
 #include "txn_pair.h"
 
 using namespace Qt::StringLiterals;
-using namespace txntest;
+namespace txntest {
 
 namespace {
 
-constexpr int kMany = 3;
+constexpr int kLockedPairRecords = 3;
 
 class ReadLock : public PairFixture {};
 
@@ -35,7 +35,7 @@ TEST_F(ReadLock, AReadUnderTheLockKeepsTheFileUntilTheTransactionEnds) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const auto [pathA, pathB] = takenPair(u"Lu%1"_s.arg(i), kMany);
+        const auto [pathA, pathB] = takenPair(u"Lu%1"_s.arg(i), kLockedPairRecords);
         File reader;
         ASSERT_EQ(reader.open(pathA), st::Success);
         if (c.transaction) {
@@ -48,7 +48,8 @@ TEST_F(ReadLock, AReadUnderTheLockKeepsTheFileUntilTheTransactionEnds) {
         {
             Writer meanwhile(u"station"_s, pathA, pathB);
             EXPECT_EQ(meanwhile.next(), "open 0 0");
-            EXPECT_EQ(meanwhile.next(), "state " + oldState(kMany) + " | " + oldState(kMany));
+            EXPECT_EQ(meanwhile.next(), "state " + oldState(kLockedPairRecords) + " | " +
+                                            oldState(kLockedPairRecords));
             EXPECT_EQ(meanwhile.next(), c.savedMeanwhile);
             EXPECT_EQ(meanwhile.next(), c.keptMeanwhile);
             EXPECT_TRUE(meanwhile.process().waitForFinished());
@@ -67,3 +68,5 @@ TEST_F(ReadLock, AReadUnderTheLockKeepsTheFileUntilTheTransactionEnds) {
         btr::resetEngine();
     }
 }
+
+} // namespace txntest

@@ -16,14 +16,13 @@
 #include "txn_pair.h"
 
 using namespace Qt::StringLiterals;
-using namespace txntest;
+namespace txntest {
 
 namespace {
 
-constexpr int kMany = 20;
+constexpr int kSiteGroupRecords = 20;
 // The site's group, and its two stations' users: the first is the killed station's, whose mask
 // leaves its files to itself alone; the other makes files under the usual mask.
-constexpr gid_t kSiteGroup = testsupport::kNobody;
 constexpr testsupport::SiteUsers kUsers{kSiteGroup, 077};
 
 class SiteGroup : public PairFixture {};
@@ -53,7 +52,7 @@ TEST_F(SiteGroup, AStationOfTheSiteGroupPutsBackWhatAStationOfAnotherPrimaryGrou
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const auto [pathA, pathB] = takenPair(u"Groupe%1"_s.arg(i), kMany);
+        const auto [pathA, pathB] = takenPair(u"Groupe%1"_s.arg(i), kSiteGroupRecords);
         for (const QString& path : {pathA, pathB}) {
             ASSERT_EQ(::chown(QFile::encodeName(path).constData(), kUsers.firstUser, kSiteGroup),
                       0);
@@ -86,7 +85,8 @@ TEST_F(SiteGroup, AStationOfTheSiteGroupPutsBackWhatAStationOfAnotherPrimaryGrou
         }
         Writer other(u"station"_s, pathA, pathB, 0, kUsers.becomeOther(), program);
         EXPECT_EQ(other.next(), "open 0 0");
-        EXPECT_EQ(other.next(), "state " + oldState(kMany) + " | " + oldState(kMany));
+        EXPECT_EQ(other.next(),
+                  "state " + oldState(kSiteGroupRecords) + " | " + oldState(kSiteGroupRecords));
         EXPECT_EQ(other.next(), "saved 0");
         EXPECT_EQ(other.next(), "keep 5");
         EXPECT_TRUE(other.process().waitForFinished());
@@ -97,3 +97,5 @@ TEST_F(SiteGroup, AStationOfTheSiteGroupPutsBackWhatAStationOfAnotherPrimaryGrou
         btr::resetEngine();
     }
 }
+
+} // namespace txntest

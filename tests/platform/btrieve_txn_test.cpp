@@ -31,9 +31,9 @@ namespace btr = platform::btrieve;
 namespace op = platform::btrieve::op;
 namespace st = platform::btrieve::status;
 
-namespace {
+namespace txntest {
 
-using namespace txntest;
+namespace {
 
 // One transaction over both files: the counter of each goes one up and each gets a record of
 // that number. The counter's new value, or 0 on a failure.
@@ -668,3 +668,5 @@ TEST_F(Transaction, AKilledPutBackLeavesTheFilesForTheNextReader) {
         EXPECT_TRUE(btr::checkFileIntegrity(pathA));
     }
 }
+
+} // namespace txntest

@@ -21,11 +21,11 @@
 #include "wait_for.h"
 
 using namespace Qt::StringLiterals;
-using namespace txntest;
+namespace txntest {
 
 namespace {
 
-constexpr int kMany = 20;
+constexpr int kUndoRecords = 20;
 
 // The parent's next line, read straight from the descriptor, which the child's event loop
 // watches too; empty once the parent is gone.
@@ -48,8 +48,6 @@ QByteArray pendingUndoes() {
 class PendingUndo : public PairFixture {};
 
 } // namespace
-
-namespace txntest {
 
 // The owner: its transaction's second commit fails as on a disk that stays full (no file may
 // grow from the first commit on), then, told "free", it has room again and makes no call: it
@@ -105,8 +103,6 @@ void startingStation(File& a, File& b, const QStringList& files) {
     testsupport::sayToParent("keep " + QByteArray::number(a.insert(record("KEEP", "taken"))));
 }
 
-} // namespace txntest
-
 // A show's delete whose last commit fails on a disk that stays full cannot take back the commit
 // before it at once. Once the disk has room again, its owner puts the records back on its own
 // within seconds, while it makes no call; a station running all along never gets the code that
@@ -133,7 +129,7 @@ TEST_F(PendingUndo, AnIdleOwnerPutsBackWhatItCommittedOnceTheDiskHasRoom) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const auto [pathA, pathB] = takenPair(u"Idle%1"_s.arg(i), kMany);
+        const auto [pathA, pathB] = takenPair(u"Idle%1"_s.arg(i), kUndoRecords);
         Writer owner(u"owner"_s, pathA, pathB);
         ASSERT_NO_FATAL_FAILURE(takeAwayLeavingAnUndo(owner));
 
@@ -145,9 +141,9 @@ TEST_F(PendingUndo, AnIdleOwnerPutsBackWhatItCommittedOnceTheDiskHasRoom) {
         if (c.takenBehind) {
             takeKeepBehindTheEnginesBack(pathA);
         }
-        const QByteArray whole = c.takenBehind
-                                     ? "KEEP:intr K:" + QByteArray::number(kMany) + " COUNTER:0"
-                                     : oldState(kMany);
+        const QByteArray whole =
+            c.takenBehind ? "KEEP:intr K:" + QByteArray::number(kUndoRecords) + " COUNTER:0"
+                          : oldState(kUndoRecords);
 
         owner.send("free");
         ASSERT_EQ(owner.next(), "freed");
@@ -183,7 +179,7 @@ TEST_F(PendingUndo, AnIdleOwnerPutsBackWhatItCommittedOnceTheDiskHasRoom) {
 
         Writer starting(u"station"_s, pathA, pathB);
         EXPECT_EQ(starting.next(), "open 0 0");
-        EXPECT_EQ(starting.next(), "state " + whole + " | " + oldState(kMany));
+        EXPECT_EQ(starting.next(), "state " + whole + " | " + oldState(kUndoRecords));
         EXPECT_EQ(starting.next(), "saved 0");
         EXPECT_EQ(starting.next(), "keep 5");
         EXPECT_TRUE(starting.process().waitForFinished());
@@ -202,7 +198,6 @@ namespace {
 // Two users of the site's group, as two stations' sessions: the unprivileged user and another.
 constexpr uid_t kFirstUser = testsupport::kNobody;
 constexpr uid_t kSecondUser = testsupport::kNobody - 1;
-constexpr gid_t kSiteGroup = testsupport::kNobody;
 
 // Becomes `user` of the site's group with `mask`, between fork and exec; a child that cannot
 // ends at once.
@@ -236,7 +231,7 @@ TEST_F(SiteUsers, AStationOfAnotherUserPutsBackWhatAKilledStationLeft) {
     const QString program = testsupport::programCopyForNobody(site.root() + u"/bin"_s, site.root());
     ASSERT_FALSE(program.isEmpty());
     folder = shared;
-    const auto [pathA, pathB] = takenPair(u"Site"_s, kMany);
+    const auto [pathA, pathB] = takenPair(u"Site"_s, kUndoRecords);
     for (const QString& name : QDir(shared).entryList(QDir::Files)) {
         ASSERT_EQ(::chown(QFile::encodeName(QDir(shared).filePath(name)).constData(), kFirstUser,
                           kSiteGroup),
@@ -264,7 +259,7 @@ TEST_F(SiteUsers, AStationOfAnotherUserPutsBackWhatAKilledStationLeft) {
     Writer other(
         u"station"_s, pathA, pathB, 0, [] { becomeStationUser(kSecondUser, 022); }, program);
     EXPECT_EQ(other.next(), "open 0 0");
-    EXPECT_EQ(other.next(), "state " + oldState(kMany) + " | " + oldState(kMany));
+    EXPECT_EQ(other.next(), "state " + oldState(kUndoRecords) + " | " + oldState(kUndoRecords));
     EXPECT_EQ(other.next(), "saved 0");
     EXPECT_EQ(other.next(), "keep 5");
     EXPECT_TRUE(other.process().waitForFinished());
@@ -277,3 +272,5 @@ TEST_F(SiteUsers, AStationOfAnotherUserPutsBackWhatAKilledStationLeft) {
     ASSERT_EQ(check.open(pathA), st::Success);
     EXPECT_EQ(check.find("NEW00001"), st::Success);
 }
+
+} // namespace txntest

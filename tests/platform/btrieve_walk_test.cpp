@@ -29,11 +29,8 @@ namespace {
 
 constexpr int kLength = 4000;
 
-// Episodes: code (unique), show code + order + track (duplicates), title (case-insensitive).
-QByteArray episodeSpec() {
-    const std::vector<btr::SegmentSpec> segments = {{1, 8, 2}, {9, 21, 3}, {30, 60, 1027}};
-    return btr::makeCreateBuffer(kLength, 4096, 3, segments);
-}
+using enginetest::episodeSpec;
+using enginetest::put;
 
 // Shows: code (unique).
 QByteArray showSpec() {
@@ -41,19 +38,13 @@ QByteArray showSpec() {
     return btr::makeCreateBuffer(600, 4096, 1, segments);
 }
 
-void put(QByteArray& record, int offset, int width, const QByteArray& text) {
-    QByteArray field = text.left(width);
-    field.append(width - field.size(), ' ');
-    record.replace(offset, width, field);
-}
-
 QByteArray code(const char* prefix, int i) {
     return prefix + QByteArray::number(i).rightJustified(5, '0');
 }
 
 // Blank-padded texts, a NUL-filled tail, a description in the middle.
-QByteArray episode(const QByteArray& id, const QByteArray& show, int order,
-                   const QByteArray& title) {
+QByteArray walkEpisode(const QByteArray& id, const QByteArray& show, int order,
+                       const QByteArray& title) {
     QByteArray record(kLength, '\0');
     put(record, 0, 8, id);
     put(record, 8, 8, show);
@@ -64,12 +55,10 @@ QByteArray episode(const QByteArray& id, const QByteArray& show, int order,
     return record;
 }
 
-struct File : enginetest::EngineFile {
-    File()
+struct WalkFile : enginetest::EngineFile {
+    WalkFile()
         : EngineFile(kLength) {}
 };
-
-using enginetest::createFile;
 
 // The stored sizes of a file's records, straight from the database.
 std::vector<int> storedSizes(const QString& path) {
@@ -89,15 +78,15 @@ std::vector<int> storedSizes(const QString& path) {
     return sizes;
 }
 
-constexpr char kChildMode[] = "FEEDMILL_WALK_CHILD";
-constexpr char kChildFile[] = "FEEDMILL_WALK_FILE";
+constexpr char kWalkChildMode[] = "FEEDMILL_WALK_CHILD";
+constexpr char kWalkChildFile[] = "FEEDMILL_WALK_FILE";
 constexpr char kChildShows[] = "FEEDMILL_WALK_SHOWS";
 
-class Child : public testsupport::TestChild {
+class WalkChild : public testsupport::TestChild {
 public:
-    Child(const QString& mode, const QString& file, const QString& shows = {})
-        : TestChild(u"WalkChild.Act"_s, {{QString::fromLatin1(kChildMode), mode},
-                                         {QString::fromLatin1(kChildFile), file},
+    WalkChild(const QString& mode, const QString& file, const QString& shows = {})
+        : TestChild(u"WalkChild.Act"_s, {{QString::fromLatin1(kWalkChildMode), mode},
+                                         {QString::fromLatin1(kWalkChildFile), file},
                                          {QString::fromLatin1(kChildShows), shows}}) {}
 };
 
@@ -177,12 +166,12 @@ struct Model {
 
 // Runs only as the child of another test.
 TEST(WalkChild, Act) {
-    const QByteArray mode = qgetenv(kChildMode);
+    const QByteArray mode = qgetenv(kWalkChildMode);
     if (mode.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
-    const QString file = QString::fromLocal8Bit(qgetenv(kChildFile));
-    File f;
+    const QString file = QString::fromLocal8Bit(qgetenv(kWalkChildFile));
+    WalkFile f;
     ASSERT_EQ(f.open(file), st::Success);
     if (mode == "serve") {
         // One change a line: "ins <record in hex>", "upd <record in hex>", "del <code>".
@@ -209,7 +198,7 @@ TEST(WalkChild, Act) {
         }
     } else if (mode == "delete-show") {
         // The show and its episodes in one transaction, telling each 50 episodes deleted.
-        File shows;
+        WalkFile shows;
         ASSERT_EQ(shows.open(QString::fromLocal8Bit(qgetenv(kChildShows))), st::Success);
         ASSERT_EQ(f.call(op::BeginTransaction), st::Success);
         ASSERT_EQ(shows.get(op::GetEqual, 0, "POD00001"), st::Success);
@@ -243,23 +232,23 @@ TEST_F(Walk, GetNextAndGetPreviousSeeEveryChangeOfAnotherProcess) {
                                                 << keyNumber << " sequence " << sequence);
                 const QString file =
                     path(u"walk%1%2%3.bt6"_s.arg(keyNumber).arg(sequence).arg(int(backwards)));
-                ASSERT_EQ(createFile(file, episodeSpec()), st::Success);
+                ASSERT_EQ(enginetest::createFile(file, episodeSpec()), st::Success);
                 Model model;
-                File walker;
-                File other;
+                WalkFile walker;
+                WalkFile other;
                 ASSERT_EQ(walker.open(file), st::Success);
                 ASSERT_EQ(other.open(file), st::Success);
                 int made = 0;
                 const auto fresh = [&](int show, int order) {
                     const QByteArray id = code("E", made++ * 10 + 5);
-                    return episode(id, code("POD", show), order, "Titre " + id);
+                    return walkEpisode(id, code("POD", show), order, "Titre " + id);
                 };
                 for (int i = 0; i < 120; ++i) {
                     const QByteArray record = fresh(i % 6, i / 6);
                     ASSERT_EQ(walker.insert(record), st::Success);
                     model.insert(record);
                 }
-                Child child(u"serve"_s, file);
+                WalkChild child(u"serve"_s, file);
                 QRandomGenerator random(sequence);
                 const auto childDoes = [&](const QByteArray& request) {
                     child.send(request);
@@ -342,12 +331,12 @@ TEST_F(Walk, GetNextAndGetPreviousSeeEveryChangeOfAnotherProcess) {
 // A key range read in one read hands over what get greater or equal then get next would, up to
 // the end key, and leaves the file on the last record handed over.
 TEST_F(Walk, KeyRangeReadMatchesGetNext) {
-    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
-    File f;
+    ASSERT_EQ(enginetest::createFile(path(), episodeSpec()), st::Success);
+    WalkFile f;
     ASSERT_EQ(f.open(path()), st::Success);
     for (int i = 0; i < 60; ++i) {
         const QByteArray title = (i % 2 == 0 ? "alpha " : "ALPHA ") + QByteArray::number(i);
-        ASSERT_EQ(f.insert(episode(code("E", i), code("POD", i % 3), i, title)), st::Success);
+        ASSERT_EQ(f.insert(walkEpisode(code("E", i), code("POD", i % 3), i, title)), st::Success);
     }
     struct Case {
         int16_t key;
@@ -425,12 +414,12 @@ TEST_F(Walk, KeyRangeReadMatchesGetNext) {
 // A new file keeps each record without its trailing run of blanks or NULs, and gives every
 // record back byte for byte, whatever it ends with.
 TEST_F(Walk, RecordsComeBackWholeWhateverTheyEndWith) {
-    ASSERT_EQ(createFile(path(), episodeSpec()), st::Success);
-    File f;
+    ASSERT_EQ(enginetest::createFile(path(), episodeSpec()), st::Success);
+    WalkFile f;
     ASSERT_EQ(f.open(path()), st::Success);
     const auto ending = [](const QByteArray& tail) {
-        QByteArray record = episode("E" + QByteArray::number(tail.size()).rightJustified(7, '0'),
-                                    "POD00001", 1, "Fin");
+        QByteArray record = walkEpisode(
+            "E" + QByteArray::number(tail.size()).rightJustified(7, '0'), "POD00001", 1, "Fin");
         record.replace(kLength - tail.size(), tail.size(), tail);
         return record;
     };
@@ -482,7 +471,7 @@ TEST_F(Walk, FileOfTheEarlierLayoutWorksAndStaysAsItWas) {
     ASSERT_FALSE(before.empty());
     EXPECT_TRUE(std::ranges::all_of(before, [](int size) { return size == kLength; }));
 
-    File f;
+    WalkFile f;
     ASSERT_EQ(f.open(file), st::Success);
     QList<QByteArray> walked;
     for (int16_t s = f.get(op::GetFirst, 0); s == st::Success; s = f.get(op::GetNext, 0)) {
@@ -495,7 +484,7 @@ TEST_F(Walk, FileOfTheEarlierLayoutWorksAndStaysAsItWas) {
     f.data = record;
     f.length = kLength;
     ASSERT_EQ(f.call(op::Update, 0), st::Success);
-    ASSERT_EQ(f.insert(episode("ART00005", "POD00001", 5, "Nouveau")), st::Success);
+    ASSERT_EQ(f.insert(walkEpisode("ART00005", "POD00001", 5, "Nouveau")), st::Success);
     ASSERT_EQ(f.get(op::GetEqual, 0, "ART00002"), st::Success);
     EXPECT_EQ(f.data.left(kLength), record);
     walked.clear();
@@ -516,11 +505,11 @@ TEST_F(Walk, FileOfTheEarlierLayoutWorksAndStaysAsItWas) {
 TEST_F(Walk, ShowDeletedInOneTransactionIsWholeOrNothingAfterAKill) {
     const QString episodes = path();
     const QString shows = path(u"VediA40.bt6"_s);
-    ASSERT_EQ(createFile(episodes, episodeSpec()), st::Success);
-    ASSERT_EQ(createFile(shows, showSpec()), st::Success);
+    ASSERT_EQ(enginetest::createFile(episodes, episodeSpec()), st::Success);
+    ASSERT_EQ(enginetest::createFile(shows, showSpec()), st::Success);
     const auto count = [&](int& showCount, int& episodeCount) {
-        File e;
-        File s;
+        WalkFile e;
+        WalkFile s;
         ASSERT_EQ(e.open(episodes), st::Success);
         ASSERT_EQ(s.open(shows), st::Success);
         s.data = QByteArray(600, ' ');
@@ -538,8 +527,8 @@ TEST_F(Walk, ShowDeletedInOneTransactionIsWholeOrNothingAfterAKill) {
     for (int round = 0; round < 12; ++round) {
         SCOPED_TRACE(round);
         {
-            File e;
-            File s;
+            WalkFile e;
+            WalkFile s;
             ASSERT_EQ(e.open(episodes), st::Success);
             ASSERT_EQ(s.open(shows), st::Success);
             ASSERT_EQ(e.call(op::BeginTransaction), st::Success);
@@ -549,7 +538,7 @@ TEST_F(Walk, ShowDeletedInOneTransactionIsWholeOrNothingAfterAKill) {
             s.length = 600;
             ASSERT_EQ(s.call(op::Insert, 0), st::Success);
             for (int i = 0; i < 500; ++i) {
-                ASSERT_EQ(e.insert(episode(code("E", episodeCode++), "POD00001", i, "Episode")),
+                ASSERT_EQ(e.insert(walkEpisode(code("E", episodeCode++), "POD00001", i, "Episode")),
                           st::Success);
             }
             ASSERT_EQ(e.call(op::EndTransaction), st::Success);
@@ -561,7 +550,7 @@ TEST_F(Walk, ShowDeletedInOneTransactionIsWholeOrNothingAfterAKill) {
         const int killAfter = round;
         bool committed = false;
         {
-            Child child(u"delete-show"_s, episodes, shows);
+            WalkChild child(u"delete-show"_s, episodes, shows);
             for (int heard = 0; heard <= killAfter; ++heard) {
                 const QByteArray line = child.next();
                 ASSERT_FALSE(line.isEmpty());
@@ -582,13 +571,13 @@ TEST_F(Walk, ShowDeletedInOneTransactionIsWholeOrNothingAfterAKill) {
         } else {
             // The end of a transaction commits file by file, and the child may reach it between
             // its last line and the kill: each file's share is whole, never part of it (the
-            // program orders a show's delete so that a split never leaves an episode behind).
+            // program orders a show's delete so that a split never leaves an walkEpisode behind).
             EXPECT_TRUE(episodeCount == 0 || episodeCount == 500) << episodeCount;
             EXPECT_TRUE(showCount == 0 || showCount == 1) << showCount;
         }
         if (showCount == 1) {
             // Clear the show for the next round.
-            Child child(u"delete-show"_s, episodes, shows);
+            WalkChild child(u"delete-show"_s, episodes, shows);
             QByteArray line;
             do {
                 line = child.next();

@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char kChildMode[] = "FEEDMILL_CHILD_END";
+constexpr char kChildEndMode[] = "FEEDMILL_CHILD_END";
 
 class ChildEnd : public testsupport::TestSiteFixture {};
 
@@ -22,7 +22,7 @@ class ChildEnd : public testsupport::TestSiteFixture {};
 // Runs only as the child of the test below: it starts the application and ends, as every
 // station of the other tests does once its work is done.
 TEST(ChildEndChild, Act) {
-    if (qgetenv(kChildMode).isEmpty()) {
+    if (qgetenv(kChildEndMode).isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
     testsupport::sayToParent("started");
@@ -40,7 +40,7 @@ TEST_F(ChildEnd, AChildOfAnotherUserWithLongFolderNamesEndsWithCodeZero) {
     ASSERT_FALSE(program.isEmpty());
 
     testsupport::TestChild child(u"ChildEndChild.Act"_s,
-                                 {{QString::fromLatin1(kChildMode), u"1"_s},
+                                 {{QString::fromLatin1(kChildEndMode), u"1"_s},
                                   {u"HOME"_s, home},
                                   {u"XDG_CONFIG_HOME"_s, home + u"/.config"_s},
                                   {u"XDG_CACHE_HOME"_s, home + u"/.cache"_s},

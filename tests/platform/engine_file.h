@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "platform/btrieve/btrcall.h"
 #include "platform/btrieve/file_spec.h"
@@ -48,6 +49,21 @@ struct EngineFile {
     }
     int16_t close() { return call(platform::btrieve::op::Close); }
 };
+
+// The episodes' layout: code (unique), show code + order + track (duplicates), title
+// (case-insensitive).
+inline QByteArray episodeSpec() {
+    const std::vector<platform::btrieve::SegmentSpec> segments = {
+        {1, 8, 2}, {9, 21, 3}, {30, 60, 1027}};
+    return platform::btrieve::makeCreateBuffer(4000, 4096, 3, segments);
+}
+
+// Writes `text` at `offset` of a record, cut or padded with blanks to `width`.
+inline void put(QByteArray& record, int offset, int width, const QByteArray& text) {
+    QByteArray field = text.left(width);
+    field.append(width - field.size(), ' ');
+    record.replace(offset, width, field);
+}
 
 // Creates the file at `path` from a creation buffer.
 inline int16_t createFile(const QString& path, const QByteArray& spec) {

@@ -63,7 +63,7 @@ const QString kIn = QStringLiteral("RNFR /f.xml.part; RNTO /f.xml");
 const QString kClear = QStringLiteral("DELE /f.xml.previous");
 const QString kAside = QStringLiteral("RNFR /f.xml; RNTO /f.xml.previous");
 const QString kBack = QStringLiteral("RNFR /f.xml.previous; RNTO /f.xml");
-const QString kSize = QStringLiteral("TYPE I; SIZE /f.xml.previous");
+const QString kSizePrevious = QStringLiteral("TYPE I; SIZE /f.xml.previous");
 // A look at a name: the command may fail without failing the step.
 const QString kLook = QStringLiteral("TYPE I; *SIZE /f.xml.previous");
 const QString kLookName = QStringLiteral("TYPE I; *SIZE /f.xml");
@@ -156,9 +156,9 @@ TEST(FtpReplacementRules, EachStepAndWhatTheCallerIsTold) {
          {{kIn, refusedOver},
           {kClear, refused(550, QStringLiteral("Permission denied."))},
           {kAside, refused(553, QStringLiteral("Could not create file."), true)},
-          {kSize, StepOutcome{FtpStatus::Ok, 213, false, {}, {}}}},
+          {kSizePrevious, StepOutcome{FtpStatus::Ok, 213, false, {}, {}}}},
          {},
-         {kIn, kClear, kAside + held, kSize},
+         {kIn, kClear, kAside + held, kSizePrevious},
          FtpStatus::ServerRefused,
          QStringLiteral("553 Destination file exists. (/f.xml.previous is on the server and could "
                         "not be deleted: 550 Permission denied.)"),

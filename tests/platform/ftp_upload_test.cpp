@@ -36,7 +36,7 @@ QString fingerprint(const QString& path) {
     return QString::number(file.size()) + u' ' + QString::fromLatin1(hash.result().toHex());
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
+bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
@@ -45,7 +45,7 @@ class FtpUpload : public testing::Test {
 protected:
     QString localFile(const QString& name, qsizetype size) {
         const QString path = local.filePath(name);
-        EXPECT_TRUE(writeFile(path, randomBytes(size)));
+        EXPECT_TRUE(writeBytes(path, randomBytes(size)));
         return path;
     }
 
@@ -99,7 +99,7 @@ void FtpUpload::replaceOlderFile(const FtpServerOptions& options) {
     ASSERT_TRUE(server.started());
     ASSERT_TRUE(QDir(server.home()).mkpath(shows));
     const QString stored = server.home() + u'/' + shows + QStringLiteral("/son.mp3");
-    ASSERT_TRUE(writeFile(stored, "older"));
+    ASSERT_TRUE(writeBytes(stored, "older"));
     const QString source = localFile(QStringLiteral("son.mp3"), 4096);
     FtpSession session;
     ASSERT_EQ(session.connectTo(server.settings()), FtpStatus::Ok);
@@ -156,7 +156,7 @@ TEST_F(FtpUpload, AFailedUploadLeavesNoPartOnTheServer) {
 TEST_F(FtpUpload, RemoteNamesThatWouldEndTheCommandFailBeforeSending) {
     FtpServer server;
     ASSERT_TRUE(server.started());
-    ASSERT_TRUE(writeFile(server.home() + QStringLiteral("/keep.mp3"), "kept"));
+    ASSERT_TRUE(writeBytes(server.home() + QStringLiteral("/keep.mp3"), "kept"));
     const QString source = localFile(QStringLiteral("son.mp3"), 100);
     FtpSession session;
     ASSERT_EQ(session.connectTo(server.settings()), FtpStatus::Ok);

@@ -18,14 +18,14 @@ using platform::win::ProcessLife;
 
 namespace {
 
-constexpr char kChildMode[] = "FEEDMILL_PROCESS_LIFE_CHILD";
+constexpr char kProcessLifeChildMode[] = "FEEDMILL_PROCESS_LIFE_CHILD";
 
 } // namespace
 
 // Runs only as the child of the test below: starts one process of each life, says their
 // identifiers and waits for its end.
 TEST(ProcessLifeChild, Act) {
-    if (qgetenv(kChildMode).isEmpty()) {
+    if (qgetenv(kProcessLifeChildMode).isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
     const int32_t own = platform::win::startProcess(u"sleep"_s, {u"600"_s});
@@ -40,7 +40,7 @@ TEST(ProcessLifeChild, Act) {
 
 TEST(ProcessLife, AProcessForTheProgramsWorkEndsWhenTheProgramIsKilled) {
     testsupport::TestChild program(u"ProcessLifeChild.Act"_s,
-                                   {{QString::fromLatin1(kChildMode), u"1"_s}});
+                                   {{QString::fromLatin1(kProcessLifeChildMode), u"1"_s}});
     const QList<QByteArray> ids = program.next().split(' ');
     ASSERT_EQ(ids.size(), 2);
     const auto own = testsupport::processEntry(ids[0].toInt());

@@ -309,10 +309,10 @@ TEST_F(Profile, BadFilesNeverCrashAndKeepTheirOtherLines) {
 
 namespace {
 
-constexpr char kChildMode[] = "FEEDMILL_PROFILE_CHILD";
+constexpr char kProfileChildMode[] = "FEEDMILL_PROFILE_CHILD";
 constexpr char kChildName[] = "FEEDMILL_PROFILE_NAME";
 constexpr int kKeysPerWriter = 200;
-constexpr int32_t kLocalMachine = static_cast<int32_t>(0x80000002u);
+using platform::win::registry::kLocalMachine;
 const QString kRegistryKey = u"Software\\Tarvik\\Concurrence"_s;
 
 // The test binary run again as a second process writing into the same files. An unprivileged
@@ -328,7 +328,7 @@ testsupport::TestChild startWriter(const QString& mode, const QString& name,
     }
     return testsupport::TestChild(
         u"ProfileChild.Write"_s,
-        {{QString::fromLatin1(kChildMode), mode}, {QString::fromLatin1(kChildName), name}},
+        {{QString::fromLatin1(kProfileChildMode), mode}, {QString::fromLatin1(kChildName), name}},
         site != nullptr ? std::function<void()>(testsupport::becomeNobody)
                         : std::function<void()>(),
         program);
@@ -342,7 +342,7 @@ QString childKey(const QString& name, int i) {
 
 // Runs only as the child of the tests below.
 TEST(ProfileChild, Write) {
-    const QByteArray mode = qgetenv(kChildMode);
+    const QByteArray mode = qgetenv(kProfileChildMode);
     if (mode.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }

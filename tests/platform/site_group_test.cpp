@@ -34,8 +34,8 @@ constexpr char kSiteWritePath[] = "FEEDMILL_SITE_WRITE_PATH";
 constexpr char kSiteWriteValue[] = "FEEDMILL_SITE_WRITE_VALUE";
 constexpr char kSiteWriteCount[] = "FEEDMILL_SITE_WRITE_COUNT";
 constexpr gid_t kSiteWriteGroup = testsupport::kNobody - 1;
-constexpr int32_t kLocalMachine = static_cast<int32_t>(0x80000002u);
-const QString kRegistryKey = u"Software\\Tarvik\\Feedmill"_s;
+using platform::win::registry::kLocalMachine;
+const QString kFeedmillKey = u"Software\\Tarvik\\Feedmill"_s;
 
 // What a station writes: a key of an INI file, a value of the registry, or a feed file whole.
 enum class SiteWrite { Ini, Registry, Feed };
@@ -68,7 +68,7 @@ QByteArray writeAsStation(SiteWrite kind, const QString& path, const QString& va
                 .type = platform::win::registry::kRegSz,
                 .data = value.toLatin1() + '\0',
             };
-            error = platform::win::registry::setValue(kLocalMachine, kRegistryKey, key, data);
+            error = platform::win::registry::setValue(kLocalMachine, kFeedmillKey, key, data);
             break;
         }
         case SiteWrite::Feed:

@@ -14,7 +14,7 @@ namespace audio = platform::audio;
 
 namespace {
 
-const QString kFolder = u"C:\\Sons\\"_s;
+const QString kSoundsFolder = u"C:\\Sons\\"_s;
 
 using testsupport::runTool;
 
@@ -43,13 +43,13 @@ class SoundFactsTest : public testsupport::TestSiteFixture {
 protected:
     // A stereo sine made by ffmpeg, as a Windows path of the test's drive C:.
     QString make(const QString& name, const QStringList& codec, double seconds = 2.0) {
-        const QString path = site.native(kFolder + name);
-        QDir().mkpath(site.native(kFolder));
+        const QString path = site.native(kSoundsFolder + name);
+        QDir().mkpath(site.native(kSoundsFolder));
         runTool(u"ffmpeg"_s,
                 QStringList{u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
                             u"sine=frequency=440:duration=%1"_s.arg(seconds), u"-ac"_s, u"2"_s} +
                     codec + QStringList{path});
-        return kFolder + name;
+        return kSoundsFolder + name;
     }
 
     audio::AudioPlayerComponent component;
@@ -106,7 +106,7 @@ TEST_F(SoundFactsTest, TheSuitesCopyIsRecognisedByItsContent) {
     start();
     const QString original =
         make(u"titre.mp2"_s, {u"-ar"_s, u"48000"_s, u"-c:a"_s, u"mp2"_s, u"-b:a"_s, u"256k"_s});
-    const QString copy = kFolder + u"TK000001.s48"_s;
+    const QString copy = kSoundsFolder + u"TK000001.s48"_s;
     ASSERT_TRUE(QFile::copy(site.native(original), site.native(copy)));
     int16_t a = 0;
     int16_t b = 1;
@@ -124,7 +124,7 @@ TEST_F(SoundFactsTest, AnswersTheComponentsCodes) {
     EXPECT_EQ(component.InitDJSystem(4, 0, {9, 9, 9, 9}), 0) << "no device 9";
     EXPECT_EQ(component.lastError(), audio::code::kInvalidDevice);
     start();
-    site.writeFile(kFolder + u"texte.mp3"_s, "ceci n'est pas un son\r\n");
+    site.writeFile(kSoundsFolder + u"texte.mp3"_s, "ceci n'est pas un son\r\n");
     struct Case {
         const char* name;
         int16_t player;
@@ -132,11 +132,11 @@ TEST_F(SoundFactsTest, AnswersTheComponentsCodes) {
         int32_t code;
     };
     const Case cases[] = {
-        {"missing file", 0, kFolder + u"absent.mp3"_s, audio::code::kInvalidSoundFile},
-        {"a text named .mp3", 0, kFolder + u"texte.mp3"_s, audio::code::kInvalidSoundFile},
+        {"missing file", 0, kSoundsFolder + u"absent.mp3"_s, audio::code::kInvalidSoundFile},
+        {"a text named .mp3", 0, kSoundsFolder + u"texte.mp3"_s, audio::code::kInvalidSoundFile},
         {"close on an empty player", 2, {}, audio::code::kNoSoundLoaded},
         {"player 4", 4, {}, audio::code::kInvalidPlayer},
-        {"player 4 load", 4, kFolder + u"absent.mp3"_s, audio::code::kInvalidPlayer},
+        {"player 4 load", 4, kSoundsFolder + u"absent.mp3"_s, audio::code::kInvalidPlayer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +146,7 @@ TEST_F(SoundFactsTest, AnswersTheComponentsCodes) {
         EXPECT_EQ(got, c.code);
         EXPECT_EQ(component.lastError(), c.code);
     }
-    EXPECT_EQ(component.GetSoundFileDuration(kFolder + u"absent.mp3"_s),
+    EXPECT_EQ(component.GetSoundFileDuration(kSoundsFolder + u"absent.mp3"_s),
               audio::code::kInvalidSoundFile);
     int16_t empty = 3;
     EXPECT_EQ(component.ReadSoundInfo(empty), audio::code::kNoSoundLoaded);

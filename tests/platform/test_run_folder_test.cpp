@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char kChildMode[] = "FEEDMILL_RUN_FOLDER_CHILD";
+constexpr char kRunFolderChildMode[] = "FEEDMILL_RUN_FOLDER_CHILD";
 
 } // namespace
 
@@ -26,7 +26,7 @@ constexpr char kChildMode[] = "FEEDMILL_RUN_FOLDER_CHILD";
 // line: it starts a "site" child, which makes its test site and a file in it and waits, and
 // kills it there.
 TEST(RunFolderChild, Act) {
-    const QByteArray mode = qgetenv(kChildMode);
+    const QByteArray mode = qgetenv(kRunFolderChildMode);
     if (mode.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
@@ -39,7 +39,7 @@ TEST(RunFolderChild, Act) {
         }
     }
     testsupport::TestChild killed(u"RunFolderChild.Act"_s,
-                                  {{QString::fromLatin1(kChildMode), u"site"_s}});
+                                  {{QString::fromLatin1(kRunFolderChildMode), u"site"_s}});
     const QByteArray site = killed.next();
     killed.process().kill();
     killed.process().waitForFinished();
@@ -56,7 +56,7 @@ TEST(TestRunFolder, AKilledChildsSiteGoesWithTheRun) {
     {
         // Started as from the command line: its temporary folder is `temp`, with no run above.
         testsupport::TestChild run(u"RunFolderChild.Act"_s,
-                                   {{QString::fromLatin1(kChildMode), u"run"_s},
+                                   {{QString::fromLatin1(kRunFolderChildMode), u"run"_s},
                                     {u"TMPDIR"_s, temp},
                                     {u"FEEDMILL_TEST_RUN_FOLDER"_s, QString()}});
         said = run.next();

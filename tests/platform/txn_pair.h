@@ -32,6 +32,8 @@ inline constexpr int kLength = 4000;
 inline constexpr char kChildMode[] = "FEEDMILL_TXN_CHILD";
 inline constexpr char kChildFiles[] = "FEEDMILL_TXN_FILES";
 inline constexpr char kChildStop[] = "FEEDMILL_TXN_STOP";
+// The group of the site whose stations are users of their own.
+inline constexpr gid_t kSiteGroup = testsupport::kNobody;
 
 // The layout of the episodes: code (key 0), show + order + track (key 1), title (key 2).
 inline QByteArray spec() {

@@ -24,7 +24,7 @@ using platformtest::backdate;
 namespace {
 
 constexpr char kChildTarget[] = "FEEDMILL_WHOLE_FILE_TARGET";
-constexpr char kChildMode[] = "FEEDMILL_WHOLE_FILE_MODE";
+constexpr char kWholeFileChildMode[] = "FEEDMILL_WHOLE_FILE_MODE";
 constexpr qsizetype kChildContentSize = 256 * 1024;
 
 // What a writer child writes: one letter throughout, so that a file cut or mixed shows.
@@ -170,7 +170,7 @@ TEST_F(WholeFileTest, RefusedTargetsLeaveEverythingAsItWas) {
 class Writer : public testsupport::TestChild {
 public:
     Writer(const QString& mode, const QString& target)
-        : TestChild(u"WholeFileChild.Act"_s, {{QString::fromLatin1(kChildMode), mode},
+        : TestChild(u"WholeFileChild.Act"_s, {{QString::fromLatin1(kWholeFileChildMode), mode},
                                               {QString::fromLatin1(kChildTarget), target}}) {}
 };
 
@@ -179,7 +179,7 @@ public:
 // Runs only as the child of the tests below: "hold" writes half of its content and waits for
 // "commit"; "once" writes the whole file at once.
 TEST(WholeFileChild, Act) {
-    const QByteArray mode = qgetenv(kChildMode);
+    const QByteArray mode = qgetenv(kWholeFileChildMode);
     if (mode.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }

@@ -10,7 +10,7 @@
 using namespace Qt::StringLiterals;
 using pipelinetest::EpisodeRow;
 using pipelinetest::ShowRow;
-using Form = publishing::PublicationRequest::Form;
+using RequestForm = publishing::PublicationRequest::Form;
 using A = Lib_Data_BTRieve::TBtrBuf044;
 using S = Lib_Data_BTRieve::TBtrBuf043;
 
@@ -24,7 +24,7 @@ const QString kTime = u"055600"_s;
 struct ChoiceCase {
     const char* name;
     std::vector<EpisodeRow> episodes;
-    Form form;
+    RequestForm form;
     QString song;
     QString show;
     QString episode;
@@ -58,7 +58,7 @@ std::vector<ChoiceCase> cases() {
     return {
         {"track: the first of two episodes of the song",
          {ep(u"ART00001"_s, p1, u"2"_s, song), ep(u"ART00002"_s, p1, u"2"_s, song)},
-         Form::Track,
+         RequestForm::Track,
          song,
          {},
          {},
@@ -68,7 +68,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00002"_s}},
         {"show: the first episode of the show",
          {ep(u"ART00001"_s, p2, u"1"_s), ep(u"ART00002"_s, p1, u"1"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          {},
@@ -78,7 +78,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"episode code: that episode",
          {ep(u"ART00001"_s, p1, u"1"_s), ep(u"ART00002"_s, p1, u"1"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          u"ART00002"_s,
@@ -88,7 +88,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"episode code of another show: that episode",
          {ep(u"ART00001"_s, p1, u"1"_s), ep(u"ART00003"_s, p2, u"1"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          u"ART00003"_s,
@@ -98,7 +98,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"mode 0: never",
          {ep(u"ART00001"_s, p1, u"0"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          {},
@@ -108,7 +108,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"mode 1 with a blank date",
          {ep(u"ART00001"_s, p1, u"1"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          {},
@@ -118,7 +118,7 @@ std::vector<ChoiceCase> cases() {
          {}},
         {"mode 1 dated: passed over with no line",
          {ep(u"ART00001"_s, p1, u"1"_s, {}, u"O"_s, kOldDate), ep(u"ART00002"_s, p1, u"1"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          {},
@@ -128,7 +128,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"mode 2 dated: stamped again",
          {ep(u"ART00001"_s, p1, u"2"_s, {}, u"O"_s, kOldDate)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          {},
@@ -138,7 +138,7 @@ std::vector<ChoiceCase> cases() {
          {}},
         {"mode 7: published without a stamp",
          {ep(u"ART00001"_s, p1, u"7"_s, {}, u"O"_s, kOldDate)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          {},
@@ -148,7 +148,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"blank mode reads as 0",
          {ep(u"ART00001"_s, p1, u" "_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          {},
@@ -158,7 +158,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"episode N, track form",
          {ep(u"ART00001"_s, p1, u"2"_s, song, u"N"_s), ep(u"ART00002"_s, p1, u"2"_s, song)},
-         Form::Track,
+         RequestForm::Track,
          song,
          {},
          {},
@@ -168,7 +168,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"episode N, episode code",
          {ep(u"ART00001"_s, p1, u"2"_s, {}, u"N"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          u"ART00001"_s,
@@ -178,7 +178,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"episode N, show code",
          {ep(u"ART00001"_s, p1, u"2"_s, {}, u"N"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          {},
@@ -188,7 +188,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"show N, track form: the episode keeps its stamp",
          {ep(u"ART00001"_s, pn, u"1"_s, song), ep(u"ART00002"_s, p1, u"1"_s, song)},
-         Form::Track,
+         RequestForm::Track,
          song,
          {},
          {},
@@ -198,7 +198,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"show N, episode code",
          {ep(u"ART00001"_s, pn, u"1"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          p1,
          u"ART00001"_s,
@@ -208,7 +208,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"show N, show code",
          {ep(u"ART00001"_s, pn, u"1"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          pn,
          {},
@@ -218,7 +218,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"a show that does not exist: passed silently",
          {ep(u"ART00001"_s, u"POD00009"_s, u"1"_s), ep(u"ART00002"_s, p1, u"1"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          u"POD00009"_s,
          {},
@@ -228,7 +228,7 @@ std::vector<ChoiceCase> cases() {
          {u"ART00001"_s}},
         {"a code with a leading space matches nothing",
          {ep(u"ART00001"_s, p1, u"1"_s)},
-         Form::ShowEpisode,
+         RequestForm::ShowEpisode,
          {},
          u" POD00001"_s,
          {},
@@ -262,7 +262,8 @@ TEST_P(PipelineChoiceTest, PublishesTheEpisodeTheRequestAndTheFlagsChoose) {
         before[e.id] = image(44, e.id);
     }
 
-    publish(c.form == Form::Track ? trackRequest(c.song, {}) : showRequest(c.show, c.episode));
+    publish(c.form == RequestForm::Track ? trackRequest(c.song, {})
+                                         : showRequest(c.show, c.episode));
 
     if (c.published.isEmpty()) {
         EXPECT_TRUE(handOffs.empty());

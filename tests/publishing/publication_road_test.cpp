@@ -40,7 +40,8 @@
 #include "udp_sender.h"
 
 using namespace Qt::StringLiterals;
-using namespace roadtest;
+namespace roadtest {
+
 using testsupport::FtpServer;
 using testsupport::FtpServerOptions;
 using A = Lib_Data_BTRieve::TBtrBuf044;
@@ -613,3 +614,5 @@ TEST_F(PublishButtonRoad, AReadOnlyUserLeavesTheEpisodeUnmarked) {
 }
 
 } // namespace
+
+} // namespace roadtest

@@ -15,7 +15,7 @@ using requesttest::RequestTest;
 namespace {
 
 const QString kTrackIni = u"C:\\Sta\\00001234_PodCast.ini"_s;
-const QString kTrackSound = u"C:\\Sons\\Morceau été.mp3"_s;
+const QString kArrivalTrackSound = u"C:\\Sons\\Morceau été.mp3"_s;
 
 QStringList framedLines(const QString& text) {
     const QString frame(text.size(), u'=');
@@ -33,8 +33,8 @@ QStringList receipt(const QString& text) {
 class RequestArrivalTest : public RequestTest {
 protected:
     void writeFixtureFiles() {
-        writeTrackIni(kTrackIni, u"00001234"_s, kTrackSound);
-        writeTrackIni(u"C:\\Sta\\NoId_PodCast.ini"_s, QString(), kTrackSound);
+        writeTrackIni(kTrackIni, u"00001234"_s, kArrivalTrackSound);
+        writeTrackIni(u"C:\\Sta\\NoId_PodCast.ini"_s, QString(), kArrivalTrackSound);
         site.writeFile(u"C:\\Sta\\x.txt"_s, "[CodeMorceau]\r\nId=00001234\r\n");
         QDir().mkpath(site.native(u"C:\\Sta\\y.ini"_s));
     }
@@ -76,10 +76,10 @@ TEST_F(RequestArrivalTest, DatagramsAreShownLoggedParsedAndHandedOver) {
     const Case cases[] = {
         {"track request", track.toLatin1(), track,
          receipt(track) + QStringList{songId + u"00001234"_s},
-         Expected{Form::Track, u"00001234"_s, kTrackSound, {}, {}}},
+         Expected{Form::Track, u"00001234"_s, kArrivalTrackSound, {}, {}}},
         {"tag after other text, lower case", trackInText.toLatin1(), trackInText,
          receipt(trackInText) + QStringList{songId + u"00001234"_s},
-         Expected{Form::Track, u"00001234"_s, kTrackSound, {}, {}}},
+         Expected{Form::Track, u"00001234"_s, kArrivalTrackSound, {}, {}}},
         {"show and episode", showEpisode.toLatin1(), showEpisode,
          receipt(showEpisode) + QStringList{songId},
          Expected{Form::ShowEpisode, {}, {}, u"POD00001"_s, u"ART00007"_s}},
@@ -264,7 +264,7 @@ TEST_F(RequestArrivalTest, TestButtonOfDevelopmentModeRunsTheSample) {
 
     // Without a watcher the handler itself runs: the receipt, no arrival line.
     w->LabelDataArrivalUDP[0]->setCaption(QString());
-    writeTrackIni(FrmSetupPublishing::kSampleRequestIni, u"00001234"_s, kTrackSound);
+    writeTrackIni(FrmSetupPublishing::kSampleRequestIni, u"00001234"_s, kArrivalTrackSound);
     w->CommandTest->click();
     settle();
     EXPECT_TRUE(framed(u"UDP: Receipt: "_s + sample));

@@ -33,7 +33,7 @@ using testsupport::FtpServer;
 
 namespace {
 
-const QString kSound = u"D:\\Sons\\ep1.mp3"_s;
+const QString kTornTagSound = u"D:\\Sons\\ep1.mp3"_s;
 
 QByteArray bytesOf(const QString& native) {
     QFile f(native);
@@ -100,7 +100,7 @@ void killedSave(const QString& native, const QByteArray& old) {
 class TornTagRoad : public testsupport::StartedProgram {
 protected:
     void SetUp() override {
-        native = site.native(kSound);
+        native = site.native(kTornTagSound);
         ASSERT_TRUE(QDir().mkpath(QFileInfo(native).path()));
         testsupport::runTool(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s,
                                            u"-i"_s, u"sine=frequency=440:duration=3"_s, u"-c:a"_s,
@@ -157,7 +157,7 @@ protected:
 
 TEST_F(TornTagRoad, TheStartSetsRightASaveKilledBeforeIt) {
     EXPECT_TRUE(bytesOf(native) == old);
-    EXPECT_EQ(logged(u"Tag mp3: Interrupted save undone: "_s + kSound), 1)
+    EXPECT_EQ(logged(u"Tag mp3: Interrupted save undone: "_s + kTornTagSound), 1)
         << testsupport::loggedSoFar().join(u'\n').toStdString();
     EXPECT_EQ(tagTitles(native), u"Ancien|Ancien"_s);
 }
@@ -200,7 +200,7 @@ TEST_F(TornTagRoad, ThePublicationRoadSendsTheOldTagWholeAndNeverUndoesANewerFil
             underWay->write(20, "XYZ");
         }
         const int linesBefore = logged(QLatin1String(c.logged));
-        const bool result = main->LaunchUpLoad(2, kSound);
+        const bool result = main->LaunchUpLoad(2, kTornTagSound);
         EXPECT_EQ(logged(QLatin1String(c.logged)), linesBefore + 1)
             << testsupport::loggedSoFar().join(u'\n').toStdString();
         if (c.saveUnderWay) {

@@ -8,7 +8,7 @@
 
 #include "upload_stage_fixture.h"
 
-using namespace uploadstagetest;
+namespace uploadstagetest {
 
 namespace {
 
@@ -193,3 +193,5 @@ TEST_F(UploadStageDropped, AConnectionClosedAfterTheFeedMovedAsideStillPublishes
 }
 
 } // namespace
+
+} // namespace uploadstagetest

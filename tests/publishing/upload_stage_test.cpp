@@ -50,9 +50,9 @@ using testsupport::FtpServerOptions;
 namespace db = Lib_Data_BTRieve;
 namespace op = platform::btrieve::op;
 
-namespace {
+namespace uploadstagetest {
 
-using namespace uploadstagetest;
+namespace {
 
 TEST_F(UploadStageTest, SendsSoundImageAndFeedInOrderAndRecordsTheSound) {
     FtpServer server;
@@ -894,3 +894,5 @@ TEST_F(UploadStageTest, WithoutQueueTheEpisodeSoundGoesAndOnlyThatEpisodeIsMarke
 }
 
 } // namespace
+
+} // namespace uploadstagetest

@@ -34,13 +34,10 @@ namespace op = platform::btrieve::op;
 
 namespace {
 
-constexpr char kChildSite[] = "FEEDMILL_FAILED_COMMAND_SITE";
+constexpr char kFailedCommandSite[] = "FEEDMILL_FAILED_COMMAND_SITE";
 constexpr char kChildCommand[] = "FEEDMILL_FAILED_COMMAND";
 
-// The record folder of the demo site.
-QString dataFolder(const QString& root) {
-    return root + u"/drives/c/TK_Data"_s;
-}
+using recordstest::dataFolder;
 
 // The row of `code` in a grid, 0 when none holds it.
 int32_t rowOf(const platform::controls::FpSpread& grid, const QString& code) {
@@ -72,7 +69,7 @@ protected:
 // wait for the parent, delete it, then tell whether it is still stored once the parent says
 // so; "save-episode" saves a new episode of a show.
 TEST(FailedCommandsChild, Run) {
-    const QString root = qEnvironmentVariable(kChildSite);
+    const QString root = qEnvironmentVariable(kFailedCommandSite);
     if (root.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
@@ -168,7 +165,7 @@ TEST_F(FailedCommandsTest, ADeleteThatAFullDiskRefusesKeepsItsRowAndItsRecord) {
         }
         testsupport::TestChild child(
             u"FailedCommandsChild.Run"_s,
-            {{QString::fromLatin1(kChildSite), site.root()},
+            {{QString::fromLatin1(kFailedCommandSite), site.root()},
              {QString::fromLatin1(kChildCommand), QString::fromLatin1(c.command)},
              {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}});
         EXPECT_EQ(child.next(), "started 0 []");
@@ -207,7 +204,7 @@ TEST_F(FailedCommandsTest, ASaveWithoutTheEpisodesFileShowsOneBox) {
         ASSERT_EQ(damaged.write(QByteArray(8192, '\x5A')), 8192);
     }
     testsupport::TestChild child(u"FailedCommandsChild.Run"_s,
-                                 {{QString::fromLatin1(kChildSite), site.root()},
+                                 {{QString::fromLatin1(kFailedCommandSite), site.root()},
                                   {QString::fromLatin1(kChildCommand), u"save-episode"_s},
                                   {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}});
     const QByteArray started = child.next();

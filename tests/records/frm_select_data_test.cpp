@@ -18,6 +18,7 @@
 #include "database/lib_data_btrieve_ouverture.h"
 #include "demo_site.h"
 #include "error_entries.h"
+#include "grid_texts.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/btr_constants.h"
 #include "platform/controls/combo_box.h"
@@ -80,7 +81,7 @@ std::vector<Track> fixtureTracks() {
     return t;
 }
 
-void emptyFile(int16_t file) {
+void emptySelectionFile(int16_t file) {
     for (;;) {
         QString key(64, u' ');
         btr::BTRieve(0, op::GetFirst, key, 0, file, 1, kSource);
@@ -93,8 +94,8 @@ void emptyFile(int16_t file) {
 }
 
 void writeFixture() {
-    emptyFile(22);
-    emptyFile(21);
+    emptySelectionFile(22);
+    emptySelectionFile(21);
     for (const Category& c : kCategories) {
         auto& b = btr::PbTBtrBuf021;
         b.image().fill(' ');
@@ -126,13 +127,7 @@ QStringList items(const platform::controls::ComboBox* combo) {
     return l;
 }
 
-QStringList column(const FpSpread* grid, int32_t col) {
-    QStringList l;
-    for (int32_t r = 1; r <= grid->rowCount(); ++r) {
-        l << grid->cellText(col, r);
-    }
-    return l;
-}
+using recordstest::column;
 
 // The selection of the list, one "row:first column-last column" per selected row.
 QStringList selection(const FpSpread* grid) {

@@ -9,6 +9,7 @@
 #include "common/frm_msg.h"
 #include "common/log_lists.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "grid_texts.h"
 #include "mainwindow/frm_main_access.h"
 #include "mainwindow/frm_main_page_controls.h"
 #include "platform/btrieve/btrcall.h"
@@ -36,13 +37,7 @@ using recordstest::call;
 using recordstest::emptyFile;
 using recordstest::onFile;
 
-QStringList column(FpSpread* grid, int32_t c) {
-    QStringList texts;
-    for (int32_t r = 1; r <= grid->rowCount(); ++r) {
-        texts << grid->cellText(c, r);
-    }
-    return texts;
-}
+using recordstest::column;
 
 class GridLoadingTest : public testsupport::StartedProgram {
 protected:

@@ -10,6 +10,7 @@
 #include "records/carte_detail.h"
 #include "records/record_from_row.h"
 #include "records/row_cells.h"
+#include "test_moment.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -19,8 +20,7 @@ using records::RowRecord;
 
 namespace {
 
-const common::DateVb kNow =
-    common::DateVb::fromQDateTime(QDateTime(QDate(2026, 12, 14), QTime(10, 15, 20)));
+using recordstest::kMoment;
 
 // The image record's columns of the show grid.
 bool imageColumn(int32_t column) {
@@ -68,11 +68,11 @@ TEST(PageMap, TextLinesGoToTheirFieldAndBack) {
         db::TBtrBuf045 image;
         if (page == 0) {
             EXPECT_TRUE(
-                records::recordFromRow(RowRecord::Show, cells, {}, show, kNow).errors.empty());
-            EXPECT_TRUE(records::recordFromRow(RowRecord::ShowImage, cells, {}, image, kNow)
+                records::recordFromRow(RowRecord::Show, cells, {}, show, kMoment).errors.empty());
+            EXPECT_TRUE(records::recordFromRow(RowRecord::ShowImage, cells, {}, image, kMoment)
                             .errors.empty());
         } else {
-            EXPECT_TRUE(records::recordFromRow(RowRecord::Episode, cells, {}, episode, kNow)
+            EXPECT_TRUE(records::recordFromRow(RowRecord::Episode, cells, {}, episode, kMoment)
                             .errors.empty());
         }
         const auto row = page == 0 ? records::showRowCells(show, image, records::ImageRecord::Found)
@@ -96,7 +96,7 @@ TEST(PageMap, PortKeepsItsNumber) {
     QStringList cells(38);
     cells[kPortColumn - 1] = u"2121 ftp"_s;
     db::TBtrBuf043 show;
-    static_cast<void>(records::recordFromRow(RowRecord::Show, cells, {}, show, kNow));
+    static_cast<void>(records::recordFromRow(RowRecord::Show, cells, {}, show, kMoment));
     EXPECT_EQ(cellOf(records::showRowCells(show, db::TBtrBuf045(), records::ImageRecord::Missing),
                      kPortColumn),
               u"2121"_s);

@@ -5,14 +5,15 @@
 #include "common/date_vb.h"
 #include "qt_print.h"
 #include "records/page_values.h"
+#include "test_moment.h"
 
 using namespace Qt::StringLiterals;
 using common::DateVb;
 
 namespace {
 
-const QDate kToday(2026, 12, 14);
-const QTime kNow(10, 15, 20);
+using recordstest::kNow;
+using recordstest::kToday;
 
 DateVb moment(QDate day, QTime time) {
     return DateVb::fromQDateTime(QDateTime(day, time));

@@ -26,6 +26,7 @@
 #include "records/carte_detail.h"
 #include "records/page_controls.h"
 #include "started_program.h"
+#include "test_moment.h"
 
 using namespace Qt::StringLiterals;
 using platform::controls::CheckBox;
@@ -39,8 +40,8 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-const QDate kToday(2026, 12, 14);
-const QTime kNow(10, 15, 20);
+using recordstest::kNow;
+using recordstest::kToday;
 
 // The demo site, started, with the clock stopped at a known moment.
 class RecordDisplayTest : public testsupport::StartedProgram {

@@ -23,6 +23,7 @@
 #include "scripted_engine.h"
 #include "settings/frm_setup.h"
 #include "started_program.h"
+#include "test_moment.h"
 
 using namespace Qt::StringLiterals;
 namespace db = Lib_Data_BTRieve;
@@ -44,8 +45,8 @@ using recordstest::call;
 using recordstest::emptyFile;
 using recordstest::onFile;
 
-const QDate kToday(2026, 12, 14);
-const QTime kNow(10, 15, 20);
+using recordstest::kNow;
+using recordstest::kToday;
 
 int countCalls(const testsupport::ForcingEngine& engine, int16_t file, int16_t operation) {
     return static_cast<int>(std::count_if(engine.calls.begin(), engine.calls.end(),

@@ -49,7 +49,7 @@ using A = db::TBtrBuf044;
 
 namespace {
 
-constexpr char kChildSite[] = "FEEDMILL_QUESTION_SITE";
+constexpr char kQuestionSite[] = "FEEDMILL_QUESTION_SITE";
 // The UDP port the station listens on; 0 or missing: it does not listen.
 constexpr char kChildPort[] = "FEEDMILL_QUESTION_PORT";
 
@@ -63,15 +63,13 @@ const QString kSettingsFile = u"C:\\Tarvik\\Settings\\TK7_Feedmill\\TK7_Feedmill
 const QByteArray kShow = "POD00001";
 const QByteArray kPublished = "ART00001";
 const QByteArray kEdited = "ART00002";
-const QString kDeleted = u"Cette fiche a été supprimée. La recréer ?"_s;
+using recordstest::kDeleted;
 
 // The retries' waits of the stations are this many times shorter than the program's: a save
 // that meets a file another station holds gives up in a fifth of the time.
-constexpr int kWaitsShortenedBy = 5;
+using recordstest::kWaitsShortenedBy;
 
-QList<QByteArray> words(const QByteArray& line) {
-    return line.split(' ');
-}
+using recordstest::words;
 
 // One station in the child: the program started on the parent's site, its commands read from
 // the standard input as the event loop runs, so that they are also read while a box is up. It
@@ -258,11 +256,11 @@ private:
     QMessageBox* m_lastBox = nullptr;
 };
 
-class Station : public testsupport::TestChild {
+class StationProcess : public testsupport::TestChild {
 public:
-    Station(const QString& root, quint16 port)
+    StationProcess(const QString& root, quint16 port)
         : TestChild(u"QuestionStationChild.Run"_s,
-                    {{QString::fromLatin1(kChildSite), root},
+                    {{QString::fromLatin1(kQuestionSite), root},
                      {QString::fromLatin1(kChildPort), QString::number(port)},
                      {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}) {}
     QByteArray ask(const QByteArray& command) {
@@ -291,14 +289,14 @@ protected:
                        testsupport::iniBytes({{u"CodeMorceau"_s, {{u"Id"_s, u"00000001"_s}}},
                                               {u"FichierSon"_s, {{u"Serveur"_s, kSuiteSound}}}}));
         port = testsupport::freeUdpPort();
-        producer = std::make_unique<Station>(site.root(), port);
-        other = std::make_unique<Station>(site.root(), 0);
+        producer = std::make_unique<StationProcess>(site.root(), port);
+        other = std::make_unique<StationProcess>(site.root(), 0);
         ASSERT_EQ(producer->next(), "ready");
         ASSERT_EQ(other->next(), "ready");
         ASSERT_EQ(producer->ask("prepare " + QByteArray::number(server->port())), "prepared");
     }
     void TearDown() override {
-        for (Station* s : {producer.get(), other.get()}) {
+        for (StationProcess* s : {producer.get(), other.get()}) {
             if (s != nullptr) {
                 s->send("quit");
                 EXPECT_TRUE(s->process().waitForFinished(60000));
@@ -370,15 +368,15 @@ protected:
 
     quint16 port = 0;
     std::unique_ptr<testsupport::FtpServer> server;
-    std::unique_ptr<Station> producer;
-    std::unique_ptr<Station> other;
+    std::unique_ptr<StationProcess> producer;
+    std::unique_ptr<StationProcess> other;
 };
 
 } // namespace
 
 // Runs only as the child of the test below.
 TEST(QuestionStationChild, Run) {
-    const QString root = qEnvironmentVariable(kChildSite);
+    const QString root = qEnvironmentVariable(kQuestionSite);
     if (root.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }

@@ -33,7 +33,7 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-constexpr char kChildSite[] = "FEEDMILL_DELETE_SITE";
+constexpr char kDeleteSite[] = "FEEDMILL_DELETE_SITE";
 constexpr char kChildShow[] = "FEEDMILL_DELETE_SHOW";
 constexpr char kChildFullFirst[] = "FEEDMILL_DELETE_FULL_FIRST";
 // The commit of the delete's files after which the child kills itself (1 to 3), or "fail" to
@@ -101,7 +101,7 @@ public:
     Deleter(const QString& root, const QString& show, bool fullDiskFirst,
             const QString& commits = QString())
         : TestChild(u"ShowDeleteChild.Run"_s,
-                    {{QString::fromLatin1(kChildSite), root},
+                    {{QString::fromLatin1(kDeleteSite), root},
                      {QString::fromLatin1(kChildShow), show},
                      {QString::fromLatin1(kChildFullFirst), fullDiskFirst ? u"1"_s : u"0"_s},
                      {QString::fromLatin1(kChildCommits), commits},
@@ -196,7 +196,7 @@ class ShowDeleteTest : public testsupport::StartedProgram {};
 
 // Runs only as the child of the test below.
 TEST(ShowDeleteChild, Run) {
-    const QString root = qEnvironmentVariable(kChildSite);
+    const QString root = qEnvironmentVariable(kDeleteSite);
     if (root.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -96,5 +97,21 @@ inline QByteArray clickRows(const QByteArray& showCode, const QByteArray& episod
     Frm_Main::PbBArticleModifie = false;
     return {};
 }
+
+// The record folder of the demo site under the site's `root`.
+inline QString dataFolder(const QString& root) {
+    return root + QStringLiteral("/drives/c/TK_Data");
+}
+
+// The words of a line of the protocol between the parent and a station.
+inline QList<QByteArray> words(const QByteArray& line) {
+    return line.split(' ');
+}
+
+// The question of a save whose record another station deleted meanwhile.
+inline const QString kDeleted = QStringLiteral("Cette fiche a été supprimée. La recréer ?");
+
+// The retries' waits of the stations are this many times shorter than the program's.
+inline constexpr int kWaitsShortenedBy = 5;
 
 } // namespace recordstest

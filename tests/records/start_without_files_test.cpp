@@ -34,14 +34,11 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-constexpr char kChildSite[] = "FEEDMILL_UNOPENED_SITE";
+constexpr char kUnopenedSite[] = "FEEDMILL_UNOPENED_SITE";
 // Set: after its start, the child saves a new show at each "save" of the parent.
 constexpr char kChildSaves[] = "FEEDMILL_UNOPENED_SAVES";
 
-// The record folder of the demo site.
-QString dataFolder(const QString& root) {
-    return root + u"/drives/c/TK_Data"_s;
-}
+using recordstest::dataFolder;
 
 // Gives `folder` and everything in it to nobody, for a child that runs as nobody.
 bool giveToNobody(const QString& folder) {
@@ -64,7 +61,7 @@ class StartWithoutFilesTest : public testsupport::TestSiteFixture {};
 
 // Runs only as the child of the test below: starts the program and tells the boxes it showed.
 TEST(StartWithoutFilesChild, Run) {
-    const QString root = qEnvironmentVariable(kChildSite);
+    const QString root = qEnvironmentVariable(kUnopenedSite);
     if (root.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }
@@ -151,7 +148,7 @@ TEST_F(StartWithoutFilesTest, AFileThatCannotBeOpenedGivesOneBox) {
             }
         }
         testsupport::TestChild child(u"StartWithoutFilesChild.Run"_s,
-                                     {{QString::fromLatin1(kChildSite), site.root()},
+                                     {{QString::fromLatin1(kUnopenedSite), site.root()},
                                       {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}},
                                      beforeStart, program);
         const QByteArray answer = child.next();
@@ -200,7 +197,7 @@ TEST_F(StartWithoutFilesTest, AStationStartedOnAFullDiskSavesOnceThereIsRoom) {
         }
     }
     testsupport::TestChild child(u"StartWithoutFilesChild.Run"_s,
-                                 {{QString::fromLatin1(kChildSite), site.root()},
+                                 {{QString::fromLatin1(kUnopenedSite), site.root()},
                                   {QString::fromLatin1(kChildSaves), u"1"_s},
                                   {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}});
     const QByteArray started = child.next();

@@ -17,6 +17,7 @@
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_data_codes.h"
+#include "database/record_files.h"
 #include "demo_site_copy.h"
 #include "mainwindow/frm_main.h"
 #include "platform/btrieve/engine.h"
@@ -38,22 +39,19 @@ namespace mb = platform::win::mb;
 
 namespace {
 
-constexpr char kChildSite[] = "FEEDMILL_STATION_SITE";
-constexpr int16_t kShowsFile = 43;
-constexpr int16_t kEpisodesFile = 44;
-const QString kDeleted = u"Cette fiche a été supprimée. La recréer ?"_s;
+constexpr char kStationSite[] = "FEEDMILL_STATION_SITE";
+using Lib_Data_BTRieve::kEpisodesFile;
+using Lib_Data_BTRieve::kShowsFile;
+using recordstest::kDeleted;
 const QString kShowGone = u"L'émission de cet article n'existe plus."_s;
 
-// The words of a protocol line.
-QList<QByteArray> words(const QByteArray& line) {
-    return line.split(' ');
-}
+using recordstest::words;
 
 // One station: this test binary run again as a started program on the parent's site.
 class Station : public testsupport::TestChild {
 public:
     explicit Station(const QString& root)
-        : TestChild(u"StationChild.Run"_s, {{QString::fromLatin1(kChildSite), root},
+        : TestChild(u"StationChild.Run"_s, {{QString::fromLatin1(kStationSite), root},
                                             {u"QT_QPA_PLATFORM"_s, u"offscreen"_s}}) {}
     // Sends a command and returns the station's answer.
     QByteArray ask(const QByteArray& command) {
@@ -65,7 +63,7 @@ public:
 // The stations' waits of the retries are this many times shorter than the program's. A save
 // waits for a file another station holds ten tries a second apart, before it names the file
 // and who holds it: here a fifth of that.
-constexpr int kWaitsShortenedBy = 5;
+using recordstest::kWaitsShortenedBy;
 constexpr qint64 kSaveWaitsForALockMs = 10 * 1000 / kWaitsShortenedBy;
 
 // The program's start and the commands of one station, run in the child.
@@ -415,7 +413,7 @@ protected:
 
 // Runs only as the child of the tests below.
 TEST(StationChild, Run) {
-    const QString root = qEnvironmentVariable(kChildSite);
+    const QString root = qEnvironmentVariable(kStationSite);
     if (root.isEmpty()) {
         GTEST_SKIP() << "only run as a child process";
     }

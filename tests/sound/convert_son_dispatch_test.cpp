@@ -14,6 +14,7 @@
 
 #include "common/lib_main_ini.h"
 #include "common/lib_public_erreurs.h"
+#include "converter_site.h"
 #include "demo_site.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
@@ -34,13 +35,12 @@ namespace conv = platform::converter;
 
 namespace {
 
-constexpr int16_t kZone = 3;
-const QString kAppPaths = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\"_s;
-const QString kFallback = u"C:\\Program Files\\Illustrate\\dBpowerAMP\\"_s;
+constexpr int16_t kDispatchZone = 3;
+using soundtest::kAppPaths;
+using soundtest::kFallback;
 const QString kCodecs = u"Software\\Illustrate\\dBpowerAmp"_s;
-const QString kStandIn = QStringLiteral(FEEDMILL_CORE_CONVERTER);
-const QString kMessage =
-    u"dBPowerAmp n'est pas installé sur ce poste. Le Converter ne peut fonctionner"_s;
+using soundtest::kMessage;
+using soundtest::kStandIn;
 
 // A converter object whose answers the test chooses; it records what it was asked.
 struct FakeConverter : conv::Converter {
@@ -108,7 +108,7 @@ public:
     }
     bool convert(const QString& format, const QString& src, const QString& target,
                  bool wait = true) {
-        const bool ok = main->ConvertSon(kZone, format, 44100, 128, src, target, wait);
+        const bool ok = main->ConvertSon(kDispatchZone, format, 44100, 128, src, target, wait);
         lastWait = wait;
         return ok;
     }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "common/lib_main_ini.h"
+#include "converter_site.h"
 #include "mainwindow/frm_main.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
@@ -32,9 +33,9 @@ using soundtest::SoundTest;
 
 namespace {
 
-constexpr int16_t kZone = 1;
-const QString kAppPaths = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\"_s;
-const QString kStandIn = QStringLiteral(FEEDMILL_CORE_CONVERTER);
+constexpr int16_t kConvertZone = 1;
+using soundtest::kAppPaths;
+using soundtest::kStandIn;
 
 } // namespace
 
@@ -60,7 +61,7 @@ protected:
     bool convert(const QString& format, int32_t frequency, int32_t debit, const QString& src,
                  const QString& target) {
         bool wait = true;
-        return main->ConvertSon(kZone, format, frequency, debit, src, target, wait);
+        return main->ConvertSon(kConvertZone, format, frequency, debit, src, target, wait);
     }
 
     // Leftover temporary files of the conversions in a folder.
@@ -396,22 +397,7 @@ TEST_F(StandInFailureTest, SigtermStopsFfmpegAndLeavesNoFile) {
 
 namespace {
 
-// Whether process `pid` holds the file at `path` open: one of its descriptors links to it.
-bool holdsOpen(qint64 pid, const QString& path) {
-    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd";
-    const QByteArray wanted = QFile::encodeName(path);
-    for (const QString& fd :
-         QDir(QString::fromLatin1(folder))
-             .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        char target[4096];
-        const ssize_t n =
-            ::readlink((folder + '/' + fd.toLatin1()).constData(), target, sizeof target);
-        if (n > 0 && QByteArray(target, n) == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
+using soundtest::holdsOpen;
 
 } // namespace
 

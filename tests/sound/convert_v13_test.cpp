@@ -27,7 +27,7 @@ namespace {
 
 const QString kSource = u"D:\\Sons\\Jingle 1.s48"_s;
 const QString kTarget = u"C:\\Out\\Jingle 1.mp3"_s;
-constexpr int16_t kZone = 2;
+constexpr int16_t kV13Zone = 2;
 
 QString defaultTrim(int n) {
     return u"-dspeffect%1=Trim Silence= -nobegin -noend -digsilence -dbsilence={qt}-50{qt} "
@@ -51,7 +51,7 @@ protected:
 
     bool convert(const QString& format = u"mp3"_s, const QString& source = kSource,
                  const QString& target = kTarget, bool wait = true) const {
-        return main->ConvertSonV13(kZone, converter, format, 44100, 128, source, target, wait);
+        return main->ConvertSonV13(kV13Zone, converter, format, 44100, 128, source, target, wait);
     }
     // The arguments that the fake converter received.
     QStringList received() const {
@@ -194,7 +194,7 @@ TEST_F(ConvertSonV13Test, AWrittenTargetIsASuccessLoggedWithTheZone) {
     ScopedEnv write("FAKE_CONVERTER_WRITE", site.native(kTarget).toUtf8());
     EXPECT_TRUE(convert());
     const QStringList lines = logLines();
-    const QString columns = testsupport::logColumns(kZone);
+    const QString columns = testsupport::logColumns(kV13Zone);
     EXPECT_TRUE(lines.contains(columns + u"Convert: Start: "_s + kTarget))
         << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines.contains(columns + u"Convert: End"_s)) << lines.join(u'\n').toStdString();
@@ -255,7 +255,7 @@ TEST_F(ConvertSonV13Test, FailuresAreReportedWithTheirCause) {
         }
         clearLog();
         const bool result = c.converterMissing
-                                ? main->ConvertSonV13(kZone, u"C:\\Absent\\CoreConverter.exe"_s,
+                                ? main->ConvertSonV13(kV13Zone, u"C:\\Absent\\CoreConverter.exe"_s,
                                                       u"mp3"_s, 44100, 128, kSource, kTarget, true)
                                 : convert();
         EXPECT_FALSE(result);

@@ -28,7 +28,7 @@ using testsupport::runTool;
 
 namespace {
 
-const QString kSon = u"C:\\Sons\\episode.wav"_s;
+const QString kListenSound = u"C:\\Sons\\episode.wav"_s;
 
 class PreviewTest : public soundtest::SoundTest {
 protected:
@@ -36,8 +36,8 @@ protected:
         SoundTest::SetUp();
         Lib_DirectX::resetAudioState();
         Lib_Public::PbBFrmSetupCharge = false;
-        site.writeFile(kSon, "RIFF");
-        main->TexteArticle[article::texte::FichierSon]->setText(kSon);
+        site.writeFile(kListenSound, "RIFF");
+        main->TexteArticle[article::texte::FichierSon]->setText(kListenSound);
     }
     // The fake as an open output of version 7, no calls recorded.
     void openFake(FakeAudioComponent& fake) const {
@@ -144,9 +144,9 @@ TEST_F(PreviewTest, ADoubleClickPlaysFromThePointPressed) {
     main->PictureBMPCartouche_DblClick(0);
     const int32_t start = static_cast<int32_t>(
         common::roundHalfEven(double(scaleWidth() / 2) / scaleWidth() * 60000));
-    EXPECT_EQ(fake.callTexts(),
-              (QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s, u"SeekSound(0,%1)"_s.arg(start),
-                           u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}));
+    EXPECT_EQ(fake.callTexts(), (QStringList{u"LoadSoundFast(0,"_s + kListenSound + u")"_s,
+                                             u"SeekSound(0,%1)"_s.arg(start),
+                                             u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}));
     EXPECT_TRUE(main->PvBEcouteEnCours);
     EXPECT_FALSE(main->LineCurrentPos[0]->isHidden());
     EXPECT_EQ(cursorX(), 0);
@@ -157,7 +157,7 @@ TEST_F(PreviewTest, ADoubleClickPlaysFromThePointPressed) {
     main->PictureBMPCartouche_MouseDown(0, 1, 0, 0.4f, 3);
     main->PictureBMPCartouche_DblClick(0);
     EXPECT_EQ(fake.callTexts(),
-              (kStop250 + QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s,
+              (kStop250 + QStringList{u"LoadSoundFast(0,"_s + kListenSound + u")"_s,
                                       u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}))
         << "0.4 pixel rounds to 0: no seek";
 
@@ -212,7 +212,7 @@ TEST_F(PreviewTest, ThePlayImageStopsThenPlaysFromTheStart) {
     EXPECT_EQ(remaining(), QString());
     fake.calls.clear();
     main->ImageBtnMenu_Click(0);
-    EXPECT_EQ(fake.callTexts(), (QStringList{u"LoadSoundFast(0,"_s + kSon + u")"_s,
+    EXPECT_EQ(fake.callTexts(), (QStringList{u"LoadSoundFast(0,"_s + kListenSound + u")"_s,
                                              u"StreamVolumeSet(0,0,1)"_s, u"PlaySound(0)"_s}));
     // The stop image stops; with nothing playing it calls nothing.
     fake.calls.clear();
@@ -245,7 +245,7 @@ TEST_F(PreviewTest, APreviewOnTheNullOutputPlaysFromTheClickAndEndsByItself) {
     site.writeFile(testsupport::kControlFile, {});
     runTool(u"ffmpeg"_s, {u"-v"_s, u"error"_s, u"-y"_s, u"-f"_s, u"lavfi"_s, u"-i"_s,
                           u"sine=frequency=440:duration=4:sample_rate=48000"_s, u"-ac"_s, u"2"_s,
-                          u"-c:a"_s, u"pcm_s16le"_s, site.native(kSon)});
+                          u"-c:a"_s, u"pcm_s16le"_s, site.native(kListenSound)});
     Lib_DirectX::InitDirectXOut(0, 0);
     ASSERT_TRUE(Lib_DirectX::PbTLecteurDirectX[0].Ouvert);
     EXPECT_EQ(setup->ComboPeripherique[0]->List(0), u"Sortie muette"_s);

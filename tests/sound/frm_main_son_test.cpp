@@ -33,7 +33,7 @@ namespace {
 const QString kDossierPodcast = u"E:\\Podcast"_s;
 const QString kTemporary = u"E:\\Podcast\\POD00001_ART00003.mp2"_s;
 const QString kTemporaryProfile = u"E:\\Podcast\\POD00001_ART00003.gpx"_s;
-constexpr QRgb kFond = 0xFF404040;
+using soundtest::kFond;
 
 class SonTest : public soundtest::SoundTest {
 protected:

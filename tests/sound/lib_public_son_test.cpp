@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "common/lib_main_ini.h"
+#include "converter_site.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/profile.h"
 #include "seam_guard.h"
@@ -16,10 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kAppPaths = u"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\"_s;
-const QString kFallback = u"C:\\Program Files\\Illustrate\\dBpowerAMP\\"_s;
-const QString kMessage =
-    u"dBPowerAmp n'est pas installé sur ce poste. Le Converter ne peut fonctionner"_s;
+using soundtest::kAppPaths;
+using soundtest::kFallback;
+using soundtest::kMessage;
 
 class ConvertSonDetermineVersionTest : public testsupport::TestSiteFixture {
 protected:

@@ -24,7 +24,7 @@ struct Arguments {
     QString articleOrder{};
 };
 
-struct Case {
+struct NameCase {
     const char* name;
     QString pattern;
     Arguments args;
@@ -40,8 +40,8 @@ protected:
                                             a.emissionLib, a.articleId, a.articleLib,
                                             a.articleOrder);
     }
-    void check(std::span<const Case> cases) const {
-        for (const Case& c : cases) {
+    void check(std::span<const NameCase> cases) const {
+        for (const NameCase& c : cases) {
             SCOPED_TRACE(c.name);
             EXPECT_EQ(soundName(c.pattern, c.args), c.expected);
         }
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(NomFichierSonTest, PatternsGiveTheirNames) {
     const Arguments ids{.emissionId = u"POD00012"_s, .articleId = u"ART00345"_s};
-    const Case cases[] = {
+    const NameCase cases[] = {
         {"show and episode codes and the day", u"<Id_Emission>_<Id_Article>_<yyyyMMdd>"_s, ids,
          u"POD00012_ART00345_20240131.mp3"_s},
         {"label",
@@ -94,7 +94,7 @@ TEST_F(NomFichierSonTest, EmptyArgumentsTakeWhatThePagesShowNow) {
     }
     main->TexteArticle[article::texte::Ordre]->setText(u"00009"_s);
     main->TexteEmission[emission::texte::Titre]->setText(u"La matinale"_s);
-    const Case cases[] = {
+    const NameCase cases[] = {
         {"episode code", u"<Id_Article>"_s, {}, u"ART00007.mp3"_s},
         {"a blank is not empty", u"<Id_Article>"_s, {.articleId = u" "_s}, u" .mp3"_s},
         {"show code", u"<Id_Emission>"_s, {}, u"POD00042.mp3"_s},
@@ -108,7 +108,7 @@ TEST_F(NomFichierSonTest, EmptyArgumentsTakeWhatThePagesShowNow) {
 }
 
 TEST_F(NomFichierSonTest, DatePicturesWriteTheMoment) {
-    const Case cases[] = {
+    const NameCase cases[] = {
         {"month between dashes", u"<yyyy-mm-dd>"_s, {}, u"2024-01-31.mp3"_s},
         {"no leading zeros", u"<h:m:s>"_s, {}, u"14:5:9.mp3"_s},
         {"n is the minutes", u"<HHnn>"_s, {}, u"1405.mp3"_s},
@@ -122,7 +122,7 @@ TEST_F(NomFichierSonTest, DatePicturesWriteTheMoment) {
 }
 
 TEST_F(NomFichierSonTest, InsertedValuesCannotLeaveTheFolderNorOpenFields) {
-    const Case cases[] = {
+    const NameCase cases[] = {
         {"characters refused in names",
          u"<Titre_Article>"_s,
          {.articleLib = u"a/b\\c:d*e?f\"g<h>i|j"_s},
@@ -153,7 +153,7 @@ TEST_F(NomFichierSonTest, InsertedValuesCannotLeaveTheFolderNorOpenFields) {
 
 TEST_F(NomFichierSonTest, TheUploadFormatGivesTheExtension) {
     setFormat(u"ogg"_s);
-    const Case cases[] = {
+    const NameCase cases[] = {
         {"empty pattern", QString(), {}, u".ogg"_s},
         {"own extension", u"x.OGG"_s, {}, u"x.OGG"_s},
         {"mp3 is not ogg", u"x.mp3"_s, {}, u"x.mp3.ogg"_s},

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "child_protocol.h"
+#include "converter_site.h"
 #include "nfs_lock_shim.h"
 #include "platform/converter/conversion_job.h"
 #include "process_tree.h"
@@ -29,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kStandIn = QStringLiteral(FEEDMILL_CORE_CONVERTER);
+using soundtest::kStandIn;
 // The site's group, and its two stations' users: the first makes files for its group too, the
 // other under the usual mask.
 constexpr gid_t kSiteGroup = testsupport::kNobody - 1;
@@ -38,21 +39,7 @@ constexpr testsupport::SiteUsers kUsers{kSiteGroup, 002};
 constexpr double kLongSeconds = 300;
 constexpr double kShortSeconds = 10;
 
-// Whether process `pid` holds the file at `path` open: one of its descriptors links to it.
-bool holdsOpen(qint64 pid, const QString& path) {
-    const QString folder = u"/proc/%1/fd"_s.arg(pid);
-    const QByteArray wanted = QFile::encodeName(path);
-    for (const QString& fd : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden |
-                                                    QDir::NoDotAndDotDot)) {
-        char target[4096];
-        const ssize_t n =
-            ::readlink(QFile::encodeName(folder + u'/' + fd).constData(), target, sizeof target);
-        if (n > 0 && QByteArray(target, n) == wanted) {
-            return true;
-        }
-    }
-    return false;
-}
+using soundtest::holdsOpen;
 
 class SharedSiteConversion : public testsupport::TestSiteFixture {
 protected:

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QList>
+#include <QRgb>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ using namespace Qt::StringLiterals;
 // 31 January 2024 at 14:05:09.
 inline const QDateTime kNow{QDate(2024, 1, 31), QTime(14, 5, 9)};
 inline const QString kWindowTitle = u"Feedmill - test"_s;
+// The background of the waveform's picture.
+inline constexpr QRgb kFond = 0xFF404040;
 
 // The main window and the options window loaded (not started), the clock on kNow, the
 // upload format "mp3", boxes answered and recorded by the test.

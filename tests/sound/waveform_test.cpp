@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr QRgb kFond = 0xFF404040;
+using soundtest::kFond;
 constexpr QRgb kWave = 0xFFFFFF80;
 
 class WaveformTest : public soundtest::SoundTest {

@@ -17,7 +17,6 @@ constexpr float kLevelMin = -100.0f;
 constexpr float kLevelMax = 0.0f;
 // How often the playing players are fed while events are processed.
 constexpr int kPumpIntervalMs = 10;
-constexpr int64_t kFramesPerMs = kOutputRate / 1000;
 constexpr int32_t kLastTriggerKind = 6;
 
 int64_t nowMs() {

@@ -12,8 +12,6 @@
 namespace platform::audio {
 namespace {
 
-constexpr int64_t kFramesPerMs = kOutputRate / 1000;
-
 // Hands the sink the decoded samples as it asks, with the gain and the fade-in applied.
 class PullSource : public QIODevice {
 public:

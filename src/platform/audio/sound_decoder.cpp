@@ -12,12 +12,16 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "platform/audio/input_closer.h"
+
 namespace platform::audio {
+
+void InputCloser::operator()(AVFormatContext* context) const {
+    avformat_close_input(&context);
+}
+
 namespace {
 
-struct InputCloser {
-    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
-};
 struct CodecFree {
     void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
 };

@@ -11,6 +11,7 @@ namespace platform::audio {
 inline constexpr int32_t kOutputRate = 48000;
 inline constexpr int32_t kOutputChannels = 2;
 inline constexpr int32_t kBytesPerFrame = kOutputChannels * 2;
+inline constexpr int64_t kFramesPerMs = kOutputRate / 1000;
 
 // The decoding library's version text.
 [[nodiscard]] QString decoderVersion();

@@ -9,12 +9,11 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "platform/audio/input_closer.h"
+
 namespace platform::audio {
 namespace {
 
-struct InputCloser {
-    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
-};
 using Input = std::unique_ptr<AVFormatContext, InputCloser>;
 
 } // namespace

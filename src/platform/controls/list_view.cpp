@@ -5,12 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include "platform/controls/twips.h"
+
 namespace platform::controls {
 
 namespace {
-
-// Column widths are set and read in twips, as the program lays its windows out.
-constexpr int kTwipsPerPixel = 15;
 
 bool cellLess(const QTreeWidgetItem* a, const QTreeWidgetItem* b, int column) {
     return QString::compare(a->text(column), b->text(column), Qt::CaseInsensitive) < 0;

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <cstdint>
 
+#include "platform/controls/twips.h"
+
 namespace platform::controls {
 
 // The picture box: a surface that shows a picture on its background colour.
@@ -32,7 +34,6 @@ public:
     int ScaleWidth() const { return contentsRect().width(); }
     int ScaleHeight() const { return contentsRect().height(); }
     int32_t HeightTwips() const { return height() * kTwipsPerPixel; }
-    static constexpr int kTwipsPerPixel = 15;
 
     // Tests make the persistent images impossible to create, as when memory runs out.
     static void setImagesFailForTests(bool fail);

@@ -5,12 +5,12 @@
 #include "platform/controls/container_fit.h"
 #include "platform/controls/control_error.h"
 #include "platform/controls/control_properties.h"
+#include "platform/controls/twips.h"
 #include "platform/controls/win_colour.h"
 
 namespace platform::controls {
 
 namespace {
-constexpr int kTwipsPerPixel = 15;
 // How far the system's control moves the controls of a hidden page, in twips.
 constexpr int32_t kHiddenOffset = 75000;
 } // namespace
@@ -129,6 +129,10 @@ void SftTabs::setGeometryTwips(QWidget* control, int32_t left, int32_t top, int3
     control->setGeometry(
         qRound(left / double(kTwipsPerPixel)), qRound(top / double(kTwipsPerPixel)),
         qRound(width / double(kTwipsPerPixel)), qRound(height / double(kTwipsPerPixel)));
+}
+
+void SftTabs::setGeometryTwips(QWidget* control, const QRect& twips) {
+    setGeometryTwips(control, twips.left(), twips.top(), twips.width(), twips.height());
 }
 
 int32_t SftTabs::left(const QWidget* control) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QTabWidget>
 #include <cstdint>
@@ -80,11 +81,16 @@ public:
     // controls of a page relative to the tab control, Qt relative to the page.
     static constexpr int32_t kPageLeft = 60;
     static constexpr int32_t kPageTop = 360;
+    // What the control takes of its own width and height around the page area: a page's
+    // background shape is the control's size less these.
+    static constexpr int32_t kPageWidthMargin = 120;
+    static constexpr int32_t kPageHeightMargin = 420;
 
     // Places a control in twips relative to its container, the tab control for a control on a
     // page.
     static void setGeometryTwips(QWidget* control, int32_t left, int32_t top, int32_t width,
                                  int32_t height);
+    static void setGeometryTwips(QWidget* control, const QRect& twips);
     // Where a control lies, in twips, as the system reads it; below 0 (on both axes) while a
     // tab control holds it on a page that is not shown.
     static int32_t left(const QWidget* control);

@@ -25,6 +25,8 @@ constexpr unsigned char kV24Encrypted = 0x04;
 constexpr unsigned char kV24Unsynchronised = 0x02;
 constexpr unsigned char kV24LengthIndicator = 0x01;
 
+} // namespace
+
 uint32_t bigEndianAt(const QByteArray& d, qsizetype at) {
     const auto* u = reinterpret_cast<const unsigned char*>(d.constData() + at);
     return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | u[3];
@@ -35,6 +37,8 @@ uint32_t syncSafeAt(const QByteArray& d, qsizetype at) {
     return (uint32_t{u[0] & 0x7Fu} << 21) | (uint32_t{u[1] & 0x7Fu} << 14) |
            (uint32_t{u[2] & 0x7Fu} << 7) | (u[3] & 0x7Fu);
 }
+
+namespace {
 
 QByteArray bigEndian(uint32_t v) {
     QByteArray out(4, '\0');

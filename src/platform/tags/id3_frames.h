@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <cstdint>
 #include <vector>
 
 namespace platform::tags {
@@ -49,6 +50,11 @@ QByteArray v23IdOfV22(const QByteArray& id);
 
 // Builds an ID3v2.3 frame with no flag.
 QByteArray v23Frame(const QByteArray& id, const QByteArray& fields);
+
+// The four-byte number at `at` of `d`: big-endian (an ID3v2.3 frame's size) or sync-safe, seven
+// bits a byte (a tag's size, an ID3v2.4 frame's).
+uint32_t bigEndianAt(const QByteArray& d, qsizetype at);
+uint32_t syncSafeAt(const QByteArray& d, qsizetype at);
 
 // The bytes with the unsynchronisation scheme undone: each 0xFF 0x00 becomes 0xFF.
 QByteArray removeUnsynchronisation(const QByteArray& data);

@@ -5,12 +5,6 @@
 
 namespace platform::tags {
 
-namespace {
-
-constexpr int32_t kFileAccessError = 75;
-
-} // namespace
-
 PendingSave::PendingSave() = default;
 PendingSave::~PendingSave() = default;
 

@@ -7,12 +7,6 @@
 
 namespace platform::tags {
 
-namespace {
-
-constexpr int32_t kFileAccessError = 75;
-
-} // namespace
-
 TagSaveError::TagSaveError(SaveRefusal kind, const QString& description)
     : ControlError(kFileAccessError, description)
     , m_kind(kind) {}

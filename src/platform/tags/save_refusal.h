@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 
 #include "platform/controls/control_error.h"
 
@@ -29,6 +30,9 @@ enum class SaveRefusal {
     // Anything else; its cause is in the incidents' list.
     Other,
 };
+
+// The number of a refused or failed write: 75, "Path/File access error".
+inline constexpr int32_t kFileAccessError = 75;
 
 // Error 75 with its kind.
 class TagSaveError : public platform::controls::ControlError {

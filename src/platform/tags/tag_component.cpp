@@ -148,16 +148,6 @@ QString latin1Url(const QString& url) {
 // names) and gives no text for UFID and USER; a reader of the file sees what was written, so the
 // text frames are read here from the raw bytes.
 
-uint32_t bigEndian(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return (uint32_t{u[0]} << 24) | (uint32_t{u[1]} << 16) | (uint32_t{u[2]} << 8) | u[3];
-}
-uint32_t syncSafe(const char* p) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    return (uint32_t{u[0] & 0x7Fu} << 21) | (uint32_t{u[1] & 0x7Fu} << 14) |
-           (uint32_t{u[2] & 0x7Fu} << 7) | (u[3] & 0x7Fu);
-}
-
 QString decodeText(char encoding, const QByteArray& bytes) {
     switch (encoding) {
     case 0:
@@ -315,7 +305,7 @@ QByteArray readTagBytes(const QString& native) {
         return {};
     }
     // The size a file states is read only as far as the file holds bytes.
-    const qint64 stated = syncSafe(header.constData() + 6);
+    const qint64 stated = syncSafeAt(header, 6);
     return header + f.read(std::min(stated, f.size() - f.pos()));
 }
 
@@ -427,7 +417,7 @@ bool sameStream(const FrameHeader& a, const FrameHeader& b) {
 qint64 id3v2End(const QByteArray& head) {
     if (head.size() >= 10 && head.startsWith("ID3")) {
         const bool footer = (static_cast<unsigned char>(head[5]) & 0x10) != 0;
-        return 10 + syncSafe(head.constData() + 6) + (footer ? 10 : 0);
+        return 10 + syncSafeAt(head, 6) + (footer ? 10 : 0);
     }
     return 0;
 }
@@ -724,7 +714,7 @@ QByteArray renderedFrames(TagLib::ID3v2::Tag* tag) {
     qsizetype end = 10;
     while (end + 10 <= all.size() && all[end] != 0) {
         renderedIds.insert(all.mid(end, 4));
-        end += 10 + qsizetype{bigEndian(all.constData() + end + 4)};
+        end += 10 + qsizetype{bigEndianAt(all, end + 4)};
     }
     end = std::min(end, all.size());
     // Only the frames TagLib left out: the ones it does write in ID3v2.3 (TSOP) appear once.

@@ -43,7 +43,7 @@ QByteArray v22TagOf(const Id3Frame& frame) {
 
 using FrameKey = std::pair<QByteArray, TagLib::String>;
 
-FrameKey keyOf(const TagLib::ID3v2::Frame& frame) {
+FrameKey frameKey(const TagLib::ID3v2::Frame& frame) {
     const TagLib::ByteVector id = frame.frameID();
     return {QByteArray(id.data(), static_cast<qsizetype>(id.size())), frame.toString()};
 }
@@ -61,7 +61,7 @@ void dropMisreadV22Frames(const Id3Tag& old, TagLib::ID3v2::Tag* tag) {
         const TagOfBytes alone(v22TagOf(f));
         const TagLib::ID3v2::FrameList frames = alone.frameList();
         const bool renamed = std::any_of(frames.begin(), frames.end(), [&](const auto* frame) {
-            return keyOf(*frame).first != ours;
+            return frameKey(*frame).first != ours;
         });
         // A text frame's first byte names its coding: any other byte there (a link stored bare)
         // is read as a coding and the text that follows as garbage.
@@ -73,13 +73,13 @@ void dropMisreadV22Frames(const Id3Tag& old, TagLib::ID3v2::Tag* tag) {
             });
         if (renamed || codingMisread) {
             for (const TagLib::ID3v2::Frame* frame : frames) {
-                misread.push_back(keyOf(*frame));
+                misread.push_back(frameKey(*frame));
             }
         }
     }
     TagLib::ID3v2::FrameList doomed;
     for (TagLib::ID3v2::Frame* frame : tag->frameList()) {
-        const auto it = std::find(misread.begin(), misread.end(), keyOf(*frame));
+        const auto it = std::find(misread.begin(), misread.end(), frameKey(*frame));
         if (it != misread.end()) {
             misread.erase(it);
             doomed.append(frame);

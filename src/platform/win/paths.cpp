@@ -33,7 +33,7 @@ QString tarvikRoot() {
     return QDir::cleanPath(data + QStringLiteral("/tarvik"));
 }
 
-bool isDrivePath(const QString& p) {
+bool startsWithDrive(const QString& p) {
     return p.size() >= 2 && p.at(1) == u':' && p.at(0).isLetter() && p.at(0).unicode() < 128;
 }
 
@@ -293,7 +293,7 @@ QString toNativePath(const QString& windowsPath) {
     if (p.startsWith(u'/')) {
         return p;
     }
-    if (isDrivePath(p)) {
+    if (startsWithDrive(p)) {
         return resolveComponents(driveFolder(p.at(0)), splitComponents(p.mid(2)));
     }
     if (p.startsWith(QStringLiteral("\\\\"))) {

@@ -21,6 +21,9 @@ inline constexpr int32_t kErrorAccessDenied = 5;
 inline constexpr int32_t kErrorInvalidHandle = 6;
 inline constexpr int32_t kErrorInvalidParameter = 87;
 
+// The root the site's own settings live under.
+inline constexpr int32_t kLocalMachine = static_cast<int32_t>(0x80000002u);
+
 inline constexpr int32_t kRegNone = 0;
 inline constexpr int32_t kRegSz = 1;
 inline constexpr int32_t kRegExpandSz = 2;
