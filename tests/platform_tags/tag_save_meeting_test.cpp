@@ -19,9 +19,11 @@
 #include "platform/controls/control_error.h"
 #include "platform/controls/list_view.h"
 #include "platform/controls/text_box.h"
+#include "platform/tags/save_refusal.h"
 #include "platform/tags/tag_component.h"
 #include "platform/tags/tag_journal.h"
 #include "signal_child.h"
+#include "site_users.h"
 #include "station_child.h"
 #include "tag_change.h"
 #include "tag_window_fixture.h"
@@ -459,6 +461,65 @@ TEST_F(TagSaveMeetingTest, AStationOfAnotherUserOfTheGroupPutsTheOriginalBack) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(fileBytes(file) == original);
     EXPECT_FALSE(QFileInfo::exists(record));
+    EXPECT_EQ(tagtest::titlesRead(file), tagtest::sameTitle(u"Ancien"_s));
+}
+
+// A user outside the site's group who may still write a sound of the group's (its owner, an
+// account set up wrong) saves a title longer than the tag's room: the new file could not be given
+// the group, so the other stations of the group could no longer read the sound. The save is
+// refused as a file this user may not change, and the sound stays the group's, byte for byte.
+TEST_F(TagSaveMeetingTest, ASaveThatCannotKeepTheSoundsGroupIsRefusedWhole) {
+    ASSERT_EQ(::geteuid(), 0u) << "the station runs as another user";
+    constexpr uid_t kOutsider = testsupport::SiteUsers::outsideUser;
+    constexpr gid_t kOutsiderGroup = testsupport::SiteUsers::outsideGroup;
+    constexpr gid_t kGroup = 65533;
+    const QString shared = path(u"partage"_s);
+    ASSERT_TRUE(QDir().mkpath(shared));
+    ASSERT_TRUE(testsupport::openFoldersUpTo(shared, site.root()));
+    ASSERT_EQ(::chown(QFile::encodeName(shared).constData(), kOutsider, kGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0770), 0);
+    const QString file = tagtest::taggedSound(shared, u"son.mp3"_s);
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kOutsider, kGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0660), 0);
+    // Root's journal folder of the sound's drive, which this user outside the group cannot open
+    // (a reading would then refuse the sound as one whose journal it cannot tell): none yet.
+    const QString journals = platform::tags::siteJournalFolder(shared);
+    ASSERT_TRUE(QDir(journals).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    ASSERT_TRUE(QDir(journals).removeRecursively());
+    const QByteArray original = fileBytes(file);
+    const QString station = path(u"poste-c"_s);
+    ASSERT_TRUE(QDir().mkpath(station));
+    ASSERT_EQ(::chown(QFile::encodeName(station).constData(), kOutsider, kOutsiderGroup), 0);
+
+    const int status = inChild([&] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kOutsiderGroup) != 0 ||
+            ::setuid(kOutsider) != 0) {
+            return 126;
+        }
+        becomeStation(station);
+        TagComponent tag;
+        tag.ReadFile(file, true);
+        tag.SetFrame(u"TIT2"_s, kLongTitle);
+        try {
+            tag.WriteID3v2(file);
+        } catch (const ControlError& e) {
+            const bool said =
+                platform::tags::refusalOf(e) == platform::tags::SaveRefusal::FileNotWritable &&
+                e.description().contains(u"cannot be kept"_s);
+            return said ? 3 : 4;
+        }
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "0: saved, 4: refused for another cause";
+    EXPECT_TRUE(fileBytes(file) == original);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(QDir(shared).entryList({u".son.mp3.fmtmp-*"_s}, QDir::Files | QDir::Hidden),
+              QStringList())
+        << "no copy left";
     EXPECT_EQ(tagtest::titlesRead(file), tagtest::sameTitle(u"Ancien"_s));
 }
 

@@ -158,8 +158,11 @@ public:
     // or the new one once renamed, and no journal to a file without a name. `lock` follows the
     // new file.
     void commit(InPlaceChange* pending, SaveLock& lock) {
-        // The group is kept when the process belongs to it.
-        static_cast<void>(platform::win::keepOwnerAndGroup(m_temp.get(), m_stat));
+        // The other users of the site's group would lose the sound to this user's own group: the
+        // save is refused and the sound stays as it is.
+        if (!platform::win::keepOwnerAndGroup(m_temp.get(), m_stat)) {
+            raiseSystem(m_path, platform::win::groupNotKept(m_stat.st_gid), errno);
+        }
         if (::fchmod(m_temp.get(), m_stat.st_mode & 07777) != 0) {
             raiseSystem(m_path, "cannot keep the mode", errno);
         }

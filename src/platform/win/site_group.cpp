@@ -41,6 +41,11 @@ bool keepOwnerAndGroup(int fd, const struct stat& old) {
     return false;
 }
 
+QString groupNotKept(gid_t gid) {
+    return QStringLiteral("its group (%1) cannot be kept: this user is not a member of it")
+        .arg(groupName(gid));
+}
+
 bool makeSiteFolder(const QString& path) {
     const QString cleaned = QDir::cleanPath(path);
     const QByteArray name = QFile::encodeName(cleaned);

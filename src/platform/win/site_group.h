@@ -24,6 +24,8 @@ void shareWithGroup(int fd, const QString& groupOf, mode_t mode = kSharedFileMod
 // owner and group where the process may: root gives both, any other user only a group it is in.
 // False when the group could not be given (errno says why); the owner is kept only by root.
 [[nodiscard]] bool keepOwnerAndGroup(int fd, const struct stat& old);
+// Why a replacement was refused when `keepOwnerAndGroup` could not give it the group `gid`.
+[[nodiscard]] QString groupNotKept(gid_t gid);
 
 // Makes the folder at the native path `path`, whose parent exists, with the group and the mode of
 // its parent (the site's folder: open to the site's group when that folder is, and giving new

@@ -171,8 +171,7 @@ bool WholeFile::open() {
     } else if (!keepOwnerAndGroup(m_fd, *old)) {
         // The other users of the site's group would lose the file: it stays as it is.
         const int error = errno;
-        return fail(error, u"its group (%1) cannot be kept: this user is not a member of it"_s.arg(
-                               groupName(old->st_gid)));
+        return fail(error, groupNotKept(old->st_gid));
     } else if (::fchmod(m_fd, old->st_mode & 07777) != 0) {
         return fail(errno, {});
     }
