@@ -1,5 +1,9 @@
 #include <QApplication>
+#include <QTime>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,20 @@ class StateReset : public testing::EmptyTestEventListener {
     void OnTestEnd(const testing::TestInfo&) override { testsupport::resetProgramState(); }
 };
 
+// The tests that start the program compare what it names by the day (a sound, a day file, a
+// feed's picture) with the day as the test reads it afterwards: a test begun in the last minutes
+// of a day would read the next one. Such a test waits for the new day first.
+class DayTurn : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override {
+        constexpr int kMarginSeconds = 5 * 60;
+        const int left = QTime::currentTime().secsTo(QTime(23, 59, 59)) + 1;
+        if (left <= kMarginSeconds) {
+            std::fprintf(stderr, "test: %d s before midnight: waiting for the new day\n", left);
+            std::this_thread::sleep_for(std::chrono::seconds(left + 1));
+        }
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -28,5 +46,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     common::installProgramHooks();
     testing::UnitTest::GetInstance()->listeners().Append(new StateReset);
+    // Only the run's own process waits: a child that a test started plays its part at once.
+    if (runFolder.owned()) {
+        testing::UnitTest::GetInstance()->listeners().Append(new DayTurn);
+    }
     return RUN_ALL_TESTS();
 }
