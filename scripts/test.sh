@@ -98,29 +98,8 @@ scripts_run() {
 }
 export -f scripts_run
 
-# The rest of the build (the benchmarks), at a lower priority than the tests beside it; its
-# output in the build folder, shown whole when it fails.
-benchmarks_build() {
-    local build="$1" out="$1/benchmarks-build.txt"
-    if ! nice -n 10 cmake --build "$build" -j "$2" >"$out" 2>&1; then
-        echo "benchmarks' build: failed (output in $out)"
-        cat "$out"
-        return 1
-    fi
-}
-export -f benchmarks_build
-
 cmake -S . -B "$build" -G Ninja "${options[@]}"
-# In a shuffled run the benchmarks, which no test needs, are built beside the test binaries'
-# runs rather than before them: they are a fifth of the build's work, and the runs leave
-# processors idle while they wait for their servers and children.
-benchmarks_apart=false
-if [ -n "$order" ] && grep -q '^FEEDMILL_BENCH:BOOL=ON$' "$build/CMakeCache.txt"; then
-    benchmarks_apart=true
-    cmake --build "$build" -j "$jobs" --target src/app/all tools/all tests/all
-else
-    cmake --build "$build" -j "$jobs"
-fi
+cmake --build "$build" -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 
 # The tests leave the temporary folder as they found it: each test binary works in a folder of
@@ -151,17 +130,10 @@ if [ -n "$order" ]; then
     # processors they run beside them instead of before them. Every job runs to its end whatever
     # the others' results, so one run names every failure; any failure fails the run.
     jobs_list=("${binaries[@]:0:long_count}" scripts "${binaries[@]:long_count}")
-    if [ "$benchmarks_apart" = true ]; then
-        jobs_list=(benchmarks "${jobs_list[@]}")
-    fi
     for binary in "${jobs_list[@]}"; do
         printf '%s %s\n' "$binary" "$order"
-    done | BUILD="$build" JOBS="$jobs" xargs -P "$test_jobs" -n 2 bash -c '
-        case "$0" in
-        scripts) scripts_run "$BUILD" ;;
-        benchmarks) benchmarks_build "$BUILD" "$JOBS" ;;
-        *) shuffled_run "$0" "$1" ;;
-        esac'
+    done | BUILD="$build" xargs -P "$test_jobs" -n 2 bash -c \
+        'if [ "$0" = scripts ]; then scripts_run "$BUILD"; else shuffled_run "$0" "$1"; fi'
 else
     ctest --test-dir "$build" --output-on-failure -j "$test_jobs"
 fi
