@@ -119,6 +119,28 @@ void PageWriter::read(OpenAddress& a, QStringView text, bool value) {
     }
 }
 
+bool PageWriter::refreshLinks(const QString& before, LinkedValue linked) {
+    // A published file or a file's address where a refresh's address starts, or in its path, is
+    // written as an href writes it: its name reads as itself. A sign that no content holds
+    // stands for the value.
+    if (linked != LinkedValue::PublishedFile && linked != LinkedValue::FileAddress) {
+        return false;
+    }
+    constexpr QChar kValue(0xE000);
+    const QStringList addresses = refreshAddresses(before + kValue);
+    return !addresses.isEmpty() &&
+           std::all_of(addresses.begin(), addresses.end(), [&](const QString& at) {
+               const qsizetype mark = at.indexOf(kValue);
+               return mark >= 0 && !at.first(mark).contains(u'?') && !at.first(mark).contains(u'#');
+           });
+}
+
+Place PageWriter::linkedPlace(const Place& place) {
+    Place p = place;
+    p.kind = PlaceKind::Url;
+    return p;
+}
+
 WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStringView value) {
     // The value is checked against the address as written so far, the template's text and the
     // values before it, and as it reads once written there: with the text that waits, a
@@ -138,7 +160,9 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
         before.add(waiting, false);
         pastQuery = before.pastQuery();
     }
-    WrittenValue w = escapeValue(place, value, pastQuery);
+    WrittenValue w = a.kind == AddressKind::Refresh && refreshLinks(a.read + waiting, place.linked)
+                         ? escapeValue(linkedPlace(place), value, false)
+                         : escapeValue(place, value, pastQuery);
     if (w.text.isEmpty()) {
         return w;
     }

@@ -90,6 +90,10 @@ private:
     // The value as written in an address, read on into it; none when the address refuses it.
     [[nodiscard]] static WrittenValue attributeValue(OpenAddress& address, const Place& place,
                                                      QStringView value);
+    // True when a refresh's content read so far (`before`) puts a value of that kind where the
+    // address links it, and the place to write it there.
+    [[nodiscard]] static bool refreshLinks(const QString& before, LinkedValue linked);
+    [[nodiscard]] static Place linkedPlace(const Place& place);
     [[nodiscard]] WrittenValue styleValue(OpenAddress& address, const Place& place,
                                           QStringView value);
     void close(OpenAddress address, const PageEdge& edge);
