@@ -306,6 +306,9 @@ QString feedText(QStringView text) {
 }
 
 QByteArray FeedFile::bytes() const {
+    if (m_encoding == PageEncoding::Windows1252) {
+        return windows1252Page(m_lines);
+    }
     QByteArray out;
     for (const QString& line : m_lines) {
         out += line.toUtf8();

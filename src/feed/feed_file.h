@@ -6,6 +6,7 @@
 #include <QStringView>
 
 #include "common/errors.h"
+#include "feed/page_encoding.h"
 
 namespace feed {
 
@@ -64,10 +65,13 @@ enum class UriKind {
 [[nodiscard]] QString feedText(QStringView text);
 
 // A feed file built line by line in memory and written in one go: UTF-8 without byte-order
-// mark, every line ended by CR LF, the file replaced whole or left as it was.
+// mark (or a page's declared encoding), every line ended by CR LF, the file replaced whole or
+// left as it was.
 class FeedFile {
 public:
     void addLine(const QString& line) { m_lines << line; }
+    // The page is written in Windows-1252 (windows1252Page) instead of UTF-8.
+    void setEncoding(PageEncoding encoding) { m_encoding = encoding; }
     const QStringList& lines() const { return m_lines; }
     // The bytes the file gets.
     [[nodiscard]] QByteArray bytes() const;
@@ -78,6 +82,7 @@ public:
 
 private:
     QStringList m_lines;
+    PageEncoding m_encoding = PageEncoding::Utf8;
 };
 
 } // namespace feed

@@ -22,7 +22,10 @@ public:
     QString FluxGenererContenu();
     // `ModeUpload` links sounds and image as they will stand on the web server; `Fichier` empty
     // writes "Flux.html" in the temporary folder; `FichierJPG` names the published image.
-    QString FluxGenererHTML(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
+    // `ownEpisode`, on the website road, is the episode the page is published for alone: a page
+    // that would go without it (its item template gives no lines) is not written.
+    QString FluxGenererHTML(bool ModeUpload, const QString& Fichier, const QString& FichierJPG,
+                            const QString& ownEpisode = QString());
     // The export XML of a show and its episodes, read from base 0; lists the sounds to upload in
     // the options window's upload lists. Gives the path written, empty when nothing was.
     QString FluxGenereXML(const QString& EmissionId, const QString& ArticleId,
@@ -50,5 +53,6 @@ public:
 private:
     // The feed writers' work, without their probes.
     QString writeFeedContent();
-    QString writeFeedHtml(bool ModeUpload, const QString& Fichier, const QString& FichierJPG);
+    QString writeFeedHtml(bool ModeUpload, const QString& Fichier, const QString& FichierJPG,
+                          const QString& ownEpisode);
 };

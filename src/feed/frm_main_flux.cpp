@@ -69,9 +69,9 @@ QString Frm_MainFeed::FluxGenererContenu() {
 }
 
 QString Frm_MainFeed::FluxGenererHTML(bool ModeUpload, const QString& Fichier,
-                                      const QString& FichierJPG) {
+                                      const QString& FichierJPG, const QString& ownEpisode) {
     program::entryReached(u"Frm_Main:FluxGenererHTML");
-    const QString path = writeFeedHtml(ModeUpload, Fichier, FichierJPG);
+    const QString path = writeFeedHtml(ModeUpload, Fichier, FichierJPG, ownEpisode);
     return FeedWrittenStub::active() ? FeedWrittenStub::call(u"Frm_Main:FluxGenererHTML"_s, path)
                                      : path;
 }
@@ -96,7 +96,7 @@ QString Frm_MainFeed::writeFeedContent() {
 }
 
 QString Frm_MainFeed::writeFeedHtml(bool ModeUpload, const QString& Fichier,
-                                    const QString& FichierJPG) {
+                                    const QString& FichierJPG, const QString& ownEpisode) {
     const QString kCaller = u"Frm_Main:FluxGenererHTML"_s;
     common::ErrorScope scope(kCaller);
     const QString path =
@@ -117,25 +117,35 @@ QString Frm_MainFeed::writeFeedHtml(bool ModeUpload, const QString& Fichier,
     const auto templates = feed::loadTemplates(
         x, [&](const QString& name) { return feed::readTemplate(name, kCaller); });
     // Only the publication road writes the page for the website. A template the page goes
-    // without (an item's, or one refused as UTF-16) is said there in the incidents alone: no box
-    // waits on a station nobody watches.
+    // without is said there in the incidents alone: no box waits on a station nobody watches,
+    // and the listener stays free for the next request.
     const bool request = ModeUpload;
     if (const auto* missing = std::get_if<feed::MissingTemplate>(&templates)) {
-        // Without the show's template there is no page: its message, nothing written, no path.
-        if (missing->fault == feed::TemplateFault::Utf16) {
-            Lib_Public::TraceLog(-1, -1, -1, feed::refusedShowTemplateIncident(*missing), true);
-            if (request) {
-                return {};
-            }
+        // Without the show's template there is no page: its incident, its message to a person,
+        // nothing written, no path.
+        Lib_Public::TraceLog(-1, -1, -1, feed::refusedShowTemplateIncident(*missing, x.IdEmission),
+                             true);
+        if (!request) {
+            static_cast<void>(platform::win::MsgBox(feed::missingTemplateMessage(*missing),
+                                                    mb::vbCritical, self().windowTitle()));
         }
-        static_cast<void>(platform::win::MsgBox(feed::missingTemplateMessage(*missing),
-                                                mb::vbCritical, self().windowTitle()));
         return {};
     }
     const auto& loaded = std::get<feed::HtmlTemplates>(templates);
+    // A page published for one episode that would go without it is not written: the page on
+    // the server stays the last good one.
+    if (request && !ownEpisode.isEmpty()) {
+        if (const feed::PassedOverTemplate* lost = feed::passedOverFor(x, loaded, ownEpisode)) {
+            Lib_Public::TraceLog(-1, -1, -1, feed::lostEpisodeIncident(*lost, ownEpisode), true);
+            return {};
+        }
+    }
     std::vector<feed::UnsafePlace> unsafe;
-    scope.step(
-        [&] { f = feed::templatePage(x, inputs, loaded, PvSBalise[0], PvSBalise[1], &unsafe); });
+    scope.step([&] {
+        f = feed::templatePage(x, inputs, loaded, PvSBalise[0], PvSBalise[1], &unsafe);
+        // The page is read in the encoding its template declares.
+        f.setEncoding(feed::declaredEncoding(f.lines()));
+    });
     const QString written = writeFeedFile(scope, f, path);
     sayWhatThePageWentWithout(loaded, unsafe, !request, self().windowTitle());
     return written;

@@ -208,6 +208,57 @@ private:
     std::set<std::pair<QString, int>> m_seen;
 };
 
+// The length of the valid UTF-8 sequence at the start of `bytes`; 0 when there is none.
+qsizetype utf8Sequence(QByteArrayView bytes) {
+    const auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = at(0);
+    qsizetype length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (bytes.size() < length || at(1) < low || at(1) > high) {
+        return 0;
+    }
+    for (qsizetype k = 2; k < length; ++k) {
+        if (at(k) < 0x80 || at(k) > 0xBF) {
+            return 0;
+        }
+    }
+    return length;
+}
+
+// A line that is not UTF-8 as a whole, read by runs: its valid UTF-8 sequences as UTF-8 (a
+// pasted line of another editor), every other byte as Windows-1252.
+QString mixedLine(QByteArrayView line) {
+    QString text;
+    text.reserve(line.size());
+    qsizetype at = 0;
+    while (at < line.size()) {
+        const auto byte = static_cast<unsigned char>(line[at]);
+        const qsizetype length = byte < 0x80 ? 0 : utf8Sequence(line.sliced(at));
+        if (length > 0) {
+            text += QString::fromUtf8(line.sliced(at, length));
+            at += length;
+        } else {
+            text += platform::win::fromAnsiChar(byte);
+            ++at;
+        }
+    }
+    return text;
+}
+
 } // namespace
 
 TemplateText templateLines(const QByteArray& bytes) {
@@ -232,7 +283,7 @@ TemplateText templateLines(const QByteArray& bytes) {
         QString text = utf8.decode(line);
         if (utf8.hasError()) {
             utf8.resetState();
-            text = platform::win::fromAnsi(line.data(), line.size());
+            text = mixedLine(line);
         }
         lines << text;
         if (end < rest.size() && rest[end] == '\r' && end + 1 < rest.size() &&
@@ -291,9 +342,34 @@ QString passedOverIncident(const PassedOverTemplate& passed) {
            u", its episodes left out of the page: "_s + QString::number(passed.episodes);
 }
 
-QString refusedShowTemplateIncident(const MissingTemplate& refused) {
+QString refusedShowTemplateIncident(const MissingTemplate& refused, const QString& showCode) {
+    if (refused.name.isNull()) {
+        return u"Err: HTML template of the show "_s + showCode + u": none named, no page written"_s;
+    }
     return u"Err: HTML template "_s + refused.name + u": "_s + faultText(refused.fault) +
            u", no page written"_s;
+}
+
+QString lostEpisodeIncident(const PassedOverTemplate& passed, const QString& episodeCode) {
+    return u"Err: HTML template "_s + passed.name + u": "_s + faultText(passed.fault) +
+           u", the page would go without its episode "_s + episodeCode + u": no page written"_s;
+}
+
+const PassedOverTemplate* passedOverFor(const TFlux& x, const HtmlTemplates& templates,
+                                        const QString& episodeCode) {
+    for (int k = 0; k < x.NbArticles; ++k) {
+        const TFluxArticle& a = x.Articles[static_cast<size_t>(k)];
+        if (a.Id != episodeCode) {
+            continue;
+        }
+        const auto passed =
+            std::find_if(templates.passedOver.begin(), templates.passedOver.end(),
+                         [&](const PassedOverTemplate& t) { return t.name == a.FluxSpecifique; });
+        if (passed != templates.passedOver.end()) {
+            return &*passed;
+        }
+    }
+    return nullptr;
 }
 
 std::variant<HtmlTemplates, MissingTemplate> loadTemplates(const TFlux& x,

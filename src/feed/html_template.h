@@ -42,7 +42,8 @@ enum class TemplateFault : uint8_t {
 using TemplateText = std::variant<QStringList, TemplateFault>;
 
 // A template's lines from its bytes, each line read on its own: UTF-8 when the line is valid
-// UTF-8, else Windows-1252, so that one pasted Latin-1 line leaves the others as written. Lines
+// UTF-8, else by runs, its valid UTF-8 sequences as UTF-8 and its other bytes as Windows-1252,
+// so that one pasted Latin-1 line, or word, leaves the rest as written. Lines
 // end at CR LF, a lone CR or a lone LF; a leading UTF-8 byte-order mark is dropped. UTF-16 text
 // is refused.
 [[nodiscard]] TemplateText templateLines(const QByteArray& bytes);
@@ -80,8 +81,20 @@ struct MissingTemplate {
 // The incident that an item template passed over gives.
 [[nodiscard]] QString passedOverIncident(const PassedOverTemplate& passed);
 
-// The incident that a show template refused as UTF-16 gives.
-[[nodiscard]] QString refusedShowTemplateIncident(const MissingTemplate& refused);
+// The incident that a show template giving no lines gives: its name, or the show's code when
+// the show names none.
+[[nodiscard]] QString refusedShowTemplateIncident(const MissingTemplate& refused,
+                                                  const QString& showCode);
+
+// The incident of a page published for one episode whose item template gives no lines: the
+// page would go without the episode it is published for, and is not written.
+[[nodiscard]] QString lostEpisodeIncident(const PassedOverTemplate& passed,
+                                          const QString& episodeCode);
+
+// The item template passed over that the episode of that code names; none when the episode is
+// not in the record or its template gave lines.
+[[nodiscard]] const PassedOverTemplate*
+passedOverFor(const TFlux& flux, const HtmlTemplates& templates, const QString& episodeCode);
 
 using TemplateReader = std::function<TemplateText(const QString& name)>;
 

@@ -119,6 +119,54 @@ void PageWriter::read(OpenAddress& a, QStringView text, bool value) {
     }
 }
 
+bool PageWriter::refreshLinks(OpenAddress& a, QStringView waiting, LinkedValue linked) {
+    // A published file or a file's address where a refresh's address starts, or in its path, is
+    // written as an href writes it: its name reads as itself.
+    if (a.refresh.over ||
+        (linked != LinkedValue::PublishedFile && linked != LinkedValue::FileAddress)) {
+        return false;
+    }
+    if (a.refresh.path) {
+        // Only what was read since the last look can end the path: a "?", a "#", or the
+        // quote that closes a quoted address.
+        const auto ends = [&](QStringView text) {
+            return std::any_of(text.begin(), text.end(), [&](QChar c) {
+                return c == u'?' || c == u'#' ||
+                       (!a.refresh.quote.isNull() && c == a.refresh.quote);
+            });
+        };
+        a.refresh.over = ends(QStringView(a.read).mid(a.refresh.seen)) || ends(waiting);
+        a.refresh.seen = a.read.size();
+        return !a.refresh.over;
+    }
+    // The first look reads the content whole; a sign that no content holds stands for the value.
+    constexpr QChar kValue(0xE000);
+    const QString before = a.read + waiting.toString();
+    const QStringList addresses = refreshAddresses(before + kValue);
+    if (addresses.isEmpty()) {
+        return false;
+    }
+    a.refresh.path = std::all_of(addresses.begin(), addresses.end(), [&](const QString& address) {
+        const QStringView path =
+            QStringView(address).first(std::max<qsizetype>(address.indexOf(kValue), 0));
+        return address.contains(kValue) && !path.contains(u'?') && !path.contains(u'#');
+    });
+    a.refresh.over = !a.refresh.path;
+    if (a.refresh.path) {
+        const qsizetype start = before.size() - (addresses.front().size() - 1);
+        const QChar opening = start > 0 ? before[start - 1] : QChar();
+        a.refresh.quote = opening == u'"' || opening == u'\'' ? opening : QChar();
+        a.refresh.seen = a.read.size();
+    }
+    return a.refresh.path;
+}
+
+Place PageWriter::linkedPlace(const Place& place) {
+    Place p = place;
+    p.kind = PlaceKind::Url;
+    return p;
+}
+
 WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStringView value) {
     // The value is checked against the address as written so far, the template's text and the
     // values before it, and as it reads once written there: with the text that waits, a
@@ -138,7 +186,9 @@ WrittenValue PageWriter::attributeValue(OpenAddress& a, const Place& place, QStr
         before.add(waiting, false);
         pastQuery = before.pastQuery();
     }
-    WrittenValue w = escapeValue(place, value, pastQuery);
+    WrittenValue w = a.kind == AddressKind::Refresh && refreshLinks(a, waiting, place.linked)
+                         ? escapeValue(linkedPlace(place), value, false)
+                         : escapeValue(place, value, pastQuery);
     if (w.text.isEmpty()) {
         return w;
     }

@@ -69,6 +69,14 @@ private:
         // of a value's text waits in `levels`.
         bool valued = false;
         bool valueWaiting = false;
+        // A refresh's content: its address's path reached (`quote` the one it opened with),
+        // or over (past its "?" or "#", or closed); how much of `read` was looked at.
+        struct {
+            bool path = false;
+            bool over = false;
+            QChar quote{};
+            qsizetype seen = 0;
+        } refresh{};
     };
     // A refresh's content or an animation's values, read whole, waiting for their tag's end.
     struct Pending {
@@ -90,6 +98,11 @@ private:
     // The value as written in an address, read on into it; none when the address refuses it.
     [[nodiscard]] static WrittenValue attributeValue(OpenAddress& address, const Place& place,
                                                      QStringView value);
+    // True when a refresh's content read so far, and the text that waits, put a value of that
+    // kind where the address links it; and the place to write it there.
+    [[nodiscard]] static bool refreshLinks(OpenAddress& address, QStringView waiting,
+                                           LinkedValue linked);
+    [[nodiscard]] static Place linkedPlace(const Place& place);
     [[nodiscard]] WrittenValue styleValue(OpenAddress& address, const Place& place,
                                           QStringView value);
     void close(OpenAddress address, const PageEdge& edge);

@@ -117,7 +117,8 @@ private:
     void readSongAndCategory(ChosenEpisode& chosen);
     void prepareEpisodeSound(const ChosenEpisode& chosen);
     void convertTrack(const QString& target);
-    void writeFeed(const ChosenEpisode& chosen);
+    // False when the HTML page was not written: the request then publishes nothing.
+    bool writeFeed(const ChosenEpisode& chosen);
     void convertQueuedSounds();
     void finish(bool published);
     // True when the program is ending: the request stops here.
@@ -217,7 +218,10 @@ void Publication::run() {
         finish(false);
         return;
     }
-    writeFeed(*chosen);
+    if (!writeFeed(*chosen)) {
+        finish(false);
+        return;
+    }
 
     // Readiness.
     const Readiness ready = m_scope.step(
@@ -469,7 +473,7 @@ void Publication::prepareEpisodeSound(const ChosenEpisode& chosen) {
     }
 }
 
-void Publication::writeFeed(const ChosenEpisode& chosen) {
+bool Publication::writeFeed(const ChosenEpisode& chosen) {
     // The queue emptied, then the feed file.
     for (common::HiddenListBox* list : m_settings.queue) {
         list->Clear();
@@ -477,7 +481,16 @@ void Publication::writeFeed(const ChosenEpisode& chosen) {
     if (m_settings.htmlFeed) {
         trace(u"html file: "_s + m_feedPath);
         m_dataPath = m_scope.step(
-            [&] { return m_main->FluxGenererHTML(true, m_feedPath, m_imageName); }, QString());
+            [&] {
+                return m_main->FluxGenererHTML(true, m_feedPath, m_imageName, m_publicationCode);
+            },
+            QString());
+        // Without its page the request publishes nothing: the writer said why in an incident,
+        // and the sound stays off the server with the stamps given back.
+        if (m_dataPath.isEmpty()) {
+            trace(u"UDP: Err: HTML file not written: "_s + m_feedPath);
+            return false;
+        }
     } else {
         trace(u"xml file: "_s + m_feedPath);
         const bool convert = false;
@@ -489,6 +502,7 @@ void Publication::writeFeed(const ChosenEpisode& chosen) {
             },
             QString());
     }
+    return true;
 }
 
 void Publication::convertQueuedSounds() {

@@ -235,6 +235,12 @@ TEST(HtmlTemplate, TemplateBytes) {
          QStringList{u"<!DOCTYPE html>"_s, u"<p>été</p>"_s}},
         {"a byte-order mark and a Latin-1 line", "\xEF\xBB\xBF<p>\xE9t\xE9</p>\n<p>\xC3\xA9</p>",
          QStringList{u"<p>été</p>"_s, u"<p>é</p>"_s}},
+        {"UTF-8 text and a Windows-1252 byte on one line",
+         "<p>\xC3\xA9t\xC3\xA9 \xE2\x82\xAC \x80 caf\xE9 \xF0\x9F\x8E\xB5</p>",
+         QStringList{u"<p>été € € café 🎵</p>"_s}},
+        {"sequences cut short or out of range read byte by byte",
+         "\xE9\xC3 \xE2\x82 \xED\xA0\x80 \xF4\x90\x80\x80 \xC0\xAF \xC3\xA9",
+         QStringList{u"éÃ â‚ í\u00A0€ ô\u0090€€ À¯ é"_s}},
         {"line ends", "a\rb\nc\r\n", QStringList{u"a"_s, u"b"_s, u"c"_s}},
         {"an empty last line", "a\n\n", QStringList{u"a"_s, QString()}},
         {"nothing", "", QStringList{}},
@@ -299,7 +305,7 @@ TEST(HtmlTemplate, MissingTemplates) {
     }
     EXPECT_EQ(
         feed::refusedShowTemplateIncident(
-            {u"C:\\Modeles\\utf16.html"_s, feed::TemplateFault::Utf16}),
+            {u"C:\\Modeles\\utf16.html"_s, feed::TemplateFault::Utf16}, u"POD00001"_s),
         u"Err: HTML template C:\\Modeles\\utf16.html: UTF-16 text refused, no page written"_s);
 
     asked.clear();

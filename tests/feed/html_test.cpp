@@ -252,6 +252,18 @@ TEST_F(HtmlTest, ATemplateThatGivesNoLinesIsSaidAndTheRoadShowsNoBox) {
          {},
          u"Fichier spécifique 'C:\\Modeles\\utf16.html' en UTF-16 : enregistrez-le en UTF-8"_s,
          u"Err: HTML template C:\\Modeles\\utf16.html: UTF-16 text refused, no page written"_s},
+        {"show template missing",
+         u"C:\\Modeles\\absent.html"_s,
+         item,
+         {},
+         u"Fichier spécifique 'C:\\Modeles\\absent.html' non trouvé"_s,
+         u"Err: HTML template C:\\Modeles\\absent.html: not found, no page written"_s},
+        {"no show template named",
+         QString(),
+         item,
+         {},
+         u"Fichier spécifique non renseigné"_s,
+         u"Err: HTML template of the show POD00001: none named, no page written"_s},
     };
     for (const auto& c : kCases) {
         for (const bool road : {false, true}) {
@@ -283,15 +295,42 @@ TEST_F(HtmlTest, ATemplateThatGivesNoLinesIsSaidAndTheRoadShowsNoBox) {
                 << incidents.join(u'\n').toStdString();
         }
     }
-    // A show template that is not there keeps its box, whoever asks.
-    load();
-    useTemplate(show, "<ul>@XmlArticles@</ul>\r\n");
-    PbTFlux.FluxSpecifique = u"C:\\Modeles\\absent.html"_s;
-    questions.clear();
-    EXPECT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(false, QString(), QString()),
-              QString());
-    EXPECT_EQ(questions,
-              QStringList{u"Fichier spécifique 'C:\\Modeles\\absent.html' non trouvé"_s});
+    // A page published for one episode whose item template gives no lines is not written on
+    // the road, one incident saying why; a person's view of it shows the rest, with the box.
+    for (const bool road : {false, true}) {
+        SCOPED_TRACE(road ? "own episode lost, publication road" : "own episode lost, a view");
+        load();
+        useTemplate(show, "<ul>@XmlArticles@</ul>\r\n");
+        PbTFlux.Articles[0].FluxSpecifique = absent;
+        PbTFlux.Articles[1].FluxSpecifique = item;
+        QFile::remove(site.native(kHtml));
+        questions.clear();
+        common::logControls().ListeIncidents.Clear();
+        const QString written = mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(
+            road, QString(), QString(), u"ART00001"_s);
+        EXPECT_EQ(written, road ? QString() : kHtml);
+        EXPECT_EQ(QFile::exists(site.native(kHtml)), !road);
+        EXPECT_EQ(questions.size(), road ? 0 : 1);
+        const QStringList incidents = common::logControls().ListeIncidents.lines();
+        EXPECT_EQ(incidents.filter(u"HTML template"_s).size(), 1)
+            << incidents.join(u'\n').toStdString();
+        EXPECT_EQ(incidents
+                      .filter(road ? u"Err: HTML template C:\\Modeles\\absent-item.html: not "
+                                     "found, the page would go without its episode ART00001: no "
+                                     "page written"_s
+                                   : u"its episodes left out of the page: 1"_s)
+                      .size(),
+                  1)
+            << incidents.join(u'\n').toStdString();
+        // Another episode's template lost leaves the page to go.
+        load();
+        useTemplate(show, "<ul>@XmlArticles@</ul>\r\n");
+        PbTFlux.Articles[0].FluxSpecifique = absent;
+        PbTFlux.Articles[1].FluxSpecifique = item;
+        EXPECT_EQ(mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(road, QString(), QString(),
+                                                                         u"ART00002"_s),
+                  kHtml);
+    }
 }
 
 // One episode of 500 names an item template that is not there: the page the publication road
@@ -375,6 +414,86 @@ TEST_F(HtmlTest, ATemplatesOwnTextComesOutAsItWasWritten) {
                           u"Café crème «\u00A0ici\u00A0»"_s}));
     // Neither the mark nor its bytes read one a character ("ï»¿") are anywhere in the page.
     EXPECT_FALSE(bytes.contains("\xC3\xAF\xC2\xBB\xC2\xBF")) << bytes.toStdString();
+}
+
+// A Windows-1252 template that declares its charset: the page is written in it, and what it
+// has no byte for as the page's place reads it back (a reference, a script's or a style's
+// escape), so that a browser reads every letter as written. A page that declares UTF-8, or
+// nothing, stays UTF-8.
+TEST_F(HtmlTest, APageIsWrittenInTheEncodingItsTemplateDeclares) {
+    const QString item = u"C:\\Modeles\\item.html"_s;
+    site.writeFile(item,
+                   "<li>@XmlTitle@ \xE9t\xE9</li><script>var t = \"@XmlTitle@\";</script>\r\n");
+    const QByteArray body =
+        "<title>Culture &amp; Soci\xE9t\xE9 - R\xE9\xE9" "coutez nos \xE9missions</title>\r\n"
+        "<style>h1::after{content:\"@XmlEmission@\"}</style></head>\r\n"
+        "<body><h1>@XmlEmission@</h1><p>5 \x80 le CD</p><ul>@XmlArticles@</ul></body></html>\r\n";
+    const struct {
+        const char* name;
+        QByteArray head;
+        const char* encoding;
+    } kCases[] = {
+        {"http-equiv iso-8859-1",
+         "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+         "charset=iso-8859-1\">\r\n",
+         "windows-1252"},
+        {"charset windows-1252, after a comment naming another",
+         "<!DOCTYPE html><!-- <meta charset=\"utf-8\"> --><html><head>"
+         "<meta charset=\"Windows-1252\">\r\n",
+         "windows-1252"},
+        {"unquoted latin1 after other tags", "<html lang=\"fr\"><head><meta charset=latin1 />\r\n",
+         "windows-1252"},
+        {"content without http-equiv, then utf-8",
+         "<html><head><meta content=\"text/html; charset=iso-8859-1\"><meta charset=utf-8>\r\n",
+         "utf-8"},
+        {"nothing declared", "<html><head>\r\n", nullptr},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        load();
+        PbTFlux.Titre = u"Le café ✓ Ω"_s;
+        PbTFlux.Articles[0].Titre = u"Les vacances à la mer, été"_s;
+        PbTFlux.Articles[1].Titre = u"5 € le CD — “Ωmega” 😀"_s;
+        PbTFlux.Articles[0].FluxSpecifique = item;
+        PbTFlux.Articles[1].FluxSpecifique = item;
+        useTemplate(u"C:\\Modeles\\emission.html"_s, c.head + body);
+        ASSERT_EQ(
+            mainwindow::mainWindow<Frm_MainFeed>().FluxGenererHTML(true, QString(), QString()),
+            kHtml);
+        const QByteArray bytes = site.readFile(kHtml);
+        if (c.encoding == nullptr) {
+            // As before: UTF-8, which html5lib cannot know; the text is read as UTF-8.
+            EXPECT_TRUE(bytes.contains("Soci\xC3\xA9t\xC3\xA9")) << bytes.toStdString();
+            EXPECT_TRUE(bytes.contains("\xF0\x9F\x98\x80")) << bytes.toStdString();
+            continue;
+        }
+        const PythonResult r = runPython(
+            u"import sys, json, html5lib, tinycss2\n"
+            "p = html5lib.HTMLParser(namespaceHTMLElements=False)\n"
+            "t = p.parse(open(sys.argv[1], 'rb'))\n"
+            "style = [tok.value for r in tinycss2.parse_stylesheet(t.find('.//style').text)\n"
+            "         for tok in r.content if tok.type == 'string']\n"
+            "print(json.dumps({'encoding': p.documentEncoding,\n"
+            "                  'title': t.find('.//title').text,\n"
+            "                  'h1': t.find('.//h1').text, 'style': style,\n"
+            "                  'p': t.find('.//p').text,\n"
+            "                  'items': [li.text for li in t.iter('li')],\n"
+            "                  'scripts': [json.loads(s.text.split('=', 1)[1].strip()[:-1])\n"
+            "                              for s in t.iter('script')]}))\n"_s,
+            {site.native(kHtml)});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        EXPECT_EQ(o[u"encoding"_s].toString(), QString::fromLatin1(c.encoding))
+            << r.out.toStdString();
+        EXPECT_EQ(o[u"title"_s].toString(), u"Culture & Société - Réécoutez nos émissions"_s);
+        EXPECT_EQ(o[u"h1"_s].toString(), u"Le café ✓ Ω"_s);
+        EXPECT_EQ(o[u"style"_s].toArray(), QJsonArray{u"Le café ✓ Ω"_s});
+        EXPECT_EQ(o[u"p"_s].toString(), u"5 € le CD"_s);
+        EXPECT_EQ(o[u"items"_s].toArray(), (QJsonArray{u"Les vacances à la mer, été été"_s,
+                                                       u"5 € le CD — “Ωmega” 😀 été"_s}));
+        EXPECT_EQ(o[u"scripts"_s].toArray(),
+                  (QJsonArray{u"Les vacances à la mer, été"_s, u"5 € le CD — “Ωmega” 😀"_s}));
+    }
 }
 
 // A placeholder inside a comment or a tag name is written empty, with one incident naming the

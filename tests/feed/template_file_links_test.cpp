@@ -126,6 +126,14 @@ for e in tree(sys.argv[1]).iter():
             links += [read(a) for a in candidates(e.get(k))]
     if e.get('style') is not None:
         links += [read(u) for u in css_urls(tinycss2.parse_component_value_list(e.get('style')))]
+    if e.tag == 'meta' and (e.get('http-equiv') or '').lower() == 'refresh':
+        # The HTML standard's steps to read a refresh: a time, a separator, "url=", a quote.
+        m = re.match(r'[ \t\n\f\r]*[\d.]+[ \t\n\f\r]*[;,]?[ \t\n\f\r]*'
+                     r'(?:[uU][rR][lL][ \t\n\f\r]*=[ \t\n\f\r]*)?(.*)', e.get('content'), re.S)
+        u = m.group(1)
+        if u[:1] in ('"', "'"):
+            u = u[1:].split(u[0], 1)[0]
+        links.append(read(u))
     page[e.get('id')] = links
 built_in = tree(sys.argv[2])
 print(json.dumps({'template': page,
@@ -267,6 +275,43 @@ TEST(TemplateFileLinks, APublishedFileIsLinkedAsTheBuiltInPageLinksIt) {
                 SCOPED_TRACE(id.toStdString());
                 EXPECT_EQ(addresses(page[id].toArray(), 2), QStringList{image});
             }
+        }
+    }
+}
+
+// A meta refresh leads to the published sound of that very name, as an href does, its time
+// and "url=" written or not, in quotes or not.
+TEST(TemplateFileLinks, ARefreshLeadsToThePublishedFile) {
+    const QStringList names{u"100%Deep.mp3"_s, u"son #1.mp3"_s, u"son%20x.mp3"_s, u"quoi?.mp3"_s};
+    auto x = std::make_unique<TFlux>();
+    x->NbArticles = static_cast<int16_t>(names.size());
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        TFluxArticle& a = x->Articles[static_cast<size_t>(k)];
+        a.Titre = u"E%1"_s.arg(k);
+        a.FichierLocal = u"C:\\Sons\\"_s + names[k];
+        a.FluxSpecifique = u"item"_s;
+    }
+    const feed::HtmlTemplates t{
+        .show = {u"<!DOCTYPE html><meta charset=\"utf-8\"><body>@XmlArticles@</body>"_s},
+        .items = {
+            {u"item"_s,
+             {u"<meta id=\"@XmlTitle@ a\" http-equiv=\"refresh\" "
+              "content=\"3600; url=@XmlSoundFile@\">"_s,
+              u"<meta id=\"@XmlTitle@ b\" http-equiv=\"refresh\" "
+              "content=\"0;URL='@XmlSoundFile@'\">"_s,
+              u"<meta id=\"@XmlTitle@ c\" http-equiv=\"refresh\" content=\"5 @XmlSoundFile@\">"_s,
+              u"<meta id=\"@XmlTitle@ d\" http-equiv=\"refresh\" "
+              "content=\"5; url=@XmlSoundFile@?v=@XmlSoundFile@\">"_s}}}};
+    const feed::HtmlInputs in{.upload = true, .remoteFolder = u"/podcast/"_s};
+    const QJsonObject page = linksRead(*x, in, t)[u"template"_s].toObject();
+    ASSERT_EQ(page.size(), 4 * names.size()) << QJsonDocument(page).toJson().toStdString();
+    for (qsizetype k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(names[k].toStdString());
+        for (const QString& form : {u"a"_s, u"b"_s, u"c"_s, u"d"_s}) {
+            const QString id = u"E%1 "_s.arg(k) + form;
+            SCOPED_TRACE(id.toStdString());
+            EXPECT_EQ(addresses(page[id].toArray(), 2), QStringList{u"/podcast/"_s + names[k]})
+                << QJsonDocument(page[id].toArray()).toJson().toStdString();
         }
     }
 }
