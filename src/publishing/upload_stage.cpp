@@ -241,9 +241,10 @@ private:
         }
     }
 
-    // A sound of the feed's items that is not on the server as named: its item names the file
-    // the server holds for that episode, or goes, once the sounds are done. The incident names
-    // the episode and why; the published episode's stamps go back.
+    // A sound of the feed's items that is not on the server as named: once the sounds are done,
+    // its item names the file the server holds for that episode, or goes. Once the feed is
+    // written so, an incident names the episode and why, and the published episode's stamps go
+    // back.
     void leaveOut(const UploadEntry& row, const QString& why) {
         if (development_) {
             return;
@@ -252,13 +253,12 @@ private:
         const QString held = episode.isEmpty() ? QString() : history_.heldName(target(), episode);
         changes_.push_back({row.soundName, held});
         const QString who = episode.isEmpty() ? row.soundName : episode;
-        scope_.report(common::err::FileNotFound,
-                      held.isEmpty() ? u"Episode left out of the feed: "_s + who + u": "_s + why
-                                     : u"Episode keeps its sound already on the server ("_s + held +
-                                           u"): "_s + who + u": "_s + why);
+        leftOut_ << (held.isEmpty() ? u"Episode left out of the feed: "_s + who + u": "_s + why
+                                    : u"Episode keeps its sound already on the server ("_s + held +
+                                          u"): "_s + who + u": "_s + why);
         if ((!episode.isEmpty() && episode == job_.episodeCode.trimmed()) ||
             isEpisodeSound(job_.uploadFolder + row.soundName, row.localFile)) {
-            episodeLeftOut_ = true;
+            ownSoundLeftOut_ = true;
         }
     }
 
@@ -293,8 +293,12 @@ private:
             return;
         }
         log(kPrefix + u"Upload: Data file: Written again with the sounds on the server only"_s);
+        for (const QString& text : leftOut_) {
+            scope_.report(common::err::FileNotFound, text);
+        }
         soundLost_ = false;
         soundFailed_ = false;
+        episodeLeftOut_ = ownSoundLeftOut_;
     }
 
     [[nodiscard]] bool isEpisodeSound(const QString& uploadPath, const QString& localFile) const {
@@ -508,6 +512,8 @@ private:
     // The items whose sound is not on the server as named, and whether the published episode
     // is among them.
     std::vector<feed::ItemSoundChange> changes_;
+    QStringList leftOut_;
+    bool ownSoundLeftOut_ = false;
     bool episodeLeftOut_ = false;
     // The image was to go and did not reach the server.
     bool imageLost_ = false;
