@@ -272,5 +272,23 @@ TEST_F(PublicationDays, AMissingSoundIsLeftOutAndARetaggedOneGoesAgain) {
     EXPECT_TRUE(onServer(kRemote + named(u"ART00002"_s, 1)) == mp3);
 }
 
+// The image of day 2 refused while the feed goes: the feed's image block names day 1's image,
+// which the server holds.
+TEST_F(PublicationDays, AnImageThatFailsLeavesTheFeedNamingTheImageTheServerHolds) {
+    day(1);
+    ASSERT_NO_FATAL_FAILURE(request(kSong));
+    day(2);
+    ASSERT_NO_FATAL_FAILURE(addEpisode(u"ART00002"_s, u"00002222"_s, u"00002"_s));
+    server->setFaults({{u"refuse_store_suffix"_s, u"POD00001_20261214.jpg.part"_s}});
+    ASSERT_NO_FATAL_FAILURE(request(u"00002222"_s));
+    EXPECT_EQ(liveSounds(), (QStringList{named(kEpisode, 1), named(u"ART00002"_s, 2)}));
+    const QString feed = QString::fromUtf8(onServer(kRemote + kFeedName));
+    static const QRegularExpression image(u"<image>.*<link>([^<]*)</link>.*</image>"_s,
+                                          QRegularExpression::DotMatchesEverythingOption);
+    EXPECT_EQ(image.match(feed).captured(1), kImageName) << feed.toStdString();
+    EXPECT_TRUE(onServer(kRemote + kImageName) == site.readFile(kShowImage));
+    EXPECT_FALSE(QFile::exists(server->home() + kRemote + u"POD00001_20261214.jpg"_s));
+}
+
 } // namespace
 } // namespace roadtest
