@@ -79,6 +79,11 @@ QString soundFolderKey(const UploadHistory::SendTarget& target) {
            target.user.trimmed() + u'|' + folderKeyOf(target.folder) + u'|';
 }
 
+// A show's image: "#" starts no file name the feeds give.
+QString imageKeyOf(const UploadHistory::SendTarget& target) {
+    return iniKey(soundFolderKey(target) + u"#image "_s + target.showCode.trimmed());
+}
+
 // "episode|signature": an episode code holds no "|".
 QString sentSoundText(const UploadHistory::SentSound& sent) {
     return sent.episode.trimmed() + u'|' + sent.signature;
@@ -150,11 +155,6 @@ QString UploadHistory::heldName(const SendTarget& target, const QString& episode
     // Another episode's sound sent since under that name took its place.
     const std::optional<SentSound> sent = sentSound(target, name);
     return sent && sent->episode == episode.trimmed() ? name : QString();
-}
-
-// A show's image: "#" starts no file name the feeds give.
-QString imageKeyOf(const UploadHistory::SendTarget& target) {
-    return iniKey(soundFolderKey(target) + u"#image "_s + target.showCode.trimmed());
 }
 
 QString UploadHistory::heldImage(const SendTarget& target) const {

@@ -27,8 +27,6 @@ using S = Lib_Data_BTRieve::TBtrBuf043;
 
 namespace {
 
-const QString kDataLine = u"UDP: Upload Auto: Upload: XML file  : "_s;
-
 class PublicationDays : public PublicationRoadTest {
 protected:
     void SetUp() override {
