@@ -3,7 +3,6 @@
 #include "publishing/upload_stage.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "database/lib_site.h"
 #include "database/record_files.h"
 #include "feed/export_file.h"
+#include "feed/feed_file.h"
 #include "feed/flux.h"
 #include "mainwindow/frm_main_access.h"
 #include "platform/btrieve/btr_constants.h"
@@ -285,11 +285,7 @@ private:
             soundLost_ = true;
             return;
         }
-        QSaveFile out(platform::win::toNativePath(job_.dataPath));
-        if (!out.open(QIODevice::WriteOnly) || out.write(changed.bytes) != changed.bytes.size() ||
-            !out.commit()) {
-            scope_.report(common::err::PathFileAccessError,
-                          u"Data file not written again: "_s + job_.dataPath);
+        if (!writeData(changed.bytes)) {
             return;
         }
         log(kPrefix + u"Upload: Data file: Written again with the sounds on the server only"_s);
@@ -434,15 +430,29 @@ private:
         if (!changed) {
             return;
         }
-        QSaveFile out(platform::win::toNativePath(job_.dataPath));
-        if (!out.open(QIODevice::WriteOnly) || out.write(*changed) != changed->size() ||
-            !out.commit()) {
-            scope_.report(common::err::PathFileAccessError,
-                          u"Data file not written again: "_s + job_.dataPath);
+        if (!writeData(*changed)) {
             return;
         }
         log(kPrefix + u"Upload: Data file: Image link: "_s +
             (held.isEmpty() ? u"left out"_s : held));
+    }
+
+    // The feed file replaced, as the feed writers write it, once its new version is whole; the
+    // old one stays when it cannot be, and the error is reported.
+    bool writeData(const QByteArray& bytes) {
+        feed::FeedFile file;
+        QStringList lines = QString::fromUtf8(bytes).split(u"\r\n"_s);
+        if (!lines.isEmpty() && lines.last().isEmpty()) {
+            lines.removeLast();
+        }
+        for (const QString& line : lines) {
+            file.addLine(line);
+        }
+        if (const platform::Result<void> written = file.commit(job_.dataPath); !written) {
+            scope_.report(written.error());
+            return false;
+        }
+        return true;
     }
 
     static QString fileName(const QString& path) {
