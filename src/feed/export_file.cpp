@@ -206,7 +206,7 @@ ExportedItem ExportFile::addItem(db::RecordBuffer& a, const QString& sound, bool
         }
         f.addLine(element(u"soundfile"_s, *name));
         const publishing::UploadEntry entry{feedLetters(*name), fieldText(a, A::FichierLocal),
-                                            a.text(A::IdMorceau)};
+                                            a.text(A::IdMorceau), fieldText(a, A::Id)};
         m_result.uploads.push_back(entry);
         out.upload = entry;
         out.trace << u"Add file to the list: "_s + entry.soundName + u" |Local file: "_s +
@@ -226,6 +226,74 @@ ExportedItem ExportFile::addItem(db::RecordBuffer& a, const QString& sound, bool
     }
     f.addLine(u"</item>"_s);
     return out;
+}
+
+ItemSoundsChanged withItemSounds(const QByteArray& file,
+                                 const std::vector<ItemSoundChange>& changes) {
+    ItemSoundsChanged out;
+    QStringList lines = QString::fromUtf8(file).split(u"\r\n"_s);
+    QStringList kept;
+    std::vector<bool> met(changes.size(), false);
+    qsizetype at = 0;
+    while (at < lines.size()) {
+        if (lines.at(at).trimmed() != u"<item>"_s) {
+            kept << lines.at(at++);
+            continue;
+        }
+        qsizetype end = at;
+        while (end < lines.size() && lines.at(end).trimmed() != u"</item>"_s) {
+            ++end;
+        }
+        QStringList item = lines.mid(at, end - at + 1);
+        at = end + 1;
+        bool dropped = false;
+        for (std::size_t c = 0; c < changes.size() && !dropped; ++c) {
+            const QString sound = element(u"soundfile"_s, changes[c].from);
+            const qsizetype line = item.indexOf(sound);
+            if (line < 0) {
+                continue;
+            }
+            met[c] = true;
+            if (common::trimBlanks(changes[c].to).isEmpty()) {
+                dropped = true;
+                break;
+            }
+            item[line] = element(u"soundfile"_s, changes[c].to);
+            const qsizetype link = item.indexOf(element(u"link"_s, changes[c].from));
+            if (link >= 0) {
+                item[link] = element(u"link"_s, changes[c].to);
+            }
+            break;
+        }
+        if (!dropped) {
+            kept << item;
+            ++out.items;
+        }
+    }
+    for (std::size_t c = 0; c < changes.size(); ++c) {
+        if (!met[c]) {
+            out.unmatched << changes[c].from;
+        }
+    }
+    out.bytes = kept.join(u"\r\n"_s).toUtf8();
+    return out;
+}
+
+std::optional<QByteArray> withImageLink(const QByteArray& file, const QString& from,
+                                        const QString& to) {
+    QStringList lines = QString::fromUtf8(file).split(u"\r\n"_s);
+    const qsizetype start = lines.indexOf(u"<image>"_s);
+    const qsizetype end = start < 0 ? -1 : lines.indexOf(u"</image>"_s, start);
+    const qsizetype link = end < 0 ? -1 : lines.indexOf(elementOrEmpty(u"link"_s, from), start);
+    if (link < 0 || link > end) {
+        return std::nullopt;
+    }
+    if (common::trimBlanks(to).isEmpty()) {
+        lines.remove(start, end - start + 1);
+    } else {
+        lines[link] = elementOrEmpty(u"link"_s, to);
+    }
+    return lines.join(u"\r\n"_s).toUtf8();
 }
 
 ExportResult ExportFile::finish() && {

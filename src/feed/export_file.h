@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 #include "common/date_vb.h"
 #include "common/errors.h"
@@ -63,6 +64,29 @@ struct ExportResult {
 // shell with the channel, the image block and the items, plus elements of the system's own.
 // Texts go through the feed letters and are escaped; a blank value gives an empty element.
 // Each part runs as one step of `scope`, so a part that fails is reported and the file goes on.
+// A sound of the export's items that did not reach the server: the item naming `from` names `to`
+// instead (a file the server holds for that episode), or is left out when `to` is empty.
+struct ItemSoundChange {
+    QString from;
+    QString to;
+};
+
+// The export file again with those changes, each item's sound file and its link when it names
+// the same sound. `unmatched` holds each `from` that no item names; `items` counts the items
+// left.
+struct ItemSoundsChanged {
+    QByteArray bytes;
+    QStringList unmatched;
+    int items = 0;
+};
+[[nodiscard]] ItemSoundsChanged withItemSounds(const QByteArray& file,
+                                               const std::vector<ItemSoundChange>& changes);
+
+// The export file with its image block's link naming `to` in place of `from`, or without the
+// image block when `to` is empty; none when no image block links to `from`.
+[[nodiscard]] std::optional<QByteArray> withImageLink(const QByteArray& file, const QString& from,
+                                                      const QString& to);
+
 class ExportFile {
 public:
     ExportFile(ExportOptions options, common::ErrorScope& scope);

@@ -8,6 +8,7 @@
 #include "database/key_range_scan.h"
 #include "database/lib_data_btrieve.h"
 #include "database/lib_data_btrieve_buffers.h"
+#include "database/lib_site.h"
 #include "database/record_files.h"
 #include "feed/export_file.h"
 #include "feed/generator_text.h"
@@ -16,6 +17,7 @@
 #include "platform/btrieve/btrcall.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
+#include "publishing/upload_history.h"
 #include "publishing/upload_list.h"
 #include "settings/frm_setup.h"
 #include "sound/show_pattern.h"
@@ -85,20 +87,51 @@ void addImage(feed::ExportFile& f, const QString& EmissionId, const QString& Fic
     }
 }
 
+// The name under which the feed record's server and folder hold the episode's sound, when its
+// local sound has not changed since it went there: the feed names the file that is there (a
+// name of an earlier day), and the upload sends nothing for it. Otherwise `given`.
+QString nameOnTheServer(const db::RecordBuffer& a, const QString& given,
+                        const QString& uploadFolder) {
+    const QString name = common::trimBlanks(given);
+    if (name.isEmpty()) {
+        return given;
+    }
+    const publishing::UploadHistory history(Lib_Site::PbTBase[0].DossierShared);
+    const publishing::UploadHistory::SendTarget target = publishing::feedRecordTarget();
+    if (target.server.isEmpty()) {
+        return given;
+    }
+    const QString held = history.heldName(target, feed::fieldText(a, A::Id));
+    if (held.isEmpty() || held == name) {
+        return given;
+    }
+    const std::optional<publishing::UploadHistory::SentSound> sent =
+        history.sentSound(target, held);
+    const QString local = feed::fieldText(a, A::FichierLocal);
+    const QString now =
+        publishing::soundSignature(local.isEmpty() ? uploadFolder + held : local, uploadFolder,
+                                   publishing::suiteSoundOf(a.text(A::IdMorceau)));
+    return !now.isEmpty() && sent && sent->signature == now ? held : given;
+}
+
 // The episodes, in key order, each with its sound: the caller's, or with "*" each episode's own
-// name built from the show's pattern.
+// name built from the show's pattern; an unchanged sound the show's server holds under another
+// name keeps that name.
 void addEpisodes(Frm_Main& w, feed::ExportFile& f, const db::RecordBuffer& e,
                  const QString& EmissionId, const QString& ArticleId, const QString& FichierSon,
-                 common::ErrorScope& scope) {
+                 const QString& uploadFolder, common::ErrorScope& scope) {
     const bool ownSound = FichierSon == u"*"_s;
     const auto soundName = [&](const db::RecordBuffer& a) {
         if (!ownSound) {
-            return FichierSon;
+            return nameOnTheServer(a, FichierSon, uploadFolder);
         }
-        return w.DetermineNomFichierSon(
-            sound::showPattern(feed::fieldText(e, S::FormatFichierSon)), common::DateVb::now(),
-            QString(), QString(), a.text(A::IdEmission), feed::fieldText(e, S::Libelle),
-            a.text(A::Id), feed::fieldText(a, A::Libelle), a.text(A::Ordre));
+        return nameOnTheServer(a,
+                               w.DetermineNomFichierSon(
+                                   sound::showPattern(feed::fieldText(e, S::FormatFichierSon)),
+                                   common::DateVb::now(), QString(), QString(),
+                                   a.text(A::IdEmission), feed::fieldText(e, S::Libelle),
+                                   a.text(A::Id), feed::fieldText(a, A::Libelle), a.text(A::Ordre)),
+                               uploadFolder);
     };
     QString lastKey;
     const auto onRead = [&](int16_t status, const QString& key) {
@@ -142,10 +175,11 @@ QString Frm_MainFeed::FluxGenereXML(const QString& EmissionId, const QString& Ar
         Lib_Public::TraceLog(-1, -1, -1, u"Err: Export Filename empty"_s, true, true);
         return path;
     }
-    feed::ExportFile f(exportOptions(*setup), scope);
+    const feed::ExportOptions options = exportOptions(*setup);
+    feed::ExportFile f(options, scope);
     f.addChannel(e, P);
     addImage(f, EmissionId, FichierJPGLocal, FichierJPG, self().windowTitle());
-    addEpisodes(self(), f, e, EmissionId, ArticleId, FichierSon, scope);
+    addEpisodes(self(), f, e, EmissionId, ArticleId, FichierSon, options.uploadFolder, scope);
     // The sounds reach the upload lists only once the file is written: a failed export uploads
     // nothing.
     const feed::ExportResult result = std::move(f).finish();

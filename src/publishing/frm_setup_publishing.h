@@ -77,7 +77,8 @@ public:
     std::array<platform::controls::TextBox*, kNbUdp> TexteUDPDonneeRecues{};
     std::array<QUdpSocket*, kNbUdp> SocketUDP{};
     std::array<HiddenLabel*, kNbUdp> LabelDataArrivalUDP{};
-    std::array<common::HiddenListBox*, 3> ListeSonsAUploader{};
+    // (0..2) as the publication fills them; (3) the episode of each row.
+    std::array<common::HiddenListBox*, 4> ListeSonsAUploader{};
     QPushButton* CommandTest = nullptr;
     // "Envoi direct" options; (0) sends every request to the automatic podcast.
     std::array<platform::controls::CheckBox*, 4> CheckRadioEnvoi{};

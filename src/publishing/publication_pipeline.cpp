@@ -120,7 +120,8 @@ private:
     // False when the HTML page was not written: the request then publishes nothing.
     bool writeFeed(const ChosenEpisode& chosen);
     void convertQueuedSounds();
-    void finish(bool published);
+    // `episodeLeftOut`: the feed went without the episode's own new sound.
+    void finish(bool published, bool episodeLeftOut = false);
     // True when the program is ending: the request stops here.
     bool stopping();
     QString workingCopy(const QString& source);
@@ -260,7 +261,7 @@ void Publication::run() {
                           .feedSent = false};
     // The stamps stand once the feed file is on the server, whatever happens afterwards.
     const bool sent = m_scope.step([&] { return handToUpload(handOff); }, false);
-    finish(sent);
+    finish(sent, handOff.episodeLeftOut);
 }
 
 std::optional<ChosenEpisode> Publication::chooseEpisode() {
@@ -552,13 +553,16 @@ void Publication::convertQueuedSounds() {
     }
 }
 
-void Publication::finish(bool published) {
+void Publication::finish(bool published, bool episodeLeftOut) {
     if (!m_backup) {
         return;
     }
     if (!published) {
         m_scope.step([&] { putStampsBack(*m_backup); });
         trace(u"UDP: Not published: stamp put back: "_s + m_backup->episodeCode);
+    } else if (episodeLeftOut) {
+        m_scope.step([&] { putEpisodeStampsBack(*m_backup); });
+        trace(u"UDP: Sound not published: stamp put back: "_s + m_backup->episodeCode);
     }
     m_scope.step([] { clearPublicationInProgress(); });
 }

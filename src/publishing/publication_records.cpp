@@ -60,6 +60,20 @@ void stampShow(const QString& showCode, const PublicationStamp& stamp) {
 }
 
 void putStampsBack(const StampBackup& backup) {
+    putEpisodeStampsBack(backup);
+    rewrite(kShowsFile, backup.showCode, [&] {
+        db::TBtrBuf043& b = db::PbTBtrBuf043;
+        if (b.text(S::DateAPublier) != backup.given.date ||
+            b.text(S::HeureAPublier) != backup.given.time) {
+            return false;
+        }
+        b.setText(S::DateAPublier, backup.showDate);
+        b.setText(S::HeureAPublier, backup.showTime);
+        return true;
+    });
+}
+
+void putEpisodeStampsBack(const StampBackup& backup) {
     // The fields are compared and given back whole, as stored: a stamp never written (NUL bytes)
     // comes back as NUL bytes.
     rewrite(kEpisodesFile, backup.episodeCode, [&] {
@@ -70,16 +84,6 @@ void putStampsBack(const StampBackup& backup) {
         }
         b.setText(A::DateAPublier, backup.episodeDate);
         b.setText(A::HeureAPublier, backup.episodeTime);
-        return true;
-    });
-    rewrite(kShowsFile, backup.showCode, [&] {
-        db::TBtrBuf043& b = db::PbTBtrBuf043;
-        if (b.text(S::DateAPublier) != backup.given.date ||
-            b.text(S::HeureAPublier) != backup.given.time) {
-            return false;
-        }
-        b.setText(S::DateAPublier, backup.showDate);
-        b.setText(S::HeureAPublier, backup.showTime);
         return true;
     });
 }

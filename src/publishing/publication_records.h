@@ -19,6 +19,8 @@ void stampShow(const QString& showCode, const PublicationStamp& stamp);
 
 // Gives each record its former stamp back, only where it still holds the request's stamp.
 void putStampsBack(const StampBackup& backup);
+// The episode's stamps alone: the show was published without the episode's sound.
+void putEpisodeStampsBack(const StampBackup& backup);
 
 // The sound fields of an episode whose sound was converted.
 struct EpisodeSound {

@@ -23,8 +23,9 @@ struct PublicationSettings {
     QString uploadFolder; // with its final "\"
     // The options window's caption, the title of a database error's box.
     QString setupTitle;
-    // The upload queue `ListeSonsAUploader(0..2)`: sound names, local files, song codes.
-    std::array<common::HiddenListBox*, 3> queue{};
+    // The upload queue `ListeSonsAUploader(0..3)`: sound names, local files, song codes, episode
+    // codes.
+    std::array<common::HiddenListBox*, 4> queue{};
 };
 
 // Reads them; a setting that cannot be read is reported in `scope` and left at its default.

@@ -5,11 +5,14 @@ namespace publishing {
 
 bool handToUpload(UploadHandOff& handOff) {
     handOff.feedSent = false;
+    handOff.episodeLeftOut = false;
     if (UploadHandOffObserver::observed()) {
         UploadHandOffObserver::notify(handOff);
         return handOff.feedSent;
     }
-    handOff.feedSent = runUploadStage(handOff.job);
+    const UploadOutcome outcome = runUploads(handOff.job);
+    handOff.feedSent = outcome.feedSent;
+    handOff.episodeLeftOut = outcome.episodeLeftOut;
     return handOff.feedSent;
 }
 

@@ -25,11 +25,13 @@ struct StampBackup {
 // What the pipeline hands to the upload stage: the job it sends (the queue as
 // `ListeSonsAUploader(0..2)` holds it; the FTP settings and the remote folder stay in the feed
 // record `PbTFlux`, held until the request's end), and the stamps to put back. The upload stage
-// sets `feedSent` when the feed file reached the server.
+// sets `feedSent` when the feed file reached the server, and `episodeLeftOut` when the feed went
+// without the published episode's own new sound.
 struct UploadHandOff {
     UploadJob job;
     StampBackup previousStamps;
     bool feedSent = false;
+    bool episodeLeftOut = false;
 };
 
 // Hands the prepared files to the upload stage; true when the feed file reached the server.

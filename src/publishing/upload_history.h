@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace publishing {
 
@@ -56,9 +57,48 @@ public:
     // that changes what it holds. False when it could not be written.
     [[nodiscard]] bool recordSend(const SendTarget& target, FeedFile file, bool reached) const;
 
+    // A sound on a server: the episode it carries and what its local file was when it went
+    // (soundSignature).
+    struct SentSound {
+        QString episode;
+        QString signature;
+
+        bool operator==(const SentSound&) const = default;
+    };
+    // What the target's folder holds under `name`, as far as this computer sent it; none when no
+    // sound went there under that name. The show code of the target plays no part: two shows
+    // publishing to one folder share its files.
+    [[nodiscard]] std::optional<SentSound> sentSound(const SendTarget& target,
+                                                     const QString& name) const;
+    // The name under which the target's folder holds the episode's sound, the last that went
+    // for it and still its own there; empty when none is known.
+    [[nodiscard]] QString heldName(const SendTarget& target, const QString& episode) const;
+    // The name of the show image the target's folder holds, the last that went there; empty
+    // when none is known.
+    [[nodiscard]] QString heldImage(const SendTarget& target) const;
+    [[nodiscard]] bool recordImage(const SendTarget& target, const QString& name) const;
+    // Records a sound that reached the target under `name`. False when the file could not be
+    // written.
+    [[nodiscard]] bool recordSound(const SendTarget& target, const QString& name,
+                                   const SentSound& sent) const;
+
 private:
     QString path_;
 };
+
+// What the request holding the feed record (`PbTFlux`) publishes to, as the publication page
+// connects and joins the remote paths.
+[[nodiscard]] UploadHistory::SendTarget feedRecordTarget();
+
+// The suite sound of a track ("<folder><code>.s48"); empty when the track's folder is unknown.
+[[nodiscard]] QString suiteSoundOf(const QString& songCode);
+
+// What a local sound is, as the sent sounds are compared: the suite sound's modification date
+// when the local file is made from it in the upload folder (the conversion gives a new file at
+// each run), else the local file's size and checksum. Empty when there is no sound to send.
+// `suiteSound` is empty when the track has none.
+[[nodiscard]] QString soundSignature(const QString& localFile, const QString& uploadFolder,
+                                     const QString& suiteSound);
 
 // The dates of a file as the history writes them (the creation date is the birth time where the
 // file system keeps one, else the modification time).

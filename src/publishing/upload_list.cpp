@@ -4,12 +4,12 @@
 
 namespace publishing {
 
-void appendToUploadLists(const UploadList& uploads,
-                         const std::array<common::HiddenListBox*, 3>& lists) {
+void appendToUploadLists(const UploadList& uploads, const UploadLists& lists) {
     for (const UploadEntry& entry : uploads) {
         lists[0]->AddItem(entry.soundName);
         lists[1]->AddItem(entry.localFile);
         lists[2]->AddItem(entry.songCode);
+        lists[3]->AddItem(entry.episodeCode);
     }
 }
 

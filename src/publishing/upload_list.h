@@ -11,20 +11,23 @@ class HiddenListBox;
 namespace publishing {
 
 // One sound the publication sends after the feed: the name the website reads, the file on this
-// computer and the code of its track.
+// computer, the code of its track and the episode whose item names it.
 struct UploadEntry {
     QString soundName;
     QString localFile;
     QString songCode;
+    QString episodeCode{};
 
     bool operator==(const UploadEntry&) const = default;
 };
 
 using UploadList = std::vector<UploadEntry>;
 
-// Appends each entry to the three parallel lists the upload reads (the options window's hidden
-// `ListeSonsAUploader(0..2)`): its sound name, its local file and its song code, row for row.
-void appendToUploadLists(const UploadList& uploads,
-                         const std::array<common::HiddenListBox*, 3>& lists);
+// The parallel lists of the upload queue (the options window's hidden `ListeSonsAUploader`):
+// (0..2) the sound names, local files and song codes, (3) the episode codes.
+using UploadLists = std::array<common::HiddenListBox*, 4>;
+
+// Appends each entry to the parallel lists the upload reads, row for row.
+void appendToUploadLists(const UploadList& uploads, const UploadLists& lists);
 
 } // namespace publishing

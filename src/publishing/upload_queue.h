@@ -10,8 +10,8 @@ class HiddenListBox;
 
 namespace publishing {
 
-// The rows of the three parallel lists (`FrmSetup::ListeSonsAUploader(0..2)`), one per row of
-// the first list; a cell missing from the second or third list reads as empty.
-[[nodiscard]] UploadList uploadListOf(const std::array<common::HiddenListBox*, 3>& lists);
+// The rows of the parallel lists (`FrmSetup::ListeSonsAUploader(0..3)`), one per row of the
+// first list; a cell missing from another list reads as empty.
+[[nodiscard]] UploadList uploadListOf(const UploadLists& lists);
 
 } // namespace publishing

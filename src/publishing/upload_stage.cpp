@@ -2,7 +2,10 @@
 // the show's FTP server through the publication page, with the history of the sounds sent.
 #include "publishing/upload_stage.h"
 
+#include <QFile>
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/frm_msg.h"
@@ -15,9 +18,12 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_site.h"
 #include "database/record_files.h"
+#include "feed/export_file.h"
+#include "feed/feed_file.h"
 #include "feed/flux.h"
 #include "mainwindow/frm_main_access.h"
 #include "platform/btrieve/btr_constants.h"
+#include "platform/win/paths.h"
 #include "platform/win/session_end.h"
 #include "publishing/frm_main_publishing.h"
 #include "publishing/ftp_error_flags.h"
@@ -49,7 +55,7 @@ public:
         , development_(Lib_Public::PbBModeDeveloppement)
         , history_(Lib_Site::PbTBase[0].DossierShared) {}
 
-    bool run() {
+    UploadOutcome run() {
         scope_.step([&] {
             if (!development_) {
                 log(kPrefix + u"Open Connection"_s);
@@ -64,6 +70,7 @@ public:
             });
             soundSent_ = false;
             scope_.step([&] { sounds(); });
+            scope_.step([&] { leaveOutWhatDidNotGo(); });
             scope_.step([&] { image(); });
             scope_.step([&] { data(); });
             scope_.step([&] { FrmMsg::unload(); });
@@ -76,7 +83,7 @@ public:
         }
         framed(kPrefix + u"End"_s);
         Lib_Public::PbBErrorUploadFTP = false;
-        return feedSent_;
+        return {.feedSent = feedSent_, .episodeLeftOut = feedSent_ && episodeLeftOut_};
     }
 
 private:
@@ -153,34 +160,40 @@ private:
     void queuedSound(const UploadEntry& row) {
         if (!isPlainFileName(row.soundName)) {
             log(kPrefix + u"Sound file not uploaded: "_s + row.soundName + u": Not a file name"_s);
+            leaveOut(row, u"not a file name: "_s + row.soundName);
             return;
         }
         const QString uploadPath = job_.uploadFolder + row.soundName;
         const QString& code = row.songCode;
-        // The suite sound decides: a track whose folder is unknown has none, and its name is
-        // never looked for in the current folder.
-        const QString folder =
-            mainwindow::mainWindow<Frm_MainSound>().DetermineDossierSonTK(code, 0);
-        const QString suiteSound = folder + code.trimmed() + u".s48"_s;
+        // The suite sound decides for a sound made from it: a track whose folder is unknown has
+        // none, and its name is never looked for in the current folder.
+        const QString suiteSound = suiteSoundOf(code);
         std::optional<SoundDates> dates;
-        bool changed = true;
-        if (!folder.isEmpty() && Lib_Main::File_Exist(suiteSound, kArrivalProcedure, true)) {
+        if (!suiteSound.isEmpty() && Lib_Main::File_Exist(suiteSound, kArrivalProcedure, true)) {
             dates = datesOfFile(suiteSound);
             log(u"UDP: File: "_s + history_.path() + u" |CodeMorceau: "_s + code);
             const SoundDates stored = history_.stored(code);
             log(u"UDP: File: "_s + suiteSound + u" |Creation: Found: "_s + dates->creation +
                 u" |Read: "_s + stored.creation);
-            changed = stored.modification != dates->modification;
         } else {
-            log(u"UDP: File not found: "_s + suiteSound);
+            log(u"UDP: File not found: "_s +
+                (suiteSound.isEmpty() ? code.trimmed() + u".s48"_s : suiteSound));
         }
-        if (!changed) {
+        // What went to this server and folder under that name decides, not the track alone: two
+        // episodes of one track, another folder, another day's name each go once.
+        const QString signature =
+            soundSignature(row.localFile, job_.uploadFolder, dates ? suiteSound : QString());
+        const std::optional<UploadHistory::SentSound> there =
+            development_ ? std::nullopt : history_.sentSound(target(), row.soundName);
+        if (!signature.isEmpty() && there && there->signature == signature &&
+            there->episode == row.episodeCode.trimmed()) {
             log(kPrefix + u"Sound file not uploaded: "_s + row.localFile + u": Same dates"_s);
             return;
         }
         if (!Lib_Main::File_Exist(row.localFile, kArrivalProcedure, true)) {
             log(kPrefix + u"Sound file not found: "_s + row.localFile);
             soundFailed_ = true;
+            leaveOut(row, u"sound file not found: "_s + row.localFile);
             return;
         }
         // A copy that failed would send what an earlier request left under that name; a sound
@@ -188,6 +201,7 @@ private:
         if (!tags::settleBeforeReading(job_.NoZone, row.localFile) ||
             (row.localFile != uploadPath && !Lib_Main::File_Copy(row.localFile, uploadPath))) {
             sendFailed();
+            leaveOut(row, u"sound file not copied: "_s + row.localFile);
             return;
         }
         log(kPrefix + u"Upload: Sound file: "_s + uploadPath);
@@ -198,6 +212,7 @@ private:
         }
         if (!send(uploadPath)) {
             sendFailed();
+            leaveOut(row, u"upload failed: "_s + row.soundName);
             return;
         }
         soundSent_ = true;
@@ -205,15 +220,81 @@ private:
             if (history_.record(code, *dates)) {
                 log(u"UDP: "_s + code + u": DateCreation: "_s + dates->creation +
                     u" |DateModification: "_s + dates->modification);
-            } else if (!historyFailed_) {
-                historyFailed_ = true;
-                scope_.report(common::err::PathFileAccessError,
-                              u"Upload history not written: "_s + history_.path());
+            } else {
+                historyNotWritten();
             }
+        }
+        if (!history_.recordSound(target(), row.soundName,
+                                  {.episode = row.episodeCode.trimmed(), .signature = signature})) {
+            historyNotWritten();
         }
         if (isEpisodeSound(uploadPath, row.localFile)) {
             markEpisode();
         }
+    }
+
+    void historyNotWritten() {
+        if (!historyFailed_) {
+            historyFailed_ = true;
+            scope_.report(common::err::PathFileAccessError,
+                          u"Upload history not written: "_s + history_.path());
+        }
+    }
+
+    // A sound of the feed's items that is not on the server as named: once the sounds are done,
+    // its item names the file the server holds for that episode, or goes. Once the feed is
+    // written so, an incident names the episode and why, and the published episode's stamps go
+    // back.
+    void leaveOut(const UploadEntry& row, const QString& why) {
+        if (development_) {
+            return;
+        }
+        const QString episode = row.episodeCode.trimmed();
+        const QString held = episode.isEmpty() ? QString() : history_.heldName(target(), episode);
+        changes_.push_back({row.soundName, held});
+        const QString who = episode.isEmpty() ? row.soundName : episode;
+        leftOut_ << (held.isEmpty() ? u"Episode left out of the feed: "_s + who + u": "_s + why
+                                    : u"Episode keeps its sound already on the server ("_s + held +
+                                          u"): "_s + who + u": "_s + why);
+        if ((!episode.isEmpty() && episode == job_.episodeCode.trimmed()) ||
+            isEpisodeSound(job_.uploadFolder + row.soundName, row.localFile)) {
+            ownSoundLeftOut_ = true;
+        }
+    }
+
+    // The feed file written again without the sounds that are not on the server. A feed that
+    // cannot be (a page that names its sounds otherwise, a file that cannot be rewritten) stays
+    // back as before when a sound failed on its way; one left without any episode does too.
+    void leaveOutWhatDidNotGo() {
+        if (changes_.empty() || !job_.dataReady) {
+            return;
+        }
+        QFile in(platform::win::toNativePath(job_.dataPath));
+        if (!in.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        const feed::ItemSoundsChanged changed = feed::withItemSounds(in.readAll(), changes_);
+        in.close();
+        if (!changed.unmatched.isEmpty()) {
+            log(kPrefix + u"Upload: Data file: Not written again: sound not found in it: "_s +
+                changed.unmatched.join(u", "_s));
+            return;
+        }
+        if (changed.items == 0) {
+            log(kPrefix + u"Upload: Data file: No episode left with its sound on the server"_s);
+            soundLost_ = true;
+            return;
+        }
+        if (!writeData(changed.bytes)) {
+            return;
+        }
+        log(kPrefix + u"Upload: Data file: Written again with the sounds on the server only"_s);
+        for (const QString& text : leftOut_) {
+            scope_.report(common::err::FileNotFound, text);
+        }
+        soundLost_ = false;
+        soundFailed_ = false;
+        episodeLeftOut_ = ownSoundLeftOut_;
     }
 
     [[nodiscard]] bool isEpisodeSound(const QString& uploadPath, const QString& localFile) const {
@@ -243,14 +324,8 @@ private:
     }
 
     // What the request publishes to, as the page connects and joins the remote paths: the image
-    // and the feed file of the last publication are remembered by it.
-    [[nodiscard]] static UploadHistory::SendTarget target() {
-        return {.server = PbTFlux.FTPServeur.trimmed(),
-                .port = static_cast<uint16_t>(PbTFlux.FTPNoPort),
-                .user = PbTFlux.FTPUser.trimmed(),
-                .folder = PbTFlux.FTPDossier,
-                .showCode = PbTFlux.IdEmission};
-    }
+    // and the feed file of the last publication are remembered by it, and the sounds it holds.
+    [[nodiscard]] static UploadHistory::SendTarget target() { return feedRecordTarget(); }
 
     // A sound of this request that was to go did not reach the server: the next request sends
     // it again, since its history is written only once it went.
@@ -330,11 +405,58 @@ private:
     }
     // A history that cannot be written is said once per request.
     void remember(UploadHistory::FeedFile file, bool reached) {
-        if (!history_.recordSend(target(), file, reached) && !historyFailed_) {
-            historyFailed_ = true;
-            scope_.report(common::err::PathFileAccessError,
-                          u"Upload history not written: "_s + history_.path());
+        if (!history_.recordSend(target(), file, reached)) {
+            historyNotWritten();
         }
+    }
+
+    // The image that failed is not named by the feed: its image block names the image the
+    // server holds, or goes when the server holds none.
+    void linkHeldImage() {
+        if (!imageLost_) {
+            return;
+        }
+        const QString name = fileName(job_.imagePath);
+        QString held = history_.heldImage(target());
+        if (held == name) {
+            held.clear();
+        }
+        QFile in(platform::win::toNativePath(job_.dataPath));
+        if (!in.open(QIODevice::ReadOnly)) {
+            return;
+        }
+        const std::optional<QByteArray> changed = feed::withImageLink(in.readAll(), name, held);
+        in.close();
+        if (!changed) {
+            return;
+        }
+        if (!writeData(*changed)) {
+            return;
+        }
+        log(kPrefix + u"Upload: Data file: Image link: "_s +
+            (held.isEmpty() ? u"left out"_s : held));
+    }
+
+    // The feed file replaced, as the feed writers write it, once its new version is whole; the
+    // old one stays when it cannot be, and the error is reported.
+    bool writeData(const QByteArray& bytes) {
+        feed::FeedFile file;
+        QStringList lines = QString::fromUtf8(bytes).split(u"\r\n"_s);
+        if (!lines.isEmpty() && lines.last().isEmpty()) {
+            lines.removeLast();
+        }
+        for (const QString& line : lines) {
+            file.addLine(line);
+        }
+        if (const platform::Result<void> written = file.commit(job_.dataPath); !written) {
+            scope_.report(written.error());
+            return false;
+        }
+        return true;
+    }
+
+    static QString fileName(const QString& path) {
+        return path.mid(std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/')) + 1);
     }
 
     void image() {
@@ -350,7 +472,12 @@ private:
             log(kPrefix + u"Upload: Image file: "_s + job_.imagePath);
             splash(job_.imagePath);
             if (!development_) {
-                sendRemembered(job_.imagePath, UploadHistory::FeedFile::Image);
+                const QString name = fileName(job_.imagePath);
+                if (!sendRemembered(job_.imagePath, UploadHistory::FeedFile::Image)) {
+                    imageLost_ = true;
+                } else if (!history_.recordImage(target(), name)) {
+                    historyNotWritten();
+                }
             }
         }
         log(u"-Image File-------------------------: End"_s);
@@ -371,6 +498,7 @@ private:
             if (!Lib_Main::File_Exist(job_.dataPath, kArrivalProcedure, false)) {
                 log(u"UDP: File not found: "_s + job_.dataPath);
             } else if (!development_) {
+                linkHeldImage();
                 feedSent_ = sendRemembered(job_.dataPath, UploadHistory::FeedFile::Data);
             }
         }
@@ -391,12 +519,24 @@ private:
     bool soundLost_ = false;
     bool feedSent_ = false;
     bool historyFailed_ = false;
+    // The items whose sound is not on the server as named, and whether the published episode
+    // is among them.
+    std::vector<feed::ItemSoundChange> changes_;
+    QStringList leftOut_;
+    bool ownSoundLeftOut_ = false;
+    bool episodeLeftOut_ = false;
+    // The image was to go and did not reach the server.
+    bool imageLost_ = false;
 };
 
 } // namespace
 
-bool runUploadStage(const UploadJob& job) {
+UploadOutcome runUploads(const UploadJob& job) {
     return UploadStage(job).run();
+}
+
+bool runUploadStage(const UploadJob& job) {
+    return runUploads(job).feedSent;
 }
 
 } // namespace publishing

@@ -34,12 +34,22 @@ struct UploadJob {
 };
 
 // Sends the sounds, then the show image, then the feed file to the show's FTP server through the
-// publication page, keeping the history of the suite sounds sent. The image and the feed file
-// stay back when a sound of the request failed on its way, so that no feed names a sound the
-// server lacks. True when the feed file reached the server; false when it was not sent (nothing
-// new to send, a failed transfer, a sound that failed, development mode, a session end) and the
-// request's stamps must be put back.
+// publication page, keeping the history of the sounds sent to each server and folder. A sound
+// already there unchanged is not sent again. An export feed whose sound did not go is written
+// again naming the sound the server holds for that episode, or without it; a feed that cannot be
+// (a page) stays back with the image, so that no feed names a sound the server lacks. True when the
+// feed file reached the server; false when it was not sent (nothing new to send, a failed transfer,
+// a sound that failed, development mode, a session end) and the request's stamps must be put back.
 bool runUploadStage(const UploadJob& job);
+
+// How a request's uploads ended: the feed file reached the server, and the published episode's
+// own sound did not (its item names an earlier sound the server holds, or is left out), so that
+// its stamps go back although the rest of the show was published.
+struct UploadOutcome {
+    bool feedSent = false;
+    bool episodeLeftOut = false;
+};
+[[nodiscard]] UploadOutcome runUploads(const UploadJob& job);
 
 // Each text the stage shows on the splash, as tests see it: the label holds it when told.
 struct UploadSplashTag;

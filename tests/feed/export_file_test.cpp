@@ -204,20 +204,23 @@ TEST(ExportFile, ItemSoundsTraceLinesAndUploadEntries) {
     } kCases[] = {
         {"own sound, local file kept", u"C:\\Sons\\un.mp3"_s, u"POD_ART_1.mp3"_s, true,
          u"<link>POD_ART_1.mp3</link>"_s, u"<soundfile>POD_ART_1.mp3</soundfile>"_s,
-         publishing::UploadEntry{u"POD_ART_1.mp3"_s, u"C:\\Sons\\un.mp3"_s, u"JIN01   "_s},
+         publishing::UploadEntry{u"POD_ART_1.mp3"_s, u"C:\\Sons\\un.mp3"_s, u"JIN01   "_s,
+                                 u"ART00001"_s},
          u"C:\\Sons\\un.mp3"_s},
         {"own sound, no local file", QString(), u"POD_ART_2.mp3"_s, true,
          u"<link>POD_ART_2.mp3</link>"_s, u"<soundfile>POD_ART_2.mp3</soundfile>"_s,
-         publishing::UploadEntry{u"POD_ART_2.mp3"_s, u"C:\\Upload\\POD_ART_2.mp3"_s, u"JIN01   "_s},
+         publishing::UploadEntry{u"POD_ART_2.mp3"_s, u"C:\\Upload\\POD_ART_2.mp3"_s, u"JIN01   "_s,
+                                 u"ART00001"_s},
          u"C:\\Upload\\POD_ART_2.mp3"_s},
         {"caller's sound", QString(), u"son & l'été.mp3"_s, false,
          u"<link>son &amp; l´été.mp3</link>"_s, u"<soundfile>son &amp; l´été.mp3</soundfile>"_s,
          publishing::UploadEntry{u"son & l´été.mp3"_s, u"C:\\Upload\\son & l'été.mp3"_s,
-                                 u"JIN01   "_s},
+                                 u"JIN01   "_s, u"ART00001"_s},
          u"C:\\Upload\\son & l'été.mp3"_s},
         {"no sound, local file", u"D:\\Sons\\deux.mp3"_s, QString(), false,
          u"<link>http://radio.example/2</link>"_s, u"<soundfile>deux.mp3</soundfile>"_s,
-         publishing::UploadEntry{u"deux.mp3"_s, u"D:\\Sons\\deux.mp3"_s, u"JIN01   "_s},
+         publishing::UploadEntry{u"deux.mp3"_s, u"D:\\Sons\\deux.mp3"_s, u"JIN01   "_s,
+                                 u"ART00001"_s},
          u"D:\\Sons\\deux.mp3"_s},
     };
     for (const auto& c : kCases) {
@@ -261,20 +264,79 @@ TEST(ExportFile, ItemSoundsTraceLinesAndUploadEntries) {
     EXPECT_EQ(item.trace.size(), 2);
 }
 
-// The three hidden lists get one row each per entry, in order, after what they held.
+// The hidden lists get one row each per entry, in order, after what they held.
 TEST(ExportFile, UploadListsTakeEachEntryRowForRow) {
     common::HiddenListBox names;
     common::HiddenListBox files;
     common::HiddenListBox codes;
+    common::HiddenListBox episodes;
     names.AddItem(u"old.mp3"_s);
     files.AddItem(u"C:\\old.mp3"_s);
     codes.AddItem(u"OLD"_s);
-    publishing::appendToUploadLists(
-        {{u"a.mp3"_s, u"C:\\a.mp3"_s, u"T1"_s}, {u"b.mp3"_s, u"C:\\b.mp3"_s, u"T2      "_s}},
-        {&names, &files, &codes});
+    episodes.AddItem(u"ART00009"_s);
+    publishing::appendToUploadLists({{u"a.mp3"_s, u"C:\\a.mp3"_s, u"T1"_s, u"ART00001"_s},
+                                     {u"b.mp3"_s, u"C:\\b.mp3"_s, u"T2      "_s, u"ART00002"_s}},
+                                    {&names, &files, &codes, &episodes});
+    EXPECT_EQ(episodes.lines(), (QStringList{u"ART00009"_s, u"ART00001"_s, u"ART00002"_s}));
     EXPECT_EQ(names.lines(), (QStringList{u"old.mp3"_s, u"a.mp3"_s, u"b.mp3"_s}));
     EXPECT_EQ(files.lines(), (QStringList{u"C:\\old.mp3"_s, u"C:\\a.mp3"_s, u"C:\\b.mp3"_s}));
     EXPECT_EQ(codes.lines(), (QStringList{u"OLD"_s, u"T1"_s, u"T2      "_s}));
+}
+
+// A written export whose sounds did not all go: each item naming a sound the server lacks names
+// the episode's earlier sound instead, or goes; the other lines stay byte for byte. A sound no
+// item names is said, and the image block's link names the image the server holds, or goes.
+TEST(ExportFile, ItemsAndImageRewrittenForWhatTheServerHolds) {
+    const QByteArray written = "<?xml version=\"1.0\"?>\r\n<rss>\r\n<channel>\r\n<image>\r\n"
+                               "<title>T</title>\r\n<link>POD_20261214.jpg</link>\r\n</image>\r\n"
+                               "<item>\r\n<title>A</title>\r\n<link>A_14.mp3</link>\r\n"
+                               "<soundfile>A_14.mp3</soundfile>\r\n</item>\r\n"
+                               "<item>\r\n<title>B &amp; C</title>\r\n<link>http://x/b</link>\r\n"
+                               "<soundfile>B_14.mp3</soundfile>\r\n</item>\r\n"
+                               "</channel>\r\n</rss>\r\n";
+    const struct {
+        const char* name;
+        std::vector<feed::ItemSoundChange> changes;
+        QByteArray expected;
+        QStringList unmatched;
+        int items;
+    } cases[] = {
+        {"earlier name",
+         {{u"A_14.mp3"_s, u"A_13.mp3"_s}},
+         QByteArray(written).replace("A_14.mp3", "A_13.mp3"),
+         {},
+         2},
+        {"left out",
+         {{u"B_14.mp3"_s, QString()}},
+         QByteArray(written).replace("<item>\r\n<title>B &amp; C</title>\r\n<link>http://x/b</link>"
+                                     "\r\n<soundfile>B_14.mp3</soundfile>\r\n</item>\r\n",
+                                     ""),
+         {},
+         1},
+        {"both left out",
+         {{u"A_14.mp3"_s, QString()}, {u"B_14.mp3"_s, QString()}},
+         QByteArray(),
+         {},
+         0},
+        {"named by no item", {{u"Z.mp3"_s, QString()}}, written, {u"Z.mp3"_s}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const feed::ItemSoundsChanged changed = feed::withItemSounds(written, c.changes);
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(changed.bytes, c.expected);
+        }
+        EXPECT_EQ(changed.unmatched, c.unmatched);
+        EXPECT_EQ(changed.items, c.items);
+    }
+
+    EXPECT_EQ(feed::withImageLink(written, u"POD_20261214.jpg"_s, u"POD_20261213.jpg"_s),
+              QByteArray(written).replace("POD_20261214.jpg", "POD_20261213.jpg"));
+    EXPECT_EQ(
+        feed::withImageLink(written, u"POD_20261214.jpg"_s, QString()),
+        QByteArray(written).replace(
+            "<image>\r\n<title>T</title>\r\n<link>POD_20261214.jpg</link>\r\n</image>\r\n", ""));
+    EXPECT_EQ(feed::withImageLink(written, u"other.jpg"_s, QString()), std::nullopt);
 }
 
 // The episodes read: the whole show in key-1 order, or one episode by its code on key 0.

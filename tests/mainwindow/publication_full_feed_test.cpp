@@ -1,8 +1,8 @@
 // The program itself on the demo site, publishing a show of three episodes in the full feed (the
 // feed names every dated episode and the queue holds each one's sound) to a server that fails a
-// sound: the live feed never names a sound the server lacks, the episode keeps no stamp of the
-// failed publication, and the same datagram once the server is good sends what failed and a feed
-// naming it, whatever the episode's mode.
+// sound: the live feed goes without that episode and never names a sound the server lacks, the
+// failed episode keeps no stamp of the publication, and the same datagram once the server is good
+// sends what failed and a feed naming it, whatever the episode's mode.
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -107,11 +107,11 @@ protected:
 
 // Each row: the faults of the first request, the sounds they fail, and the published episode's
 // mode ("1": at its first broadcast, published only while it has no stamp; "2": at each one).
-// The first request publishes nothing: the live feed stays the one from before, the image and
-// the feed do not go, the sounds that went are whole, and no record keeps a new stamp. The
-// same datagram on the server made good sends the failed sounds, the image and a feed naming
-// every sound, and stamps the episode.
-TEST_F(PublicationFullFeed, ASoundThatFailsKeepsTheFeedBackAndTheNextRequestSendsIt) {
+// The first request publishes the rest of the show: the image and a feed naming only the sounds
+// that went, each whole on the server; a failed episode keeps its stamps and an incident names
+// it, the published episode is stamped when its own sound went. The same datagram on the server
+// made good sends the failed sounds and a feed naming every sound, and stamps the episode.
+TEST_F(PublicationFullFeed, ASoundThatFailsIsLeftOutAndTheNextRequestSendsIt) {
     const QJsonObject closed{
         {u"close_control_after"_s, 20000},
         {u"close_control_suffix"_s, fullFeedSound(u"ART00001"_s) + u".part"_s}};
@@ -141,6 +141,8 @@ TEST_F(PublicationFullFeed, ASoundThatFailsKeepsTheFeedBackAndTheNextRequestSend
     const QByteArray olderFeed = "<?xml version=\"1.0\"?>\n<rss version=\"2.0\"><channel>"
                                  "<title>Avant</title><link>https://radio.example/</link>"
                                  "<description>older</description></channel></rss>\n";
+    // The day files hold every row's lines.
+    qsizetype ownSoundFailures = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(prepareSite());
@@ -175,25 +177,54 @@ TEST_F(PublicationFullFeed, ASoundThatFailsKeepsTheFeedBackAndTheNextRequestSend
 
         server->setFaults(c.faults);
         ASSERT_NO_FATAL_FAILURE(publishOnce());
-        EXPECT_TRUE(onServer(kFullFeedName) == olderFeed) << server->log().toStdString();
-        EXPECT_EQ(stamps(), before);
-        EXPECT_FALSE(QFile::exists(onServerPath(kShow + u'_' + publicationDay() + u".jpg"_s)));
+        EXPECT_TRUE(onServer(kFullFeedName) == uploaded(kFullFeedName))
+            << server->log().toStdString();
+        QStringList went;
         for (const QString& episode : kShowEpisodes) {
             const QString sound = fullFeedSound(episode);
             if (c.failed.contains(episode)) {
                 EXPECT_FALSE(QFile::exists(onServerPath(sound))) << sound.toStdString();
             } else {
                 EXPECT_TRUE(onServer(sound) == uploaded(sound)) << sound.toStdString();
+                went << sound;
             }
         }
+        QStringList namedFirst = expectLiveFeedWhole();
+        namedFirst.sort();
+        EXPECT_EQ(namedFirst, went);
+        EXPECT_TRUE(onServer(kShow + u'_' + publicationDay() + u".jpg"_s) ==
+                    uploaded(kShow + u'_' + publicationDay() + u".jpg"_s));
+        const std::map<QString, StampPair> after = stamps();
+        for (const QString& episode : kShowEpisodes) {
+            SCOPED_TRACE(episode.toStdString());
+            if (episode == kEpisode && !c.failed.contains(episode)) {
+                EXPECT_EQ(after.at(episode).first, publicationDay());
+            } else {
+                EXPECT_EQ(after.at(episode), before.at(episode));
+            }
+        }
+        EXPECT_EQ(after.at(kShow).first, publicationDay());
         EXPECT_EQ(QDir(server->home() + kRemote).entryList({u"*.part"_s}, QDir::Files),
                   QStringList());
         const QString days = dayFiles();
-        EXPECT_TRUE(days.contains(
-            u"UDP: Upload Auto: Upload: Data file: No Export because a sound file upload failed"_s));
-        EXPECT_EQ(days.count(u"UDP: Not published: stamp put back: "_s + kEpisode), &c - cases + 1);
+        for (const QString& episode : c.failed) {
+            EXPECT_TRUE(days.contains(u"Episode left out of the feed: "_s + episode + u": "_s))
+                << episode.toStdString();
+        }
+        ownSoundFailures += c.failed.contains(kEpisode) ? 1 : 0;
+        EXPECT_EQ(days.count(u"UDP: Sound not published: stamp put back: "_s + kEpisode),
+                  ownSoundFailures);
+        EXPECT_FALSE(days.contains(u"UDP: Not published: stamp put back: "_s + kEpisode));
 
         server->setFaults({});
+        // An episode at its first broadcast that went is published: the next request of the
+        // show is another broadcast's.
+        if (c.mode == u"1"_s && !c.failed.contains(kEpisode)) {
+            SiteRecords records;
+            ASSERT_NO_FATAL_FAILURE(records.write(44, kEpisode, [](db::RecordBuffer& b) {
+                b.setText(db::TBtrBuf044::Publication, u"2"_s);
+            }));
+        }
         ASSERT_NO_FATAL_FAILURE(publishOnce());
         EXPECT_TRUE(onServer(kFullFeedName) == uploaded(kFullFeedName))
             << server->log().toStdString();

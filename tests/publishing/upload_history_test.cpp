@@ -209,15 +209,16 @@ TEST(UploadName, OnlyAPlainFileNameStaysInTheUploadFolder) {
     }
 }
 
-TEST(UploadQueue, ReadsTheThreeListsRowByRow) {
+TEST(UploadQueue, ReadsTheListsRowByRow) {
     common::HiddenListBox names;
     common::HiddenListBox files;
     common::HiddenListBox codes;
-    const std::array<common::HiddenListBox*, 3> lists{&names, &files, &codes};
+    common::HiddenListBox episodes;
+    const publishing::UploadLists lists{&names, &files, &codes, &episodes};
     EXPECT_TRUE(publishing::uploadListOf(lists).empty());
     const publishing::UploadList rows{
-        {u"a.mp3"_s, u"C:\\Sons\\a.mp3"_s, u"00000001"_s},
-        {u"b.mp3"_s, u"C:\\Sons\\b.mp3"_s, u"0000 002"_s},
+        {u"a.mp3"_s, u"C:\\Sons\\a.mp3"_s, u"00000001"_s, u"ART00001"_s},
+        {u"b.mp3"_s, u"C:\\Sons\\b.mp3"_s, u"0000 002"_s, u"ART00002"_s},
     };
     publishing::appendToUploadLists(rows, lists);
     EXPECT_EQ(publishing::uploadListOf(lists), rows);

@@ -179,12 +179,22 @@ TEST_F(UploadStageTest, UnchangedSoundIsNotSentAgainUntilItsFileChanges) {
     EXPECT_EQ(stores(server).size(), storesBefore);
     EXPECT_EQ(history(), creationChanged);
 
-    // The suite sound touched: it goes again, with its new dates.
+    // The suite sound touched: the local sound the row sends is the same file, byte for byte,
+    // and the server holds it already.
     testsupport::runTool(u"/usr/bin/touch"_s,
                          {u"-d"_s, u"2026-12-14 09:30:15"_s, native(suiteSound)});
     clearLists();
+    EXPECT_FALSE(publishing::runUploadStage(job()));
+    EXPECT_EQ(stores(server).size(), storesBefore);
+
+    // The local sound changed (a new tag): it goes again, with the suite sound's dates.
+    QByteArray retagged = local(kLocalSound);
+    retagged[100] = static_cast<char>(retagged[100] ^ 0x55);
+    site.writeFile(kLocalSound, retagged);
+    clearLists();
     EXPECT_TRUE(publishing::runUploadStage(job()));
     EXPECT_EQ(stores(server).size(), storesBefore + 3);
+    EXPECT_TRUE(onServer(server, kRemote + kSoundName) == retagged);
     EXPECT_EQ(stored(kSong, u"DateModification"_s), u"20261214093015"_s);
     EXPECT_NE(history(), first);
 }
@@ -847,8 +857,14 @@ TEST_F(UploadStageTest, QueueRowsWithoutSuiteSoundOrWithForeignNames) {
          }) {
         EXPECT_TRUE(texts.contains(line)) << line.toStdString();
     }
-    // No section for a row without a suite sound, nor for a sound that did not go.
-    EXPECT_TRUE(history().isEmpty()) << history().data();
+    // No track's section for a row without a suite sound, nor for a sound that did not go; the
+    // sounds that went are remembered under the names they went by, and no other.
+    const QString sent = QString::fromLatin1(history());
+    EXPECT_EQ(sent.count(u'['), 1) << history().data();
+    EXPECT_TRUE(sent.startsWith(u"[Feedmill sent sounds]"_s)) << history().data();
+    EXPECT_TRUE(sent.contains(u"/feeds/morning/|unknown.mp3="_s)) << history().data();
+    EXPECT_TRUE(sent.contains(u"/feeds/morning/|nosuite.mp3="_s)) << history().data();
+    EXPECT_FALSE(sent.contains(u"gone.mp3"_s)) << history().data();
     EXPECT_EQ(uploadFolder(), QSet<QString>(uploadBefore) << u"nosuite.mp3"_s << u"unknown.mp3"_s);
     EXPECT_FALSE(QFileInfo::exists(native(kUpload + u"sub"_s)));
     EXPECT_FALSE(QFileInfo::exists(native(u"C:\\Tarvik\\x.mp3"_s)));
