@@ -14,8 +14,8 @@ namespace tagtest {
 
 inline const QString kOtherTitle = QStringLiteral("Autre programme");
 
-// A save of the sound by another process (a new title and cover, both tags), held once its new
-// version has begun beside the sound, before the sound's name changes, until `finish`.
+// A save of the sound by another process (a new title and cover, both tags), held from the
+// moment its change is recorded, before any byte of the file changes, until `finish`.
 class HeldSave {
 public:
     HeldSave(const QString& folder, const QString& file) {
@@ -29,9 +29,12 @@ public:
         if (m_pid == 0) {
             ::close(ready[0]);
             ::close(go[1]);
+            // In place, under its journal (as where the folder takes no new file), which readings
+            // meanwhile find under way.
+            savedInPlaceFor(platform::tags::ChangeStep::JournalNamed);
             platform::tags::setChangeStepWatcher(
                 [&, held = false](platform::tags::ChangeStep step) mutable {
-                    if (step == platform::tags::ChangeStep::CopyBegun && !held) {
+                    if (step == platform::tags::ChangeStep::JournalNamed && !held) {
                         held = true;
                         char c = 'h';
                         static_cast<void>(::write(ready[1], &c, 1));
@@ -43,7 +46,7 @@ public:
         ::close(ready[1]);
         ::close(go[0]);
         m_go = go[1];
-        // One byte once the new version has begun; none when the child ended before.
+        // One byte once the change is recorded; none when the child ended before.
         char c = 0;
         m_held = m_pid > 0 && ::read(ready[0], &c, 1) == 1;
         ::close(ready[0]);
