@@ -1410,7 +1410,8 @@ void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange
     }
     const QByteArray data =
         v23TagOf(framesToWrite(w.native, path, old, tag), oldSize, w.start.size);
-    if (!change && savesBeside(w.native)) {
+    // (A kept ID3v1 tag goes only into a new version: the folder took new files when it was kept.)
+    if (!change && (v1 || savesBeside(w.native))) {
         // The whole new version beside the sound, both tags of the save in it, renamed over the
         // sound: a kill leaves the old file or the new one, and no journal.
         const bool sameTag =
