@@ -141,8 +141,9 @@ CoverHourFile& coverHourFile() {
 const std::array<QString, 2> kSameLength{u"Titre A"_s, u"Titre B"_s};
 const std::array<QString, 2> kOtherLength{u"Titre"_s, u"Un titre plus long"_s};
 
-// A save as the window makes it: the ID3v1 tag, then the ID3v2 tag, both in place.
-void BM_SaveInPlaceWithA5MBCover(benchmark::State& state) {
+// A save as the window makes it: the ID3v1 tag, then the ID3v2 tag, both in one new version of
+// the sound renamed over it.
+void BM_SaveWithA5MBCover(benchmark::State& state) {
     const QString path = coverHourFile().path;
     const auto& titles = state.range(0) == 0 ? kSameLength : kOtherLength;
     platform::tags::TagComponent tag;
@@ -160,9 +161,9 @@ void BM_SaveInPlaceWithA5MBCover(benchmark::State& state) {
     for (auto _ : state) {
         save(titles[++turn % 2]);
     }
-    state.counters["in_place"] = QFileInfo(path).size() == size ? 1 : 0;
+    state.counters["same_size"] = QFileInfo(path).size() == size ? 1 : 0;
 }
-BENCHMARK(BM_SaveInPlaceWithA5MBCover)
+BENCHMARK(BM_SaveWithA5MBCover)
     ->Arg(0)
     ->Arg(1)
     ->ArgName("title_of_another_length")
@@ -200,6 +201,59 @@ BENCHMARK(BM_MutagenSaveInPlaceWithA5MBCover)
     ->ArgName("title_of_another_length")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// ---- A save of a 100 MB sound against cp of it -------------------------------------------------
+
+// A save of a title (ID3v1 and ID3v2, as the window makes it) of a 100 MB sound, against `cp` of
+// the same sound into the same folder, and `cp` followed by `sync` of the copy (a save is on the
+// disk when it returns); each timed in turn, the cache as warm for one as for the other.
+void BM_SaveOf100MBAgainstCp(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + u"/cent_mo.mp3"_s;
+    {
+        QFile in(hourFile().path);
+        in.open(QIODevice::ReadOnly);
+        const QByteArray hour = in.readAll();
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        while (out.size() < 100LL * 1024 * 1024) {
+            out.write(hour);
+        }
+    }
+    const QString copy = dir.path() + u"/copie.mp3"_s;
+    platform::tags::TagComponent tag;
+    tag.ReadFile(path, true);
+    double saveMs = 0;
+    double cpMs = 0;
+    double cpSyncMs = 0;
+    size_t turn = 0;
+    for (auto _ : state) {
+        const QString title = kOtherLength[++turn % 2];
+        QElapsedTimer t;
+        t.start();
+        tag.setV1Title(title);
+        tag.WriteID3v1(path);
+        tag.SetFrame(u"TIT2"_s, title);
+        tag.WriteID3v2(path);
+        saveMs += static_cast<double>(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        QProcess::execute(u"cp"_s, {path, copy});
+        cpMs += static_cast<double>(t.nsecsElapsed()) / 1e6;
+        QFile::remove(copy);
+        t.restart();
+        QProcess::execute(u"cp"_s, {path, copy});
+        QProcess::execute(u"sync"_s, {copy});
+        cpSyncMs += static_cast<double>(t.nsecsElapsed()) / 1e6;
+        QFile::remove(copy);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = saveMs / n;
+    state.counters["cp_ms"] = cpMs / n;
+    state.counters["cp_sync_ms"] = cpSyncMs / n;
+    state.counters["save_per_cp"] = saveMs / cpMs;
+    state.counters["save_per_cp_sync"] = saveMs / cpSyncMs;
+}
+BENCHMARK(BM_SaveOf100MBAgainstCp)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---- The look before a reading -----------------------------------------------------------------
 

@@ -13,7 +13,7 @@ packages=(
     fonts-dejavu-core fonts-liberation qt6-translations-l10n tzdata
     xvfb xauth xdg-utils x11-utils xdotool
     wfrench wamerican
-    gdb
+    gdb strace
 )
 
 missing=()

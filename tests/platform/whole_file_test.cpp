@@ -1,13 +1,19 @@
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "backdate.h"
@@ -320,4 +326,72 @@ TEST_F(WholeFileTest, KilledWritersLeaveNothingOnceTheNextOneWrote) {
     live.process().waitForFinished();
     EXPECT_EQ(read(path), childContent('h'));
     EXPECT_EQ(entries(), QStringList{u"Flux.xml"_s});
+}
+
+// A writer between the close of its temporary and the rename: the temporary is whole and no longer
+// written, but still its own, so a sweep of leftovers (which takes only unlocked ones) leaves it.
+// The writer is held in its rename by strace, which delays that call.
+TEST_F(WholeFileTest, AWriterHoldsItsTemporarysLockUntilTheRename) {
+    const QString strace = QStandardPaths::findExecutable(u"strace"_s);
+    ASSERT_FALSE(strace.isEmpty()) << "strace is missing (scripts/deps.sh installs it)";
+    const QString target = folder + u"/Flux.xml"_s;
+    put(target, "old content");
+    QProcess traced;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(kWholeFileChildMode), u"once"_s);
+    env.insert(QString::fromLatin1(kChildTarget), target);
+    traced.setProcessEnvironment(env);
+    traced.start(strace,
+                 {u"-f"_s, u"-qq"_s, u"-o"_s, u"/dev/null"_s, u"-e"_s, u"trace=rename,renameat2"_s,
+                  u"-e"_s, u"inject=rename,renameat2:delay_enter=60000000"_s,
+                  QCoreApplication::applicationFilePath(), u"--gtest_filter=WholeFileChild.Act"_s});
+    ASSERT_TRUE(traced.waitForStarted());
+    pid_t writer = 0;
+    // The writer ends killed (strace would keep it in its call to the end of the delay), and
+    // strace with it.
+    const auto stop = qScopeGuard([&] {
+        if (writer > 0) {
+            ::kill(writer, SIGKILL);
+        }
+        traced.kill();
+        traced.waitForFinished();
+    });
+    // The writer: strace's child, once it is in its rename (the call's number first in its
+    // /proc syscall file) with its temporary whole beside the target.
+    const auto inRename = [&]() -> QString {
+        QFile children(u"/proc/%1/task/%1/children"_s.arg(traced.processId()));
+        if (!children.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        const QByteArray pid = children.readAll().trimmed();
+        QFile call(u"/proc/"_s + QString::fromLatin1(pid) + u"/syscall"_s);
+        if (pid.isEmpty() || !call.open(QIODevice::ReadOnly)) {
+            return {};
+        }
+        writer = static_cast<pid_t>(pid.toLong());
+        const QByteArray number = call.readAll().split(' ').value(0);
+        if (number != QByteArray::number(SYS_rename) &&
+            number != QByteArray::number(SYS_renameat2)) {
+            return {};
+        }
+        for (const QString& entry : entries()) {
+            if (entry.startsWith(u".Flux.xml.fmtmp-"_s) &&
+                QFileInfo(folder + u'/' + entry).size() == kChildContentSize) {
+                return folder + u'/' + entry;
+            }
+        }
+        return {};
+    };
+    QString temporary;
+    for (int tries = 0; tries < 6000 && temporary.isEmpty(); ++tries) {
+        ASSERT_EQ(traced.state(), QProcess::Running) << testsupport::howItEnded(traced).constData();
+        traced.waitForFinished(10);
+        temporary = inRename();
+    }
+    ASSERT_FALSE(temporary.isEmpty()) << "the writer never reached its rename";
+    const int fd = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), -1) << "the temporary is unlocked before its rename";
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    ::close(fd);
 }

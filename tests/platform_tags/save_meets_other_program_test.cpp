@@ -186,58 +186,66 @@ TEST_F(SaveMeetsOtherProgramTest, ASoundMovedOrReplacedBetweenItsTwoTagsIsOneRef
          }},
         {"rewritten by id3v2", QString(), [&] { kId3v2.write(file); }},
     };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(tagtest::taggedSound(folder, u"son.mp3"_s), file);
-        const QByteArray original = fileBytes(file);
-        const qint64 v1 = original.size() - 128;
-        tagtest::writeFile(backup, original);
-        boxes.clear();
-        w->TxtMp3File.setText(QString());
-        FrmTagMP3::openForFile(file, nullptr);
-        ASSERT_EQ(w->TexteTitre->text(), u"Ancien"_s);
-        w->TexteTitre->setText(u"Nouveau"_s);
+    // In place where the folder takes no new file (the ID3v1 tag written, under its journal), and
+    // in a new version of the sound elsewhere (the ID3v1 tag kept for it, nothing written yet).
+    for (const bool inPlace : {true, false})
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(inPlace ? "in place" : "a new version beside the sound");
+            platform::tags::setSavesInPlace(inPlace);
+            ASSERT_EQ(tagtest::taggedSound(folder, u"son.mp3"_s), file);
+            const QByteArray original = fileBytes(file);
+            const qint64 v1 = original.size() - 128;
+            tagtest::writeFile(backup, original);
+            boxes.clear();
+            w->TxtMp3File.setText(QString());
+            FrmTagMP3::openForFile(file, nullptr);
+            ASSERT_EQ(w->TexteTitre->text(), u"Ancien"_s);
+            w->TexteTitre->setText(u"Nouveau"_s);
 
-        // The other action runs once the ID3v1 tag is written, before the ID3v2 write begins.
-        QByteArray ours;
-        struct stat before {};
-        QByteArray theirs;
-        bool sameFile = false;
-        platform::tags::setChangeStepWatcher([&, acted = false](ChangeStep step) mutable {
-            if (step != ChangeStep::RangeWritten || acted) {
-                return;
-            }
-            acted = true;
-            ours = fileBytes(file).mid(v1);
-            before = fileStat(file);
-            c.act();
-            if (c.movedTo.isEmpty()) {
-                theirs = fileBytes(file);
-                sameFile = fileStat(file).st_ino == before.st_ino;
-            }
-        });
-        w->CommandEnregistrer->click();
-        platform::tags::setChangeStepWatcher({});
-        ASSERT_FALSE(ours.isEmpty()) << "the ID3v1 tag was written";
-        ASSERT_NE(ours, original.mid(v1));
+            // The other action runs once the ID3v1 tag is written, before the ID3v2 write begins.
+            QByteArray ours;
+            struct stat before {};
+            QByteArray theirs;
+            bool sameFile = false;
+            const ChangeStep between = inPlace ? ChangeStep::RangeWritten : ChangeStep::ID3v1Kept;
+            platform::tags::setChangeStepWatcher([&, acted = false](ChangeStep step) mutable {
+                if (step != between || acted) {
+                    return;
+                }
+                acted = true;
+                ours = fileBytes(file).mid(v1);
+                before = fileStat(file);
+                c.act();
+                if (c.movedTo.isEmpty()) {
+                    theirs = fileBytes(file);
+                    sameFile = fileStat(file).st_ino == before.st_ino;
+                }
+            });
+            w->CommandEnregistrer->click();
+            platform::tags::setChangeStepWatcher({});
+            ASSERT_FALSE(ours.isEmpty()) << "the other action ran between the two writes";
+            // In place the ID3v1 tag was written; beside, nothing is until the ID3v2 write.
+            ASSERT_EQ(ours != original.mid(v1), inPlace);
 
-        EXPECT_EQ(tag().lastRefusal(), platform::tags::SaveRefusal::ChangedMeanwhile);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_TRUE(boxes[0].prompt.contains(u"déplacé"_s)) << boxes[0].prompt.toStdString();
-        if (!c.movedTo.isEmpty()) {
-            EXPECT_FALSE(QFileInfo::exists(file));
-            EXPECT_TRUE(fileBytes(c.movedTo) == original) << "no half of the save";
-            EXPECT_EQ(tagtest::titlesRead(c.movedTo), tagtest::sameTitle(u"Ancien"_s));
-            ASSERT_TRUE(QFile::remove(c.movedTo));
-        } else {
-            EXPECT_TRUE(fileBytes(file) == afterTakingBack(original, ours, v1, theirs, sameFile))
-                << "as the other action left it";
-            EXPECT_NE(mutagenTitleOf(file), u"Nouveau"_s);
-            ASSERT_TRUE(QFile::remove(file));
+            EXPECT_EQ(tag().lastRefusal(), platform::tags::SaveRefusal::ChangedMeanwhile);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_TRUE(boxes[0].prompt.contains(u"déplacé"_s)) << boxes[0].prompt.toStdString();
+            if (!c.movedTo.isEmpty()) {
+                EXPECT_FALSE(QFileInfo::exists(file));
+                EXPECT_TRUE(fileBytes(c.movedTo) == original) << "no half of the save";
+                EXPECT_EQ(tagtest::titlesRead(c.movedTo), tagtest::sameTitle(u"Ancien"_s));
+                ASSERT_TRUE(QFile::remove(c.movedTo));
+            } else {
+                EXPECT_TRUE(fileBytes(file) ==
+                            afterTakingBack(original, ours, v1, theirs, sameFile))
+                    << "as the other action left it";
+                EXPECT_NE(mutagenTitleOf(file), u"Nouveau"_s);
+                ASSERT_TRUE(QFile::remove(file));
+            }
+            EXPECT_EQ(leftoversBeside(folder), QStringList());
+            w->TxtMp3File.setText(QString());
         }
-        EXPECT_EQ(leftoversBeside(folder), QStringList());
-        w->TxtMp3File.setText(QString());
-    }
 }
 
 } // namespace

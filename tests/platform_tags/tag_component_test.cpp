@@ -182,6 +182,10 @@ TEST_F(TagComponentTest, Id3v1AloneWithAnEmptyComment) {
     tag.setV1Year(u"2024"_s);
     tag.setV1FifthField(QString());
     tag.WriteID3v1(file);
+    // Kept for the ID3v2 write of the same save; without one, written alone when the save ends
+    // (the component's next call).
+    tag.ReadFile(file, true);
+    EXPECT_EQ(tag.V1Title(), u"Titre v1"_s);
 
     // No ID3v2 tag was written with it: mutagen finds the ID3v1 tag alone.
     EXPECT_EQ(python(u"import sys\nfrom mutagen.id3 import ID3\nt = ID3(sys.argv[1])\n"
@@ -510,12 +514,19 @@ TEST_F(TagComponentTest, AWriteBeyondTheFileSizeLimitRaises75AndKeepsTheFile) {
         if (!failure([&] { tag.WriteID3v2(file); })) {
             return 1;
         }
-        // An ID3v1 tag of which only part fits is cut off again.
+        // A new version of which only part fits, its ID3v1 tag cut short, is dropped.
         const rlimit tight{static_cast<rlim_t>(old.size() + 60),
                            static_cast<rlim_t>(old.size() * 2)};
         ::setrlimit(RLIMIT_FSIZE, &tight);
         tag.setV1Title(u"Titre"_s);
-        return failure([&] { tag.WriteID3v1(file); }) ? 75 : 2;
+        tag.SetFrame(u"TIT2"_s, u"Titre"_s);
+        tag.Pictures().Remove(1);
+        return failure([&] {
+            tag.WriteID3v1(file);
+            tag.WriteID3v2(file);
+        })
+                   ? 75
+                   : 2;
     });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 75);
@@ -960,6 +971,7 @@ TEST_F(TagComponentTest, Id3v1KeepsTheLatin1FormOfEachText) {
         tag.setV1Title(c.text);
         tag.setV1Artist(c.text);
         tag.WriteID3v1(file);
+        tag.ReadFile(file, true); // the save ends without an ID3v2 write
         const QString v1 = python(tagtest::kTagsAndV1Reader, {file}).split(u'\n').last();
         EXPECT_EQ(v1, u"v1="_s + c.written + u"|"_s + c.written + u"|||"_s) << c.text.toStdString();
         QFile::remove(file);

@@ -508,6 +508,8 @@ TEST_F(TagJournalTest, UnderARequestsListingSavesRemoveOnlyTheStaleTemporariesTh
         ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &st), 0);
         journal = QString::fromLocal8Bit(
             platform::tags::siteJournalPathOf(made, static_cast<quint64>(st.st_ino)));
+        // (The saves here made no journal, nor its folder.)
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(journal).path()));
         writeFile(journal, "another program's journal");
         settled.clear();
         ASSERT_EQ(save(sound, u"Trois"_s), 0);
@@ -563,6 +565,9 @@ TEST_F(TagJournalTest, AHiddenCopyThatAKilledSaveLeftGoesAtTheNextReadingOfItsFo
         const QByteArray original = tagtest::fileBytes(file);
         tagtest::Child save([&] {
             tagtest::becomeStation(station);
+            // The ID3v1 tag in place first, as earlier versions saved (and as a save still does
+            // where the sound's folder takes no new file).
+            platform::tags::setSavesInPlace(true);
             if (c.then == Then::HeldWhileReading) {
                 tagtest::holdAt(c.step, 1);
             } else {

@@ -66,6 +66,9 @@ void killedSave(const QString& native, const QByteArray& old) {
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        // In place under a journal, as earlier versions saved (and as a save still does where the
+        // folder takes no new file): the journal such a kill leaves is put back.
+        platform::tags::setSavesInPlace(true);
         platform::tags::setChangeStepWatcher([seen = 0](ChangeStep step) mutable {
             if (step == ChangeStep::RangeWritten && ++seen == 2) {
                 ::raise(SIGKILL);

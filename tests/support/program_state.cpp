@@ -20,6 +20,7 @@
 #include "platform/controls/system_fonts.h"
 #include "platform/converter/scripting.h"
 #include "platform/ftp/ftp_replacement.h"
+#include "platform/tags/tag_file_writes.h"
 #include "platform/tags/tag_journal.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_system.h"
@@ -45,6 +46,7 @@ void resetProgramState() {
     platform::btrieve::setEngineForTests({});
     platform::audio::setComponentForTests(nullptr);
     platform::tags::setChangeStepWatcher({});
+    platform::tags::setSavesInPlace(false);
     platform::tags::setSettledChangeReporter({});
     FrmInputBox::setAnswerer({});
     FrmSelectBase::setAnswererForTests({});

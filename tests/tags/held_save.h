@@ -29,6 +29,9 @@ public:
         if (m_pid == 0) {
             ::close(ready[0]);
             ::close(go[1]);
+            // In place, under its journal (as where the folder takes no new file), which readings
+            // meanwhile find under way.
+            savedInPlaceFor(platform::tags::ChangeStep::JournalNamed);
             platform::tags::setChangeStepWatcher(
                 [&, held = false](platform::tags::ChangeStep step) mutable {
                     if (step == platform::tags::ChangeStep::JournalNamed && !held) {

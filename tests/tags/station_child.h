@@ -68,6 +68,7 @@ private:
 // In the child: stops itself at the `count`-th report of `step`, for the test to act while the
 // change is held there.
 inline void holdAt(platform::tags::ChangeStep step, int count) {
+    savedInPlaceFor(step);
     platform::tags::setChangeStepWatcher(
         [step, count, seen = 0](platform::tags::ChangeStep now) mutable {
             if (now == step && ++seen == count) {

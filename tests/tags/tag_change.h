@@ -21,6 +21,7 @@
 
 #include "platform/controls/control_error.h"
 #include "platform/tags/tag_component.h"
+#include "platform/tags/tag_file_writes.h"
 #include "platform/tags/tag_journal.h"
 #include "signal_child.h"
 #include "tag_files.h"
@@ -78,8 +79,21 @@ inline bool killedBySigkill(int status) {
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
+// A step of a change under a journal, or of its playback: a save reaches it only in place, as
+// earlier versions saved wherever the sound lay (and as a save does still where its folder takes no
+// new file). A test that stops a save there stands for such a save: the journals their kills left
+// are still put back.
+inline void savedInPlaceFor(platform::tags::ChangeStep step) {
+    using platform::tags::ChangeStep;
+    if (step != ChangeStep::ID3v1Kept && step != ChangeStep::CopyBegun &&
+        step != ChangeStep::CopyWhole && step != ChangeStep::CopyRenamed) {
+        platform::tags::setSavesInPlace(true);
+    }
+}
+
 // In the child: a SIGKILL at the `count`-th report of `step`, as a kill at that moment leaves.
 inline void killAt(platform::tags::ChangeStep step, int count) {
+    savedInPlaceFor(step);
     platform::tags::setChangeStepWatcher(
         [step, count, seen = 0](platform::tags::ChangeStep now) mutable {
             if (now == step && ++seen == count) {

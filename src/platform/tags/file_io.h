@@ -95,6 +95,12 @@ inline void syncFolder(const QByteArray& folder) {
     }
 }
 
+// The same, false (errno set) when the folder cannot be opened or synced.
+inline bool syncFolderChecked(const QByteArray& folder) {
+    const Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return dir.get() >= 0 && ::fsync(dir.get()) == 0;
+}
+
 inline void syncFolderOf(const QByteArray& file) {
     syncFolder(QFile::encodeName(QFileInfo(QString::fromLocal8Bit(file)).path()));
 }

@@ -1,15 +1,45 @@
 #include "platform/tags/pending_save.h"
 
+#include <utility>
+
 #include "platform/controls/control_error.h"
 #include "platform/tags/tag_file_writes.h"
 
 namespace platform::tags {
 
 PendingSave::PendingSave() = default;
-PendingSave::~PendingSave() = default;
+PendingSave::~PendingSave() {
+    writeKeptID3v1();
+}
+
+void PendingSave::writeKeptID3v1() {
+    if (!m_v1) {
+        return;
+    }
+    const ID3v1Tag tag = std::move(*m_v1);
+    m_v1.reset();
+    if (!m_lock) {
+        return;
+    }
+    try {
+        replaceBeside(tag.native, tag.path, tag.asRead, {}, 0, tag.keptEnd, tag.bytes, nullptr,
+                      *m_lock);
+    } catch (const platform::controls::ControlError& e) {
+        // Nobody waits for this write any more: the sound stays as it was, whole.
+        m_last = refusalOf(e);
+    }
+}
+
+std::optional<PendingSave::ID3v1Tag> PendingSave::takeID3v1(const QString& native) {
+    if (m_v1 && m_v1->native != native) {
+        writeKeptID3v1();
+    }
+    return std::exchange(m_v1, std::nullopt);
+}
 
 void PendingSave::finish() {
     // What the change wrote stands before the lock goes.
+    writeKeptID3v1();
     m_change.reset();
     m_lock.reset();
     m_lockedName.clear();
@@ -33,6 +63,8 @@ void PendingSave::requireSameFile(const QString& native, const QString& path) {
     if (!m_lock || m_lockedName != native || m_lock->isOf(native)) {
         return;
     }
+    // Kept for the new version of the sound, not written: the file is as it was.
+    m_v1.reset();
     if (m_change) {
         try {
             // Its bytes go back into the file it wrote, through the file it holds open.

@@ -36,6 +36,7 @@
 #include "platform/controls/control_error.h"
 #include "platform/tags/id3_frames.h"
 #include "platform/tags/tag_file_writes.h"
+#include "platform/tags/tag_journal.h"
 #include "platform/tags/v22_frames_misread.h"
 #include "platform/win/paths.h"
 
@@ -537,19 +538,46 @@ Writable openForWrite(const QString& path, bool ownChange = false) {
 
 // Where TagLib found an ID3v2 tag elsewhere than at the start (after stray bytes), the file is
 // copied beside itself, TagLib changes the copy, and the copy replaces the file once whole.
+// `then`, when given, changes the copy further once TagLib has closed it.
 void changeCopy(const Writable& w, const QString& path,
                 const std::function<bool(TagLib::MPEG::File&)>& change, SaveLock& lock,
-                InPlaceChange* pending = nullptr) {
+                InPlaceChange* pending = nullptr,
+                const std::function<void(const QByteArray&)>& then = {}) {
     replaceByChangedCopy(
         w.native, path, w.read,
         [&](const QByteArray& copyName) {
-            TagLib::MPEG::File copy(copyName.constData(), false);
-            if (!copy.isValid() || copy.readOnly()) {
-                raiseAccess(path, QStringLiteral("cannot write"));
+            {
+                TagLib::MPEG::File copy(copyName.constData(), false);
+                if (!copy.isValid() || copy.readOnly()) {
+                    raiseAccess(path, QStringLiteral("cannot write"));
+                }
+                mustSave(change(copy), path);
             }
-            mustSave(change(copy), path);
+            if (then) {
+                then(copyName);
+            }
         },
         pending, lock);
+}
+
+// `size` bytes of the file at `offset`, as far as it holds them.
+QByteArray bytesAt(const QString& native, qint64 offset, qint64 size) {
+    QFile f(native);
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(offset)) {
+        return {};
+    }
+    return f.read(size);
+}
+
+// The last `oldTail` bytes of the file `name` (the old ID3v1 tag) replaced by `tail`.
+void replaceTailOf(const QByteArray& name, qint64 oldTail, const QByteArray& tail,
+                   const QString& path) {
+    QFile f(QFile::decodeName(name));
+    const qint64 end = f.size() - oldTail;
+    if (end < 0 || !f.open(QIODevice::ReadWrite) || !f.resize(end) || !f.seek(end) ||
+        f.write(tail) != tail.size() || !f.flush()) {
+        raiseAccess(path, QStringLiteral("cannot write"));
+    }
 }
 
 QString mimeOfFile(const QString& native, const QByteArray& data) {
@@ -1298,6 +1326,7 @@ void TagComponent::WriteID3v2(const QString& path) {
         // since, it is taken back and the save refused, not its second half written elsewhere.
         m_pending.requireSameFile(native, path);
         std::unique_ptr<InPlaceChange> change = m_pending.takeChange(native);
+        std::optional<PendingSave::ID3v1Tag> v1 = m_pending.takeID3v1(native);
         try {
             // The save's ID3v1 write was refused (another change under way, its journal refused,
             // no room...): the whole save is refused, not its second half written alone.
@@ -1306,7 +1335,7 @@ void TagComponent::WriteID3v2(const QString& path) {
                 // Another program's write since the ID3v1 write stops the save before it reads.
                 change->requireUnchangedByAnother();
             }
-            writeID3v2(path, change, m_pending.lockOf(existingFile(path), path));
+            writeID3v2(path, change, v1, m_pending.lockOf(existingFile(path), path));
         } catch (const ControlError&) {
             if (change) {
                 try {
@@ -1325,17 +1354,33 @@ void TagComponent::WriteID3v2(const QString& path) {
 }
 
 void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change,
-                              SaveLock& lock) {
+                              const std::optional<PendingSave::ID3v1Tag>& v1, SaveLock& lock) {
     Writable w = openForWrite(path, change != nullptr);
+    if (v1 && !sameFileUnchanged(w.read, v1->asRead)) {
+        // Another program wrote the sound since this save read it for its ID3v1 tag: neither
+        // tag is written, and the sound stays as that program left it.
+        raiseRefusal(SaveRefusal::ChangedMeanwhile, path,
+                     QStringLiteral("another program wrote the file during the save; it is left "
+                                    "as it is"));
+    }
+    // Bytes of the sound the new version keeps after its ID3v2 tag: up to its old ID3v1 tag when
+    // the save's new one replaces it.
+    const qint64 audioEnd = v1 ? v1->keptEnd : w.start.size;
+    const QByteArray v1Bytes = v1 ? v1->bytes : QByteArray();
     if (w.file->hasID3v2Tag() && w.start.tagEnd == 0) {
         changeCopy(
             w, path,
-            [this](TagLib::MPEG::File& copy) {
+            [&](TagLib::MPEG::File& copy) {
                 applyFrames(copy.ID3v2Tag(true));
                 return copy.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone,
                                  TagLib::ID3v2::v3, TagLib::File::DoNotDuplicate);
             },
-            lock, change.get());
+            lock, change.get(),
+            [&](const QByteArray& copyName) {
+                if (v1) {
+                    replaceTailOf(copyName, w.start.size - audioEnd, v1Bytes, path);
+                }
+            });
         return;
     }
     const qint64 oldSize = w.start.tagEnd;
@@ -1351,6 +1396,9 @@ void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange
         if (change) {
             change->commit();
         }
+        if (v1) {
+            replaceBeside(w.native, path, w.read, {}, 0, audioEnd, v1Bytes, nullptr, lock);
+        }
         return;
     }
     // TagLib reads the plain form of an ID3v2.3 or 2.4 tag, not the file's (see PlainTag).
@@ -1362,6 +1410,17 @@ void TagComponent::writeID3v2(const QString& path, std::unique_ptr<InPlaceChange
     }
     const QByteArray data =
         v23TagOf(framesToWrite(w.native, path, old, tag), oldSize, w.start.size);
+    // (A kept ID3v1 tag goes only into a new version: the folder took new files when it was kept.)
+    if (!change && (v1 || savesBeside(w.native))) {
+        // The whole new version beside the sound, both tags of the save in it, renamed over the
+        // sound: a kill leaves the old file or the new one, and no journal.
+        const bool sameTag =
+            data.size() == oldSize && (oldSize == 0 || data == readTagBytes(w.native));
+        if (!sameTag || v1) {
+            replaceBeside(w.native, path, w.read, data, oldSize, audioEnd, v1Bytes, nullptr, lock);
+        }
+        return;
+    }
     if (oldSize > 0 && data.size() == oldSize) {
         if (!change) {
             change = std::make_unique<InPlaceChange>(w.native, path, &w.read);
@@ -1399,13 +1458,26 @@ void TagComponent::writeID3v1(const QString& path, SaveLock& lock) {
     tag->setComment(toTag(latin1Approximation(m_v1Fifth, 28)));
     // As TagLib does, an empty ID3v1 tag is not written: the file keeps none.
     if (tag->isEmpty()) {
-        if (had) {
+        if (had && savesBeside(w.native)) {
+            m_pending.keepID3v1({w.native, path, w.read, w.start.size - 128, {}});
+            reportChangeStep(ChangeStep::ID3v1Kept);
+        } else if (had) {
             replaceBeside(w.native, path, w.read, {}, 0, w.start.size - 128, {}, nullptr, lock);
         }
         return;
     }
     const TagLib::ByteVector rendered = tag->render();
     const QByteArray data(rendered.data(), static_cast<qsizetype>(rendered.size()));
+    if (savesBeside(w.native)) {
+        // Kept for the ID3v2 write that follows, which puts both tags in one new version of the
+        // sound; a tag the file already holds byte for byte is no change.
+        const qint64 keptEnd = had ? w.start.size - data.size() : w.start.size;
+        if (!had || bytesAt(w.native, keptEnd, data.size()) != data) {
+            m_pending.keepID3v1({w.native, path, w.read, keptEnd, data});
+        }
+        reportChangeStep(ChangeStep::ID3v1Kept);
+        return;
+    }
     // Written at once, and left open: an ID3v2 write of the same file that follows makes one
     // change of both (a kill between the two puts this one back too, and a file replaced by the
     // ID3v2 write leaves its other links as they were). Any other call closes it.

@@ -155,7 +155,9 @@ private:
     // WriteID3v1's work, under `lock`.
     void writeID3v1(const QString& path, SaveLock& lock);
     // WriteID3v2's work; `change`, the open change of the file, takes the tag's bytes if they fit.
-    void writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change, SaveLock& lock);
+    // `v1`, the save's ID3v1 tag kept for the new version of the file.
+    void writeID3v2(const QString& path, std::unique_ptr<InPlaceChange>& change,
+                    const std::optional<PendingSave::ID3v1Tag>& v1, SaveLock& lock);
     // An ID3v2.4 tag keeps its dates in TDRC: its year, day and month, hour and minute are held
     // as the ID3v2.3 frames that the program shows and writes (TYER, TDAT, TIME), so that a save
     // keeps them.

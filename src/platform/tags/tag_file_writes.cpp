@@ -110,12 +110,23 @@ public:
                              QString::fromLocal8Bit(std::strerror(error)));
         }
         m_temp.reset(fd);
-    }
-    ~BesideFile() {
-        if (!m_tempName.isEmpty()) {
-            ::unlink(m_tempName.constData());
+        // The sound's group and mode before its first byte: a copy a kill leaves is open to the
+        // users of the site as the sound is, so that any station's reading can sweep it. The
+        // other users of the site's group would lose the sound to this user's own group: the save
+        // is refused and the sound stays as it is.
+        const bool grouped = platform::win::keepOwnerAndGroup(m_temp.get(), m_stat);
+        const int error = errno;
+        if (!grouped || ::fchmod(m_temp.get(), m_stat.st_mode & 07777) != 0) {
+            const int chmodError = errno;
+            // Not made whole: no destructor drops it.
+            dropTemporary();
+            if (!grouped) {
+                raiseSystem(m_path, platform::win::groupNotKept(m_stat.st_gid), error);
+            }
+            raiseSystem(m_path, "cannot keep the mode", chmodError);
         }
     }
+    ~BesideFile() { dropTemporary(); }
     BesideFile(const BesideFile&) = delete;
     BesideFile& operator=(const BesideFile&) = delete;
 
@@ -158,14 +169,6 @@ public:
     // or the new one once renamed, and no journal to a file without a name. `lock` follows the
     // new file.
     void commit(InPlaceChange* pending, SaveLock& lock) {
-        // The other users of the site's group would lose the sound to this user's own group: the
-        // save is refused and the sound stays as it is.
-        if (!platform::win::keepOwnerAndGroup(m_temp.get(), m_stat)) {
-            raiseSystem(m_path, platform::win::groupNotKept(m_stat.st_gid), errno);
-        }
-        if (::fchmod(m_temp.get(), m_stat.st_mode & 07777) != 0) {
-            raiseSystem(m_path, "cannot keep the mode", errno);
-        }
         if (::fsync(m_temp.get()) != 0) {
             raiseSystem(m_path, "cannot sync", errno);
         }
@@ -183,10 +186,23 @@ public:
         m_tempName.clear();
         // Locked since it was made: the new file is the change's until its end.
         lock.moveTo(m_temp.release());
-        io::syncFolderOf(m_target);
+        reportChangeStep(ChangeStep::CopyRenamed);
+        // A save that returned is on the disk: the new name too, not only the new bytes.
+        if (!io::syncFolderChecked(
+                QFile::encodeName(QFileInfo(QString::fromLocal8Bit(m_target)).path()))) {
+            raiseSystem(m_path, "cannot sync the folder", errno);
+        }
     }
 
 private:
+    void dropTemporary() {
+        if (!m_tempName.isEmpty()) {
+            ::unlink(m_tempName.constData());
+            io::syncFolderOf(m_tempName);
+            m_tempName.clear();
+        }
+    }
+
     // 75 unless the name still holds the file copied: the same inode and, `asCopied`, the same
     // size and last change (our own undo of `pending` changes the latter).
     void requireTheFileCopied(bool asCopied) const {
@@ -204,9 +220,7 @@ private:
                          QStringLiteral("another file took its name during the save; it is left "
                                         "as it is and the new version dropped"));
         }
-        if (asCopied &&
-            (now.st_size != m_stat.st_size || now.st_ctim.tv_sec != m_stat.st_ctim.tv_sec ||
-             now.st_ctim.tv_nsec != m_stat.st_ctim.tv_nsec)) {
+        if (asCopied && !sameFileUnchanged(now, m_stat)) {
             raiseRefusal(SaveRefusal::ChangedMeanwhile, m_path,
                          QStringLiteral("another program wrote the file during the save; it is "
                                         "left as it is and the new version dropped"));
@@ -615,9 +629,13 @@ void InPlaceChange::rollBack() {
 }
 
 void InPlaceChange::dropJournal() {
+    // Its removal on disk before the save returns: a journal that a power cut brings back would
+    // put the old bytes over the finished save.
     ::unlink(m_journalName.constData());
+    io::syncFolderOf(m_journalName);
     if (!m_note.isEmpty()) {
         ::unlink(m_note.constData());
+        io::syncFolderOf(m_note);
         m_note.clear();
     }
     closeJournal();
@@ -689,6 +707,7 @@ void replaceBeside(const QString& native, const QString& path, const struct stat
                    InPlaceChange* pending, SaveLock& lock) {
     BesideFile beside(native, path, asRead);
     beside.append(head);
+    reportChangeStep(ChangeStep::CopyBegun);
     beside.appendRange(from, to);
     beside.append(tail);
     beside.commit(pending, lock);
@@ -705,7 +724,32 @@ void replaceByChangedCopy(const QString& native, const QString& path, const stru
 
 bool sameFileUnchanged(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
            a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+namespace {
+bool t_savesInPlace = false;
+} // namespace
+
+void setSavesInPlace(bool inPlace) {
+    t_savesInPlace = inPlace;
+}
+
+bool savesBeside(const QString& native) {
+    if (t_savesInPlace) {
+        return false;
+    }
+    // A sound of several names (links) keeps them all: a new file would take only one.
+    struct stat st {};
+    if (::stat(QFile::encodeName(native).constData(), &st) != 0 || st.st_nlink > 1) {
+        return false;
+    }
+    const QByteArray folder =
+        QFile::encodeName(QFileInfo(QFileInfo(native).canonicalFilePath()).path());
+    // As this process's own rights, those it creates the new file with, give it.
+    return !folder.isEmpty() &&
+           ::faccessat(AT_FDCWD, folder.constData(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 } // namespace platform::tags

@@ -169,8 +169,17 @@ void replaceByChangedCopy(const QString& native, const QString& path, const stru
                           const std::function<void(const QByteArray&)>& change,
                           InPlaceChange* pending, SaveLock& lock);
 
-// Whether two looks at a file (stat) see the same file unchanged: device, inode, size and last
-// change.
+// Whether two looks at a file (stat) see the same file unchanged: device, inode, size, last
+// write and last change.
 [[nodiscard]] bool sameFileUnchanged(const struct stat& a, const struct stat& b);
+
+// Whether a save of the file `native` builds its new version whole beside it and renames it over
+// the file (both tags of the save in that one new file, no journal): wherever its folder takes a
+// new file from this process, and the sound has no other name (a link, which the new file would
+// leave on the old one). Elsewhere it writes in place under a journal.
+[[nodiscard]] bool savesBeside(const QString& native);
+// Every save writes in place under a journal, as earlier versions did, wherever the folder lies:
+// what their kills left is still put back, and tests make such journals so.
+void setSavesInPlace(bool inPlace);
 
 } // namespace platform::tags

@@ -560,6 +560,48 @@ QString unreadableMark(const struct stat& st) {
         .arg(static_cast<qint64>(st.st_size));
 }
 
+// The names of unreadable journals set aside in `folder`: read again only once the folder has
+// changed (its device, inode and last change), so that readings do not list every journal ever
+// set aside there.
+QStringList olderUnreadableIn(const QString& folder) {
+    struct Listing {
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
+        QStringList names;
+    };
+    static QHash<QString, Listing> listed;
+    struct stat now {};
+    if (::stat(QFile::encodeName(folder).constData(), &now) != 0) {
+        return {};
+    }
+    const auto it = listed.constFind(folder);
+    if (it != listed.constEnd() && it->device == now.st_dev && it->inode == now.st_ino &&
+        it->changed.tv_sec == now.st_mtim.tv_sec && it->changed.tv_nsec == now.st_mtim.tv_nsec) {
+        return it->names;
+    }
+    QStringList names;
+    for (const QString& entry :
+         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (entry.contains(QStringLiteral(".unreadable-"))) {
+            names.push_back(entry);
+        }
+    }
+    // Kept only for a folder that had not changed for a while: a change within the same tick of
+    // the clock as the one before would not show in its time.
+    timespec clock{};
+    ::clock_gettime(CLOCK_REALTIME, &clock);
+    if (clock.tv_sec - now.st_mtim.tv_sec >= 2) {
+        if (listed.size() >= 256) {
+            listed.clear();
+        }
+        listed.insert(folder, {now.st_dev, now.st_ino, now.st_mtim, names});
+    } else {
+        listed.remove(folder);
+    }
+    return names;
+}
+
 // The unreadable journal set aside in `place` that still holds the file `st` refused, if any:
 // found by its name, or, where earlier versions set one aside under a name of its time, in the
 // listing of the folder.
@@ -574,7 +616,7 @@ QString unreadableJournalOf(const Place& place, const struct stat& st) {
     }
     const QString stem = place.stem(st) + u'-';
     const QDir folder(place.setAside());
-    for (const QString& entry : folder.entryList(QDir::Files | QDir::NoDotAndDotDot)) {
+    for (const QString& entry : olderUnreadableIn(place.setAside())) {
         if (entry.startsWith(stem) && entry.endsWith(end)) {
             return folder.filePath(entry);
         }
@@ -633,6 +675,19 @@ SettledChange settleOlderJournal(const QString& native, const QString& canonical
 
 // Puts the old bytes of a journal that the file `fd` (opened for reading) holds back into the
 // file, and proves them there; empty once done, else why not.
+// Whether the open file was made after the journal's last write (its birth, where the file
+// system keeps one): a file the journal's change wrote was there before its journal.
+bool bornAfter(int fd, const struct stat& journal) {
+    struct statx made {};
+    if (::statx(fd, "", AT_EMPTY_PATH, STATX_BTIME, &made) != 0 ||
+        (made.stx_mask & STATX_BTIME) == 0) {
+        return false;
+    }
+    return made.stx_btime.tv_sec > journal.st_mtim.tv_sec ||
+           (made.stx_btime.tv_sec == journal.st_mtim.tv_sec &&
+            static_cast<long>(made.stx_btime.tv_nsec) > journal.st_mtim.tv_nsec);
+}
+
 QString undo(int fd, const QByteArray& target, const struct stat& st, const Journal& j,
              bool byInodeOnly) {
     reportChangeStep(ChangeStep::PlaybackChecked);
@@ -714,6 +769,15 @@ SettledChange settleJournalIn(const Place& place, const QString& native, int fd,
     if (::fstat(journal.fd(), &journalStat) != 0 || ::stat(name.constData(), &named) != 0 ||
         journalStat.st_ino != named.st_ino) {
         // Settled by another reader meanwhile.
+        r.journal.clear();
+        return r;
+    }
+    if (bornAfter(fd, journalStat)) {
+        // The file was made after the change's last write: the killed change's file is gone, and
+        // this one took its inode. The journal is nobody's: it goes, and the file is read as it
+        // is.
+        ::unlink(name.constData());
+        io::syncFolderOf(name);
         r.journal.clear();
         return r;
     }
@@ -875,6 +939,7 @@ QByteArray noteJournalBeside(quint64 device, quint64 inode, const QByteArray& ca
 bool removeLeftoverTemporaries(const QString& folder, const QByteArray& stem) {
     const timespec started = io::processStart();
     bool noneLeft = true;
+    bool removed = false;
     const QByteArray folderName = QFile::encodeName(folder);
     // The names as the request read them when one is open: a leftover found later waits for the
     // next reading of the folder.
@@ -898,12 +963,24 @@ bool removeLeftoverTemporaries(const QString& folder, const QByteArray& stem) {
         // Only one no process holds: a lock that cannot be told (a network file system's rule
         // for a file this process may only read) leaves the file too.
         FileLock copy;
-        if (!copy.open(QFile::decodeName(path)) || copy.tryLock() != FileLock::State::Taken ||
-            copy.opened().st_ino != seen.st_ino) {
+        if (!copy.open(QFile::decodeName(path))) {
+            // Another user's that this one may not open (an earlier version's, owner-only): its
+            // owner's readings take it; this user's need not read the folder again for it.
+            if (copy.errorNumber() != EACCES && copy.errorNumber() != EPERM) {
+                noneLeft = false;
+            }
+            continue;
+        }
+        if (copy.tryLock() != FileLock::State::Taken || copy.opened().st_ino != seen.st_ino) {
             noneLeft = false;
             continue;
         }
         copy.removeAndClose();
+        removed = true;
+    }
+    // Their removal is on disk before the reading or the save that made it goes on.
+    if (removed) {
+        io::syncFolder(folderName);
     }
     return noneLeft;
 }
@@ -967,6 +1044,12 @@ SettledChange settleInterruptedChange(const QString& native, bool soundLocked) {
     SettledChange settled = settleJournalsOf(native, canonical, soundLocked);
     // What killed saves left in the folder: a whole copy of a sound that never took its name.
     removeLeftoverCopiesIn(canonical.isEmpty() ? file.absolutePath() : QFileInfo(canonical).path());
+    // And a journal a killed save was still making in a site's folder above it.
+    if (!canonical.isEmpty()) {
+        for (const QString& journals : siteJournalFoldersOf(canonical)) {
+            removeLeftoverCopiesIn(journals);
+        }
+    }
     return settled.outcome == SettledChange::Outcome::Nothing ? older : settled;
 }
 

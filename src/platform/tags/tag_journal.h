@@ -47,7 +47,10 @@ enum class ChangeStep {
     RangePutBack,    // one range holds its old bytes again
     SizePutBack,     // the file has its old size again
     PlaybackSynced,  // the old bytes are on disk; the journal still there
+    ID3v1Kept,       // a save's ID3v1 tag kept for the new version of the file, nothing written
+    CopyBegun,       // a new version of the file beside it holds its head, not yet the rest
     CopyWhole,       // a new version of the file is whole beside it, not yet renamed over it
+    CopyRenamed,     // the new version bears the name, the folder not yet synced
 };
 void setChangeStepWatcher(std::function<void(ChangeStep)> watcher);
 void reportChangeStep(ChangeStep step);

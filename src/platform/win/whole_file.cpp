@@ -209,9 +209,15 @@ bool WholeFile::commit() {
     if (m_options.durable && ::fsync(m_fd) != 0) {
         return fail(errno, {});
     }
-    // Some file systems report a failed write only when the file is closed.
+    // Some file systems report a failed write only when the file is closed. The lock stays with
+    // a second descriptor of the same open file until the rename: until the temporary has the
+    // target's name, a sweep of leftovers would take an unlocked one for a killed writer's.
+    const int held = ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (held < 0) {
+        return fail(errno, {});
+    }
     const int fd = m_fd;
-    m_fd = -1;
+    m_fd = held;
     if (::close(fd) != 0) {
         return fail(errno, {});
     }
@@ -220,6 +226,8 @@ bool WholeFile::commit() {
         return fail(errno, {});
     }
     m_temporary.clear();
+    m_fd = -1;
+    ::close(held);
     return true;
 }
 
