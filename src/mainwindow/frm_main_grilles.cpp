@@ -101,9 +101,7 @@ void chooseRow(Frm_Main& main, const Grille& g, int32_t Row) {
         return;
     }
     const int32_t now = scope.step(
-        [&] {
-            return clicked.trimmed().isEmpty() ? Row : records::rowOfCode(*g.grille, clicked);
-        },
+        [&] { return clicked.trimmed().isEmpty() ? Row : records::rowOfCode(*g.grille, clicked); },
         int32_t{0});
     if (now >= 1) {
         scope.step([&] { main.AfficherDetailDonnees(g.idx, now, caller); });

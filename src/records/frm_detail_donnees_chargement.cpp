@@ -139,8 +139,7 @@ QHash<QString, records::RecordIdentity> showsUnder(int16_t NoZone, int32_t stati
         }
         return shows;
     }
-    const int16_t status =
-        db::getEqualKey0(NoZone, station, db::kShowsFile, code, kSource);
+    const int16_t status = db::getEqualKey0(NoZone, station, db::kShowsFile, code, kSource);
     if (status == st::Success) {
         shows.insert(code, records::identityOfCurrent(0, NoZone, station));
     } else if (status != st::KeyNotFound) {
@@ -160,8 +159,7 @@ FrmDetailDonnees::RowReadAgain FrmDetailDonnees::ReadRowAgain(int16_t Idx, int16
     FpSpread* grid = Idx == 0 ? mainwindow::mainWindow<Frm_MainPages>().fpSpreadEmission
                               : mainwindow::mainWindow<Frm_MainPages>().fpSpreadArticle;
     const int32_t station = scope.step([&] { return db::stationOf(NoZone); }, int32_t{1});
-    const QString code =
-        scope.step([&] { return grid->cellText(1, NoLig); }, QString()).trimmed();
+    const QString code = scope.step([&] { return grid->cellText(1, NoLig); }, QString()).trimmed();
     if (code.isEmpty()) {
         return RowReadAgain::Unreadable;
     }

@@ -145,15 +145,15 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
     };
     // A show whose delete failed stays whole, with its row.
     const records::Deleted deleted =
-        Idx == 0 ? records::deleteShow(
-                       calls, code,
-                       [&] {
-                           RecordImageDelete(PvINoZone, PvINoStation, code);
-                           return db::PbIBtrStatus == st::Success ||
-                                  db::PbIBtrStatus == st::KeyNotFound;
-                       },
-                       isPages)
-                 : records::deleteByCode(calls, kEpisodesFile, code, isPages);
+        Idx == 0
+            ? records::deleteShow(
+                  calls, code,
+                  [&] {
+                      RecordImageDelete(PvINoZone, PvINoStation, code);
+                      return db::PbIBtrStatus == st::Success || db::PbIBtrStatus == st::KeyNotFound;
+                  },
+                  isPages)
+            : records::deleteByCode(calls, kEpisodesFile, code, isPages);
     // So does an episode: a row without its record would hide it until the grid is filled again.
     if (deleted == records::Deleted::Failed) {
         return;

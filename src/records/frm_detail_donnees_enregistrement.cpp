@@ -563,8 +563,7 @@ FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int3
             // The same episode made again by the other station, at the same moment: one record
             // for one episode, which takes this page's changes.
             if (codeTaken && Idx == 1 && joinMadeAgain(NoZone, station, row, CodeId, page)) {
-                return db::PbIBtrStatus == st::Success ? RecordWrite::Written
-                                                       : RecordWrite::Failed;
+                return db::PbIBtrStatus == st::Success ? RecordWrite::Written : RecordWrite::Failed;
             }
         }
         if (codeTaken) {

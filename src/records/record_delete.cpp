@@ -86,7 +86,7 @@ Deleted deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code
 }
 
 Deleted deleteShow(const DeleteCalls& calls, const QString& code,
-                const std::function<bool()>& deleteImage, const IsMeant& isMeant) {
+                   const std::function<bool()>& deleteImage, const IsMeant& isMeant) {
     const bool own = !db::PbBBtrTransaction;
     if (own && call(calls, op::BeginTransaction, 0, kEpisodesFile) != st::Success) {
         report(calls, kEpisodesFile, code);
@@ -111,7 +111,7 @@ Deleted deleteShow(const DeleteCalls& calls, const QString& code,
     }
     // A commit that fails was reported and leaves everything in place.
     return call(calls, op::EndTransaction, 0, kEpisodesFile) == st::Success ? done
-                                                                             : Deleted::Failed;
+                                                                            : Deleted::Failed;
 }
 
 } // namespace records

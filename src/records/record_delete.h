@@ -34,6 +34,6 @@ Deleted deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code
 // open they are that transaction's, committed with it. A show that took the code after the one
 // meant was deleted stays, with its image record and episodes. Failures are reported.
 Deleted deleteShow(const DeleteCalls& calls, const QString& code,
-                const std::function<bool()>& deleteImage, const IsMeant& isMeant = {});
+                   const std::function<bool()>& deleteImage, const IsMeant& isMeant = {});
 
 } // namespace records

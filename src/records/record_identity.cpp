@@ -62,8 +62,9 @@ bool sameRecord(const RecordIdentity& page, const RecordIdentity& stored) {
 }
 
 bool madeAgain(const RecordIdentity& page, const RecordIdentity& stored) {
-    return !page.created.isEmpty() && page.created == stored.created && page.recordId != 0 &&
-           stored.recordId != 0 && page.recordId != stored.recordId;
+    return !page.created.isEmpty() && page.created == stored.created && !page.show.isEmpty() &&
+           page.show == stored.show && page.recordId != 0 && stored.recordId != 0 &&
+           page.recordId != stored.recordId;
 }
 
 RecordIdentity identityOfCurrent(int16_t Idx, int16_t NoZone, int32_t station) {
@@ -73,6 +74,8 @@ RecordIdentity identityOfCurrent(int16_t Idx, int16_t NoZone, int32_t station) {
     if (Idx == 1) {
         identity.created = stampOf(
             Lib_Data_BTRieve::PbTBtrBuf044.text(Lib_Data_BTRieve::TBtrBuf044::DateCreation));
+        identity.show =
+            Lib_Data_BTRieve::PbTBtrBuf044.text(Lib_Data_BTRieve::TBtrBuf044::IdEmission).trimmed();
     }
     return identity;
 }

@@ -17,6 +17,9 @@ namespace records {
 struct RecordIdentity {
     int64_t recordId = 0;
     QString created;
+    // An episode's show code (trimmed), which tells an episode made again from a new episode of
+    // another show created in the same second.
+    QString show;
 };
 
 // Whether `stored`, found under the page's code, is the record the page was filled from: every
@@ -26,7 +29,7 @@ struct RecordIdentity {
 // record cannot say it is this one: an unknown identity matches no record.
 [[nodiscard]] bool sameRecord(const RecordIdentity& page, const RecordIdentity& stored);
 // Whether `stored` is the page's episode deleted and made again elsewhere ("La recréer ? Oui"):
-// another record, which kept the episode's creation stamp.
+// another record, which kept the episode's creation stamp and its show.
 [[nodiscard]] bool madeAgain(const RecordIdentity& page, const RecordIdentity& stored);
 [[nodiscard]] bool isUnknown(const RecordIdentity& identity);
 

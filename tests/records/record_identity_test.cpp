@@ -18,18 +18,21 @@ TEST(RecordIdentityTest, ARecordIsThePagesOnlyWhenWhatBothKnowAgrees) {
         RecordIdentity stored;
         bool same;
     } cases[] = {
-        {"same id and stamp", {7, u"20261214101520"_s}, {7, u"20261214101520"_s}, true},
-        {"same id, a show", {7, {}}, {7, {}}, true},
-        {"another id", {7, {}}, {8, {}}, false},
-        {"another id, one stamp copied", {7, u"20261214101520"_s}, {8, u"20261214101520"_s}, false},
-        {"one id given twice, another stamp",
-         {7, u"20261214101520"_s},
-         {7, u"20261214113000"_s},
+        {"same id and stamp", {7, u"20261214101520"_s, {}}, {7, u"20261214101520"_s, {}}, true},
+        {"same id, a show", {7, {}, {}}, {7, {}, {}}, true},
+        {"another id", {7, {}, {}}, {8, {}, {}}, false},
+        {"another id, one stamp copied",
+         {7, u"20261214101520"_s, {}},
+         {8, u"20261214101520"_s, {}},
          false},
-        {"no id, another stamp", {0, u"20261214101520"_s}, {0, u"20261214113000"_s}, false},
-        {"the page's stamp unknown", {7, {}}, {7, u"20261214113000"_s}, true},
-        {"the page knows nothing", {0, {}}, {7, u"20261214113000"_s}, false},
-        {"nothing known on either side", {0, {}}, {0, {}}, false},
+        {"one id given twice, another stamp",
+         {7, u"20261214101520"_s, {}},
+         {7, u"20261214113000"_s, {}},
+         false},
+        {"no id, another stamp", {0, u"20261214101520"_s, {}}, {0, u"20261214113000"_s, {}}, false},
+        {"the page's stamp unknown", {7, {}, {}}, {7, u"20261214113000"_s, {}}, true},
+        {"the page knows nothing", {0, {}, {}}, {7, u"20261214113000"_s, {}}, false},
+        {"nothing known on either side", {0, {}, {}}, {0, {}, {}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -37,8 +40,8 @@ TEST(RecordIdentityTest, ARecordIsThePagesOnlyWhenWhatBothKnowAgrees) {
     }
 }
 
-// An episode deleted and made again elsewhere keeps its creation stamp under another id: that is
-// the page's episode, not another record; a show has no stamp to tell it by.
+// An episode deleted and made again elsewhere keeps its creation stamp and its show under another
+// id: that is the page's episode, not another record; a show has no stamp to tell it by.
 TEST(RecordIdentityTest, AnEpisodeMadeAgainIsKnownByItsStamp) {
     const struct {
         const char* name;
@@ -46,11 +49,27 @@ TEST(RecordIdentityTest, AnEpisodeMadeAgainIsKnownByItsStamp) {
         RecordIdentity stored;
         bool madeAgain;
     } cases[] = {
-        {"same stamp, another id", {7, u"20261214101520"_s}, {9, u"20261214101520"_s}, true},
-        {"same stamp, same id", {7, u"20261214101520"_s}, {7, u"20261214101520"_s}, false},
-        {"another stamp", {7, u"20261214101520"_s}, {9, u"20261214113000"_s}, false},
-        {"a show", {7, {}}, {9, {}}, false},
-        {"the page's id unknown", {0, u"20261214101520"_s}, {9, u"20261214101520"_s}, false},
+        {"same stamp and show, another id",
+         {7, u"20261214101520"_s, u"POD00002"_s},
+         {9, u"20261214101520"_s, u"POD00002"_s},
+         true},
+        {"same stamp, same id",
+         {7, u"20261214101520"_s, u"POD00002"_s},
+         {7, u"20261214101520"_s, u"POD00002"_s},
+         false},
+        {"another stamp",
+         {7, u"20261214101520"_s, u"POD00002"_s},
+         {9, u"20261214113000"_s, u"POD00002"_s},
+         false},
+        {"made in the same second under another show",
+         {7, u"20261214101520"_s, u"POD00002"_s},
+         {9, u"20261214101520"_s, u"POD00003"_s},
+         false},
+        {"a show", {7, {}, {}}, {9, {}, {}}, false},
+        {"the page's id unknown",
+         {0, u"20261214101520"_s, u"POD00002"_s},
+         {9, u"20261214101520"_s, u"POD00002"_s},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

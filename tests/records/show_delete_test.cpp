@@ -219,12 +219,12 @@ TEST(ShowDeleteChild, Run) {
     }
     const QString show = qEnvironmentVariable(kChildShow);
     QByteArray ready = "ready";
-    // The show as the parent has just made it again, shown from its row as a click shows it:
-    // the grid this station filled at its start holds the show the previous trial deleted.
+    // The show as the parent has just made it again, on the page from its row as a click shows
+    // it: the grid this station filled at its start holds the show the previous trial deleted.
     FrmDetailDonnees::instance()->TransfertFile2Grid(0, 0, QString(), QString());
     for (int32_t r = 1; r <= main->fpSpreadEmission->rowCount(); ++r) {
         if (main->fpSpreadEmission->cellText(1, r) == show) {
-            main->AfficherDetailDonnees(0, r, u"Essai"_s);
+            main->InitDetailDonnees(0, r, show, u"Essai"_s);
         }
     }
     if (main->TexteEmission[emission::texte::Code]->Text() != show) {

@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
-#include <iostream>
 #include <deque>
+#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -159,8 +159,10 @@ private:
             !written) {
             return "failed";
         }
-        pageBox(0, emission::texte::Code)->setText(show);
-        return "show " + show.toUtf8();
+        // Shown from its row, as a click shows it: the page knows which record it holds.
+        FrmDetailDonnees::instance()->ChargerDonnees(0, 0);
+        const QByteArray missing = recordstest::clickRows(show.toUtf8(), "-");
+        return missing.isEmpty() ? "show " + show.toUtf8() : missing;
     }
     // The show grid filled again from the file, then clicks on the show's row and on the
     // episode's unless it is "-": both pages filled from the rows, as a station shows records it
@@ -424,11 +426,14 @@ private:
             if (action == "save0" || action == "save1") {
                 done = save(static_cast<int16_t>(action == "save0" ? 0 : 1));
             } else if (action == "delete0" || action == "delete1") {
-                FrmDetailDonnees::instance()->MenuDelete(static_cast<int16_t>(action == "delete0" ? 0 : 1));
+                FrmDetailDonnees::instance()->MenuDelete(
+                    static_cast<int16_t>(action == "delete0" ? 0 : 1));
             } else if (action == "click0") {
-                main.fpSpreadEmission_Click(1, recordstest::rowOf(*main.fpSpreadEmission, w.value(3)));
+                main.fpSpreadEmission_Click(1,
+                                            recordstest::rowOf(*main.fpSpreadEmission, w.value(3)));
             } else if (action == "click1") {
-                main.fpSpreadArticle_Click(1, recordstest::rowOf(*main.fpSpreadArticle, w.value(3)));
+                main.fpSpreadArticle_Click(1,
+                                           recordstest::rowOf(*main.fpSpreadArticle, w.value(3)));
             } else {
                 return "unknown action";
             }
@@ -878,8 +883,8 @@ TEST_F(TwoStationsTest, ASaveWritesOnlyTheRecordItsPageWasFilledFrom) {
 
 // The same stations, the first one's page of a deleted record whose code the second gave to a
 // record of its own: "Supprimer" on that page deletes nothing of the second station's, neither
-// its episode nor its show with the show's episode; the first station's row goes, as for a
-// record already gone.
+// its episode nor its show with the show's episode; the first station's row stays, read again,
+// and a box says why.
 TEST_F(TwoStationsTest, ADeleteNeverTakesAnotherRecordThatTookTheCode) {
     for (const int page : {1, 0}) {
         SCOPED_TRACE(page == 1 ? "episode" : "show");
@@ -921,7 +926,8 @@ TEST_F(TwoStationsTest, ADeleteNeverTakesAnotherRecordThatTookTheCode) {
         if (page == 1) {
             EXPECT_EQ(a->ask("read " + record),
                       "libelle [Titre_B] sujet [Sujet_B] emission [" + bShow + "]");
-            EXPECT_FALSE(words(a->ask("rows")).contains(record)) << "the first station's row goes";
+            EXPECT_TRUE(words(a->ask("rows")).contains(record))
+                << "the first station's row stays, read again, and a box says why";
         } else {
             EXPECT_EQ(a->ask("readshow " + bShow), "libelle [Titre_B] sujet [Sujet_B]");
         }
@@ -1087,7 +1093,8 @@ TEST_F(TwoStationsTest, AStationWhoseRecordWentStaleActsOnlyOnWhatItShows) {
     const auto codesTaken = [&] {
         ASSERT_NO_FATAL_FAILURE(freshShow());
         ASSERT_EQ(b->ask("delete 0"), "deleted");
-        ASSERT_EQ(b->ask("pageshow Titre_B Sujet_B"), "show " + s) << "the code was not given again";
+        ASSERT_EQ(b->ask("pageshow Titre_B Sujet_B"), "show " + s)
+            << "the code was not given again";
         ASSERT_EQ(b->ask("setshow " + s), "set");
         eB = bracketed(b->ask("newepisode Episode_B Sujet_B"), "page");
         ASSERT_EQ(eB, e) << "the episode's code was not given again";
@@ -1179,8 +1186,8 @@ TEST_F(TwoStationsTest, AStationWhoseRecordWentStaleActsOnlyOnWhatItShows) {
              EXPECT_EQ(a->ask("episodesof " + s), "episodes " + eB);
              EXPECT_TRUE(words(a->ask("showrows")).contains(s)) << "the row stays, read again";
              // Now shown as the files hold it: the delete takes it, with its episode.
-             EXPECT_EQ(a->ask("do delete0 yes"),
-                       "true page0 [" + s + "] page1 [" + eB + "] asked [" + kDeleteShowWords + "]");
+             EXPECT_EQ(a->ask("do delete0 yes"), "true page0 [" + s + "] page1 [" + eB +
+                                                     "] asked [" + kDeleteShowWords + "]");
              EXPECT_EQ(a->ask("readshow " + s), "absent");
              EXPECT_EQ(a->ask("episodesof " + s), "episodes");
              EXPECT_EQ(a->ask("orphans"), "orphans none");
@@ -1191,13 +1198,11 @@ TEST_F(TwoStationsTest, AStationWhoseRecordWentStaleActsOnlyOnWhatItShows) {
              EXPECT_EQ(a->ask("do click0 - " + s),
                        "true page0 [" + s + "] page1 [" + eB + "] asked []");
              ASSERT_EQ(a->ask("edit 1 1 Episode_A"), "edited");
-             EXPECT_EQ(a->ask("do save1 -"),
-                       "true page0 [" + s + "] page1 [" + eB + "] asked []");
+             EXPECT_EQ(a->ask("do save1 -"), "true page0 [" + s + "] page1 [" + eB + "] asked []");
              EXPECT_EQ(a->ask("read " + eB),
                        "libelle [Episode_A] sujet [Sujet_B] emission [" + s + "]");
              ASSERT_EQ(a->ask("edit 0 2 Sujet_A"), "edited");
-             EXPECT_EQ(a->ask("do save0 -"),
-                       "true page0 [" + s + "] page1 [" + eB + "] asked []")
+             EXPECT_EQ(a->ask("do save0 -"), "true page0 [" + s + "] page1 [" + eB + "] asked []")
                  << "no second copy of the show";
              EXPECT_EQ(a->ask("readshow " + s), "libelle [Titre_B] sujet [Sujet_A]");
              const QByteArray made = a->ask("do newepisode yes Nouveau_A");
@@ -1215,7 +1220,8 @@ TEST_F(TwoStationsTest, AStationWhoseRecordWentStaleActsOnlyOnWhatItShows) {
              ASSERT_EQ(b->ask("edit 1 2 Sujet_B"), "edited");
              EXPECT_EQ(b->ask("do save1 yes"),
                        "true page0 [" + s + "] page1 [" + e + "] asked [" + joinedWords(e) + "]");
-             EXPECT_EQ(a->ask("read " + e), "libelle [Episode_A] sujet [Sujet_B] emission [" + s + "]");
+             EXPECT_EQ(a->ask("read " + e),
+                       "libelle [Episode_A] sujet [Sujet_B] emission [" + s + "]");
              EXPECT_EQ(a->ask("episodesof " + s), "episodes " + e) << "one record for one episode";
          }},
         {"episode deleted elsewhere, left deleted (Non) on a click on another row",
