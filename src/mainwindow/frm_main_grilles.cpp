@@ -6,6 +6,7 @@
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
 #include "records/frm_detail_donnees.h"
+#include "records/lignes_grille.h"
 
 using namespace Qt::StringLiterals;
 namespace mb = platform::win::mb;
@@ -22,8 +23,11 @@ struct Grille {
     platform::controls::TextBox* code;
 };
 
+const QString kQuitCancelled =
+    u"Les changements n'ont pas été enregistrés : le programme reste ouvert."_s;
+
 // What the user answered to the save question of a page with changes.
-enum class Settlement { Poursuivre, Cancel };
+enum class Settlement { Poursuivre, Cancel, NotSaved };
 
 // Asks whether to save the page's changes: Yes saves, No drops them (the flag is cleared),
 // Cancel stops the caller. A save that failed keeps the page, its changes and its flag, and
@@ -47,7 +51,7 @@ Settlement settleChanges(Frm_Main& main, const Grille& g, common::ErrorScope& sc
                 return FrmDetailDonnees::instance()->MenuSave(main.PvINoZone, g.idx, codeId);
             },
             false);
-        return stored ? Settlement::Poursuivre : Settlement::Cancel;
+        return stored ? Settlement::Poursuivre : Settlement::NotSaved;
     }
     if (answer == mb::vbNo) {
         g.changed = false;
@@ -89,11 +93,19 @@ void chooseRow(Frm_Main& main, const Grille& g, int32_t Row) {
     if (Row < 1 || Row > lines) {
         return;
     }
+    // The record clicked, found again by its code after the save: a save may remove a row
+    // above it (a record deleted elsewhere and left deleted) or add one.
+    const QString clicked = scope.step([&] { return g.grille->cellText(1, Row); }, QString());
     // A box that could not be asked lets the row be shown, as a box closed without answer.
-    if (settleChanges(main, g, scope, Settlement::Poursuivre) == Settlement::Cancel) {
+    if (settleChanges(main, g, scope, Settlement::Poursuivre) != Settlement::Poursuivre) {
         return;
     }
-    scope.step([&] { main.AfficherDetailDonnees(g.idx, Row, caller); });
+    const int32_t now = scope.step(
+        [&] { return clicked.trimmed().isEmpty() ? Row : records::rowOfCode(*g.grille, clicked); },
+        int32_t{0});
+    if (now >= 1) {
+        scope.step([&] { main.AfficherDetailDonnees(g.idx, now, caller); });
+    }
 }
 
 } // namespace
@@ -127,7 +139,15 @@ bool Frm_Main::settlePageChanges(common::ErrorScope& scope) {
     // Leaving the program must not drop a page's edits unasked; a box that could not be asked
     // keeps the program running with them.
     for (const Grille& g : {grilleEmission(*this), grilleArticle(*this)}) {
-        if (settleChanges(*this, g, scope, Settlement::Cancel) == Settlement::Cancel) {
+        const Settlement settled = settleChanges(*this, g, scope, Settlement::Cancel);
+        if (settled == Settlement::NotSaved) {
+            // The save said why; the user must know the quit did not happen.
+            scope.step([&] {
+                static_cast<void>(
+                    platform::win::MsgBox(kQuitCancelled, mb::vbExclamation, windowTitle(), this));
+            });
+        }
+        if (settled != Settlement::Poursuivre) {
             return false;
         }
     }

@@ -20,6 +20,9 @@ class ErrorScope;
 namespace platform::controls {
 class FpSpread;
 }
+namespace records {
+struct RecordIdentity;
+}
 
 // The hidden record window: it sets up and fills the main window's show and episode grids and
 // moves records between the grids, the pages and the database. Loaded at start-up, kept until
@@ -45,6 +48,11 @@ public:
     // with LibToSearch. Any other Idx touches no grid.
     void TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QString& CodeId,
                             const QString& LibToSearch);
+    // Reads the record of row NoLig of grid Idx again by the row's code. Another record than the
+    // one the row was filled from (the row's made again elsewhere, or one that took its code)
+    // is written into the row, every cell, and becomes the row's record.
+    enum class RowReadAgain : uint8_t { Same, Another, Gone, Unreadable };
+    RowReadAgain ReadRowAgain(int16_t Idx, int16_t NoZone, int32_t NoLig);
     // Saves page Idx (0 the show page, 1 the episode page) of base NoZone as record CodeId, a
     // new record with a new code when CodeId is empty; true when the record was saved, or when
     // the user chose to leave a record deleted meanwhile deleted (the page is then emptied).
@@ -95,6 +103,10 @@ public:
 
 private:
     FrmDetailDonnees();
+    // A delete that found another record under the page's code: says so, nothing deleted, and
+    // shows that record in the row (and on the page when it holds no changes).
+    void keepChangedRecord(common::ErrorScope& scope, Frm_Main& main, int16_t Idx,
+                           platform::controls::FpSpread& grid, const QString& code);
     // Clears and defaults page Idx for a new record, its flag cleared.
     void clearPage(int16_t Idx);
     // The grid row that the save of page Idx writes, a new one at the end for a record without
@@ -118,6 +130,13 @@ private:
     // The question on a record gone from the file; No empties the page and removes its row.
     bool recreate(Frm_Main& main, int16_t Idx, platform::controls::FpSpread& grid,
                   const QString& CodeId);
+    // Episode CodeId read again after its insert met the code: when it is the page's episode
+    // made again elsewhere, the page's changes are written into it (the status tells how that
+    // went) and true is answered.
+    bool joinMadeAgain(int16_t NoZone, int32_t station, int32_t row, const QString& CodeId,
+                       const records::RecordIdentity& page);
+    // The last write went into the page's episode made again elsewhere, for the save to say so.
+    bool m_joinedMadeAgain = false;
     ~FrmDetailDonnees() override;
     void Form_Load();
 };

@@ -2,6 +2,7 @@
 // grid row by row (the row's cells come from records::showRowCells and episodeRowCells).
 #include <QGuiApplication>
 #include <QHash>
+#include <QSet>
 #include <optional>
 
 #include "common/errors.h"
@@ -19,6 +20,7 @@
 #include "platform/controls/fp_spread.h"
 #include "records/frm_detail_donnees.h"
 #include "records/grid_fill.h"
+#include "records/lignes_grille.h"
 #include "records/record_identity.h"
 #include "records/row_cells.h"
 
@@ -107,7 +109,88 @@ void appendRow(common::ErrorScope& scope, FpSpread* grid,
     scope.step([&] { grid->setColumn(lastColumn); });
 }
 
+// The shows the episode rows of a fill are under: the one show the fill was asked for, read now
+// (none when it is gone), or the shows of the rows as the show grid knows them.
+// A show grid row of that show is read again with it: a show made again elsewhere shows what
+// the file holds now, and its page saves into it.
+QHash<QString, records::RecordIdentity> showsUnder(int16_t NoZone, int32_t station,
+                                                   const QString& showCode,
+                                                   const QSet<QString>& showCodes) {
+    QHash<QString, records::RecordIdentity> shows;
+    const QString code = showCode.trimmed();
+    const int32_t row =
+        code.isEmpty()
+            ? 0
+            : records::rowOfCode(*mainwindow::mainWindow<Frm_MainPages>().fpSpreadEmission, code);
+    if (row != 0) {
+        using Read = FrmDetailDonnees::RowReadAgain;
+        const Read read = FrmDetailDonnees::instance()->ReadRowAgain(0, NoZone, row);
+        if (read == Read::Same || read == Read::Another) {
+            shows.insert(code, records::rowIdentities(0).value(code));
+        }
+        return shows;
+    }
+    if (code.isEmpty()) {
+        for (const QString& each : showCodes) {
+            const auto known = records::rowIdentities(0).constFind(each);
+            if (known != records::rowIdentities(0).constEnd()) {
+                shows.insert(each, *known);
+            }
+        }
+        return shows;
+    }
+    const int16_t status = db::getEqualKey0(NoZone, station, db::kShowsFile, code, kSource);
+    if (status == st::Success) {
+        shows.insert(code, records::identityOfCurrent(0, NoZone, station));
+    } else if (status != st::KeyNotFound) {
+        db::reportUnlessReported(NoZone, db::kShowsFile, db::PbSBtrCle, kSource);
+    }
+    return shows;
+}
+
 } // namespace
+
+FrmDetailDonnees::RowReadAgain FrmDetailDonnees::ReadRowAgain(int16_t Idx, int16_t NoZone,
+                                                              int32_t NoLig) {
+    common::ErrorScope scope(kSource);
+    if (Idx != 0 && Idx != 1) {
+        return RowReadAgain::Unreadable;
+    }
+    FpSpread* grid = Idx == 0 ? mainwindow::mainWindow<Frm_MainPages>().fpSpreadEmission
+                              : mainwindow::mainWindow<Frm_MainPages>().fpSpreadArticle;
+    const int32_t station = scope.step([&] { return db::stationOf(NoZone); }, int32_t{1});
+    const QString code = scope.step([&] { return grid->cellText(1, NoLig); }, QString()).trimmed();
+    if (code.isEmpty()) {
+        return RowReadAgain::Unreadable;
+    }
+    const int16_t file = Idx == 0 ? db::kShowsFile : db::kEpisodesFile;
+    const int16_t status = db::getEqualKey0(NoZone, station, file, code, kSource);
+    if (status == st::KeyNotFound) {
+        return RowReadAgain::Gone;
+    }
+    if (status != st::Success) {
+        db::reportUnlessReported(NoZone, file, db::PbSBtrCle, kSource);
+        return RowReadAgain::Unreadable;
+    }
+    const records::RecordIdentity now = records::identityOfCurrent(Idx, NoZone, station);
+    if (records::sameRecord(records::rowIdentities(Idx).value(code), now)) {
+        return RowReadAgain::Same;
+    }
+    // Another record than the row's: the row shows it from now on, every cell of it.
+    const auto cells = scope.step(
+        [&] { return Idx == 0 ? showRow(NoZone, station, code) : episodeRow(NoZone, station); },
+        std::vector<records::CellValue>());
+    const RedrawOff redrawOff(grid);
+    const int32_t columns = scope.step([&] { return grid->columnCount(); }, int32_t{0});
+    for (int32_t column = 2; column <= columns; ++column) {
+        scope.step([&] { grid->setCellText(column, NoLig, QString()); });
+    }
+    for (const records::CellValue& cell : cells) {
+        scope.step([&] { grid->setCellText(cell.column, NoLig, cell.text); });
+    }
+    records::rowIdentities(Idx).insert(code, now);
+    return RowReadAgain::Another;
+}
 
 void FrmDetailDonnees::ChargerDonnees(int16_t Idx, int16_t NoZone) {
     program::entryReached(u"FrmDetailDonnees:ChargerDonnees");
@@ -150,6 +233,7 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
     QHash<QString, records::HeldRecord> held;
     // Which record each row is filled from, for the saves of its page.
     QHash<QString, records::RecordIdentity> identities;
+    QSet<QString> showCodes;
     const db::KeyRangeScan scan{.noZone = NoZone,
                                 .fileNo = selection->file,
                                 .keyNo = selection->key,
@@ -166,11 +250,17 @@ void FrmDetailDonnees::TransfertFile2Grid(int16_t Idx, int16_t NoZone, const QSt
             ListeTriee.push_back(records::fillEntry(buffer.text(title), code));
             held.insert(code, records::HeldRecord(buffer.image()));
             identities.insert(code.trimmed(), records::identityOfCurrent(Idx, NoZone, station));
+            if (Idx == 1) {
+                showCodes.insert(buffer.text(db::TBtrBuf044::IdEmission).trimmed());
+            }
             return db::ScanStep::Next;
         });
     });
     scope.step([&] { records::sortEntries(ListeTriee); });
     records::rowIdentities(Idx) = std::move(identities);
+    if (Idx == 1) {
+        records::showsOfEpisodes() = showsUnder(NoZone, station, CodeId, showCodes);
+    }
 
     // Filling: each record as the selection read it, in the list's order.
     {

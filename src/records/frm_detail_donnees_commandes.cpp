@@ -13,6 +13,7 @@
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/dt_picker.h"
+#include "platform/controls/fp_spread.h"
 #include "platform/controls/rich_text_box.h"
 #include "platform/controls/text_box.h"
 #include "platform/win/msgbox.h"
@@ -143,22 +144,49 @@ void FrmDetailDonnees::MenuDelete(int16_t Idx) {
                                    records::identityOfCurrent(Idx, PvINoZone, PvINoStation));
     };
     // A show whose delete failed stays whole, with its row.
-    if (Idx == 0 && !records::deleteShow(
-                        calls, code,
-                        [&] {
-                            RecordImageDelete(PvINoZone, PvINoStation, code);
-                            return db::PbIBtrStatus == st::Success ||
-                                   db::PbIBtrStatus == st::KeyNotFound;
-                        },
-                        isPages)) {
-        return;
-    }
+    const records::Deleted deleted =
+        Idx == 0
+            ? records::deleteShow(
+                  calls, code,
+                  [&] {
+                      RecordImageDelete(PvINoZone, PvINoStation, code);
+                      return db::PbIBtrStatus == st::Success || db::PbIBtrStatus == st::KeyNotFound;
+                  },
+                  isPages)
+            : records::deleteByCode(calls, kEpisodesFile, code, isPages);
     // So does an episode: a row without its record would hide it until the grid is filled again.
-    if (Idx == 1 && !records::deleteByCode(calls, kEpisodesFile, code, isPages)) {
+    if (deleted == records::Deleted::Failed) {
         return;
     }
+    platform::controls::FpSpread& grid = *(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle);
+    if (deleted == records::Deleted::AnotherKept) {
+        keepChangedRecord(scope, main, Idx, grid, code);
+        return;
+    }
+    scope.step([&] { records::removeRowOfCode(grid, code); });
+}
 
+// The record under the page's code is not the one the page shows (deleted and made again, or
+// its code given to another record, on another station): nothing was deleted. The user is told,
+// and the row, and the page unless it holds changes, show what the file holds now; a delete
+// asked again then means that record.
+void FrmDetailDonnees::keepChangedRecord(common::ErrorScope& scope, Frm_Main& main, int16_t Idx,
+                                         platform::controls::FpSpread& grid, const QString& code) {
     scope.step([&] {
-        records::removeRowOfCode(*(Idx == 0 ? main.fpSpreadEmission : main.fpSpreadArticle), code);
+        static_cast<void>(Lib_Public::Question(
+            u"Cette fiche a été supprimée puis recréée, ou son code %1 a été donné à une autre "
+            u"fiche, sur un autre poste depuis son affichage : rien n'a été supprimé. La fiche "
+            u"est maintenant affichée telle qu'elle est enregistrée."_s.arg(
+                common::trimBlanks(code)),
+            &main, mb::vbExclamation, main.windowTitle()));
     });
+    const int32_t row = scope.step([&] { return records::rowOfCode(grid, code); }, int32_t{0});
+    if (row == 0) {
+        return;
+    }
+    const RowReadAgain read = ReadRowAgain(Idx, PvINoZone, row);
+    const bool modified = Idx == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie;
+    if ((read == RowReadAgain::Another || read == RowReadAgain::Same) && !modified) {
+        scope.step([&] { main.AfficherDetailDonnees(Idx, row, u"FrmDetailDonnees:MenuDelete"_s); });
+    }
 }

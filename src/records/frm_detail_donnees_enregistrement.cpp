@@ -155,8 +155,9 @@ ShowState showOfEpisode(Frm_Main& main, int16_t NoZone, int32_t station, bool ho
         return ShowState::Unreadable;
     }
     // A show deleted since the pages were filled may have given its code to a new show, which
-    // is not this episode's.
-    if (!records::sameRecord(records::pageIdentity(0, emissionId),
+    // is not this episode's: only the show the episode page was filled under is. One this
+    // station never read is not taken for it either.
+    if (!records::sameRecord(records::showsOfEpisodes().value(emissionId),
                              records::identityOfCurrent(0, NoZone, station))) {
         return ShowState::Gone;
     }
@@ -173,8 +174,9 @@ void tellNoShow(common::ErrorScope& scope, Frm_Main& main) {
 
 void tellShowGone(common::ErrorScope& scope, Frm_Main& main) {
     scope.step([&] {
-        static_cast<void>(Lib_Public::Question(u"L'émission de cet article n'existe plus."_s, &main,
-                                               mb::vbExclamation, main.windowTitle()));
+        static_cast<void>(Lib_Public::Question(
+            u"L'émission de cet article n'existe plus. L'article n'a pas été enregistré."_s, &main,
+            mb::vbExclamation, main.windowTitle()));
     });
 }
 
@@ -185,6 +187,17 @@ void tellRemadeUnderNewCode(common::ErrorScope& scope, Frm_Main& main, const QSt
         static_cast<void>(Lib_Public::Question(
             u"Cette fiche a été recréée sous le code %1 : son code %2 a été donné entre-temps à "
             u"une autre fiche."_s.arg(common::trimBlanks(after), common::trimBlanks(before)),
+            &main, mb::vbInformation, main.windowTitle()));
+    });
+}
+
+// An episode deleted, then made again by another station before this one saved it: the save went
+// into that record rather than making a second copy.
+void tellJoinedMadeAgain(common::ErrorScope& scope, Frm_Main& main, const QString& code) {
+    scope.step([&] {
+        static_cast<void>(Lib_Public::Question(
+            u"Cet article avait été supprimé puis recréé sous le code %1 sur un autre poste : vos "
+            u"changements ont été enregistrés dans cet article."_s.arg(common::trimBlanks(code)),
             &main, mb::vbInformation, main.windowTitle()));
     });
 }
@@ -369,6 +382,9 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     if (showGone) {
         tellShowGone(scope, main);
     }
+    if (saved && m_joinedMadeAgain) {
+        tellJoinedMadeAgain(scope, main, code);
+    }
     if (!saved) {
         dropNewRow();
         return false;
@@ -392,6 +408,10 @@ bool FrmDetailDonnees::MenuSave(int16_t NoZone, int16_t Idx, QString& CodeId) {
     scope.step([&] { records::shownCells(Idx) = records::cellsOfRow(grid, row); });
     records::shownIdentity(Idx) = writtenIdentity;
     records::rowIdentities(Idx).insert(common::trimBlanks(CodeId), writtenIdentity);
+    // A show made again under its own code: the episodes listed under that code are under it.
+    if (Idx == 0 && !newCode && records::showsOfEpisodes().contains(common::trimBlanks(CodeId))) {
+        records::showsOfEpisodes().insert(common::trimBlanks(CodeId), writtenIdentity);
+    }
     // A show under a new code is the current one from now on: what is made next on the episode
     // page goes under it, and its page shows the pattern its sounds will be named by.
     if (newCode && Idx == 0) {
@@ -469,6 +489,7 @@ FrmDetailDonnees::RecordWrite FrmDetailDonnees::insertNewRecord(int16_t NoZone, 
 FrmDetailDonnees::RecordWrite
 FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int32_t row, bool isNew,
                               QString& CodeId, const MayWrite& mayWrite, bool remakeAgreed) {
+    m_joinedMadeAgain = false;
     if (isNew) {
         return insertNewRecord(NoZone, station, Idx, row, CodeId, mayWrite);
     }
@@ -490,10 +511,16 @@ FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int3
     db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, file, station, kMenuSave);
     int16_t lookup = db::PbIBtrStatus;
     // A record under the page's code that is not the one the page was filled from took the
-    // code after that one was deleted: for this save, the page's record is gone.
-    bool codeTaken = lookup == st::Success &&
-                     !records::sameRecord(records::pageIdentity(Idx, CodeId),
-                                          records::identityOfCurrent(Idx, NoZone, station));
+    // code after that one was deleted: for this save, the page's record is gone. The page's
+    // episode itself made again elsewhere, with its creation stamp, is no other record: the
+    // changes go into it, and the user is told.
+    const records::RecordIdentity page = records::pageIdentity(Idx, CodeId);
+    bool codeTaken = false;
+    if (lookup == st::Success) {
+        const records::RecordIdentity stored = records::identityOfCurrent(Idx, NoZone, station);
+        m_joinedMadeAgain = Idx == 1 && records::madeAgain(page, stored);
+        codeTaken = !m_joinedMadeAgain && !records::sameRecord(page, stored);
+    }
     if (codeTaken) {
         lookup = st::KeyNotFound;
     }
@@ -522,12 +549,22 @@ FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int3
         }
         if (!codeTaken) {
             buffer.clear();
+            // Made again, an episode keeps its creation stamp: a station that still shows it
+            // knows it for the same episode.
+            if (Idx == 1 && !page.created.isEmpty()) {
+                buffer.setText(A::DateCreation, page.created);
+            }
             TransfertGrid2File(Idx, row);
             db::PbSBtrCle = QString(kCodeLength, u' ');
             db::BTRieve(NoZone, op::Insert, db::PbSBtrCle, 0, file, station, kMenuSave);
             // Another record took the code since the look (another station made the same
             // record again at the same moment, or a new one).
             codeTaken = db::PbIBtrStatus == st::DuplicateKey;
+            // The same episode made again by the other station, at the same moment: one record
+            // for one episode, which takes this page's changes.
+            if (codeTaken && Idx == 1 && joinMadeAgain(NoZone, station, row, CodeId, page)) {
+                return db::PbIBtrStatus == st::Success ? RecordWrite::Written : RecordWrite::Failed;
+            }
         }
         if (codeTaken) {
             // Never over the record that has the code now: the page's record gets one of its own.
@@ -552,6 +589,31 @@ FrmDetailDonnees::writeRecord(int16_t NoZone, int32_t station, int16_t Idx, int3
         return RecordWrite::Failed;
     }
     return RecordWrite::Written;
+}
+
+bool FrmDetailDonnees::joinMadeAgain(int16_t NoZone, int32_t station, int32_t row,
+                                     const QString& CodeId, const records::RecordIdentity& page) {
+    db::PbSBtrCle = CodeId;
+    db::BTRieve(NoZone, op::GetEqual, db::PbSBtrCle, 0, kEpisodesFile, station, kMenuSave);
+    if (db::PbIBtrStatus != st::Success ||
+        !records::madeAgain(page, records::identityOfCurrent(1, NoZone, station))) {
+        return false;
+    }
+    m_joinedMadeAgain = true;
+    const QStringList& shown = records::shownCells(1);
+    const QStringList cellsBefore =
+        !shown.isEmpty() && shown.first() == CodeId ? shown : QStringList();
+    db::ReapplyChanges reapply;
+    if (!cellsBefore.isEmpty()) {
+        reapply = [&] { TransfertGrid2File(1, row, cellsBefore); };
+    }
+    TransfertGrid2File(1, row, cellsBefore);
+    db::PbSBtrCle = CodeId;
+    db::BTRieve(NoZone, op::Update, db::PbSBtrCle, 0, kEpisodesFile, station, kMenuSave, reapply);
+    if (db::PbIBtrStatus != st::Success) {
+        db::reportUnlessReported(NoZone, kEpisodesFile, db::PbSBtrCle, kMenuSave);
+    }
+    return true;
 }
 
 void FrmDetailDonnees::TransfertGrid2File(int16_t Idx, int32_t NoLig, const QStringList& before) {

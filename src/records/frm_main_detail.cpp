@@ -218,6 +218,13 @@ void Frm_MainRecords::AfficherDetailDonnees(int16_t Idx, int32_t NoLig,
             self().TexteEmission[emission::texte::Code]->Text());
     });
     PbBArticleModifie = episodeModified;
+    // The episodes' fill read the show again: a show made again elsewhere since the row was
+    // filled is in the row now, and the page, not yet edited, shows it too.
+    const records::RecordIdentity row = records::rowIdentities(0).value(code.trimmed());
+    if (!records::isUnknown(row) && !records::sameRecord(records::shownIdentity(0), row) &&
+        !PbBEmissionModifiee) {
+        scope.step([&] { InitDetailDonnees(0, NoLig, code, callerChain); });
+    }
 }
 
 namespace records {

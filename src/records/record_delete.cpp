@@ -71,17 +71,26 @@ Removal removeByCode(const DeleteCalls& calls, int16_t file, const QString& code
 
 } // namespace
 
-bool deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code,
-                  const IsMeant& isMeant) {
-    return removeByCode(calls, file, code, isMeant) != Removal::Failed;
+Deleted deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code,
+                     const IsMeant& isMeant) {
+    switch (removeByCode(calls, file, code, isMeant)) {
+    case Removal::Removed:
+    case Removal::Absent:
+        return Deleted::Gone;
+    case Removal::Another:
+        return Deleted::AnotherKept;
+    case Removal::Failed:
+        break;
+    }
+    return Deleted::Failed;
 }
 
-bool deleteShow(const DeleteCalls& calls, const QString& code,
-                const std::function<bool()>& deleteImage, const IsMeant& isMeant) {
+Deleted deleteShow(const DeleteCalls& calls, const QString& code,
+                   const std::function<bool()>& deleteImage, const IsMeant& isMeant) {
     const bool own = !db::PbBBtrTransaction;
     if (own && call(calls, op::BeginTransaction, 0, kEpisodesFile) != st::Success) {
         report(calls, kEpisodesFile, code);
-        return false;
+        return Deleted::Failed;
     }
     // The show goes first, which makes the shows' file this transaction's until its end. A
     // station saves an episode only under that same lock, taken at its look at the show: it
@@ -92,15 +101,17 @@ bool deleteShow(const DeleteCalls& calls, const QString& code,
     const Removal show = removeByCode(calls, kShowsFile, code, isMeant);
     const bool gone = show == Removal::Another || (show != Removal::Failed && deleteImage() &&
                                                    deleteEachEpisode(calls, code) == Pass::AllGone);
+    const Deleted done = show == Removal::Another ? Deleted::AnotherKept : Deleted::Gone;
     if (!own) {
-        return gone;
+        return gone ? done : Deleted::Failed;
     }
     if (!gone) {
         static_cast<void>(call(calls, op::AbortTransaction, 0, kEpisodesFile));
-        return false;
+        return Deleted::Failed;
     }
     // A commit that fails was reported and leaves everything in place.
-    return call(calls, op::EndTransaction, 0, kEpisodesFile) == st::Success;
+    return call(calls, op::EndTransaction, 0, kEpisodesFile) == st::Success ? done
+                                                                            : Deleted::Failed;
 }
 
 } // namespace records

@@ -19,19 +19,21 @@ struct DeleteCalls {
 // record may have taken the code after that one was deleted. Empty: whatever record has it.
 using IsMeant = std::function<bool()>;
 
+// What a delete left: the record meant is not in the file any more (deleted now or before);
+// another record holds its code, and stays with everything of it; or a failure, reported.
+enum class Deleted : uint8_t { Gone, AnotherKept, Failed };
+
 // Deletes the record of file `file` whose key 0 is `code`; one already gone is no failure, and
-// another that took its code since stays. A failed read or delete is reported. True when the
-// record meant is not in the file any more.
-bool deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code,
-                  const IsMeant& isMeant = {});
+// another that took its code since stays. A failed read or delete is reported.
+Deleted deleteByCode(const DeleteCalls& calls, int16_t file, const QString& code,
+                     const IsMeant& isMeant = {});
 
 // Deletes show `code`, its image record (through `deleteImage`, true when none is left) and its
 // episodes in one transaction: after a failure, or a process ended at any moment, the show, its
 // image record and all of its episodes are all there or all gone. Inside a transaction already
 // open they are that transaction's, committed with it. A show that took the code after the one
-// meant was deleted stays, with its image record and episodes. Failures are reported; true when
-// the show meant and everything of it are gone.
-bool deleteShow(const DeleteCalls& calls, const QString& code,
-                const std::function<bool()>& deleteImage, const IsMeant& isMeant = {});
+// meant was deleted stays, with its image record and episodes. Failures are reported.
+Deleted deleteShow(const DeleteCalls& calls, const QString& code,
+                   const std::function<bool()>& deleteImage, const IsMeant& isMeant = {});
 
 } // namespace records

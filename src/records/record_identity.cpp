@@ -27,6 +27,11 @@ std::array<QHash<QString, RecordIdentity>, 2>& identitiesOfRows() {
     return rows;
 }
 
+QHash<QString, RecordIdentity>& identitiesOfEpisodesShows() {
+    static QHash<QString, RecordIdentity> shows;
+    return shows;
+}
+
 std::array<RecordIdentity, 2>& identitiesOfPages() {
     static std::array<RecordIdentity, 2> pages;
     return pages;
@@ -42,11 +47,24 @@ QString stampOf(const QString& stored) {
 
 } // namespace
 
+bool isUnknown(const RecordIdentity& identity) {
+    return identity.recordId == 0 && identity.created.isEmpty();
+}
+
 bool sameRecord(const RecordIdentity& page, const RecordIdentity& stored) {
+    if (isUnknown(page)) {
+        return false;
+    }
     if (page.recordId != 0 && stored.recordId != 0 && page.recordId != stored.recordId) {
         return false;
     }
     return page.created.isEmpty() || stored.created.isEmpty() || page.created == stored.created;
+}
+
+bool madeAgain(const RecordIdentity& page, const RecordIdentity& stored) {
+    return !page.created.isEmpty() && page.created == stored.created && !page.show.isEmpty() &&
+           page.show == stored.show && page.recordId != 0 && stored.recordId != 0 &&
+           page.recordId != stored.recordId;
 }
 
 RecordIdentity identityOfCurrent(int16_t Idx, int16_t NoZone, int32_t station) {
@@ -56,6 +74,8 @@ RecordIdentity identityOfCurrent(int16_t Idx, int16_t NoZone, int32_t station) {
     if (Idx == 1) {
         identity.created = stampOf(
             Lib_Data_BTRieve::PbTBtrBuf044.text(Lib_Data_BTRieve::TBtrBuf044::DateCreation));
+        identity.show =
+            Lib_Data_BTRieve::PbTBtrBuf044.text(Lib_Data_BTRieve::TBtrBuf044::IdEmission).trimmed();
     }
     return identity;
 }
@@ -76,7 +96,12 @@ RecordIdentity pageIdentity(int16_t Idx, const QString& code) {
     return rowIdentities(Idx).value(code.trimmed());
 }
 
+QHash<QString, RecordIdentity>& showsOfEpisodes() {
+    return identitiesOfEpisodesShows();
+}
+
 void forgetIdentities() {
+    showsOfEpisodes().clear();
     for (int16_t Idx : {int16_t{0}, int16_t{1}}) {
         rowIdentities(Idx).clear();
         shownIdentity(Idx) = RecordIdentity();

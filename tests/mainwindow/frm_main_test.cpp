@@ -170,6 +170,9 @@ struct QuitAfterEdit {
 const QString kSaveShow = u"Voulez-vous enregistrer les changements sur l'émission ?"_s;
 const QString kSaveEpisode = u"Voulez-vous enregistrer les changements sur l'article ?"_s;
 const QString kQuit = u"Voulez-vous quitter le programme ?"_s;
+// A save asked for by "Quitter" that wrote nothing: the program does not end, and says so.
+const QString kQuitCancelled =
+    u"Les changements n'ont pas été enregistrés : le programme reste ouvert."_s;
 
 std::string caseName(const ::testing::TestParamInfo<QuitAfterEdit>& c) {
     return c.param.name;
@@ -240,13 +243,14 @@ INSTANTIATE_TEST_SUITE_P(Answers, QuitAfterEditTest,
                                                          {kSaveShow, kQuit, kQuit},
                                                          false,
                                                          false},
-                                           QuitAfterEdit{"FailedSaveStays",
-                                                         1,
-                                                         {mb::vbYes, mb::vbCancel},
-                                                         false,
-                                                         {kSaveEpisode, kSaveEpisode},
-                                                         false,
-                                                         true},
+                                           QuitAfterEdit{
+                                               "FailedSaveStays",
+                                               1,
+                                               {mb::vbYes, mb::vbOK},
+                                               false,
+                                               {kSaveEpisode, kQuitCancelled, kSaveEpisode},
+                                               false,
+                                               true},
                                            QuitAfterEdit{"YesSavesThenQuits",
                                                          1,
                                                          {mb::vbYes, mb::vbYes},

@@ -89,7 +89,8 @@ TEST_F(ProgramResetTest, EveryModuleValueIsBackAsAtStart) {
          [] {
              records::shownCells(1) = {u"ART00001"_s};
              records::shownIdentity(0).recordId = 3;
-             records::rowIdentities(1).insert(u"ART00001"_s, {.recordId = 7, .created = {}});
+             records::rowIdentities(1).insert(u"ART00001"_s,
+                                              {.recordId = 7, .created = {}, .show = {}});
          },
          [] {
              return records::shownCells(1).isEmpty() && records::shownIdentity(0).recordId == 0 &&

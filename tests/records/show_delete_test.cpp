@@ -219,16 +219,21 @@ TEST(ShowDeleteChild, Run) {
     }
     const QString show = qEnvironmentVariable(kChildShow);
     QByteArray ready = "ready";
+    // The show as the parent has just made it again, on the page from its row as a click shows
+    // it: the grid this station filled at its start holds the show the previous trial deleted.
+    FrmDetailDonnees::instance()->TransfertFile2Grid(0, 0, QString(), QString());
+    for (int32_t r = 1; r <= main->fpSpreadEmission->rowCount(); ++r) {
+        if (main->fpSpreadEmission->cellText(1, r) == show) {
+            main->InitDetailDonnees(0, r, show, u"Essai"_s);
+        }
+    }
+    if (main->TexteEmission[emission::texte::Code]->Text() != show) {
+        ready = "no row of the show";
+    }
     if (qEnvironmentVariable(kChildFullFirst) == u"1"_s) {
         // The show's page saved while no file may grow (the limit a full disk sets, SIGXFSZ
         // ignored so a write fails with EFBIG): its transaction's commit fails. Then the room
         // comes back.
-        FrmDetailDonnees::instance()->TransfertFile2Grid(0, 0, QString(), QString());
-        for (int32_t r = 1; r <= main->fpSpreadEmission->rowCount(); ++r) {
-            if (main->fpSpreadEmission->cellText(1, r) == show) {
-                main->AfficherDetailDonnees(0, r, u"Essai"_s);
-            }
-        }
         main->TexteEmission[emission::texte::Titre]->setText(u"Sur un disque plein"_s);
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
@@ -242,7 +247,6 @@ TEST(ShowDeleteChild, Run) {
         ::setrlimit(RLIMIT_FSIZE, &limit);
         ready += saved ? " saved" : " refused";
     }
-    main->TexteEmission[emission::texte::Code]->setText(show);
     const QString commits = qEnvironmentVariable(kChildCommits);
     int committed = 0;
     rlimit room{};
@@ -420,8 +424,15 @@ TEST_F(ShowDeleteTest, ARunningStationNeverTakesTheCodeOfAShowWhoseDeleteWasKill
             if (c.commits.isEmpty()) {
                 QThread::usleep(static_cast<unsigned long>(moment(random)));
                 child->process().kill();
+            } else {
+                // Killed by itself at that commit: a delete that ends and answers committed
+                // nothing, and the trial would test nothing.
+                EXPECT_EQ(child->next(), "") << "the delete ended without reaching its commit";
             }
             child->process().waitForFinished();
+            if (!c.commits.isEmpty()) {
+                EXPECT_EQ(child->process().exitStatus(), QProcess::CrashExit);
+            }
         }
         // This station has had the files open all along.
         const QString made = saveNewShow(u"Nouvelle émission"_s);

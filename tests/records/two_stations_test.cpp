@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
+#include <deque>
 #include <iostream>
 #include <memory>
 #include <random>
@@ -43,7 +44,8 @@ constexpr char kStationSite[] = "FEEDMILL_STATION_SITE";
 using Lib_Data_BTRieve::kEpisodesFile;
 using Lib_Data_BTRieve::kShowsFile;
 using recordstest::kDeleted;
-const QString kShowGone = u"L'émission de cet article n'existe plus."_s;
+const QString kShowGone =
+    u"L'émission de cet article n'existe plus. L'article n'a pas été enregistré."_s;
 
 using recordstest::words;
 
@@ -73,6 +75,11 @@ public:
         seams.set(&platform::win::clock::setTickSource, [this] { return m_tick += 10; });
         seams.set(&platform::win::setMsgBoxAnswerer, [this](const platform::win::MsgBoxRequest& r) {
             questions << r.prompt;
+            if (!scripted.empty()) {
+                const int32_t next = scripted.front();
+                scripted.pop_front();
+                return next;
+            }
             if (!askParent && !askEvery) {
                 return answer;
             }
@@ -152,8 +159,10 @@ private:
             !written) {
             return "failed";
         }
-        pageBox(0, emission::texte::Code)->setText(show);
-        return "show " + show.toUtf8();
+        // Shown from its row, as a click shows it: the page knows which record it holds.
+        FrmDetailDonnees::instance()->ChargerDonnees(0, 0);
+        const QByteArray missing = recordstest::clickRows(show.toUtf8(), "-");
+        return missing.isEmpty() ? "show " + show.toUtf8() : missing;
     }
     // The show grid filled again from the file, then clicks on the show's row and on the
     // episode's unless it is "-": both pages filled from the rows, as a station shows records it
@@ -266,6 +275,24 @@ private:
         if (w.value(0) == "show") {
             return show(w.value(1), w.value(2));
         }
+        if (w.value(0) == "do") {
+            return act(w);
+        }
+        if (w.value(0) == "edit") {
+            // "edit <page> <box> <text>": typed on the page, not saved.
+            const int page = w.value(1).toInt();
+            pageBox(page, w.value(2).toInt())->setText(QString::fromUtf8(w.value(3)));
+            (page == 0 ? Frm_Main::PbBEmissionModifiee : Frm_Main::PbBArticleModifie) = true;
+            return "edited";
+        }
+        if (w.value(0) == "showrows") {
+            const platform::controls::FpSpread& grid = *Frm_Main::instance()->fpSpreadEmission;
+            QByteArray codes;
+            for (int32_t r = 1; r <= grid.rowCount(); ++r) {
+                codes += grid.cellText(1, r).trimmed().toUtf8() + ' ';
+            }
+            return "rows " + codes.trimmed();
+        }
         if (w.value(0) == "episodesof") {
             return episodesOf(w.value(1));
         }
@@ -365,7 +392,60 @@ private:
         return "unknown";
     }
 
+    // "do <action> <answers> [<code>]": an action as the person does it, the boxes it raises
+    // answered in turn from the comma-separated answers (yes, no, cancel; "-" none), Yes after
+    // them. Actions: save0, save1 (the page's save), newshow, newepisode (a new record saved
+    // from its page), delete0, delete1 ("Supprimer"), click0, click1 (a click on the row of
+    // <code>). Answers what the action answered and the pages' codes and boxes after it.
+    QByteArray act(const QList<QByteArray>& w) {
+        Frm_Main& main = *Frm_Main::instance();
+        const QByteArray action = w.value(1);
+        const auto queue = [&] {
+            answer = mb::vbYes;
+            scripted.clear();
+            for (const QByteArray& a : w.value(2).split(',')) {
+                if (a == "yes" || a == "no" || a == "cancel") {
+                    scripted.push_back(a == "yes"  ? int32_t{mb::vbYes}
+                                       : a == "no" ? int32_t{mb::vbNo}
+                                                   : int32_t{mb::vbCancel});
+                }
+            }
+        };
+        bool done = true;
+        if (action == "newshow" || action == "newepisode") {
+            const auto page = static_cast<int16_t>(action == "newshow" ? 0 : 1);
+            answer = mb::vbYes;
+            FrmDetailDonnees::instance()->MenuInsert(page);
+            pageBox(page, 1)->setText(QString::fromUtf8(w.value(3)));
+            questions.clear();
+            queue();
+            QString code;
+            done = FrmDetailDonnees::instance()->MenuSave(0, page, code);
+        } else {
+            queue();
+            if (action == "save0" || action == "save1") {
+                done = save(static_cast<int16_t>(action == "save0" ? 0 : 1));
+            } else if (action == "delete0" || action == "delete1") {
+                FrmDetailDonnees::instance()->MenuDelete(
+                    static_cast<int16_t>(action == "delete0" ? 0 : 1));
+            } else if (action == "click0") {
+                main.fpSpreadEmission_Click(1,
+                                            recordstest::rowOf(*main.fpSpreadEmission, w.value(3)));
+            } else if (action == "click1") {
+                main.fpSpreadArticle_Click(1,
+                                           recordstest::rowOf(*main.fpSpreadArticle, w.value(3)));
+            } else {
+                return "unknown action";
+            }
+        }
+        scripted.clear();
+        answer = mb::vbNo;
+        return QByteArray(done ? "true" : "false") + " page0 [" + pageText(0, 0) + "] page1 [" +
+               pageText(1, 0) + "] asked [" + questions.join(u'|').toUtf8() + "]";
+    }
+
     testsupport::SeamGuards seams;
+    std::deque<int32_t> scripted;
     QStringList questions;
     int32_t answer = mb::vbNo;
     bool askParent = false;
@@ -660,6 +740,8 @@ TEST_F(TwoStationsTest, TheFirstEpisodeOfAShowBeingDeletedIsRefusedWithWords) {
 
 namespace {
 
+QByteArray joinedWords(const QByteArray& code);
+
 // The box that says a record was made again under a new code, its own having been given to
 // another record meanwhile.
 QByteArray remadeWords(const QByteArray& now, const QByteArray& before) {
@@ -801,8 +883,8 @@ TEST_F(TwoStationsTest, ASaveWritesOnlyTheRecordItsPageWasFilledFrom) {
 
 // The same stations, the first one's page of a deleted record whose code the second gave to a
 // record of its own: "Supprimer" on that page deletes nothing of the second station's, neither
-// its episode nor its show with the show's episode; the first station's row goes, as for a
-// record already gone.
+// its episode nor its show with the show's episode; the first station's row stays, read again,
+// and a box says why.
 TEST_F(TwoStationsTest, ADeleteNeverTakesAnotherRecordThatTookTheCode) {
     for (const int page : {1, 0}) {
         SCOPED_TRACE(page == 1 ? "episode" : "show");
@@ -844,7 +926,8 @@ TEST_F(TwoStationsTest, ADeleteNeverTakesAnotherRecordThatTookTheCode) {
         if (page == 1) {
             EXPECT_EQ(a->ask("read " + record),
                       "libelle [Titre_B] sujet [Sujet_B] emission [" + bShow + "]");
-            EXPECT_FALSE(words(a->ask("rows")).contains(record)) << "the first station's row goes";
+            EXPECT_TRUE(words(a->ask("rows")).contains(record))
+                << "the first station's row stays, read again, and a box says why";
         } else {
             EXPECT_EQ(a->ask("readshow " + bShow), "libelle [Titre_B] sujet [Sujet_B]");
         }
@@ -895,9 +978,10 @@ QByteArray probeWriteLock(const QString& file) {
 
 // Two stations answer "Oui" to "La recréer ?" for one record a third deleted, while another
 // program holds the shows' file: both wait for it, the first to get it makes the record again
-// under its code, and the other, whose insert then meets that code, makes its own under a new
-// code. No box is open while a transaction holds the record files (another program takes their
-// write lock within 2 s at every box), and the box says in French what happened.
+// under its code, and the other finds that record, the same episode made again, and writes its
+// changes into it: one record for one episode. No box is open while a transaction holds the
+// record files (another program takes their write lock within 2 s at every box), and the box
+// says in French what happened.
 TEST_F(TwoStationsTest, TwoYesForOneDeletedRecordLeaveNoBoxInsideATransaction) {
     Station c(site.root());
     c.send("start");
@@ -938,20 +1022,232 @@ TEST_F(TwoStationsTest, TwoYesForOneDeletedRecordLeaveNoBoxInsideATransaction) {
     }
     EXPECT_TRUE(holder.waitForFinished(60000));
 
-    // One station made the record again under its code; the other a record of its own, said.
+    // One station made the record again under its code; the other's changes went into it, said.
     const QByteArray titles[2] = {"Titre_A", "Titre_B"};
-    const int first = bracketed(answers[0], "page") == episode ? 0 : 1;
+    const QByteArray remade = "true page [" + episode + "] asked [" + kDeleted.toUtf8() + "]";
+    const int first = answers[0] == remade ? 0 : 1;
     const int second = 1 - first;
-    const QByteArray own = bracketed(answers[second], "page");
-    EXPECT_EQ(answers[first], "true page [" + episode + "] asked [" + kDeleted.toUtf8() + "]");
-    EXPECT_EQ(answers[second], "true page [" + own + "] asked [" + kDeleted.toUtf8() + '|' +
-                                   remadeWords(own, episode) + "]");
-    EXPECT_NE(own, episode);
-    EXPECT_TRUE(c.ask("read " + episode).startsWith("libelle [" + titles[first] + "] "));
-    EXPECT_EQ(c.ask("read " + own), "libelle [" + titles[second] + "] sujet [" +
-                                        bracketed(c.ask("read " + episode), "sujet") +
-                                        "] emission [" + show + "]");
+    EXPECT_EQ(answers[first], remade);
+    EXPECT_EQ(answers[second], "true page [" + episode + "] asked [" + kDeleted.toUtf8() + '|' +
+                                   joinedWords(episode) + "]");
+    EXPECT_TRUE(c.ask("read " + episode).startsWith("libelle [" + titles[second] + "] "));
+    EXPECT_EQ(words(c.ask("episodesof " + show)).count(episode), 1);
     EXPECT_EQ(c.ask("orphans"), "orphans none");
+    c.send("quit");
+    EXPECT_TRUE(c.process().waitForFinished(60000));
+}
+
+namespace {
+
+const QByteArray kSaveEpisodeWords = "Voulez-vous enregistrer les changements sur l'article ?";
+const QByteArray kDeleteShowWords = "Voulez-vous supprimer l'émission ?";
+const QByteArray kDeleteEpisodeWords = "Voulez-vous supprimer l'article ?";
+
+// The box of a delete that found another record under the page's code.
+QByteArray keptWords(const QByteArray& code) {
+    return "Cette fiche a été supprimée puis recréée, ou son code " + code +
+           " a été donné à une autre fiche, sur un autre poste depuis son affichage : rien n'a "
+           "été supprimé. La fiche est maintenant affichée telle qu'elle est enregistrée.";
+}
+
+// The box of a save that went into the page's episode made again by another station.
+QByteArray joinedWords(const QByteArray& code) {
+    return "Cet article avait été supprimé puis recréé sous le code " + code +
+           " sur un autre poste : vos changements ont été enregistrés dans cet article.";
+}
+
+} // namespace
+
+// A station's page or row goes stale in each way another station can make it so: its show made
+// again under a new code after a third station took the code (then the episode's question
+// answered Oui, Annuler, or the show left deleted and a new show made), its show or episode made
+// again under its own code by another station. Whatever it then does (save the episode, make
+// one, "Supprimer", a second "Oui", a click on another row), the files hold no episode under a
+// show not its own, a delete deletes what the page shows or keeps the row and says so, no second
+// copy is made without words, and the page shows the record clicked.
+TEST_F(TwoStationsTest, AStationWhoseRecordWentStaleActsOnlyOnWhatItShows) {
+    Station c(site.root());
+    c.send("start");
+    ASSERT_TRUE(c.next().startsWith("ready ")) << "the third station started";
+    const QByteArray showGone = kShowGone.toUtf8();
+    const QByteArray deleted = kDeleted.toUtf8();
+
+    // The first station's new show, the newest of the file, with one episode; all three
+    // stations show both from their grids.
+    QByteArray s;
+    QByteArray e;
+    const auto freshShow = [&] {
+        const QByteArray made = a->ask("pageshow Titre_A0 Sujet_A0");
+        ASSERT_TRUE(made.startsWith("show ")) << made.constData();
+        s = made.mid(5);
+        ASSERT_EQ(a->ask("setshow " + s), "set");
+        e = bracketed(a->ask("newepisode Episode_A0 Sujet_A0"), "page");
+        ASSERT_FALSE(e.isEmpty());
+        for (Station* st : {a.get(), b.get(), &c}) {
+            ASSERT_EQ(st->ask("show " + s + ' ' + e), "shown " + s + ' ' + e);
+        }
+    };
+    // The second station deletes the show (with its episode) and makes a show and an episode of
+    // its own, which take both codes; the first station has typed on both pages meanwhile.
+    QByteArray eB;
+    const auto codesTaken = [&] {
+        ASSERT_NO_FATAL_FAILURE(freshShow());
+        ASSERT_EQ(b->ask("delete 0"), "deleted");
+        ASSERT_EQ(b->ask("pageshow Titre_B Sujet_B"), "show " + s)
+            << "the code was not given again";
+        ASSERT_EQ(b->ask("setshow " + s), "set");
+        eB = bracketed(b->ask("newepisode Episode_B Sujet_B"), "page");
+        ASSERT_EQ(eB, e) << "the episode's code was not given again";
+        ASSERT_EQ(a->ask("edit 0 1 Titre_A"), "edited");
+        ASSERT_EQ(a->ask("edit 1 1 Episode_A"), "edited");
+    };
+    // The third station deletes the show; the second saves it again ("Oui", under its own
+    // code) and adds an episode.
+    const auto showMadeAgain = [&] {
+        ASSERT_NO_FATAL_FAILURE(freshShow());
+        ASSERT_EQ(c.ask("delete 0"), "deleted");
+        ASSERT_EQ(b->ask("save 0 1 Titre_B yes"), "true page [" + s + "] asked [" + deleted + "]");
+        eB = bracketed(b->ask("newepisode Episode_B Sujet_B"), "page");
+        ASSERT_EQ(a->ask("read " + eB), "libelle [Episode_B] sujet [Sujet_B] emission [" + s + "]");
+    };
+    // What the files hold of the second station's show: its episode alone.
+    const auto onlyTheSecondStationsEpisode = [&] {
+        EXPECT_EQ(a->ask("episodesof " + s), "episodes " + eB)
+            << "an episode of the first station's under the second's show";
+        EXPECT_TRUE(a->ask("read " + eB).startsWith("libelle [Episode_B] "));
+        EXPECT_EQ(a->ask("orphans"), "orphans none");
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> run;
+    } cases[] = {
+        {"show made again under a new code, the episode's questions Oui: its save",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(codesTaken());
+             const QByteArray saved = a->ask("do save0 yes,yes,yes");
+             const QByteArray s2 = bracketed(saved, "page0");
+             EXPECT_NE(s2, s);
+             EXPECT_EQ(saved, "true page0 [" + s2 + "] page1 [" + e + "] asked [" + deleted + '|' +
+                                  remadeWords(s2, s) + '|' + kSaveEpisodeWords + '|' + showGone +
+                                  "]");
+             EXPECT_EQ(a->ask("readshow " + s2), "libelle [Titre_A] sujet [Sujet_A0]");
+             EXPECT_EQ(a->ask("episodesof " + s2), "episodes");
+             onlyTheSecondStationsEpisode();
+         }},
+        {"show made again under a new code, the episode's question Oui: a new episode",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(codesTaken());
+             const QByteArray s2 = bracketed(a->ask("do save0 yes,yes,yes"), "page0");
+             EXPECT_EQ(a->ask("do newepisode yes Nouveau_A"),
+                       "false page0 [" + s2 + "] page1 [] asked [" + showGone + "]");
+             EXPECT_EQ(a->ask("episodesof " + s2), "episodes");
+             onlyTheSecondStationsEpisode();
+         }},
+        {"show made again under a new code, the episode's question Annuler: its save",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(codesTaken());
+             const QByteArray saved = a->ask("do save0 yes,yes,cancel");
+             const QByteArray s2 = bracketed(saved, "page0");
+             EXPECT_EQ(saved, "true page0 [" + s2 + "] page1 [" + e + "] asked [" + deleted + '|' +
+                                  remadeWords(s2, s) + '|' + kSaveEpisodeWords + "]");
+             EXPECT_EQ(a->ask("do save1 -"),
+                       "false page0 [" + s2 + "] page1 [" + e + "] asked [" + showGone + "]");
+             onlyTheSecondStationsEpisode();
+         }},
+        {"show left deleted (Non), then a new show, the episode's question Oui",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(codesTaken());
+             EXPECT_EQ(a->ask("do save0 no"),
+                       "true page0 [] page1 [" + e + "] asked [" + deleted + "]");
+             const QByteArray made = a->ask("do newshow yes Titre_A3");
+             const QByteArray s3 = bracketed(made, "page0");
+             EXPECT_EQ(made, "true page0 [" + s3 + "] page1 [" + e + "] asked [" +
+                                 kSaveEpisodeWords + '|' + showGone + "]");
+             EXPECT_EQ(a->ask("episodesof " + s3), "episodes");
+             onlyTheSecondStationsEpisode();
+         }},
+        {"episode's code taken: Supprimer",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(codesTaken());
+             EXPECT_EQ(a->ask("do delete1 yes"), "true page0 [" + s + "] page1 [" + e +
+                                                     "] asked [" + kDeleteEpisodeWords + '|' +
+                                                     keptWords(e) + "]");
+             EXPECT_TRUE(words(a->ask("rows")).contains(e)) << "the row stays, read again";
+             onlyTheSecondStationsEpisode();
+         }},
+        {"show made again elsewhere under its code: Supprimer, then Supprimer again",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(showMadeAgain());
+             EXPECT_EQ(a->ask("do delete0 yes"), "true page0 [" + s + "] page1 [" + eB +
+                                                     "] asked [" + kDeleteShowWords + '|' +
+                                                     keptWords(s) + "]");
+             EXPECT_EQ(a->ask("readshow " + s), "libelle [Titre_B] sujet [Sujet_A0]");
+             EXPECT_EQ(a->ask("episodesof " + s), "episodes " + eB);
+             EXPECT_TRUE(words(a->ask("showrows")).contains(s)) << "the row stays, read again";
+             // Now shown as the files hold it: the delete takes it, with its episode.
+             EXPECT_EQ(a->ask("do delete0 yes"), "true page0 [" + s + "] page1 [" + eB +
+                                                     "] asked [" + kDeleteShowWords + "]");
+             EXPECT_EQ(a->ask("readshow " + s), "absent");
+             EXPECT_EQ(a->ask("episodesof " + s), "episodes");
+             EXPECT_EQ(a->ask("orphans"), "orphans none");
+         }},
+        {"show made again elsewhere under its code: its row clicked, then saves",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(showMadeAgain());
+             EXPECT_EQ(a->ask("do click0 - " + s),
+                       "true page0 [" + s + "] page1 [" + eB + "] asked []");
+             ASSERT_EQ(a->ask("edit 1 1 Episode_A"), "edited");
+             EXPECT_EQ(a->ask("do save1 -"), "true page0 [" + s + "] page1 [" + eB + "] asked []");
+             EXPECT_EQ(a->ask("read " + eB),
+                       "libelle [Episode_A] sujet [Sujet_B] emission [" + s + "]");
+             ASSERT_EQ(a->ask("edit 0 2 Sujet_A"), "edited");
+             EXPECT_EQ(a->ask("do save0 -"), "true page0 [" + s + "] page1 [" + eB + "] asked []")
+                 << "no second copy of the show";
+             EXPECT_EQ(a->ask("readshow " + s), "libelle [Titre_B] sujet [Sujet_A]");
+             const QByteArray made = a->ask("do newepisode yes Nouveau_A");
+             EXPECT_TRUE(made.startsWith("true ")) << made.constData();
+             EXPECT_EQ(a->ask("episodesof " + s),
+                       "episodes " + eB + ' ' + bracketed(made, "page1"));
+         }},
+        {"episode deleted by a third station: two Oui in turn",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(freshShow());
+             ASSERT_EQ(c.ask("delete 1"), "deleted");
+             ASSERT_EQ(a->ask("edit 1 1 Episode_A"), "edited");
+             EXPECT_EQ(a->ask("do save1 yes"),
+                       "true page0 [" + s + "] page1 [" + e + "] asked [" + deleted + "]");
+             ASSERT_EQ(b->ask("edit 1 2 Sujet_B"), "edited");
+             EXPECT_EQ(b->ask("do save1 yes"),
+                       "true page0 [" + s + "] page1 [" + e + "] asked [" + joinedWords(e) + "]");
+             EXPECT_EQ(a->ask("read " + e),
+                       "libelle [Episode_A] sujet [Sujet_B] emission [" + s + "]");
+             EXPECT_EQ(a->ask("episodesof " + s), "episodes " + e) << "one record for one episode";
+         }},
+        {"episode deleted elsewhere, left deleted (Non) on a click on another row",
+         [&] {
+             ASSERT_NO_FATAL_FAILURE(freshShow());
+             // Rows in title order: Episode_A0 (e), Episode_A1, Episode_A2.
+             QByteArray more[2];
+             for (int i = 0; i < 2; ++i) {
+                 more[i] = bracketed(
+                     a->ask("newepisode Episode_A" + QByteArray::number(i + 1) + " Sujet"), "page");
+             }
+             ASSERT_TRUE(a->ask("show " + s + ' ' + more[0]).startsWith("shown "));
+             ASSERT_TRUE(b->ask("show " + s + ' ' + more[0]).startsWith("shown "));
+             ASSERT_EQ(b->ask("delete 1"), "deleted");
+             ASSERT_EQ(a->ask("edit 1 2 Sujet_A"), "edited");
+             EXPECT_EQ(a->ask("do click1 yes,no " + more[1]),
+                       "true page0 [" + s + "] page1 [" + more[1] + "] asked [" +
+                           kSaveEpisodeWords + '|' + deleted + "]");
+             EXPECT_EQ(a->ask("rows"), "rows " + e + ' ' + more[1]);
+             EXPECT_EQ(a->ask("read " + more[0]), "absent");
+         }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        row.run();
+    }
     c.send("quit");
     EXPECT_TRUE(c.process().waitForFinished(60000));
 }
