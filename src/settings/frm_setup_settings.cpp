@@ -256,7 +256,12 @@ QString keepForSite(const QString& path) {
     if (::stat(QFile::encodeName(folder).constData(), &site) != 0) {
         return refused(refusalInFrench(errno));
     }
-    const int fd = ::open(QFile::encodeName(native).constData(), O_RDONLY | O_CLOEXEC);
+    // Open for writing where it may be: a network file system locks only such a descriptor.
+    const QByteArray name = QFile::encodeName(native);
+    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && platform::win::isRightsRefusal(errno)) {
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    }
     QByteArray bytes;
     if (fd < 0) {
         if (errno != ENOENT) {

@@ -101,7 +101,7 @@ MadeFolder giveMadeFolderRights(const QByteArray& name, gid_t group, mode_t mode
     return outcome;
 }
 
-// A name beside `name` for a folder made before it takes its own name: ".<name>.fmtmp-XXXXXX".
+// A name beside the folder `cleaned` for it until it takes its own: ".<name>.fmtmp-XXXXXX".
 QByteArray folderTemporaryName(const QString& cleaned) {
     static constexpr char kLetters[] =
         "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
