@@ -115,7 +115,8 @@ if [ -n "$order" ]; then
     # The longest first, so that no long binary runs alone at the end: by size, except those
     # that spend their time waiting for servers and children, which are small but long (as
     # measured on two processors; a stale list costs time, never a result).
-    long_first=(publishing mainwindow tags platform_tags platform)
+    long_first=(mainwindow_program publishing mainwindow platform platform_btrieve
+        publishing_requests tags platform_tags platform_tag_writes)
     binaries=()
     for name in "${long_first[@]}"; do
         if [ -x "$build/tests/feedmill_${name}_tests" ]; then

@@ -1,9 +1,14 @@
 #include "common/refused_writes.h"
 
+#include <QFile>
 #include <QSet>
+#include <cerrno>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include "common/lib_public_log.h"
+#include "platform/win/paths.h"
 #include "platform/win/site_group.h"
 
 using namespace Qt::StringLiterals;
@@ -52,7 +57,13 @@ void sayFileNotWritten(const QString& place, int error) {
 }
 
 void sayFolderRefused(const QString& place) {
-    sayRights(u"créer le dossier"_s, place);
+    // A folder that is there, or that this user cannot even look for, is one he may not reach:
+    // only a missing folder in a folder he may enter is one he may not make.
+    struct stat st {};
+    const bool missing =
+        ::stat(QFile::encodeName(platform::win::toNativePath(place)).constData(), &st) != 0 &&
+        errno == ENOENT;
+    sayRights(missing ? u"créer le dossier"_s : u"accéder au dossier"_s, place);
 }
 
 void resetRefusedWrites() {

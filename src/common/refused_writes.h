@@ -12,7 +12,8 @@ namespace common {
 // Says that the file at `place` (a Windows path) could not be written, for the system's error
 // `error`: for want of rights (EACCES, EPERM) or another cause.
 void sayFileNotWritten(const QString& place, int error);
-// Says that the folder at `place` could not be made for want of rights.
+// Says that the folder at `place` could not be made for want of rights: as a folder this user may
+// not make when it is missing, as one he may not reach when it is there or cannot be looked for.
 void sayFolderRefused(const QString& place);
 
 // Forgets what was said, as at start.

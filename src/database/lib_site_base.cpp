@@ -1,6 +1,10 @@
 #include "database/lib_site_base.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <cerrno>
+
+#include <sys/stat.h>
 
 #include "common/errors.h"
 #include "common/lib_main_doevents.h"
@@ -14,6 +18,8 @@
 #include "database/lib_data_btrieve_erreurs.h"
 #include "database/lib_site.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/paths.h"
+#include "platform/win/site_group.h"
 
 using namespace Qt::StringLiterals;
 
@@ -103,10 +109,20 @@ Presence testBasePresence(const BaseFile& f, TBase& base) {
         if (Lib_Main::File_Exist(base.DossierData + kBaseMarkerFile, kProcedure, true)) {
             return Presence::Found;
         }
+        // A file this user may not reach is there for the site's group: the box names the
+        // rights, not a missing file.
+        const QString marker = base.DossierData + kBaseMarkerFile;
+        struct stat st {};
+        const bool refused =
+            ::stat(QFile::encodeName(platform::win::toNativePath(marker)).constData(), &st) != 0 &&
+            platform::win::isRightsRefusal(errno);
         const QString question =
             u"Impossible de trouver la base de données pour la base: "_s + base.Lib +
-            u"\r\n\r\n"_s + u"Fichier '"_s + base.DossierData + kBaseMarkerFile +
-            u"' non trouvé"_s + u"\r\n\r\n"_s +
+            u"\r\n\r\n"_s + u"Fichier '"_s + marker +
+            (refused ? u"' inaccessible : l'utilisateur "_s + platform::win::currentUserName() +
+                           u" n'a pas les droits sur ce dossier"_s
+                     : u"' non trouvé"_s) +
+            u"\r\n\r\n"_s +
             u"Voulez-vous rechercher manuellement la localisation de la base de données "
             u"Tarvik ?"_s;
         const int32_t answer = platform::win::MsgBox(question, mb::vbYesNoCancel + mb::vbQuestion,

@@ -21,6 +21,7 @@
 #include "common/lib_main_fichiers.h"
 #include "common/lib_main_ini.h"
 #include "common/lib_main_systeme.h"
+#include "common/lib_public_fenetres.h"
 #include "common/lib_public_globals.h"
 #include "common/lib_public_settings.h"
 #include "common/lib_public_texte.h"
@@ -29,7 +30,11 @@
 #include "platform/controls/combo_box.h"
 #include "platform/controls/sft_tabs.h"
 #include "platform/controls/text_box.h"
+#include "platform/win/file_lock.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/paths.h"
+#include "platform/win/site_group.h"
+#include "platform/win/whole_file.h"
 #include "settings/frm_setup.h"
 #include "settings/niveau_sortie.h"
 #include "sound/lib_public_son.h"
@@ -222,23 +227,90 @@ QString internetFile() {
     return Lib_Public::NomFichierSettings(u"_Internet"_s, u".Ini"_s);
 }
 
-// The FTP file holds the connections' passwords as typed: only its owner may read it. It is made
-// owner-only before its first key is written (created empty when missing, narrowed when wider);
-// the profile layer keeps an existing file's mode on each later write, and makes its temporary
-// copy owner-only from the start. A file that cannot be narrowed (another user's) gets no key.
-void restrictToOwner(const QString& path) {
+// The FTP file holds the connections' passwords as typed: it is read and written by its owner
+// and the settings folder's group (the site's) only, never by other users. A missing file is made
+// so before its first key; an existing one not so is changed by its owner, or written again whole
+// by any other member as a new file of its own for the group, its rows as they stand. The profile
+// layer keeps that group and mode on each later write.
+constexpr mode_t kFtpFileMode = 0660;
+
+// Why the system refused, in the person's words.
+QString refusalInFrench(int error) {
+    return platform::win::isRightsRefusal(error)
+               ? u"droits insuffisants pour l'utilisateur "_s + platform::win::currentUserName()
+               : qt_error_string(error);
+}
+
+// Empty once the FTP file is for the site's group alone, else why not, in French: then nothing
+// of the file was changed.
+QString keepForSite(const QString& path) {
     const QString native = platform::win::toNativePath(path);
-    QDir().mkpath(QFileInfo(native).absolutePath());
+    const QString folder = QFileInfo(native).absolutePath();
+    QDir().mkpath(folder);
+    const auto refused = [&path](const QString& why) {
+        return u"Les connexions FTP ne sont pas enregistrées: le fichier « "_s + path +
+               u" » ne peut pas être réservé au groupe du site ("_s + why +
+               u"). Les connexions qu'il contient restent inchangées."_s;
+    };
+    struct stat site {};
+    if (::stat(QFile::encodeName(folder).constData(), &site) != 0) {
+        return refused(refusalInFrench(errno));
+    }
+    // Open for writing where it may be: a network file system locks only such a descriptor.
     const QByteArray name = QFile::encodeName(native);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 && platform::win::isRightsRefusal(errno)) {
+        fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    }
+    QByteArray bytes;
     if (fd < 0) {
-        common::raise(common::err::PathFileAccessError, path);
+        if (errno != ENOENT) {
+            return refused(refusalInFrench(errno));
+        }
+    } else {
+        // Read under the lock of the settings' writers: no key written meanwhile is lost.
+        static_cast<void>(platform::win::lockOpenFile(fd, platform::win::FileLock::Kind::Exclusive,
+                                                      /*wait=*/true));
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const int error = S_ISREG(st.st_mode) ? errno : EISDIR;
+            ::close(fd);
+            return refused(refusalInFrench(error));
+        }
+        if (st.st_gid == site.st_gid && (st.st_mode & 07777) == kFtpFileMode) {
+            ::close(fd);
+            return {};
+        }
+        if (st.st_uid == ::geteuid()) {
+            // The owner narrows it where it stands; the group's bits only for the site's group.
+            static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), site.st_gid));
+            struct stat now {};
+            const mode_t mode = ::fstat(fd, &now) == 0 && now.st_gid == site.st_gid
+                                    ? kFtpFileMode
+                                    : (kFtpFileMode & ~static_cast<mode_t>(S_IRWXG));
+            if (::fchmod(fd, mode) == 0) {
+                ::close(fd);
+                return {};
+            }
+        }
+        QFile file;
+        const bool read = file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle) &&
+                          (bytes = file.readAll(), file.error() == QFileDevice::NoError);
+        file.close();
+        ::close(fd);
+        if (!read) {
+            return refused(u"lecture impossible"_s);
+        }
     }
-    const bool narrowed = ::fchmod(fd, 0600) == 0;
-    ::close(fd);
-    if (!narrowed) {
-        common::raise(common::err::PathFileAccessError, path);
+    // Another user's file, or one whose mode its owner could not change: written again whole, a
+    // new file of this user's for the site's group. The lock it had goes with the old file.
+    platform::win::WholeFile out(native, {.durable = true, .refuseReadOnly = false});
+    out.setSiteMode(kFtpFileMode);
+    if (!out.open() || !out.write(bytes) || !out.commit()) {
+        const std::optional<platform::win::CommitFailure>& failure = out.failure();
+        return refused(failure ? refusalInFrench(failure->errorNumber) : qt_error_string(EIO));
     }
+    return {};
 }
 
 } // namespace
@@ -270,8 +342,16 @@ void FrmSetup::InitSettingsInternet() {
 void FrmSetup::SaveSettingsInternet() {
     common::ErrorScope scope(u"FrmSetup:SaveSettingsInternet"_s);
     const QString path = internetFile();
-    if (!scope.step([&] { restrictToOwner(path); })) {
-        // The settings stay marked as changed: nothing of them was written.
+    const QString refusal = scope.step([&] { return keepForSite(path); }, QString());
+    if (!refusal.isEmpty()) {
+        // The settings stay marked as changed: nothing of them was written. The log names the
+        // file only, as every error of this save.
+        scope.step([&] { common::raise(common::err::PathFileAccessError, path); });
+        scope.step([&] {
+            static_cast<void>(Lib_Public::Question(
+                refusal, this, platform::win::mb::vbOKOnly + platform::win::mb::vbExclamation,
+                windowTitle()));
+        });
         return;
     }
     for (std::size_t i = 0; i < TexteFTPServeur.size(); ++i) {

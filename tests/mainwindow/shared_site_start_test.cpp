@@ -274,8 +274,15 @@ TEST_F(SharedSiteStart, AUserOutsideTheGroupIsToldOnceAndChangesNothing) {
     const QStringList rights = outsider.said.filter(u"Droits insuffisants : "_s);
     ASSERT_EQ(rights.size(), 1) << outsider.said.join(u'\n').toStdString();
     static const QRegularExpression refusal(
-        uR"(Droits insuffisants : l'utilisateur \S+ ne peut pas (créer le dossier|écrire dans le fichier) « C:\\.+ »\.$)"_s);
-    EXPECT_TRUE(refusal.match(rights.first()).hasMatch()) << rights.first().toStdString();
+        uR"(Droits insuffisants : l'utilisateur \S+ ne peut pas (accéder au dossier|créer le dossier|écrire dans le fichier) « (C:\\.+) »\.$)"_s);
+    const QRegularExpressionMatch said = refusal.match(rights.first());
+    EXPECT_TRUE(said.hasMatch()) << rights.first().toStdString();
+    // A folder is named as one he may not reach when it is there, one he may not make when not.
+    if (said.captured(1) != u"écrire dans le fichier"_s) {
+        EXPECT_EQ(said.captured(1) == u"accéder au dossier"_s,
+                  QFileInfo::exists(native(said.captured(2))))
+            << rights.first().toStdString();
+    }
     EXPECT_TRUE(outsider.said.filter(u"Lib_Main:RemoveFlag"_s).isEmpty())
         << outsider.said.join(u'\n').toStdString();
     // The whole run's lines, which no day file took, went to the standard error at its end: the

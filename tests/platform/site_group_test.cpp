@@ -3,20 +3,27 @@
 // user of the group, then by another, stay the group's with their mode; a new INI file that one
 // user made under any mask takes another user's keys; a user outside the group who may write a
 // file is refused the whole-file rewrite that would take the file from the group, and says why,
-// while the settings write keeps the file where it stands. Stations are real child processes of
-// their own users.
+// while the settings write keeps the file where it stands. Folders made for the site are open to
+// the group from the moment they bear their name, and get their rights only through a descriptor
+// of the folder made; no file made is written by others whatever the mask. Stations are real
+// child processes of their own users.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <string>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "child_protocol.h"
 #include "file_bytes.h"
+#include "platform/win/file_lock.h"
 #include "platform/win/paths.h"
 #include "platform/win/profile.h"
 #include "platform/win/registry.h"
@@ -287,5 +294,172 @@ TEST_F(SiteGroupFiles, AFolderMadeForTheSiteTakesItsParentsGroupAndMode) {
             EXPECT_EQ(st.st_mode & 07777, c.made);
         }
         EXPECT_TRUE(platform::win::makeSiteFolders(made)) << "a folder there is made already";
+    }
+}
+
+namespace {
+
+constexpr char kChainFolder[] = "FEEDMILL_SITE_CHAIN_FOLDER";
+
+} // namespace
+
+// The child's side: for each number the parent sends, makes the missing chain of folders
+// "<n>/Histo/Temp/Jour" under the folder it was given and says "<n> made" or why not; ends at
+// "end".
+TEST(SiteGroupFilesChild, MakeChains) {
+    const QString base = QFile::decodeName(qgetenv(kChainFolder));
+    if (base.isEmpty()) {
+        GTEST_SKIP() << "only run as a child process";
+    }
+    testsupport::sayToParent("ready");
+    for (std::string line; std::getline(std::cin, line) && line != "end";) {
+        const QByteArray n = QByteArray::fromStdString(line);
+        const QString chain = base + u'/' + QString::fromLatin1(n) + u"/Histo/Temp/Jour"_s;
+        if (platform::win::makeSiteFolders(chain)) {
+            testsupport::sayToParent(n + " made");
+        } else {
+            testsupport::sayToParent(n + " failed: " + QByteArray(std::strerror(errno)));
+        }
+    }
+}
+
+// Two stations of two users of the site's group, one under an owner-only mask, make the same
+// missing chain of folders at the same moment, 200 times: each finds every level made and open
+// to it; every level is the group's with its parent's mode, and no folder made on the way is
+// left beside them.
+TEST_F(SiteGroupFiles, TwoStationsMakingOneChainAtOnceBothFindIt) {
+    constexpr int kChains = 200;
+    const testsupport::SiteUsers users{kSiteWriteGroup, 077, 022};
+    const QList<std::pair<QString, QString>> environment{
+        {QString::fromLatin1(kChainFolder), folder}};
+    testsupport::TestChild first(u"SiteGroupFilesChild.MakeChains"_s, environment,
+                                 users.becomeFirst(), program);
+    testsupport::TestChild other(u"SiteGroupFilesChild.MakeChains"_s, environment,
+                                 users.becomeOther(), program);
+    ASSERT_EQ(first.next(), "ready");
+    ASSERT_EQ(other.next(), "ready");
+    int failures = 0;
+    for (int n = 0; n < kChains; ++n) {
+        const QByteArray number = QByteArray::number(n);
+        first.send(number);
+        other.send(number);
+        for (testsupport::TestChild* station : {&first, &other}) {
+            const QByteArray said = station->next();
+            if (said != number + " made") {
+                ++failures;
+                ADD_FAILURE() << said.constData();
+            }
+        }
+        if (failures > 5) {
+            break;
+        }
+    }
+    first.send("end");
+    other.send("end");
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(first.process().waitForFinished(60000));
+    EXPECT_TRUE(other.process().waitForFinished(60000));
+    for (const int n : {0, kChains / 2, kChains - 1}) {
+        QString level = folder + u'/' + QString::number(n);
+        for (const QString& name : {u"Histo"_s, u"Temp"_s, u"Jour"_s, QString()}) {
+            SCOPED_TRACE(level.toStdString());
+            const struct stat st = testsupport::statOf(level);
+            EXPECT_EQ(st.st_gid, kSiteWriteGroup);
+            EXPECT_EQ(st.st_mode & 07777, 0770u);
+            EXPECT_EQ(QDir(level)
+                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                          .size(),
+                      name.isEmpty() ? 0 : 1)
+                << "nothing beside the chain";
+            level += u'/' + name;
+        }
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+              kChains)
+        << "no folder made on the way is left";
+}
+
+// Whatever is put in the place of a folder just made, before its group and mode are given (a
+// link to another user's private folder or file, another user's folder), keeps its rights: they
+// are given only through the folder made.
+TEST_F(SiteGroupFiles, WhatIsPutInPlaceOfAMadeFolderKeepsItsRights) {
+    const QString secrets = site.root() + u"/secrets"_s;
+    ASSERT_TRUE(QDir().mkpath(secrets + u"/folder"_s));
+    testsupport::writeBytes(secrets + u"/file"_s, "private");
+    const struct {
+        const char* name;
+        std::function<void(const QString&)> putInPlace;
+        QString victim;
+    } cases[] = {
+        {"a link to a private folder",
+         [&](const QString& made) {
+             ASSERT_TRUE(QDir().rmdir(made));
+             ASSERT_TRUE(QFile::link(secrets + u"/folder"_s, made));
+         },
+         secrets + u"/folder"_s},
+        {"a link to a private file",
+         [&](const QString& made) {
+             ASSERT_TRUE(QDir().rmdir(made));
+             ASSERT_TRUE(QFile::link(secrets + u"/file"_s, made));
+         },
+         secrets + u"/file"_s},
+        {"another user's folder",
+         [&](const QString& made) {
+             ASSERT_TRUE(QDir().rmdir(made));
+             ASSERT_TRUE(QDir().mkdir(made));
+             ASSERT_EQ(::chown(QFile::encodeName(made).constData(),
+                               testsupport::SiteUsers::otherUser, testsupport::SiteUsers::ownGroup),
+                       0);
+             ASSERT_EQ(::chmod(QFile::encodeName(made).constData(), 0700), 0);
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString parent = folder + u"/parent"_s;
+        ASSERT_TRUE(QDir(parent).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(parent));
+        giveTo(parent, 0, kSiteWriteGroup, 02770);
+        for (const QString& victim : {secrets + u"/folder"_s, secrets + u"/file"_s}) {
+            giveTo(victim, testsupport::SiteUsers::firstUser, testsupport::SiteUsers::ownGroup,
+                   QFileInfo(victim).isDir() ? 0700 : 0600);
+        }
+        QString replaced;
+        platform::win::setFolderMadeObserver([&](const QString& made) {
+            if (replaced.isEmpty()) {
+                replaced = made;
+                c.putInPlace(made);
+            }
+        });
+        const auto stop = qScopeGuard([] { platform::win::setFolderMadeObserver({}); });
+        static_cast<void>(platform::win::makeSiteFolder(parent + u"/Histo"_s));
+        ASSERT_FALSE(replaced.isEmpty()) << "a folder was made";
+        const struct stat st = testsupport::statOf(c.victim.isEmpty() ? replaced : c.victim);
+        EXPECT_EQ(st.st_gid, testsupport::SiteUsers::ownGroup);
+        EXPECT_EQ(st.st_mode & 07777,
+                  c.victim.isEmpty() || QFileInfo(c.victim).isDir() ? 0700u : 0600u);
+    }
+}
+
+// A file the program makes is never written by users outside the site's group, even under a
+// mask that lets every bit through: a file of lines such as the day file, an INI file such as
+// the positions file, and a whole file such as a level profile.
+TEST_F(SiteGroupFiles, NoFileMadeUnderAnOpenMaskIsWrittenByOthers) {
+    const mode_t saved = ::umask(0);
+    const auto restore = qScopeGuard([saved] { ::umask(saved); });
+    const QString lines = folder + u"/20261218.log"_s;
+    const int fd = platform::win::openShared(lines, O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    const QString ini = folder + u"/Positions.ini"_s;
+    ASSERT_EQ(
+        platform::win::profile::writeString(ini, u"Fenetre"_s, u"Left"_s, u"10"_s).errorNumber, 0);
+    const QString whole = folder + u"/Son.gpx"_s;
+    ASSERT_FALSE(platform::win::commitWholeFile(whole, "levels"));
+    for (const QString& made : {lines, ini, whole}) {
+        SCOPED_TRACE(made.toStdString());
+        const struct stat st = testsupport::statOf(made);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(st.st_gid, kSiteWriteGroup);
     }
 }

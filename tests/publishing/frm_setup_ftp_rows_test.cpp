@@ -531,7 +531,7 @@ TEST_F(FtpRows, ARowTriedBrowsedCorrectedAndSaved) {
               u"/podcast/journal/2024/"_s);
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(platform::win::toNativePath(file)).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u) << "its owner's and the settings folder's group's alone";
     w->CommandFermer->click();
     EXPECT_TRUE(server.log().contains(u"<- QUIT"_s));
 

@@ -1,5 +1,6 @@
 // The FTP connections file: twelve rows read at the options window's load and written back by
-// each save of the FTP group, the passwords kept readable by the file's owner only.
+// each save of the FTP group, the passwords kept readable by the file's owner and the site's group
+// only, whichever user of the site saves.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -7,12 +8,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "child_protocol.h"
 #include "frm_setup_fixture.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/combo_box.h"
 #include "platform/controls/text_box.h"
+#include "site_users.h"
 
 using namespace Qt::StringLiterals;
 using settingstest::FrmSetupTest;
@@ -65,7 +68,7 @@ TEST_F(FtpFileTest, NoFileGivesBlankRowsAndTheFirstSaveWritesThemAll) {
                  << u"PW="_s << u"Cnx=0"_s << u"Dossier="_s << u"Retry=0"_s;
     }
     EXPECT_EQ(order, expected);
-    EXPECT_EQ(mode(), 0600u);
+    EXPECT_EQ(mode(), 0660u) << "its owner and the settings folder's group";
 }
 
 TEST_F(FtpFileTest, RowsReadTheirKeysOnlyWhenTheServerIsNotBlank) {
@@ -121,7 +124,7 @@ TEST_F(FtpFileTest, BadConnectionIndexIsLoggedAndTheListKeepsItsChoice) {
     EXPECT_TRUE(errors[0].startsWith(u"Err:380 "_s));
 }
 
-TEST_F(FtpFileTest, FileIsOwnerOnlyAndThePasswordStaysOutOfTheLog) {
+TEST_F(FtpFileTest, FileIsTheSitesAloneAndThePasswordStaysOutOfTheLog) {
     writeInternet({{u"ServeurFTP_0"_s, {{u"Serveur"_s, u"h"_s}, {u"PW"_s, u"old"_s}}}});
     ASSERT_TRUE(QFile::setPermissions(site.native(kInternetFile),
                                       QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -133,10 +136,10 @@ TEST_F(FtpFileTest, FileIsOwnerOnlyAndThePasswordStaysOutOfTheLog) {
     w->CommandSave_Click();
     EXPECT_FALSE(Lib_Public::PbBSetupModifInternet);
     EXPECT_EQ(key(0, u"PW"_s), kPassword);
-    EXPECT_EQ(mode(), 0600u) << "a wider mode is narrowed";
+    EXPECT_EQ(mode(), 0660u) << "a wider mode is narrowed";
     w->TexteFTPUser[0]->setText(u"u"_s);
     w->SaveSettingsInternet();
-    EXPECT_EQ(mode(), 0600u) << "later writes keep it";
+    EXPECT_EQ(mode(), 0660u) << "later writes keep it";
 
     // A save that fails on every key logs the file, never the values.
     ASSERT_TRUE(QFile::remove(site.native(kInternetFile)));
@@ -174,8 +177,10 @@ TEST_F(FtpFileTest, AnyRowControlChangedAfterTheLoadMarksTheGroup) {
 namespace {
 
 constexpr char kParentSite[] = "FEEDMILL_FTP_PARENT_SITE";
+constexpr char kStationRow[] = "FEEDMILL_FTP_STATION_ROW";
+constexpr gid_t kFtpSiteGroup = testsupport::kNobody - 1;
 
-// The options window of an ordinary user, on the site of the parent test.
+// The options window of a station of the site of the parent test.
 class FtpFileChild : public FtpFileTest {
 protected:
     void SetUp() override {
@@ -188,42 +193,158 @@ protected:
     }
 };
 
+// The FTP file of a site whose folders and files an administrator gave to the site's group, as
+// the README says; stations of the site's users save rows into it.
+class FtpFileSite : public FtpFileTest {
+protected:
+    void SetUp() override {
+        FtpFileTest::SetUp();
+        ASSERT_TRUE(testsupport::openFoldersUpTo(site.root(), site.root()));
+        program = testsupport::programCopyForNobody(site.root() + u"/bin"_s, site.root());
+        ASSERT_FALSE(program.isEmpty());
+    }
+
+    // Row 5 of an earlier save, then every folder of the site `folderMode` and every file 0660,
+    // all root's and the site's group's.
+    void layOut(mode_t folderMode) {
+        writeInternet({{u"ServeurFTP_5"_s, {{u"Serveur"_s, u"h5"_s}, {u"PW"_s, u"old"_s}}}});
+        ASSERT_TRUE(
+            testsupport::giveTreeToGroup(site.root() + u"/drives"_s, kFtpSiteGroup, folderMode));
+    }
+
+    void give(uid_t owner, gid_t group, mode_t mode) const {
+        const QByteArray name = QFile::encodeName(site.native(kInternetFile));
+        ASSERT_EQ(::chown(name.constData(), owner, group), 0);
+        ASSERT_EQ(::chmod(name.constData(), mode), 0);
+    }
+
+    // What a station of the user `become` makes said after it saved row `row`: whether the FTP
+    // group stayed marked as changed, and its boxes.
+    QStringList saveAs(const std::function<void()>& become, int row) const {
+        testsupport::TestChild child(u"FtpFileChild.SaveARowAsAStation"_s,
+                                     {{QString::fromLatin1(kParentSite), site.root()},
+                                      {QString::fromLatin1(kStationRow), QString::number(row)}},
+                                     become, program);
+        QStringList said;
+        for (QByteArray line = child.next(); line != "end"; line = child.next()) {
+            if (line.isEmpty()) {
+                ADD_FAILURE() << "the station ended early: "
+                              << testsupport::howItEnded(child.process()).constData();
+                break;
+            }
+            said << QString::fromUtf8(line);
+        }
+        EXPECT_TRUE(child.process().waitForFinished(60000));
+        return said;
+    }
+
+    // The file is its owner's and the site's group's alone.
+    void expectForTheSiteAlone(uid_t owner) const {
+        const struct stat st = testsupport::statOf(site.native(kInternetFile));
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, kFtpSiteGroup);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+    }
+
+    QString program;
+};
+
+const QString kSaved = u"modified 0"_s;
+const QString kNotSaved = u"modified 1"_s;
+const QString kRefusalStart = u"box Les connexions FTP ne sont pas enregistrées: le fichier « "_s +
+                              kInternetFile + u" » ne peut pas être réservé au groupe du site ("_s;
+
 } // namespace
 
-// Runs only as the child of the test below.
-TEST_F(FtpFileChild, SaveAsAnotherUser) {
+// Runs only as the child of the tests below: a station fills a row with a server and a password
+// and saves the FTP group; it says whether the group stayed changed, then its boxes.
+TEST_F(FtpFileChild, SaveARowAsAStation) {
     FrmSetup* w = FrmSetup::instance();
-    w->TexteFTPPW[0]->setText(kPassword);
+    const auto row = static_cast<std::size_t>(qEnvironmentVariableIntValue(kStationRow));
+    w->TexteFTPServeur[row]->setText(u"ftp%1.example.org"_s.arg(row));
+    w->TexteFTPPW[row]->setText(kPassword);
     w->SaveSettingsInternet();
-    testsupport::sayToParent(
-        "errors " + QByteArray::number(errorsOf(u"FrmSetup:SaveSettingsInternet"_s).size()) +
-        " modified " + QByteArray::number(Lib_Public::PbBSetupModifInternet));
+    testsupport::sayToParent("modified " + QByteArray::number(Lib_Public::PbBSetupModifInternet));
+    for (const QString& q : questions) {
+        testsupport::sayToParent("box " + q.simplified().toUtf8());
+    }
+    testsupport::sayToParent("end");
 }
 
-// Another user's file, open to all, cannot be narrowed: the save writes no key into it (the
-// password would be readable by all) and logs one error.
-TEST_F(FtpFileTest, AFileThatCannotBeMadeOwnerOnlyGetsNoKey) {
-    writeInternet({{u"ServeurFTP_0"_s, {{u"Serveur"_s, u"h"_s}, {u"PW"_s, u"old"_s}}}});
-    const QString file = site.native(kInternetFile);
-    const QByteArray before = site.readFile(kInternetFile);
-    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                                QFileDevice::ReadOther | QFileDevice::WriteOther));
-    // Every folder of the site open to the child, who logs and keeps its registry there.
-    QDirIterator folders(site.root(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                         QDirIterator::Subdirectories);
-    constexpr auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    while (folders.hasNext()) {
-        ASSERT_TRUE(QFile::setPermissions(folders.next(), all));
+// A site's file from before its commands, 0660 root's: one user saves a row, then another; both
+// rows are there beside the earlier one, and the file stays the site's group's, 0660, read by
+// nobody else, in folders that give new files their group or not.
+TEST_F(FtpFileSite, EachUserOfTheSiteSavesARowBesideTheOthers) {
+    for (const mode_t folderMode : {mode_t{0770}, mode_t{02770}}) {
+        SCOPED_TRACE(testing::Message() << "folders 0" << std::oct << folderMode);
+        QFile::remove(site.native(kInternetFile));
+        ASSERT_NO_FATAL_FAILURE(layOut(folderMode));
+        const testsupport::SiteUsers users{kFtpSiteGroup, 022, 077};
+        EXPECT_EQ(saveAs(users.becomeFirst(), 0), QStringList{kSaved});
+        expectForTheSiteAlone(testsupport::SiteUsers::firstUser);
+        EXPECT_EQ(saveAs(users.becomeOther(), 1), QStringList{kSaved});
+        expectForTheSiteAlone(testsupport::SiteUsers::otherUser);
+        EXPECT_EQ(key(0, u"Serveur"_s), u"ftp0.example.org"_s);
+        EXPECT_EQ(key(1, u"Serveur"_s), u"ftp1.example.org"_s);
+        EXPECT_EQ(key(1, u"PW"_s), kPassword);
+        EXPECT_EQ(key(5, u"PW"_s), u"old"_s) << "a row saved before";
     }
-    const QString program = testsupport::programCopyForNobody(site.root() + u"/bin"_s, site.root());
-    ASSERT_FALSE(program.isEmpty());
-    testsupport::TestChild child(u"FtpFileChild.SaveAsAnotherUser"_s,
-                                 {{QString::fromLatin1(kParentSite), site.root()}},
-                                 testsupport::becomeNobody, program);
-    EXPECT_EQ(child.next(), "errors 1 modified 1");
-    EXPECT_EQ(site.readFile(kInternetFile), before) << "no key written";
-    EXPECT_EQ(mode(), 0666u);
+}
+
+// A file that its owner made readable by all, or that another user owns with another group: a
+// member of the site's group who does not own it writes it again whole as a new file of his own,
+// for the group alone, its rows kept.
+TEST_F(FtpFileSite, AFileOpenToOthersIsWrittenAgainForTheSiteAlone) {
+    const struct {
+        const char* name;
+        gid_t group;
+        mode_t mode;
+    } cases[] = {
+        {"root's, readable by all", kFtpSiteGroup, 0644},
+        {"root's, read and written by all", kFtpSiteGroup, 0666},
+        {"another group's, which reads it", testsupport::SiteUsers::ownGroup, 0664},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(site.native(kInternetFile));
+        ASSERT_NO_FATAL_FAILURE(layOut(0770));
+        ASSERT_NO_FATAL_FAILURE(give(0, c.group, c.mode));
+        const testsupport::SiteUsers users{kFtpSiteGroup, 002};
+        EXPECT_EQ(saveAs(users.becomeOther(), 1), QStringList{kSaved});
+        expectForTheSiteAlone(testsupport::SiteUsers::otherUser);
+        EXPECT_EQ(key(1, u"PW"_s), kPassword);
+        EXPECT_EQ(key(5, u"PW"_s), u"old"_s);
+    }
+}
+
+// A file that an earlier version made for its owner alone: another member cannot read it, so
+// his save is refused in French and changes nothing; the owner's next save opens it to the
+// group, and the other's then goes beside it. A user outside the group is refused too.
+TEST_F(FtpFileSite, AFileAnotherUserCannotReadIsRefusedInFrenchWithNothingLost) {
+    ASSERT_NO_FATAL_FAILURE(layOut(0770));
+    const testsupport::SiteUsers users{kFtpSiteGroup, 077};
+    ASSERT_NO_FATAL_FAILURE(
+        give(testsupport::SiteUsers::firstUser, testsupport::SiteUsers::ownGroup, 0600));
+    const QByteArray before = site.readFile(kInternetFile);
+    for (const auto& [who, become] :
+         {std::pair{"the other user", users.becomeOther()},
+          std::pair{"a user outside the group", users.becomeOutsider()}}) {
+        SCOPED_TRACE(who);
+        const QStringList said = saveAs(become, 1);
+        ASSERT_EQ(said.size(), 2) << said.join(u'\n').toStdString();
+        EXPECT_EQ(said[0], kNotSaved);
+        EXPECT_TRUE(said[1].startsWith(kRefusalStart)) << said[1].toStdString();
+        EXPECT_TRUE(said[1].contains(u"droits insuffisants"_s)) << said[1].toStdString();
+        EXPECT_TRUE(said[1].endsWith(u"Les connexions qu'il contient restent inchangées."_s));
+        EXPECT_EQ(site.readFile(kInternetFile), before);
+        const struct stat st = testsupport::statOf(site.native(kInternetFile));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+    }
+    EXPECT_EQ(saveAs(users.becomeFirst(), 0), QStringList{kSaved});
+    expectForTheSiteAlone(testsupport::SiteUsers::firstUser);
+    EXPECT_EQ(saveAs(users.becomeOther(), 1), QStringList{kSaved});
+    expectForTheSiteAlone(testsupport::SiteUsers::otherUser);
+    EXPECT_EQ(key(0, u"PW"_s), kPassword);
+    EXPECT_EQ(key(1, u"PW"_s), kPassword);
+    EXPECT_EQ(key(5, u"PW"_s), u"old"_s);
 }

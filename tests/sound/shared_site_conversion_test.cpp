@@ -3,8 +3,8 @@
 // waits for a conversion under way and converts once it ended, even when it was killed with its
 // guard and ffmpeg and left its lock file. A lock file that a station cannot open at all is said
 // as another user's conversion. Under the network rule of locks (the tests' shim), a conversion
-// and a killed converter's clean-up do what they do without it. Stations are real processes of
-// their own users.
+// and a killed converter's clean-up do what they do without it. A converted sound is the group's:
+// another user of the group tags it. Stations are real processes of their own users.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -224,5 +224,50 @@ TEST_F(SharedSiteConversion, AConversionUnderTheNetworkRuleAsWithoutIt) {
         EXPECT_NEAR(soundtest::duration(target), kShortSeconds, 0.1);
         EXPECT_TRUE(hidden().isEmpty()) << hidden().join(u' ').toStdString();
         QFile::remove(target);
+    }
+}
+
+// A conversion by one user under the usual mask and under an owner-only one, in a folder of the
+// site's group that does not give new files its group: the target is the group's, read and
+// written by it, and a station of another user of the group tags it (mutagen writes its tag in
+// place); no user outside the group may write it.
+TEST_F(SharedSiteConversion, AnotherUserOfTheSiteTagsTheTarget) {
+    makeSource(kShortSeconds);
+    const QString plain = site.root() + u"/plain"_s;
+    ASSERT_TRUE(QDir().mkpath(plain));
+    ASSERT_EQ(::chown(QFile::encodeName(plain).constData(), 0, kSiteGroup), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(plain).constData(), 0770), 0);
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{000}}) {
+        SCOPED_TRACE(testing::Message() << "umask 0" << std::oct << mask);
+        const testsupport::SiteUsers users{kSiteGroup, mask};
+        const QString target = plain + u"/Emission.mp3"_s;
+        QFile::remove(target);
+        QProcess converting;
+        start(converting, target, users.becomeFirst());
+        ASSERT_TRUE(converting.waitForFinished(120000));
+        ASSERT_TRUE(testsupport::endedWithCodeZero(converting))
+            << testsupport::howItEnded(converting).constData();
+        const struct stat made = testsupport::statOf(target);
+        EXPECT_EQ(made.st_uid, testsupport::SiteUsers::firstUser);
+        EXPECT_EQ(made.st_gid, kSiteGroup);
+        EXPECT_EQ(made.st_mode & 0070, 0060u) << "read and written by the group";
+        EXPECT_EQ(made.st_mode & 0002, 0u) << "never written by others";
+
+        QProcess tagging;
+        tagging.setChildProcessModifier(users.becomeOther());
+        tagging.start(u"/usr/bin/python3"_s,
+                      {u"-c"_s,
+                       u"import sys, mutagen.id3 as i\n"
+                       "t = i.ID3()\n"
+                       "t.add(i.TIT2(encoding=3, text='Tagged by another user'))\n"
+                       "t.save(sys.argv[1])\n"_s,
+                       target});
+        ASSERT_TRUE(tagging.waitForFinished(60000));
+        EXPECT_TRUE(testsupport::endedWithCodeZero(tagging))
+            << testsupport::howItEnded(tagging).constData()
+            << tagging.readAllStandardError().constData();
+        QFile tagged(target);
+        ASSERT_TRUE(tagged.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(tagged.readAll().contains("Tagged by another user"));
     }
 }

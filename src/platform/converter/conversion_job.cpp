@@ -24,6 +24,7 @@
 
 #include "platform/win/file_lock.h"
 #include "platform/win/folder_names.h"
+#include "platform/win/site_group.h"
 
 using namespace Qt::StringLiterals;
 
@@ -539,10 +540,13 @@ JobResult runConversion(const JobRequest& request, const std::function<bool()>& 
     if (temporaryMade) {
         temporaryMade(temporary.fileName());
     }
-    // The temporary file is private; the sound it becomes gets a new file's usual mode.
+    // The temporary file is private; the sound it becomes is the site's, as every file the
+    // program makes: the folder's group, read and written by it whatever the mask, so that every
+    // station of the site tags it.
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::chmod(QFile::encodeName(temporary.fileName()).constData(), 0666 & ~mask);
+    platform::win::shareWithGroup(temporary.handle(), target.absolutePath(),
+                                  (0666 & ~mask) | platform::win::kSharedFileMode);
 
     QProcess process;
     Analysis analysis;

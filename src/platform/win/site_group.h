@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -16,8 +17,9 @@ namespace platform::win {
 inline constexpr mode_t kSharedFileMode = 0660;
 
 // Gives a file this process has just made the group of `groupOf` (the file it guards, or the
-// folder it lies in) and adds `mode` to the bits the mask left. A process that may not give that
-// group keeps its own: the mode is still added.
+// folder it lies in) and adds `mode` to the bits the mask left, less the others' write, which no
+// file of the site ever gives. A process that may not give that group keeps its own: the mode is
+// still set.
 void shareWithGroup(int fd, const QString& groupOf, mode_t mode = kSharedFileMode);
 
 // Gives `fd`, a file this process made to replace the file that `old` describes, that file's
@@ -30,9 +32,14 @@ void shareWithGroup(int fd, const QString& groupOf, mode_t mode = kSharedFileMod
 // Makes the folder at the native path `path`, whose parent exists, with the group and the mode of
 // its parent (the site's folder: open to the site's group when that folder is, and giving new
 // files its group when it does, whatever the process's mask), read, write and passing for its
-// owner; never a folder where only the owner of a file may remove it. True when the folder is
-// there, made now or before; false with errno set.
+// owner; never a folder where only the owner of a file may remove it. The folder gets its name
+// only once it has its group and mode, so another member making it at the same moment may enter
+// it at once; its rights are changed through a descriptor of the folder made, never by name. True
+// when the folder is there, made now or before; false with errno set.
 [[nodiscard]] bool makeSiteFolder(const QString& path);
+// Told each folder `makeSiteFolder` made, by the name it holds, before its rights are changed (a
+// test puts something else in its place there); an empty function stops it.
+void setFolderMadeObserver(std::function<void(const QString&)> observer);
 // Makes every missing folder of the native path `path`, each as `makeSiteFolder` does.
 [[nodiscard]] bool makeSiteFolders(const QString& path);
 

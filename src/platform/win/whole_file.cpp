@@ -99,6 +99,12 @@ void removeLeftovers(const QString& folder, const QString& name, const QString& 
     }
 }
 
+// Whether the open file `fd` is of the group `gid` already.
+bool hasGroup(int fd, gid_t gid) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 && st.st_gid == gid;
+}
+
 } // namespace
 
 bool isTemporaryNameOf(QByteArrayView entry, QByteArrayView name) {
@@ -159,13 +165,26 @@ bool WholeFile::open() {
     const QFileInfo targetInfo(m_target);
     const QString folder = targetInfo.absolutePath();
     QString temporary;
-    const int fd = createTemporary(folder, targetInfo.fileName(), old ? 0600 : 0666, temporary);
+    const bool ownerOnlyFirst = old.has_value() || m_siteMode.has_value();
+    const int fd =
+        createTemporary(folder, targetInfo.fileName(), ownerOnlyFirst ? 0600 : 0666, temporary);
     if (fd < 0) {
         return fail(errno, {});
     }
     m_fd = fd;
     m_temporary = temporary;
-    if (!old) {
+    if (m_siteMode) {
+        struct stat source {};
+        mode_t mode = *m_siteMode;
+        if (::stat(QFile::encodeName(folder).constData(), &source) != 0 ||
+            (::fchown(m_fd, static_cast<uid_t>(-1), source.st_gid) != 0 &&
+             !hasGroup(m_fd, source.st_gid))) {
+            mode &= ~static_cast<mode_t>(S_IRWXG);
+        }
+        if (::fchmod(m_fd, mode) != 0) {
+            return fail(errno, {});
+        }
+    } else if (!old) {
         // A new file is for the site's group, as every file the stations share.
         shareWithGroup(m_fd, folder);
     } else if (!keepOwnerAndGroup(m_fd, *old)) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <optional>
 
+#include <sys/types.h>
+
 namespace platform::win {
 
 // Why a file could not be committed: the system's error number and its own words for it ("No
@@ -42,6 +44,11 @@ public:
     WholeFile(const WholeFile&) = delete;
     WholeFile& operator=(const WholeFile&) = delete;
 
+    // Before `open`: the new file, whether it replaces one or not, is for the group of its folder
+    // (the site's) with exactly `mode`, whatever the old file's group and mode or the process's
+    // mask; the group's bits are dropped where this process may not give that group. For a file
+    // that must never be open to other users, such as one of passwords.
+    void setSiteMode(mode_t mode) { m_siteMode = mode; }
     // Creates the temporary file; false when the folder is missing or refuses a new file, or the
     // target is read-only.
     [[nodiscard]] bool open();
@@ -64,6 +71,7 @@ private:
     QString m_target;
     QString m_temporary;
     Options m_options;
+    std::optional<mode_t> m_siteMode;
     int m_fd = -1;
     std::optional<CommitFailure> m_failure;
 };
