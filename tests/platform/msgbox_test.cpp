@@ -678,7 +678,7 @@ TEST_F(MsgBoxTest, APersonsOwnQuestionKeepsItsReturnWhenARequestsBoxComes) {
 
 // A request's box never has "Abandonner" for its default, whatever default its caller asks for;
 // a person's own box keeps the one asked.
-TEST_F(MsgBoxTest, AbandonnerIsNeverTheDefaultOfARequestsBox) {
+TEST_F(MsgBoxTest, TheAbortButtonIsNeverTheDefaultOfARequestsBox) {
     const struct Case {
         const char* name;
         int32_t buttons;
