@@ -144,10 +144,8 @@ void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
     }
     // Only a request that runs keeps its listener busy: one that waits its turn (for a person's
     // save to end, say) keeps its place in the runner, and the next text on this listener is
-    // received and kept after it. The label lets the text go meanwhile: the same text again (the
-    // same INI file rewritten for the next track) is a new request, received and said. The
-    // request puts it back while it runs.
-    LabelDataArrivalUDP[i]->restoreCaption(QString());
+    // received and kept after it. The label keeps the text until the request's end steps; the
+    // same text received meanwhile is a new request (handleDatagram).
     PvBUDPEnCours[i] = false;
     scope.step(writeLogNow);
 }

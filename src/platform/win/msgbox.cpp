@@ -375,7 +375,8 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWi
         QObject::connect(box.data(), &QDialog::finished, &loop, &QEventLoop::quit);
         QObject::connect(box.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
         box->show();
-        loop.exec(QEventLoop::DialogExec);
+        // The person's handlers run inside it, as in any wait of theirs that pumps events.
+        runCountedLoop(loop, QEventLoop::DialogExec);
     } else {
         box->exec();
     }
