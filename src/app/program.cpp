@@ -21,6 +21,8 @@ int runProgram() {
     platform::controls::installDesignFonts();
     // Caught before anything runs: a signal at any moment of the start ends it in order.
     platform::win::SessionEnd* sessionEnd = platform::win::SessionEnd::install();
+    // A display that goes away ends the program at once; what waited is said all the same.
+    Lib_Public::installEndOnLostDisplay();
 
     common::installProgramHooks();
     // The base chooser sits below the look in the layers: the look is handed to it here.

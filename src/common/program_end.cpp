@@ -1,5 +1,6 @@
 #include "common/program_end.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,36 @@ void EndNote::runAll() {
         if (std::ranges::find(livingNotes(), *it) != livingNotes().end() && (*it)->m_note) {
             (*it)->m_note();
         }
+    }
+}
+
+namespace {
+
+QtMessageHandler g_outerMessageHandler = nullptr;
+
+void endOnLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    // Qt's X11 platform says this, then calls exit(): the notes and the log's last write run
+    // here, while everything they use still lives.
+    static bool ended = false;
+    if (type == QtWarningMsg && !ended &&
+        message.startsWith(QStringLiteral("The X11 connection broke"))) {
+        ended = true;
+        EndNote::runAll();
+        writeLogAtEnd();
+    }
+    if (g_outerMessageHandler != nullptr) {
+        g_outerMessageHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qUtf8Printable(qFormatLogMessage(type, context, message)));
+    }
+}
+
+} // namespace
+
+void installEndOnLostDisplay() {
+    static bool installed = false;
+    if (!std::exchange(installed, true)) {
+        g_outerMessageHandler = qInstallMessageHandler(endOnLostDisplay);
     }
 }
 

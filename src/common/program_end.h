@@ -26,6 +26,11 @@ private:
     std::function<void()> m_note;
 };
 
+// Makes a lost display end the program as endProgramNow does: the window system's library ends
+// the process on the spot when its connection breaks, and only says so first. Installed once, by
+// the program; a message handler installed before keeps receiving every message.
+void installEndOnLostDisplay();
+
 // The last write of the program, at any end: every line logged so far goes to the day file, and
 // what cannot reach it goes to the standard error.
 void writeLogAtEnd();

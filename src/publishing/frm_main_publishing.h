@@ -19,6 +19,7 @@ class TextBox;
 } // namespace platform::controls
 namespace publishing {
 class FileTransfer;
+struct TrackSettings;
 } // namespace publishing
 
 // Runs of the automatic podcast, as tests see them: while a guard watches, it runs nothing else.
@@ -55,6 +56,10 @@ public:
     // The automatic podcast of an on-air track: converts, tags, describes and sends the track
     // that the per-track INI file `FichierIni` names ("" for a show/episode request).
     void GestionPodCastVantorel(int16_t NoZone, const QString& FichierIni);
+    // The same with what the INI file said when its request was received: the on-air system may
+    // have rewritten the file for another track while the request waited.
+    void GestionPodCastVantorel(int16_t NoZone, const QString& FichierIni,
+                                const publishing::TrackSettings& announced);
     // Tick of the main window's TimerDelete: deletes the podcasts' converted sounds that are due,
     // then stops the timer when none is left.
     void TimerDelete_Timer();

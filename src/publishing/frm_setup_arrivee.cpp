@@ -2,7 +2,6 @@
 #include "common/date_vb.h"
 #include "common/errors.h"
 #include "common/hidden_label.h"
-#include "common/lib_main_ini.h"
 #include "common/lib_public_log.h"
 #include "common/log_lists.h"
 #include "common/vb_text.h"
@@ -20,6 +19,7 @@
 #include "publishing/request_tag.h"
 #include "publishing/request_text.h"
 #include "publishing/track_ini_path.h"
+#include "publishing/track_settings.h"
 
 using namespace Qt::StringLiterals;
 
@@ -47,34 +47,21 @@ void writeLogNow() {
 } // namespace
 
 void FrmSetupPublishing::labelDataArrivalChanged(int16_t Index) {
-    // The listeners are bound while the start-up still processes events; a request must not run
-    // before the database files are open, so it waits for the end of the main window's load.
-    if (!m_startupEnded) {
-        m_heldRequests.push_back(
-            {Index, LabelDataArrivalUDP.at(static_cast<std::size_t>(Index))->Caption()});
-        return;
-    }
+    // The listeners are bound while the start-up still processes events: a request is received
+    // at once, and the runner holds it until the database files are open.
     LabelDataArrivalUDP_Change(Index);
 }
 
 void FrmSetupPublishing::endOfStartup() {
-    m_startupEnded = true;
     // A publication that an earlier end cut short gets its stamps back before any held request
     // can choose an episode.
     publishing::restoreInterruptedPublication();
     // Files an earlier end cut short left behind: nothing of this start uses them yet.
     publishing::settleOwedDeletions(publishing::owedDeletionFolders(),
                                     [](const QString&) { return false; });
-    const std::vector<HeldRequest> held = std::exchange(m_heldRequests, {});
-    for (const HeldRequest& r : held) {
-        HiddenLabel* label = LabelDataArrivalUDP.at(static_cast<std::size_t>(r.index));
-        const QString now = label->Caption();
-        label->restoreCaption(r.caption);
-        LabelDataArrivalUDP_Change(r.index);
-        // The end steps of a request dropped at once emptied the label meanwhile.
-        if (label->Caption() == r.caption) {
-            label->restoreCaption(now);
-        }
+    m_startupEnded = true;
+    if (m_runner != nullptr) {
+        m_runner->holdForStartup(false);
     }
 }
 
@@ -82,6 +69,7 @@ publishing::RequestRunner& FrmSetupPublishing::runner() {
     if (m_runner == nullptr) {
         // A child of the window: it goes with it, dropping what still waits.
         m_runner = new publishing::RequestRunner(LabelDataArrivalUDP.at(0)->parent());
+        m_runner->holdForStartup(!m_startupEnded);
     }
     return *m_runner;
 }
@@ -115,6 +103,8 @@ void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
                                                 u" But InProcess: Aborted"_s,
                                             u"="_s, false);
             });
+            // Said now: the request that runs may wait for a person's answer for minutes.
+            scope.step(writeLogNow);
         }
         return;
     }
@@ -134,11 +124,19 @@ void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
         endRequest(Index, true);
         return;
     }
+    // The on-air system may write each announcement into the same INI file: the request keeps
+    // the track the file names now, however long it waits for its turn.
+    publishing::TrackSettings announced;
+    if (parsed->form == publishing::PublicationRequest::Form::Track) {
+        announced = scope.step([&] { return publishing::readTrackSettings(parsed->iniPath); },
+                               publishing::TrackSettings{});
+    }
     const bool queued = scope.step([&] {
-        runner().submit(
-            {.listener = Index, .text = text, .run = [this, Index, text, request = *parsed] {
-                 runAcceptedRequest(Index, text, request);
-             }});
+        runner().submit({.listener = Index,
+                         .text = text,
+                         .run = [this, Index, text, request = *parsed, announced] {
+                             runAcceptedRequest(Index, text, request, announced);
+                         }});
     });
     if (!queued) {
         endRequest(Index, true);
@@ -146,13 +144,15 @@ void FrmSetupPublishing::LabelDataArrivalUDP_Change(int16_t Index) {
     }
     // Only a request that runs keeps its listener busy: one that waits its turn (for a person's
     // save to end, say) keeps its place in the runner, and the next text on this listener is
-    // received and kept after it. The label keeps the text until the request's end steps.
+    // received and kept after it. The label keeps the text until the request's end steps; the
+    // same text received meanwhile is a new request (handleDatagram).
     PvBUDPEnCours[i] = false;
     scope.step(writeLogNow);
 }
 
 void FrmSetupPublishing::runAcceptedRequest(int16_t Index, const QString& text,
-                                            const publishing::ParsedRequest& request) {
+                                            const publishing::ParsedRequest& request,
+                                            const publishing::TrackSettings& announced) {
     // Busy from now to its end steps, its text in the label (a later text of the listener may
     // have replaced it while it waited): another text on this listener is refused meanwhile, the
     // same text is no change.
@@ -167,8 +167,12 @@ void FrmSetupPublishing::runAcceptedRequest(int16_t Index, const QString& text,
     const bool track = request.form == publishing::PublicationRequest::Form::Track;
     scope.step([&] {
         if (CheckRadioEnvoi.at(0)->Value() == 1) {
-            mainwindow::mainWindow<Frm_MainPublishing>().GestionPodCastVantorel(
-                0, track ? request.iniPath : QString());
+            if (track) {
+                mainwindow::mainWindow<Frm_MainPublishing>().GestionPodCastVantorel(
+                    0, request.iniPath, announced);
+            } else {
+                mainwindow::mainWindow<Frm_MainPublishing>().GestionPodCastVantorel(0, QString());
+            }
             return;
         }
         publishing::PublicationRequest context;
@@ -176,10 +180,8 @@ void FrmSetupPublishing::runAcceptedRequest(int16_t Index, const QString& text,
         context.NoZone = 0;
         context.time = common::DateVb::now();
         if (track) {
-            context.songCode =
-                Lib_Main::LectureIni(request.iniPath, u"CodeMorceau"_s, u"Id"_s, QString());
-            context.trackSound =
-                Lib_Main::LectureIni(request.iniPath, u"FichierSon"_s, u"Serveur"_s, QString());
+            context.songCode = announced.trackCode;
+            context.trackSound = announced.sourceSound;
         } else {
             context.showCode = request.showCode;
             context.episodeCode = request.episodeCode;

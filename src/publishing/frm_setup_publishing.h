@@ -24,6 +24,7 @@ class HiddenListBox;
 namespace publishing {
 class RequestRunner;
 struct ParsedRequest;
+struct TrackSettings;
 } // namespace publishing
 namespace platform::controls {
 class CheckBox;
@@ -53,8 +54,8 @@ public:
     void CommandFTPTrfEmission_Click(int16_t Index);
     void CommandTest_Click();
 
-    // The end of the main window's load: requests held since the listeners were bound run now,
-    // in the order they came.
+    // The end of the main window's load: requests received since the listeners were bound run
+    // now, in the order they came.
     void endOfStartup();
     // True while an accepted request runs its steps (its pipeline or its automatic podcast).
     [[nodiscard]] bool requestRunning() const;
@@ -102,11 +103,6 @@ protected:
     };
     std::array<std::optional<ReplacedAddress>, kNbUdp> m_replacedAddresses{};
     bool m_startupEnded = false;
-    struct HeldRequest {
-        int16_t index;
-        QString caption;
-    };
-    std::vector<HeldRequest> m_heldRequests;
 
     // True while a text of that listener is received (its receipt and parsing) and while a
     // request of that listener runs; an accepted request that waits its turn leaves it free.
@@ -115,8 +111,10 @@ protected:
 private:
     static QString ExtraireBalise(const QString& text, const QString& tag);
     // Steps 7 to 9 of an accepted request, from the request runner; `text` as received.
+    // `announced`: what a track request's INI file said when the request was received.
     void runAcceptedRequest(int16_t Index, const QString& text,
-                            const publishing::ParsedRequest& request);
+                            const publishing::ParsedRequest& request,
+                            const publishing::TrackSettings& announced);
     // The end steps: the caption emptied (when `resetCaption`), the flags cleared.
     void endRequest(int16_t Index, bool resetCaption);
     publishing::RequestRunner& runner();

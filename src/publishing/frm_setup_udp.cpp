@@ -439,7 +439,16 @@ void FrmSetupPublishing::handleDatagram(int16_t Index, const QNetworkDatagram& d
                                  u">"_s + publishing::loggedText(text),
                              false, true);
     });
-    scope.step([&] { LabelDataArrivalUDP.at(i)->setCaption(text); });
+    scope.step([&] {
+        HiddenLabel* label = LabelDataArrivalUDP.at(i);
+        // The label keeps the text of a request that waits its turn: the same text again (the
+        // on-air system's one INI file rewritten for the next track) is a new request all the
+        // same. While its request runs, the same text stays no change.
+        if (!PvBUDPEnCours.at(i) && label->Caption() == text) {
+            label->restoreCaption(QString());
+        }
+        label->setCaption(text);
+    });
 }
 
 void FrmSetupPublishing::dropReadDatagrams(int16_t Index) {

@@ -95,6 +95,18 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
         GestionPodCastVantorelObserver::notify(NoZone, FichierIni);
         return;
     }
+    common::ErrorScope scope(kVantorelCaller, self().PvINoZone);
+    const publishing::TrackSettings track = scope.step(
+        [&] { return publishing::readTrackSettings(FichierIni); }, publishing::TrackSettings{});
+    GestionPodCastVantorel(NoZone, FichierIni, track);
+}
+
+void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& FichierIni,
+                                                const publishing::TrackSettings& announced) {
+    if (GestionPodCastVantorelObserver::observed()) {
+        GestionPodCastVantorelObserver::notify(NoZone, FichierIni);
+        return;
+    }
     Frm_Main& main = self();
     // The run works on the window's base, whatever base the caller names.
     const int16_t z = main.PvINoZone;
@@ -112,8 +124,7 @@ void Frm_MainPublishing::GestionPodCastVantorel(int16_t NoZone, const QString& F
     scope.step(
         [&] { publishing::settleOwedDeletions(publishing::owedDeletionFolders(), waiting); });
 
-    const publishing::TrackSettings track = scope.step(
-        [&] { return publishing::readTrackSettings(FichierIni); }, publishing::TrackSettings{});
+    const publishing::TrackSettings& track = announced;
     for (qsizetype i = 0; i < track.overflowingKeys.size(); ++i) {
         scope.report(common::err::Overflow);
     }

@@ -34,6 +34,8 @@ const QString kForTransaction =
 const QString kForEventProcessing =
     u"the end of an operation of this station that processes events (a wait, a conversion)"_s;
 const QString kForPageCommand = u"the end of the publication page's own command"_s;
+const QString kForStartup = u"the end of the program's start-up"_s;
+const QString kForRunningRequest = u"the end of the publication request that runs"_s;
 
 void writeLogNow() {
     QString date;
@@ -80,6 +82,18 @@ void RequestRunner::submit(Request request) {
         return;
     }
     m_waiting.push_back(std::move(request));
+    // What it waits for is said at once, not at its first try: the one that runs may wait for a
+    // person's answer for minutes.
+    if (m_running) {
+        sayWaiting(kForRunningRequest);
+    } else if (const QString what = heldBackBy(); !what.isEmpty()) {
+        sayWaiting(what);
+    }
+    schedule(0);
+}
+
+void RequestRunner::holdForStartup(bool held) {
+    m_startupHeld = held;
     schedule(0);
 }
 
@@ -99,7 +113,10 @@ void RequestRunner::startNext() {
     }
     if (const QString what = heldBackBy(); !what.isEmpty()) {
         sayWaiting(what);
-        schedule(kRetryMs);
+        // The end of the start-up releases them itself.
+        if (!m_startupHeld) {
+            schedule(kRetryMs);
+        }
         return;
     }
     Frm_MainPublishing* page =
@@ -139,6 +156,9 @@ void RequestRunner::startNext() {
 }
 
 QString RequestRunner::heldBackBy() {
+    if (m_startupHeld) {
+        return kForStartup;
+    }
     // A box of a person's may wait inside a transaction of the record files (a save's, a
     // delete's): a request run from its loop would write its stamps into that transaction, to be
     // undone by the person's answer. It runs once the transaction has ended.

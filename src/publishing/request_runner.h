@@ -38,7 +38,11 @@ public:
     explicit RequestRunner(QObject* parent = nullptr);
     ~RequestRunner() override;
 
+    // Takes a request in its turn; one that cannot start at once says so in the day file now.
     void submit(Request request);
+    // While held, requests wait for the end of the program's start-up (the database files are not
+    // open yet); released, they run in the order they came.
+    void holdForStartup(bool held);
     [[nodiscard]] bool running() const { return m_running; }
     [[nodiscard]] std::size_t waiting() const { return m_waiting.size(); }
     // Drops every waiting request, each logged "UDP: Receipt: <text> But Shutdown: Aborted", and
@@ -58,6 +62,7 @@ private:
 
     std::deque<Request> m_waiting;
     bool m_running = false;
+    bool m_startupHeld = false;
     // The text of the request that runs, for the line of an end that cuts it short.
     QString m_runningText;
     QTimer* m_start = nullptr;

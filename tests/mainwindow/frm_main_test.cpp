@@ -416,7 +416,10 @@ TEST_F(FrmMainTest, StartUpShowsTheFirstShowAndListsTheDemoCategories) {
     EXPECT_TRUE(main->ListeCategorieInactive[0].isEmpty());
 }
 
-TEST_F(FrmMainTest, RequestsOfTheStartUpRunAtTheEndOfTheLoad) {
+// A request that arrives during the start-up is received at once, while the splash is still up
+// (its receipt says so); it runs only after the load, from the request runner
+// (RequestProgramTest.ADatagramOfTheStartUpIsHandledAfterTheMainWindowsLoad).
+TEST_F(FrmMainTest, RequestsOfTheStartUpAreReceivedAtOnce) {
     ASSERT_EQ(testsupport::buildDemoSite(), QString());
     std::vector<std::pair<QString, bool>> runs;
     LabelDataArrivalObserver::Guard observer([&](int16_t index, const QString& caption) {
@@ -435,7 +438,7 @@ TEST_F(FrmMainTest, RequestsOfTheStartUpRunAtTheEndOfTheLoad) {
             FrmSetup::instance()->LabelDataArrivalUDP[0]->setCaption(QString());
             FrmSetup::instance()->LabelDataArrivalUDP[0]->setCaption(
                 u"<POD><EmissionId:POD00001>"_s);
-            EXPECT_TRUE(runs.empty());
+            EXPECT_EQ(runs.size(), 3U);
         }
     });
     probe.start();
@@ -445,7 +448,7 @@ TEST_F(FrmMainTest, RequestsOfTheStartUpRunAtTheEndOfTheLoad) {
     probe.stop();
     ASSERT_TRUE(written);
     const std::vector<std::pair<QString, bool>> expected{
-        {u"0:<POD>"_s, false}, {u"0:"_s, false}, {u"0:<POD><EmissionId:POD00001>"_s, false}};
+        {u"0:<POD>"_s, true}, {u"0:"_s, true}, {u"0:<POD><EmissionId:POD00001>"_s, true}};
     EXPECT_EQ(runs, expected);
 }
 

@@ -3,24 +3,31 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMap>
 #include <QMessageBox>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 #include <csignal>
 #include <functional>
 #include <iterator>
+#include <optional>
 
 #include <gtest/gtest.h>
 
 #include "file_dialog_probe.h"
+#include "outside_tool.h"
 #include "platform/win/box_owner.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/session_end.h"
@@ -79,6 +86,88 @@ const QTreeView* listedDetails(QFileDialog* dialog, int rows) {
         return nullptr;
     }
     return details->model()->rowCount(details->rootIndex()) >= rows ? details : nullptr;
+}
+
+// The box of a background road that is open: it is not modal, so found by its title.
+QMessageBox* openRequestBox() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (box != nullptr && box->isVisible() &&
+            box->windowTitle().startsWith(u"Demande de publication"_s)) {
+            return box;
+        }
+    }
+    return nullptr;
+}
+
+bool pumpUntilShown(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Under a real display the keys go in as a person's do: through the X server, to the window
+// that has the keyboard.
+bool underX() {
+    return QGuiApplication::platformName() == u"xcb"_s;
+}
+void typeAsAPerson(const QStringList& xdotoolArguments) {
+    testsupport::runTool(u"xdotool"_s, xdotoolArguments);
+}
+
+// The call layer's box for a record file that another station holds, as a request raises it.
+int32_t lockedFileBoxOfARequest(const std::function<void(QMessageBox*)>& whileOpen) {
+    const platform::win::RoadBoxes road(u"Demande de publication"_s);
+    QTimer open;
+    open.setSingleShot(true);
+    QObject::connect(&open, &QTimer::timeout, [&] {
+        QMessageBox* box = openRequestBox();
+        ASSERT_NE(box, nullptr);
+        whileOpen(box);
+    });
+    open.start(0);
+    return platform::win::MsgBox(u"Err:85 VediA44.bt6 (File locked)"_s,
+                                 mb::vbAbortRetryIgnore + mb::vbCritical,
+                                 u"Lib_Data_Pervasive:BTRieve"_s);
+}
+
+// A person's window with the field they type an episode's title in, active with the keyboard.
+struct PersonsWindow {
+    PersonsWindow() {
+        window.setGeometry(150, 120, 500, 300);
+        title = new QLineEdit(&window);
+        title->setGeometry(20, 20, 300, 30);
+        QObject::connect(title, &QLineEdit::returnPressed, [this] { ++returns; });
+        window.show();
+        window.activateWindow();
+        title->setFocus();
+        platform::win::setMainBoxOwner(&window);
+    }
+    ~PersonsWindow() { platform::win::resetMsgBoxOwner(); }
+    PersonsWindow(const PersonsWindow&) = delete;
+    PersonsWindow& operator=(const PersonsWindow&) = delete;
+
+    QWidget window;
+    QLineEdit* title = nullptr;
+    int returns = 0;
+};
+
+// What a request's box must be for the person who works meanwhile: shown without taking the
+// keyboard, stopping none of their windows, and "Abandonner", which ends the program, not the
+// button that Return presses.
+void expectLeavesTheKeyboard(const QMessageBox* box) {
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(box->testAttribute(Qt::WA_ShowWithoutActivating));
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->defaultButton()->text(), u"Réessayer"_s);
 }
 
 } // namespace
@@ -248,7 +337,7 @@ TEST_F(MsgBoxTest, ARoadsBoxStandsApartFromThePersonsOpenBoxAndSaysWhoseItIs) {
         QTimer inRoadsBox;
         inRoadsBox.setSingleShot(true);
         QObject::connect(&inRoadsBox, &QTimer::timeout, [&] {
-            roads = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            roads = openRequestBox();
             ASSERT_FALSE(roads.isNull());
             QTimer nested;
             nested.setSingleShot(true);
@@ -503,5 +592,128 @@ TEST_F(MsgBoxTest, TheFileDialogShowsDrivePathsAndSizesInKo) {
     for (const auto& f : kFiles) {
         SCOPED_TRACE(f.name);
         EXPECT_EQ(sizes.value(QString::fromLatin1(f.name)), f.shown);
+    }
+}
+
+// A request's box ("Réessayer / Ignorer / Abandonner" for a record file another station holds)
+// opens while the person types an episode's title: what they type, space and Return included,
+// goes on into their field, the box waits for them, and once they move to it, Return answers it
+// "Réessayer", never "Abandonner", which would end the program with their title unsaved.
+TEST_F(MsgBoxTest, ARequestsBoxLeavesTheKeysWhereThePersonTypes) {
+    PersonsWindow person;
+    ASSERT_TRUE(pumpUntilShown([&] { return QApplication::activeWindow() == &person.window; }));
+    person.title->setText(u"Le journal"_s);
+    person.title->end(false);
+    bool boxWaited = false;
+    const int32_t answer = lockedFileBoxOfARequest([&](QMessageBox* box) {
+        expectLeavesTheKeyboard(box);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the person's windows stay open";
+        if (!underX()) {
+            // Without a window system nothing types; what Qt was told must do.
+            box->button(QMessageBox::Retry)->click();
+            return;
+        }
+        ASSERT_TRUE(pumpUntilShown([&] { return box->windowHandle()->isExposed(); }));
+        typeAsAPerson({u"type"_s, u"--delay"_s, u"0"_s, u" du soir"_s});
+        typeAsAPerson({u"key"_s, u"--delay"_s, u"0"_s, u"space"_s, u"Return"_s});
+        EXPECT_TRUE(pumpUntilShown([&] {
+            return person.title->text() == u"Le journal du soir "_s && person.returns == 1;
+        })) << person.title->text().toStdString();
+        boxWaited = box->isVisible();
+        EXPECT_EQ(QApplication::activeWindow(), &person.window);
+        // The person moves to the box and presses Return.
+        box->activateWindow();
+        ASSERT_TRUE(pumpUntilShown([&] { return QApplication::activeWindow() == box; }));
+        typeAsAPerson({u"key"_s, u"Return"_s});
+        if (!pumpUntilShown([&] { return !box->isVisible(); })) {
+            ADD_FAILURE() << "Return did not answer the box the person moved to";
+            box->button(QMessageBox::Ignore)->click();
+        }
+    });
+    EXPECT_EQ(answer, mb::vbRetry);
+    if (underX()) {
+        EXPECT_TRUE(boxWaited) << "space and Return went to the field, not to the box";
+    }
+}
+
+// The person's own question is open ("Voulez-vous supprimer l'article ?") when a request's box
+// comes: the person's Return answers their question, and the request's box still waits for its
+// click.
+TEST_F(MsgBoxTest, APersonsOwnQuestionKeepsItsReturnWhenARequestsBoxComes) {
+    PersonsWindow person;
+    ASSERT_TRUE(pumpUntilShown([&] { return QApplication::activeWindow() == &person.window; }));
+    int32_t requestsAnswer = -1;
+    bool requestsBoxWaited = false;
+    QTimer inTheQuestion;
+    inTheQuestion.setSingleShot(true);
+    QObject::connect(&inTheQuestion, &QTimer::timeout, [&] {
+        const QPointer<QMessageBox> question =
+            qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_FALSE(question.isNull());
+        requestsAnswer = lockedFileBoxOfARequest([&](QMessageBox* box) {
+            expectLeavesTheKeyboard(box);
+            EXPECT_EQ(QApplication::activeModalWidget(), question.data());
+            if (underX()) {
+                ASSERT_TRUE(pumpUntilShown([&] { return box->windowHandle()->isExposed(); }));
+                ASSERT_TRUE(
+                    pumpUntilShown([&] { return QApplication::activeWindow() == question; }));
+                typeAsAPerson({u"key"_s, u"Return"_s});
+            } else {
+                question->button(QMessageBox::Yes)->click();
+            }
+            EXPECT_TRUE(pumpUntilShown([&] { return question.isNull() || !question->isVisible(); }))
+                << "Return went to the person's question";
+            requestsBoxWaited = box->isVisible();
+            // The person's click.
+            box->button(QMessageBox::Retry)->click();
+        });
+    });
+    inTheQuestion.start(0);
+    EXPECT_EQ(platform::win::MsgBox(u"Voulez-vous supprimer l'article ?"_s,
+                                    mb::vbYesNo + mb::vbQuestion, u"Feedmill"_s, &person.window),
+              mb::vbYes);
+    EXPECT_TRUE(requestsBoxWaited);
+    EXPECT_EQ(requestsAnswer, mb::vbRetry);
+}
+
+// A request's box never has "Abandonner" for its default, whatever default its caller asks for;
+// a person's own box keeps the one asked.
+TEST_F(MsgBoxTest, TheAbortButtonIsNeverTheDefaultOfARequestsBox) {
+    const struct Case {
+        const char* name;
+        int32_t buttons;
+        bool request;
+        QString expected;
+    } kCases[] = {
+        {"request, no default asked", mb::vbAbortRetryIgnore, true, u"Réessayer"_s},
+        {"request, third asked", mb::vbAbortRetryIgnore + mb::vbDefaultButton3, true, u"Ignorer"_s},
+        {"request, a default out of the set", mb::vbAbortRetryIgnore + 768, true, u"Réessayer"_s},
+        {"request, Yes No", mb::vbYesNo + mb::vbDefaultButton2, true, u"Non"_s},
+        {"person, no default asked", mb::vbAbortRetryIgnore, false, u"Abandonner"_s},
+    };
+    PersonsWindow person;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        QString shownDefault;
+        QTimer look;
+        look.setSingleShot(true);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QMessageBox* box = c.request
+                                   ? openRequestBox()
+                                   : qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            if (box->defaultButton() != nullptr) {
+                shownDefault = box->defaultButton()->text();
+            }
+            // Any of its buttons ends it.
+            box->buttons().constLast()->click();
+        });
+        std::optional<platform::win::RoadBoxes> road;
+        if (c.request) {
+            road.emplace(u"Demande de publication"_s);
+        }
+        look.start(0);
+        platform::win::MsgBox(u"Question"_s, c.buttons, u"Titre"_s);
+        EXPECT_EQ(shownDefault, c.expected);
     }
 }

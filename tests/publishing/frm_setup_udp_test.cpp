@@ -170,7 +170,10 @@ TEST_F(FrmSetupUdpTest, ErrorNames) {
     }
 }
 
-TEST_F(FrmSetupUdpTest, RequestsDuringTheStartUpRunAfterIt) {
+// A text that comes during the start-up is received at once, as later ones are (its receipt says
+// so); its request waits in the runner until the start-up ends
+// (RequestRunnerTest.RequestsHeldThroughTheStartUpTakeTheSameRoad).
+TEST_F(FrmSetupUdpTest, ChangesDuringTheStartUpAreReceivedAtOnce) {
     std::vector<std::pair<int16_t, QString>> runs;
     LabelDataArrivalObserver::Guard observer(
         [&](int16_t index, const QString& caption) { runs.emplace_back(index, caption); });
@@ -178,12 +181,11 @@ TEST_F(FrmSetupUdpTest, RequestsDuringTheStartUpRunAfterIt) {
     w->LabelDataArrivalUDP[0]->setCaption(u"<POD>"_s);
     w->LabelDataArrivalUDP[0]->setCaption(QString());
     w->LabelDataArrivalUDP[0]->setCaption(u"<POD><EmissionId:POD00001>"_s);
-    EXPECT_TRUE(runs.empty()) << "held until the start-up ends";
-    w->endOfStartup();
     const std::vector<std::pair<int16_t, QString>> expected{
         {0, u"<POD>"_s}, {0, QString()}, {0, u"<POD><EmissionId:POD00001>"_s}};
     EXPECT_EQ(runs, expected);
-    EXPECT_EQ(w->LabelDataArrivalUDP[0]->Caption(), u"<POD><EmissionId:POD00001>"_s);
+    w->endOfStartup();
+    EXPECT_EQ(runs, expected) << "nothing replayed";
 
     // From then on each real change runs at once, the empty text included.
     runs.clear();

@@ -2,10 +2,12 @@
 // a request held back says so at once, and its box is said to be its own.
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <array>
 #include <csignal>
@@ -74,10 +76,17 @@ TEST_F(RequestRunnerTest, BusyListenerRefusesAndAnotherListenerWaitsForTheEnd) {
         send({kSecond.toLatin1()});
         ASSERT_TRUE(pumpUntil([&] { return arrivals(0) == 3; }));
         EXPECT_TRUE(framed(u"UDP: Receipt: "_s + kSecond + u" But InProcess: Aborted"_s));
-        // A request of listener 1: received at once, run only after this one.
+        // In the day file at once, not when the running request ends.
+        EXPECT_TRUE(
+            dayFileTexts().contains(u"UDP: Receipt: "_s + kSecond + u" But InProcess: Aborted"_s));
+        // A request of listener 1: received at once, run only after this one, and said to wait.
         send({kThird.toLatin1()}, 1);
         ASSERT_TRUE(pumpUntil([&] { return arrivals(1) == 1; }));
         EXPECT_TRUE(framed(u"UDP: Receipt: "_s + kThird));
+        EXPECT_TRUE(dayFileTexts().contains(u"UDP: Waiting: "_s + kThird +
+                                            u" |For: the end of the publication request that "
+                                            u"runs"_s))
+            << dayFileTexts().join(u'\n').toStdString();
         pumpFor(200);
         EXPECT_EQ(published.size(), 1U) << "listener 1's request waits";
     });
@@ -130,18 +139,67 @@ TEST_F(RequestRunnerTest, RequestsHeldThroughTheStartUpTakeTheSameRoad) {
     w->LabelDataArrivalUDP[0]->setCaption(QString());
     w->LabelDataArrivalUDP[0]->setCaption(kSecond);
     w->LabelDataArrivalUDP[1]->setCaption(kThird);
+    // Each is received and said to wait in the day file at once.
+    for (const QString& text : {kFirst, kSecond, kThird}) {
+        SCOPED_TRACE(text.toStdString());
+        const QStringList day = dayFileTexts();
+        EXPECT_TRUE(day.contains(u"UDP: Receipt: "_s + text));
+        EXPECT_TRUE(day.contains(u"UDP: Waiting: "_s + text +
+                                 u" |For: the end of the program's start-up"_s));
+    }
     pumpFor(100);
     EXPECT_TRUE(published.empty()) << "held until the start-up ends";
-    EXPECT_EQ(count(u"UDP: Receipt: "_s + kFirst), 0);
     w->endOfStartup();
     EXPECT_TRUE(published.empty()) << "run from the event loop, not inside the start-up";
-    // None runs yet: the second of listener 0 waits after the first, refused by nothing.
-    EXPECT_TRUE(framed(u"UDP: Receipt: "_s + kSecond));
     settle();
     ASSERT_EQ(published.size(), 3U);
     EXPECT_EQ(published[0].showCode, u"POD00001"_s);
     EXPECT_EQ(published[1].showCode, u"POD00002"_s);
     EXPECT_EQ(published[2].showCode, u"POD00003"_s);
+    EXPECT_EQ(count(u"UDP: Receipt: "_s + kFirst), 1) << "received once";
+}
+
+// A start-up that ends (a session end, here) drops what it held, each with its line.
+TEST_F(RequestRunnerTest, AnEndDuringTheStartUpSaysWhatWaited) {
+    load({}, false);
+    w->LabelDataArrivalUDP[0]->setCaption(kFirst);
+    w->LabelDataArrivalUDP[1]->setCaption(kThird);
+    platform::win::SessionEnd::requestEnd(SIGTERM);
+    const auto reset = qScopeGuard([] { platform::win::SessionEnd::resetForTests(); });
+    for (const QString& text : {kFirst, kThird}) {
+        EXPECT_TRUE(
+            dayFileTexts().contains(u"UDP: Receipt: "_s + text + u" But Shutdown: Aborted"_s))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(published.empty());
+}
+
+// The on-air system writes each announcement into the same INI file. A track request that waits
+// (here for a save's transaction) keeps the track its file named when it came; the file rewritten
+// for the next track and the same text sent again make a second request, received and said, and
+// both tracks are published in the order they came.
+TEST_F(RequestRunnerTest, ATrackRequestKeepsTheTrackItsFileNamedWhenItCame) {
+    load();
+    const QString ini = u"C:\\OnAir\\t1.ini"_s;
+    const QString text = u"<POD:"_s + ini + u">"_s;
+    writeTrackIni(ini, u"00000101"_s, u"C:\\Sons\\Premier.wav"_s);
+    Lib_Data_BTRieve::PbBBtrTransaction = true;
+    send({text.toLatin1()});
+    const QString waiting = u"UDP: Waiting: "_s + text;
+    ASSERT_TRUE(pumpUntil([&] { return dayFileTexts().filter(waiting).size() == 1; }));
+    writeTrackIni(ini, u"00000102"_s, u"C:\\Sons\\Second.wav"_s);
+    send({text.toLatin1()});
+    EXPECT_TRUE(pumpUntil([&] { return dayFileTexts().filter(waiting).size() == 2; }))
+        << dayFileTexts().join(u'\n').toStdString();
+    EXPECT_EQ(dayFileTexts().count(u"UDP: Receipt: "_s + text), 2);
+    Lib_Data_BTRieve::PbBBtrTransaction = false;
+    ASSERT_TRUE(pumpUntil([&] { return published.size() == 2; }));
+    settle();
+    ASSERT_EQ(published.size(), 2U);
+    EXPECT_EQ(published[0].songCode, u"00000101"_s);
+    EXPECT_EQ(published[0].trackSound, u"C:\\Sons\\Premier.wav"_s);
+    EXPECT_EQ(published[1].songCode, u"00000102"_s);
+    EXPECT_EQ(published[1].trackSound, u"C:\\Sons\\Second.wav"_s);
 }
 
 // A person's box that waits inside a save's transaction (a lock's "Retry" box, say) runs the event
@@ -244,7 +302,15 @@ TEST_F(RequestRunnerTest, ARequestsBoxStandsApartFromThePersonsOpenQuestion) {
         QTimer look;
         look.setSingleShot(true);
         QObject::connect(&look, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            // Not modal: the person's question stays the modal one.
+            QMessageBox* box = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* shown = qobject_cast<QMessageBox*>(window);
+                if (shown != nullptr && shown->isVisible() &&
+                    shown->windowTitle().startsWith(publishing::kRequestBoxTitle)) {
+                    box = shown;
+                }
+            }
             ASSERT_NE(box, nullptr);
             requestsFrame = box->frameGeometry();
             requestsTitle = box->windowTitle();
@@ -277,6 +343,74 @@ TEST_F(RequestRunnerTest, ARequestsBoxStandsApartFromThePersonsOpenQuestion) {
         << "request's box " << requestsFrame.x() << "," << requestsFrame.y() << " "
         << requestsFrame.width() << "x" << requestsFrame.height() << ", the question "
         << questionFrame.x() << "," << questionFrame.y();
+}
+
+// A request's box for a record file that another station holds comes while the person types an
+// episode's title: it opens without the keyboard and stops none of the person's windows, so their
+// space and Return go into their field (under a real display, typed through the X server), and
+// it waits for its click; "Abandonner", which ends the program, is not the button Return presses.
+TEST_F(RequestRunnerTest, ARequestsLockedFileBoxLeavesTheKeysToThePersonTypingATitle) {
+    testsupport::clearEndedLoops();
+    load();
+    const testsupport::SeamGuard realBoxes(&platform::win::setMsgBoxAnswerer,
+                                           platform::win::MsgBoxAnswerer{});
+    QWidget page;
+    page.setGeometry(150, 120, 500, 360);
+    auto* title = new QLineEdit(&page);
+    title->setGeometry(20, 20, 300, 30);
+    int returns = 0;
+    QObject::connect(title, &QLineEdit::returnPressed, [&] { ++returns; });
+    page.show();
+    page.activateWindow();
+    title->setFocus();
+    platform::win::setMainBoxOwner(&page);
+    const auto forget = qScopeGuard([] { platform::win::resetMsgBoxOwner(); });
+    ASSERT_TRUE(pumpUntil([&] { return QApplication::activeWindow() == &page; }));
+    const bool underX = QGuiApplication::platformName() == u"xcb"_s;
+    int32_t requestsAnswer = -1;
+    bool waitedForItsClick = false;
+    duringPublish = [&](const publishing::PublicationRequest&) {
+        QTimer look;
+        look.setSingleShot(true);
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QMessageBox* box = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* shown = qobject_cast<QMessageBox*>(window);
+                if (shown != nullptr && shown->isVisible() &&
+                    shown->windowTitle() ==
+                        publishing::kRequestBoxTitle + u" - Lib_Data_Pervasive:BTRieve"_s) {
+                    box = shown;
+                }
+            }
+            ASSERT_NE(box, nullptr);
+            EXPECT_FALSE(box->isModal());
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_TRUE(box->testAttribute(Qt::WA_ShowWithoutActivating));
+            ASSERT_NE(box->defaultButton(), nullptr);
+            EXPECT_EQ(box->defaultButton()->text(), u"Réessayer"_s);
+            if (underX) {
+                ASSERT_TRUE(pumpUntil([&] { return box->windowHandle()->isExposed(); }));
+                testsupport::runTool(u"xdotool"_s, {u"type"_s, u"--delay"_s, u"0"_s, u"Le soir"_s});
+                testsupport::runTool(u"xdotool"_s,
+                                     {u"key"_s, u"--delay"_s, u"0"_s, u"space"_s, u"Return"_s});
+                EXPECT_TRUE(pumpUntil([&] {
+                    return title->text() == u"Le soir "_s && returns == 1;
+                })) << title->text().toStdString();
+                EXPECT_EQ(QApplication::activeWindow(), &page);
+            }
+            waitedForItsClick = box->isVisible();
+            box->button(QMessageBox::Retry)->click();
+        });
+        look.start(0);
+        requestsAnswer = platform::win::MsgBox(u"Err:85 VediA44.bt6 (File locked)"_s,
+                                               platform::win::mb::vbAbortRetryIgnore +
+                                                   platform::win::mb::vbCritical,
+                                               u"Lib_Data_Pervasive:BTRieve"_s);
+    };
+    send({kFirst.toLatin1()});
+    ASSERT_TRUE(pumpUntil([&] { return published.size() == 1 && !w->requestRunning(); }));
+    EXPECT_TRUE(waitedForItsClick);
+    EXPECT_EQ(requestsAnswer, platform::win::mb::vbRetry);
 }
 
 TEST_F(RequestRunnerTest, SessionEndDropsWaitingRequestsWithTheirLine) {

@@ -70,6 +70,53 @@ protected:
         });
     }
 
+    // A save of this station in its transaction while another station holds the episodes' file:
+    // the call layer's box comes, `inTheBox` runs in it, then the other station lets go and the
+    // box is answered `boxAnswer`. Returns the save's status.
+    int16_t saveThroughTheLockedFileBox(const std::function<void()>& inTheBox, int32_t boxAnswer) {
+        const QString episodesFile = native(Lib_Public::PbSDossierData[0] + u"VediA44.bt6"_s);
+        // The episode that the station saves, read before the other station takes its file.
+        QString key = u"ART00001"_s;
+        btr::BTRieve(0, op::GetEqual, key, 0, 44, 1, u"Test:Lecture"_s);
+        EXPECT_EQ(btr::PbIBtrStatus, 0);
+        QProcess otherStation;
+        otherStation.start(u"/usr/bin/python3"_s, {u"-c"_s, kRecordFileHolder, episodesFile});
+        EXPECT_TRUE(otherStation.waitForReadyRead(30000))
+            << otherStation.readAllStandardError().toStdString();
+        EXPECT_EQ(otherStation.readAllStandardOutput().trimmed(), "held");
+        int boxes = 0;
+        seams.set(&platform::win::setMsgBoxAnswerer, [&](const platform::win::MsgBoxRequest&) {
+            ++boxes;
+            inTheBox();
+            otherStation.closeWriteChannel();
+            otherStation.waitForFinished();
+            return boxAnswer;
+        });
+        EXPECT_FALSE(btr::PbBBtrTransaction);
+        btr::BTRieve(0, op::BeginTransaction, key, 0, 44, 1, u"Test:Poste"_s);
+        EXPECT_TRUE(btr::PbBBtrTransaction);
+        key = u"ART00001"_s;
+        btr::BTRieve(0, op::Update, key, 0, 44, 1, u"Test:Poste"_s);
+        const int16_t saved = btr::PbIBtrStatus;
+        btr::BTRieve(0, saved == 0 ? op::EndTransaction : op::AbortTransaction, key, 0, 44, 1,
+                     u"Test:Poste"_s);
+        // Later boxes (the program's end) get the fixture's answer.
+        seams.set(&platform::win::setMsgBoxAnswerer,
+                  [this](const platform::win::MsgBoxRequest&) { return answer; });
+        EXPECT_FALSE(btr::PbBBtrTransaction);
+        EXPECT_EQ(boxes, 1) << "the call layer's box";
+        return saved;
+    }
+    // Processes events until `done` holds or a minute has gone.
+    static bool pumpUntil(const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 60000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return done();
+    }
+
     quint16 port = 0;
     int programEnds = 0;
 };
@@ -84,7 +131,6 @@ TEST_F(RequestsHeldByATransactionBox, TheyAreSaidAtOnceAndRunInOrderOnceTheBoxIs
         {"Réessayer, once the other station let go", mb::vbRetry},
         {"Abandonner", mb::vbAbort},
     };
-    const QString episodesFile = native(Lib_Public::PbSDossierData[0] + u"VediA44.bt6"_s);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const qsizetype dayStart = dayFile().size();
@@ -92,60 +138,25 @@ TEST_F(RequestsHeldByATransactionBox, TheyAreSaidAtOnceAndRunInOrderOnceTheBoxIs
         const qsizetype receivedBefore = received().size();
         programEnds = 0;
 
-        // The episode that the station saves, read before the other station takes its file.
-        QString key = u"ART00001"_s;
-        btr::BTRieve(0, op::GetEqual, key, 0, 44, 1, u"Test:Lecture"_s);
-        ASSERT_EQ(btr::PbIBtrStatus, 0);
-        QProcess otherStation;
-        otherStation.start(u"/usr/bin/python3"_s, {u"-c"_s, kRecordFileHolder, episodesFile});
-        ASSERT_TRUE(otherStation.waitForReadyRead(30000))
-            << otherStation.readAllStandardError().toStdString();
-        ASSERT_EQ(otherStation.readAllStandardOutput().trimmed(), "held");
-
         // The box waits for the person; the on-air system's three datagrams come to its loop.
-        QStringList boxes;
         bool allSaid = false;
         bool ranInTheBox = false;
         qint64 saidAfterMs = -1;
-        seams.set(&platform::win::setMsgBoxAnswerer, [&](const platform::win::MsgBoxRequest& r) {
-            boxes << r.prompt;
-            QElapsedTimer t;
-            t.start();
-            QList<QByteArray> datagrams;
-            for (const HeldTrack& held : kHeldTracks) {
-                datagrams << datagramOf(held);
-            }
-            testsupport::sendDatagrams({.port = port}, datagrams);
-            QEventLoop loop;
-            QTimer poll;
-            QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-                if (eachSaidItWaits(dayFile().mid(dayStart)) || t.elapsed() > 60000) {
-                    loop.quit();
+        const int16_t saved = saveThroughTheLockedFileBox(
+            [&] {
+                QElapsedTimer t;
+                t.start();
+                QList<QByteArray> datagrams;
+                for (const HeldTrack& held : kHeldTracks) {
+                    datagrams << datagramOf(held);
                 }
-            });
-            poll.start(5);
-            loop.exec();
-            saidAfterMs = t.elapsed();
-            allSaid = eachSaidItWaits(dayFile().mid(dayStart));
-            ranInTheBox = logged().mid(logStart).join(u'\n').contains(u"UDP: Upload Auto"_s);
-            otherStation.closeWriteChannel();
-            otherStation.waitForFinished();
-            return c.answer;
-        });
-        ASSERT_FALSE(btr::PbBBtrTransaction);
-        btr::BTRieve(0, op::BeginTransaction, key, 0, 44, 1, u"Test:Poste"_s);
-        ASSERT_TRUE(btr::PbBBtrTransaction);
-        key = u"ART00001"_s;
-        btr::BTRieve(0, op::Update, key, 0, 44, 1, u"Test:Poste"_s);
-        const int16_t saved = btr::PbIBtrStatus;
-        btr::BTRieve(0, saved == 0 ? op::EndTransaction : op::AbortTransaction, key, 0, 44, 1,
-                     u"Test:Poste"_s);
-        // Later boxes (the program's end) get the fixture's answer.
-        seams.set(&platform::win::setMsgBoxAnswerer,
-                  [this](const platform::win::MsgBoxRequest&) { return answer; });
-        ASSERT_FALSE(btr::PbBBtrTransaction);
-
-        ASSERT_EQ(boxes.size(), 1) << "the call layer's box";
+                testsupport::sendDatagrams({.port = port}, datagrams);
+                pumpUntil([&] { return eachSaidItWaits(dayFile().mid(dayStart)); });
+                saidAfterMs = t.elapsed();
+                allSaid = eachSaidItWaits(dayFile().mid(dayStart));
+                ranInTheBox = logged().mid(logStart).join(u'\n').contains(u"UDP: Upload Auto"_s);
+            },
+            c.answer);
         EXPECT_TRUE(allSaid) << dayFile().mid(dayStart).right(3000).toStdString();
         std::printf("[ figures  ] three receipts and waiting lines in the day file after %lld ms\n",
                     static_cast<long long>(saidAfterMs));
@@ -179,4 +190,45 @@ TEST_F(RequestsHeldByATransactionBox, TheyAreSaidAtOnceAndRunInOrderOnceTheBoxIs
             EXPECT_FALSE(day.contains(u"UDP: Upload Auto"_s)) << "none ran";
         }
     }
+}
+
+// The on-air system writes each announcement into one INI file name. The file names "Premier"
+// when its datagram comes and waits behind the box; it is rewritten for "Second" and the same
+// datagram comes again: a second request, received and said; after "Réessayer" both tracks are
+// published, each as its file named it when it came.
+TEST_F(RequestsHeldByATransactionBox,
+       ATrackFileRewrittenWhileItsRequestWaitsIsPublishedAsAnnounced) {
+    const QString ini = u"C:\\OnAir\\t1.ini"_s;
+    const QString text = u"<POD:"_s + ini + u">"_s;
+    const auto announce = [&](const QString& exportName) {
+        site.writeFile(ini,
+                       testsupport::iniBytes(mainCase({{u"Son"_s, u"NomExport"_s, exportName}})));
+    };
+    announce(u"Premier"_s);
+    const qsizetype dayStart = dayFile().size();
+    const qsizetype receivedBefore = received().size();
+    const auto said = [&](const QString& line) { return dayFile().mid(dayStart).count(line); };
+    const QString receipt = u"UDP: Receipt: "_s + text + u"\r\n"_s;
+    const QString waiting = u"UDP: Waiting: "_s + text + u" |For: "_s;
+    qsizetype receiptsInTheBox = 0;
+    const int16_t saved = saveThroughTheLockedFileBox(
+        [&] {
+            testsupport::sendDatagrams({.port = port}, {text.toLatin1()});
+            EXPECT_TRUE(pumpUntil([&] { return said(waiting) == 1; }));
+            announce(u"Second"_s);
+            testsupport::sendDatagrams({.port = port}, {text.toLatin1()});
+            EXPECT_TRUE(pumpUntil([&] { return said(waiting) == 2; }))
+                << dayFile().mid(dayStart).right(3000).toStdString();
+            receiptsInTheBox = said(receipt);
+        },
+        mb::vbRetry);
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(receiptsInTheBox, 2);
+    ASSERT_TRUE(pumpUntil([] { return !FrmSetup::instance()->requestsPending(); }));
+    const QStringList sounds =
+        received().mid(receivedBefore).filter(QRegularExpression(u"\\.mp3$"_s));
+    EXPECT_EQ(sounds,
+              QStringList({u"/auto/13122026_Premier.mp3"_s, u"/auto/13122026_Second.mp3"_s}))
+        << server.log().toStdString();
+    EXPECT_EQ(programEnds, 0);
 }

@@ -5,16 +5,23 @@
 namespace platform::win {
 namespace {
 int g_pumpDepth = 0;
+
+struct CountedPump {
+    CountedPump() { ++g_pumpDepth; }
+    ~CountedPump() { --g_pumpDepth; }
+    CountedPump(const CountedPump&) = delete;
+    CountedPump& operator=(const CountedPump&) = delete;
+};
 } // namespace
 
 void pumpEvents(QEventLoop::ProcessEventsFlags flags) {
-    struct Counted {
-        Counted() { ++g_pumpDepth; }
-        ~Counted() { --g_pumpDepth; }
-        Counted(const Counted&) = delete;
-        Counted& operator=(const Counted&) = delete;
-    } counted;
+    const CountedPump counted;
     QCoreApplication::processEvents(flags);
+}
+
+void runCountedLoop(QEventLoop& loop, QEventLoop::ProcessEventsFlags flags) {
+    const CountedPump counted;
+    loop.exec(flags);
 }
 
 int pumpDepth() {

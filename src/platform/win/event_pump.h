@@ -10,7 +10,10 @@ namespace platform::win {
 // never start inside another one (a publication request, the program's unload) waits for the
 // handler to return. Every place that processes events itself goes through here.
 void pumpEvents(QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
-// How many pumpEvents calls are running now.
+// Runs `loop` until it quits, counted as a pump the whole time: a wait that leaves the person's
+// windows working (a request's box) lets their handlers in, as pumpEvents does.
+void runCountedLoop(QEventLoop& loop, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
+// How many pumpEvents calls and counted loops are running now.
 [[nodiscard]] int pumpDepth();
 
 } // namespace platform::win

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -204,6 +205,26 @@ private:
     bool m_noAnswer = false;
 };
 
+// The button that Return presses in a box with `specs`, given the default its caller asked for.
+// In a road's box it is never "Abandonner", which ends the program: one who answers without
+// reading takes the retry, or the next button.
+qsizetype roadsDefault(const QList<ButtonSpec>& specs, qsizetype asked, bool road) {
+    if (!road) {
+        return asked;
+    }
+    // Without a default that its set has, Qt takes the first button, "Abandonner" among them.
+    asked = asked < specs.size() ? asked : 0;
+    if (specs[asked].answer != mb::vbAbort) {
+        return asked;
+    }
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        if (specs[i].answer == mb::vbRetry) {
+            return i;
+        }
+    }
+    return (asked + 1) % specs.size();
+}
+
 // The window of the last box shown: a box raised right after another, before the window system
 // has made a window active again, belongs to that same window.
 QPointer<QWidget>& lastOwner() {
@@ -323,7 +344,7 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWi
         new StandardBox(iconOf(buttons), shownTitle, prompt, owner, road != nullptr);
     const auto release = qScopeGuard([&box] { delete box.data(); });
     const QList<ButtonSpec> specs = buttonsOf(buttons);
-    const qsizetype defaultIndex = ((buttons >> 8) & 3);
+    const qsizetype defaultIndex = roadsDefault(specs, (buttons >> 8) & 3, road != nullptr);
     QPushButton* cancel = nullptr;
     QPushButton* ok = nullptr;
     for (qsizetype i = 0; i < specs.size(); ++i) {
@@ -343,7 +364,22 @@ int32_t MsgBox(const QString& prompt, int32_t buttons, const QString& title, QWi
     }
     QObject::connect(SessionEnd::notifier(), &SessionEnd::sessionEnding, box.data(),
                      [&box] { box->closeWithoutAnswer(); });
-    box->exec();
+    if (road != nullptr) {
+        // Nobody at the station asked for it: it opens beside what the person does, without the
+        // keyboard (their next space or Return goes where they meant it, never to one of its
+        // buttons) and without stopping their windows. They answer it by a click, or by moving to
+        // it first.
+        box->setWindowModality(Qt::NonModal);
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        QEventLoop loop;
+        QObject::connect(box.data(), &QDialog::finished, &loop, &QEventLoop::quit);
+        QObject::connect(box.data(), &QObject::destroyed, &loop, &QEventLoop::quit);
+        box->show();
+        // The person's handlers run inside it, as in any wait of theirs that pumps events.
+        runCountedLoop(loop, QEventLoop::DialogExec);
+    } else {
+        box->exec();
+    }
     if (box.isNull() || box->closedWithoutAnswer()) {
         return kNoAnswer;
     }

@@ -73,8 +73,11 @@ void centerOnOwner(QWidget* box, const QWidget* owner);
 // publication request) that nobody at the station asked for: each is titled `title`, then its own
 // title after " - ", owned by the main window rather than by the window the person works in, and
 // placed apart from every box of the person's that is open, so that nobody takes it for the
-// answer to their own. A box raised by a handler that runs in events the scope's code processes
-// (a person's click handed over in a wait or in a box's loop) stays the person's.
+// answer to their own. It opens without taking the keyboard and without stopping the person's
+// windows (the keys they type go on where they meant them), and "Abandonner" is never its
+// default: it waits for a click, or for the person to move to it. A box raised by a handler that
+// runs in events the scope's code processes (a person's click handed over in a wait or in a box's
+// loop) stays the person's.
 class RoadBoxes {
 public:
     explicit RoadBoxes(QString title);

@@ -53,6 +53,9 @@ SessionEnd* SessionEnd::install() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
+    // The session's terminal or connection going away ends the program the same way: by the
+    // default action it would die on the spot, its waiting work unsaid.
+    sigaction(SIGHUP, &action, nullptr);
     return end;
 }
 

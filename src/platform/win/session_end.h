@@ -4,9 +4,9 @@
 
 namespace platform::win {
 
-// SIGTERM and SIGINT end the program as a Windows session end would: `sessionEnding` is emitted
-// on the main thread, every open box closes without an answer, and the program runs its orderly
-// unload without the quit question.
+// SIGTERM, SIGINT and SIGHUP end the program as a Windows session end would: `sessionEnding` is
+// emitted on the main thread, every open box closes without an answer, and the program runs its
+// orderly unload without the quit question.
 class SessionEnd : public QObject {
     Q_OBJECT
 
