@@ -348,6 +348,10 @@ TEST_F(SaveBesideTest, EveryRenameOrRemovalOfASaveIsFollowedBySyncOfItsFolderBef
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(kStracedSound), file);
     env.insert(QString::fromLatin1(kSaveReturned), returned);
+    // The leak checker cannot run under ptrace: it would end the traced save with an error.
+    const QString sanitizer = env.value(u"ASAN_OPTIONS"_s);
+    env.insert(u"ASAN_OPTIONS"_s,
+               (sanitizer.isEmpty() ? QString() : sanitizer + u":"_s) + u"detect_leaks=0"_s);
     traced.setProcessEnvironment(env);
     traced.start(strace, {u"-f"_s, u"-y"_s, u"-qq"_s, u"-o"_s, log, u"-e"_s,
                           u"trace=rename,renameat,renameat2,unlink,unlinkat,fsync,fdatasync,"
