@@ -451,6 +451,7 @@ void resetCallLayer() {
     PbBBtrTransaction = false;
     savedPosition.clear();
     failureReported = false;
+    waitsInTransaction = 0;
     detail::resetNetworkReport();
     for (int16_t f = 0; f < kFileCount; ++f) {
         if (ABuffer(f)) {
