@@ -3,6 +3,7 @@
 #include <QThread>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "common/errors.h"
 #include "common/lib_public_erreurs.h"
@@ -51,6 +52,12 @@ constexpr int kPositionBytes = 4;
 QByteArray savedPosition;
 // The last call's failure already went through the report (box and log).
 bool failureReported = false;
+// Calls begun and history lines written so far: tell whether any ran from the loop of a box
+// that a call waited on.
+uint64_t callsBegun = 0;
+uint64_t historyLinesWritten = 0;
+// Calls that wait on their box inside a transaction of the record files.
+int waitsInTransaction = 0;
 
 Sleeper& sleeper() {
     static Sleeper s;
@@ -100,8 +107,11 @@ QString historyLine(int16_t fileNo, int32_t noStation, int16_t operation, int16_
 void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, int16_t fileNo,
                int32_t noStation, const QString& source, const ReapplyChanges& reapply) {
     failureReported = false;
+    ++callsBegun;
+    // A transaction's end from the loop of a box that a call waits on inside its transaction is
+    // not that call's to make (no other can have begun meanwhile, see below).
     if ((operation == op::EndTransaction || operation == op::AbortTransaction) &&
-        !PbBBtrTransaction) {
+        (!PbBBtrTransaction || waitsInTransaction > 0)) {
         return;
     }
     if (noZone < 0 || noZone >= kNbZones || fileNo < 0 || fileNo >= kFileCount) {
@@ -161,6 +171,22 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
         }
     }
 
+    // While a call waits on its box inside a transaction, what the box's loop writes (a
+    // person's save) would be that transaction's, committed or undone with it. A begin, a write
+    // or a locked read, which joins the transaction, is refused as a transaction already open,
+    // with the usual report: nothing is written.
+    const bool joinsTransaction =
+        operation == op::BeginTransaction || operation == op::BeginConcurrentTransaction ||
+        operation == op::Insert || operation == op::Update || operation == op::Delete ||
+        (operation >= op::SingleWaitLock + op::GetEqual &&
+         operation <= op::SingleWaitLock + op::GetLast);
+    if (joinsTransaction && waitsInTransaction > 0) {
+        PbIBtrStatus = st::TransactionActive;
+        failureReported = true;
+        detail::report(noZone, fileNo, key, layerSource, false, false, false);
+        return;
+    }
+
     auto& fileBlock = PbSBtrBlocPosition[noZone][fileNo][noStation];
     int16_t lastEngineStatus = 0;
     const auto callEngine = [&](int16_t callOperation) {
@@ -182,6 +208,59 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
     const auto reportStatus = [&](bool finalConflict = false, bool asks = false) {
         failureReported = true;
         return detail::report(noZone, fileNo, key, layerSource, false, false, finalConflict, asks);
+    };
+    // A box the call waits on lets the person work meanwhile, and their record calls (a save,
+    // a read) share this file's record image, length, position and this call's key. What this
+    // call tries again, or answers when it stops, is put back as it stood when the box opened.
+    // Inside a transaction, what the box's loop would write in it is refused (see above).
+    const auto askAgain = [&] {
+        const bool hasImage = ABuffer(fileNo);
+        const QByteArray image = hasImage ? recordImage(fileNo) : QByteArray();
+        const int16_t length = PbIBtrLngEnregistrement[fileNo];
+        const platform::btrieve::PositionBlock block = fileBlock;
+        const std::optional<platform::btrieve::FilePlace> place =
+            platform::btrieve::filePlace(fileBlock);
+        const QString callKey = key;
+        const QByteArray position = savedPosition;
+        const int16_t status = PbIBtrStatus;
+        const int16_t globalOperation = PbIBtrOperation;
+        const int16_t globalKeyNo = PbIBtrNoCle;
+        const int16_t globalFileNo = PbIBtrNoFichier;
+        const QString globalKey = PbSBtrCle;
+        const QString line = PbSBtrHistorique[noZone][0];
+        const uint64_t callsBefore = callsBegun;
+        const uint64_t linesBefore = historyLinesWritten;
+        const bool inTransaction = PbBBtrTransaction;
+        if (inTransaction) {
+            ++waitsInTransaction;
+        }
+        const int32_t answer = reportStatus(false, true);
+        if (inTransaction) {
+            --waitsInTransaction;
+        }
+        if (callsBegun != callsBefore) {
+            if (hasImage) {
+                recordImage(fileNo) = image;
+            }
+            PbIBtrLngEnregistrement[fileNo] = length;
+            fileBlock = block;
+            if (place) {
+                platform::btrieve::restoreFilePlace(fileBlock, *place);
+            }
+            PbIBtrOperation = globalOperation;
+            PbIBtrNoCle = globalKeyNo;
+            PbIBtrNoFichier = globalFileNo;
+            PbSBtrCle = globalKey;
+            key = callKey;
+            savedPosition = position;
+            PbIBtrStatus = status;
+            failureReported = true;
+            // The latest line is this call's again, for the status it ends with.
+            if (historyLinesWritten != linesBefore) {
+                pushHistoryLine(noZone, line);
+            }
+        }
+        return answer;
     };
     const auto markHistory = [&] {
         auto& line0 = PbSBtrHistorique[noZone][0];
@@ -266,7 +345,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
             continue;
         }
         if (isLockStatus(status)) {
-            if (++tries > kMaxSilentTries && reportStatus(false, true) != mb::vbRetry) {
+            if (++tries > kMaxSilentTries && askAgain() != mb::vbRetry) {
                 break;
             }
             wait(kLockWaitMs);
@@ -284,7 +363,7 @@ void callLayer(int16_t noZone, int16_t operation, QString& key, int16_t keyNo, i
                 }
                 PbIBtrStatus = status;
             }
-            if (reportStatus(false, true) != mb::vbRetry) {
+            if (askAgain() != mb::vbRetry) {
                 break;
             }
             continue;
@@ -353,6 +432,7 @@ void pushHistoryLine(int16_t noZone, const QString& line) {
     auto& history = PbSBtrHistorique[static_cast<std::size_t>(noZone)];
     std::shift_right(history.begin(), history.end(), 1);
     history[0] = line;
+    ++historyLinesWritten;
 }
 
 void resetCallLayer() {
@@ -371,6 +451,7 @@ void resetCallLayer() {
     PbBBtrTransaction = false;
     savedPosition.clear();
     failureReported = false;
+    waitsInTransaction = 0;
     detail::resetNetworkReport();
     for (int16_t f = 0; f < kFileCount; ++f) {
         if (ABuffer(f)) {

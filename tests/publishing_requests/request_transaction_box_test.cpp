@@ -232,3 +232,92 @@ TEST_F(RequestsHeldByATransactionBox,
         << server.log().toStdString();
     EXPECT_EQ(programEnds, 0);
 }
+
+// While a request's call waits on its "File locked" box, the person works in their windows and
+// their record calls run in the box's loop, on the same file and station: a read of another
+// record, then their save of it. After "Réessayer" the request's call writes the request's record
+// from the request's image, not the person's record from theirs. Inside the request's
+// transaction, the person's save (which takes an open transaction for its caller's) is refused
+// with the usual report and writes nothing, rather than being committed or undone with the
+// request's.
+TEST_F(RequestsHeldByATransactionBox, RecordCallsFromItsBoxLeaveTheWaitingCallItsOwnRecord) {
+    auto& track = btr::PbTBtrBuf022;
+    const auto titleOf = [&](const QString& code) {
+        btr::PbSBtrCle = code;
+        btr::BTRieve(0, op::GetEqual, btr::PbSBtrCle, 0, 22, 1, u"Test:Relecture"_s);
+        EXPECT_EQ(btr::PbIBtrStatus, 0) << code.toStdString();
+        return track.text(btr::TBtrBuf022::Titre).trimmed();
+    };
+    const QString tracksFile = native(Lib_Public::PbSDossierData[0] + u"VediA22.bt6"_s);
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "the request in its transaction" : "the request alone");
+        ASSERT_NO_FATAL_FAILURE(putTrack(u"00000101"_s, u"A"_s));
+        ASSERT_NO_FATAL_FAILURE(putTrack(u"00000102"_s, u"A"_s));
+        ASSERT_TRUE(QFileInfo::exists(tracksFile));
+
+        // The request reads its record and changes it; another station holds the file.
+        ASSERT_EQ(titleOf(u"00000101"_s), u"Titre 00000101"_s);
+        track.setText(btr::TBtrBuf022::Titre, u"Titre de la demande"_s);
+        QProcess otherStation;
+        otherStation.start(u"/usr/bin/python3"_s, {u"-c"_s, kRecordFileHolder, tracksFile});
+        ASSERT_TRUE(otherStation.waitForReadyRead(30000))
+            << otherStation.readAllStandardError().toStdString();
+
+        int boxes = 0;
+        int16_t personsWrite = -1;
+        QStringList personsBoxes;
+        seams.set(&platform::win::setMsgBoxAnswerer, [&](const platform::win::MsgBoxRequest& r) {
+            if (++boxes > 1) {
+                personsBoxes << r.prompt;
+                return int32_t{mb::vbIgnore};
+            }
+            otherStation.closeWriteChannel();
+            otherStation.waitForFinished();
+            // The person, in the box's loop: reads another track and saves it.
+            EXPECT_EQ(titleOf(u"00000102"_s), u"Titre 00000102"_s);
+            track.setText(btr::TBtrBuf022::Titre, u"Titre de la personne"_s);
+            const bool own = !btr::PbBBtrTransaction;
+            if (own) {
+                btr::BTRieve(0, op::BeginTransaction, btr::PbSBtrCle, 0, 22, 1, u"Test:Page"_s);
+                EXPECT_EQ(btr::PbIBtrStatus, 0);
+            }
+            btr::PbSBtrCle = u"00000102"_s;
+            btr::BTRieve(0, op::Update, btr::PbSBtrCle, 0, 22, 1, u"Test:Page"_s);
+            personsWrite = btr::PbIBtrStatus;
+            if (own) {
+                btr::BTRieve(0, op::EndTransaction, btr::PbSBtrCle, 0, 22, 1, u"Test:Page"_s);
+            }
+            return int32_t{mb::vbRetry};
+        });
+        if (inTransaction) {
+            btr::BTRieve(0, op::BeginTransaction, btr::PbSBtrCle, 0, 22, 1, u"Test:Demande"_s);
+            ASSERT_EQ(btr::PbIBtrStatus, 0);
+        }
+        btr::PbSBtrCle = u"00000101"_s;
+        btr::BTRieve(0, op::Update, btr::PbSBtrCle, 0, 22, 1, u"Test:Demande"_s);
+        const int16_t written = btr::PbIBtrStatus;
+        EXPECT_EQ(btr::PbSBtrCle.trimmed(), u"00000101"_s) << "the request's key";
+        if (inTransaction) {
+            EXPECT_TRUE(btr::PbBBtrTransaction) << "the request's transaction still open";
+            btr::BTRieve(0, op::EndTransaction, btr::PbSBtrCle, 0, 22, 1, u"Test:Demande"_s);
+            EXPECT_EQ(btr::PbIBtrStatus, 0);
+        }
+        seams.set(&platform::win::setMsgBoxAnswerer,
+                  [this](const platform::win::MsgBoxRequest&) { return answer; });
+        EXPECT_EQ(written, 0);
+        EXPECT_FALSE(btr::PbBBtrTransaction);
+        EXPECT_EQ(titleOf(u"00000101"_s), u"Titre de la demande"_s);
+        if (inTransaction) {
+            EXPECT_EQ(personsWrite, platform::btrieve::status::TransactionActive);
+            ASSERT_EQ(personsBoxes.size(), 1);
+            EXPECT_TRUE(personsBoxes[0].contains(u"Err:37"_s)) << personsBoxes[0].toStdString();
+            EXPECT_EQ(titleOf(u"00000102"_s), u"Titre 00000102"_s) << "the person's save wrote "
+                                                                      "nothing";
+        } else {
+            EXPECT_EQ(personsWrite, 0);
+            EXPECT_TRUE(personsBoxes.isEmpty()) << personsBoxes.join(u'\n').toStdString();
+            EXPECT_EQ(titleOf(u"00000102"_s), u"Titre de la personne"_s);
+        }
+        EXPECT_EQ(boxes, inTransaction ? 2 : 1);
+    }
+}

@@ -43,6 +43,14 @@ bool keyHeldForUndo(PositionBlock& positionBlock, int16_t keyNumber, const QByte
     return RecordEngine::instance().keyHeld(positionBlock, keyNumber, key);
 }
 
+std::optional<FilePlace> filePlace(const PositionBlock& positionBlock) {
+    return RecordEngine::instance().place(positionBlock);
+}
+
+void restoreFilePlace(const PositionBlock& positionBlock, const FilePlace& place) {
+    RecordEngine::instance().restorePlace(positionBlock, place);
+}
+
 void resetEngine() {
     RecordEngine::instance().reset();
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "platform/btrieve/btr_constants.h"
 
@@ -45,6 +46,21 @@ using RangeReader = std::function<bool(const QByteArray& record, const QByteArra
 // another record of the file, also once this one is deleted, so it tells a record from another
 // that took its key values. 0 when the file has no current record or is not the engine's.
 [[nodiscard]] int64_t currentRecordId(const PositionBlock& positionBlock);
+
+// Where an open file stands in the engine: its key, its place in that key's order and its
+// current record, as the last read or write left them.
+struct FilePlace {
+    int key = -1;
+    bool positioned = false;
+    bool current = false;
+    int64_t id = 0;
+    int64_t version = 0;
+    QByteArray indexKey;
+};
+// The place of an open file of the engine (nothing for another), to be put back by
+// restoreFilePlace once other calls on the same position block have moved it.
+[[nodiscard]] std::optional<FilePlace> filePlace(const PositionBlock& positionBlock);
+void restoreFilePlace(const PositionBlock& positionBlock, const FilePlace& place);
 
 // Closes every open file of the record engine, a transaction rolled back, as at start.
 void resetEngine();

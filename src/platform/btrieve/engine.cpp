@@ -216,6 +216,28 @@ int64_t RecordEngine::currentRecord(const PositionBlock& positionBlock) {
     return handle != nullptr && handle->current ? handle->id : 0;
 }
 
+std::optional<FilePlace> RecordEngine::place(const PositionBlock& positionBlock) {
+    const Handle* handle = handleOf(positionBlock);
+    if (handle == nullptr) {
+        return std::nullopt;
+    }
+    return FilePlace{handle->key, handle->positioned, handle->current,
+                     handle->id,  handle->version,    handle->indexKey};
+}
+
+void RecordEngine::restorePlace(const PositionBlock& positionBlock, const FilePlace& place) {
+    Handle* handle = handleOf(positionBlock);
+    if (handle == nullptr) {
+        return;
+    }
+    handle->key = place.key;
+    handle->positioned = place.positioned;
+    handle->current = place.current;
+    handle->id = place.id;
+    handle->version = place.version;
+    handle->indexKey = place.indexKey;
+}
+
 bool RecordEngine::keyHeld(PositionBlock& positionBlock, int16_t keyNumber,
                            const QByteArray& keyBuffer) {
     Handle* handle = handleOf(positionBlock);

@@ -44,6 +44,9 @@ public:
     // The id of the file's current record (the last read or written, or the one a range read is
     // handing over), which no other record of the file is ever given; 0 when there is none.
     [[nodiscard]] int64_t currentRecord(const PositionBlock& positionBlock);
+    // Where the file stands (see FilePlace); nothing for a block that is not an open file's.
+    [[nodiscard]] std::optional<FilePlace> place(const PositionBlock& positionBlock);
+    void restorePlace(const PositionBlock& positionBlock, const FilePlace& place);
     // Whether value `keyBuffer` of unique key `keyNumber` is held by the before-image of a
     // transaction not decided yet (see BtrFile::keyHeld), as the last read or write of the file
     // found them: no new record may take it meanwhile.
