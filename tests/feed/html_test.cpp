@@ -425,7 +425,8 @@ TEST_F(HtmlTest, APageIsWrittenInTheEncodingItsTemplateDeclares) {
     site.writeFile(item,
                    "<li>@XmlTitle@ \xE9t\xE9</li><script>var t = \"@XmlTitle@\";</script>\r\n");
     const QByteArray body =
-        "<title>Culture &amp; Soci\xE9t\xE9 - R\xE9\xE9" "coutez nos \xE9missions</title>\r\n"
+        "<title>Culture &amp; Soci\xE9t\xE9 - R\xE9\xE9"
+        "coutez nos \xE9missions</title>\r\n"
         "<style>h1::after{content:\"@XmlEmission@\"}</style></head>\r\n"
         "<body><h1>@XmlEmission@</h1><p>5 \x80 le CD</p><ul>@XmlArticles@</ul></body></html>\r\n";
     const struct {
