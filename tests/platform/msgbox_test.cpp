@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "event_loops.h"
 #include "file_dialog_probe.h"
 #include "outside_tool.h"
 #include "platform/win/box_owner.h"
@@ -101,16 +102,7 @@ QMessageBox* openRequestBox() {
 }
 
 bool pumpUntilShown(const std::function<bool()>& done, int timeoutMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
+    return testsupport::pumpUntil(done, timeoutMs);
 }
 
 // Under a real display the keys go in as a person's do: through the X server, to the window

@@ -13,6 +13,7 @@
 #include "database/lib_data_btrieve_buffers.h"
 #include "database/lib_site.h"
 #include "database/lib_sons.h"
+#include "event_loops.h"
 #include "ftp_server.h"
 #include "ini_file.h"
 #include "platform/controls/check_box.h"
@@ -33,19 +34,7 @@ using A = db::TBtrBuf044;
 namespace {
 
 const QString kShared = u"C:\\Shared\\"_s;
-
-bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using testsupport::pumpUntil;
 
 } // namespace
 

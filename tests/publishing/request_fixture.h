@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "../settings/frm_setup_fixture.h"
+#include "event_loops.h"
 #include "local_clock.h"
 #include "platform/controls/check_box.h"
 #include "platform/controls/text_box.h"
@@ -70,16 +71,7 @@ protected:
 
     // Processes events until `done` holds or the time runs out.
     static bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 30000) {
-        QElapsedTimer t;
-        t.start();
-        while (!done()) {
-            if (t.elapsed() > timeoutMs) {
-                return false;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        }
-        return true;
+        return testsupport::pumpUntil(done, timeoutMs);
     }
     static void pumpFor(int ms) {
         pumpUntil([] { return false; }, ms);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include "event_loops.h"
 #include "podcast_run.h"
 #include "publishing/request_runner.h"
 
@@ -109,12 +110,7 @@ protected:
     }
     // Processes events until `done` holds or a minute has gone.
     static bool pumpUntil(const std::function<bool()>& done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 60000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return done();
+        return testsupport::pumpUntil(done, 60000);
     }
 
     quint16 port = 0;
